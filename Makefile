@@ -1,0 +1,36 @@
+# make test: install what is missing, build the sanitizer preset, run every test.
+# make demo: build the release preset and run the demo on a fresh device.
+
+PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev binutils
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build test demo release clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+
+test: build
+	ctest --preset asan -j $(JOBS)
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+demo: release
+	./tools/demo.sh build-release
+
+clean:
+	rm -rf build build-release

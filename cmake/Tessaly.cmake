@@ -1,0 +1,20 @@
+# A deliverable: a shared library with the core linked in whole and only the
+# names of its export list visible.
+function(tessaly_deliverable name)
+  cmake_parse_arguments(D "" "EXPORTS" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${D_SOURCES})
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,core>" platform)
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${D_EXPORTS})
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
+endfunction()
+
+# Every .cpp of a test folder makes one test program.
+function(tessaly_test name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${ARGN})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

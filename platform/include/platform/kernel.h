@@ -1,0 +1,89 @@
+// Kernel: last error, interlocked operations, critical sections, threads,
+// events, waits, the platform clock and processes.
+#pragma once
+
+#include "platform/types.h"
+
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define MAXIMUM_WAIT_OBJECTS 64
+#define STILL_ACTIVE 0x00000103u
+#define CREATE_SUSPENDED 0x00000004u
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID param);
+
+// A re-entrant lock. The record is the caller's; the platform keeps its lock
+// object behind the pointer.
+struct CRITICAL_SECTION {
+    void *impl;
+    DWORD reserved[4];
+};
+typedef CRITICAL_SECTION *LPCRITICAL_SECTION;
+
+struct STARTUPINFOW;
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+typedef PROCESS_INFORMATION *LPPROCESS_INFORMATION;
+
+extern "C" {
+PLATFORM_API DWORD GetLastError();
+PLATFORM_API void SetLastError(DWORD code);
+
+PLATFORM_API LONG InterlockedIncrement(LONG volatile *p);
+PLATFORM_API LONG InterlockedDecrement(LONG volatile *p);
+PLATFORM_API LONG InterlockedExchange(LONG volatile *p, LONG value);
+PLATFORM_API LONG InterlockedCompareExchange(LONG volatile *p, LONG exchange, LONG comparand);
+PLATFORM_API LONG InterlockedExchangeAdd(LONG volatile *p, LONG value);
+PLATFORM_API PVOID InterlockedExchangePointer(PVOID volatile *p, PVOID value);
+PLATFORM_API PVOID InterlockedCompareExchangePointer(PVOID volatile *p, PVOID exchange, PVOID comparand);
+
+PLATFORM_API void InitializeCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API void EnterCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API void LeaveCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API void DeleteCriticalSection(LPCRITICAL_SECTION cs);
+
+PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES sa, DWORD stackSize, LPTHREAD_START_ROUTINE start,
+                                 LPVOID param, DWORD flags, LPDWORD threadId);
+// Returns the previous suspend count, 0xFFFFFFFF on failure.
+PLATFORM_API DWORD ResumeThread(HANDLE thread);
+PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD code);
+PLATFORM_API DWORD GetCurrentThreadId();
+PLATFORM_API DWORD GetCurrentProcessId();
+PLATFORM_API HANDLE GetCurrentThread();
+PLATFORM_API HANDLE GetCurrentProcess();
+// Thread notifications are never sent; always TRUE.
+PLATFORM_API BOOL DisableThreadLibraryCalls(HMODULE module);
+
+PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES sa, BOOL manualReset, BOOL initialState, LPCWSTR name);
+PLATFORM_API BOOL SetEvent(HANDLE event);
+PLATFORM_API BOOL ResetEvent(HANDLE event);
+PLATFORM_API BOOL PulseEvent(HANDLE event);
+
+// Waits on events, threads and processes, on the platform clock.
+PLATFORM_API DWORD WaitForSingleObject(HANDLE h, DWORD ms);
+PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms);
+
+PLATFORM_API BOOL CloseHandle(HANDLE h);
+
+// In driven mode Sleep advances the clock by ms itself and returns at once.
+PLATFORM_API void Sleep(DWORD ms);
+PLATFORM_API DWORD GetTickCount();
+
+// CE form: the program path and a command line of the arguments only.
+PLATFORM_API BOOL CreateProcessW(LPCWSTR program, LPCWSTR args, LPSECURITY_ATTRIBUTES pa,
+                                 LPSECURITY_ATTRIBUTES ta, BOOL inherit, DWORD flags, LPVOID env,
+                                 LPCWSTR cwd, STARTUPINFOW *si, LPPROCESS_INFORMATION pi);
+PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
+}

@@ -1,0 +1,20 @@
+// The platform clock. Host mode follows the host clocks; driven mode moves
+// only when a test advances it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace plat {
+
+// Milliseconds of the tick counter.
+uint64_t ClockTicks();
+// UTC as 100-ns intervals since 1601.
+uint64_t ClockUtc();
+bool ClockDriven();
+// Told after every advance of the driven clock (with the new tick count).
+// Returns an id for RemoveClockListener.
+int AddClockListener(std::function<void(uint64_t ticks)> listener);
+void RemoveClockListener(int id);
+
+}  // namespace plat

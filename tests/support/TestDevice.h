@@ -1,0 +1,35 @@
+// A fresh device folder for one test, removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class TestDevice {
+public:
+    TestDevice();
+    ~TestDevice();
+    TestDevice(const TestDevice &) = delete;
+    TestDevice &operator=(const TestDevice &) = delete;
+
+    const std::string &Root() const { return m_root; }
+    // Host path of a device path ("My Documents/a.txt" -> <root>/fs/My Documents/a.txt).
+    std::string Host(const std::string &devicePathUtf8) const;
+    // Writes a host file under the device's fs/, making folders.
+    void WriteFile(const std::string &devicePathUtf8, const std::string &bytes) const;
+    std::string ReadFile(const std::string &devicePathUtf8) const;
+
+private:
+    std::string m_root;
+};
+
+// Every test of a fixture derived from this one runs on a fresh device.
+class DeviceTest : public ::testing::Test {
+protected:
+    TestDevice device;
+};
+
+// Runs a program of the build's bin/ folder with TESSALY_DEVICE set; returns
+// its exit status and collects stdout and stderr.
+int RunTool(const std::string &device, const std::string &commandLine, std::string *out = nullptr,
+            std::string *err = nullptr);

@@ -1,6 +1,67 @@
+// tessaly: the command-line device. Global options come first; the first
+// other word names the subcommand.
 #include <cstdio>
-int main()
+#include <cstring>
+
+#include "platform/testing.h"
+#include "tools/tessaly/Commands.h"
+
+namespace {
+
+void Usage()
 {
-    std::fprintf(stderr, "usage: tessaly [--device DIR] reg get|set|list|delete ...\n");
+    std::fprintf(stderr,
+                 "usage: tessaly [--device DIR] <command> ...\n"
+                 "  reg get KEY VALUE\n"
+                 "  reg set KEY VALUE dword|sz|expand_sz|multi_sz|binary DATA...\n"
+                 "  reg list KEY\n"
+                 "  reg delete KEY [VALUE]\n");
+}
+
+}  // namespace
+
+std::u16string Widen(const std::string &utf8)
+{
+    if (utf8.empty())
+        return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::u16string out(size_t(n > 0 ? n : 0), u'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string Narrow(const std::u16string &text)
+{
+    if (text.empty())
+        return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+int main(int argc, char **argv)
+{
+    Args args(argv + 1, argv + argc);
+    while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (args[0] == "--device" && args.size() >= 2) {
+            Test_SetDevice(args[1].c_str());
+            args.erase(args.begin(), args.begin() + 2);
+            continue;
+        }
+        Usage();
+        return 2;
+    }
+    if (args.empty()) {
+        Usage();
+        return 2;
+    }
+    std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "reg")
+        return RunRegCommand(args);
+    Usage();
     return 2;
 }

@@ -1,0 +1,16 @@
+// Subcommands of the tessaly command-line device.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+using Args = std::vector<std::string>;
+
+// Each returns the process exit code.
+int RunRegCommand(const Args &args);
+
+// UTF-8 <-> UTF-16 through the platform's code pages.
+std::u16string Widen(const std::string &utf8);
+std::string Narrow(const std::u16string &text);

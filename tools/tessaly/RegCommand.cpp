@@ -1,0 +1,328 @@
+// tessaly reg: reads and writes the device's registry as a user would with a
+// registry editor.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/tessaly/Commands.h"
+
+namespace {
+
+struct RootName {
+    const char *shortName;
+    const char *longName;
+    HKEY root;
+};
+
+const RootName kRoots[] = {
+    {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+    {"HKU", "HKEY_USERS", HKEY_USERS},
+};
+
+// Closes an opened key when it goes out of scope.
+class Key {
+public:
+    Key() = default;
+    ~Key()
+    {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    Key(const Key &) = delete;
+    Key &operator=(const Key &) = delete;
+    HKEY *Out() { return &m_key; }
+    HKEY Get() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+// Splits "HKLM\SOFTWARE\Test" into its root and the path below it.
+bool ParseKey(const std::string &text, HKEY *root, std::u16string *path)
+{
+    std::string head = text.substr(0, text.find('\\'));
+    std::string rest = head.size() < text.size() ? text.substr(head.size() + 1) : std::string();
+    for (const RootName &r : kRoots) {
+        if (strcasecmp(head.c_str(), r.shortName) == 0 || strcasecmp(head.c_str(), r.longName) == 0) {
+            *root = r.root;
+            *path = Widen(rest);
+            return true;
+        }
+    }
+    std::fprintf(stderr, "tessaly reg: unknown root in \"%s\"\n", text.c_str());
+    return false;
+}
+
+bool OpenKey(const std::string &text, Key *key, bool create)
+{
+    HKEY root;
+    std::u16string path;
+    if (!ParseKey(text, &root, &path))
+        return false;
+    LONG rc = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key->Out(), nullptr)
+                     : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key->Out());
+    if (rc != ERROR_SUCCESS) {
+        std::fprintf(stderr, "tessaly reg: key \"%s\" %s (error %d)\n", text.c_str(),
+                     rc == ERROR_FILE_NOT_FOUND ? "not found" : "cannot be opened", int(rc));
+        return false;
+    }
+    return true;
+}
+
+std::u16string TextOf(const std::vector<BYTE> &data, size_t from, size_t *end)
+{
+    std::u16string out;
+    size_t i = from;
+    for (; i + 1 < data.size(); i += 2) {
+        char16_t c = char16_t(data[i] | (data[i + 1] << 8));
+        if (c == 0)
+            break;
+        out += c;
+    }
+    if (end)
+        *end = i + 2;
+    return out;
+}
+
+std::string Describe(DWORD type, const std::vector<BYTE> &data)
+{
+    char buf[64];
+    switch (type) {
+    case REG_DWORD: {
+        DWORD v = 0;
+        for (size_t i = 0; i < 4 && i < data.size(); ++i)
+            v |= DWORD(data[i]) << (8 * i);
+        std::snprintf(buf, sizeof buf, "REG_DWORD 0x%08x (%u)", v, v);
+        return buf;
+    }
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+        return std::string(type == REG_SZ ? "REG_SZ" : "REG_EXPAND_SZ") + " \"" + Narrow(TextOf(data, 0, nullptr)) +
+               "\"";
+    case REG_MULTI_SZ: {
+        std::string out = "REG_MULTI_SZ";
+        size_t pos = 0;
+        while (pos + 1 < data.size()) {
+            size_t end;
+            std::u16string s = TextOf(data, pos, &end);
+            if (s.empty())
+                break;
+            out += " \"" + Narrow(s) + "\"";
+            pos = end;
+        }
+        return out;
+    }
+    default: {
+        std::string out;
+        if (type == REG_BINARY) {
+            out = "REG_BINARY";
+        } else {
+            std::snprintf(buf, sizeof buf, "REG_TYPE_%u", type);
+            out = buf;
+        }
+        for (BYTE b : data) {
+            std::snprintf(buf, sizeof buf, " %02x", b);
+            out += buf;
+        }
+        return out;
+    }
+    }
+}
+
+bool ReadValue(HKEY key, const std::u16string &name, DWORD *type, std::vector<BYTE> *data)
+{
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, type, nullptr, &size);
+    if (rc != ERROR_SUCCESS)
+        return false;
+    data->resize(size);
+    rc = RegQueryValueExW(key, name.c_str(), nullptr, type, data->data(), &size);
+    data->resize(size);
+    return rc == ERROR_SUCCESS;
+}
+
+void AppendText(std::vector<BYTE> *out, const std::string &utf8)
+{
+    for (char16_t c : Widen(utf8)) {
+        out->push_back(BYTE(c & 0xFF));
+        out->push_back(BYTE(c >> 8));
+    }
+    out->push_back(0);
+    out->push_back(0);
+}
+
+bool ParseHex(const std::string &text, std::vector<BYTE> *out)
+{
+    std::string digits;
+    for (char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            digits += c;
+        else if (c != ' ' && c != ',')
+            return false;
+    }
+    if (digits.size() % 2)
+        return false;
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out->push_back(BYTE(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return true;
+}
+
+bool ParseData(const std::string &type, const Args &items, DWORD *regType, std::vector<BYTE> *out)
+{
+    if (type == "dword") {
+        if (items.size() != 1)
+            return false;
+        char *end = nullptr;
+        const std::string &t = items[0];
+        unsigned long long v = std::strtoull(t.c_str(), &end, t.rfind("0x", 0) == 0 || t.rfind("0X", 0) == 0 ? 16 : 10);
+        if (t.empty() || *end || v > 0xFFFFFFFFull)
+            return false;
+        *regType = REG_DWORD;
+        for (int i = 0; i < 4; ++i)
+            out->push_back(BYTE(v >> (8 * i)));
+        return true;
+    }
+    if (type == "sz" || type == "expand_sz") {
+        if (items.size() != 1)
+            return false;
+        *regType = type == "sz" ? REG_SZ : REG_EXPAND_SZ;
+        AppendText(out, items[0]);
+        return true;
+    }
+    if (type == "multi_sz") {
+        *regType = REG_MULTI_SZ;
+        for (const std::string &s : items)
+            AppendText(out, s);
+        out->push_back(0);
+        out->push_back(0);
+        return true;
+    }
+    if (type == "binary") {
+        *regType = REG_BINARY;
+        for (const std::string &s : items)
+            if (!ParseHex(s, out))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+int Get(const Args &a)
+{
+    if (a.size() != 2)
+        return 2;
+    Key key;
+    if (!OpenKey(a[0], &key, false))
+        return 1;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!ReadValue(key.Get(), Widen(a[1]), &type, &data)) {
+        std::fprintf(stderr, "tessaly reg: value \"%s\" not found in \"%s\"\n", a[1].c_str(), a[0].c_str());
+        return 1;
+    }
+    std::printf("%s\n", Describe(type, data).c_str());
+    return 0;
+}
+
+int Set(const Args &a)
+{
+    if (a.size() < 3)
+        return 2;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!ParseData(a[2], Args(a.begin() + 3, a.end()), &type, &data)) {
+        std::fprintf(stderr, "tessaly reg: bad %s data\n", a[2].c_str());
+        return 2;
+    }
+    Key key;
+    if (!OpenKey(a[0], &key, true))
+        return 1;
+    LONG rc = RegSetValueExW(key.Get(), Widen(a[1]).c_str(), 0, type, data.data(), DWORD(data.size()));
+    if (rc != ERROR_SUCCESS) {
+        std::fprintf(stderr, "tessaly reg: cannot write \"%s\" (error %d)\n", a[1].c_str(), int(rc));
+        return 1;
+    }
+    return 0;
+}
+
+int List(const Args &a)
+{
+    if (a.size() != 1)
+        return 2;
+    Key key;
+    if (!OpenKey(a[0], &key, false))
+        return 1;
+    // Key names are at most 255 characters, value names 16383.
+    std::vector<WCHAR> name(16384);
+    for (DWORD i = 0;; ++i) {
+        DWORD n = DWORD(name.size());
+        if (RegEnumKeyExW(key.Get(), i, name.data(), &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        std::printf("[%s]\n", Narrow(std::u16string(name.data(), n)).c_str());
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD n = DWORD(name.size());
+        if (RegEnumValueW(key.Get(), i, name.data(), &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        std::u16string valueName(name.data(), n);
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        if (ReadValue(key.Get(), valueName, &type, &data))
+            std::printf("%s = %s\n", Narrow(valueName).c_str(), Describe(type, data).c_str());
+    }
+    return 0;
+}
+
+int Delete(const Args &a)
+{
+    if (a.empty() || a.size() > 2)
+        return 2;
+    if (a.size() == 2) {
+        Key key;
+        if (!OpenKey(a[0], &key, false))
+            return 1;
+        if (RegDeleteValueW(key.Get(), Widen(a[1]).c_str()) != ERROR_SUCCESS) {
+            std::fprintf(stderr, "tessaly reg: value \"%s\" not found in \"%s\"\n", a[1].c_str(), a[0].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    HKEY root;
+    std::u16string path;
+    if (!ParseKey(a[0], &root, &path))
+        return 1;
+    if (path.empty() || RegDeleteKeyW(root, path.c_str()) != ERROR_SUCCESS) {
+        std::fprintf(stderr, "tessaly reg: key \"%s\" not found\n", a[0].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunRegCommand(const Args &args)
+{
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: tessaly reg get|set|list|delete KEY ...\n");
+        return 2;
+    }
+    Args rest(args.begin() + 1, args.end());
+    int rc = 2;
+    if (args[0] == "get")
+        rc = Get(rest);
+    else if (args[0] == "set")
+        rc = Set(rest);
+    else if (args[0] == "list")
+        rc = List(rest);
+    else if (args[0] == "delete")
+        rc = Delete(rest);
+    if (rc == 2)
+        std::fprintf(stderr, "usage: tessaly reg get KEY VALUE | set KEY VALUE TYPE DATA... | list KEY | delete KEY [VALUE]\n");
+    return rc;
+}

@@ -61,22 +61,27 @@ public:
     WCHAR operator[](int index) const { return m_pchData[index]; }
     CSTRING_DATA *GetData() const { return reinterpret_cast<CSTRING_DATA *>(m_pchData) - 1; }
 
+    // Null when the larger block could not be allocated.
     LPWSTR GetBuffer(int minLength);
     void ReleaseBuffer(int newLength = -1);
     void Empty();
 
     CString Mid(int first, int count) const;
-    CString Mid(int first) const { return Mid(first, GetLength() - first); }
+    CString Mid(int first) const { return Mid(first, INT32_MAX); }
     CString Left(int count) const;
     CString Right(int count) const;
     int Find(WCHAR ch, int start = 0) const;
     int ReverseFind(WCHAR ch) const;
+    // The new length, or -1 when the allocation failed.
     int Insert(int index, LPCWSTR text);
+    // The length the string had before the call.
     int Delete(int index, int count = 1);
+    // The number of replacements.
     int Replace(LPCWSTR oldText, LPCWSTR newText);
     void TrimLeft();
     void TrimRight();
 
+    // TRUE when the resource text is not empty.
     BOOL LoadString(HINSTANCE module, UINT id);
     void Format(LPCWSTR format, ...);
     void FormatV(LPCWSTR format, va_list args);
@@ -85,15 +90,22 @@ public:
     void AssignAnsi(LPCSTR ansi);
 
 protected:
+    // The members below answer FALSE when an allocation failed; the string is
+    // then unchanged, or empty where it had already let go of its block.
     BOOL AllocBuffer(int length);
     void Release();
     static void ReleaseData(CSTRING_DATA *data);
-    void MakeUnique();
-    void PrepareWrite(int length);
+    BOOL MakeUnique();
+    BOOL PrepareWrite(int length);
+    // target holds count characters from index (its length) and room for
+    // extra more.
     void AllocCopy(CString &target, int count, int index, int extra) const;
-    void ConcatCopy(int count1, LPCWSTR chars1, int count2, LPCWSTR chars2);
+    BOOL ConcatCopy(int count1, LPCWSTR chars1, int count2, LPCWSTR chars2);
     void Append(int count, LPCWSTR chars);
     void Init() { m_pchData = CString_EmptyChars(); }
+    BOOL HoldsEmptyBlock() const { return m_pchData == CString_EmptyChars(); }
+    // Whether p points into this string's own block (it may move or change).
+    BOOL PointsIntoBlock(LPCWSTR p) const;
 
     LPWSTR m_pchData;
 };

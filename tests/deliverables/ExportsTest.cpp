@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,10 +24,15 @@ std::set<std::string> ExportList(const std::string &file)
     std::set<std::string> names;
     if (from == std::string::npos || to == std::string::npos)
         return names;
-    std::regex name(R"(([A-Za-z_][A-Za-z0-9_:*~]*)\s*;)");
-    std::string body = s.substr(from + 7, to - from - 7);
-    for (std::sregex_iterator it(body.begin(), body.end(), name), end; it != end; ++it)
-        names.insert((*it)[1]);
+    // One name per line, each ended by ';'.
+    std::istringstream body(s.substr(from + 7, to - from - 7));
+    std::string word;
+    while (body >> word) {
+        if (!word.empty() && word.back() == ';')
+            word.pop_back();
+        if (!word.empty())
+            names.insert(word);
+    }
     return names;
 }
 

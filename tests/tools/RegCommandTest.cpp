@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int status;
     std::string out;
     std::string err;
@@ -13,9 +13,9 @@ struct Run {
 
 class RegCommand : public DeviceTest {
 protected:
-    Run Tessaly(const std::string &args)
+    ToolRun Tessaly(const std::string &args)
     {
-        Run r;
+        ToolRun r;
         r.status = RunTool(device.Root(), "tessaly " + args, &r.out, &r.err);
         return r;
     }
@@ -39,10 +39,10 @@ TEST_F(RegCommand, SetThenGetPrintsEachType)
         {"Empty binary", "Empty", "REG_BINARY\n"},
     };
     for (const Case &c : cases) {
-        Run set = Tessaly(std::string("--device ") + device.Root() + " reg set 'HKLM\\SOFTWARE\\Test' " + c.set);
+        ToolRun set = Tessaly(std::string("--device ") + device.Root() + " reg set 'HKLM\\SOFTWARE\\Test' " + c.set);
         ASSERT_EQ(set.status, 0) << c.set << ": " << set.err;
         EXPECT_EQ(set.out, "");
-        Run get = Tessaly(std::string("reg get 'HKEY_LOCAL_MACHINE\\software\\test' ") + c.value);
+        ToolRun get = Tessaly(std::string("reg get 'HKEY_LOCAL_MACHINE\\software\\test' ") + c.value);
         EXPECT_EQ(get.status, 0) << get.err;
         EXPECT_EQ(get.out, c.printed);
     }
@@ -53,7 +53,7 @@ TEST_F(RegCommand, ListShowsSubkeysThenValues)
     ASSERT_EQ(Tessaly("reg set 'HKCU\\Top' Name sz x").status, 0);
     ASSERT_EQ(Tessaly("reg set 'HKCU\\Top\\Child' N dword 1").status, 0);
     ASSERT_EQ(Tessaly("reg set 'HKCU\\Top' Size dword 2").status, 0);
-    Run list = Tessaly("reg list 'HKCU\\Top'");
+    ToolRun list = Tessaly("reg list 'HKCU\\Top'");
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out, "[Child]\nName = REG_SZ \"x\"\nSize = REG_DWORD 0x00000002 (2)\n");
 }
@@ -63,16 +63,16 @@ TEST_F(RegCommand, DeleteAndMissingNames)
     ASSERT_EQ(Tessaly("reg set 'HKLM\\A\\B' V dword 1").status, 0);
     ASSERT_EQ(Tessaly("reg set 'HKLM\\A\\B' W dword 2").status, 0);
 
-    Run delValue = Tessaly("reg delete 'HKLM\\A\\B' V");
+    ToolRun delValue = Tessaly("reg delete 'HKLM\\A\\B' V");
     EXPECT_EQ(delValue.status, 0);
     EXPECT_EQ(delValue.out, "");
-    Run missingValue = Tessaly("reg get 'HKLM\\A\\B' V");
+    ToolRun missingValue = Tessaly("reg get 'HKLM\\A\\B' V");
     EXPECT_EQ(missingValue.status, 1);
     EXPECT_EQ(missingValue.out, "");
     EXPECT_NE(missingValue.err, "");
 
     EXPECT_EQ(Tessaly("reg delete 'HKLM\\A'").status, 0);
-    Run missingKey = Tessaly("reg list 'HKLM\\A\\B'");
+    ToolRun missingKey = Tessaly("reg list 'HKLM\\A\\B'");
     EXPECT_EQ(missingKey.status, 1);
     EXPECT_NE(missingKey.err, "");
     EXPECT_EQ(Tessaly("reg delete 'HKLM\\A'").status, 1);

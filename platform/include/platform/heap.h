@@ -1,5 +1,6 @@
 // Heaps. Every block comes from the C heap, so blocks pass freely between
-// libraries and may be released with free() where a Part says so.
+// libraries and may also be released with free(). A moveable block is handed
+// out fixed: its handle is its address.
 #pragma once
 
 #include "platform/types.h"
@@ -15,6 +16,8 @@
 #define GMEM_ZEROINIT 0x0040u
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+
+#define ERROR_NOT_LOCKED 158L
 
 typedef HANDLE HLOCAL;
 typedef HANDLE HGLOBAL;

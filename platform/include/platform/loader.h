@@ -37,3 +37,6 @@ inline Fn ProcAs(FARPROC p)
 // Bytes of a module loaded with LOAD_LIBRARY_AS_DATAFILE (null otherwise);
 // the resource loader reads the image through this.
 PLATFORM_API const BYTE *Module_GetDataImage(HMODULE module, size_t *size);
+// The resources of a module: the image of a data-file module, or the
+// "<name>.res" found beside a code module's library (null when it has none).
+PLATFORM_API const BYTE *Module_GetResourceImage(HMODULE module, size_t *size);

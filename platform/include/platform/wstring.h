@@ -2,6 +2,11 @@
 // const WCHAR*, so no call ever binds to the C library's wchar_t versions.
 #pragma once
 
+// The standard library's own wide declarations come first, so that its
+// std:: names never pick up the overloads below.
+#include <cwchar>
+#include <string>
+
 #include "platform/types.h"
 
 extern "C" {

@@ -12,7 +12,11 @@ uint64_t ClockTicks();
 // UTC as 100-ns intervals since 1601.
 uint64_t ClockUtc();
 bool ClockDriven();
-// Told after every advance of the driven clock (with the new tick count).
+// Told after every advance of the driven clock (with the new tick count), and
+// when the clock switches between host and driven mode, so deadlines can be
+// looked at again. Listeners run on the advancing thread, one at a time;
+// RemoveClockListener waits for a call in progress on another thread, so
+// never remove a listener while holding a lock the listener takes.
 // Returns an id for RemoveClockListener.
 int AddClockListener(std::function<void(uint64_t ticks)> listener);
 void RemoveClockListener(int id);

@@ -1,0 +1,42 @@
+#include "loader/PlatformModules.h"
+
+#include <iterator>
+
+#include "platform/shell.h"
+
+namespace plat {
+
+namespace {
+
+template <typename Fn>
+void *Entry(Fn *fn)
+{
+    return reinterpret_cast<void *>(fn);
+}
+
+const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
+    {FILEDRM_ORDINAL_ISDRM, "FileDrmIsDRM", Entry(&FileDrmIsDRM)},
+    {FILEDRM_ORDINAL_CREATEFILE, "FileDrmCreateFile", Entry(&FileDrmCreateFile)},
+    {FILEDRM_ORDINAL_HANDLEERROR, "FileDrmHandleError", Entry(&FileDrmHandleError)},
+    {FILEDRM_ORDINAL_VERIFYRIGHTS, "FileDrmVerifyRights", Entry(&FileDrmVerifyRights)},
+    {FILEDRM_ORDINAL_COMMITRIGHTS, "FileDrmCommitRights", Entry(&FileDrmCommitRights)},
+    {0, nullptr, nullptr},
+};
+
+const PlatformModule kPlatformModules[] = {
+    {u"coredll.dll", true, nullptr},
+    {u"aygshell.dll", false, kShellOrdinals},
+};
+
+}  // namespace
+
+const PlatformModule *FindPlatformModule(std::u16string_view key)
+{
+    for (const PlatformModule &module : kPlatformModules) {
+        if (key == module.name)
+            return &module;
+    }
+    return nullptr;
+}
+
+}  // namespace plat

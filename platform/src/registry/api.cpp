@@ -1,0 +1,252 @@
+// The registry calls: argument rules and the buffer conventions callers
+// rely on; the rows themselves are the store's.
+#include <cstring>
+#include <limits>
+
+#include "platform/registry.h"
+#include "registry/handles.h"
+#include "registry/store.h"
+
+using plat::reg::KeyHandles;
+using plat::reg::KeyName;
+using plat::reg::KeyRef;
+using plat::reg::Store;
+
+namespace {
+
+LONG Resolve(HKEY handle, KeyRef *key)
+{
+    return KeyHandles::Instance().Find(handle, key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+// Data out by the registry's rules: no buffer asks for the size; a short
+// buffer is left as it was and told the size needed.
+LONG CopyData(const std::vector<BYTE> &data, LPBYTE buffer, LPDWORD size)
+{
+    if (data.size() > std::numeric_limits<DWORD>::max())
+        return ERROR_BADDB;
+    DWORD needed = DWORD(data.size());
+    if (!buffer) {
+        if (size)
+            *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (needed)
+        std::memcpy(buffer, data.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+// Names out in characters: the buffer holds the terminator, the size
+// returned does not. A short buffer is left as it was and told the size
+// needed, terminator included.
+LONG CopyName(const std::u16string &name, LPWSTR buffer, LPDWORD size)
+{
+    if (name.size() >= std::numeric_limits<DWORD>::max())
+        return ERROR_BADDB;
+    if (*size <= name.size()) {
+        *size = DWORD(name.size() + 1);
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(buffer, name.data(), name.size() * sizeof(WCHAR));
+    buffer[name.size()] = u'\0';
+    *size = DWORD(name.size());
+    return ERROR_SUCCESS;
+}
+
+// Keys carry no class: an empty one.
+void NoClass(LPWSTR cls, LPDWORD clsSize)
+{
+    if (!clsSize)
+        return;
+    if (cls && *clsSize > 0)
+        cls[0] = u'\0';
+    *clsSize = 0;
+}
+
+void NoTime(LPFILETIME written)
+{
+    if (written)
+        *written = {0, 0};
+}
+
+}  // namespace
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY result,
+                     LPDWORD disposition)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef base;
+    LONG e = Resolve(key, &base);
+    std::vector<KeyName> path;
+    if (e == ERROR_SUCCESS)
+        e = plat::reg::SplitKeyPath(subKey, &path);
+    KeyRef made;
+    bool created = false;
+    if (e == ERROR_SUCCESS)
+        e = Store::Instance().CreateKey(base, path, &made, &created);
+    if (e != ERROR_SUCCESS)
+        return e;
+    *result = KeyHandles::Instance().Add(made);
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef base;
+    LONG e = Resolve(key, &base);
+    std::vector<KeyName> path;
+    if (e == ERROR_SUCCESS)
+        e = plat::reg::SplitKeyPath(subKey, &path);
+    KeyRef opened;
+    if (e == ERROR_SUCCESS)
+        e = Store::Instance().OpenKey(base, path, &opened);
+    if (e != ERROR_SUCCESS)
+        return e;
+    *result = KeyHandles::Instance().Add(opened);
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    return KeyHandles::Instance().Close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    LONG e = Resolve(key, &ref);
+    plat::reg::Value value;
+    if (e == ERROR_SUCCESS)
+        e = Store::Instance().QueryValue(ref, plat::reg::MakeValueName(name), &value);
+    if (e != ERROR_SUCCESS)
+        return e;
+    if (type)
+        *type = value.type;
+    return CopyData(value.data, data, size);
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE *data, DWORD size)
+{
+    if (!data && size)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    LONG e = Resolve(key, &ref);
+    if (e != ERROR_SUCCESS)
+        return e;
+    return Store::Instance().SetValue(ref, plat::reg::MakeValueName(name), type,
+                                      std::span<const BYTE>(data, data ? size : 0));
+}
+
+LONG RegDeleteValueW(HKEY key, LPCWSTR name)
+{
+    KeyRef ref;
+    LONG e = Resolve(key, &ref);
+    if (e != ERROR_SUCCESS)
+        return e;
+    return Store::Instance().DeleteValue(ref, plat::reg::MakeValueName(name));
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
+{
+    // An empty path deletes the key of the handle itself; a missing one is
+    // more likely a mistake than that wish.
+    if (!subKey)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef base;
+    LONG e = Resolve(key, &base);
+    std::vector<KeyName> path;
+    if (e == ERROR_SUCCESS)
+        e = plat::reg::SplitKeyPath(subKey, &path);
+    if (e != ERROR_SUCCESS)
+        return e;
+    return Store::Instance().DeleteKey(base, path);
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR cls, LPDWORD clsSize,
+                   LPFILETIME written)
+{
+    if (!name || !nameSize)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    LONG e = Resolve(key, &ref);
+    std::u16string found;
+    if (e == ERROR_SUCCESS)
+        e = Store::Instance().EnumKey(ref, index, &found);
+    if (e == ERROR_SUCCESS)
+        e = CopyName(found, name, nameSize);
+    if (e != ERROR_SUCCESS)
+        return e;
+    NoClass(cls, clsSize);
+    NoTime(written);
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize)
+{
+    if (!name || !nameSize || (data && !dataSize))
+        return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    LONG e = Resolve(key, &ref);
+    plat::reg::Value value;
+    if (e == ERROR_SUCCESS)
+        e = Store::Instance().EnumValue(ref, index, &value);
+    if (e == ERROR_SUCCESS)
+        e = CopyName(value.name, name, nameSize);
+    if (e != ERROR_SUCCESS)
+        return e;
+    if (type)
+        *type = value.type;
+    return CopyData(value.data, data, dataSize);
+}
+
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR cls, LPDWORD clsSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLen,
+                      LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
+                      LPDWORD securityDescriptor, LPFILETIME written)
+{
+    KeyRef ref;
+    LONG e = Resolve(key, &ref);
+    plat::reg::KeyInfo info;
+    if (e == ERROR_SUCCESS)
+        e = Store::Instance().QueryInfo(ref, &info);
+    if (e != ERROR_SUCCESS)
+        return e;
+    NoClass(cls, clsSize);
+    NoTime(written);
+    const std::pair<LPDWORD, DWORD> answers[] = {
+        {subKeys, info.subKeys}, {maxSubKeyLen, info.maxSubKeyLen},       {maxClassLen, 0},
+        {values, info.values},   {maxValueNameLen, info.maxValueNameLen}, {maxValueLen, info.maxValueLen},
+        {securityDescriptor, 0},
+    };
+    for (const auto &[out, answer] : answers)
+        if (out)
+            *out = answer;
+    return ERROR_SUCCESS;
+}
+
+LONG RegFlushKey(HKEY key)
+{
+    KeyRef ref;
+    LONG e = Resolve(key, &ref);
+    if (e != ERROR_SUCCESS)
+        return e;
+    return Store::Instance().Flush(ref);
+}
+
+ULONGLONG Reg_GetChangeCounter()
+{
+    ULONGLONG counter = 0;
+    return Store::Instance().ChangeCounter(&counter) == ERROR_SUCCESS ? counter : 0;
+}

@@ -1,0 +1,14 @@
+// The in-process listener told of every committed registry write.
+#pragma once
+
+#include <vector>
+
+#include "registry/store.h"
+
+namespace plat::reg {
+
+// Tells the listener, if any, of each change in order. Called with no
+// registry lock held, so the listener may use the registry itself.
+void NotifyChanges(const std::vector<Change> &changes);
+
+}  // namespace plat::reg

@@ -1,0 +1,93 @@
+// The device's registry database: keys and values as rows, read through on
+// every call so that what any process of the device wrote is seen at once.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "registry/key_path.h"
+#include "registry/sql.h"
+
+namespace plat::reg {
+
+constexpr int kRootCount = 4;
+
+// A key as a handle holds it. Key rows are never renumbered, so a row that
+// is gone means the key was deleted, whoever deleted it.
+struct KeyRef {
+    int root = 0;             // index of the predefined root, 0..3
+    int64_t id = 0;           // row of the key
+    uint64_t generation = 0;  // which database the row belongs to; 0 for the roots
+};
+
+KeyRef RootKey(int root);
+
+// A committed write, as the change hook reports it.
+struct Change {
+    int root;
+    std::u16string keyPath;
+    bool isValue;
+    std::u16string valueName;
+};
+
+struct KeyInfo {
+    DWORD subKeys = 0;
+    DWORD maxSubKeyLen = 0;     // characters
+    DWORD values = 0;
+    DWORD maxValueNameLen = 0;  // characters
+    DWORD maxValueLen = 0;      // bytes
+};
+
+struct Value {
+    std::u16string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+class Store {
+public:
+    static Store &Instance();
+
+    LONG OpenKey(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key);
+    LONG CreateKey(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key, bool *created);
+    LONG DeleteKey(const KeyRef &base, const std::vector<KeyName> &path);
+
+    LONG QueryValue(const KeyRef &key, const KeyName &name, Value *value);
+    LONG SetValue(const KeyRef &key, const KeyName &name, DWORD type, std::span<const BYTE> data);
+    LONG DeleteValue(const KeyRef &key, const KeyName &name);
+
+    LONG EnumKey(const KeyRef &key, DWORD index, std::u16string *name);
+    LONG EnumValue(const KeyRef &key, DWORD index, Value *value);
+    LONG QueryInfo(const KeyRef &key, KeyInfo *info);
+
+    LONG Flush(const KeyRef &key);
+    LONG ChangeCounter(ULONGLONG *counter);
+
+private:
+    Store() = default;
+
+    template <typename Work>
+    LONG Locked(const KeyRef *key, Work work);
+    // Opens the current device's database when the device changed, and
+    // refuses a key of a database no longer in use.
+    LONG Attach(const KeyRef *key);
+    LONG CreateSchema();
+
+    LONG CreateKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key, bool *created,
+                         std::vector<Change> *changes);
+    LONG DeleteKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, std::vector<Change> *changes);
+    LONG SetValueLocked(const KeyRef &key, const KeyName &name, DWORD type, std::span<const BYTE> data,
+                        std::vector<Change> *changes);
+    LONG DeleteValueLocked(const KeyRef &key, const KeyName &name, std::vector<Change> *changes);
+
+    std::mutex m_lock;
+    Database m_db;
+    std::string m_path;
+    uint64_t m_generation = 0;
+};
+
+}  // namespace plat::reg

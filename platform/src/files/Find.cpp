@@ -89,13 +89,13 @@ bool Describe(const std::string &folder, const std::u16string &name, WIN32_FIND_
 
 // Every file and folder of a host folder whose name matches, in the device's
 // order: by name in any letter case.
-std::vector<Found> Search(const std::string &folder, std::u16string_view spec)
+std::vector<Found> Search(const std::string &folder, std::u16string_view lastComponent)
 {
     std::vector<Found> found;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
     if (!dir)
         return found;
-    std::u16string pattern = spec == u"*.*" ? u"*" : FoldCase(spec);
+    std::u16string pattern = lastComponent == u"*.*" ? u"*" : FoldCase(lastComponent);
     while (const dirent *entry = ::readdir(dir.get())) {
         std::u16string name = FromUtf8(entry->d_name);
         if (name == u"." || name == u".." || name.size() >= MAX_PATH)
@@ -133,7 +133,7 @@ PLATFORM_API HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
     std::u16string_view text(pattern);
     if (components.empty() || text.back() == u'\\' || text.back() == u'/')
         return FailFind(ERROR_FILE_NOT_FOUND);
-    std::u16string spec = components.back();
+    std::u16string lastComponent = components.back();
     components.pop_back();
     std::string folder;
     if (!MapDeviceComponents(components, PathUse::Existing, &folder))
@@ -141,7 +141,7 @@ PLATFORM_API HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
     HostStat st;
     if (!StatHost(folder, &st) || !st.isDir)
         return FailFind(ERROR_PATH_NOT_FOUND);
-    std::vector<Found> found = Search(folder, spec);
+    std::vector<Found> found = Search(folder, lastComponent);
     if (found.empty())
         return FailFind(ERROR_FILE_NOT_FOUND);
     auto find = std::make_unique<FindObject>(std::move(found));

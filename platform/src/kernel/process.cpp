@@ -23,6 +23,7 @@
 
 #include "internal/clock.h"
 #include "internal/device.h"
+#include "internal/hostmap.h"
 #include "internal/kobject.h"
 #include "internal/utf.h"
 #include "platform/kernel.h"
@@ -39,59 +40,6 @@ namespace fs = std::filesystem;
 // The device's own programs, which exist without a file.
 const char16_t *const kBuiltInPrograms[] = {u"\\Windows\\tmail.exe", u"\\Windows\\peghelp.exe",
                                             u"\\Windows\\cprog.exe"};
-
-bool SameDevicePath(std::u16string_view a, std::u16string_view b)
-{
-    return FoldCase(a) == FoldCase(b);
-}
-
-// "peghelp.exe" is "\Windows\peghelp.exe", as on the device; every path is
-// taken from the root.
-std::u16string DeviceProgramPath(LPCWSTR program)
-{
-    std::u16string path = program ? program : u"";
-    if (path.empty())
-        return path;
-    for (WCHAR &c : path)
-        if (c == u'/')
-            c = u'\\';
-    if (path.find(u'\\') == std::u16string::npos)
-        return u"\\Windows\\" + path;
-    if (path.front() != u'\\')
-        path.insert(path.begin(), u'\\');
-    return path;
-}
-
-std::string Trim(const std::string &s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
-// Lines "<device program path> = <host program>"; '#' starts a comment line.
-class HostMap {
-public:
-    static std::optional<std::string> Find(const std::u16string &devicePath)
-    {
-        const char *file = getenv("TESSALY_HOSTMAP");
-        std::ifstream in(file && *file ? file : TESSALY_DEFAULT_HOSTMAP);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::string entry = Trim(line);
-            size_t eq = entry.find('=');
-            if (entry.empty() || entry[0] == '#' || eq == std::string::npos)
-                continue;
-            std::u16string mapped = DeviceProgramPath(FromUtf8(Trim(entry.substr(0, eq))).c_str());
-            std::string host = Trim(entry.substr(eq + 1));
-            if (!host.empty() && SameDevicePath(mapped, devicePath))
-                return host;
-        }
-        return std::nullopt;
-    }
-};
 
 std::string FolderOfThisLibrary()
 {
@@ -380,7 +328,7 @@ PLATFORM_API BOOL CreateProcessW(LPCWSTR program, LPCWSTR args, LPSECURITY_ATTRI
     std::u16string path = DeviceProgramPath(program);
     if (path.empty())
         return Fail(path, args, ERROR_FILE_NOT_FOUND);
-    std::optional<std::string> mapped = HostMap::Find(path);
+    std::optional<std::string> mapped = HostMapFind(path);
     if (!mapped) {
         if (!DeviceHasProgram(path))
             return Fail(path, args, ERROR_FILE_NOT_FOUND);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "internal/device.h"
+#include "internal/hostmap.h"
 #include "internal/utf.h"
 #include "loader/ModuleSearch.h"
 #include "platform/kernel.h"
@@ -31,12 +32,17 @@ bool IsDataHandle(HMODULE module)
     return (reinterpret_cast<uintptr_t>(module) & kDataTag) != 0;
 }
 
-std::u16string ProgramFileName()
+std::string ProgramHostFile()
 {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
     std::string path = n > 0 ? std::string(buffer, size_t(n)) : std::string("program");
-    return FromUtf8(path.substr(path.rfind('/') + 1)) + u".exe";
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::u16string ProgramFileName()
+{
+    return FromUtf8(ProgramHostFile()) + u".exe";
 }
 
 // A code module's own resources sit beside its library file.
@@ -47,6 +53,10 @@ std::string OwnResourceFile(const CodeModule &module)
 
 std::u16string DevicePathOf(const CodeModule &module)
 {
+    // The program answers its device path in the host map when it has one.
+    if (module.From() == CodeModule::Origin::Program)
+        if (std::optional<std::u16string> mapped = HostMapDevicePathOf(ProgramHostFile()))
+            return *mapped;
     return u"\\Windows\\" + module.Name();
 }
 

@@ -123,7 +123,7 @@ enum class IntSize { Int, Short, Int64, Pointer };
 // Text sizes: h = narrow, l/w = wide, none = the format's own.
 enum class TextSize { Native, Narrow, Wide };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool blank = false;
@@ -148,11 +148,11 @@ public:
                 m_out.Put(*p++);
                 continue;
             }
-            Spec spec;
-            p = ParseSpec(p + 1, &spec);
+            Conversion conv;
+            p = ParseConversion(p + 1, &conv);
             if (!*p)
                 return;
-            Convert(spec, *p++);
+            Convert(conv, *p++);
         }
     }
 
@@ -167,71 +167,71 @@ private:
         return int(n);
     }
 
-    static const Char *ParseFlags(const Char *p, Spec *spec)
+    static const Char *ParseFlags(const Char *p, Conversion *conv)
     {
         for (;; ++p) {
             switch (*p) {
-            case Char('-'): spec->left = true; break;
-            case Char('+'): spec->plus = true; break;
-            case Char(' '): spec->blank = true; break;
-            case Char('#'): spec->alternate = true; break;
-            case Char('0'): spec->zero = true; break;
+            case Char('-'): conv->left = true; break;
+            case Char('+'): conv->plus = true; break;
+            case Char(' '): conv->blank = true; break;
+            case Char('#'): conv->alternate = true; break;
+            case Char('0'): conv->zero = true; break;
             default: return p;
             }
         }
     }
 
-    const Char *ParseWidth(const Char *p, Spec *spec)
+    const Char *ParseWidth(const Char *p, Conversion *conv)
     {
         if (*p != Char('*')) {
-            spec->width = ReadNumber(p);
+            conv->width = ReadNumber(p);
             return p;
         }
         // A negative width from the arguments means left alignment.
         long long width = m_args.Int();
         if (width < 0) {
-            spec->left = true;
+            conv->left = true;
             width = -width;
         }
-        spec->width = int(std::min<long long>(width, INT_MAX));
+        conv->width = int(std::min<long long>(width, INT_MAX));
         return p + 1;
     }
 
-    const Char *ParsePrecision(const Char *p, Spec *spec)
+    const Char *ParsePrecision(const Char *p, Conversion *conv)
     {
         if (*p != Char('.'))
             return p;
         ++p;
         if (*p != Char('*')) {
-            spec->precision = ReadNumber(p);
+            conv->precision = ReadNumber(p);
             return p;
         }
         // A negative precision from the arguments counts as none.
         int precision = m_args.Int();
-        spec->precision = precision < 0 ? -1 : precision;
+        conv->precision = precision < 0 ? -1 : precision;
         return p + 1;
     }
 
-    static const Char *ParseSize(const Char *p, Spec *spec)
+    static const Char *ParseSize(const Char *p, Conversion *conv)
     {
         for (;;) {
             switch (*p) {
             case Char('h'):
-                spec->intSize = IntSize::Short;
-                spec->textSize = TextSize::Narrow;
+                conv->intSize = IntSize::Short;
+                conv->textSize = TextSize::Narrow;
                 ++p;
                 break;
             case Char('l'):
-                spec->intSize = p[1] == Char('l') ? IntSize::Int64 : IntSize::Int;
-                spec->textSize = TextSize::Wide;
+                conv->intSize = p[1] == Char('l') ? IntSize::Int64 : IntSize::Int;
+                conv->textSize = TextSize::Wide;
                 p += p[1] == Char('l') ? 2 : 1;
                 break;
             case Char('w'):
-                spec->textSize = TextSize::Wide;
+                conv->textSize = TextSize::Wide;
                 ++p;
                 break;
             case Char('I'):
-                p = ParsePlatformSize(p + 1, spec);
+                p = ParsePlatformSize(p + 1, conv);
                 break;
             case Char('L'):
             case Char('F'):
@@ -245,47 +245,47 @@ private:
     }
 
     // After 'I': "64", "32" or nothing (pointer-sized).
-    static const Char *ParsePlatformSize(const Char *p, Spec *spec)
+    static const Char *ParsePlatformSize(const Char *p, Conversion *conv)
     {
         if (p[0] == Char('6') && p[1] == Char('4')) {
-            spec->intSize = IntSize::Int64;
+            conv->intSize = IntSize::Int64;
             return p + 2;
         }
         if (p[0] == Char('3') && p[1] == Char('2')) {
-            spec->intSize = IntSize::Int;
+            conv->intSize = IntSize::Int;
             return p + 2;
         }
-        spec->intSize = IntSize::Pointer;
+        conv->intSize = IntSize::Pointer;
         return p;
     }
 
-    const Char *ParseSpec(const Char *p, Spec *spec)
+    const Char *ParseConversion(const Char *p, Conversion *conv)
     {
-        p = ParseFlags(p, spec);
-        p = ParseWidth(p, spec);
-        p = ParsePrecision(p, spec);
-        return ParseSize(p, spec);
+        p = ParseFlags(p, conv);
+        p = ParseWidth(p, conv);
+        p = ParsePrecision(p, conv);
+        return ParseSize(p, conv);
     }
 
-    void Convert(const Spec &spec, Char letter)
+    void Convert(const Conversion &conv, Char letter)
     {
         switch (letter) {
         case Char('c'):
-        case Char('C'): Character(spec, IsWideText(spec, letter)); break;
+        case Char('C'): Character(conv, IsWideText(conv, letter)); break;
         case Char('s'):
-        case Char('S'): String(spec, IsWideText(spec, letter)); break;
+        case Char('S'): String(conv, IsWideText(conv, letter)); break;
         case Char('d'):
-        case Char('i'): Integer(spec, true, 10, false); break;
-        case Char('u'): Integer(spec, false, 10, false); break;
-        case Char('o'): Integer(spec, false, 8, false); break;
-        case Char('x'): Integer(spec, false, 16, false); break;
-        case Char('X'): Integer(spec, false, 16, true); break;
-        case Char('p'): Pointer(spec); break;
+        case Char('i'): Integer(conv, true, 10, false); break;
+        case Char('u'): Integer(conv, false, 10, false); break;
+        case Char('o'): Integer(conv, false, 8, false); break;
+        case Char('x'): Integer(conv, false, 16, false); break;
+        case Char('X'): Integer(conv, false, 16, true); break;
+        case Char('p'): Pointer(conv); break;
         case Char('e'):
         case Char('E'):
         case Char('f'):
         case Char('g'):
-        case Char('G'): Float(spec, char(letter)); break;
+        case Char('G'): Float(conv, char(letter)); break;
         case Char('n'): m_args.Pointer(); break;   // counts are never written back
         default: m_out.Put(letter); break;         // "%%" and unknown letters
         }
@@ -293,28 +293,28 @@ private:
 
     // Lower case is the format's own width, upper case the other one; an
     // explicit size prefix decides over both.
-    static bool IsWideText(const Spec &spec, Char letter)
+    static bool IsWideText(const Conversion &conv, Char letter)
     {
-        if (spec.textSize != TextSize::Native)
-            return spec.textSize == TextSize::Wide;
+        if (conv.textSize != TextSize::Native)
+            return conv.textSize == TextSize::Wide;
         bool native = letter == Char('c') || letter == Char('s');
         return native == std::is_same_v<Char, char16_t>;
     }
 
-    void Emit(const Spec &spec, std::basic_string_view<Char> prefix, std::basic_string_view<Char> body)
+    void Emit(const Conversion &conv, std::basic_string_view<Char> prefix, std::basic_string_view<Char> body)
     {
-        long long padding = spec.width - (long long)(prefix.size() + body.size());
-        if (!spec.left && !spec.zero)
+        long long padding = conv.width - (long long)(prefix.size() + body.size());
+        if (!conv.left && !conv.zero)
             m_out.Repeat(Char(' '), padding);
         m_out.Put(prefix);
-        if (spec.zero && !spec.left)
+        if (conv.zero && !conv.left)
             m_out.Repeat(Char('0'), padding);
         m_out.Put(body);
-        if (spec.left)
+        if (conv.left)
             m_out.Repeat(Char(' '), padding);
     }
 
-    void Character(const Spec &spec, bool wide)
+    void Character(const Conversion &conv, bool wide)
     {
         int value = m_args.Int();
         std::basic_string<Char> text;
@@ -325,7 +325,7 @@ private:
             auto c = char(value);
             text = FromNarrow<Char>(std::string_view(&c, 1));
         }
-        Emit(spec, {}, text);
+        Emit(conv, {}, text);
     }
 
     template <class Source>
@@ -338,15 +338,15 @@ private:
         return {text, n};
     }
 
-    void String(const Spec &spec, bool wide)
+    void String(const Conversion &conv, bool wide)
     {
         const void *arg = m_args.Pointer();
         if (wide) {
             auto *text = static_cast<const char16_t *>(arg);
-            Emit(spec, {}, FromWide<Char>(Limited(text ? text : u"(null)", spec.precision)));
+            Emit(conv, {}, FromWide<Char>(Limited(text ? text : u"(null)", conv.precision)));
         } else {
             auto *text = static_cast<const char *>(arg);
-            Emit(spec, {}, FromNarrow<Char>(Limited(text ? text : "(null)", spec.precision)));
+            Emit(conv, {}, FromNarrow<Char>(Limited(text ? text : "(null)", conv.precision)));
         }
     }
 
@@ -373,29 +373,29 @@ private:
         return *negative ? 0 - uint64_t(value) : uint64_t(value);
     }
 
-    void Integer(const Spec &spec, bool isSigned, int radix, bool upper)
+    void Integer(const Conversion &conv, bool isSigned, int radix, bool upper)
     {
         bool negative = false;
-        uint64_t magnitude = ReadInteger(spec.intSize, isSigned, &negative);
-        EmitInteger(spec, magnitude, negative, isSigned, radix, upper);
+        uint64_t magnitude = ReadInteger(conv.intSize, isSigned, &negative);
+        EmitInteger(conv, magnitude, negative, isSigned, radix, upper);
     }
 
     // A pointer always shows all its digits, in upper case.
-    void Pointer(Spec spec)
+    void Pointer(Conversion conv)
     {
         auto value = reinterpret_cast<uintptr_t>(m_args.Pointer());
-        spec.precision = int(2 * sizeof(void *));
-        EmitInteger(spec, value, false, false, 16, true);
+        conv.precision = int(2 * sizeof(void *));
+        EmitInteger(conv, value, false, false, 16, true);
     }
 
-    void EmitInteger(Spec spec, uint64_t magnitude, bool negative, bool isSigned, int radix, bool upper)
+    void EmitInteger(Conversion conv, uint64_t magnitude, bool negative, bool isSigned, int radix, bool upper)
     {
-        int precision = spec.precision;
+        int precision = conv.precision;
         if (precision < 0) {
             precision = 1;
         } else {
             // A precision replaces zero padding.
-            spec.zero = false;
+            conv.zero = false;
             precision = std::min(precision, kMaxPrecision);
         }
         bool isZero = magnitude == 0;
@@ -405,35 +405,35 @@ private:
             digits.insert(digits.begin(), Char(symbols[magnitude % unsigned(radix)]));
             magnitude /= unsigned(radix);
         }
-        if (spec.alternate && radix == 8 && (digits.empty() || digits[0] != Char('0')))
+        if (conv.alternate && radix == 8 && (digits.empty() || digits[0] != Char('0')))
             digits.insert(digits.begin(), Char('0'));
         std::basic_string<Char> prefix;
         if (isSigned)
-            prefix = SignPrefix(spec, negative);
-        else if (spec.alternate && radix == 16 && !isZero)
+            prefix = SignPrefix(conv, negative);
+        else if (conv.alternate && radix == 16 && !isZero)
             prefix = {Char('0'), Char(upper ? 'X' : 'x')};
-        Emit(spec, prefix, digits);
+        Emit(conv, prefix, digits);
     }
 
-    static std::basic_string<Char> SignPrefix(const Spec &spec, bool negative)
+    static std::basic_string<Char> SignPrefix(const Conversion &conv, bool negative)
     {
         if (negative)
             return {Char('-')};
-        if (spec.plus)
+        if (conv.plus)
             return {Char('+')};
-        if (spec.blank)
+        if (conv.blank)
             return {Char(' ')};
         return {};
     }
 
-    void Float(const Spec &spec, char letter)
+    void Float(const Conversion &conv, char letter)
     {
-        std::string text = plat::FormatDouble(m_args.Double(), letter, spec.precision, spec.alternate);
+        std::string text = plat::FormatDouble(m_args.Double(), letter, conv.precision, conv.alternate);
         bool negative = !text.empty() && text[0] == '-';
         std::string_view body(text);
         if (negative)
             body.remove_prefix(1);
-        Emit(spec, SignPrefix(spec, negative), FromNarrow<Char>(body));
+        Emit(conv, SignPrefix(conv, negative), FromNarrow<Char>(body));
     }
 
     Sink<Char> &m_out;

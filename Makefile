@@ -27,7 +27,7 @@ test: build
 
 release: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target tessaly corvane lunkett halvex
 
 demo: release
 	./tools/demo.sh build-release

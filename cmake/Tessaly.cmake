@@ -3,7 +3,10 @@
 function(tessaly_deliverable name)
   cmake_parse_arguments(D "" "EXPORTS" "SOURCES" ${ARGN})
   add_library(${name} SHARED ${D_SOURCES})
-  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,core>" platform)
+  # The whole core goes in, then the store, whose objects the core calls too.
+  target_link_options(${name} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:core>" "LINKER:--no-whole-archive")
+  add_dependencies(${name} core)
+  target_link_libraries(${name} PRIVATE store core platform)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${D_EXPORTS})
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
 endfunction()

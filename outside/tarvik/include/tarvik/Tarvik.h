@@ -1,0 +1,90 @@
+// The MM1 protocol library's calls and records, as the system binds them at
+// run time ("Tarvik.dll"): ordinals where the library exports by ordinal,
+// names elsewhere. Records here cross the library boundary, so their byte
+// layout is fixed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Networks a profile or a session belongs to.
+#define MM1_NETWORK_GSM 1
+#define MM1_NETWORK_CDMA 2
+
+// MIBenum of encoded strings: 3 US-ASCII, 106 UTF-8, 1000 UCS-2 (kept as
+// UTF-16LE bytes inside the process; the wire codec swaps to network order).
+#define MM1_MIB_ASCII 3
+#define MM1_MIB_UTF8 106
+#define MM1_MIB_UCS2 1000
+
+// One MMS centre profile.
+struct MM1_CONFIG {
+    WCHAR profileId[64];     // +0
+    WCHAR profileName[64];   // +128
+    char gateway[64];        // +256, ANSI
+    DWORD port;              // +320
+    char mmscUri[64];        // +324, ANSI
+    BYTE reserved388[8];     // +388
+    DWORD maxSendSize;       // +396
+    DWORD maxRecvSize;       // +400
+    DWORD reserved404;       // +404
+    DWORD portOrTimeout;     // +408: HTTPS port for WAP 2.0, timeout for WAP 1.x
+    BYTE reserved412[8];     // +412
+    WCHAR connection[64];    // +420: destination network as GUID text, or a name
+    DWORD logOption;         // +548
+    WCHAR logFolder[256];    // +552
+    BYTE reserved1064[8];    // +1064
+    DWORD wap2;              // +1072
+    DWORD reserved1076;      // +1076: always 1000
+    DWORD changeable;        // +1080
+    DWORD network;           // +1084
+};
+static_assert(sizeof(MM1_CONFIG) == 1088);
+static_assert(offsetof(MM1_CONFIG, gateway) == 256);
+static_assert(offsetof(MM1_CONFIG, mmscUri) == 324);
+static_assert(offsetof(MM1_CONFIG, maxSendSize) == 396);
+static_assert(offsetof(MM1_CONFIG, portOrTimeout) == 408);
+static_assert(offsetof(MM1_CONFIG, connection) == 420);
+static_assert(offsetof(MM1_CONFIG, logFolder) == 552);
+static_assert(offsetof(MM1_CONFIG, wap2) == 1072);
+static_assert(offsetof(MM1_CONFIG, network) == 1084);
+
+// Ordinals of the library's unnamed exports.
+enum TarvikOrdinal : WORD {
+    TARVIK_SESSION_OPEN = 1,
+    TARVIK_SESSION_CLOSE = 2,
+    TARVIK_CONTENT_TYPE_PART = 23,
+    TARVIK_PROFILE_LOAD = 27,
+    TARVIK_PROFILE_SAVE = 28,
+    TARVIK_PROFILE_DELETE = 29,
+    TARVIK_PROFILE_COUNT = 30,
+    TARVIK_PROFILE_CURRENT_ID = 32,
+    TARVIK_STRING_NEW = 33,
+    TARVIK_STRING_FREE = 36,
+    TARVIK_STRING_CHARSET = 37,
+    TARVIK_STRING_BYTES = 38,
+    TARVIK_STRING_LENGTH = 39,
+    TARVIK_STRING_INSERT = 41,
+};
+
+// Signatures of the calls (all extern "C" in the library).
+typedef void *(*PFN_TARVIK_SESSION_OPEN)();
+typedef void (*PFN_TARVIK_SESSION_CLOSE)(void *session);
+typedef int (*PFN_TARVIK_SET_NETWORK)(void *session, int network);            // "Tarvik_SetCurrentSRNetwork"
+typedef void *(*PFN_TARVIK_GET_STATUS_TEXT)(void *session);                   // "Tarvik_get_status_text"
+typedef int (*PFN_TARVIK_CONTENT_TYPE_PART)(const char *contentType, char *out, int outCapacity,
+                                             const char *parameterName);
+typedef int (*PFN_TARVIK_PROFILE_COUNT)();
+typedef int (*PFN_TARVIK_PROFILE_LOAD)(int index, MM1_CONFIG *cfg);
+typedef int (*PFN_TARVIK_PROFILE_SAVE)(MM1_CONFIG *cfg, int makeCurrent);
+typedef int (*PFN_TARVIK_PROFILE_DELETE)(const MM1_CONFIG *cfg);
+typedef int (*PFN_TARVIK_PROFILE_CURRENT_ID)(int network, WCHAR *out, int capacity);
+typedef int (*PFN_TARVIK_CONFIG_GET_DEFAULT)(int network, MM1_CONFIG *cfg);  // "mm1_config_get_default"
+typedef void *(*PFN_TARVIK_STRING_NEW)(const uint8_t *bytes, int count, int mibenum);
+typedef void (*PFN_TARVIK_STRING_FREE)(void *s);
+typedef int (*PFN_TARVIK_STRING_CHARSET)(void *s);
+typedef const uint8_t *(*PFN_TARVIK_STRING_BYTES)(void *s);
+typedef int (*PFN_TARVIK_STRING_LENGTH)(void *s);
+typedef int (*PFN_TARVIK_STRING_INSERT)(void *s, const uint8_t *bytes, int count, int atFront);

@@ -606,13 +606,21 @@ namespace {
 // consuming the arguments exactly as the printer will.
 class FormatMeasure {
 public:
-    FormatMeasure(LPCWSTR format, va_list args) : m_p(format) { va_copy(m_args, args); }
+    // block: the characters the output will replace; a text argument inside
+    // them must be read before they are written.
+    FormatMeasure(LPCWSTR format, va_list args, const CSTRING_DATA *block) : m_p(format), m_block(block)
+    {
+        va_copy(m_args, args);
+        m_aliased = Inside(format);
+    }
     ~FormatMeasure() { va_end(m_args); }
     FormatMeasure(const FormatMeasure &) = delete;
     FormatMeasure &operator=(const FormatMeasure &) = delete;
 
     // The bound, or -1 when it is beyond any block (or scratch memory ran out).
     int64_t Total();
+    // Whether the format or a text argument lies in the block.
+    bool Aliased() const { return m_aliased; }
 
 private:
     enum class Size { None, Short, Long, Int64, Pointer };
@@ -630,8 +638,17 @@ private:
     int64_t StringEstimate(bool wide, const Field &field);
     int64_t FixedEstimate(const Field &field);
 
+    bool Inside(const void *p) const
+    {
+        auto begin = reinterpret_cast<const BYTE *>(m_block);
+        auto end = begin + sizeof(CSTRING_DATA) + (size_t(m_block->alloc) + 1) * sizeof(WCHAR);
+        return p >= begin && p < end;
+    }
+
     LPCWSTR m_p;
     va_list m_args;
+    const CSTRING_DATA *m_block;
+    bool m_aliased = false;
     bool m_failed = false;
 };
 
@@ -706,6 +723,9 @@ void FormatMeasure::ReadSize(Field &field)
         case u'I':
             if (m_p[1] == u'6' && m_p[2] == u'4') {
                 field.size = Size::Int64;
+                m_p += 3;
+            } else if (m_p[1] == u'3' && m_p[2] == u'2') {
+                field.size = Size::Long;
                 m_p += 3;
             } else {
                 field.size = Size::Pointer;
@@ -791,9 +811,11 @@ int64_t FormatMeasure::StringEstimate(bool wide, const Field &field)
     int64_t length;
     if (wide) {
         LPCWSTR text = va_arg(m_args, LPCWSTR);
+        m_aliased |= text && Inside(text);
         length = text ? std::max(lstrlenW(text), 1) : 6;
     } else {
         LPCSTR text = va_arg(m_args, LPCSTR);
+        m_aliased |= text && Inside(text);
         length = text ? std::max<int64_t>(static_cast<int64_t>(strlen(text)), 1) : 6;
     }
     if (field.hasPrecision)
@@ -837,18 +859,27 @@ void CString::FormatV(LPCWSTR format, va_list args)
 {
     if (!format)
         return;
-    int64_t estimate = FormatMeasure(format, args).Total();
+    FormatMeasure measure(format, args, GetData());
+    int64_t estimate = measure.Total();
     if (estimate < 0)
         return;
-    LPWSTR buffer = GetBuffer(static_cast<int>(estimate));
-    // Nothing can be printed into the shared empty block, and nothing needs to be.
-    if (!buffer || HoldsEmptyBlock())
+    // A text that reads from this string is printed into a block of its own;
+    // otherwise the string's own room is reused.
+    CString copy;
+    CString &target = measure.Aliased() ? copy : *this;
+    LPWSTR buffer = target.GetBuffer(static_cast<int>(estimate));
+    if (!buffer)
         return;
-    va_list printArgs;
-    va_copy(printArgs, args);
-    int printed = _vsnwprintf(buffer, static_cast<size_t>(estimate) + 1, format, printArgs);
-    va_end(printArgs);
-    if (printed < 0)
-        buffer[estimate] = 0;
-    ReleaseBuffer(-1);
+    // Nothing can be printed into the shared empty block, and nothing needs to be.
+    if (!target.HoldsEmptyBlock()) {
+        va_list printArgs;
+        va_copy(printArgs, args);
+        int printed = _vsnwprintf(buffer, static_cast<size_t>(estimate) + 1, format, printArgs);
+        va_end(printArgs);
+        if (printed < 0)
+            buffer[estimate] = 0;
+        target.ReleaseBuffer(-1);
+    }
+    if (&target == &copy)
+        *this = copy;
 }

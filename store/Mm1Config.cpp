@@ -18,17 +18,23 @@ BOOL SetWideField(WCHAR (&field)[64], LPCWSTR text)
     return TRUE;
 }
 
+// A surrogate pair is one character.
+int CharUnits(LPCWSTR p)
+{
+    return p[0] >= 0xD800 && p[0] <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF ? 2 : 1;
+}
+
 BOOL SetAnsiField(char (&field)[64], LPCWSTR text)
 {
     if (!text || !*text)
         return FALSE;
     std::memset(field, 0, sizeof field);
     // One character at a time, so that a cut never splits a conversion and
-    // the 64th byte stays NUL.
+    // the 64th byte stays NUL. The ANSI code page has one byte a character.
     int used = 0;
-    for (LPCWSTR p = text; *p && used < 63; ++p) {
+    for (LPCWSTR p = text; *p && used < 63; p += CharUnits(p)) {
         char byte = '?';
-        WideCharToMultiByte(CP_ACP, 0, p, 1, &byte, 1, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, p, CharUnits(p), &byte, 1, nullptr, nullptr);
         field[used++] = byte;
     }
     return TRUE;
@@ -36,6 +42,9 @@ BOOL SetAnsiField(char (&field)[64], LPCWSTR text)
 
 void CopyWideField(const WCHAR (&field)[64], CString *out)
 {
+    if (!out)
+        return;
+    // The library may hand back a field without its NUL.
     int length = 0;
     while (length < 64 && field[length])
         ++length;

@@ -22,4 +22,7 @@ run reg get 'HKLM\SOFTWARE\Velmora\Demo' Greeting
 run reg list 'HKLM\SOFTWARE\Velmora\Demo'
 run reg delete 'HKLM\SOFTWARE\Velmora\Demo' Greeting
 run reg list 'HKLM\SOFTWARE\Velmora\Demo'
+echo
+echo "Settings of the device (seeded strings, built-in defaults):"
+run settings
 echo "The registry of the device is $device/registry.db"

@@ -10,6 +10,7 @@ using Args = std::vector<std::string>;
 
 // Each returns the process exit code.
 int RunRegCommand(const Args &args);
+int RunSettingsCommand(const Args &args);
 
 // UTF-8 <-> UTF-16 through the platform's code pages.
 std::u16string Widen(const std::string &utf8);

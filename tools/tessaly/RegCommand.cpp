@@ -304,12 +304,32 @@ int Delete(const Args &a)
     return 0;
 }
 
+// Imports a registry export file as one transaction; a line it cannot read
+// is reported as FILE:LINE and nothing is imported.
+int Import(const Args &a)
+{
+    if (a.size() != 1)
+        return 2;
+    DWORD line = 0;
+    char reason[256];
+    LONG rc = Reg_ImportFile(a[0].c_str(), &line, reason, sizeof reason);
+    if (rc == ERROR_SUCCESS)
+        return 0;
+    if (line)
+        std::fprintf(stderr, "%s:%u: %s\n", a[0].c_str(), unsigned(line), reason);
+    else if (reason[0])
+        std::fprintf(stderr, "%s: %s\n", a[0].c_str(), reason);
+    else
+        std::fprintf(stderr, "tessaly reg: cannot import \"%s\" (error %d)\n", a[0].c_str(), int(rc));
+    return 1;
+}
+
 }  // namespace
 
 int RunRegCommand(const Args &args)
 {
     if (args.empty()) {
-        std::fprintf(stderr, "usage: tessaly reg get|set|list|delete KEY ...\n");
+        std::fprintf(stderr, "usage: tessaly reg get|set|list|delete KEY ... | import FILE\n");
         return 2;
     }
     Args rest(args.begin() + 1, args.end());
@@ -322,7 +342,9 @@ int RunRegCommand(const Args &args)
         rc = List(rest);
     else if (args[0] == "delete")
         rc = Delete(rest);
+    else if (args[0] == "import")
+        rc = Import(rest);
     if (rc == 2)
-        std::fprintf(stderr, "usage: tessaly reg get KEY VALUE | set KEY VALUE TYPE DATA... | list KEY | delete KEY [VALUE]\n");
+        std::fprintf(stderr, "usage: tessaly reg get KEY VALUE | set KEY VALUE TYPE DATA... | list KEY | delete KEY [VALUE] | import FILE\n");
     return rc;
 }

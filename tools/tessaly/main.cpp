@@ -15,7 +15,9 @@ void Usage()
                  "  reg get KEY VALUE\n"
                  "  reg set KEY VALUE dword|sz|expand_sz|multi_sz|binary DATA...\n"
                  "  reg list KEY\n"
-                 "  reg delete KEY [VALUE]\n");
+                 "  reg delete KEY [VALUE]\n"
+                 "  reg import FILE\n"
+                 "  settings [dword|string|folder ID]\n");
 }
 
 }  // namespace
@@ -62,6 +64,8 @@ int main(int argc, char **argv)
     args.erase(args.begin());
     if (command == "reg")
         return RunRegCommand(args);
+    if (command == "settings")
+        return RunSettingsCommand(args);
     Usage();
     return 2;
 }

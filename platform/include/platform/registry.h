@@ -61,3 +61,10 @@ typedef void (*REG_CHANGE_HOOK)(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, v
 PLATFORM_API void Reg_SetChangeHook(REG_CHANGE_HOOK hook, void *context);
 // Bumped by every write of any process of the device.
 PLATFORM_API ULONGLONG Reg_GetChangeCounter();
+// Imports a registry export file (UTF-8 text; host path) in one transaction:
+// keys are made as needed and the file's values overwrite. All or nothing:
+// when a line cannot be read the result is ERROR_INVALID_DATA with *line
+// (from 1) and reason saying why; when the file cannot be read, its error
+// with *line 0. reason is NUL-terminated and cut to reasonSize bytes; line
+// and reason may be null.
+PLATFORM_API LONG Reg_ImportFile(const char *hostPath, DWORD *line, char *reason, DWORD reasonSize);

@@ -39,3 +39,10 @@ extern "C" {
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 PLATFORM_API int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
 }
+
+extern "C" {
+// Registered clipboard formats: one value from 0xC000 up per name, names
+// compared without case, for the life of the process. 0 with
+// ERROR_INVALID_PARAMETER for a null or empty name.
+PLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name);
+}

@@ -16,7 +16,8 @@ class DeviceFolder {
 public:
     static DeviceFolder &Instance()
     {
-        static DeviceFolder folder;
+        // Never destroyed: threads of the process may still use the device while it exits.
+        static DeviceFolder &folder = *new DeviceFolder;
         return folder;
     }
 

@@ -25,7 +25,8 @@ bool Shares(DWORD access, DWORD share)
 
 ShareTable &ShareTable::Instance()
 {
-    static ShareTable table;
+    // Never destroyed: threads of the process may still open files while it exits.
+    static ShareTable &table = *new ShareTable;
     return table;
 }
 

@@ -1,10 +1,12 @@
 // The registry calls: argument rules and the buffer conventions callers
 // rely on; the rows themselves are the store's.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "platform/registry.h"
 #include "registry/handles.h"
+#include "registry/reg_file.h"
 #include "registry/store.h"
 
 using plat::reg::KeyHandles;
@@ -66,6 +68,15 @@ void NoClass(LPWSTR cls, LPDWORD clsSize)
     if (cls && *clsSize > 0)
         cls[0] = u'\0';
     *clsSize = 0;
+}
+
+void CopyReason(const std::string &text, char *reason, DWORD reasonSize)
+{
+    if (!reason || reasonSize == 0)
+        return;
+    size_t n = std::min<size_t>(text.size(), reasonSize - 1);
+    std::memcpy(reason, text.data(), n);
+    reason[n] = '\0';
 }
 
 void NoTime(LPFILETIME written)
@@ -249,4 +260,22 @@ ULONGLONG Reg_GetChangeCounter()
 {
     ULONGLONG counter = 0;
     return Store::Instance().ChangeCounter(&counter) == ERROR_SUCCESS ? counter : 0;
+}
+
+LONG Reg_ImportFile(const char *hostPath, DWORD *line, char *reason, DWORD reasonSize)
+{
+    if (line)
+        *line = 0;
+    CopyReason({}, reason, reasonSize);
+    if (!hostPath)
+        return ERROR_INVALID_PARAMETER;
+    plat::reg::RegFile file;
+    plat::reg::RegFileError error;
+    LONG e = plat::reg::LoadRegFile(hostPath, &file, &error);
+    if (e == ERROR_SUCCESS)
+        return Store::Instance().Import(file);
+    if (line)
+        *line = DWORD(std::min<size_t>(error.line, std::numeric_limits<DWORD>::max()));
+    CopyReason(error.reason, reason, reasonSize);
+    return e;
 }

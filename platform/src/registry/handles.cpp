@@ -18,7 +18,8 @@ bool RootOf(HKEY handle, int *root)
 
 KeyHandles &KeyHandles::Instance()
 {
-    static KeyHandles handles;
+    // Never destroyed: threads of the process may still use keys while it exits.
+    static KeyHandles &handles = *new KeyHandles;
     return handles;
 }
 

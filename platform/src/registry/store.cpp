@@ -4,6 +4,8 @@
 
 #include "internal/device.h"
 #include "registry/change_hook.h"
+#include "registry/import.h"
+#include "registry/rows.h"
 
 namespace plat::reg {
 
@@ -33,146 +35,29 @@ constexpr const char *kSchema =
     "INSERT OR IGNORE INTO changes VALUES (1, 0);"
     "PRAGMA user_version = 1;";
 
-constexpr const char16_t *kRootNames[kRootCount] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER",
-                                                    u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
-
-// A chain longer than this can only come from a damaged database.
-constexpr int kMaxDepth = 4096;
-
-int64_t RootRow(int root)
+LONG SchemaVersion(Database &db, int64_t *version)
 {
-    return root + 1;
-}
-
-LONG CheckAlive(Database &db, int64_t id)
-{
-    Statement s = db.Query("SELECT 1 FROM keys WHERE id = ?1");
-    s.Bind(1, id);
+    Statement s = db.Query("PRAGMA user_version");
     int rc = s.Step();
-    if (rc == SQLITE_ROW)
-        return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ErrorFromSqlite(rc);
-}
-
-// The child row and its stored name; ERROR_FILE_NOT_FOUND when absent.
-LONG FindChild(Database &db, int64_t parent, const KeyName &name, int64_t *id, std::u16string *stored)
-{
-    Statement s = db.Query("SELECT id, name FROM keys WHERE parent = ?1 AND folded = ?2");
-    s.Bind(1, parent);
-    s.Bind(2, name.folded);
-    int rc = s.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW)
         return ErrorFromSqlite(rc);
-    *id = s.Int(0);
-    *stored = s.Text(1);
+    *version = s.Int(0);
     return ERROR_SUCCESS;
 }
 
-// How far a path leads from a key: the last row reached and the stored
-// names on the way. ERROR_FILE_NOT_FOUND when it stopped short.
-struct Walk {
-    int64_t id;
-    std::vector<std::u16string> names;
-
-    size_t Reached() const { return names.size(); }
-};
-
-LONG Follow(Database &db, int64_t base, const std::vector<KeyName> &path, Walk *walk)
+LONG AddRoots(Database &db)
 {
-    walk->id = base;
-    walk->names.clear();
-    for (const KeyName &component : path) {
-        int64_t child = 0;
-        std::u16string stored;
-        LONG e = FindChild(db, walk->id, component, &child, &stored);
-        if (e != ERROR_SUCCESS)
-            return e;
-        walk->id = child;
-        walk->names.push_back(std::move(stored));
-    }
-    return ERROR_SUCCESS;
-}
-
-// Names from the root down to the key (the root itself not included).
-LONG NamesFromRoot(Database &db, int64_t id, std::vector<std::u16string> *names)
-{
-    std::vector<std::u16string> upward;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
-        Statement s = db.Query("SELECT parent, name FROM keys WHERE id = ?1");
-        s.Bind(1, id);
-        int rc = s.Step();
-        if (rc == SQLITE_DONE)
-            return ERROR_KEY_DELETED;
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc);
-        int64_t parent = s.Int(0);
-        if (parent == 0) {
-            names->assign(upward.rbegin(), upward.rend());
-            return ERROR_SUCCESS;
-        }
-        upward.push_back(s.Text(1));
-        id = parent;
-    }
-    return ERROR_BADDB;
-}
-
-LONG PathOf(Database &db, int64_t id, std::u16string *path)
-{
-    std::vector<std::u16string> names;
-    LONG e = NamesFromRoot(db, id, &names);
-    if (e == ERROR_SUCCESS)
-        *path = JoinKeyPath(names);
-    return e;
-}
-
-LONG BumpCounter(Database &db)
-{
-    Statement s = db.Query("UPDATE changes SET counter = counter + 1 WHERE id = 1");
-    return s.Run();
-}
-
-// Inserts a key unless it exists (another writer may have made it in the
-// meantime); either way answers its row.
-LONG AddChild(Database &db, int64_t parent, const KeyName &name, int64_t *id, bool *created)
-{
-    {
-        Statement s = db.Query("INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)"
-                               " ON CONFLICT(parent, folded) DO NOTHING RETURNING id");
-        s.Bind(1, parent);
-        s.Bind(2, name.name);
-        s.Bind(3, name.folded);
-        int rc = s.Step();
-        if (rc == SQLITE_ROW) {
-            *id = s.Int(0);
-            *created = true;
-            return s.Run();
-        }
-        if (rc != SQLITE_DONE)
-            return ErrorFromSqlite(rc, true);
-    }
-    std::u16string stored;
-    *created = false;
-    return FindChild(db, parent, name, id, &stored);
-}
-
-LONG DeleteTree(Database &db, int64_t id)
-{
-    {
-        Statement s = db.Query("WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
-                               " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
-                               " DELETE FROM vals WHERE key IN tree");
-        s.Bind(1, id);
+    for (int root = 0; root < kRootCount; ++root) {
+        Statement s = db.Query("INSERT OR IGNORE INTO keys(id, parent, name, folded) VALUES (?1, 0, ?2, ?3)");
+        std::u16string name(RootName(root));
+        s.Bind(1, RootRow(root));
+        s.Bind(2, name);
+        s.Bind(3, name);
         LONG e = s.Run();
         if (e != ERROR_SUCCESS)
             return e;
     }
-    Statement s = db.Query("WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
-                           " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
-                           " DELETE FROM keys WHERE id IN tree");
-    s.Bind(1, id);
-    return s.Run();
+    return ERROR_SUCCESS;
 }
 
 DWORD ClampToDword(int64_t n)
@@ -199,7 +84,8 @@ KeyRef RootKey(int root)
 
 Store &Store::Instance()
 {
-    static Store store;
+    // Never destroyed: threads of the process may still use the registry while it exits.
+    static Store &store = *new Store;
     return store;
 }
 
@@ -233,31 +119,25 @@ LONG Store::Attach(const KeyRef *key)
 
 LONG Store::CreateSchema()
 {
-    {
-        Statement version = m_db.Query("PRAGMA user_version");
-        int rc = version.Step();
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc);
-        if (version.Int(0) >= 1)
-            return ERROR_SUCCESS;
-    }
+    int64_t version = 0;
+    LONG e = SchemaVersion(m_db, &version);
+    if (e != ERROR_SUCCESS || version >= 1)
+        return e;
     Transaction t(m_db, Kind::Write);
     if (t.Status() != ERROR_SUCCESS)
         return t.Status();
+    // Another process of the device may have made it while this one waited
+    // for the lock; then the seed is already in and must not be laid again.
+    e = SchemaVersion(m_db, &version);
+    if (e != ERROR_SUCCESS || version >= 1)
+        return e;
     int rc = m_db.Exec(kSchema);
     if (rc != SQLITE_OK)
         return ErrorFromSqlite(rc, true);
-    for (int root = 0; root < kRootCount; ++root) {
-        Statement s = m_db.Query("INSERT OR IGNORE INTO keys(id, parent, name, folded) VALUES (?1, 0, ?2, ?3)");
-        KeyName name{kRootNames[root], kRootNames[root]};
-        s.Bind(1, RootRow(root));
-        s.Bind(2, name.name);
-        s.Bind(3, name.folded);
-        LONG e = s.Run();
-        if (e != ERROR_SUCCESS)
-            return e;
-    }
-    return t.Commit();
+    e = AddRoots(m_db);
+    if (e == ERROR_SUCCESS)
+        e = ApplySeed(m_db);
+    return e == ERROR_SUCCESS ? t.Commit() : e;
 }
 
 LONG Store::OpenKey(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key)
@@ -312,32 +192,18 @@ LONG Store::CreateKeyLocked(const KeyRef &base, const std::vector<KeyName> &path
         return t.Status();
     std::vector<std::u16string> names;
     LONG e = NamesFromRoot(m_db, base.id, &names);
-    if (e != ERROR_SUCCESS)
-        return e;
-    Walk walk;
-    e = Follow(m_db, base.id, path, &walk);
-    if (e != ERROR_SUCCESS && e != ERROR_FILE_NOT_FOUND)
-        return e;
-    names.insert(names.end(), walk.names.begin(), walk.names.end());
-    std::vector<Change> made;
+    int64_t id = 0;
     bool last = false;
-    for (size_t i = walk.Reached(); i < path.size(); ++i) {
-        e = AddChild(m_db, walk.id, path[i], &walk.id, &last);
-        if (e != ERROR_SUCCESS)
-            return e;
-        names.push_back(path[i].name);
-        if (last)
-            made.push_back({base.root, JoinKeyPath(names), false, {}});
-    }
-    if (!made.empty()) {
+    std::vector<Change> made;
+    if (e == ERROR_SUCCESS)
+        e = CreatePath(m_db, base.root, base.id, path, &names, &id, &last, &made);
+    if (e == ERROR_SUCCESS && !made.empty())
         e = BumpCounter(m_db);
-        if (e != ERROR_SUCCESS)
-            return e;
-    }
-    e = t.Commit();
+    if (e == ERROR_SUCCESS)
+        e = t.Commit();
     if (e != ERROR_SUCCESS)
         return e;
-    *key = {base.root, walk.id, m_generation};
+    *key = {base.root, id, m_generation};
     *created = last;
     *changes = std::move(made);
     return ERROR_SUCCESS;
@@ -419,22 +285,7 @@ LONG Store::SetValueLocked(const KeyRef &key, const KeyName &name, DWORD type, s
     if (e != ERROR_SUCCESS)
         return e;
     std::u16string stored;
-    {
-        // A value keeps the letter case it was created with.
-        Statement s = m_db.Query("INSERT INTO vals(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"
-                                 " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data"
-                                 " RETURNING name");
-        s.Bind(1, key.id);
-        s.Bind(2, name.name);
-        s.Bind(3, name.folded);
-        s.Bind(4, int64_t(type));
-        s.Bind(5, data);
-        int rc = s.Step();
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc, true);
-        stored = s.Text(0);
-        e = s.Run();
-    }
+    e = PutValue(m_db, key.id, name, type, data, &stored);
     if (e == ERROR_SUCCESS)
         e = BumpCounter(m_db);
     if (e == ERROR_SUCCESS)
@@ -462,18 +313,7 @@ LONG Store::DeleteValueLocked(const KeyRef &key, const KeyName &name, std::vecto
     if (e != ERROR_SUCCESS)
         return e;
     std::u16string stored;
-    {
-        Statement s = m_db.Query("DELETE FROM vals WHERE key = ?1 AND folded = ?2 RETURNING name");
-        s.Bind(1, key.id);
-        s.Bind(2, name.folded);
-        int rc = s.Step();
-        if (rc == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc, true);
-        stored = s.Text(0);
-        e = s.Run();
-    }
+    e = RemoveValue(m_db, key.id, name, &stored);
     if (e == ERROR_SUCCESS)
         e = BumpCounter(m_db);
     if (e == ERROR_SUCCESS)
@@ -575,6 +415,30 @@ LONG Store::Flush(const KeyRef &key)
         int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
         return ErrorFromSqlite(rc, true);
     });
+}
+
+LONG Store::Import(const RegFile &file)
+{
+    std::vector<Change> changes;
+    LONG e = Locked(nullptr, [&]() -> LONG { return ImportLocked(file, &changes); });
+    NotifyChanges(changes);
+    return e;
+}
+
+LONG Store::ImportLocked(const RegFile &file, std::vector<Change> *changes)
+{
+    Transaction t(m_db, Kind::Write);
+    if (t.Status() != ERROR_SUCCESS)
+        return t.Status();
+    std::vector<Change> made;
+    LONG e = ApplyRegFile(m_db, file, &made);
+    if (e == ERROR_SUCCESS && !made.empty())
+        e = BumpCounter(m_db);
+    if (e == ERROR_SUCCESS)
+        e = t.Commit();
+    if (e == ERROR_SUCCESS)
+        *changes = std::move(made);
+    return e;
 }
 
 LONG Store::ChangeCounter(ULONGLONG *counter)

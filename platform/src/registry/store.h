@@ -10,6 +10,7 @@
 
 #include "platform/registry.h"
 #include "registry/key_path.h"
+#include "registry/reg_file.h"
 #include "registry/sql.h"
 
 namespace plat::reg {
@@ -64,6 +65,9 @@ public:
     LONG EnumValue(const KeyRef &key, DWORD index, Value *value);
     LONG QueryInfo(const KeyRef &key, KeyInfo *info);
 
+    // Writes a whole export file in one transaction: all of it or nothing.
+    LONG Import(const RegFile &file);
+
     LONG Flush(const KeyRef &key);
     LONG ChangeCounter(ULONGLONG *counter);
 
@@ -83,6 +87,7 @@ private:
     LONG SetValueLocked(const KeyRef &key, const KeyName &name, DWORD type, std::span<const BYTE> data,
                         std::vector<Change> *changes);
     LONG DeleteValueLocked(const KeyRef &key, const KeyName &name, std::vector<Change> *changes);
+    LONG ImportLocked(const RegFile &file, std::vector<Change> *changes);
 
     std::mutex m_lock;
     Database m_db;

@@ -35,7 +35,8 @@ class DrmErrorJournal {
 public:
     static DrmErrorJournal &Instance()
     {
-        static DrmErrorJournal journal;
+        // Never destroyed: a thread may still report an error while the process exits.
+        static DrmErrorJournal &journal = *new DrmErrorJournal;
         return journal;
     }
 

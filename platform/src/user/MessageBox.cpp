@@ -15,7 +15,8 @@ class MessageBoxJournal {
 public:
     static MessageBoxJournal &Instance()
     {
-        static MessageBoxJournal journal;
+        // Never destroyed: a thread may still show a box while the process exits.
+        static MessageBoxJournal &journal = *new MessageBoxJournal;
         return journal;
     }
 

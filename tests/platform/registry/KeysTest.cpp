@@ -11,13 +11,13 @@ TEST_F(RegistryKeys, NamesMatchInAnyCaseAndPathForm)
 {
     RegKey made;
     DWORD disposition = 0;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_LOCAL_MACHINE, u"Software\\Tessaly\\Settings", &made, &disposition));
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_LOCAL_MACHINE, u"Vendor\\Tessaly\\Settings", &made, &disposition));
     EXPECT_EQ(REG_CREATED_NEW_KEY, disposition);
     ASSERT_EQ(ERROR_SUCCESS, SetDword(made, u"Count", 7));
 
     const char16_t *spellings[] = {
-        u"SOFTWARE\\tessaly\\SETTINGS", u"\\Software\\Tessaly\\Settings", u"Software\\Tessaly\\Settings\\",
-        u"\\software\\TESSALY\\settings\\", u"Software\\\\Tessaly\\Settings",
+        u"VENDOR\\tessaly\\SETTINGS", u"\\Vendor\\Tessaly\\Settings", u"Vendor\\Tessaly\\Settings\\",
+        u"\\vendor\\TESSALY\\settings\\", u"Vendor\\\\Tessaly\\Settings",
     };
     for (const char16_t *path : spellings) {
         SCOPED_TRACE(std::string(path, path + std::char_traits<char16_t>::length(path)));
@@ -32,11 +32,11 @@ TEST_F(RegistryKeys, NamesMatchInAnyCaseAndPathForm)
 
     // Creating under another letter case opens the key and keeps its first spelling.
     RegKey again;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TESSALY", &again, &disposition));
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_LOCAL_MACHINE, u"VENDOR\\TESSALY", &again, &disposition));
     EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
-    RegKey software;
-    ASSERT_EQ(ERROR_SUCCESS, OpenKey(HKEY_LOCAL_MACHINE, u"software", &software));
-    EXPECT_EQ(std::vector<std::u16string>{u"Tessaly"}, SubkeyNames(software));
+    RegKey vendor;
+    ASSERT_EQ(ERROR_SUCCESS, OpenKey(HKEY_LOCAL_MACHINE, u"vendor", &vendor));
+    EXPECT_EQ(std::vector<std::u16string>{u"Tessaly"}, SubkeyNames(vendor));
     EXPECT_EQ(std::vector<std::u16string>{u"Settings"}, SubkeyNames(again));
     EXPECT_EQ(std::vector<std::u16string>{u"Count"}, ValueNames(made));
 }

@@ -1,0 +1,133 @@
+#include "core/OperatorProfile.h"
+
+#include "core/Network.h"
+#include "core/RegUtils.h"
+#include "core/Settings.h"
+#include "store/Mm1Config.h"
+
+namespace {
+
+const int kSettingOperatorBakName = 27;
+const int kSettingCurrentOperator = 30;
+
+const WCHAR kCarrierListKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\CarrierList";
+const WCHAR kProfilesKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\MMSCSetting";
+
+const DWORD kDefaultWap1Port = 9201;
+// A negative WAP 2.0 port means the operator does not use WAP 2.0.
+const DWORD kNoWap2Port = static_cast<DWORD>(-1);
+
+CString ReadSetting(int id)
+{
+    CString text;
+    Config_GetString(id, &text, CONFIG_STRING_CHARS);
+    return text;
+}
+
+CString CarrierKey(const CString &operatorName)
+{
+    return CString(kCarrierListKey) + u"\\" + operatorName;
+}
+
+// The operator's profile already exists: make it current unless it was the
+// last one made current.
+void SelectExistingProfile(CMm1Config *config, const CString &operatorName)
+{
+    CString bak = ReadSetting(kSettingOperatorBakName);
+    if (!bak.IsEmpty() && lstrcmpiW(bak, operatorName) == 0)
+        return;
+    int count = Mm1Config_GetProfileCount();
+    for (int i = 0; i < count; ++i) {
+        config->LoadProfileChecked(i);
+        CString name;
+        config->GetProfileName(&name);
+        if (lstrcmpiW(name, operatorName) == 0) {
+            config->SaveProfile(1);
+            Config_SetString(kSettingOperatorBakName, operatorName, FALSE);
+            return;
+        }
+        config->Clear();
+    }
+}
+
+struct CarrierEntry {
+    CString name;
+    CString gateway;
+    CString mmscUri;
+    int wap1Port = 0;
+    int wap2Port = 0;
+};
+
+// A new profile keyed by the operator's name, from its carrier entry and the
+// current network's defaults, so that it belongs to that network.
+void CreateProfile(CMm1Config *config, const CString &operatorName, const CarrierEntry &entry)
+{
+    CMm1Config defaults;
+    defaults.LoadDefaults(Net_GetCurrentNetwork());
+
+    config->SetProfileName(entry.name.IsEmpty() ? operatorName : entry.name);
+    config->SetProfileId(operatorName);
+    config->SetGateway(entry.gateway);
+    config->SetMmscUri(entry.mmscUri);
+    bool wap2 = entry.wap2Port >= 0;
+    config->SetWap2(wap2 ? 1 : 0);
+    config->SetPort(static_cast<DWORD>(wap2 ? entry.wap2Port : entry.wap1Port));
+    config->SetMaxSendSize(defaults.GetMaxSendSize());
+    config->SetMaxRecvSize(defaults.GetMaxRecvSize());
+    CString connection;
+    defaults.GetConnectionName(&connection);
+    config->SetConnectionName(connection);
+    config->m_config.network = defaults.m_config.network;
+
+    config->SaveProfile(1);
+    Config_SetString(kSettingOperatorBakName, operatorName, FALSE);
+    config->Clear();
+}
+
+}  // namespace
+
+BOOL Config_ReadCarrierEntry(const CString &operatorName, CString *name, CString *gateway, CString *mmscUri,
+                             int *wap1Port, int *wap2Port)
+{
+    if (!name || !gateway || !mmscUri || !wap1Port || !wap2Port)
+        return FALSE;
+    CString key = CarrierKey(operatorName);
+    Reg_ReadString(key, u"Name", name, CONFIG_STRING_CHARS, HKEY_LOCAL_MACHINE);
+    Reg_ReadString(key, u"MmscUri", mmscUri, CONFIG_STRING_CHARS, HKEY_LOCAL_MACHINE);
+    Reg_ReadString(key, u"Gateway", gateway, CONFIG_STRING_CHARS, HKEY_LOCAL_MACHINE);
+    *wap1Port = static_cast<int>(Reg_ReadDword(key, u"WAP1DefaultPort", kDefaultWap1Port, HKEY_LOCAL_MACHINE));
+    *wap2Port = static_cast<int>(Reg_ReadDword(key, u"WAP2DefaultPort", kNoWap2Port, HKEY_LOCAL_MACHINE));
+    return !name->IsEmpty() && !mmscUri->IsEmpty() && !gateway->IsEmpty();
+}
+
+BOOL Config_SelectOperatorMmscProfile()
+{
+    CString operatorName = ReadSetting(kSettingCurrentOperator);
+    if (operatorName.IsEmpty() || !Reg_FindSubkey(kCarrierListKey, operatorName, HKEY_LOCAL_MACHINE))
+        return FALSE;
+    // Values the entry lacks are taken as empty or as their defaults.
+    CarrierEntry entry;
+    Config_ReadCarrierEntry(operatorName, &entry.name, &entry.gateway, &entry.mmscUri, &entry.wap1Port,
+                            &entry.wap2Port);
+
+    CMm1Config config;
+    if (Reg_FindSubkey(kProfilesKey, operatorName, HKEY_LOCAL_MACHINE))
+        SelectExistingProfile(&config, operatorName);
+    else
+        CreateProfile(&config, operatorName, entry);
+    return TRUE;
+}
+
+DWORD Config_GetMaxSendSize()
+{
+    CMm1Config config;
+    config.LoadDefaults(Net_GetCurrentNetwork());
+    return config.GetMaxSendSize();
+}
+
+DWORD Config_GetMaxRecvSize()
+{
+    CMm1Config config;
+    config.LoadDefaults(Net_GetCurrentNetwork());
+    return config.GetMaxRecvSize();
+}

@@ -1,0 +1,111 @@
+#include "ContentType.h"
+
+#include <cstring>
+
+#include "TarvikCalls.h"
+
+namespace content_type {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+// The end of the segment starting at from: the next ';' outside quotes.
+size_t SegmentEnd(std::string_view header, size_t from)
+{
+    bool quoted = false;
+    for (size_t i = from; i < header.size(); ++i) {
+        if (header[i] == '"')
+            quoted = !quoted;
+        else if (header[i] == ';' && !quoted)
+            return i;
+    }
+    return header.size();
+}
+
+std::string_view Unquote(std::string_view value)
+{
+    value = Trim(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = Trim(value.substr(1, value.size() - 2));
+    return value;
+}
+
+std::optional<std::string_view> NonEmpty(std::string_view s)
+{
+    if (s.empty())
+        return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::string_view> BareType(std::string_view header)
+{
+    return NonEmpty(Trim(header.substr(0, header.find(';'))));
+}
+
+std::optional<std::string_view> Parameter(std::string_view header, std::string_view name)
+{
+    name = Trim(name);
+    if (name.empty())
+        return std::nullopt;
+    size_t at = SegmentEnd(header, 0);
+    while (at < header.size()) {
+        size_t end = SegmentEnd(header, at + 1);
+        std::string_view segment = header.substr(at + 1, end - at - 1);
+        at = end;
+        size_t equals = segment.find('=');
+        if (equals == std::string_view::npos || !SameName(Trim(segment.substr(0, equals)), name))
+            continue;
+        return NonEmpty(Unquote(segment.substr(equals + 1)));
+    }
+    return std::nullopt;
+}
+
+}  // namespace content_type
+
+extern "C" int Tarvik_ContentTypePart(const char *contentType, char *out, int outCapacity,
+                                      const char *parameterName)
+{
+    if (!out || outCapacity <= 0)
+        return 0;
+    out[0] = 0;
+    if (!contentType)
+        return 0;
+    std::string_view header(contentType);
+    std::optional<std::string_view> part =
+        parameterName ? content_type::Parameter(header, parameterName) : content_type::BareType(header);
+    if (!part || part->size() >= size_t(outCapacity))
+        return 0;
+    std::memcpy(out, part->data(), part->size());
+    out[part->size()] = 0;
+    return 1;
+}

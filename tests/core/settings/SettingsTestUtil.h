@@ -1,0 +1,48 @@
+// Registry and text helpers for the settings tests: they write and look at the
+// registry directly, so the accessors are checked against the places named
+// here rather than against their own tables.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/CString.h"
+
+inline std::u16string Text(const CString &s)
+{
+    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
+}
+
+inline void SetRaw(HKEY root, LPCWSTR path, LPCWSTR name, DWORD type, const void *data, DWORD size)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+inline void SetDword(HKEY root, LPCWSTR path, LPCWSTR name, DWORD value)
+{
+    SetRaw(root, path, name, REG_DWORD, &value, sizeof(value));
+}
+
+// Stored with its terminator.
+inline void SetText(HKEY root, LPCWSTR path, LPCWSTR name, const std::u16string &text)
+{
+    SetRaw(root, path, name, REG_SZ, text.c_str(), DWORD((text.size() + 1) * sizeof(char16_t)));
+}
+
+inline bool KeyExists(HKEY root, LPCWSTR path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+inline bool PathExists(LPCWSTR path)
+{
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}

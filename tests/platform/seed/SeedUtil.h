@@ -1,0 +1,36 @@
+// Registry files for the tests: written beside the device's own files, and
+// values read back as type and bytes.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/registry/RegKey.h"
+
+inline void WriteHostFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The value under root\path, or its error.
+inline ReadValue ReadAt(HKEY root, LPCWSTR path, LPCWSTR name)
+{
+    RegKey key;
+    ReadValue v;
+    v.error = OpenKey(root, path, &key);
+    return v.error == ERROR_SUCCESS ? QueryValue(key, name) : v;
+}
+
+// The bytes of a REG_SZ: UTF-16LE with its terminator.
+inline std::vector<BYTE> SzBytes(std::u16string_view text)
+{
+    std::vector<BYTE> bytes;
+    for (char16_t c : text) {
+        bytes.push_back(BYTE(c & 0xFF));
+        bytes.push_back(BYTE(c >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}

@@ -1,46 +1,82 @@
 #include "core/RegUtils.h"
 
+ScopedRegKey::~ScopedRegKey()
+{
+    Close();
+}
+
+void ScopedRegKey::Close()
+{
+    if (m_key)
+        RegCloseKey(m_key);
+    m_key = nullptr;
+}
+
+LONG ScopedRegKey::Create(HKEY root, LPCWSTR path)
+{
+    Close();
+    LONG result = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
+                                  nullptr);
+    if (result != ERROR_SUCCESS)
+        m_key = nullptr;
+    return result;
+}
+
+LONG ScopedRegKey::Open(HKEY root, LPCWSTR path, REGSAM access)
+{
+    Close();
+    LONG result = RegOpenKeyExW(root, path, 0, access, &m_key);
+    if (result != ERROR_SUCCESS)
+        m_key = nullptr;
+    return result;
+}
+
+DWORD ScopedRegKey::QueryDword(LPCWSTR valueName, DWORD defaultValue) const
+{
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    if (RegQueryValueExW(m_key, valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
+        ERROR_SUCCESS)
+        return defaultValue;
+    return value;
+}
+
+bool ScopedRegKey::HasSubkey(LPCWSTR name, int (*compare)(LPCWSTR, LPCWSTR)) const
+{
+    WCHAR subkey[MAX_PATH];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = MAX_PATH;
+        LONG result = RegEnumKeyExW(m_key, index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_SUCCESS && compare(subkey, name) == 0)
+            return true;
+        // A name too long for the buffer cannot be the one sought; go on.
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
+            return false;
+    }
+}
+
 namespace {
 
-// An open registry key, closed when it goes out of scope.
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    RegKey(const RegKey &) = delete;
-    RegKey &operator=(const RegKey &) = delete;
-
-    // Opens the key, creating it (and its parents) when it is missing.
-    bool Create(HKEY root, LPCWSTR path)
-    {
-        DWORD disposition = 0;
-        return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
-                               &disposition) == ERROR_SUCCESS;
-    }
-    bool Open(HKEY root, LPCWSTR path)
-    {
-        return RegOpenKeyExW(root, path, 0, KEY_READ, &m_key) == ERROR_SUCCESS;
-    }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+// Runs change on the key, created when missing, and flushes the key when
+// asked whether or not the change succeeded.
+template <typename Change>
+BOOL ChangeKey(HKEY root, LPCWSTR keyPath, BOOL flush, Change change)
+{
+    ScopedRegKey key;
+    if (key.Create(root, keyPath) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL done = change(key.Get());
+    if (flush)
+        RegFlushKey(key.Get());
+    return done;
+}
 
 BOOL WriteValue(LPCWSTR keyPath, LPCWSTR valueName, DWORD type, const BYTE *data, DWORD size, BOOL flush,
                 HKEY root)
 {
-    RegKey key;
-    if (!key.Create(root, keyPath))
-        return FALSE;
-    BOOL written = RegSetValueExW(key.Get(), valueName, 0, type, data, size) == ERROR_SUCCESS;
-    if (flush)
-        RegFlushKey(key.Get());
-    return written;
+    return ChangeKey(root, keyPath, flush, [&](HKEY key) -> BOOL {
+        return RegSetValueExW(key, valueName, 0, type, data, size) == ERROR_SUCCESS;
+    });
 }
 
 }  // namespace
@@ -49,16 +85,10 @@ DWORD Reg_ReadDword(LPCWSTR keyPath, LPCWSTR valueName, DWORD defaultValue, HKEY
 {
     if (!keyPath)
         return defaultValue;
-    RegKey key;
-    if (!key.Create(root, keyPath))
+    ScopedRegKey key;
+    if (key.Create(root, keyPath) != ERROR_SUCCESS)
         return defaultValue;
-    // The stored type is not checked; a shorter value leaves the high bytes 0.
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    if (RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
-        ERROR_SUCCESS)
-        return defaultValue;
-    return value;
+    return key.QueryDword(valueName, defaultValue);
 }
 
 BOOL Reg_WriteDword(LPCWSTR keyPath, LPCWSTR valueName, DWORD value, BOOL flush, HKEY root)
@@ -81,8 +111,8 @@ BOOL Reg_ReadValue(LPCWSTR keyPath, LPCWSTR valueName, LPBYTE buffer, LPDWORD si
 {
     if (!keyPath || !size)
         return FALSE;
-    RegKey key;
-    if (!key.Create(root, keyPath))
+    ScopedRegKey key;
+    if (key.Create(root, keyPath) != ERROR_SUCCESS)
         return FALSE;
     return RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, buffer, size) == ERROR_SUCCESS;
 }
@@ -91,32 +121,19 @@ BOOL Reg_DeleteValue(LPCWSTR keyPath, LPCWSTR valueName, BOOL flush, HKEY root)
 {
     if (!keyPath)
         return FALSE;
-    RegKey key;
-    if (!key.Create(root, keyPath))
-        return FALSE;
-    RegDeleteValueW(key.Get(), valueName);
-    if (flush)
-        RegFlushKey(key.Get());
-    return TRUE;
+    // Whether the value was there does not matter.
+    return ChangeKey(root, keyPath, flush, [&](HKEY key) -> BOOL {
+        RegDeleteValueW(key, valueName);
+        return TRUE;
+    });
 }
 
 BOOL Reg_FindSubkey(LPCWSTR keyPath, LPCWSTR name, HKEY root)
 {
     if (!keyPath || !*keyPath || !name || !*name)
         return FALSE;
-    RegKey key;
-    if (!key.Open(root, keyPath))
+    ScopedRegKey key;
+    if (key.Open(root, keyPath) != ERROR_SUCCESS)
         return FALSE;
-    WCHAR subkey[MAX_PATH];
-    for (DWORD index = 0;; ++index) {
-        DWORD length = MAX_PATH;
-        LONG result = RegEnumKeyExW(key.Get(), index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            return FALSE;
-        // A name too long for the buffer cannot be the one sought; go on.
-        if (result == ERROR_SUCCESS && lstrcmpiW(subkey, name) == 0)
-            return TRUE;
-        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
-            return FALSE;
-    }
+    return key.HasSubkey(name, lstrcmpiW);
 }

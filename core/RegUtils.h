@@ -5,6 +5,35 @@
 
 #include "platform/windows.h"
 
+// An open registry key, closed when it goes out of scope. Create opens the
+// key for full access, making it and its parents when missing; Open opens
+// only a key that exists.
+class ScopedRegKey {
+public:
+    ScopedRegKey() = default;
+    ~ScopedRegKey();
+    ScopedRegKey(const ScopedRegKey &) = delete;
+    ScopedRegKey &operator=(const ScopedRegKey &) = delete;
+
+    LONG Create(HKEY root, LPCWSTR path);
+    LONG Open(HKEY root, LPCWSTR path, REGSAM access = KEY_READ);
+
+    HKEY Get() const { return m_key; }
+
+    // The value read as a DWORD, or defaultValue when it cannot be read. The
+    // stored type is not checked; a value of fewer than 4 bytes leaves the
+    // high bytes 0 and a longer one reads as the default.
+    DWORD QueryDword(LPCWSTR valueName, DWORD defaultValue) const;
+    // Whether a direct subkey's name matches name by compare (0 when equal).
+    // A subkey name too long for MAX_PATH cannot be the one sought.
+    bool HasSubkey(LPCWSTR name, int (*compare)(LPCWSTR, LPCWSTR)) const;
+
+private:
+    void Close();
+
+    HKEY m_key = nullptr;
+};
+
 DWORD Reg_ReadDword(LPCWSTR keyPath, LPCWSTR valueName, DWORD defaultValue, HKEY root);
 BOOL Reg_WriteDword(LPCWSTR keyPath, LPCWSTR valueName, DWORD value, BOOL flush, HKEY root);
 // Writes a REG_SZ with its terminator.

@@ -22,57 +22,31 @@ constexpr int kMediaFilterIds[] = {16, 15, 12, 11, 10};
 // A peek gives the same value and leaves the device as it was.
 enum class Access { Create, Peek };
 
-class OpenedKey {
-public:
-    OpenedKey(HKEY root, LPCWSTR path, Access access)
-    {
-        LONG result = access == Access::Create
-                          ? RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                            &m_key, nullptr)
-                          : RegOpenKeyExW(root, path, 0, KEY_READ, &m_key);
-        if (result != ERROR_SUCCESS)
-            m_key = nullptr;
-    }
-    ~OpenedKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    OpenedKey(const OpenedKey &) = delete;
-    OpenedKey &operator=(const OpenedKey &) = delete;
+// Opens the key, creating it when the access allows.
+bool OpenKey(ScopedRegKey *key, HKEY root, LPCWSTR path, Access access)
+{
+    LONG result = access == Access::Create ? key->Create(root, path) : key->Open(root, path);
+    return result == ERROR_SUCCESS;
+}
 
-    explicit operator bool() const { return m_key != nullptr; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-// The stored type is not checked; a value of fewer than 4 bytes leaves the
-// high bytes 0 and a longer one reads as the default.
 DWORD ReadDword(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, DWORD defaultValue, Access access)
 {
     if (!keyPath)
         return defaultValue;
-    OpenedKey key(root, keyPath, access);
-    if (!key)
+    ScopedRegKey key;
+    if (!OpenKey(&key, root, keyPath, access))
         return defaultValue;
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    if (RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
-        ERROR_SUCCESS)
-        return defaultValue;
-    return value;
+    return key.QueryDword(valueName, defaultValue);
 }
 
 // Length of the text the query left in a zeroed buffer of maxChars
 // characters. Another process may have stored the text without its
 // terminator: only what lies in the buffer counts, and a text that fills the
 // buffer whole has no room for its terminator, so it does not fit.
-int QueryText(const OpenedKey &key, LPCWSTR valueName, LPWSTR buffer, int maxChars)
+int QueryText(HKEY key, LPCWSTR valueName, LPWSTR buffer, int maxChars)
 {
     DWORD size = DWORD(maxChars) * sizeof(WCHAR);
-    if (RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
+    if (RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
         ERROR_SUCCESS)
         return 0;
     int length = 0;
@@ -92,8 +66,9 @@ CString *ReadString(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, CString *out,
     if (!buffer)
         return out;
     std::memset(buffer, 0, size_t(maxChars) * sizeof(WCHAR));
-    OpenedKey key(root, keyPath, access);
-    out->ReleaseBuffer(key ? QueryText(key, valueName, buffer, maxChars) : 0);
+    ScopedRegKey key;
+    bool opened = OpenKey(&key, root, keyPath, access);
+    out->ReleaseBuffer(opened ? QueryText(key.Get(), valueName, buffer, maxChars) : 0);
     return out;
 }
 
@@ -272,17 +247,8 @@ BOOL Reg_SubKeyExists(const CString &path, HKEY root)
         return FALSE;
     CString parent = path.Left(cut);
     CString name = path.Mid(cut + 1);
-    OpenedKey key(root, parent, Access::Peek);
-    if (!key)
+    ScopedRegKey key;
+    if (key.Open(root, parent) != ERROR_SUCCESS)
         return FALSE;
-    WCHAR subkey[MAX_PATH];
-    for (DWORD index = 0;; ++index) {
-        DWORD length = MAX_PATH;
-        LONG result = RegEnumKeyExW(key.Get(), index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_SUCCESS && wcscmp(subkey, name) == 0)
-            return TRUE;
-        // A name too long for the buffer cannot be the one sought; go on.
-        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
-            return FALSE;
-    }
+    return key.HasSubkey(name, wcscmp);
 }

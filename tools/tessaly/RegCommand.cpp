@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/RegUtils.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -23,24 +24,6 @@ const RootName kRoots[] = {
     {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER},
     {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
     {"HKU", "HKEY_USERS", HKEY_USERS},
-};
-
-// Closes an opened key when it goes out of scope.
-class Key {
-public:
-    Key() = default;
-    ~Key()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    Key(const Key &) = delete;
-    Key &operator=(const Key &) = delete;
-    HKEY *Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
 };
 
 // Splits "HKLM\SOFTWARE\Test" into its root and the path below it.
@@ -59,14 +42,13 @@ bool ParseKey(const std::string &text, HKEY *root, std::u16string *path)
     return false;
 }
 
-bool OpenKey(const std::string &text, Key *key, bool create)
+bool OpenKey(const std::string &text, ScopedRegKey *key, bool create)
 {
     HKEY root;
     std::u16string path;
     if (!ParseKey(text, &root, &path))
         return false;
-    LONG rc = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key->Out(), nullptr)
-                     : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key->Out());
+    LONG rc = create ? key->Create(root, path.c_str()) : key->Open(root, path.c_str(), KEY_ALL_ACCESS);
     if (rc != ERROR_SUCCESS) {
         std::fprintf(stderr, "tessaly reg: key \"%s\" %s (error %d)\n", text.c_str(),
                      rc == ERROR_FILE_NOT_FOUND ? "not found" : "cannot be opened", int(rc));
@@ -217,7 +199,7 @@ int Get(const Args &a)
 {
     if (a.size() != 2)
         return 2;
-    Key key;
+    ScopedRegKey key;
     if (!OpenKey(a[0], &key, false))
         return 1;
     DWORD type = 0;
@@ -240,7 +222,7 @@ int Set(const Args &a)
         std::fprintf(stderr, "tessaly reg: bad %s data\n", a[2].c_str());
         return 2;
     }
-    Key key;
+    ScopedRegKey key;
     if (!OpenKey(a[0], &key, true))
         return 1;
     LONG rc = RegSetValueExW(key.Get(), Widen(a[1]).c_str(), 0, type, data.data(), DWORD(data.size()));
@@ -255,7 +237,7 @@ int List(const Args &a)
 {
     if (a.size() != 1)
         return 2;
-    Key key;
+    ScopedRegKey key;
     if (!OpenKey(a[0], &key, false))
         return 1;
     // Key names are at most 255 characters, value names 16383.
@@ -284,7 +266,7 @@ int Delete(const Args &a)
     if (a.empty() || a.size() > 2)
         return 2;
     if (a.size() == 2) {
-        Key key;
+        ScopedRegKey key;
         if (!OpenKey(a[0], &key, false))
             return 1;
         if (RegDeleteValueW(key.Get(), Widen(a[1]).c_str()) != ERROR_SUCCESS) {

@@ -12,4 +12,6 @@
 #include "platform/registry.h"
 #include "platform/nls.h"
 #include "platform/shell.h"
+#include "platform/regnotify.h"
+#include "platform/gdi.h"
 #include "platform/user.h"

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/regnotify.h"
 #include "platform/shell.h"
 
 namespace plat {
@@ -20,6 +21,8 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {FILEDRM_ORDINAL_HANDLEERROR, "FileDrmHandleError", Entry(&FileDrmHandleError)},
     {FILEDRM_ORDINAL_VERIFYRIGHTS, "FileDrmVerifyRights", Entry(&FileDrmVerifyRights)},
     {FILEDRM_ORDINAL_COMMITRIGHTS, "FileDrmCommitRights", Entry(&FileDrmCommitRights)},
+    {REGNOTIFY_ORDINAL_WINDOW, "RegistryNotifyWindow", Entry(&RegistryNotifyWindow)},
+    {REGNOTIFY_ORDINAL_CLOSE, "RegistryCloseNotification", Entry(&RegistryCloseNotification)},
     {0, nullptr, nullptr},
 };
 

@@ -16,9 +16,23 @@ using plat::reg::Store;
 
 namespace {
 
-LONG Resolve(HKEY handle, KeyRef *key)
+// Runs work on the key a handle names.
+template <typename Work>
+LONG WithKey(HKEY handle, Work work)
 {
-    return KeyHandles::Instance().Find(handle, key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    KeyRef key;
+    return KeyHandles::Instance().Find(handle, &key) ? work(key) : ERROR_INVALID_HANDLE;
+}
+
+// Runs work on the key a handle names and the subkey path below it.
+template <typename Work>
+LONG WithPath(HKEY handle, LPCWSTR subKey, Work work)
+{
+    return WithKey(handle, [&](const KeyRef &base) -> LONG {
+        std::vector<KeyName> path;
+        LONG e = plat::reg::SplitKeyPath(subKey, &path);
+        return e != ERROR_SUCCESS ? e : work(base, path);
+    });
 }
 
 // Data out by the registry's rules: no buffer asks for the size; a short
@@ -43,6 +57,13 @@ LONG CopyData(const std::vector<BYTE> &data, LPBYTE buffer, LPDWORD size)
     return ERROR_SUCCESS;
 }
 
+LONG CopyValue(const plat::reg::Value &value, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (type)
+        *type = value.type;
+    return CopyData(value.data, data, size);
+}
+
 // Names out in characters: the buffer holds the terminator, the size
 // returned does not. A short buffer is left as it was and told the size
 // needed, terminator included.
@@ -60,9 +81,11 @@ LONG CopyName(const std::u16string &name, LPWSTR buffer, LPDWORD size)
     return ERROR_SUCCESS;
 }
 
-// Keys carry no class: an empty one.
-void NoClass(LPWSTR cls, LPDWORD clsSize)
+// Keys carry no class (an empty one) and no write time.
+void NoClassOrTime(LPWSTR cls, LPDWORD clsSize, LPFILETIME written)
 {
+    if (written)
+        *written = {0, 0};
     if (!clsSize)
         return;
     if (cls && *clsSize > 0)
@@ -79,12 +102,6 @@ void CopyReason(const std::string &text, char *reason, DWORD reasonSize)
     reason[n] = '\0';
 }
 
-void NoTime(LPFILETIME written)
-{
-    if (written)
-        *written = {0, 0};
-}
-
 }  // namespace
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY result,
@@ -92,15 +109,11 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    KeyRef base;
-    LONG e = Resolve(key, &base);
-    std::vector<KeyName> path;
-    if (e == ERROR_SUCCESS)
-        e = plat::reg::SplitKeyPath(subKey, &path);
     KeyRef made;
     bool created = false;
-    if (e == ERROR_SUCCESS)
-        e = Store::Instance().CreateKey(base, path, &made, &created);
+    LONG e = WithPath(key, subKey, [&](const KeyRef &base, const std::vector<KeyName> &path) {
+        return Store::Instance().CreateKey(base, path, &made, &created);
+    });
     if (e != ERROR_SUCCESS)
         return e;
     *result = KeyHandles::Instance().Add(made);
@@ -113,14 +126,10 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    KeyRef base;
-    LONG e = Resolve(key, &base);
-    std::vector<KeyName> path;
-    if (e == ERROR_SUCCESS)
-        e = plat::reg::SplitKeyPath(subKey, &path);
     KeyRef opened;
-    if (e == ERROR_SUCCESS)
-        e = Store::Instance().OpenKey(base, path, &opened);
+    LONG e = WithPath(key, subKey, [&](const KeyRef &base, const std::vector<KeyName> &path) {
+        return Store::Instance().OpenKey(base, path, &opened);
+    });
     if (e != ERROR_SUCCESS)
         return e;
     *result = KeyHandles::Instance().Add(opened);
@@ -136,37 +145,28 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 {
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    LONG e = Resolve(key, &ref);
     plat::reg::Value value;
-    if (e == ERROR_SUCCESS)
-        e = Store::Instance().QueryValue(ref, plat::reg::MakeValueName(name), &value);
-    if (e != ERROR_SUCCESS)
-        return e;
-    if (type)
-        *type = value.type;
-    return CopyData(value.data, data, size);
+    LONG e = WithKey(key, [&](const KeyRef &ref) {
+        return Store::Instance().QueryValue(ref, plat::reg::MakeValueName(name), &value);
+    });
+    return e != ERROR_SUCCESS ? e : CopyValue(value, type, data, size);
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE *data, DWORD size)
 {
     if (!data && size)
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    LONG e = Resolve(key, &ref);
-    if (e != ERROR_SUCCESS)
-        return e;
-    return Store::Instance().SetValue(ref, plat::reg::MakeValueName(name), type,
-                                      std::span<const BYTE>(data, data ? size : 0));
+    return WithKey(key, [&](const KeyRef &ref) {
+        return Store::Instance().SetValue(ref, plat::reg::MakeValueName(name), type,
+                                          std::span<const BYTE>(data, data ? size : 0));
+    });
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name)
 {
-    KeyRef ref;
-    LONG e = Resolve(key, &ref);
-    if (e != ERROR_SUCCESS)
-        return e;
-    return Store::Instance().DeleteValue(ref, plat::reg::MakeValueName(name));
+    return WithKey(key, [&](const KeyRef &ref) {
+        return Store::Instance().DeleteValue(ref, plat::reg::MakeValueName(name));
+    });
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
@@ -175,14 +175,9 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
     // more likely a mistake than that wish.
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    KeyRef base;
-    LONG e = Resolve(key, &base);
-    std::vector<KeyName> path;
-    if (e == ERROR_SUCCESS)
-        e = plat::reg::SplitKeyPath(subKey, &path);
-    if (e != ERROR_SUCCESS)
-        return e;
-    return Store::Instance().DeleteKey(base, path);
+    return WithPath(key, subKey, [](const KeyRef &base, const std::vector<KeyName> &path) {
+        return Store::Instance().DeleteKey(base, path);
+    });
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR cls, LPDWORD clsSize,
@@ -190,18 +185,13 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 {
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    LONG e = Resolve(key, &ref);
     std::u16string found;
-    if (e == ERROR_SUCCESS)
-        e = Store::Instance().EnumKey(ref, index, &found);
+    LONG e = WithKey(key, [&](const KeyRef &ref) { return Store::Instance().EnumKey(ref, index, &found); });
     if (e == ERROR_SUCCESS)
         e = CopyName(found, name, nameSize);
-    if (e != ERROR_SUCCESS)
-        return e;
-    NoClass(cls, clsSize);
-    NoTime(written);
-    return ERROR_SUCCESS;
+    if (e == ERROR_SUCCESS)
+        NoClassOrTime(cls, clsSize, written);
+    return e;
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
@@ -209,33 +199,22 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 {
     if (!name || !nameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    LONG e = Resolve(key, &ref);
     plat::reg::Value value;
-    if (e == ERROR_SUCCESS)
-        e = Store::Instance().EnumValue(ref, index, &value);
+    LONG e = WithKey(key, [&](const KeyRef &ref) { return Store::Instance().EnumValue(ref, index, &value); });
     if (e == ERROR_SUCCESS)
         e = CopyName(value.name, name, nameSize);
-    if (e != ERROR_SUCCESS)
-        return e;
-    if (type)
-        *type = value.type;
-    return CopyData(value.data, data, dataSize);
+    return e != ERROR_SUCCESS ? e : CopyValue(value, type, data, dataSize);
 }
 
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR cls, LPDWORD clsSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLen,
                       LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
                       LPDWORD securityDescriptor, LPFILETIME written)
 {
-    KeyRef ref;
-    LONG e = Resolve(key, &ref);
     plat::reg::KeyInfo info;
-    if (e == ERROR_SUCCESS)
-        e = Store::Instance().QueryInfo(ref, &info);
+    LONG e = WithKey(key, [&](const KeyRef &ref) { return Store::Instance().QueryInfo(ref, &info); });
     if (e != ERROR_SUCCESS)
         return e;
-    NoClass(cls, clsSize);
-    NoTime(written);
+    NoClassOrTime(cls, clsSize, written);
     const std::pair<LPDWORD, DWORD> answers[] = {
         {subKeys, info.subKeys}, {maxSubKeyLen, info.maxSubKeyLen},       {maxClassLen, 0},
         {values, info.values},   {maxValueNameLen, info.maxValueNameLen}, {maxValueLen, info.maxValueLen},
@@ -249,11 +228,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR cls, LPDWORD clsSize, LPDWORD, LPDWORD su
 
 LONG RegFlushKey(HKEY key)
 {
-    KeyRef ref;
-    LONG e = Resolve(key, &ref);
-    if (e != ERROR_SUCCESS)
-        return e;
-    return Store::Instance().Flush(ref);
+    return WithKey(key, [](const KeyRef &ref) { return Store::Instance().Flush(ref); });
 }
 
 ULONGLONG Reg_GetChangeCounter()

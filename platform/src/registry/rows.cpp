@@ -10,6 +10,22 @@ constexpr const char16_t *kRootNames[kRootCount] = {u"HKEY_CLASSES_ROOT", u"HKEY
 // A chain longer than this can only come from a damaged database.
 constexpr int kMaxDepth = 4096;
 
+// The values, then the keys, of the subtree of key ?1, the key included.
+constexpr const char *kDeleteTreeValues = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
+                                          " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
+                                          " DELETE FROM vals WHERE key IN tree";
+constexpr const char *kDeleteTreeKeys = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
+                                        " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
+                                        " DELETE FROM keys WHERE id IN tree";
+
+// Runs a statement whose one parameter is a key row.
+LONG RunOnKey(Database &db, const char *sql, int64_t id)
+{
+    Statement s = db.Query(sql);
+    s.Bind(1, id);
+    return s.Run();
+}
+
 // Inserts a key unless it exists (another writer may have made it in the
 // meantime); either way answers its row.
 LONG AddChild(Database &db, int64_t parent, const KeyName &name, int64_t *id, bool *created)
@@ -46,14 +62,19 @@ std::u16string_view RootName(int root)
     return kRootNames[root];
 }
 
+LONG StepToRow(Statement &s, LONG missing, bool writing)
+{
+    int rc = s.Step();
+    if (rc == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? missing : ErrorFromSqlite(rc, writing);
+}
+
 LONG CheckAlive(Database &db, int64_t id)
 {
     Statement s = db.Query("SELECT 1 FROM keys WHERE id = ?1");
     s.Bind(1, id);
-    int rc = s.Step();
-    if (rc == SQLITE_ROW)
-        return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ErrorFromSqlite(rc);
+    return StepToRow(s, ERROR_KEY_DELETED);
 }
 
 LONG FindChild(Database &db, int64_t parent, const KeyName &name, int64_t *id, std::u16string *stored)
@@ -61,11 +82,9 @@ LONG FindChild(Database &db, int64_t parent, const KeyName &name, int64_t *id, s
     Statement s = db.Query("SELECT id, name FROM keys WHERE parent = ?1 AND folded = ?2");
     s.Bind(1, parent);
     s.Bind(2, name.folded);
-    int rc = s.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return ErrorFromSqlite(rc);
+    LONG e = StepToRow(s, ERROR_FILE_NOT_FOUND);
+    if (e != ERROR_SUCCESS)
+        return e;
     *id = s.Int(0);
     *stored = s.Text(1);
     return ERROR_SUCCESS;
@@ -93,11 +112,9 @@ LONG NamesFromRoot(Database &db, int64_t id, std::vector<std::u16string> *names)
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         Statement s = db.Query("SELECT parent, name FROM keys WHERE id = ?1");
         s.Bind(1, id);
-        int rc = s.Step();
-        if (rc == SQLITE_DONE)
-            return ERROR_KEY_DELETED;
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc);
+        LONG e = StepToRow(s, ERROR_KEY_DELETED);
+        if (e != ERROR_SUCCESS)
+            return e;
         int64_t parent = s.Int(0);
         if (parent == 0) {
             names->assign(upward.rbegin(), upward.rend());
@@ -148,20 +165,8 @@ LONG CreatePath(Database &db, int root, int64_t base, const std::vector<KeyName>
 
 LONG DeleteTree(Database &db, int64_t id)
 {
-    {
-        Statement s = db.Query("WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
-                               " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
-                               " DELETE FROM vals WHERE key IN tree");
-        s.Bind(1, id);
-        LONG e = s.Run();
-        if (e != ERROR_SUCCESS)
-            return e;
-    }
-    Statement s = db.Query("WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
-                           " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
-                           " DELETE FROM keys WHERE id IN tree");
-    s.Bind(1, id);
-    return s.Run();
+    LONG e = RunOnKey(db, kDeleteTreeValues, id);
+    return e != ERROR_SUCCESS ? e : RunOnKey(db, kDeleteTreeKeys, id);
 }
 
 LONG PutValue(Database &db, int64_t key, const KeyName &name, DWORD type, std::span<const BYTE> data,
@@ -187,11 +192,9 @@ LONG RemoveValue(Database &db, int64_t key, const KeyName &name, std::u16string 
     Statement s = db.Query("DELETE FROM vals WHERE key = ?1 AND folded = ?2 RETURNING name");
     s.Bind(1, key);
     s.Bind(2, name.folded);
-    int rc = s.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return ErrorFromSqlite(rc, true);
+    LONG e = StepToRow(s, ERROR_FILE_NOT_FOUND, true);
+    if (e != ERROR_SUCCESS)
+        return e;
     *stored = s.Text(0);
     return s.Run();
 }

@@ -18,6 +18,10 @@ namespace plat::reg {
 int64_t RootRow(int root);
 std::u16string_view RootName(int root);
 
+// Steps a statement to the one row it looks for: ERROR_SUCCESS with the row,
+// missing when there is none, else the code of the failure.
+LONG StepToRow(Statement &s, LONG missing, bool writing = false);
+
 // ERROR_KEY_DELETED when the key row is gone.
 LONG CheckAlive(Database &db, int64_t id);
 

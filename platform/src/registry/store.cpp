@@ -75,6 +75,33 @@ void ReadValueRow(const Statement &s, Value *value)
     value->data.assign(bytes.begin(), bytes.end());
 }
 
+// The transaction began and the key's row is still there.
+LONG KeyAlive(const Transaction &t, Database &db, int64_t id)
+{
+    return t.Status() != ERROR_SUCCESS ? t.Status() : CheckAlive(db, id);
+}
+
+// Steps a statement that lists a key's children in creation order to the
+// child at index.
+LONG StepToIndex(Statement &s, int64_t key, DWORD index)
+{
+    s.Bind(1, key);
+    s.Bind(2, int64_t(index));
+    return StepToRow(s, ERROR_NO_MORE_ITEMS);
+}
+
+// Ends a write: bumps the change counter when anything changed and commits;
+// only what was committed is handed on to be reported.
+LONG CommitWrite(Database &db, Transaction &t, std::vector<Change> made, std::vector<Change> *changes)
+{
+    LONG e = made.empty() ? ERROR_SUCCESS : BumpCounter(db);
+    if (e == ERROR_SUCCESS)
+        e = t.Commit();
+    if (e == ERROR_SUCCESS)
+        *changes = std::move(made);
+    return e;
+}
+
 }  // namespace
 
 KeyRef RootKey(int root)
@@ -95,6 +122,30 @@ LONG Store::Locked(const KeyRef *key, Work work)
     std::lock_guard<std::mutex> guard(m_lock);
     LONG e = Attach(key);
     return e != ERROR_SUCCESS ? e : work();
+}
+
+template <typename Work>
+LONG Store::ReadingLocked(const KeyRef &key, Work work)
+{
+    Transaction t(m_db, Kind::Read);
+    LONG e = KeyAlive(t, m_db, key.id);
+    return e != ERROR_SUCCESS ? e : work();
+}
+
+template <typename Work>
+LONG Store::Reading(const KeyRef &key, Work work)
+{
+    return Locked(&key, [&]() -> LONG { return ReadingLocked(key, work); });
+}
+
+template <typename Work>
+LONG Store::Writing(const KeyRef *key, Work work)
+{
+    std::vector<Change> changes;
+    LONG e = Locked(key, [&]() -> LONG { return work(&changes); });
+    // Told once the lock is released, so the listener may use the registry.
+    NotifyChanges(changes);
+    return e;
 }
 
 LONG Store::Attach(const KeyRef *key)
@@ -142,91 +193,69 @@ LONG Store::CreateSchema()
 
 LONG Store::OpenKey(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key)
 {
-    return Locked(&base, [&]() -> LONG {
-        Transaction t(m_db, Kind::Read);
-        if (t.Status() != ERROR_SUCCESS)
-            return t.Status();
-        LONG e = CheckAlive(m_db, base.id);
-        if (e != ERROR_SUCCESS)
-            return e;
+    return Locked(&base, [&]() -> LONG { return FindKeyLocked(base, path, key); });
+}
+
+LONG Store::FindKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key)
+{
+    return ReadingLocked(base, [&]() -> LONG {
         Walk walk;
-        e = Follow(m_db, base.id, path, &walk);
-        if (e != ERROR_SUCCESS)
-            return e;
-        *key = {base.root, walk.id, m_generation};
-        return ERROR_SUCCESS;
+        LONG e = Follow(m_db, base.id, path, &walk);
+        if (e == ERROR_SUCCESS)
+            *key = {base.root, walk.id, m_generation};
+        return e;
     });
 }
 
 LONG Store::CreateKey(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key, bool *created)
 {
-    std::vector<Change> changes;
-    LONG e = Locked(&base, [&]() -> LONG { return CreateKeyLocked(base, path, key, created, &changes); });
-    NotifyChanges(changes);
-    return e;
+    return Writing(&base, [&](std::vector<Change> *changes) -> LONG {
+        return CreateKeyLocked(base, path, key, created, changes);
+    });
 }
 
 LONG Store::CreateKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key, bool *created,
                             std::vector<Change> *changes)
 {
     // Most creates find the key already there and need no write lock.
-    {
-        Transaction t(m_db, Kind::Read);
-        if (t.Status() != ERROR_SUCCESS)
-            return t.Status();
-        LONG e = CheckAlive(m_db, base.id);
-        if (e != ERROR_SUCCESS)
-            return e;
-        Walk walk;
-        e = Follow(m_db, base.id, path, &walk);
-        if (e == ERROR_SUCCESS) {
-            *key = {base.root, walk.id, m_generation};
-            *created = false;
-            return ERROR_SUCCESS;
-        }
-        if (e != ERROR_FILE_NOT_FOUND)
-            return e;
+    LONG e = FindKeyLocked(base, path, key);
+    if (e == ERROR_SUCCESS) {
+        *created = false;
+        return ERROR_SUCCESS;
     }
+    if (e != ERROR_FILE_NOT_FOUND)
+        return e;
     Transaction t(m_db, Kind::Write);
     if (t.Status() != ERROR_SUCCESS)
         return t.Status();
     std::vector<std::u16string> names;
-    LONG e = NamesFromRoot(m_db, base.id, &names);
+    e = NamesFromRoot(m_db, base.id, &names);
     int64_t id = 0;
     bool last = false;
     std::vector<Change> made;
     if (e == ERROR_SUCCESS)
         e = CreatePath(m_db, base.root, base.id, path, &names, &id, &last, &made);
-    if (e == ERROR_SUCCESS && !made.empty())
-        e = BumpCounter(m_db);
     if (e == ERROR_SUCCESS)
-        e = t.Commit();
+        e = CommitWrite(m_db, t, std::move(made), changes);
     if (e != ERROR_SUCCESS)
         return e;
     *key = {base.root, id, m_generation};
     *created = last;
-    *changes = std::move(made);
     return ERROR_SUCCESS;
 }
 
 LONG Store::DeleteKey(const KeyRef &base, const std::vector<KeyName> &path)
 {
-    std::vector<Change> changes;
-    LONG e = Locked(&base, [&]() -> LONG { return DeleteKeyLocked(base, path, &changes); });
-    NotifyChanges(changes);
-    return e;
+    return Writing(&base, [&](std::vector<Change> *changes) -> LONG { return DeleteKeyLocked(base, path, changes); });
 }
 
 LONG Store::DeleteKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, std::vector<Change> *changes)
 {
     Transaction t(m_db, Kind::Write);
-    if (t.Status() != ERROR_SUCCESS)
-        return t.Status();
-    LONG e = CheckAlive(m_db, base.id);
-    if (e != ERROR_SUCCESS)
-        return e;
     Walk walk;
-    e = Follow(m_db, base.id, path, &walk);
+    LONG e = KeyAlive(t, m_db, base.id);
+    if (e == ERROR_SUCCESS)
+        e = Follow(m_db, base.id, path, &walk);
     if (e != ERROR_SUCCESS)
         return e;
     if (walk.id <= kRootCount)
@@ -235,148 +264,78 @@ LONG Store::DeleteKeyLocked(const KeyRef &base, const std::vector<KeyName> &path
     e = PathOf(m_db, walk.id, &keyPath);
     if (e == ERROR_SUCCESS)
         e = DeleteTree(m_db, walk.id);
-    if (e == ERROR_SUCCESS)
-        e = BumpCounter(m_db);
-    if (e == ERROR_SUCCESS)
-        e = t.Commit();
-    if (e == ERROR_SUCCESS)
-        changes->push_back({base.root, std::move(keyPath), false, {}});
-    return e;
+    if (e != ERROR_SUCCESS)
+        return e;
+    return CommitWrite(m_db, t, {{base.root, std::move(keyPath), false, {}}}, changes);
+}
+
+template <typename Row>
+LONG Store::ChangeValue(const KeyRef &key, Row row)
+{
+    return Writing(&key, [&](std::vector<Change> *changes) -> LONG {
+        Transaction t(m_db, Kind::Write);
+        if (t.Status() != ERROR_SUCCESS)
+            return t.Status();
+        std::u16string keyPath;
+        LONG e = PathOf(m_db, key.id, &keyPath);
+        std::u16string stored;
+        if (e == ERROR_SUCCESS)
+            e = row(&stored);
+        if (e != ERROR_SUCCESS)
+            return e;
+        return CommitWrite(m_db, t, {{key.root, std::move(keyPath), true, std::move(stored)}}, changes);
+    });
 }
 
 LONG Store::QueryValue(const KeyRef &key, const KeyName &name, Value *value)
 {
-    return Locked(&key, [&]() -> LONG {
-        Transaction t(m_db, Kind::Read);
-        if (t.Status() != ERROR_SUCCESS)
-            return t.Status();
-        LONG e = CheckAlive(m_db, key.id);
-        if (e != ERROR_SUCCESS)
-            return e;
+    return Reading(key, [&]() -> LONG {
         Statement s = m_db.Query("SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2");
         s.Bind(1, key.id);
         s.Bind(2, name.folded);
-        int rc = s.Step();
-        if (rc == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc);
-        ReadValueRow(s, value);
-        return ERROR_SUCCESS;
+        LONG e = StepToRow(s, ERROR_FILE_NOT_FOUND);
+        if (e == ERROR_SUCCESS)
+            ReadValueRow(s, value);
+        return e;
     });
 }
 
 LONG Store::SetValue(const KeyRef &key, const KeyName &name, DWORD type, std::span<const BYTE> data)
 {
-    std::vector<Change> changes;
-    LONG e = Locked(&key, [&]() -> LONG { return SetValueLocked(key, name, type, data, &changes); });
-    NotifyChanges(changes);
-    return e;
-}
-
-LONG Store::SetValueLocked(const KeyRef &key, const KeyName &name, DWORD type, std::span<const BYTE> data,
-                           std::vector<Change> *changes)
-{
-    Transaction t(m_db, Kind::Write);
-    if (t.Status() != ERROR_SUCCESS)
-        return t.Status();
-    std::u16string keyPath;
-    LONG e = PathOf(m_db, key.id, &keyPath);
-    if (e != ERROR_SUCCESS)
-        return e;
-    std::u16string stored;
-    e = PutValue(m_db, key.id, name, type, data, &stored);
-    if (e == ERROR_SUCCESS)
-        e = BumpCounter(m_db);
-    if (e == ERROR_SUCCESS)
-        e = t.Commit();
-    if (e == ERROR_SUCCESS)
-        changes->push_back({key.root, std::move(keyPath), true, std::move(stored)});
-    return e;
+    return ChangeValue(key, [&](std::u16string *stored) { return PutValue(m_db, key.id, name, type, data, stored); });
 }
 
 LONG Store::DeleteValue(const KeyRef &key, const KeyName &name)
 {
-    std::vector<Change> changes;
-    LONG e = Locked(&key, [&]() -> LONG { return DeleteValueLocked(key, name, &changes); });
-    NotifyChanges(changes);
-    return e;
-}
-
-LONG Store::DeleteValueLocked(const KeyRef &key, const KeyName &name, std::vector<Change> *changes)
-{
-    Transaction t(m_db, Kind::Write);
-    if (t.Status() != ERROR_SUCCESS)
-        return t.Status();
-    std::u16string keyPath;
-    LONG e = PathOf(m_db, key.id, &keyPath);
-    if (e != ERROR_SUCCESS)
-        return e;
-    std::u16string stored;
-    e = RemoveValue(m_db, key.id, name, &stored);
-    if (e == ERROR_SUCCESS)
-        e = BumpCounter(m_db);
-    if (e == ERROR_SUCCESS)
-        e = t.Commit();
-    if (e == ERROR_SUCCESS)
-        changes->push_back({key.root, std::move(keyPath), true, std::move(stored)});
-    return e;
+    return ChangeValue(key, [&](std::u16string *stored) { return RemoveValue(m_db, key.id, name, stored); });
 }
 
 LONG Store::EnumKey(const KeyRef &key, DWORD index, std::u16string *name)
 {
-    return Locked(&key, [&]() -> LONG {
-        Transaction t(m_db, Kind::Read);
-        if (t.Status() != ERROR_SUCCESS)
-            return t.Status();
-        LONG e = CheckAlive(m_db, key.id);
-        if (e != ERROR_SUCCESS)
-            return e;
+    return Reading(key, [&]() -> LONG {
         Statement s = m_db.Query("SELECT name FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-        s.Bind(1, key.id);
-        s.Bind(2, int64_t(index));
-        int rc = s.Step();
-        if (rc == SQLITE_DONE)
-            return ERROR_NO_MORE_ITEMS;
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc);
-        *name = s.Text(0);
-        return ERROR_SUCCESS;
+        LONG e = StepToIndex(s, key.id, index);
+        if (e == ERROR_SUCCESS)
+            *name = s.Text(0);
+        return e;
     });
 }
 
 LONG Store::EnumValue(const KeyRef &key, DWORD index, Value *value)
 {
-    return Locked(&key, [&]() -> LONG {
-        Transaction t(m_db, Kind::Read);
-        if (t.Status() != ERROR_SUCCESS)
-            return t.Status();
-        LONG e = CheckAlive(m_db, key.id);
-        if (e != ERROR_SUCCESS)
-            return e;
+    return Reading(key, [&]() -> LONG {
         Statement s =
             m_db.Query("SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-        s.Bind(1, key.id);
-        s.Bind(2, int64_t(index));
-        int rc = s.Step();
-        if (rc == SQLITE_DONE)
-            return ERROR_NO_MORE_ITEMS;
-        if (rc != SQLITE_ROW)
-            return ErrorFromSqlite(rc);
-        ReadValueRow(s, value);
-        return ERROR_SUCCESS;
+        LONG e = StepToIndex(s, key.id, index);
+        if (e == ERROR_SUCCESS)
+            ReadValueRow(s, value);
+        return e;
     });
 }
 
 LONG Store::QueryInfo(const KeyRef &key, KeyInfo *info)
 {
-    return Locked(&key, [&]() -> LONG {
-        Transaction t(m_db, Kind::Read);
-        if (t.Status() != ERROR_SUCCESS)
-            return t.Status();
-        LONG e = CheckAlive(m_db, key.id);
-        if (e != ERROR_SUCCESS)
-            return e;
+    return Reading(key, [&]() -> LONG {
         {
             Statement s = m_db.Query("SELECT COUNT(*), IFNULL(MAX(length(name)), 0) FROM keys WHERE parent = ?1");
             s.Bind(1, key.id);
@@ -402,14 +361,9 @@ LONG Store::QueryInfo(const KeyRef &key, KeyInfo *info)
 LONG Store::Flush(const KeyRef &key)
 {
     return Locked(&key, [&]() -> LONG {
-        {
-            Transaction t(m_db, Kind::Read);
-            if (t.Status() != ERROR_SUCCESS)
-                return t.Status();
-            LONG e = CheckAlive(m_db, key.id);
-            if (e != ERROR_SUCCESS)
-                return e;
-        }
+        LONG e = ReadingLocked(key, []() -> LONG { return ERROR_SUCCESS; });
+        if (e != ERROR_SUCCESS)
+            return e;
         // Every write is already committed; this moves the log into the
         // database file and syncs it.
         int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
@@ -419,37 +373,24 @@ LONG Store::Flush(const KeyRef &key)
 
 LONG Store::Import(const RegFile &file)
 {
-    std::vector<Change> changes;
-    LONG e = Locked(nullptr, [&]() -> LONG { return ImportLocked(file, &changes); });
-    NotifyChanges(changes);
-    return e;
-}
-
-LONG Store::ImportLocked(const RegFile &file, std::vector<Change> *changes)
-{
-    Transaction t(m_db, Kind::Write);
-    if (t.Status() != ERROR_SUCCESS)
-        return t.Status();
-    std::vector<Change> made;
-    LONG e = ApplyRegFile(m_db, file, &made);
-    if (e == ERROR_SUCCESS && !made.empty())
-        e = BumpCounter(m_db);
-    if (e == ERROR_SUCCESS)
-        e = t.Commit();
-    if (e == ERROR_SUCCESS)
-        *changes = std::move(made);
-    return e;
+    return Writing(nullptr, [&](std::vector<Change> *changes) -> LONG {
+        Transaction t(m_db, Kind::Write);
+        if (t.Status() != ERROR_SUCCESS)
+            return t.Status();
+        std::vector<Change> made;
+        LONG e = ApplyRegFile(m_db, file, &made);
+        return e != ERROR_SUCCESS ? e : CommitWrite(m_db, t, std::move(made), changes);
+    });
 }
 
 LONG Store::ChangeCounter(ULONGLONG *counter)
 {
     return Locked(nullptr, [&]() -> LONG {
         Statement s = m_db.Query("SELECT counter FROM changes WHERE id = 1");
-        int rc = s.Step();
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? ERROR_BADDB : ErrorFromSqlite(rc);
-        *counter = ULONGLONG(s.Int(0));
-        return ERROR_SUCCESS;
+        LONG e = StepToRow(s, ERROR_BADDB);
+        if (e == ERROR_SUCCESS)
+            *counter = ULONGLONG(s.Int(0));
+        return e;
     });
 }
 

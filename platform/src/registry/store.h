@@ -76,18 +76,27 @@ private:
 
     template <typename Work>
     LONG Locked(const KeyRef *key, Work work);
+    // Runs work in a read transaction once the key is known to be there;
+    // the Locked form expects the lock already held.
+    template <typename Work>
+    LONG Reading(const KeyRef &key, Work work);
+    template <typename Work>
+    LONG ReadingLocked(const KeyRef &key, Work work);
+    // Runs work(changes) under the lock, then reports what it committed.
+    template <typename Work>
+    LONG Writing(const KeyRef *key, Work work);
     // Opens the current device's database when the device changed, and
     // refuses a key of a database no longer in use.
     LONG Attach(const KeyRef *key);
     LONG CreateSchema();
 
+    LONG FindKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key);
     LONG CreateKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key, bool *created,
                          std::vector<Change> *changes);
     LONG DeleteKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, std::vector<Change> *changes);
-    LONG SetValueLocked(const KeyRef &key, const KeyName &name, DWORD type, std::span<const BYTE> data,
-                        std::vector<Change> *changes);
-    LONG DeleteValueLocked(const KeyRef &key, const KeyName &name, std::vector<Change> *changes);
-    LONG ImportLocked(const RegFile &file, std::vector<Change> *changes);
+    // Writes or removes one value of a key with row(&storedName).
+    template <typename Row>
+    LONG ChangeValue(const KeyRef &key, Row row);
 
     std::mutex m_lock;
     Database m_db;

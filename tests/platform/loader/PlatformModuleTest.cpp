@@ -21,7 +21,7 @@ TEST_F(LoaderTest, CoreModuleServesThePlatformsOwnExportsByName)
     EXPECT_EQ(ProcAs<DWORD (*)()>(GetProcAddressW(core, u"GetLastError")), &GetLastError);
 }
 
-TEST_F(LoaderTest, ShellModuleServesFileDrmByOrdinalAndName)
+TEST_F(LoaderTest, ShellModuleServesItsCallsByOrdinalAndName)
 {
     HMODULE shell = LoadLibraryW(u"AygShell.dll");
     ASSERT_NE(shell, nullptr);
@@ -37,6 +37,8 @@ TEST_F(LoaderTest, ShellModuleServesFileDrmByOrdinalAndName)
         {356, "FileDrmHandleError", reinterpret_cast<void *>(&FileDrmHandleError)},
         {359, "FileDrmVerifyRights", reinterpret_cast<void *>(&FileDrmVerifyRights)},
         {360, "FileDrmCommitRights", reinterpret_cast<void *>(&FileDrmCommitRights)},
+        {339, "RegistryNotifyWindow", reinterpret_cast<void *>(&RegistryNotifyWindow)},
+        {341, "RegistryCloseNotification", reinterpret_cast<void *>(&RegistryCloseNotification)},
     };
     for (const Entry &e : entries) {
         EXPECT_EQ(ProcAs<void *>(GetProcAddressW(shell, reinterpret_cast<LPCWSTR>(uintptr_t(e.ordinal)))), e.function)

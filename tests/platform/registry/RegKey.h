@@ -72,14 +72,15 @@ inline ReadValue QueryValue(HKEY key, LPCWSTR name)
     return v;
 }
 
-// Subkey names in enumeration order.
-inline std::vector<std::u16string> SubkeyNames(HKEY key)
+// Names in enumeration order, listed with RegEnumKeyExW or RegEnumValueW.
+template <typename Enumerate>
+std::vector<std::u16string> NamesListedBy(Enumerate enumerate, HKEY key)
 {
     std::vector<std::u16string> names;
     for (DWORD i = 0;; ++i) {
         WCHAR name[256];
         DWORD size = 256;
-        LONG e = RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        LONG e = enumerate(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
         if (e != ERROR_SUCCESS) {
             EXPECT_EQ(ERROR_NO_MORE_ITEMS, e);
             return names;
@@ -88,17 +89,12 @@ inline std::vector<std::u16string> SubkeyNames(HKEY key)
     }
 }
 
+inline std::vector<std::u16string> SubkeyNames(HKEY key)
+{
+    return NamesListedBy(RegEnumKeyExW, key);
+}
+
 inline std::vector<std::u16string> ValueNames(HKEY key)
 {
-    std::vector<std::u16string> names;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[256];
-        DWORD size = 256;
-        LONG e = RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
-        if (e != ERROR_SUCCESS) {
-            EXPECT_EQ(ERROR_NO_MORE_ITEMS, e);
-            return names;
-        }
-        names.emplace_back(name, size);
-    }
+    return NamesListedBy(RegEnumValueW, key);
 }

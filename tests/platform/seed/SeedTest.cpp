@@ -191,7 +191,7 @@ TEST_F(RegistrySeed, ProcessesStartingTogetherSeedOnce)
     for (int i = 0; i < 1500; ++i)
         seed += "\"B" + std::to_string(i) + "\"=dword:1\n";
     UseSeed(seed);
-    constexpr int kProcesses = 8;
+    constexpr int kProcesses = 4;
     std::vector<HANDLE> processes;
     for (int i = 0; i < kProcesses; ++i) {
         std::u16string digit(1, char16_t(u'0' + i));

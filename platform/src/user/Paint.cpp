@@ -1,0 +1,228 @@
+// The paint cycle: each window keeps the bounding rectangle of its update
+// area; WM_PAINT comes while it is not empty.
+#include <algorithm>
+
+#include "gdi/GdiTable.h"
+#include "platform/kernel.h"
+#include "user/WindowManager.h"
+#include "user/WmState.h"
+
+namespace plat::wm {
+
+namespace {
+
+bool Empty(const RECT &r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+RECT Intersect(const RECT &a, const RECT &b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return Empty(r) ? RECT{} : r;
+}
+
+RECT Union(const RECT &a, const RECT &b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+bool Covers(const RECT &outer, const RECT &inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// What is left of the update rectangle u after validating v, as far as a
+// rectangle can say: a band cut off one side shrinks it.
+RECT Subtract(RECT u, const RECT &v)
+{
+    if (Covers(v, u))
+        return RECT{};
+    if (v.left <= u.left && v.right >= u.right) {
+        if (v.top <= u.top && v.bottom > u.top)
+            u.top = v.bottom;
+        else if (v.bottom >= u.bottom && v.top < u.bottom)
+            u.bottom = v.top;
+    } else if (v.top <= u.top && v.bottom >= u.bottom) {
+        if (v.left <= u.left && v.right > u.left)
+            u.left = v.right;
+        else if (v.right >= u.right && v.left < u.right)
+            u.right = v.left;
+    }
+    return u;
+}
+
+void Wake(const Window *w)
+{
+    if (QueueRef q = FindQueue(w->thread))
+        q->cv.notify_all();
+}
+
+// Sends WM_ERASEBKGND with a DC on the client area; true when the handler
+// erased (returned nonzero).
+bool EraseBackground(Lock &lock, const WindowRef &w, HDC dc)
+{
+    return Send(lock, w, WM_ERASEBKGND, WPARAM(dc), 0) != 0;
+}
+
+void UpdateTree(Lock &lock, const WindowRef &w)
+{
+    if (w->dead || !IsVisibleTree(w.get()))
+        return;
+    if (HasUpdate(w.get()))
+        Send(lock, w, WM_PAINT, 0, 0);
+    std::vector<WindowRef> children;
+    for (Window *child : w->children)
+        children.push_back(RefOf(child));
+    for (auto &child : children)
+        if (child)
+            UpdateTree(lock, child);
+}
+
+}  // namespace
+
+bool HasUpdate(const Window *w)
+{
+    return !Empty(w->update);
+}
+
+void InvalidateLocked(Window *w, const RECT *rect, bool erase)
+{
+    RECT client = ClientRect(w);
+    RECT r = rect ? Intersect(*rect, client) : client;
+    if (Empty(r))
+        return;
+    w->update = HasUpdate(w) ? Union(w->update, r) : r;
+    w->erase = w->erase || erase;
+    Wake(w);
+    // Children paint over their parent, so what they cover is theirs to redraw.
+    for (Window *child : w->children) {
+        if (!child->Visible())
+            continue;
+        RECT covered = Intersect(r, child->rect);
+        if (Empty(covered))
+            continue;
+        RECT inWindow = ClientRectInWindow(child);
+        int dx = child->rect.left + inWindow.left;
+        int dy = child->rect.top + inWindow.top;
+        RECT local{covered.left - dx, covered.top - dy, covered.right - dx, covered.bottom - dy};
+        InvalidateLocked(child, &local, erase);
+    }
+}
+
+void ValidateLocked(Window *w, const RECT *rect)
+{
+    w->update = rect ? Subtract(w->update, *rect) : RECT{};
+    if (!HasUpdate(w)) {
+        w->update = RECT{};
+        w->erase = false;
+    }
+}
+
+bool GetClientArea(HWND hwnd, POINT *screenOrigin, SIZE *size)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return false;
+    RECT client = ClientRect(w.get());
+    *screenOrigin = ClientOrigin(w.get());
+    *size = SIZE{client.right, client.bottom};
+    return true;
+}
+
+}  // namespace plat::wm
+
+using namespace plat::wm;
+
+extern "C" PLATFORM_API BOOL InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    if (!hwnd) {
+        for (Window *w : s.topLevels)
+            InvalidateLocked(w, nullptr, erase != FALSE);
+        return TRUE;
+    }
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return FALSE;
+    InvalidateLocked(w.get(), rect, erase != FALSE);
+    return TRUE;
+}
+
+extern "C" PLATFORM_API BOOL ValidateRect(HWND hwnd, const RECT *rect)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return FALSE;
+    ValidateLocked(w.get(), rect);
+    return TRUE;
+}
+
+extern "C" PLATFORM_API BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
+{
+    State &s = State::Get();
+    Lock lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return FALSE;
+    bool pending = HasUpdate(w.get());
+    if (rect)
+        *rect = pending ? w->update : RECT{};
+    if (pending && erase && w->erase) {
+        w->erase = false;
+        HDC dc = plat::gdi::CreateDeviceContext(hwnd, ClientOrigin(w.get()), w->update);
+        EraseBackground(lock, w, dc);
+        plat::gdi::DeleteDeviceContext(dc);
+    }
+    return pending;
+}
+
+extern "C" PLATFORM_API BOOL UpdateWindow(HWND hwnd)
+{
+    State &s = State::Get();
+    Lock lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return FALSE;
+    UpdateTree(lock, w);
+    return TRUE;
+}
+
+extern "C" PLATFORM_API HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
+{
+    State &s = State::Get();
+    Lock lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return nullptr;
+    if (!ps) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    RECT paint = w->update;
+    bool erase = w->erase;
+    ValidateLocked(w.get(), nullptr);
+    HDC dc = plat::gdi::CreateDeviceContext(hwnd, ClientOrigin(w.get()), paint);
+    *ps = PAINTSTRUCT{};
+    ps->hdc = dc;
+    ps->rcPaint = paint;
+    if (erase)
+        ps->fErase = EraseBackground(lock, w, dc) ? FALSE : TRUE;
+    return dc;
+}
+
+extern "C" PLATFORM_API BOOL EndPaint(HWND, const PAINTSTRUCT *ps)
+{
+    if (!ps)
+        return FALSE;
+    plat::gdi::DeleteDeviceContext(ps->hdc);
+    return TRUE;
+}

@@ -1,0 +1,101 @@
+// The window manager's interface inside the platform: the screen, input as
+// a user gives it, running a thread's queue until idle, and the hooks other
+// parts of the platform build on. Exported for the automation layer and the
+// platform's own tests; the system's code never uses it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/user.h"
+
+namespace plat::wm {
+
+// ---- Process identity -----------------------------------------------------
+
+// The serial in the high 32 bits of every window handle this process gives
+// out. Each process of a device has its own.
+uint32_t ProcessSerial();
+
+// ---- Screen ---------------------------------------------------------------
+
+struct Screen {
+    int width = 240;
+    int height = 320;
+    int dpi = 96;
+};
+
+// "WxH" or "WxH@DPI"; false (out untouched) for anything else or for values
+// outside 1..10000 pixels and 24..1000 DPI.
+PLATFORM_API bool ParseScreenSpec(const char *text, Screen *out);
+PLATFORM_API Screen GetScreen();
+// Sets size and DPI; when they changed, every top-level window of the
+// process gets WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0).
+PLATFORM_API void SetScreen(const Screen &screen);
+// Swaps width and height and sends WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0)
+// to every top-level window of the process.
+PLATFORM_API void Rotate();
+
+// ---- Input ----------------------------------------------------------------
+// Input is queued for the process like a user's and routed when a thread
+// takes it from its queue: mouse input goes to the capture window, else to
+// the deepest visible child under the point in the topmost visible
+// top-level window there (nowhere when that window is disabled); keys go to
+// the focus window of the active window's thread. A click on an inactive
+// top-level window activates it first (WA_CLICKACTIVE); a press on a window
+// scroll bar becomes WM_VSCROLL/WM_HSCROLL codes. None of these pump: call
+// RunUntilIdle (or run a message loop on the windows' threads) afterwards.
+
+PLATFORM_API void MouseDown(POINT screen);
+PLATFORM_API void MouseMove(POINT screen);
+PLATFORM_API void MouseUp(POINT screen);
+// Button down and up at a screen point.
+PLATFORM_API void Click(POINT screen);
+// Button down and up at the centre of a window's client area; false for a
+// bad handle.
+PLATFORM_API bool ClickWindow(HWND hwnd);
+// Down at from, `steps` moves along the line (at least one), up at to.
+PLATFORM_API void Drag(POINT from, POINT to, int steps);
+PLATFORM_API void KeyDown(UINT vk);
+PLATFORM_API void KeyUp(UINT vk);
+PLATFORM_API void KeyPress(UINT vk);
+// Per character WM_KEYDOWN/WM_CHAR/WM_KEYUP, the WM_CHAR coming from
+// TranslateMessage; a character no key gives arrives as WM_CHAR alone.
+PLATFORM_API void TypeText(LPCWSTR text);
+
+// The key typing a character uses (0 for none).
+UINT KeyForChar(WCHAR ch);
+
+// ---- Running --------------------------------------------------------------
+
+// Dispatches the calling thread's sent and posted messages, input, paints
+// and due timers until none is left. A WM_QUIT found on the way stays
+// pending and ends the run.
+PLATFORM_API void RunUntilIdle();
+// True when the calling thread has nothing to take from its queue.
+PLATFORM_API bool IsIdle();
+
+// ---- Window scroll bars ---------------------------------------------------
+
+// The parts of a window's scroll bar on the screen; false when the window
+// shows no such bar. The thumb is empty when the track is too short for it.
+struct ScrollBarParts {
+    RECT bar;
+    RECT lineUp;    // the up or left arrow
+    RECT lineDown;  // the down or right arrow
+    RECT thumb;
+};
+PLATFORM_API bool GetScrollBarParts(HWND hwnd, int bar, ScrollBarParts *parts);
+
+// ---- Hooks for the rest of the platform -----------------------------------
+
+// The client area's screen origin and its size; false for a bad handle.
+bool GetClientArea(HWND hwnd, POINT *screenOrigin, SIZE *size);
+// Registers or replaces a class every instance finds after its own classes
+// ("Dialog", the standard controls).
+PLATFORM_API bool RegisterSystemClass(const WNDCLASSW &wc);
+// Whether a message from another process may reach the window: the fixed
+// set (WM_NULL, WM_CLOSE, WM_COMMAND, WM_SETTINGCHANGE with lParam 0) and
+// what the window allowed with ChangeWindowMessageFilterEx.
+PLATFORM_API bool AcceptsForeignMessage(HWND hwnd, UINT msg, LPARAM lParam);
+
+}  // namespace plat::wm

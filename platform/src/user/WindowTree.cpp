@@ -1,0 +1,217 @@
+// Relations between windows: parents, owners, siblings, enumeration and
+// finding top-level windows.
+#include <algorithm>
+
+#include "internal/utf.h"
+#include "platform/kernel.h"
+#include "user/WmState.h"
+
+namespace plat::wm {
+
+namespace {
+
+const std::vector<Window *> &SiblingsOf(const Window *w)
+{
+    return w->IsChild() && w->parent ? w->parent->children : State::Get().topLevels;
+}
+
+HWND Sibling(const Window *w, UINT cmd)
+{
+    const auto &siblings = SiblingsOf(w);
+    if (siblings.empty())
+        return nullptr;
+    auto it = std::find(siblings.begin(), siblings.end(), w);
+    switch (cmd) {
+    case GW_HWNDFIRST:
+        return siblings.front()->hwnd;
+    case GW_HWNDLAST:
+        return siblings.back()->hwnd;
+    case GW_HWNDNEXT:
+        return it != siblings.end() && it + 1 != siblings.end() ? (*(it + 1))->hwnd : nullptr;
+    default:  // GW_HWNDPREV
+        return it != siblings.end() && it != siblings.begin() ? (*(it - 1))->hwnd : nullptr;
+    }
+}
+
+HWND EnabledPopup(const Window *w)
+{
+    for (Window *other : State::Get().topLevels)
+        if (other->owner == w && other->Visible() && other->Enabled())
+            return other->hwnd;
+    return nullptr;
+}
+
+void CollectDescendants(const Window *w, std::vector<HWND> *out)
+{
+    for (Window *child : w->children) {
+        out->push_back(child->hwnd);
+        CollectDescendants(child, out);
+    }
+}
+
+// Calls proc for each handle still naming a window, until it returns FALSE.
+BOOL Enumerate(const std::vector<HWND> &handles, WNDENUMPROC proc, LPARAM lParam)
+{
+    for (HWND hwnd : handles) {
+        if (!IsWindow(hwnd))
+            continue;
+        if (!proc(hwnd, lParam))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+bool ClassMatches(const Window &w, LPCWSTR className)
+{
+    if (!className)
+        return true;
+    if (IS_INTRESOURCE(className))
+        return w.cls->atom == ATOM(uintptr_t(className));
+    return w.cls->folded == FoldCase(std::u16string_view(className));
+}
+
+}  // namespace
+
+HWND FindLocalTopLevel(LPCWSTR className, LPCWSTR windowName)
+{
+    for (Window *w : State::Get().topLevels) {
+        if (!ClassMatches(*w, className))
+            continue;
+        if (windowName && w->text != windowName)
+            continue;
+        return w->hwnd;
+    }
+    return nullptr;
+}
+
+}  // namespace plat::wm
+
+using namespace plat::wm;
+
+extern "C" PLATFORM_API HWND GetParent(HWND hwnd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return nullptr;
+    if (w->IsChild())
+        return w->parent ? w->parent->hwnd : nullptr;
+    return (w->style & WS_POPUP) && w->owner ? w->owner->hwnd : nullptr;
+}
+
+extern "C" PLATFORM_API HWND GetWindow(HWND hwnd, UINT cmd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return nullptr;
+    switch (cmd) {
+    case GW_HWNDFIRST:
+    case GW_HWNDLAST:
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV:
+        return Sibling(w.get(), cmd);
+    case GW_OWNER:
+        return !w->IsChild() && w->owner ? w->owner->hwnd : nullptr;
+    case GW_CHILD:
+        return w->children.empty() ? nullptr : w->children.front()->hwnd;
+    case GW_ENABLEDPOPUP:
+        return EnabledPopup(w.get());
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+extern "C" PLATFORM_API BOOL IsChild(HWND parent, HWND hwnd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = FindWindow(hwnd);
+    for (Window *p = w && w->IsChild() ? w->parent : nullptr; p; p = p->IsChild() ? p->parent : nullptr)
+        if (p->hwnd == parent)
+            return TRUE;
+    return FALSE;
+}
+
+extern "C" PLATFORM_API HWND GetDlgItem(HWND dialog, int id)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(dialog);
+    if (!w)
+        return nullptr;
+    for (Window *child : w->children)
+        if (int(child->id) == id)
+            return child->hwnd;
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+extern "C" PLATFORM_API int GetDlgCtrlID(HWND hwnd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    return w && w->IsChild() ? int(w->id) : 0;
+}
+
+extern "C" PLATFORM_API BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam)
+{
+    if (!proc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<HWND> handles;
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        for (Window *w : s.topLevels)
+            handles.push_back(w->hwnd);
+    }
+    return Enumerate(handles, proc, lParam);
+}
+
+extern "C" PLATFORM_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
+{
+    if (!parent)
+        return EnumWindows(proc, lParam);
+    if (!proc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<HWND> handles;
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        WindowRef w = CheckWindow(parent);
+        if (!w)
+            return FALSE;
+        CollectDescendants(w.get(), &handles);
+    }
+    return Enumerate(handles, proc, lParam);
+}
+
+extern "C" PLATFORM_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    HWND found = FindLocalTopLevel(className, windowName);
+    if (!found)
+        SetLastError(ERROR_FILE_NOT_FOUND);
+    return found;
+}
+
+extern "C" PLATFORM_API DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return 0;
+    if (processId)
+        *processId = GetCurrentProcessId();
+    return w->thread;
+}

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/user.h"
 
@@ -97,5 +99,43 @@ PLATFORM_API bool RegisterSystemClass(const WNDCLASSW &wc);
 // set (WM_NULL, WM_CLOSE, WM_COMMAND, WM_SETTINGCHANGE with lParam 0) and
 // what the window allowed with ChangeWindowMessageFilterEx.
 PLATFORM_API bool AcceptsForeignMessage(HWND hwnd, UINT msg, LPARAM lParam);
+
+
+// ---- Modal loop -----------------------------------------------------------
+
+// What a modal window shows, as the automation presents it to responders.
+struct ModalButton {
+    int id = 0;
+    std::u16string label;
+};
+struct ModalWindow {
+    HWND hwnd = nullptr;
+    int kind = 0;  // AUTO_MODAL_MESSAGEBOX, ...
+    std::u16string caption;
+    std::u16string text;
+    UINT flags = 0;
+    std::vector<ModalButton> buttons;
+    int defaultButton = 0;
+};
+
+// Runs the calling thread's messages until the modal window is ended or
+// destroyed. The owner (may be null) stays disabled meanwhile; at the end it
+// is enabled again, and activated when the modal window was active. A
+// WM_QUIT ends the loop and is posted again. Each time the queue runs dry
+// the automation is shown the window. The result is the one given to
+// EndModal, or 0 when the window went without being ended.
+PLATFORM_API INT_PTR RunModalLoop(const ModalWindow &modal, HWND owner);
+// Ends the loop running the window with a result; false when no loop runs it
+// or it was already ended.
+PLATFORM_API bool EndModal(HWND modal, INT_PTR result);
+// Whether the calling thread is inside a modal loop.
+PLATFORM_API bool InModalLoop();
+
+// Defined by the automation layer. Idle: the loop running the modal window
+// ran dry. Ended: the loop is over, with how it ended (ended through
+// EndModal, or the window went first, or a WM_QUIT came).
+enum class ModalOutcome { Ended, Destroyed, Quit };
+void AutomationModalIdle(const ModalWindow &modal);
+void AutomationModalEnded(const ModalWindow &modal, INT_PTR result, ModalOutcome outcome);
 
 }  // namespace plat::wm

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/src/user/WindowManager.h"
+#include "platform/automation.h"
 
 namespace {
 
@@ -66,12 +66,12 @@ DWORD WindowThread::Run(LPVOID param)
 
 void RotateScreen()
 {
-    plat::wm::Rotate();
+    Auto_Rotate();
 }
 
 void SetScreen(int width, int height, int dpi)
 {
-    plat::wm::SetScreen({width, height, dpi});
+    Auto_SetScreen(width, height, dpi);
 }
 
 void ScreenTest::SetUp()

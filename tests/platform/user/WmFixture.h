@@ -12,6 +12,7 @@
 #include "platform/src/user/WindowManager.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
+#include "support/TestDevice.h"
 
 namespace wmtest {
 
@@ -84,7 +85,9 @@ inline const HINSTANCE kInstance = HINSTANCE(uintptr_t(0x400000));
 
 inline const SYSTEMTIME kStart = {2024, 5, 0, 14, 9, 30, 0, 0};
 
-class WmTest : public ::testing::Test {
+// Each test runs on a device of its own, so the device-wide window table
+// never shows it another test process's windows.
+class WmTest : public DeviceTest {
 protected:
     void SetUp() override
     {

@@ -1,0 +1,141 @@
+// The automation interface: how tests and headless runs act as the user of
+// this process's windows. The system's own code never calls it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "platform/user.h"
+
+// ---- Finding windows and reading them --------------------------------------
+
+// The first top-level window of this process with the class (without case)
+// and the title (exact); a null argument matches any. Null when none.
+PLATFORM_API HWND Auto_FindWindow(LPCWSTR className, LPCWSTR title);
+// The first window inside parent, depth first, with the control id (-1 for
+// any), class and text (null for any). Null when none.
+PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR text);
+
+PLATFORM_API std::u16string Auto_GetText(HWND hwnd);
+PLATFORM_API std::u16string Auto_GetClass(HWND hwnd);
+// The window rectangle on the screen; empty for a bad handle.
+PLATFORM_API RECT Auto_GetRect(HWND hwnd);
+PLATFORM_API DWORD Auto_GetStyle(HWND hwnd);
+PLATFORM_API DWORD Auto_GetExStyle(HWND hwnd);
+
+struct AUTO_WINDOW_STATE {
+    bool exists;
+    bool visible;  // the window and all its parents
+    bool enabled;
+    bool active;   // the process's active window is this one
+    bool focused;  // the focus of the window's thread is this one
+};
+PLATFORM_API AUTO_WINDOW_STATE Auto_GetState(HWND hwnd);
+
+// ---- Input -----------------------------------------------------------------
+// Called on a thread owning windows, outside a modal loop, these run the
+// thread until idle before returning; elsewhere the input waits for the
+// windows' threads to take it.
+
+// A click at the centre of the window's client area; false for a bad handle.
+PLATFORM_API BOOL Auto_Click(HWND hwnd);
+PLATFORM_API void Auto_ClickAt(POINT screen);
+PLATFORM_API void Auto_Drag(POINT from, POINT to, int steps);
+PLATFORM_API void Auto_KeyPress(UINT vk);
+PLATFORM_API void Auto_TypeText(LPCWSTR text);
+// Activates the window's top-level window; false for a bad handle.
+PLATFORM_API BOOL Auto_Activate(HWND hwnd);
+
+// ---- Screen, clock and running ---------------------------------------------
+
+// Size and DPI; top-level windows hear of a change by WM_SETTINGCHANGE.
+PLATFORM_API void Auto_SetScreen(int width, int height, int dpi);
+// Swaps width and height, announced by WM_SETTINGCHANGE.
+PLATFORM_API void Auto_Rotate();
+// Advances the driven platform clock, then runs this thread until idle.
+PLATFORM_API void Auto_AdvanceClock(ULONGLONG ms);
+// Runs this thread's sent and posted messages, input, paints and due timers
+// until none is left.
+PLATFORM_API void Auto_RunUntilIdle();
+// Runs this thread until the predicate holds or timeoutMs of real time
+// passed; whether it held.
+PLATFORM_API bool Auto_WaitFor(const std::function<bool()> &done, DWORD timeoutMs);
+// Waits the same way for a top-level window of this process; null when none
+// came in time.
+PLATFORM_API HWND Auto_WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeoutMs);
+
+// ---- Modal windows ---------------------------------------------------------
+
+#define AUTO_MODAL_MESSAGEBOX 1
+
+struct AUTO_BUTTON {
+    int id;
+    std::u16string label;
+};
+
+// A modal window as responders see it.
+struct AUTO_MODAL {
+    HWND hwnd;
+    int kind;
+    std::u16string caption;
+    std::u16string text;
+    UINT flags;  // MB_ flags for a message box
+    std::vector<AUTO_BUTTON> buttons;
+    int defaultButton;
+};
+
+enum class AUTO_REPLY {
+    Answered,  // press `button`
+    Wait,      // show me the window again at the next idle
+    Pass,      // let the next responder decide
+};
+struct AUTO_ANSWER {
+    AUTO_REPLY reply;
+    int button;
+};
+
+using AUTO_RESPONDER = std::function<AUTO_ANSWER(const AUTO_MODAL &)>;
+
+// Responders are asked in the order they were added, on the thread running
+// the modal loop, each time that loop runs dry. Returns an id for removal.
+PLATFORM_API DWORD Auto_AddResponder(AUTO_RESPONDER responder);
+PLATFORM_API void Auto_RemoveResponder(DWORD id);
+PLATFORM_API void Auto_ClearResponders();
+
+// Responders that press a button by id, or by its label (without case);
+// they pass on windows without such a button.
+PLATFORM_API AUTO_RESPONDER Auto_PressButton(int id);
+PLATFORM_API AUTO_RESPONDER Auto_PressButtonLabeled(LPCWSTR label);
+
+// Queues an answer for the next modal window whose caption equals `match`
+// or whose text contains it. Queued answers are taken in order, after the
+// responders passed; each is used once.
+PLATFORM_API void Auto_QueueAnswer(LPCWSTR match, int button);
+PLATFORM_API void Auto_ClearAnswerQueue();
+
+// How a modal window got its answer.
+enum class AUTO_HOW {
+    Responder,  // a responder answered
+    Queue,      // a queued answer
+    Default,    // nobody answered: the window's default applied
+    Forced,     // still open at the idle after its default: ended by force
+    Window,     // the window ended itself (input, a message from elsewhere)
+    Destroyed,  // the window went before being ended
+    Quit,       // WM_QUIT ended the loop
+};
+
+struct AUTO_MODAL_EVENT {
+    DWORD process;
+    int kind;
+    std::u16string caption;
+    std::u16string text;
+    UINT flags;
+    INT_PTR answer;
+    AUTO_HOW how;
+};
+// This process's modal windows since the last clear, in the order they
+// ended.
+PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadModalJournal();
+PLATFORM_API void Auto_ClearModalJournal();

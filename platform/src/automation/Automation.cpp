@@ -1,0 +1,200 @@
+// Finding and reading windows, input as a user gives it, the screen, the
+// clock and running until idle, for tests and headless runs.
+#include <chrono>
+#include <thread>
+
+#include "platform/automation.h"
+#include "platform/kernel.h"
+#include "platform/wstring.h"
+#include "user/WindowManager.h"
+#include "user/WmState.h"
+
+using namespace plat::wm;
+
+namespace {
+
+// A thread owning windows, outside a modal loop, runs its queue so the
+// input's effects are there when the helper returns. A modal loop runs its
+// own queue, and other threads' windows are run by their own loops.
+void SettleInput()
+{
+    if (InModalLoop())
+        return;
+    bool ownsWindows = false;
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        DWORD thread = GetCurrentThreadId();
+        for (const auto &[serial, w] : s.windows)
+            ownsWindows = ownsWindows || (w->thread == thread && !w->dead);
+    }
+    if (ownsWindows)
+        RunUntilIdle();
+}
+
+bool Matches(HWND hwnd, int id, LPCWSTR className, LPCWSTR text)
+{
+    if (id != -1 && GetDlgCtrlID(hwnd) != id)
+        return false;
+    if (className && lstrcmpiW(className, Auto_GetClass(hwnd).c_str()) != 0)
+        return false;
+    return !text || Auto_GetText(hwnd) == text;
+}
+
+struct ChildSearch {
+    int id;
+    LPCWSTR className;
+    LPCWSTR text;
+    HWND found;
+};
+
+BOOL CheckChild(HWND hwnd, LPARAM lParam)
+{
+    auto *search = reinterpret_cast<ChildSearch *>(lParam);
+    if (!Matches(hwnd, search->id, search->className, search->text))
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+PLATFORM_API HWND Auto_FindWindow(LPCWSTR className, LPCWSTR title)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    return FindLocalTopLevel(className, title);
+}
+
+PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR text)
+{
+    ChildSearch search{id, className, text, nullptr};
+    EnumChildWindows(parent, CheckChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+PLATFORM_API std::u16string Auto_GetText(HWND hwnd)
+{
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(size_t(length) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(hwnd, text.data(), length + 1)));
+    return text;
+}
+
+PLATFORM_API std::u16string Auto_GetClass(HWND hwnd)
+{
+    WCHAR name[256];
+    int length = GetClassNameW(hwnd, name, 256);
+    return std::u16string(name, size_t(length));
+}
+
+PLATFORM_API RECT Auto_GetRect(HWND hwnd)
+{
+    RECT rect{};
+    if (!GetWindowRect(hwnd, &rect))
+        return RECT{};
+    return rect;
+}
+
+PLATFORM_API DWORD Auto_GetStyle(HWND hwnd)
+{
+    return DWORD(GetWindowLongW(hwnd, GWL_STYLE));
+}
+
+PLATFORM_API DWORD Auto_GetExStyle(HWND hwnd)
+{
+    return DWORD(GetWindowLongW(hwnd, GWL_EXSTYLE));
+}
+
+PLATFORM_API AUTO_WINDOW_STATE Auto_GetState(HWND hwnd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = FindWindow(hwnd);
+    if (!w || w->dead)
+        return AUTO_WINDOW_STATE{};
+    QueueRef q = FindQueue(w->thread);
+    return AUTO_WINDOW_STATE{true, IsVisibleTree(w.get()), w->Enabled(), s.active == hwnd, q && q->focus == hwnd};
+}
+
+PLATFORM_API BOOL Auto_Click(HWND hwnd)
+{
+    if (!ClickWindow(hwnd))
+        return FALSE;
+    SettleInput();
+    return TRUE;
+}
+
+PLATFORM_API void Auto_ClickAt(POINT screen)
+{
+    Click(screen);
+    SettleInput();
+}
+
+PLATFORM_API void Auto_Drag(POINT from, POINT to, int steps)
+{
+    Drag(from, to, steps);
+    SettleInput();
+}
+
+PLATFORM_API void Auto_KeyPress(UINT vk)
+{
+    KeyPress(vk);
+    SettleInput();
+}
+
+PLATFORM_API void Auto_TypeText(LPCWSTR text)
+{
+    TypeText(text);
+    SettleInput();
+}
+
+PLATFORM_API BOOL Auto_Activate(HWND hwnd)
+{
+    if (!SetForegroundWindow(hwnd))
+        return FALSE;
+    SettleInput();
+    return TRUE;
+}
+
+PLATFORM_API void Auto_SetScreen(int width, int height, int dpi)
+{
+    SetScreen({width, height, dpi});
+}
+
+PLATFORM_API void Auto_Rotate()
+{
+    Rotate();
+}
+
+PLATFORM_API void Auto_AdvanceClock(ULONGLONG ms)
+{
+    Test_AdvanceClock(ms);
+    RunUntilIdle();
+}
+
+PLATFORM_API void Auto_RunUntilIdle()
+{
+    RunUntilIdle();
+}
+
+PLATFORM_API bool Auto_WaitFor(const std::function<bool()> &done, DWORD timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        RunUntilIdle();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // Real time: Sleep would move a driven clock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+PLATFORM_API HWND Auto_WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    Auto_WaitFor([&] { return (found = Auto_FindWindow(className, title)) != nullptr; }, timeoutMs);
+    return found;
+}

@@ -1,0 +1,258 @@
+// Modal windows answered without a human: responders, queued answers, the
+// window's default and, last, ending it by force. Every modal window that
+// ends is journalled with its answer and how it got it.
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "platform/automation.h"
+#include "platform/kernel.h"
+#include "platform/wstring.h"
+#include "user/WindowManager.h"
+
+namespace {
+
+using plat::wm::ModalWindow;
+
+struct QueuedAnswer {
+    std::u16string match;
+    int button;
+};
+
+class ModalAutomation {
+public:
+    static ModalAutomation &Get()
+    {
+        // Never destroyed: a thread may still run a modal loop while the process exits.
+        static ModalAutomation &automation = *new ModalAutomation;
+        return automation;
+    }
+
+    DWORD AddResponder(AUTO_RESPONDER responder)
+    {
+        std::lock_guard lock(m_mutex);
+        m_responders.push_back({++m_nextId, std::move(responder)});
+        return m_nextId;
+    }
+
+    void RemoveResponder(DWORD id)
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_responders, [&](const auto &r) { return r.first == id; });
+    }
+
+    void ClearResponders()
+    {
+        std::lock_guard lock(m_mutex);
+        m_responders.clear();
+    }
+
+    std::vector<AUTO_RESPONDER> Responders()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<AUTO_RESPONDER> copy;
+        for (const auto &r : m_responders)
+            copy.push_back(r.second);
+        return copy;
+    }
+
+    void QueueAnswer(std::u16string match, int button)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answers.push_back({std::move(match), button});
+    }
+
+    void ClearAnswers()
+    {
+        std::lock_guard lock(m_mutex);
+        m_answers.clear();
+    }
+
+    // The first queued answer matching the window, taken off the queue.
+    bool TakeAnswer(const ModalWindow &modal, int *button)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_answers.begin(), m_answers.end(), [&](const QueuedAnswer &a) {
+            return a.match == modal.caption || modal.text.find(a.match) != std::u16string::npos;
+        });
+        if (it == m_answers.end())
+            return false;
+        *button = it->button;
+        m_answers.erase(it);
+        return true;
+    }
+
+    void SetHow(HWND hwnd, AUTO_HOW how)
+    {
+        std::lock_guard lock(m_mutex);
+        m_how[hwnd] = how;
+    }
+
+    bool DefaultApplied(HWND hwnd)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_how.find(hwnd);
+        return it != m_how.end() && it->second == AUTO_HOW::Default;
+    }
+
+    // How the window was answered, forgetting it; Window when the
+    // automation never answered it.
+    AUTO_HOW TakeHow(HWND hwnd)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_how.find(hwnd);
+        if (it == m_how.end())
+            return AUTO_HOW::Window;
+        AUTO_HOW how = it->second;
+        m_how.erase(it);
+        return how;
+    }
+
+    void Record(AUTO_MODAL_EVENT event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_journal.push_back(std::move(event));
+    }
+
+    std::vector<AUTO_MODAL_EVENT> Journal()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_journal;
+    }
+
+    void ClearJournal()
+    {
+        std::lock_guard lock(m_mutex);
+        m_journal.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    DWORD m_nextId = 0;
+    std::vector<std::pair<DWORD, AUTO_RESPONDER>> m_responders;
+    std::deque<QueuedAnswer> m_answers;
+    std::map<HWND, AUTO_HOW> m_how;
+    std::vector<AUTO_MODAL_EVENT> m_journal;
+};
+
+AUTO_MODAL ViewOf(const ModalWindow &modal)
+{
+    AUTO_MODAL view{modal.hwnd, modal.kind, modal.caption, modal.text, modal.flags, {}, modal.defaultButton};
+    for (const auto &b : modal.buttons)
+        view.buttons.push_back({b.id, b.label});
+    return view;
+}
+
+// Presses the button the way the window's own button would.
+void Press(const ModalWindow &modal, int button, AUTO_HOW how)
+{
+    ModalAutomation::Get().SetHow(modal.hwnd, how);
+    SendMessageW(modal.hwnd, WM_COMMAND, WPARAM(button), 0);
+}
+
+bool HasButton(const AUTO_MODAL &modal, int id)
+{
+    return std::any_of(modal.buttons.begin(), modal.buttons.end(), [&](const AUTO_BUTTON &b) { return b.id == id; });
+}
+
+bool SameLabel(const std::u16string &a, const std::u16string &b)
+{
+    return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+namespace plat::wm {
+
+void AutomationModalIdle(const ModalWindow &modal)
+{
+    ModalAutomation &automation = ModalAutomation::Get();
+    if (automation.DefaultApplied(modal.hwnd)) {
+        automation.SetHow(modal.hwnd, AUTO_HOW::Forced);
+        EndModal(modal.hwnd, modal.defaultButton);
+        return;
+    }
+    AUTO_MODAL view = ViewOf(modal);
+    for (const AUTO_RESPONDER &responder : automation.Responders()) {
+        AUTO_ANSWER answer = responder(view);
+        if (answer.reply == AUTO_REPLY::Wait)
+            return;
+        if (answer.reply == AUTO_REPLY::Answered) {
+            Press(modal, answer.button, AUTO_HOW::Responder);
+            return;
+        }
+    }
+    int button = 0;
+    if (automation.TakeAnswer(modal, &button)) {
+        Press(modal, button, AUTO_HOW::Queue);
+        return;
+    }
+    Press(modal, modal.defaultButton, AUTO_HOW::Default);
+}
+
+void AutomationModalEnded(const ModalWindow &modal, INT_PTR result, ModalOutcome outcome)
+{
+    AUTO_HOW how = ModalAutomation::Get().TakeHow(modal.hwnd);
+    if (outcome == ModalOutcome::Quit)
+        how = AUTO_HOW::Quit;
+    else if (outcome == ModalOutcome::Destroyed)
+        how = AUTO_HOW::Destroyed;
+    ModalAutomation::Get().Record(
+        {GetCurrentProcessId(), modal.kind, modal.caption, modal.text, modal.flags, result, how});
+}
+
+}  // namespace plat::wm
+
+PLATFORM_API DWORD Auto_AddResponder(AUTO_RESPONDER responder)
+{
+    return ModalAutomation::Get().AddResponder(std::move(responder));
+}
+
+PLATFORM_API void Auto_RemoveResponder(DWORD id)
+{
+    ModalAutomation::Get().RemoveResponder(id);
+}
+
+PLATFORM_API void Auto_ClearResponders()
+{
+    ModalAutomation::Get().ClearResponders();
+}
+
+PLATFORM_API AUTO_RESPONDER Auto_PressButton(int id)
+{
+    return [id](const AUTO_MODAL &modal) {
+        return HasButton(modal, id) ? AUTO_ANSWER{AUTO_REPLY::Answered, id} : AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+    };
+}
+
+PLATFORM_API AUTO_RESPONDER Auto_PressButtonLabeled(LPCWSTR label)
+{
+    std::u16string wanted = label ? label : u"";
+    return [wanted](const AUTO_MODAL &modal) {
+        for (const AUTO_BUTTON &b : modal.buttons)
+            if (SameLabel(b.label, wanted))
+                return AUTO_ANSWER{AUTO_REPLY::Answered, b.id};
+        return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+    };
+}
+
+PLATFORM_API void Auto_QueueAnswer(LPCWSTR match, int button)
+{
+    ModalAutomation::Get().QueueAnswer(match ? match : u"", button);
+}
+
+PLATFORM_API void Auto_ClearAnswerQueue()
+{
+    ModalAutomation::Get().ClearAnswers();
+}
+
+PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadModalJournal()
+{
+    return ModalAutomation::Get().Journal();
+}
+
+PLATFORM_API void Auto_ClearModalJournal()
+{
+    ModalAutomation::Get().ClearJournal();
+}

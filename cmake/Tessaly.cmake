@@ -11,13 +11,19 @@ function(tessaly_deliverable name)
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
 endfunction()
 
-# Every .cpp of a test folder makes one test program.
+# Every .cpp of a test folder makes one test program. SERIAL keeps its tests
+# from running beside others (they time real processes talking to each other).
 function(tessaly_test name dir)
+  cmake_parse_arguments(T "SERIAL" "" "" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${ARGN})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${T_UNPARSED_ARGUMENTS})
+  set(properties TIMEOUT 300)
+  if(T_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -4,6 +4,7 @@
 
 #include "internal/utf.h"
 #include "platform/kernel.h"
+#include "user/Remote.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
 
@@ -175,6 +176,8 @@ extern "C" PLATFORM_API BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className
 
 extern "C" PLATFORM_API int GetClassNameW(HWND hwnd, LPWSTR buffer, int size)
 {
+    if (IsRemote(hwnd))
+        return RemoteClassName(hwnd, buffer, size);
     State &s = State::Get();
     std::lock_guard lock(s.mutex);
     WindowRef w = CheckWindow(hwnd);

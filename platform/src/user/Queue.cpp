@@ -5,6 +5,7 @@
 
 #include "internal/clock.h"
 #include "platform/kernel.h"
+#include "user/Remote.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
 
@@ -340,6 +341,8 @@ extern "C" PLATFORM_API LRESULT DispatchMessageW(const MSG *msg)
 
 extern "C" PLATFORM_API LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (IsRemote(hwnd))
+        return RemoteSend(hwnd, msg, wParam, lParam);
     State &s = State::Get();
     Lock lock(s.mutex);
     WindowRef w = CheckWindow(hwnd);
@@ -360,6 +363,8 @@ extern "C" PLATFORM_API BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM
 
 extern "C" PLATFORM_API BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (hwnd && IsRemote(hwnd))
+        return RemotePost(hwnd, msg, wParam, lParam);
     State &s = State::Get();
     std::lock_guard lock(s.mutex);
     // Without a window the message is the calling thread's.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/kernel.h"
+#include "user/Remote.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
 
@@ -257,6 +258,8 @@ extern "C" PLATFORM_API BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
 
 extern "C" PLATFORM_API int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size)
 {
+    if (IsRemote(hwnd))
+        return RemoteText(hwnd, buffer, size);
     State &s = State::Get();
     Lock lock(s.mutex);
     WindowRef w = CheckWindow(hwnd);
@@ -276,6 +279,8 @@ extern "C" PLATFORM_API int GetWindowTextLengthW(HWND hwnd)
 
 extern "C" PLATFORM_API BOOL IsWindow(HWND hwnd)
 {
+    if (IsRemote(hwnd))
+        return RemoteIsWindow(hwnd);
     State &s = State::Get();
     std::lock_guard lock(s.mutex);
     return FindWindow(hwnd) != nullptr;

@@ -4,6 +4,7 @@
 
 #include "internal/utf.h"
 #include "platform/kernel.h"
+#include "user/Remote.h"
 #include "user/WmState.h"
 
 namespace plat::wm {
@@ -200,12 +201,16 @@ extern "C" PLATFORM_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
     std::lock_guard lock(s.mutex);
     HWND found = FindLocalTopLevel(className, windowName);
     if (!found)
+        found = RemoteFind(className, windowName);
+    if (!found)
         SetLastError(ERROR_FILE_NOT_FOUND);
     return found;
 }
 
 extern "C" PLATFORM_API DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
+    if (IsRemote(hwnd))
+        return RemoteThreadProcessId(hwnd, processId);
     State &s = State::Get();
     std::lock_guard lock(s.mutex);
     WindowRef w = CheckWindow(hwnd);

@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "platform/kernel.h"
+#include "user/Remote.h"
+#include "user/RunTable.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
 
@@ -82,6 +84,8 @@ void ForgetLocked(Window *w)
     for (Window *other : s.topLevels)
         if (other->owner == w)
             other->owner = nullptr;
+    if (w->published)
+        run::Withdraw(w->hwnd);
     w->cls->windows--;
     w->dead = true;
     s.windows.erase(uint32_t(uintptr_t(w->hwnd)));
@@ -216,7 +220,15 @@ extern "C" PLATFORM_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, L
         return nullptr;
     if (style & WS_VISIBLE)
         ShowLocked(lock, w, SW_SHOW);
-    return w->dead ? nullptr : w->hwnd;
+    if (w->dead)
+        return nullptr;
+    if (!child) {
+        // Other processes of the device find it from now on, and reach it.
+        EnsureRemoteServer();
+        run::Publish(*w);
+        w->published = true;
+    }
+    return w->hwnd;
 }
 
 extern "C" PLATFORM_API BOOL DestroyWindow(HWND hwnd)

@@ -4,6 +4,7 @@
 
 #include "internal/clock.h"
 #include "platform/kernel.h"
+#include "user/RunTable.h"
 #include "user/WindowManager.h"
 
 namespace plat::wm {
@@ -73,11 +74,10 @@ void State::WakeAll()
         q->cv.notify_all();
 }
 
-// Until processes register with the device's run table, each process numbers
-// its windows under serial 1.
+// The device-wide serial from the run table, taken at first need.
 uint32_t ProcessSerial()
 {
-    return 1;
+    return run::Serial();
 }
 
 WindowRef FindWindow(HWND hwnd)
@@ -193,6 +193,22 @@ RECT ScreenRect(const Window *w)
     return r;
 }
 
+namespace {
+
+// The device table shows a top-level window's title, visibility and state as
+// they are; WM_SHOWWINDOW comes before the style changes, so its wParam tells.
+void KeepRowCurrent(const Window &w, UINT msg, WPARAM wParam)
+{
+    if (w.dead || !w.published)
+        return;
+    if (msg == WM_SETTEXT || msg == WM_ENABLE)
+        run::Publish(w, w.Visible());
+    else if (msg == WM_SHOWWINDOW)
+        run::Publish(w, wParam != 0);
+}
+
+}  // namespace
+
 LRESULT CallProc(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC proc = w->proc;
@@ -202,6 +218,7 @@ LRESULT CallProc(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM
     lock.unlock();
     LRESULT result = proc(hwnd, msg, wParam, lParam);
     lock.lock();
+    KeepRowCurrent(*w, msg, wParam);
     return result;
 }
 

@@ -65,6 +65,9 @@ struct Window {
 
     bool destroying = false;
     bool dead = false;
+    // Its row is in the device table: set once creation is complete, so no
+    // other process finds it before this process can take its messages.
+    bool published = false;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool Visible() const { return (style & WS_VISIBLE) != 0; }

@@ -100,7 +100,9 @@ TEST_F(Windows, HandlesCarryTheProcessSerialAndAreNeverReused)
     for (int i = 0; i < 20; ++i) {
         HWND w = Create(WS_POPUP);
         uintptr_t value = uintptr_t(w);
-        EXPECT_EQ(value >> 32, 1u);
+        // The device-wide serial of this process: one for all its windows.
+        EXPECT_NE(value >> 32, 0u);
+        EXPECT_EQ(value >> 32, uintptr_t(seen.empty() ? w : seen.front()) >> 32);
         EXPECT_EQ(value % 4, 0u);
         EXPECT_GE(value & 0xFFFFFFFFu, 0x10000u);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), w), 0);

@@ -1,0 +1,377 @@
+// Messages between the processes of one device. A request travels as one
+// frame on a fresh connection to the owner's socket and is answered with one
+// frame; the owner's one server thread takes requests in turn, so posts from
+// one sender arrive in order.
+#include "user/Remote.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "internal/clock.h"
+#include "platform/kernel.h"
+#include "user/RunTable.h"
+#include "user/WindowManager.h"
+#include "user/WmState.h"
+
+namespace plat::wm {
+
+namespace {
+
+constexpr uint16_t kVersion = 1;
+constexpr uint16_t kPost = 1;
+constexpr uint16_t kSend = 2;
+constexpr uint32_t kRequestSize = 36;  // after the length
+constexpr uint32_t kReplySize = 12;
+
+enum Status : uint16_t { kAccepted = 0, kRefused = 1, kNoWindow = 2 };
+
+constexpr auto kSendWait = std::chrono::milliseconds(5000);
+constexpr int kSliceMs = 10;
+
+struct Request {
+    uint16_t kind = 0;
+    uint64_t hwnd = 0;
+    uint32_t msg = 0;
+    uint64_t wParam = 0;
+    uint64_t lParam = 0;
+};
+
+struct Reply {
+    uint16_t status = kRefused;
+    uint64_t result = 0;
+};
+
+template <typename T>
+void Put(BYTE *&at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+    at += sizeof value;
+}
+
+template <typename T>
+T Get(const BYTE *&at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+bool WriteAll(int fd, const BYTE *data, size_t size)
+{
+    while (size) {
+        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Reads exactly size bytes, or fails on end, error or the socket's timeout.
+bool ReadAll(int fd, BYTE *data, size_t size)
+{
+    while (size) {
+        ssize_t n = recv(fd, data, size, 0);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool WriteRequest(int fd, const Request &r)
+{
+    BYTE frame[4 + kRequestSize];
+    BYTE *at = frame;
+    Put(at, kRequestSize);
+    Put(at, kVersion);
+    Put(at, r.kind);
+    Put(at, r.hwnd);
+    Put(at, r.msg);
+    Put(at, uint32_t(0));
+    Put(at, r.wParam);
+    Put(at, r.lParam);
+    return WriteAll(fd, frame, sizeof frame);
+}
+
+bool ReadRequest(int fd, Request *r)
+{
+    BYTE frame[4 + kRequestSize];
+    if (!ReadAll(fd, frame, 4))
+        return false;
+    const BYTE *at = frame;
+    if (Get<uint32_t>(at) != kRequestSize || !ReadAll(fd, frame + 4, kRequestSize))
+        return false;
+    if (Get<uint16_t>(at) != kVersion)
+        return false;
+    r->kind = Get<uint16_t>(at);
+    r->hwnd = Get<uint64_t>(at);
+    r->msg = Get<uint32_t>(at);
+    at += sizeof(uint32_t);
+    r->wParam = Get<uint64_t>(at);
+    r->lParam = Get<uint64_t>(at);
+    return r->kind == kPost || r->kind == kSend;
+}
+
+bool WriteReply(int fd, const Reply &r)
+{
+    BYTE frame[4 + kReplySize];
+    BYTE *at = frame;
+    Put(at, kReplySize);
+    Put(at, kVersion);
+    Put(at, r.status);
+    Put(at, r.result);
+    return WriteAll(fd, frame, sizeof frame);
+}
+
+bool ParseReply(const BYTE *frame, Reply *r)
+{
+    const BYTE *at = frame;
+    if (Get<uint32_t>(at) != kReplySize || Get<uint16_t>(at) != kVersion)
+        return false;
+    r->status = Get<uint16_t>(at);
+    r->result = Get<uint64_t>(at);
+    return r->status <= kNoWindow;
+}
+
+// ---- Serving ----------------------------------------------------------------
+
+bool SameUser(int fd)
+{
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
+}
+
+Reply Deliver(const Request &r)
+{
+    HWND hwnd = HWND(uintptr_t(r.hwnd));
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        if (!FindWindow(hwnd))
+            return Reply{kNoWindow, 0};
+    }
+    if (!AcceptsForeignMessage(hwnd, r.msg, LPARAM(r.lParam)))
+        return Reply{kRefused, 0};
+    State &s = State::Get();
+    Lock lock(s.mutex);
+    WindowRef w = FindWindow(hwnd);
+    if (!w)
+        return Reply{kNoWindow, 0};
+    if (r.kind == kSend)
+        return Reply{kAccepted, uint64_t(Send(lock, w, r.msg, WPARAM(r.wParam), LPARAM(r.lParam)))};
+    QueueRef q = FindQueue(w->thread);
+    if (!q)
+        return Reply{kNoWindow, 0};
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = r.msg;
+    m.wParam = WPARAM(r.wParam);
+    m.lParam = LPARAM(r.lParam);
+    m.time = DWORD(ClockTicks());
+    m.pt = s.cursorPos;
+    return Reply{PostTo(*q, m) ? kAccepted : kRefused, 0};
+}
+
+void Serve(int fd)
+{
+    if (!SameUser(fd))
+        return;
+    // A peer that stalls mid-frame does not hold the server up.
+    timeval limit{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    Request r;
+    if (ReadRequest(fd, &r))
+        WriteReply(fd, Deliver(r));
+}
+
+void ServerLoop()
+{
+    for (;;) {
+        std::shared_ptr<const void> keep;
+        int listener = run::Listener(&keep);
+        if (listener < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            continue;
+        }
+        pollfd p{listener, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0)
+            continue;
+        int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        Serve(fd);
+        close(fd);
+    }
+}
+
+// ---- Asking -----------------------------------------------------------------
+
+class Socket {
+public:
+    explicit Socket(int fd) : m_fd(fd) {}
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+void AnswerOwnSent()
+{
+    State &s = State::Get();
+    Lock lock(s.mutex);
+    AnswerSent(lock, *CurrentQueue());
+}
+
+// Waits for the reply on the real clock; messages sent to this thread's
+// windows meanwhile run, so two processes sending to each other both finish.
+bool AwaitReply(int fd, Reply *reply)
+{
+    BYTE frame[4 + kReplySize];
+    size_t got = 0;
+    auto deadline = std::chrono::steady_clock::now() + kSendWait;
+    while (got < sizeof frame) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        AnswerOwnSent();
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, kSliceMs) <= 0)
+            continue;
+        ssize_t n = recv(fd, frame + got, sizeof frame - got, MSG_DONTWAIT);
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return ParseReply(frame, reply);
+}
+
+// Sends a request; false with the last error set when it was not delivered.
+bool Ask(const Request &r, Reply *reply)
+{
+    run::WindowRow row;
+    if (!run::Lookup(HWND(uintptr_t(r.hwnd)), &row) || row.socket.empty()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    Socket s(run::Connect(row.socket));
+    if (s.Fd() < 0 || !SameUser(s.Fd()) || !WriteRequest(s.Fd(), r)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (!AwaitReply(s.Fd(), reply)) {
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    if (reply->status == kRefused) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (reply->status == kNoWindow) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return true;
+}
+
+int CopyText(const std::u16string &text, LPWSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    size_t n = std::min(text.size(), size_t(size - 1));
+    std::memcpy(buffer, text.data(), n * sizeof(WCHAR));
+    buffer[n] = 0;
+    return int(n);
+}
+
+bool LookupOrFail(HWND hwnd, run::WindowRow *row)
+{
+    if (run::Lookup(hwnd, row))
+        return true;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+}
+
+}  // namespace
+
+bool IsRemote(HWND hwnd)
+{
+    uint32_t serial = uint32_t(uintptr_t(hwnd) >> 32);
+    return serial != 0 && serial != ProcessSerial();
+}
+
+void EnsureRemoteServer()
+{
+    // Listening before the window is published: whoever finds the row can
+    // connect.
+    run::Listener();
+    static std::once_flag started;
+    std::call_once(started, [] { std::thread(ServerLoop).detach(); });
+}
+
+HWND RemoteFind(LPCWSTR className, LPCWSTR title)
+{
+    // Atoms belong to their process.
+    if (className && IS_INTRESOURCE(className))
+        return nullptr;
+    return run::Find(className, title);
+}
+
+BOOL RemoteIsWindow(HWND hwnd)
+{
+    run::WindowRow row;
+    return run::Lookup(hwnd, &row);
+}
+
+DWORD RemoteThreadProcessId(HWND hwnd, LPDWORD processId)
+{
+    run::WindowRow row;
+    if (!LookupOrFail(hwnd, &row))
+        return 0;
+    if (processId)
+        *processId = row.pid;
+    return row.thread;
+}
+
+int RemoteClassName(HWND hwnd, LPWSTR buffer, int size)
+{
+    run::WindowRow row;
+    return LookupOrFail(hwnd, &row) ? CopyText(row.className, buffer, size) : 0;
+}
+
+int RemoteText(HWND hwnd, LPWSTR buffer, int size)
+{
+    run::WindowRow row;
+    return LookupOrFail(hwnd, &row) ? CopyText(row.title, buffer, size) : 0;
+}
+
+BOOL RemotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Reply reply;
+    return Ask(Request{kPost, uint64_t(uintptr_t(hwnd)), msg, uint64_t(wParam), uint64_t(lParam)}, &reply);
+}
+
+LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Reply reply;
+    if (!Ask(Request{kSend, uint64_t(uintptr_t(hwnd)), msg, uint64_t(wParam), uint64_t(lParam)}, &reply))
+        return 0;
+    return LRESULT(reply.result);
+}
+
+}  // namespace plat::wm

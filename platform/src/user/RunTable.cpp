@@ -1,0 +1,379 @@
+#include "user/RunTable.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "internal/device.h"
+#include "internal/utf.h"
+#include "platform/kernel.h"
+#include "user/WmState.h"
+
+namespace plat::wm::run {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 8000;
+
+// The kernel's start time of a process (clock ticks since boot), 0 when it
+// does not exist: with the pid it names one process even after pids wrap.
+uint64_t StartTime(uint32_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return 0;
+    size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    // Field 22 of the line; the text after ")" starts at field 3.
+    for (int i = 3; i <= 22; ++i)
+        if (!(fields >> field))
+            return 0;
+    return std::strtoull(field.c_str(), nullptr, 10);
+}
+
+class Stmt {
+public:
+    Stmt(sqlite3 *db, const char *sql)
+    {
+        if (db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    Stmt &Bind(int index, int64_t value)
+    {
+        if (m_stmt)
+            sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    Stmt &Bind(int index, std::u16string_view text)
+    {
+        if (m_stmt)
+            sqlite3_bind_blob(m_stmt, index, text.data() ? text.data() : u"", int(text.size() * sizeof(WCHAR)),
+                              SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt &Bind(int index, const std::string &text)
+    {
+        if (m_stmt)
+            sqlite3_bind_text(m_stmt, index, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Row() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+    bool Run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
+    int64_t Int(int col) { return sqlite3_column_int64(m_stmt, col); }
+    std::u16string Text16(int col)
+    {
+        auto *data = static_cast<const char16_t *>(sqlite3_column_blob(m_stmt, col));
+        int bytes = sqlite3_column_bytes(m_stmt, col);
+        return data ? std::u16string(data, size_t(bytes) / sizeof(WCHAR)) : std::u16string();
+    }
+    std::string Text(int col)
+    {
+        auto *data = sqlite3_column_text(m_stmt, col);
+        return data ? std::string(reinterpret_cast<const char *>(data)) : std::string();
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+constexpr const char *kSchema =
+    "CREATE TABLE IF NOT EXISTS processes(serial INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL,"
+    " start INTEGER NOT NULL, socket TEXT NOT NULL DEFAULT '');"
+    "CREATE TABLE IF NOT EXISTS windows(hwnd INTEGER PRIMARY KEY, serial INTEGER NOT NULL, thread INTEGER NOT NULL,"
+    " class BLOB NOT NULL, title BLOB NOT NULL, visible INTEGER NOT NULL, enabled INTEGER NOT NULL);";
+
+// Runs step until it succeeds or the busy timeout has passed in real time.
+template <typename Step>
+bool Retry(Step step)
+{
+    for (int waited = 0; waited < kBusyTimeoutMs; waited += 5) {
+        if (step())
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+// This process on one device: the run folder, its database and the process's
+// row there. A switch of device folder makes a new one.
+class Registration {
+public:
+    explicit Registration(std::string root) : m_root(std::move(root))
+    {
+        std::string folder = m_root + "/run";
+        mkdir(folder.c_str(), 0700);
+        chmod(folder.c_str(), 0700);
+        m_runFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (sqlite3_open_v2((folder + "/run.db").c_str(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        // Processes starting together on a fresh device race to set the
+        // journal mode and the schema; SQLite refuses some of those lock
+        // upgrades at once instead of waiting, so each step is retried.
+        uint32_t pid = uint32_t(getpid());
+        bool ready = Retry([&] {
+            // Fixed statements without parameters: the schema and the journal mode.
+            return sqlite3_exec(m_db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                   sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+        });
+        if (ready && Retry([&] {
+                Stmt insert(m_db, "INSERT INTO processes(pid, start) VALUES(?, ?)");
+                return insert.Bind(1, pid).Bind(2, int64_t(StartTime(pid))).Run();
+            }))
+            m_serial = uint32_t(sqlite3_last_insert_rowid(m_db));
+    }
+    ~Registration()
+    {
+        Stmt(m_db, "DELETE FROM windows WHERE serial = ?").Bind(1, m_serial).Run();
+        Stmt(m_db, "DELETE FROM processes WHERE serial = ?").Bind(1, m_serial).Run();
+        if (m_listener >= 0) {
+            close(m_listener);
+            unlinkat(m_runFd, SocketName().c_str(), 0);
+        }
+        sqlite3_close(m_db);
+        if (m_runFd >= 0)
+            close(m_runFd);
+    }
+    Registration(const Registration &) = delete;
+    Registration &operator=(const Registration &) = delete;
+
+    const std::string &Root() const { return m_root; }
+    // A device without a usable run folder keeps its windows to this process.
+    uint32_t Serial() const { return m_serial ? m_serial : 1; }
+    sqlite3 *Db() const { return m_serial ? m_db : nullptr; }
+    int RunFd() const { return m_runFd; }
+    std::string SocketName() const { return "p" + std::to_string(m_serial); }
+
+    int Listen()
+    {
+        // The server thread and a thread creating a window both ask.
+        std::lock_guard lock(m_listenMutex);
+        if (m_listener >= 0 || !Db())
+            return m_listener;
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        std::string name = SocketName();
+        unlinkat(m_runFd, name.c_str(), 0);
+        sockaddr_un addr = Address(name);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return -1;
+        }
+        Stmt(m_db, "UPDATE processes SET socket = ? WHERE serial = ?").Bind(1, name).Bind(2, m_serial).Run();
+        m_listener = fd;
+        return fd;
+    }
+
+    // The run folder reached through our descriptor: the device path may
+    // be longer than sun_path holds.
+    sockaddr_un Address(const std::string &name) const
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::string path = "/proc/self/fd/" + std::to_string(m_runFd) + "/" + name;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        return addr;
+    }
+
+private:
+    std::string m_root;
+    int m_runFd = -1;
+    sqlite3 *m_db = nullptr;
+    uint32_t m_serial = 0;
+    int m_listener = -1;
+    std::mutex m_listenMutex;
+};
+
+struct Registrations {
+    std::mutex mutex;
+    std::shared_ptr<Registration> current;
+};
+
+std::shared_ptr<Registration> Current()
+{
+    // Never destroyed: the server thread and exiting threads still look here
+    // while the process exits; a dead process's rows go when a lookup finds
+    // them.
+    static Registrations &all = *new Registrations;
+    std::string root = DeviceRoot();
+    std::lock_guard lock(all.mutex);
+    if (!all.current || all.current->Root() != root)
+        all.current = std::make_shared<Registration>(root);
+    return all.current;
+}
+
+bool Alive(uint32_t pid, uint64_t start)
+{
+    return (kill(pid_t(pid), 0) == 0 || errno == EPERM) && StartTime(pid) == start;
+}
+
+// Removes a dead process's rows and socket; false when it lives.
+bool PurgeIfDead(const Registration &reg, uint32_t serial, uint32_t pid, uint64_t start, const std::string &socket)
+{
+    if (Alive(pid, start))
+        return false;
+    Stmt(reg.Db(), "DELETE FROM windows WHERE serial = ?").Bind(1, serial).Run();
+    Stmt(reg.Db(), "DELETE FROM processes WHERE serial = ?").Bind(1, serial).Run();
+    if (!socket.empty() && socket.find('/') == std::string::npos)
+        unlinkat(reg.RunFd(), socket.c_str(), 0);
+    return true;
+}
+
+constexpr const char *kSelectWindows =
+    "SELECT w.hwnd, w.serial, p.pid, w.thread, w.class, w.title, w.visible, w.enabled, p.socket, p.start"
+    " FROM windows w LEFT JOIN processes p ON p.serial = w.serial";
+
+WindowRow ReadRow(Stmt &q, uint64_t *start)
+{
+    WindowRow row;
+    row.hwnd = uint64_t(q.Int(0));
+    row.serial = uint32_t(q.Int(1));
+    row.pid = uint32_t(q.Int(2));
+    row.thread = DWORD(q.Int(3));
+    row.className = q.Text16(4);
+    row.title = q.Text16(5);
+    row.visible = q.Int(6) != 0;
+    row.enabled = q.Int(7) != 0;
+    row.socket = q.Text(8);
+    *start = uint64_t(q.Int(9));
+    return row;
+}
+
+// Rows of other live processes matching the query's parameters; dead ones
+// are purged once the statement is done.
+template <typename Binder, typename Accept>
+bool Scan(const Registration &reg, const char *where, Binder bind, Accept accept, WindowRow *out)
+{
+    struct Dead {
+        uint32_t serial, pid;
+        uint64_t start;
+        std::string socket;
+    };
+    std::vector<Dead> dead;
+    bool found = false;
+    {
+        Stmt q(reg.Db(), (std::string(kSelectWindows) + where + " ORDER BY w.rowid").c_str());
+        bind(q);
+        while (!found && q.Row()) {
+            uint64_t start = 0;
+            WindowRow row = ReadRow(q, &start);
+            if (row.serial == reg.Serial() || !accept(row))
+                continue;
+            if (!Alive(row.pid, start)) {
+                dead.push_back({row.serial, row.pid, start, row.socket});
+                continue;
+            }
+            *out = std::move(row);
+            found = true;
+        }
+    }
+    for (auto &d : dead)
+        PurgeIfDead(reg, d.serial, d.pid, d.start, d.socket);
+    return found;
+}
+
+}  // namespace
+
+uint32_t Serial()
+{
+    return Current()->Serial();
+}
+
+void Publish(const Window &w)
+{
+    Publish(w, w.Visible());
+}
+
+void Publish(const Window &w, bool visible)
+{
+    auto reg = Current();
+    Stmt(reg->Db(),
+         "INSERT OR REPLACE INTO windows(hwnd, serial, thread, class, title, visible, enabled)"
+         " VALUES(?, ?, ?, ?, ?, ?, ?)")
+        .Bind(1, int64_t(uintptr_t(w.hwnd)))
+        .Bind(2, reg->Serial())
+        .Bind(3, w.thread)
+        .Bind(4, std::u16string_view(w.cls->name))
+        .Bind(5, std::u16string_view(w.text))
+        .Bind(6, visible ? 1 : 0)
+        .Bind(7, w.Enabled() ? 1 : 0)
+        .Run();
+}
+
+void Withdraw(HWND hwnd)
+{
+    auto reg = Current();
+    Stmt(reg->Db(), "DELETE FROM windows WHERE hwnd = ?").Bind(1, int64_t(uintptr_t(hwnd))).Run();
+}
+
+bool Lookup(HWND hwnd, WindowRow *row)
+{
+    auto reg = Current();
+    auto bind = [hwnd](Stmt &q) { q.Bind(1, int64_t(uintptr_t(hwnd))); };
+    return Scan(*reg, " WHERE w.hwnd = ?", bind, [](const WindowRow &) { return true; }, row);
+}
+
+HWND Find(LPCWSTR className, LPCWSTR title)
+{
+    auto reg = Current();
+    std::u16string folded = className ? FoldCase(std::u16string_view(className)) : std::u16string();
+    auto accept = [&](const WindowRow &row) {
+        if (className && FoldCase(std::u16string_view(row.className)) != folded)
+            return false;
+        return !title || row.title == title;
+    };
+    WindowRow row;
+    if (!Scan(*reg, "", [](Stmt &) {}, accept, &row))
+        return nullptr;
+    return HWND(uintptr_t(row.hwnd));
+}
+
+int Listener(std::shared_ptr<const void> *keep)
+{
+    auto reg = Current();
+    if (keep)
+        *keep = reg;
+    return reg->Listen();
+}
+
+int Connect(const std::string &name)
+{
+    auto reg = Current();
+    if (name.empty() || name.find('/') != std::string::npos || name.size() > 32)
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un addr = reg->Address(name);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace plat::wm::run

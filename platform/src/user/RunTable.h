@@ -1,0 +1,52 @@
+// The device's run table: which processes of the device are alive, and their
+// top-level windows, so a process finds and reaches the windows of another.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/user.h"
+
+namespace plat::wm {
+struct Window;
+}
+
+namespace plat::wm::run {
+
+struct WindowRow {
+    uint64_t hwnd = 0;
+    uint32_t serial = 0;
+    uint32_t pid = 0;
+    DWORD thread = 0;
+    std::u16string className;
+    std::u16string title;
+    bool visible = false;
+    bool enabled = false;
+    std::string socket;  // the owner's socket name inside the run folder; empty when it does not listen
+};
+
+// This process's serial on the current device, registered at first need.
+uint32_t Serial();
+
+// Adds or refreshes the row of one of this process's top-level windows.
+void Publish(const Window &w);
+// The same with the visibility the window is about to have.
+void Publish(const Window &w, bool visible);
+void Withdraw(HWND hwnd);
+
+// Another live process's window; the rows of dead processes found on the way
+// are purged.
+bool Lookup(HWND hwnd, WindowRow *row);
+// The first top-level window of another live process with that class
+// (without case) and title (exact; null matches any).
+HWND Find(LPCWSTR className, LPCWSTR title);
+
+// Listens on this process's socket in the run folder (once per device);
+// returns the listening descriptor, or -1. *keep, when given, keeps the
+// descriptor open while it is used, even if the device changes meanwhile.
+int Listener(std::shared_ptr<const void> *keep = nullptr);
+// Connects to a socket of the run folder; -1 on failure.
+int Connect(const std::string &name);
+
+}  // namespace plat::wm::run

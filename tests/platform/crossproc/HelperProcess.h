@@ -1,0 +1,34 @@
+// A tessaly-winhelper process on the test's device, its stdout on a pipe.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/windows.h"
+
+class HelperProcess {
+public:
+    HelperProcess(const std::string &device, const std::string &className, const std::string &title, UINT allow,
+                  UINT answer);
+    ~HelperProcess();
+    HelperProcess(const HelperProcess &) = delete;
+    HelperProcess &operator=(const HelperProcess &) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // Kills the process and reaps it.
+    void Kill();
+    // Waits for the process to end by itself; its exit status, or -1.
+    int Wait(int timeoutMs);
+    // The next line the helper printed, without the newline; empty after
+    // timeoutMs of real time.
+    std::string ReadLine(int timeoutMs);
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};
+
+// Polls FindWindowW for up to timeoutMs of real time.
+HWND WaitForWindow(LPCWSTR className, LPCWSTR title, int timeoutMs);

@@ -1,0 +1,82 @@
+// tessaly-winhelper: a process holding one top-level window, for driving
+// messages between processes of a device.
+//
+//   tessaly-winhelper CLASS TITLE ALLOW ANSWER
+//
+// The window lets message ALLOW in from other processes, answers message
+// ANSWER with wParam + lParam, and prints "<msg> <wParam> <lParam>" on stdout
+// for each ALLOW or WM_COMMAND it receives; WM_COMMAND 1 renames the window
+// "Renamed", WM_COMMAND 2 answers with what the window lParam names answers
+// to ALLOW (7, 8). It runs until WM_CLOSE.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/windows.h"
+
+namespace {
+
+UINT g_allow = 0;
+UINT g_answer = 0;
+
+std::u16string Widen(const char *utf8)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::u16string out(size_t(n > 0 ? n : 1), u'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == g_allow || msg == WM_COMMAND) {
+        std::printf("%u %llu %lld\n", msg, static_cast<unsigned long long>(wParam), static_cast<long long>(lParam));
+        std::fflush(stdout);
+    }
+    if (msg == WM_COMMAND && wParam == 1)
+        SetWindowTextW(hwnd, u"Renamed");
+    if (msg == WM_COMMAND && wParam == 2)
+        return SendMessageW(reinterpret_cast<HWND>(lParam), g_allow, 7, 8);
+    if (msg == g_answer)
+        return LRESULT(wParam + WPARAM(lParam));
+    if (msg == g_allow || msg == WM_COMMAND)
+        return 0;
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: tessaly-winhelper CLASS TITLE ALLOW ANSWER\n");
+        return 2;
+    }
+    std::u16string className = Widen(argv[1]);
+    std::u16string title = Widen(argv[2]);
+    g_allow = UINT(std::strtoul(argv[3], nullptr, 0));
+    g_answer = UINT(std::strtoul(argv[4], nullptr, 0));
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Procedure;
+    wc.lpszClassName = className.c_str();
+    if (!RegisterClassW(&wc))
+        return 1;
+    HWND hwnd = CreateWindowExW(0, className.c_str(), title.c_str(), WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (!hwnd)
+        return 1;
+    if (!ChangeWindowMessageFilterEx(hwnd, g_allow, MSGFLT_ALLOW, nullptr))
+        return 1;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}

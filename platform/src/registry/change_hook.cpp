@@ -1,5 +1,6 @@
 #include "registry/change_hook.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace plat::reg {
@@ -13,6 +14,7 @@ struct Listener {
 
 std::mutex g_listenerLock;
 Listener g_listener;
+std::atomic<DeviceListener> g_deviceListener{nullptr};
 
 Listener CurrentListener()
 {
@@ -37,12 +39,19 @@ void NotifyChanges(const std::vector<Change> &changes)
 {
     if (changes.empty())
         return;
+    if (DeviceListener device = g_deviceListener.load())
+        device(changes);
     Listener listener = CurrentListener();
     if (!listener.hook)
         return;
     for (const Change &change : changes)
         listener.hook(RootHandle(change.root), change.keyPath.c_str(),
                       change.isValue ? change.valueName.c_str() : nullptr, listener.context);
+}
+
+void SetDeviceListener(DeviceListener listener)
+{
+    g_deviceListener.store(listener);
 }
 
 }  // namespace plat::reg

@@ -11,4 +11,9 @@ namespace plat::reg {
 // registry lock held, so the listener may use the registry itself.
 void NotifyChanges(const std::vector<Change> &changes);
 
+// The one who tells other processes of the device; it hears of every
+// change, whether or not this process watches anything.
+using DeviceListener = void (*)(const std::vector<Change> &changes);
+void SetDeviceListener(DeviceListener listener);
+
 }  // namespace plat::reg

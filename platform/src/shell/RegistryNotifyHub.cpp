@@ -4,15 +4,11 @@
 
 #include "internal/utf.h"
 #include "platform/kernel.h"
+#include "shell/RegistryNotifyDevice.h"
 
 namespace plat::regnotify {
 
 namespace {
-
-// How often, in real time, the registry's change counter is looked at for
-// writes of other processes. Real time, because a test driving the platform
-// clock must not stall another process's notices.
-constexpr std::chrono::milliseconds kPollInterval(100);
 
 void ChangeHook(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, void *context)
 {
@@ -36,13 +32,14 @@ HRESULT NotifyHub::Add(const WatchTarget &target, const NotifyCondition &conditi
         StartLocked();
     if (!m_started)
         return E_OUTOFMEMORY;
-    if (m_watches.empty()) {
-        m_counterSeen = Reg_GetChangeCounter();
-        m_nextPoll = Clock::now() + kPollInterval;
-    }
-    Watch watch{target, condition, recipient, {}, m_nextSerial};
-    if (!ReadSnapshot(target, &watch.seen))
+    // Published before it is read: a write of another process made after the
+    // read is then surely told.
+    int64_t deviceId = PublishWatch(target);
+    Watch watch{target, condition, recipient, KeySnapshot{}, m_nextSerial, deviceId};
+    if (!ReadSnapshot(target, &watch.seen)) {
+        WithdrawWatch(watch.deviceId);
         return E_FAIL;
+    }
     HREGNOTIFY notify = reinterpret_cast<HREGNOTIFY>(m_nextHandle++);
     m_watches.emplace(notify, std::move(watch));
     m_wake.notify_one();
@@ -55,8 +52,11 @@ HRESULT NotifyHub::Close(HREGNOTIFY notify)
     if (!notify)
         return E_INVALIDARG;
     Lock lock(m_lock);
-    if (m_watches.erase(notify) == 0)
+    auto found = m_watches.find(notify);
+    if (found == m_watches.end())
         return E_NOT_FOUND;
+    WithdrawWatch(found->second.deviceId);
+    m_watches.erase(found);
     // On the notification thread no other delivery can be running, and
     // waiting for its own would never end.
     if (GetCurrentThreadId() != m_threadId)
@@ -77,6 +77,11 @@ NotifyHub::Snapshots NotifyHub::ReadWatches(Concerned concerned) const
 }
 
 void NotifyHub::OnRegistryChange(HKEY root, LPCWSTR keyPath, LPCWSTR valueName)
+{
+    OnValueChange(root, keyPath, valueName, nullptr);
+}
+
+void NotifyHub::OnValueChange(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, const ValueState *known)
 {
     // Everything is read now, under the lock, so that each observation holds
     // the state right after its own write and they queue in the order they
@@ -100,7 +105,9 @@ void NotifyHub::OnRegistryChange(HKEY root, LPCWSTR keyPath, LPCWSTR valueName)
     };
     if (!std::any_of(m_watches.begin(), m_watches.end(), [&](const auto &entry) { return covers(entry.second); }))
         return;
-    if (!ReadValue(root, keyPath, valueName, &observation.value))
+    if (known)
+        observation.value = *known;
+    else if (!ReadValue(root, keyPath, valueName, &observation.value))
         observation.watchesRead = ReadWatches(covers);
     Queue(std::move(observation));
 }
@@ -130,21 +137,13 @@ void NotifyHub::Run()
         WaitForWork(lock);
         std::vector<Delivery> deliveries;
         TakeObservations(&deliveries);
-        PollOtherProcesses(&deliveries);
         DeliverAll(lock, deliveries);
     }
 }
 
 void NotifyHub::WaitForWork(Lock &lock)
 {
-    while (m_queue.empty()) {
-        if (m_watches.empty())
-            m_wake.wait(lock);
-        else if (Clock::now() >= m_nextPoll)
-            return;
-        else
-            m_wake.wait_until(lock, m_nextPoll);
-    }
+    m_wake.wait(lock, [&] { return !m_queue.empty(); });
 }
 
 void NotifyHub::TakeObservations(std::vector<Delivery> *deliveries)
@@ -174,31 +173,6 @@ void NotifyHub::Apply(const Observation &observation, HREGNOTIFY notify, Watch &
     }
     Report(notify, watch, watch.seen, after, deliveries);
     watch.seen = std::move(after);
-}
-
-void NotifyHub::PollOtherProcesses(std::vector<Delivery> *deliveries)
-{
-    if (m_watches.empty() || Clock::now() < m_nextPoll)
-        return;
-    m_nextPoll = Clock::now() + kPollInterval;
-    ULONGLONG counter = Reg_GetChangeCounter();
-    if (counter == m_counterSeen)
-        return;
-    m_counterSeen = counter;
-    // The queue is empty here, so every write of this process is already
-    // in the watches; what differs now came from another process.
-    for (auto &[notify, watch] : m_watches)
-        Resync(notify, watch, deliveries);
-}
-
-void NotifyHub::Resync(HREGNOTIFY notify, Watch &watch, std::vector<Delivery> *deliveries)
-{
-    KeySnapshot now;
-    if (!ReadSnapshot(watch.target, &now))
-        return;
-    watch.syncedAt = m_nextSerial;
-    Report(notify, watch, watch.seen, now, deliveries);
-    watch.seen = std::move(now);
 }
 
 void NotifyHub::Report(HREGNOTIFY notify, const Watch &watch, const KeySnapshot &before, const KeySnapshot &after,

@@ -8,11 +8,10 @@
 // thread comes to it. Observations are numbered; when a watch reads its key
 // itself (when it is made, or when another process wrote the registry) it
 // skips the observations queued before that read, which the read includes.
-// Writes of other processes are found by the registry's change counter,
-// looked at while any watch exists.
+// Writes of other processes come as their notices, and are observed the same
+// way on the thread that receives them.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,6 +42,8 @@ public:
     // A committed registry write of this process: the key path from the
     // root, and the value name, null for a key made or deleted.
     void OnRegistryChange(HKEY root, LPCWSTR keyPath, LPCWSTR valueName);
+    // The same with the value as the writer saw it, when it is known.
+    void OnValueChange(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, const ValueState *known);
 
 private:
     struct Watch {
@@ -51,6 +52,7 @@ private:
         NotifyRecipient recipient;
         KeySnapshot seen;
         uint64_t syncedAt = 0;  // observations numbered below this are in `seen`
+        int64_t deviceId = 0;   // its row in the device's run table
     };
 
     using Snapshots = std::map<HREGNOTIFY, KeySnapshot>;
@@ -74,7 +76,6 @@ private:
     };
 
     using Lock = std::unique_lock<std::mutex>;
-    using Clock = std::chrono::steady_clock;
 
     NotifyHub() = default;
 
@@ -85,8 +86,6 @@ private:
     void TakeObservations(std::vector<Delivery> *deliveries);
     void Apply(const Observation &observation, HREGNOTIFY notify, Watch &watch,
                std::vector<Delivery> *deliveries);
-    void PollOtherProcesses(std::vector<Delivery> *deliveries);
-    void Resync(HREGNOTIFY notify, Watch &watch, std::vector<Delivery> *deliveries);
     void Report(HREGNOTIFY notify, const Watch &watch, const KeySnapshot &before, const KeySnapshot &after,
                 std::vector<Delivery> *deliveries) const;
     void DeliverAll(Lock &lock, std::vector<Delivery> &deliveries);
@@ -105,8 +104,6 @@ private:
     HREGNOTIFY m_delivering = nullptr;
     bool m_started = false;
     DWORD m_threadId = 0;
-    ULONGLONG m_counterSeen = 0;  // the registry's change counter at the last look
-    Clock::time_point m_nextPoll;
 };
 
 }  // namespace plat::regnotify

@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "internal/clock.h"
 #include "platform/kernel.h"
@@ -25,8 +27,20 @@ namespace {
 constexpr uint16_t kVersion = 1;
 constexpr uint16_t kPost = 1;
 constexpr uint16_t kSend = 2;
+constexpr uint16_t kNotice = 3;
 constexpr uint32_t kRequestSize = 36;  // after the length
 constexpr uint32_t kReplySize = 12;
+constexpr uint32_t kNoticeHeaderSize = 24;
+// Value names stop at 16383 characters; key paths have no fixed limit, but
+// one this deep does not occur.
+constexpr size_t kMaxKeyChars = 4096;
+constexpr size_t kMaxNameChars = 16383;
+constexpr uint32_t kMaxFrame =
+    kNoticeHeaderSize + uint32_t((kMaxKeyChars + kMaxNameChars) * sizeof(WCHAR) + kNoticeDataLimit);
+
+constexpr uint32_t kHasValueName = 1;
+constexpr uint32_t kCarried = 2;
+constexpr uint32_t kExists = 4;
 
 enum Status : uint16_t { kAccepted = 0, kRefused = 1, kNoWindow = 2 };
 
@@ -102,17 +116,35 @@ bool WriteRequest(int fd, const Request &r)
     return WriteAll(fd, frame, sizeof frame);
 }
 
-bool ReadRequest(int fd, Request *r)
+// One frame after its length, bounds-checked against the largest kind.
+bool ReadFrame(int fd, std::vector<BYTE> *payload)
 {
-    BYTE frame[4 + kRequestSize];
-    if (!ReadAll(fd, frame, 4))
+    BYTE prefix[4];
+    if (!ReadAll(fd, prefix, sizeof prefix))
         return false;
-    const BYTE *at = frame;
-    if (Get<uint32_t>(at) != kRequestSize || !ReadAll(fd, frame + 4, kRequestSize))
+    const BYTE *at = prefix;
+    uint32_t size = Get<uint32_t>(at);
+    if (size < 4 || size > kMaxFrame)
         return false;
-    if (Get<uint16_t>(at) != kVersion)
+    payload->resize(size);
+    if (!ReadAll(fd, payload->data(), size))
         return false;
-    r->kind = Get<uint16_t>(at);
+    at = payload->data();
+    return Get<uint16_t>(at) == kVersion;
+}
+
+uint16_t FrameKind(const std::vector<BYTE> &payload)
+{
+    const BYTE *at = payload.data() + sizeof(uint16_t);
+    return Get<uint16_t>(at);
+}
+
+bool ParseRequest(const std::vector<BYTE> &payload, Request *r)
+{
+    if (payload.size() != kRequestSize)
+        return false;
+    const BYTE *at = payload.data() + 2 * sizeof(uint16_t);
+    r->kind = FrameKind(payload);
     r->hwnd = Get<uint64_t>(at);
     r->msg = Get<uint32_t>(at);
     at += sizeof(uint32_t);
@@ -120,6 +152,68 @@ bool ReadRequest(int fd, Request *r)
     r->lParam = Get<uint64_t>(at);
     return r->kind == kPost || r->kind == kSend;
 }
+
+std::u16string GetChars(const BYTE *&at, size_t count)
+{
+    std::u16string text(count, u'\0');
+    std::memcpy(text.data(), at, count * sizeof(WCHAR));
+    at += count * sizeof(WCHAR);
+    return text;
+}
+
+std::vector<BYTE> EncodeNotice(const RegistryNotice &n)
+{
+    uint32_t flags = (n.hasValueName ? kHasValueName : 0u) | (n.carried ? kCarried : 0u) | (n.exists ? kExists : 0u);
+    size_t dataSize = n.carried ? n.data.size() : 0;
+    size_t size = kNoticeHeaderSize + (n.keyPath.size() + n.valueName.size()) * sizeof(WCHAR) + dataSize;
+    std::vector<BYTE> frame(4 + size);
+    BYTE *at = frame.data();
+    Put(at, uint32_t(size));
+    Put(at, kVersion);
+    Put(at, kNotice);
+    Put(at, n.root);
+    Put(at, flags);
+    Put(at, uint32_t(n.type));
+    Put(at, uint16_t(n.keyPath.size()));
+    Put(at, uint16_t(n.valueName.size()));
+    Put(at, uint32_t(dataSize));
+    std::memcpy(at, n.keyPath.data(), n.keyPath.size() * sizeof(WCHAR));
+    at += n.keyPath.size() * sizeof(WCHAR);
+    std::memcpy(at, n.valueName.data(), n.valueName.size() * sizeof(WCHAR));
+    at += n.valueName.size() * sizeof(WCHAR);
+    if (dataSize)
+        std::memcpy(at, n.data.data(), dataSize);
+    return frame;
+}
+
+// The sizes a notice gives must add up to the frame it came in.
+bool ParseNotice(const std::vector<BYTE> &payload, RegistryNotice *n)
+{
+    if (payload.size() < kNoticeHeaderSize)
+        return false;
+    const BYTE *at = payload.data() + 2 * sizeof(uint16_t);
+    n->root = Get<uint32_t>(at);
+    uint32_t flags = Get<uint32_t>(at);
+    n->type = Get<uint32_t>(at);
+    size_t keyChars = Get<uint16_t>(at);
+    size_t nameChars = Get<uint16_t>(at);
+    size_t dataSize = Get<uint32_t>(at);
+    if (keyChars > kMaxKeyChars || nameChars > kMaxNameChars || dataSize > kNoticeDataLimit)
+        return false;
+    if (payload.size() != kNoticeHeaderSize + (keyChars + nameChars) * sizeof(WCHAR) + dataSize)
+        return false;
+    n->hasValueName = (flags & kHasValueName) != 0;
+    n->carried = (flags & kCarried) != 0;
+    n->exists = (flags & kExists) != 0;
+    if ((!n->hasValueName && nameChars) || (!n->carried && dataSize))
+        return false;
+    n->keyPath = GetChars(at, keyChars);
+    n->valueName = GetChars(at, nameChars);
+    n->data.assign(at, at + dataSize);
+    return true;
+}
+
+std::atomic<RegistryNoticeHandler> g_noticeHandler{nullptr};
 
 bool WriteReply(int fd, const Reply &r)
 {
@@ -189,8 +283,18 @@ void Serve(int fd)
     // A peer that stalls mid-frame does not hold the server up.
     timeval limit{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::vector<BYTE> payload;
+    if (!ReadFrame(fd, &payload))
+        return;
+    if (FrameKind(payload) == kNotice) {
+        RegistryNotice notice;
+        RegistryNoticeHandler handler = g_noticeHandler.load();
+        if (ParseNotice(payload, &notice) && handler)
+            handler(notice);
+        return;
+    }
     Request r;
-    if (ReadRequest(fd, &r))
+    if (ParseRequest(payload, &r))
         WriteReply(fd, Deliver(r));
 }
 
@@ -308,6 +412,23 @@ bool LookupOrFail(HWND hwnd, run::WindowRow *row)
 }
 
 }  // namespace
+
+bool SendRegistryNotice(const std::string &socket, const RegistryNotice &notice)
+{
+    if (notice.keyPath.size() > kMaxKeyChars || notice.valueName.size() > kMaxNameChars ||
+        (notice.carried && notice.data.size() > kNoticeDataLimit))
+        return false;
+    Socket s(run::Connect(socket));
+    if (s.Fd() < 0 || !SameUser(s.Fd()))
+        return false;
+    std::vector<BYTE> frame = EncodeNotice(notice);
+    return WriteAll(s.Fd(), frame.data(), frame.size());
+}
+
+void SetRegistryNoticeHandler(RegistryNoticeHandler handler)
+{
+    g_noticeHandler.store(handler);
+}
 
 bool IsRemote(HWND hwnd)
 {

@@ -2,6 +2,9 @@
 // them, and the server that lets other processes reach this one's windows.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/user.h"
 
 namespace plat::wm {
@@ -22,5 +25,29 @@ BOOL RemotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Waits up to 5000 ms of real time, running the messages sent to this
 // thread's windows meanwhile; 0 with ERROR_TIMEOUT when no answer comes.
 LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A registry write of another process, as its notice tells it. Without a
+// value name a key was made or deleted; a value not carried (too large) is
+// read again by the receiver.
+struct RegistryNotice {
+    uint32_t root = 0;
+    std::u16string keyPath;
+    bool hasValueName = false;
+    std::u16string valueName;
+    bool carried = false;
+    bool exists = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// Largest value data a notice carries.
+constexpr size_t kNoticeDataLimit = 4096;
+
+// Hands a notice to the process listening on that socket of the run folder;
+// false when it could not be handed over within a second.
+bool SendRegistryNotice(const std::string &socket, const RegistryNotice &notice);
+// Who takes the notices this process receives; called on the server thread.
+using RegistryNoticeHandler = void (*)(const RegistryNotice &notice);
+void SetRegistryNoticeHandler(RegistryNoticeHandler handler);
 
 }  // namespace plat::wm

@@ -19,6 +19,7 @@
 #include "internal/device.h"
 #include "internal/utf.h"
 #include "platform/kernel.h"
+#include "user/RunStatement.h"
 #include "user/WmState.h"
 
 namespace plat::wm::run {
@@ -47,60 +48,16 @@ uint64_t StartTime(uint32_t pid)
     return std::strtoull(field.c_str(), nullptr, 10);
 }
 
-class Stmt {
-public:
-    Stmt(sqlite3 *db, const char *sql)
-    {
-        if (db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            m_stmt = nullptr;
-    }
-    ~Stmt() { sqlite3_finalize(m_stmt); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-
-    Stmt &Bind(int index, int64_t value)
-    {
-        if (m_stmt)
-            sqlite3_bind_int64(m_stmt, index, value);
-        return *this;
-    }
-    Stmt &Bind(int index, std::u16string_view text)
-    {
-        if (m_stmt)
-            sqlite3_bind_blob(m_stmt, index, text.data() ? text.data() : u"", int(text.size() * sizeof(WCHAR)),
-                              SQLITE_TRANSIENT);
-        return *this;
-    }
-    Stmt &Bind(int index, const std::string &text)
-    {
-        if (m_stmt)
-            sqlite3_bind_text(m_stmt, index, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool Row() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    bool Run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
-    int64_t Int(int col) { return sqlite3_column_int64(m_stmt, col); }
-    std::u16string Text16(int col)
-    {
-        auto *data = static_cast<const char16_t *>(sqlite3_column_blob(m_stmt, col));
-        int bytes = sqlite3_column_bytes(m_stmt, col);
-        return data ? std::u16string(data, size_t(bytes) / sizeof(WCHAR)) : std::u16string();
-    }
-    std::string Text(int col)
-    {
-        auto *data = sqlite3_column_text(m_stmt, col);
-        return data ? std::string(reinterpret_cast<const char *>(data)) : std::string();
-    }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
 
 constexpr const char *kSchema =
     "CREATE TABLE IF NOT EXISTS processes(serial INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL,"
     " start INTEGER NOT NULL, socket TEXT NOT NULL DEFAULT '');"
     "CREATE TABLE IF NOT EXISTS windows(hwnd INTEGER PRIMARY KEY, serial INTEGER NOT NULL, thread INTEGER NOT NULL,"
-    " class BLOB NOT NULL, title BLOB NOT NULL, visible INTEGER NOT NULL, enabled INTEGER NOT NULL);";
+    " class BLOB NOT NULL, title BLOB NOT NULL, visible INTEGER NOT NULL, enabled INTEGER NOT NULL);"
+    // Registry watches: the key and value names folded, a null value for
+    // every value of the key.
+    "CREATE TABLE IF NOT EXISTS watches(id INTEGER PRIMARY KEY, serial INTEGER NOT NULL, root INTEGER NOT NULL,"
+    " key BLOB NOT NULL, value BLOB);";
 
 // Runs step until it succeeds or the busy timeout has passed in real time.
 template <typename Step>
@@ -149,6 +106,7 @@ public:
     ~Registration()
     {
         Stmt(m_db, "DELETE FROM windows WHERE serial = ?").Bind(1, m_serial).Run();
+        Stmt(m_db, "DELETE FROM watches WHERE serial = ?").Bind(1, m_serial).Run();
         Stmt(m_db, "DELETE FROM processes WHERE serial = ?").Bind(1, m_serial).Run();
         if (m_listener >= 0) {
             close(m_listener);
@@ -226,9 +184,11 @@ std::shared_ptr<Registration> Current()
     return all.current;
 }
 
+// A row whose process row is gone has pid 0, which kill() would take for
+// our own process group.
 bool Alive(uint32_t pid, uint64_t start)
 {
-    return (kill(pid_t(pid), 0) == 0 || errno == EPERM) && StartTime(pid) == start;
+    return pid != 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM) && StartTime(pid) == start;
 }
 
 // Removes a dead process's rows and socket; false when it lives.
@@ -237,6 +197,7 @@ bool PurgeIfDead(const Registration &reg, uint32_t serial, uint32_t pid, uint64_
     if (Alive(pid, start))
         return false;
     Stmt(reg.Db(), "DELETE FROM windows WHERE serial = ?").Bind(1, serial).Run();
+    Stmt(reg.Db(), "DELETE FROM watches WHERE serial = ?").Bind(1, serial).Run();
     Stmt(reg.Db(), "DELETE FROM processes WHERE serial = ?").Bind(1, serial).Run();
     if (!socket.empty() && socket.find('/') == std::string::npos)
         unlinkat(reg.RunFd(), socket.c_str(), 0);
@@ -352,6 +313,84 @@ HWND Find(LPCWSTR className, LPCWSTR title)
     return HWND(uintptr_t(row.hwnd));
 }
 
+int64_t AddWatch(uint32_t root, const std::u16string &foldedKey, const std::u16string *foldedValue)
+{
+    auto reg = Current();
+    Stmt insert(reg->Db(), "INSERT INTO watches(serial, root, key, value) VALUES(?, ?, ?, ?)");
+    insert.Bind(1, reg->Serial()).Bind(2, root).Bind(3, std::u16string_view(foldedKey));
+    if (foldedValue)
+        insert.Bind(4, std::u16string_view(*foldedValue));
+    else
+        insert.BindNull(4);
+    return insert.Run() ? sqlite3_last_insert_rowid(reg->Db()) : 0;
+}
+
+void RemoveWatch(int64_t id)
+{
+    auto reg = Current();
+    Stmt(reg->Db(), "DELETE FROM watches WHERE id = ? AND serial = ?").Bind(1, id).Bind(2, reg->Serial()).Run();
+}
+
+std::vector<WatchRow> OtherWatches(uint32_t root)
+{
+    auto reg = Current();
+    struct Found {
+        WatchRow row;
+        uint32_t pid;
+        uint64_t start;
+    };
+    std::vector<Found> found;
+    {
+        Stmt q(reg->Db(),
+               "SELECT w.serial, w.key, w.value, p.socket, p.pid, p.start FROM watches w"
+               " LEFT JOIN processes p ON p.serial = w.serial WHERE w.root = ? AND w.serial <> ? ORDER BY w.id");
+        q.Bind(1, root).Bind(2, reg->Serial());
+        while (q.Row()) {
+            Found f;
+            f.row.serial = uint32_t(q.Int(0));
+            f.row.key = q.Text16(1);
+            f.row.allValues = q.IsNull(2);
+            f.row.value = q.Text16(2);
+            f.row.socket = q.Text(3);
+            f.pid = uint32_t(q.Int(4));
+            f.start = uint64_t(q.Int(5));
+            found.push_back(std::move(f));
+        }
+    }
+    std::vector<WatchRow> live;
+    for (Found &f : found)
+        if (!PurgeIfDead(*reg, f.row.serial, f.pid, f.start, f.row.socket))
+            live.push_back(std::move(f.row));
+    return live;
+}
+
+sqlite3 *Database(std::shared_ptr<const void> *keep)
+{
+    auto reg = Current();
+    *keep = reg;
+    return reg->Db();
+}
+
+bool ProcessAlive(uint32_t serial)
+{
+    auto reg = Current();
+    if (serial == reg->Serial())
+        return true;
+    uint32_t pid = 0;
+    uint64_t start = 0;
+    std::string socket;
+    {
+        Stmt q(reg->Db(), "SELECT pid, start, socket FROM processes WHERE serial = ?");
+        q.Bind(1, serial);
+        if (!q.Row())
+            return false;
+        pid = uint32_t(q.Int(0));
+        start = uint64_t(q.Int(1));
+        socket = q.Text(2);
+    }
+    return !PurgeIfDead(*reg, serial, pid, start, socket);
+}
+
 int Listener(std::shared_ptr<const void> *keep)
 {
     auto reg = Current();
@@ -368,6 +407,9 @@ int Connect(const std::string &name)
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    // A peer whose backlog is full does not hold the caller up for long.
+    timeval limit{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_un addr = reg->Address(name);
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         close(fd);

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/user.h"
+
+struct sqlite3;
 
 namespace plat::wm {
 struct Window;
@@ -41,6 +44,30 @@ bool Lookup(HWND hwnd, WindowRow *row);
 // The first top-level window of another live process with that class
 // (without case) and title (exact; null matches any).
 HWND Find(LPCWSTR className, LPCWSTR title);
+
+// A registry watch of another process: the key and value names folded.
+struct WatchRow {
+    uint32_t serial = 0;
+    std::u16string key;
+    bool allValues = false;
+    std::u16string value;
+    std::string socket;
+};
+
+// Records one of this process's watches; its id, or 0 when the device has
+// no run database.
+int64_t AddWatch(uint32_t root, const std::u16string &foldedKey, const std::u16string *foldedValue);
+void RemoveWatch(int64_t id);
+// The watches other live processes hold on keys of that root.
+std::vector<WatchRow> OtherWatches(uint32_t root);
+
+// The run database, for the device tables kept beside the run table; null
+// when the device has none. *keep holds it open while it is used, even if
+// the device changes meanwhile.
+sqlite3 *Database(std::shared_ptr<const void> *keep);
+// Whether the process of that serial lives; a dead one's rows and socket
+// are purged on the way.
+bool ProcessAlive(uint32_t serial);
 
 // Listens on this process's socket in the run folder (once per device);
 // returns the listening descriptor, or -1. *keep, when given, keeps the

@@ -27,6 +27,11 @@ int Remaining(Clock::time_point deadline)
 
 HelperProcess::HelperProcess(const std::string &device, const std::string &className, const std::string &title,
                              UINT allow, UINT answer)
+    : HelperProcess(device, {"tessaly-winhelper", className, title, std::to_string(allow), std::to_string(answer)})
+{
+}
+
+HelperProcess::HelperProcess(const std::string &device, const std::vector<std::string> &arguments)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -39,8 +44,9 @@ HelperProcess::HelperProcess(const std::string &device, const std::string &class
     for (auto &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = std::string(TESSALY_BIN_DIR) + "/tessaly-winhelper";
-    std::vector<std::string> args{program, className, title, std::to_string(allow), std::to_string(answer)};
+    std::vector<std::string> args = arguments;
+    std::string program = std::string(TESSALY_BIN_DIR) + "/" + args.at(0);
+    args[0] = program;
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());

@@ -1,14 +1,18 @@
-// A tessaly-winhelper process on the test's device, its stdout on a pipe.
+// A helper program of bin/ run on the test's device, its stdout on a pipe.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/windows.h"
 
 class HelperProcess {
 public:
+    // args[0] names the program in bin/.
+    HelperProcess(const std::string &device, const std::vector<std::string> &args);
+    // tessaly-winhelper holding a window of that class and title.
     HelperProcess(const std::string &device, const std::string &className, const std::string &title, UINT allow,
                   UINT answer);
     ~HelperProcess();

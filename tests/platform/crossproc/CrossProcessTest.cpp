@@ -1,9 +1,13 @@
 // Windows of another process on the same device: finding them, the calls
 // that work on them, and what messages may cross.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -220,6 +224,90 @@ TEST_F(CrossProcess, ASendNobodyAnswersTimesOut)
     long long elapsed = ElapsedMs(start);
     EXPECT_GE(elapsed, 4900);
     EXPECT_LT(elapsed, 8000);
+}
+
+// Writes one raw frame to the helper's socket and reads whatever comes back
+// until the helper closes the connection.
+std::string RawExchange(const std::string &socketPath, const std::string &frame)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == ssize_t(frame.size())) {
+        shutdown(fd, SHUT_WR);
+        char chunk[64];
+        ssize_t n;
+        while ((n = recv(fd, chunk, sizeof chunk, 0)) > 0)
+            reply.append(chunk, size_t(n));
+    }
+    close(fd);
+    return reply;
+}
+
+template <typename T>
+void Append(std::string &frame, T value)
+{
+    frame.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// A post frame for the helper's window, with the length and version given.
+std::string PostFrame(uint32_t length, uint16_t version, HWND hwnd, UINT msg)
+{
+    std::string frame;
+    Append(frame, length);
+    Append(frame, version);
+    Append(frame, uint16_t(1));
+    Append(frame, uint64_t(uintptr_t(hwnd)));
+    Append(frame, uint32_t(msg));
+    Append(frame, uint32_t(0));
+    Append(frame, uint64_t(5));
+    Append(frame, uint64_t(6));
+    return frame;
+}
+
+TEST_F(CrossProcess, MalformedFramesAreDroppedAndTheServerGoesOn)
+{
+    std::string path = device.Root() + "/run/p" + std::to_string(SerialOf(remote));
+    ASSERT_LT(path.size(), sizeof(sockaddr_un::sun_path));
+    std::string notice;
+    Append(notice, uint32_t(24));
+    Append(notice, uint16_t(1));
+    Append(notice, uint16_t(3));
+    Append(notice, uint32_t(0x80000002));
+    Append(notice, uint32_t(0));
+    Append(notice, uint32_t(0));
+    Append(notice, uint16_t(500));  // key characters the frame does not hold
+    Append(notice, uint16_t(0));
+    Append(notice, uint32_t(0));
+    struct Case {
+        const char *name;
+        std::string frame;
+    } cases[] = {
+        {"empty", ""},
+        {"truncated length", std::string("\x24\x00", 2)},
+        {"huge length", PostFrame(0x7FFFFFFF, 1, remote, kAllowed)},
+        {"length short of the frame", PostFrame(20, 1, remote, kAllowed)},
+        {"frame short of the length", PostFrame(36, 1, remote, kAllowed).substr(0, 30)},
+        {"other version", PostFrame(36, 2, remote, kAllowed)},
+        {"unknown kind", [] {
+             std::string f = PostFrame(36, 1, nullptr, 0);
+             f[6] = 9;
+             return f;
+         }()},
+        {"notice sizes beyond the frame", notice},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RawExchange(path, c.frame), "") << c.name;
+
+    // A well-formed frame is answered: accepted, and it arrives.
+    std::string reply = RawExchange(path, PostFrame(36, 1, remote, kAllowed));
+    ASSERT_EQ(reply.size(), 16u);
+    EXPECT_EQ(reply[6], 0) << "status accepted";
+    EXPECT_EQ(helper->ReadLine(kStartMs), Line(kAllowed, 5, 6));
+    EXPECT_EQ(SendMessageW(remote, kAllowed, 2, 3), 5);
 }
 
 // A class is this process's: another process's window of that class does not

@@ -1,15 +1,21 @@
 // tessaly-winhelper: a process holding one top-level window, for driving
-// messages between processes of a device.
+// messages between processes of a device, or showing one message box.
 //
 //   tessaly-winhelper CLASS TITLE ALLOW ANSWER
+//   tessaly-winhelper --messagebox CAPTION TEXT FLAGS
 //
 // The window lets message ALLOW in from other processes, answers message
 // ANSWER with wParam + lParam, and prints "<msg> <wParam> <lParam>" on stdout
 // for each ALLOW or WM_COMMAND it receives; WM_COMMAND 1 renames the window
 // "Renamed", WM_COMMAND 2 answers with what the window lParam names answers
 // to ALLOW (7, 8). It runs until WM_CLOSE.
+//
+// The second form shows a message box without owner, with the MB_ FLAGS
+// (decimal, or hexadecimal after 0x), prints the button it returned on
+// stdout and exits; the box is answered as every headless process's is.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/windows.h"
@@ -49,12 +55,25 @@ LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+int ShowMessageBox(const char *caption, const char *text, const char *flags)
+{
+    UINT type = UINT(std::strtoul(flags, nullptr, 0));
+    int result = MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(), type);
+    std::printf("%d\n", result);
+    std::fflush(stdout);
+    return result != 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--messagebox") == 0)
+        return ShowMessageBox(argv[2], argv[3], argv[4]);
     if (argc != 5) {
-        std::fprintf(stderr, "usage: tessaly-winhelper CLASS TITLE ALLOW ANSWER\n");
+        std::fprintf(stderr,
+                     "usage: tessaly-winhelper CLASS TITLE ALLOW ANSWER\n"
+                     "       tessaly-winhelper --messagebox CAPTION TEXT FLAGS\n");
         return 2;
     }
     std::u16string className = Widen(argv[1]);

@@ -14,10 +14,15 @@
 // The first top-level window of this process with the class (without case)
 // and the title (exact); a null argument matches any. Null when none.
 PLATFORM_API HWND Auto_FindWindow(LPCWSTR className, LPCWSTR title);
+// The same searched in this process first, then among the top-level windows
+// of every other live process of the device. Null when none.
+PLATFORM_API HWND Auto_FindDeviceWindow(LPCWSTR className, LPCWSTR title);
 // The first window inside parent, depth first, with the control id (-1 for
 // any), class and text (null for any). Null when none.
 PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR text);
 
+// Text and class also work on another process's window; the calls below
+// serve this process's windows only.
 PLATFORM_API std::u16string Auto_GetText(HWND hwnd);
 PLATFORM_API std::u16string Auto_GetClass(HWND hwnd);
 // The window rectangle on the screen; empty for a bad handle.
@@ -48,6 +53,24 @@ PLATFORM_API void Auto_TypeText(LPCWSTR text);
 // Activates the window's top-level window; false for a bad handle.
 PLATFORM_API BOOL Auto_Activate(HWND hwnd);
 
+// ---- Another application taking the screen ---------------------------------
+// A window standing for another application, as an incoming call brings one
+// up: a topmost top-level window of class AUTO_FOREIGN_CLASS, not one of
+// this process's own classes, covering the work area. It lives on a thread
+// of the automation's own, so no thread of the process counts it among its
+// windows, and input goes to that thread while the window is active.
+
+#define AUTO_FOREIGN_CLASS u"AutoForeignWindow"
+
+// Shows such a window with the title; it takes the activation from this
+// process's active window, which gets WM_ACTIVATE (WA_INACTIVE) and loses
+// the focus in Win32 order before this returns. Null on failure.
+PLATFORM_API HWND Auto_ShowForeignWindow(LPCWSTR title);
+// Closes a window Auto_ShowForeignWindow showed; the activation moves on as
+// when any active window goes (its owner, else the topmost visible, enabled
+// top-level window). False for any other handle or one already closed.
+PLATFORM_API BOOL Auto_CloseForeignWindow(HWND hwnd);
+
 // ---- Screen, clock and running ---------------------------------------------
 
 // Size and DPI; top-level windows hear of a change by WM_SETTINGCHANGE.
@@ -65,6 +88,9 @@ PLATFORM_API bool Auto_WaitFor(const std::function<bool()> &done, DWORD timeoutM
 // Waits the same way for a top-level window of this process; null when none
 // came in time.
 PLATFORM_API HWND Auto_WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeoutMs);
+// The same for a window of any process of the device, as
+// Auto_FindDeviceWindow finds it.
+PLATFORM_API HWND Auto_WaitForDeviceWindow(LPCWSTR className, LPCWSTR title, DWORD timeoutMs);
 
 // ---- Modal windows ---------------------------------------------------------
 
@@ -115,15 +141,24 @@ PLATFORM_API AUTO_RESPONDER Auto_PressButtonLabeled(LPCWSTR label);
 PLATFORM_API void Auto_QueueAnswer(LPCWSTR match, int button);
 PLATFORM_API void Auto_ClearAnswerQueue();
 
+// The device's answer queue, shared by every process of the device and
+// matched the same way. A process tries it when its responders passed and
+// its own queue had no answer for the window, before the window's default.
+// Answers are taken in order, each by one process once. FALSE when the
+// device has no run database, whose processes keep to their own queues.
+PLATFORM_API BOOL Auto_QueueDeviceAnswer(LPCWSTR match, int button);
+PLATFORM_API void Auto_ClearDeviceAnswerQueue();
+
 // How a modal window got its answer.
 enum class AUTO_HOW {
-    Responder,  // a responder answered
-    Queue,      // a queued answer
-    Default,    // nobody answered: the window's default applied
-    Forced,     // still open at the idle after its default: ended by force
-    Window,     // the window ended itself (input, a message from elsewhere)
-    Destroyed,  // the window went before being ended
-    Quit,       // WM_QUIT ended the loop
+    Responder,    // a responder answered
+    Queue,        // a queued answer
+    Default,      // nobody answered: the window's default applied
+    Forced,       // still open at the idle after its default: ended by force
+    Window,       // the window ended itself (input, a message from elsewhere)
+    Destroyed,    // the window went before being ended
+    Quit,         // WM_QUIT ended the loop
+    DeviceQueue,  // an answer from the device's queue
 };
 
 struct AUTO_MODAL_EVENT {
@@ -139,3 +174,17 @@ struct AUTO_MODAL_EVENT {
 // ended.
 PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadModalJournal();
 PLATFORM_API void Auto_ClearModalJournal();
+// Every process's modal windows on the device since the last clear, in the
+// order they ended; each process writes there what it journals itself.
+// Empty on a device without a run database.
+PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadDeviceModalJournal();
+PLATFORM_API void Auto_ClearDeviceModalJournal();
+
+// ---- Screenshots -------------------------------------------------------------
+
+// Writes the process's screen image (the visible top-level windows over the
+// desktop, at the screen's size) as a PNG file at a host path given in UTF-8.
+// FALSE when the file cannot be written.
+PLATFORM_API BOOL Auto_SaveScreenshot(const char *hostPath);
+// One pixel of that image; CLR_INVALID outside the screen.
+PLATFORM_API COLORREF Auto_GetScreenPixel(int x, int y);

@@ -1,21 +1,22 @@
 // Finding and reading windows, input as a user gives it, the screen, the
 // clock and running until idle, for tests and headless runs.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "automation/Settle.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
 #include "platform/wstring.h"
+#include "user/Remote.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
 
 using namespace plat::wm;
+using plat::automation::SettleInput;
 
-namespace {
+namespace plat::automation {
 
-// A thread owning windows, outside a modal loop, runs its queue so the
-// input's effects are there when the helper returns. A modal loop runs its
-// own queue, and other threads' windows are run by their own loops.
 void SettleInput()
 {
     if (InModalLoop())
@@ -30,6 +31,24 @@ void SettleInput()
     }
     if (ownsWindows)
         RunUntilIdle();
+}
+
+}  // namespace plat::automation
+
+namespace {
+
+// Another process's window tells no length: the buffer grows until the
+// title fits.
+std::u16string RemoteTitle(HWND hwnd)
+{
+    constexpr size_t kLongest = 1 << 20;
+    for (size_t size = 256;; size *= 4) {
+        std::u16string text(size, u'\0');
+        int copied = GetWindowTextW(hwnd, text.data(), int(size));
+        text.resize(size_t(std::max(copied, 0)));
+        if (text.size() < size - 1 || size >= kLongest)
+            return text;
+    }
 }
 
 bool Matches(HWND hwnd, int id, LPCWSTR className, LPCWSTR text)
@@ -66,6 +85,12 @@ PLATFORM_API HWND Auto_FindWindow(LPCWSTR className, LPCWSTR title)
     return FindLocalTopLevel(className, title);
 }
 
+PLATFORM_API HWND Auto_FindDeviceWindow(LPCWSTR className, LPCWSTR title)
+{
+    // FindWindowW looks here first, then in the device's table.
+    return FindWindowW(className, title);
+}
+
 PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR text)
 {
     ChildSearch search{id, className, text, nullptr};
@@ -75,6 +100,8 @@ PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR
 
 PLATFORM_API std::u16string Auto_GetText(HWND hwnd)
 {
+    if (IsRemote(hwnd))
+        return RemoteTitle(hwnd);
     int length = GetWindowTextLengthW(hwnd);
     std::u16string text(size_t(length) + 1, u'\0');
     text.resize(size_t(GetWindowTextW(hwnd, text.data(), length + 1)));
@@ -196,5 +223,12 @@ PLATFORM_API HWND Auto_WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD tim
 {
     HWND found = nullptr;
     Auto_WaitFor([&] { return (found = Auto_FindWindow(className, title)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+PLATFORM_API HWND Auto_WaitForDeviceWindow(LPCWSTR className, LPCWSTR title, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    Auto_WaitFor([&] { return (found = Auto_FindDeviceWindow(className, title)) != nullptr; }, timeoutMs);
     return found;
 }

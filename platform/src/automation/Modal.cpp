@@ -1,11 +1,13 @@
-// Modal windows answered without a human: responders, queued answers, the
-// window's default and, last, ending it by force. Every modal window that
-// ends is journalled with its answer and how it got it.
+// Modal windows answered without a human: responders, this process's queued
+// answers, the device's queued answers, the window's default and, last,
+// ending it by force. Every modal window that ends is journalled with its
+// answer and how it got it, here and in the device's journal.
 #include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
 
+#include "automation/DeviceJournal.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
 #include "platform/wstring.h"
@@ -188,6 +190,10 @@ void AutomationModalIdle(const ModalWindow &modal)
         Press(modal, button, AUTO_HOW::Queue);
         return;
     }
+    if (plat::automation::TakeDeviceAnswer(modal.caption, modal.text, &button)) {
+        Press(modal, button, AUTO_HOW::DeviceQueue);
+        return;
+    }
     Press(modal, modal.defaultButton, AUTO_HOW::Default);
 }
 
@@ -198,8 +204,9 @@ void AutomationModalEnded(const ModalWindow &modal, INT_PTR result, ModalOutcome
         how = AUTO_HOW::Quit;
     else if (outcome == ModalOutcome::Destroyed)
         how = AUTO_HOW::Destroyed;
-    ModalAutomation::Get().Record(
-        {GetCurrentProcessId(), modal.kind, modal.caption, modal.text, modal.flags, result, how});
+    AUTO_MODAL_EVENT event{GetCurrentProcessId(), modal.kind, modal.caption, modal.text, modal.flags, result, how};
+    plat::automation::RecordDeviceEvent(event);
+    ModalAutomation::Get().Record(std::move(event));
 }
 
 }  // namespace plat::wm
@@ -247,6 +254,16 @@ PLATFORM_API void Auto_ClearAnswerQueue()
     ModalAutomation::Get().ClearAnswers();
 }
 
+PLATFORM_API BOOL Auto_QueueDeviceAnswer(LPCWSTR match, int button)
+{
+    return plat::automation::QueueDeviceAnswer(match ? match : u"", button);
+}
+
+PLATFORM_API void Auto_ClearDeviceAnswerQueue()
+{
+    plat::automation::ClearDeviceAnswers();
+}
+
 PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadModalJournal()
 {
     return ModalAutomation::Get().Journal();
@@ -255,4 +272,14 @@ PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadModalJournal()
 PLATFORM_API void Auto_ClearModalJournal()
 {
     ModalAutomation::Get().ClearJournal();
+}
+
+PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadDeviceModalJournal()
+{
+    return plat::automation::ReadDeviceEvents();
+}
+
+PLATFORM_API void Auto_ClearDeviceModalJournal()
+{
+    plat::automation::ClearDeviceEvents();
 }

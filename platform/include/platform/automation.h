@@ -179,12 +179,3 @@ PLATFORM_API void Auto_ClearModalJournal();
 // Empty on a device without a run database.
 PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadDeviceModalJournal();
 PLATFORM_API void Auto_ClearDeviceModalJournal();
-
-// ---- Screenshots -------------------------------------------------------------
-
-// Writes the process's screen image (the visible top-level windows over the
-// desktop, at the screen's size) as a PNG file at a host path given in UTF-8.
-// FALSE when the file cannot be written.
-PLATFORM_API BOOL Auto_SaveScreenshot(const char *hostPath);
-// One pixel of that image; CLR_INVALID outside the screen.
-PLATFORM_API COLORREF Auto_GetScreenPixel(int x, int y);

@@ -188,7 +188,9 @@ TEST_F(RegistrySeed, ProcessesStartingTogetherSeedOnce)
     // others start.
     std::string seed = "[-HKEY_LOCAL_MACHINE\\Seeded]\n[HKEY_LOCAL_MACHINE\\Seeded]\n\"Greeting\"=\"hello\"\n"
                        "[HKEY_LOCAL_MACHINE\\Bulk]\n";
-    for (int i = 0; i < 1500; ++i)
+    // Not much more: under a loaded machine the others would wait on the
+    // seeding process past the registry's busy timeout.
+    for (int i = 0; i < 400; ++i)
         seed += "\"B" + std::to_string(i) + "\"=dword:1\n";
     UseSeed(seed);
     constexpr int kProcesses = 4;

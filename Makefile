@@ -1,7 +1,9 @@
 # make test: install what is missing, build the sanitizer preset, run every test.
 # make demo: build the release preset and run the demo on a fresh device.
 
-PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev binutils
+PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev binutils \
+            binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
+            imagemagick python3-pil
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test demo release clean

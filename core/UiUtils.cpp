@@ -154,3 +154,30 @@ HWND Wnd_FindVisibleWindowOfSameThread(HWND hwnd)
     EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+BOOL Gdi_DrawRectOutline(HDC dc, const RECT *rect)
+{
+    if (!dc || !rect)
+        return FALSE;
+    const POINT corners[5] = {
+        {rect->left, rect->top},
+        {rect->right, rect->top},
+        {rect->right, rect->bottom},
+        {rect->left, rect->bottom},
+        {rect->left, rect->top},
+    };
+    return Polyline(dc, corners, 5);
+}
+
+int Gdi_GetTextHeight(HDC dc, HFONT font)
+{
+    if (!dc || !font)
+        return 0;
+    static constexpr WCHAR kSample[] = u"Velmora";
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    int fit = 0;
+    GetTextExtentExPointW(dc, kSample, 7, 100, &fit, nullptr, &size);
+    SelectObject(dc, previous);
+    return size.cy;
+}

@@ -46,3 +46,10 @@ void Ui_EndWaitCursor();
 // The first top-level window, in z-order, of the given window's thread that
 // is visible, enabled and without WS_EX_NOACTIVATE; null when there is none.
 HWND Wnd_FindVisibleWindowOfSameThread(HWND hwnd);
+
+// Draws the rectangle's outline as one polyline through its five corners,
+// left-top first and last, so every pixel of the inclusive edge is covered.
+BOOL Gdi_DrawRectOutline(HDC dc, const RECT *rect);
+// The height of a measured sample text in the font (its cell height); 0 for
+// a null argument. The DC's previous font is selected again.
+int Gdi_GetTextHeight(HDC dc, HFONT font);

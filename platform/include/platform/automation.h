@@ -95,6 +95,13 @@ PLATFORM_API HWND Auto_WaitForDeviceWindow(LPCWSTR className, LPCWSTR title, DWO
 // ---- Modal windows ---------------------------------------------------------
 
 #define AUTO_MODAL_MESSAGEBOX 1
+// A dialog from a template: its caption is its title, its text the texts of
+// its visible STATIC controls one per line, its buttons its visible BUTTON
+// controls (labels without their '&' marks) and its default button the id
+// of its default push button (0 for none). Pressing a button sends the
+// dialog WM_COMMAND(MAKEWPARAM(id, BN_CLICKED), the button); when nobody
+// answers, the dialog gets WM_COMMAND IDCANCEL.
+#define AUTO_MODAL_DIALOG 2
 
 struct AUTO_BUTTON {
     int id;
@@ -179,3 +186,12 @@ PLATFORM_API void Auto_ClearModalJournal();
 // Empty on a device without a run database.
 PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadDeviceModalJournal();
 PLATFORM_API void Auto_ClearDeviceModalJournal();
+
+// ---- Screenshots -------------------------------------------------------------
+
+// Writes the process's screen image (the visible top-level windows over the
+// desktop, at the screen's size) as a PNG file at a host path given in UTF-8.
+// FALSE when the file cannot be written.
+PLATFORM_API BOOL Auto_SaveScreenshot(const char *hostPath);
+// One pixel of that image; CLR_INVALID outside the screen.
+PLATFORM_API COLORREF Auto_GetScreenPixel(int x, int y);

@@ -1,6 +1,7 @@
 // The user interface: window classes and windows, message queues, timers,
-// painting, activation and input state, scroll bars, message boxes and
-// string resources.
+// painting, activation and input state, scroll bars, message boxes, dialogs
+// and the standard controls.
+// String resources and menus are in platform/resource.h.
 #pragma once
 
 #include "platform/gdi.h"
@@ -724,7 +725,136 @@ PLATFORM_API BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 extern "C" {
 // Journals {owner, text, caption, type} and answers the box's default button.
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-PLATFORM_API int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
+}
+
+// ---- Dialogs and the standard controls -------------------------------------
+
+// Dialog template styles (the low bits of the style).
+#define DS_ABSALIGN 0x0001L     // x and y are screen coordinates, not the owner's client's
+#define DS_SETFONT 0x0040L      // the template names the dialog's font
+#define DS_MODALFRAME 0x0080L
+#define DS_CENTER 0x0800L       // centred on the screen
+
+// BUTTON styles. The kinds other than push buttons are refused until they
+// are built.
+#define BS_PUSHBUTTON 0x0000L
+#define BS_DEFPUSHBUTTON 0x0001L
+#define BS_CHECKBOX 0x0002L
+#define BS_TYPEMASK 0x000FL
+
+// STATIC styles; the image kinds are refused until they are built.
+#define SS_LEFT 0x0000L
+#define SS_CENTER 0x0001L
+#define SS_RIGHT 0x0002L
+#define SS_ICON 0x0003L
+#define SS_LEFTNOWORDWRAP 0x000CL
+#define SS_BITMAP 0x000EL
+#define SS_TYPEMASK 0x001FL
+#define SS_NOPREFIX 0x0080L
+
+// Button messages, states and notifications.
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BM_SETSTYLE 0x00F4
+#define BM_CLICK 0x00F5
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+#define BN_CLICKED 0
+
+// WM_GETDLGCODE answers.
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+// The default push button: DM_GETDEFID answers MAKELRESULT(id, DC_HASDEFID),
+// or 0 when the dialog has none.
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+
+// The window extra bytes a dialog's class must have for the dialog longs.
+#define DLGWINDOWEXTRA (DWLP_USER + (int)sizeof(LONG_PTR))
+
+// The classic dialog template: this header, then the menu, the class and
+// the title, then with DS_SETFONT the point size and the face; then the
+// items, each DWORD-aligned: an item header, its class (0xFFFF and an
+// ordinal, or a name), its title (0xFFFF and a resource id, or a text) and
+// its creation data (a WORD counting the data's bytes with itself, 0 for
+// none). Both headers are packed: 18 bytes each.
+#pragma pack(push, 2)
+struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;  // the number of items
+    short x;
+    short y;
+    short cx;
+    short cy;
+};
+struct DLGITEMTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    short x;
+    short y;
+    short cx;
+    short cy;
+    WORD id;
+};
+#pragma pack(pop)
+static_assert(sizeof(DLGTEMPLATE) == 18);
+static_assert(sizeof(DLGITEMTEMPLATE) == 18);
+typedef DLGTEMPLATE *LPDLGTEMPLATEW;
+typedef const DLGTEMPLATE *LPCDLGTEMPLATEW;
+
+// Nonzero: handled. The result of WM_INITDIALOG and of the WM_CTLCOLOR
+// messages is the procedure's return value; for the others it is DWLP_MSGRESULT.
+typedef INT_PTR (*DLGPROC)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+extern "C" {
+// A template inside a module's resource image is read within its resource;
+// one built in memory is trusted. Runs the modal loop with the owner's
+// top-level window disabled; returns EndDialog's value, 0 when the dialog
+// was destroyed without it, -1 (no window left) for a bad template or a
+// dialog that could not be made.
+PLATFORM_API INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
+                                             DLGPROC proc, LPARAM param);
+// The same dialog, modeless: shown when the template has WS_VISIBLE. Its
+// owner calls IsDialogMessageW in its loop. NULL on failure.
+PLATFORM_API HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
+                                             DLGPROC proc, LPARAM param);
+// Marks the dialog ended with the result and hides it; a modal dialog's loop
+// destroys it. FALSE for a window that is no dialog.
+PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result);
+// Keyboard navigation for a message meant for the dialog or a window inside
+// it: Tab and Shift+Tab, the arrows within a group, VK_RETURN (the default
+// button, IDOK when none) and VK_ESCAPE (IDCANCEL), each unless the control's
+// WM_GETDLGCODE asks for the key. Other messages for the dialog are
+// dispatched. FALSE, without effect, for a message meant elsewhere.
+PLATFORM_API BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
+// The "Dialog" class's procedure: the dialog procedure first, then the
+// dialog defaults.
+PLATFORM_API LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+PLATFORM_API BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+// The count copied; 0 with the buffer emptied when there is no such control.
+PLATFORM_API UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
+PLATFORM_API LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+// Dialog units to pixels with the dialog's base units: x * baseX / 4,
+// y * baseY / 8, rounded. FALSE for a window that is no dialog.
+PLATFORM_API BOOL MapDialogRect(HWND dialog, LPRECT rect);
+// The next (or previous) visible, enabled WS_TABSTOP control after control
+// (NULL: from the start or the end), wrapping; control itself when no other
+// qualifies.
+PLATFORM_API HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// The same within control's group: from a WS_GROUP control up to the next.
+PLATFORM_API HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 }
 
 extern "C" {

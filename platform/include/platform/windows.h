@@ -15,3 +15,4 @@
 #include "platform/regnotify.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "platform/resource.h"

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "automation/DeviceJournal.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
 #include "platform/wstring.h"
+#include "user/Dialogs.h"
 #include "user/WindowManager.h"
 
 namespace {
@@ -34,7 +36,7 @@ public:
     DWORD AddResponder(AUTO_RESPONDER responder)
     {
         std::lock_guard lock(m_mutex);
-        m_responders.push_back({++m_nextId, std::move(responder)});
+        m_responders.push_back({++m_nextId, std::make_shared<AUTO_RESPONDER>(std::move(responder))});
         return m_nextId;
     }
 
@@ -50,10 +52,12 @@ public:
         m_responders.clear();
     }
 
-    std::vector<AUTO_RESPONDER> Responders()
+    // Called outside the lock, so a responder may add or remove responders;
+    // shared, so what a responder keeps between calls stays with it.
+    std::vector<std::shared_ptr<AUTO_RESPONDER>> Responders()
     {
         std::lock_guard lock(m_mutex);
-        std::vector<AUTO_RESPONDER> copy;
+        std::vector<std::shared_ptr<AUTO_RESPONDER>> copy;
         for (const auto &r : m_responders)
             copy.push_back(r.second);
         return copy;
@@ -132,11 +136,27 @@ public:
 private:
     std::mutex m_mutex;
     DWORD m_nextId = 0;
-    std::vector<std::pair<DWORD, AUTO_RESPONDER>> m_responders;
+    std::vector<std::pair<DWORD, std::shared_ptr<AUTO_RESPONDER>>> m_responders;
     std::deque<QueuedAnswer> m_answers;
     std::map<HWND, AUTO_HOW> m_how;
     std::vector<AUTO_MODAL_EVENT> m_journal;
 };
+
+// A dialog as it shows now: its texts and buttons may change while it runs.
+ModalWindow Current(const ModalWindow &modal)
+{
+    ModalWindow now = modal;
+    if (modal.kind == AUTO_MODAL_DIALOG && IsWindow(modal.hwnd))
+        plat::dlg::Describe(modal.hwnd, &now);
+    return now;
+}
+
+// What the window takes when nobody answers: a dialog is cancelled, a
+// message box takes its default button.
+int DefaultAnswer(const ModalWindow &modal)
+{
+    return modal.kind == AUTO_MODAL_DIALOG ? IDCANCEL : modal.defaultButton;
+}
 
 AUTO_MODAL ViewOf(const ModalWindow &modal)
 {
@@ -150,7 +170,8 @@ AUTO_MODAL ViewOf(const ModalWindow &modal)
 void Press(const ModalWindow &modal, int button, AUTO_HOW how)
 {
     ModalAutomation::Get().SetHow(modal.hwnd, how);
-    SendMessageW(modal.hwnd, WM_COMMAND, WPARAM(button), 0);
+    HWND control = GetDlgItem(modal.hwnd, button);
+    SendMessageW(modal.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(control));
 }
 
 bool HasButton(const AUTO_MODAL &modal, int id)
@@ -167,17 +188,18 @@ bool SameLabel(const std::u16string &a, const std::u16string &b)
 
 namespace plat::wm {
 
-void AutomationModalIdle(const ModalWindow &modal)
+void AutomationModalIdle(const ModalWindow &shown)
 {
     ModalAutomation &automation = ModalAutomation::Get();
-    if (automation.DefaultApplied(modal.hwnd)) {
-        automation.SetHow(modal.hwnd, AUTO_HOW::Forced);
-        EndModal(modal.hwnd, modal.defaultButton);
+    if (automation.DefaultApplied(shown.hwnd)) {
+        automation.SetHow(shown.hwnd, AUTO_HOW::Forced);
+        EndModal(shown.hwnd, DefaultAnswer(shown));
         return;
     }
+    ModalWindow modal = Current(shown);
     AUTO_MODAL view = ViewOf(modal);
-    for (const AUTO_RESPONDER &responder : automation.Responders()) {
-        AUTO_ANSWER answer = responder(view);
+    for (const auto &responder : automation.Responders()) {
+        AUTO_ANSWER answer = (*responder)(view);
         if (answer.reply == AUTO_REPLY::Wait)
             return;
         if (answer.reply == AUTO_REPLY::Answered) {
@@ -194,11 +216,12 @@ void AutomationModalIdle(const ModalWindow &modal)
         Press(modal, button, AUTO_HOW::DeviceQueue);
         return;
     }
-    Press(modal, modal.defaultButton, AUTO_HOW::Default);
+    Press(modal, DefaultAnswer(modal), AUTO_HOW::Default);
 }
 
-void AutomationModalEnded(const ModalWindow &modal, INT_PTR result, ModalOutcome outcome)
+void AutomationModalEnded(const ModalWindow &shown, INT_PTR result, ModalOutcome outcome)
 {
+    ModalWindow modal = Current(shown);
     AUTO_HOW how = ModalAutomation::Get().TakeHow(modal.hwnd);
     if (outcome == ModalOutcome::Quit)
         how = AUTO_HOW::Quit;

@@ -1,8 +1,5 @@
 #include "gdi/GdiTable.h"
 
-#include "platform/kernel.h"
-#include "user/WindowManager.h"
-
 namespace plat::gdi {
 
 HandleTable &HandleTable::Get()
@@ -21,13 +18,17 @@ HGDIOBJ HandleTable::Add(std::shared_ptr<GdiObject> object)
     return HGDIOBJ(value);
 }
 
-std::shared_ptr<GdiObject> HandleTable::Find(HGDIOBJ handle, ObjectKind kind) const
+std::shared_ptr<GdiObject> HandleTable::Find(HGDIOBJ handle) const
 {
     std::lock_guard lock(m_mutex);
     auto it = m_objects.find(uintptr_t(handle));
-    if (it == m_objects.end() || it->second->Kind() != kind)
-        return nullptr;
-    return it->second;
+    return it == m_objects.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<GdiObject> HandleTable::Find(HGDIOBJ handle, ObjectKind kind) const
+{
+    std::shared_ptr<GdiObject> object = Find(handle);
+    return object && object->Kind() == kind ? object : nullptr;
 }
 
 bool HandleTable::Remove(HGDIOBJ handle)
@@ -40,66 +41,10 @@ bool HandleTable::Remove(HGDIOBJ handle)
     return true;
 }
 
-HDC CreateDeviceContext(HWND window, POINT origin, RECT clip)
+std::mutex &DrawMutex()
 {
-    return HDC(HandleTable::Get().Add(std::make_shared<DeviceContext>(window, origin, clip)));
-}
-
-std::shared_ptr<DeviceContext> FindDeviceContext(HDC hdc)
-{
-    return HandleTable::Get().FindAs<DeviceContext>(hdc, ObjectKind::DeviceContext);
-}
-
-bool DeleteDeviceContext(HDC hdc)
-{
-    return FindDeviceContext(hdc) && HandleTable::Get().Remove(hdc);
+    static std::mutex &mutex = *new std::mutex;
+    return mutex;
 }
 
 }  // namespace plat::gdi
-
-using namespace plat::gdi;
-
-extern "C" PLATFORM_API HDC GetDC(HWND hwnd)
-{
-    if (!hwnd) {
-        plat::wm::Screen screen = plat::wm::GetScreen();
-        return CreateDeviceContext(nullptr, POINT{0, 0}, RECT{0, 0, screen.width, screen.height});
-    }
-    POINT origin;
-    SIZE size;
-    if (!plat::wm::GetClientArea(hwnd, &origin, &size))
-        return nullptr;
-    return CreateDeviceContext(hwnd, origin, RECT{0, 0, size.cx, size.cy});
-}
-
-extern "C" PLATFORM_API int ReleaseDC(HWND hwnd, HDC hdc)
-{
-    auto dc = FindDeviceContext(hdc);
-    if (!dc || dc->Window() != hwnd)
-        return 0;
-    return HandleTable::Get().Remove(hdc) ? 1 : 0;
-}
-
-extern "C" PLATFORM_API int GetDeviceCaps(HDC hdc, int index)
-{
-    if (!FindDeviceContext(hdc)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    plat::wm::Screen screen = plat::wm::GetScreen();
-    switch (index) {
-    case HORZRES:
-        return screen.width;
-    case VERTRES:
-        return screen.height;
-    case BITSPIXEL:
-        return 16;
-    case PLANES:
-        return 1;
-    case LOGPIXELSX:
-    case LOGPIXELSY:
-        return screen.dpi;
-    default:
-        return 0;
-    }
-}

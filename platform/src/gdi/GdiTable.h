@@ -1,19 +1,19 @@
-// The GDI handle table: every device context, brush, pen and font handle the
-// platform gives out names one record here. Stock objects live in the same
-// table and are never deleted.
+// The GDI handle table: every device context, bitmap, brush, pen, font and
+// icon handle the platform gives out names one record here. Stock objects
+// live in the same table and are never deleted.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 
 #include "platform/gdi.h"
 #include "platform/user.h"
 
 namespace plat::gdi {
 
-enum class ObjectKind { DeviceContext, Brush, Pen, Font };
+enum class ObjectKind { DeviceContext, Brush, Pen, Font, Bitmap, Icon };
 
 class GdiObject {
 public:
@@ -26,66 +26,16 @@ public:
     bool IsStock() const { return m_stock; }
     void MarkStock() { m_stock = true; }
 
+    // How many device contexts hold the object selected; a selected object
+    // cannot be deleted.
+    bool IsSelected() const { return m_selections.load() > 0; }
+    void Selected() { ++m_selections; }
+    void Deselected() { --m_selections; }
+
 private:
     ObjectKind m_kind;
     bool m_stock = false;
-};
-
-// A window's client area (or the screen when window is null): the screen
-// position of its origin and the clip rectangle in client coordinates.
-class DeviceContext : public GdiObject {
-public:
-    DeviceContext(HWND window, POINT origin, RECT clip)
-        : GdiObject(ObjectKind::DeviceContext), m_window(window), m_origin(origin), m_clip(clip)
-    {
-    }
-    HWND Window() const { return m_window; }
-    POINT Origin() const { return m_origin; }
-    RECT Clip() const { return m_clip; }
-
-private:
-    HWND m_window;
-    POINT m_origin;
-    RECT m_clip;
-};
-
-// Colours are 0x00BBGGRR.
-class Brush : public GdiObject {
-public:
-    Brush(bool hollow, DWORD color) : GdiObject(ObjectKind::Brush), m_hollow(hollow), m_color(color) {}
-    bool Hollow() const { return m_hollow; }
-    DWORD Color() const { return m_color; }
-
-private:
-    bool m_hollow;
-    DWORD m_color;
-};
-
-class Pen : public GdiObject {
-public:
-    Pen(bool hollow, int width, DWORD color)
-        : GdiObject(ObjectKind::Pen), m_hollow(hollow), m_width(width), m_color(color)
-    {
-    }
-    bool Hollow() const { return m_hollow; }
-    int Width() const { return m_width; }
-    DWORD Color() const { return m_color; }
-
-private:
-    bool m_hollow;
-    int m_width;
-    DWORD m_color;
-};
-
-class Font : public GdiObject {
-public:
-    Font(std::u16string face, int height) : GdiObject(ObjectKind::Font), m_face(std::move(face)), m_height(height) {}
-    const std::u16string &Face() const { return m_face; }
-    int Height() const { return m_height; }
-
-private:
-    std::u16string m_face;
-    int m_height;
+    std::atomic<int> m_selections{0};
 };
 
 class HandleTable {
@@ -93,6 +43,8 @@ public:
     static HandleTable &Get();
 
     HGDIOBJ Add(std::shared_ptr<GdiObject> object);
+    // The object, whatever its kind; null for an unknown handle.
+    std::shared_ptr<GdiObject> Find(HGDIOBJ handle) const;
     // The object of that kind, or null.
     std::shared_ptr<GdiObject> Find(HGDIOBJ handle, ObjectKind kind) const;
     // False for an unknown handle or a stock object.
@@ -112,9 +64,10 @@ private:
     uintptr_t m_next = 0x00100000;
 };
 
-// A device context for a window's client area (null: the screen).
-HDC CreateDeviceContext(HWND window, POINT origin, RECT clip);
-std::shared_ptr<DeviceContext> FindDeviceContext(HDC hdc);
-bool DeleteDeviceContext(HDC hdc);
+// Held by every call that reads or changes pixels, device context state or
+// the window surfaces, so a surface never changes size under a drawing.
+// Taken after the window manager's lock, never before it.
+std::mutex &DrawMutex();
+using DrawLock = std::lock_guard<std::mutex>;
 
 }  // namespace plat::gdi

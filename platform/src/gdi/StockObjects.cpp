@@ -1,41 +1,57 @@
-// The stock brushes, pens and fonts, made once per process.
+// The stock brushes, pens, fonts and the default bitmap, made once per
+// process.
 #include <vector>
 
-#include "gdi/GdiTable.h"
+#include "gdi/Objects.h"
+#include "platform/wstring.h"
 
 namespace plat::gdi {
 
 namespace {
+
+// Not a GetStockObject index of its own: memory DCs start with it.
+constexpr int kDefaultBitmapIndex = -100;
 
 struct StockEntry {
     int index;
     std::shared_ptr<GdiObject> (*make)();
 };
 
-template <bool Hollow, DWORD Color>
+template <bool Hollow, COLORREF Color>
 std::shared_ptr<GdiObject> MakeBrush()
 {
     return std::make_shared<Brush>(Hollow, Color);
 }
 
-template <bool Hollow, DWORD Color>
+template <int Style, COLORREF Color>
 std::shared_ptr<GdiObject> MakePen()
 {
-    return std::make_shared<Pen>(Hollow, 1, Color);
+    return std::make_shared<Pen>(Style, Color);
 }
 
 std::shared_ptr<GdiObject> MakeSystemFont()
 {
-    return std::make_shared<Font>(u"System", 13);
+    return std::make_shared<Font>(SystemLogFont());
+}
+
+std::shared_ptr<GdiObject> MakeDefaultBitmap()
+{
+    return std::make_shared<Bitmap>(PixelBuffer::Create(1, 1, PixelFormat::Mono()), false);
 }
 
 constexpr StockEntry kStock[] = {
-    {WHITE_BRUSH, MakeBrush<false, 0xFFFFFF>},   {LTGRAY_BRUSH, MakeBrush<false, 0xC0C0C0>},
-    {GRAY_BRUSH, MakeBrush<false, 0x808080>},    {DKGRAY_BRUSH, MakeBrush<false, 0x404040>},
-    {BLACK_BRUSH, MakeBrush<false, 0x000000>},   {NULL_BRUSH, MakeBrush<true, 0x000000>},
-    {WHITE_PEN, MakePen<false, 0xFFFFFF>},       {BLACK_PEN, MakePen<false, 0x000000>},
-    {NULL_PEN, MakePen<true, 0x000000>},         {SYSTEM_FONT, MakeSystemFont},
+    {WHITE_BRUSH, MakeBrush<false, 0xFFFFFF>},
+    {LTGRAY_BRUSH, MakeBrush<false, 0xC0C0C0>},
+    {GRAY_BRUSH, MakeBrush<false, 0x808080>},
+    {DKGRAY_BRUSH, MakeBrush<false, 0x404040>},
+    {BLACK_BRUSH, MakeBrush<false, 0x000000>},
+    {NULL_BRUSH, MakeBrush<true, 0x000000>},
+    {WHITE_PEN, MakePen<PS_SOLID, 0xFFFFFF>},
+    {BLACK_PEN, MakePen<PS_SOLID, 0x000000>},
+    {NULL_PEN, MakePen<PS_NULL, 0x000000>},
+    {SYSTEM_FONT, MakeSystemFont},
     {DEFAULT_GUI_FONT, MakeSystemFont},
+    {kDefaultBitmapIndex, MakeDefaultBitmap},
 };
 
 class StockObjects {
@@ -69,9 +85,25 @@ private:
 
 }  // namespace
 
+LOGFONTW SystemLogFont()
+{
+    LOGFONTW lf{};
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, u"System", LF_FACESIZE);
+    return lf;
+}
+
+HBITMAP DefaultBitmap()
+{
+    return HBITMAP(StockObjects::Get().Handle(kDefaultBitmapIndex));
+}
+
 }  // namespace plat::gdi
 
 extern "C" PLATFORM_API HGDIOBJ GetStockObject(int index)
 {
+    if (index < 0)
+        return nullptr;
     return plat::gdi::StockObjects::Get().Handle(index);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/MappedFile.h"
+#include "loader/ModuleImage.h"
 #include "loader/PlatformModules.h"
 #include "platform/loader.h"
 
@@ -39,7 +39,7 @@ public:
     // The name as first loaded ("Tarvik.dll").
     const std::u16string &Name() const { return m_name; }
     DLLMAIN_PROC EntryPoint() const { return m_entryPoint; }
-    MappedFile &Resources() { return m_resources; }
+    ModuleImage &Resources() { return m_resources; }
 
     // Host path of the library file; empty for the platform's modules.
     std::string File() const;
@@ -62,7 +62,7 @@ private:
     Origin m_origin;
     const MODULE_ORDINAL_EXPORT *m_ordinals = nullptr;
     DLLMAIN_PROC m_entryPoint = nullptr;
-    MappedFile m_resources;
+    ModuleImage m_resources;
     int m_loads = 0;
     std::vector<std::u16string> m_keys;
 };

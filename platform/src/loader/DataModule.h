@@ -1,15 +1,15 @@
-// A module loaded as data only: its file mapped read-only, nothing run.
+// A module loaded as data only: its resource image mapped read-only, nothing run.
 #pragma once
 
 #include <string>
 
-#include "loader/MappedFile.h"
+#include "loader/ModuleImage.h"
 
 namespace plat {
 
 struct DataModule {
     std::string file;   // host path, which identifies it
-    MappedFile image;
+    ModuleImage image;
     int loads = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "internal/utf.h"
 #include "loader/ModuleSearch.h"
 #include "platform/kernel.h"
+#include "platform/resource.h"
 
 namespace plat {
 
@@ -32,11 +33,16 @@ bool IsDataHandle(HMODULE module)
     return (reinterpret_cast<uintptr_t>(module) & kDataTag) != 0;
 }
 
-std::string ProgramHostFile()
+std::string ProgramHostPath()
 {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    std::string path = n > 0 ? std::string(buffer, size_t(n)) : std::string("program");
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string("program");
+}
+
+std::string ProgramHostFile()
+{
+    std::string path = ProgramHostPath();
     return path.substr(path.rfind('/') + 1);
 }
 
@@ -170,16 +176,19 @@ CodeModule *Loader::Platform(const PlatformModule &platform)
                      ? dlopen(PlatformLibraryFile().c_str(), RTLD_NOW | RTLD_NOLOAD)
                      : nullptr;
     CodeModule *module = Adopt(std::make_unique<CodeModule>(platform, self));
-    module->Resources().Map(PlatformLibFolder() + "/" + OwnResourceFile(*module));
+    module->Resources().Attach(PlatformLibFolder() + "/" + OwnResourceFile(*module));
     m_platform[&platform] = module;
     return module;
 }
 
 CodeModule *Loader::Program()
 {
-    if (!m_program)
-        m_program = Adopt(std::make_unique<CodeModule>(dlopen(nullptr, RTLD_NOW), ProgramFileName(),
-                                                       CodeModule::Origin::Program));
+    if (m_program)
+        return m_program;
+    m_program = Adopt(std::make_unique<CodeModule>(dlopen(nullptr, RTLD_NOW), ProgramFileName(),
+                                                   CodeModule::Origin::Program));
+    // The program's own image is "<executable>.res" beside it.
+    m_program->Resources().Attach(ProgramHostPath() + ".res");
     return m_program;
 }
 
@@ -188,7 +197,7 @@ CodeModule *Loader::Adopt(std::unique_ptr<CodeModule> module)
     CodeModule *raw = module.get();
     std::string file = raw->File();
     if (!file.empty())
-        raw->Resources().Map(FolderOf(file) + "/" + OwnResourceFile(*raw));
+        raw->Resources().Attach(FolderOf(file) + "/" + OwnResourceFile(*raw));
     m_code.emplace(raw, std::move(module));
     return raw;
 }
@@ -280,8 +289,16 @@ HMODULE Loader::LoadData(LPCWSTR text)
     } else {
         auto module = std::make_unique<DataModule>();
         module->file = *file;
-        if (!module->image.Map(*file)) {
+        // A file that is not a well-formed image is refused here, so the
+        // resource calls never meet one.
+        switch (module->image.Attach(*file)) {
+        case ModuleImage::Status::Attached:
+            break;
+        case ModuleImage::Status::Missing:
             SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        case ModuleImage::Status::Malformed:
+            SetLastError(ERROR_BAD_FORMAT);
             return nullptr;
         }
         data = module.get();
@@ -358,14 +375,33 @@ DWORD Loader::FileName(HMODULE handle, LPWSTR out, DWORD size)
 const BYTE *Loader::Image(HMODULE handle, size_t *size, bool ownResources)
 {
     std::lock_guard lock(m_lock);
-    const MappedFile *image = nullptr;
+    const ModuleImage *image = nullptr;
     if (DataModule *data = DataFrom(handle))
         image = &data->image;
     else if (CodeModule *module = ownResources ? CodeFrom(handle) : nullptr)
-        image = module->Resources().IsMapped() ? &module->Resources() : nullptr;
+        image = module->Resources().IsAttached() ? &module->Resources() : nullptr;
     if (size)
         *size = image ? image->Size() : 0;
     return image ? image->Data() : nullptr;
+}
+
+const ResourceImage *Loader::Resources(HMODULE handle)
+{
+    std::lock_guard lock(m_lock);
+    const ModuleImage *image = nullptr;
+    if (DataModule *data = DataFrom(handle))
+        image = &data->image;
+    else if (CodeModule *module = handle ? CodeFrom(handle) : Program())
+        image = &module->Resources();
+    if (!image) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (!image->IsAttached()) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    return &image->Index();
 }
 
 void Loader::Hide(LPCWSTR text)

@@ -28,6 +28,9 @@ public:
     // The image of a data-file module, or with ownResources also the resources
     // of a code module; null otherwise.
     const BYTE *Image(HMODULE module, size_t *size, bool ownResources);
+    // The index of a module's resource image (null: the program's); null
+    // with the last error set when the handle is unknown or has no image.
+    const ResourceImage *Resources(HMODULE module);
     void Hide(LPCWSTR name);
 
 private:

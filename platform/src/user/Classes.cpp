@@ -2,8 +2,10 @@
 // registered global, then the system's.
 #include <algorithm>
 
+#include "controls/Controls.h"
 #include "internal/utf.h"
 #include "platform/kernel.h"
+#include "user/Dialogs.h"
 #include "user/Remote.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
@@ -14,8 +16,6 @@ namespace {
 
 constexpr size_t kMaxClassName = 256;
 constexpr int kMaxExtraBytes = 4096;
-// The dialog's window longs: DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
-constexpr int kDialogExtraBytes = DWLP_USER + int(sizeof(LONG_PTR));
 
 bool ValidClass(const WNDCLASSW *wc)
 {
@@ -77,15 +77,12 @@ std::shared_ptr<WndClass> FindClassLocked(LPCWSTR name, HINSTANCE instance)
 
 void AddBuiltInClasses(State &s)
 {
-    WNDCLASSW dialog{};
-    dialog.style = CS_DBLCLKS;
-    dialog.lpfnWndProc = DefWindowProcW;
-    dialog.cbWndExtra = kDialogExtraBytes;
-    dialog.hbrBackground = HBRUSH(uintptr_t(COLOR_WINDOW + 1));
-    dialog.lpszClassName = u"Dialog";
-    auto cls = MakeClass(dialog, true);
-    cls->atom = s.nextAtom++;
-    s.classes.push_back(cls);
+    for (const WNDCLASSW &wc : {plat::dlg::DialogClass(), plat::controls::ButtonClass(),
+                                plat::controls::StaticClass()}) {
+        auto cls = MakeClass(wc, true);
+        cls->atom = s.nextAtom++;
+        s.classes.push_back(cls);
+    }
 }
 
 bool RegisterSystemClass(const WNDCLASSW &wc)

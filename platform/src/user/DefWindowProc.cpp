@@ -1,6 +1,7 @@
 // The default handling of window messages.
 #include <algorithm>
 
+#include "gdi/WindowPaint.h"
 #include "user/WmState.h"
 
 namespace plat::wm {
@@ -31,6 +32,32 @@ LRESULT GetText(HWND hwnd, size_t size, LPWSTR buffer)
     return LRESULT(count);
 }
 
+// Fills the client area (as far as the DC reaches) with the class
+// background; 0 when the class has none.
+LRESULT EraseBackground(HWND hwnd, HDC hdc)
+{
+    HBRUSH background = nullptr;
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        WindowRef w = FindWindow(hwnd);
+        if (!w)
+            return 0;
+        background = w->cls->wc.hbrBackground;
+    }
+    RECT client;
+    if (!background || !GetClientRect(hwnd, &client))
+        return 0;
+    return FillRect(hdc, &client, background) ? 1 : 0;
+}
+
+void Paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    if (BeginPaint(hwnd, &ps))
+        EndPaint(hwnd, &ps);
+}
+
 LRESULT GetTextLength(HWND hwnd)
 {
     State &s = State::Get();
@@ -51,20 +78,25 @@ extern "C" PLATFORM_API LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wPara
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
-    case WM_SETTEXT:
-        return SetText(hwnd, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_SETTEXT: {
+        LRESULT set = SetText(hwnd, reinterpret_cast<LPCWSTR>(lParam));
+        // The caption shows the new title at once.
+        if (set && IsWindowVisible(hwnd))
+            DrawNonClient(hwnd);
+        return set;
+    }
     case WM_GETTEXT:
         return GetText(hwnd, size_t(wParam), reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH:
         return GetTextLength(hwnd);
     case WM_ERASEBKGND:
-        return 1;
+        return EraseBackground(hwnd, HDC(wParam));
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
             SetFocus(hwnd);
         return 0;
     case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
+        Paint(hwnd);
         return 0;
     default:
         return 0;

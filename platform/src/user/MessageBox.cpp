@@ -1,12 +1,15 @@
+// Message boxes: a dialog built from a template in memory, a word-wrapped
+// STATIC text over one BUTTON per answer, centred on the screen.
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "platform/automation.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
-#include "platform/automation.h"
 #include "platform/user.h"
-#include "user/WindowManager.h"
+#include "user/Dialogs.h"
 
 namespace {
 
@@ -74,8 +77,6 @@ std::vector<ButtonSpec> ButtonsOf(UINT type)
     }
 }
 
-// A box's contents, kept on its window until the box gets its own
-// controls.
 struct MessageBoxData {
     plat::wm::ModalWindow modal;
 
@@ -94,73 +95,216 @@ struct MessageBoxData {
     }
 };
 
+// ---- Layout, in dialog units ---------------------------------------------------
+
+constexpr WORD kPointSize = 9;
+constexpr const char16_t *kFace = u"Tahoma";
+constexpr int kMargin = 6;
+constexpr int kButtonHeight = 14;
+constexpr int kButtonMinWidth = 32;
+constexpr int kButtonGap = 4;
+constexpr int kScreenMarginPx = 8;  // kept free each side of the screen
+constexpr int kLabelPaddingPx = 8;  // each side of a button's label
+constexpr WORD kTextId = 0xFFFF;
+
+struct Layout {
+    SIZE client{};
+    RECT text{};
+    std::vector<RECT> buttons;
+};
+
+// Measures with the font the box's template names, and converts pixels to
+// dialog units rounded up, so nothing measured gets smaller on the screen.
+class Measure {
+public:
+    Measure()
+        : m_font(plat::dlg::MakeDialogFont(true, kPointSize, kFace)), m_base(plat::dlg::BaseUnits(m_font.font)),
+          m_dc(CreateCompatibleDC(nullptr)), m_old(m_dc ? SelectObject(m_dc, m_font.font) : nullptr)
+    {
+    }
+    ~Measure()
+    {
+        if (m_dc) {
+            SelectObject(m_dc, m_old);
+            DeleteDC(m_dc);
+        }
+        if (m_font.owned)
+            DeleteObject(m_font.font);
+    }
+    Measure(const Measure &) = delete;
+    Measure &operator=(const Measure &) = delete;
+
+    int UnitsX(int px) const { return m_base.cx > 0 ? (px * 4 + m_base.cx - 1) / m_base.cx : px; }
+    int UnitsY(int px) const { return m_base.cy > 0 ? (px * 8 + m_base.cy - 1) / m_base.cy : px; }
+    int PixelsX(int units) const { return plat::dlg::ScaleRounded(units, m_base.cx, 4); }
+    // The dialog units that fit in px pixels.
+    int UnitsWithinX(int px) const { return m_base.cx > 0 ? px * 4 / m_base.cx : px; }
+
+    int LabelWidth(const char16_t *label) const
+    {
+        SIZE extent{};
+        GetTextExtentPoint32W(m_dc, label, int(std::u16string_view(label).size()), &extent);
+        return UnitsX(extent.cx + 2 * kLabelPaddingPx);
+    }
+
+    // The text wrapped at spaces to at most maxWidth pixels.
+    SIZE Text(const std::u16string &text, int maxWidth) const
+    {
+        constexpr UINT kFormat = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
+        RECT natural{0, 0, maxWidth, 0};
+        DrawTextW(m_dc, text.c_str(), int(text.size()), &natural, kFormat);
+        RECT wrapped{0, 0, std::min(int(natural.right), maxWidth), 0};
+        int height = DrawTextW(m_dc, text.c_str(), int(text.size()), &wrapped, kFormat | DT_WORDBREAK);
+        return SIZE{UnitsX(wrapped.right), UnitsY(height)};
+    }
+
+private:
+    plat::dlg::DialogFont m_font;
+    SIZE m_base;
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+// Each button as wide as its label, and at least kButtonMinWidth while the
+// row still fits the screen.
+std::vector<int> ButtonWidths(const Measure &measure, const std::vector<ButtonSpec> &buttons, int room)
+{
+    int gaps = kButtonGap * int(buttons.size() - 1);
+    int least = std::min(kButtonMinWidth, (room - gaps) / int(buttons.size()));
+    std::vector<int> widths;
+    for (const ButtonSpec &b : buttons)
+        widths.push_back(std::max(least, measure.LabelWidth(b.label)));
+    return widths;
+}
+
+Layout MakeLayout(const MessageBoxData &data, const std::vector<ButtonSpec> &buttons)
+{
+    Measure measure;
+    Layout layout;
+    int maxText = GetSystemMetrics(SM_CXSCREEN) - 2 * kScreenMarginPx - 2 * measure.PixelsX(kMargin);
+    maxText = std::max(maxText, 1);
+    std::vector<int> widths = ButtonWidths(measure, buttons, measure.UnitsWithinX(maxText));
+    int row = kButtonGap * int(widths.size() - 1);
+    for (int width : widths)
+        row += width;
+    SIZE text = measure.Text(data.modal.text, maxText);
+    layout.client.cx = std::max(int(text.cx), row) + 2 * kMargin;
+    layout.text = RECT{kMargin, kMargin, kMargin + text.cx, kMargin + text.cy};
+    int top = layout.text.bottom + kMargin;
+    int x = (layout.client.cx - row) / 2;
+    for (int width : widths) {
+        layout.buttons.push_back(RECT{x, top, x + width, top + kButtonHeight});
+        x += width + kButtonGap;
+    }
+    layout.client.cy = top + kButtonHeight + kMargin;
+    return layout;
+}
+
+// ---- The template ------------------------------------------------------------
+
+class TemplateWriter {
+public:
+    void Dword(DWORD v)
+    {
+        Word(WORD(v));
+        Word(WORD(v >> 16));
+    }
+    void Word(WORD v)
+    {
+        m_bytes.push_back(BYTE(v));
+        m_bytes.push_back(BYTE(v >> 8));
+    }
+    void Text(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            Word(WORD(c));
+        Word(0);
+    }
+    void AlignDword()
+    {
+        while (m_bytes.size() % 4)
+            m_bytes.push_back(0);
+    }
+    void Rect(const RECT &r)
+    {
+        for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top})
+            Word(WORD(short(v)));
+    }
+    // An item with a predefined class's ordinal, a text title and no
+    // creation data.
+    void Item(DWORD style, const RECT &r, WORD id, WORD classOrdinal, std::u16string_view title)
+    {
+        AlignDword();
+        Dword(style);
+        Dword(0);
+        Rect(r);
+        Word(id);
+        Word(0xFFFF);
+        Word(classOrdinal);
+        Text(title);
+        Word(0);
+    }
+    const BYTE *Data() const { return m_bytes.data(); }
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kStaticClass = 0x0082;
+
+TemplateWriter BoxTemplate(const MessageBoxData &data, const std::vector<ButtonSpec> &buttons)
+{
+    Layout layout = MakeLayout(data, buttons);
+    TemplateWriter t;
+    t.Dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
+    t.Dword((data.modal.flags & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
+    t.Word(WORD(1 + buttons.size()));
+    t.Rect(RECT{0, 0, layout.client.cx, layout.client.cy});
+    t.Word(0);  // no menu
+    t.Word(0);  // the "Dialog" class
+    t.Text(data.modal.caption);
+    t.Word(kPointSize);
+    t.Text(kFace);
+    t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, layout.text, kTextId, kStaticClass, data.modal.text);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        DWORD kind = buttons[i].id == data.modal.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        DWORD group = i == 0 ? WS_GROUP : 0;
+        t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | group | kind, layout.buttons[i], WORD(buttons[i].id),
+               kButtonClass, buttons[i].label);
+    }
+    return t;
+}
+
+// ---- The box's dialog procedure ----------------------------------------------
+
 MessageBoxData *DataOf(HWND hwnd)
 {
     return reinterpret_cast<MessageBoxData *>(GetWindowLongPtrW(hwnd, DWLP_USER));
 }
 
-LRESULT MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+INT_PTR MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+        plat::dlg::FocusWhenShown(hwnd, GetDlgItem(hwnd, DataOf(hwnd)->modal.defaultButton));
+        return FALSE;
+    }
     MessageBoxData *data = DataOf(hwnd);
     if (!data)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return FALSE;
     switch (msg) {
     case WM_COMMAND:
         if (data->HasButton(int(LOWORD(wParam))))
-            plat::wm::EndModal(hwnd, LOWORD(wParam));
-        return 0;
+            EndDialog(hwnd, LOWORD(wParam));
+        return TRUE;
     case WM_CLOSE:
-        plat::wm::EndModal(hwnd, data->CloseAnswer());
-        return 0;
+        EndDialog(hwnd, data->CloseAnswer());
+        return TRUE;
     default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return FALSE;
     }
 }
-
-// The owner's top-level window when it is one of this process's windows.
-HWND OwnerWindow(HWND owner)
-{
-    if (!owner || !IsWindow(owner))
-        return nullptr;
-    DWORD process = 0;
-    GetWindowThreadProcessId(owner, &process);
-    if (process != GetCurrentProcessId())
-        return nullptr;
-    HWND top = owner;
-    while (GetWindowLongW(top, GWL_STYLE) & WS_CHILD)
-        top = GetParent(top);
-    return top;
-}
-
-// The box's window; destroys it when the box is over.
-class BoxWindow {
-public:
-    BoxWindow(MessageBoxData &data, HWND owner)
-    {
-        DWORD exStyle = (data.modal.flags & MB_TOPMOST) ? WS_EX_TOPMOST : 0;
-        m_hwnd = CreateWindowExW(exStyle, u"Dialog", data.modal.caption.c_str(), WS_POPUP | WS_CAPTION | WS_BORDER,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr,
-                                 nullptr);
-        if (!m_hwnd)
-            return;
-        data.modal.hwnd = m_hwnd;
-        SetWindowLongPtrW(m_hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(&data));
-        SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageBoxProc));
-        ShowWindow(m_hwnd, SW_SHOW);
-    }
-    ~BoxWindow()
-    {
-        if (m_hwnd && IsWindow(m_hwnd))
-            DestroyWindow(m_hwnd);
-    }
-    BoxWindow(const BoxWindow &) = delete;
-    BoxWindow &operator=(const BoxWindow &) = delete;
-
-    HWND Handle() const { return m_hwnd; }
-
-private:
-    HWND m_hwnd = nullptr;
-};
 
 }  // namespace
 
@@ -183,11 +327,10 @@ extern "C" PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR captio
     data.modal.defaultButton = index < buttons.size() ? buttons[index].id : buttons.front().id;
     MessageBoxJournal::Instance().Add({owner, data.modal.text, data.modal.caption, type});
 
-    HWND topOwner = OwnerWindow(owner);
-    BoxWindow box(data, topOwner);
-    if (!box.Handle())
-        return 0;
-    return int(plat::wm::RunModalLoop(data.modal, topOwner));
+    TemplateWriter box = BoxTemplate(data, buttons);
+    INT_PTR answer = plat::dlg::RunModalDialog(nullptr, box.Data(), owner, MessageBoxProc,
+                                               reinterpret_cast<LPARAM>(&data), data.modal);
+    return answer < 0 ? 0 : int(answer);
 }
 
 PLATFORM_API std::vector<TEST_MESSAGE_BOX> Test_ReadMessageBoxJournal()

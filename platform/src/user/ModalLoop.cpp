@@ -1,12 +1,14 @@
-// The one modal loop: message boxes now, dialogs, popup menus and property
-// sheets later. Each running loop is on a process-wide list so EndModal can
-// reach it from the window's procedure, whichever loop is innermost.
+// The one modal loop: dialogs and message boxes now, popup menus and
+// property sheets later. Each running loop is on a process-wide list so
+// EndModal can reach it from the window's procedure, whichever loop is
+// innermost.
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <mutex>
 
 #include "platform/kernel.h"
+#include "user/Dialogs.h"
 #include "user/WindowManager.h"
 
 namespace plat::wm {
@@ -82,9 +84,11 @@ private:
     RunningLoop *m_loop;
 };
 
-// Runs what is queued; false when a WM_QUIT came, with its code.
+// Runs what is queued; false when a WM_QUIT came, with its code. A
+// dialog's keyboard navigation comes first.
 bool Pump(const RunningLoop &loop, int *quitCode)
 {
+    bool dialog = plat::dlg::IsDialog(loop.hwnd);
     MSG msg;
     while (!ModalLoops::Get().Ended(loop) && IsWindow(loop.hwnd) &&
            PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -92,6 +96,8 @@ bool Pump(const RunningLoop &loop, int *quitCode)
             *quitCode = int(msg.wParam);
             return false;
         }
+        if (dialog && IsDialogMessageW(loop.hwnd, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -1,8 +1,12 @@
 // The paint cycle: each window keeps the bounding rectangle of its update
-// area; WM_PAINT comes while it is not empty.
+// area; WM_PAINT comes while it is not empty. And the DCs windows draw
+// with: each lands in its top-level window's surface, clipped to the client
+// area inside every ancestor's, with the frame painted before each paint.
 #include <algorithm>
 
-#include "gdi/GdiTable.h"
+#include "gdi/Pixels.h"
+#include "gdi/Surfaces.h"
+#include "gdi/WindowPaint.h"
 #include "platform/kernel.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
@@ -74,12 +78,69 @@ void UpdateTree(Lock &lock, const WindowRef &w)
         return;
     if (HasUpdate(w.get()))
         Send(lock, w, WM_PAINT, 0, 0);
+    // Bottom to top, so the upper of two overlapping children shows.
     std::vector<WindowRef> children;
-    for (Window *child : w->children)
-        children.push_back(RefOf(child));
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        children.push_back(RefOf(*it));
     for (auto &child : children)
         if (child)
             UpdateTree(lock, child);
+}
+
+// Where a window's drawing lands in its top-level window's surface.
+struct Placement {
+    HWND topLevel = nullptr;
+    SIZE surfaceSize{};
+    POINT origin{};  // of the area drawn into, in surface coordinates
+    RECT clip{};     // surface coordinates
+};
+
+// The window's ancestors' client areas, in surface coordinates: nothing of
+// a child shows outside them.
+RECT InsideAncestors(const Window *w, const RECT &topRect)
+{
+    RECT r{0, 0, topRect.right - topRect.left, topRect.bottom - topRect.top};
+    for (const Window *a = w; a->IsChild() && a->parent; a = a->parent) {
+        POINT origin = ClientOrigin(a->parent);
+        RECT client = plat::gdi::Offset(ClientRect(a->parent), origin.x - topRect.left, origin.y - topRect.top);
+        r = Intersect(r, client);
+    }
+    return r;
+}
+
+Placement PlaceArea(Window *w, POINT screenOrigin, RECT area)
+{
+    Window *top = TopLevelOf(w);
+    RECT topRect = ScreenRect(top);
+    Placement p;
+    p.topLevel = top->hwnd;
+    p.surfaceSize = SIZE{topRect.right - topRect.left, topRect.bottom - topRect.top};
+    p.origin = POINT{screenOrigin.x - topRect.left, screenOrigin.y - topRect.top};
+    p.clip = Intersect(plat::gdi::Offset(area, p.origin.x, p.origin.y), InsideAncestors(w, topRect));
+    return p;
+}
+
+// A DC on the client area, also clipped to `paint` (client coordinates)
+// when given.
+HDC ClientDC(Window *w, const RECT *paint)
+{
+    RECT area = ClientRect(w);
+    if (paint)
+        area = Intersect(area, *paint);
+    Placement p = PlaceArea(w, ClientOrigin(w), area);
+    // Surfaces of windows that are gone go before a DC needs one.
+    plat::gdi::PruneSurfaces([](HWND hwnd) { return FindWindow(hwnd) != nullptr; });
+    return plat::gdi::CreateWindowDC(w->hwnd, p.topLevel, p.surfaceSize, p.origin, p.clip);
+}
+
+bool HasFrame(const Window *w)
+{
+    return (w->style & (WS_BORDER | WS_VSCROLL | WS_HSCROLL)) != 0;
+}
+
+void ToWindowCoordinates(RECT *r, POINT windowOrigin)
+{
+    *r = plat::gdi::Offset(*r, -windowOrigin.x, -windowOrigin.y);
 }
 
 }  // namespace
@@ -135,6 +196,34 @@ bool GetClientArea(HWND hwnd, POINT *screenOrigin, SIZE *size)
     return true;
 }
 
+void DrawNonClient(HWND hwnd)
+{
+    plat::gdi::FrameInfo frame;
+    for (int bar : {SB_HORZ, SB_VERT})
+        frame.hasBar[bar] = GetScrollBarParts(hwnd, bar, &frame.bar[bar]);
+    HDC dc = nullptr;
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        WindowRef w = FindWindow(hwnd);
+        if (!w || !HasFrame(w.get()))
+            return;
+        RECT screen = ScreenRect(w.get());
+        POINT origin{screen.left, screen.top};
+        frame.size = SIZE{screen.right - screen.left, screen.bottom - screen.top};
+        frame.client = ClientRectInWindow(w.get());
+        frame.style = w->style;
+        frame.title = w->text;
+        for (auto &parts : frame.bar)
+            for (RECT *r : {&parts.bar, &parts.lineUp, &parts.lineDown, &parts.thumb})
+                ToWindowCoordinates(r, origin);
+        Placement p = PlaceArea(w.get(), origin, RECT{0, 0, frame.size.cx, frame.size.cy});
+        dc = plat::gdi::CreateWindowDC(hwnd, p.topLevel, p.surfaceSize, p.origin, p.clip);
+    }
+    plat::gdi::PaintFrame(dc, frame);
+    plat::gdi::DeleteWindowDC(dc);
+}
+
 }  // namespace plat::wm
 
 using namespace plat::wm;
@@ -178,9 +267,9 @@ extern "C" PLATFORM_API BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
         *rect = pending ? w->update : RECT{};
     if (pending && erase && w->erase) {
         w->erase = false;
-        HDC dc = plat::gdi::CreateDeviceContext(hwnd, ClientOrigin(w.get()), w->update);
+        HDC dc = ClientDC(w.get(), &w->update);
         EraseBackground(lock, w, dc);
-        plat::gdi::DeleteDeviceContext(dc);
+        plat::gdi::DeleteWindowDC(dc);
     }
     return pending;
 }
@@ -198,6 +287,8 @@ extern "C" PLATFORM_API BOOL UpdateWindow(HWND hwnd)
 
 extern "C" PLATFORM_API HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
+    if (ps && IsWindow(hwnd))
+        DrawNonClient(hwnd);
     State &s = State::Get();
     Lock lock(s.mutex);
     WindowRef w = CheckWindow(hwnd);
@@ -210,7 +301,7 @@ extern "C" PLATFORM_API HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     RECT paint = w->update;
     bool erase = w->erase;
     ValidateLocked(w.get(), nullptr);
-    HDC dc = plat::gdi::CreateDeviceContext(hwnd, ClientOrigin(w.get()), paint);
+    HDC dc = ClientDC(w.get(), &paint);
     *ps = PAINTSTRUCT{};
     ps->hdc = dc;
     ps->rcPaint = paint;
@@ -223,6 +314,21 @@ extern "C" PLATFORM_API BOOL EndPaint(HWND, const PAINTSTRUCT *ps)
 {
     if (!ps)
         return FALSE;
-    plat::gdi::DeleteDeviceContext(ps->hdc);
+    plat::gdi::DeleteWindowDC(ps->hdc);
     return TRUE;
+}
+
+extern "C" PLATFORM_API HDC GetDC(HWND hwnd)
+{
+    if (!hwnd)
+        return plat::gdi::CreateScreenDC();
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    return w ? ClientDC(w.get(), nullptr) : nullptr;
+}
+
+extern "C" PLATFORM_API int ReleaseDC(HWND hwnd, HDC hdc)
+{
+    return plat::gdi::ReleaseWindowDC(hwnd, hdc) ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // order (sent messages run inside the call; then posted messages, input,
 // WM_PAINT and due timers; WM_QUIT last).
 #include <chrono>
+#include <ranges>
 
 #include "internal/clock.h"
 #include "platform/kernel.h"
@@ -61,7 +62,7 @@ bool TakePosted(ThreadQueue &q, const Filter &f, bool remove, MSG *out)
 
 HWND PaintWindow(const std::vector<Window *> &windows, DWORD thread, const Filter &f)
 {
-    for (Window *w : windows) {
+    for (Window *w : std::views::reverse(windows)) {  // bottom to top: upper windows paint over lower ones
         if (!w->Visible())
             continue;
         if (w->thread == thread && HasUpdate(w) && f.Window(w->hwnd))

@@ -151,13 +151,13 @@ TEST_F(LoaderTest, CodeModuleMapsItsOwnResourcesBesideItsLibrary)
 
     std::string folder = Folder("withres");
     std::filesystem::create_symlink(SubstituteLibrary(), folder + "/libloadertest.so");
-    WriteHostFile(folder + "/loadertest.dll.res", "RES!");
+    WriteHostFile(folder + "/loadertest.dll.res", ResImage("RES!"));
     UseModulePath(folder);
     HMODULE module = LoadLibraryW(u"LoaderTest.dll");
     ASSERT_NE(module, nullptr);
     const BYTE *image = Module_GetResourceImage(module, &size);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(image), size), "RES!");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(image), size), ResImage("RES!"));
     // It is a code module all the same: no data image, its code runs.
     EXPECT_EQ(Module_GetDataImage(module, &size), nullptr);
     EXPECT_EQ(Identity(module), 2);

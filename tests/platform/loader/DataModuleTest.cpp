@@ -22,7 +22,7 @@ TEST_F(LoaderTest, DataFileModuleMapsTheResourceImageOfItsName)
 {
     std::string folder = Folder("modules");
     for (const char *file : {"holmet.dll.res", "holmet_480x640.dll.res", "corvane.dll.0409.mui.res"})
-        WriteHostFile(folder + "/" + file, std::string("image of ") + file);
+        WriteHostFile(folder + "/" + file, ResImage(std::string("image of ") + file));
     UseModulePath(folder);
 
     struct Case {
@@ -39,7 +39,7 @@ TEST_F(LoaderTest, DataFileModuleMapsTheResourceImageOfItsName)
         HMODULE module = LoadData(c.name);
         ASSERT_NE(module, nullptr) << c.file;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(module) & 1, 1u) << c.file;
-        EXPECT_EQ(DataImage(module), std::string("image of ") + c.file);
+        EXPECT_EQ(DataImage(module), ResImage(std::string("image of ") + c.file));
         EXPECT_EQ(Module_GetResourceImage(module, nullptr), Module_GetDataImage(module, nullptr));
         // Data is never code.
         SetLastError(0);
@@ -54,16 +54,16 @@ TEST_F(LoaderTest, DataFileModuleIsCountedAndUnmappedAtTheLastFree)
 {
     std::string first = Folder("first");
     std::string second = Folder("second");
-    WriteHostFile(first + "/holmet.dll.res", "first");
-    WriteHostFile(second + "/holmet.dll.res", "second");
+    WriteHostFile(first + "/holmet.dll.res", ResImage("first"));
+    WriteHostFile(second + "/holmet.dll.res", ResImage("second"));
     UseModulePath(first + ":" + second);
 
     HMODULE module = LoadData(u"Holmet.dll");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(LoadData(u"holmet.dll"), module);
-    EXPECT_EQ(DataImage(module), "first");
+    EXPECT_EQ(DataImage(module), ResImage("first"));
     EXPECT_TRUE(FreeLibrary(module));
-    EXPECT_EQ(DataImage(module), "first");
+    EXPECT_EQ(DataImage(module), ResImage("first"));
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(Module_GetDataImage(module, nullptr), nullptr);
     SetLastError(0);
@@ -72,7 +72,7 @@ TEST_F(LoaderTest, DataFileModuleIsCountedAndUnmappedAtTheLastFree)
 
     UseModulePath(second);
     module = LoadData(u"Holmet.dll");
-    EXPECT_EQ(DataImage(module), "second");
+    EXPECT_EQ(DataImage(module), ResImage("second"));
     FreeLibrary(module);
 }
 
@@ -88,19 +88,19 @@ TEST_F(LoaderTest, DataFileLoadOfALibraryWithoutImageFailsAndRunsNothing)
 
 TEST_F(LoaderTest, DataFileModuleFallsBackToADeviceFile)
 {
-    device.WriteFile("Windows/Custom.dll", "custom");
+    device.WriteFile("Windows/Custom.dll", ResImage("custom"));
     device.WriteFile("My Documents/Folder.dll/inside", "x");
     device.WriteFile("empty.res", "");
 
     HMODULE module = LoadData(u"\\windows\\CUSTOM.dll");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(DataImage(module), "custom");
+    EXPECT_EQ(DataImage(module), ResImage("custom"));
     FreeLibrary(module);
 
-    module = LoadData(u"\\empty.res");
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(DataImage(module), "");
-    FreeLibrary(module);
+    // A file that is there but is no image.
+    SetLastError(0);
+    EXPECT_EQ(LoadData(u"\\empty.res"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
 
     const std::vector<LPCWSTR> refused = {u"\\My Documents\\Folder.dll", u"\\Windows\\..\\Windows\\Custom.dll",
                                           u"\\Windows\\Other.dll"};

@@ -46,6 +46,18 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
+    // The smallest resource image that tells files apart: the empty entry
+    // that marks the format and one RT_RCDATA entry holding tag.
+    static std::string ResImage(const std::string &tag)
+    {
+        auto dword = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+        std::string mark = dword(0) + dword(32) + dword(0xFFFF) + dword(0xFFFF) + std::string(16, '\0');
+        std::string data = tag;
+        data.resize((data.size() + 3) & ~size_t(3), '\0');
+        return mark + dword(uint32_t(tag.size())) + dword(32) + dword(0x000AFFFF) + dword(0x0001FFFF) +
+               std::string(16, '\0') + data;
+    }
+
     static std::string LibFolder() { return TESSALY_LIB_DIR; }
     static std::string SubstituteLibrary() { return LibFolder() + "/loader_subst/libloadertest.so"; }
 };

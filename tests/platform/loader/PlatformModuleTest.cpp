@@ -57,7 +57,7 @@ TEST_F(LoaderTest, ShellModuleServesItsCallsByOrdinalAndName)
 TEST_F(LoaderTest, HiddenNamesFailWhereverTheyWouldHaveBeenFound)
 {
     std::string folder = Folder("modules");
-    WriteHostFile(folder + "/holmet.dll.res", "image");
+    WriteHostFile(folder + "/holmet.dll.res", ResImage("image"));
     UseModulePath(folder + ":" + LibFolder() + "/loader_subst");
     HMODULE core = GetModuleHandleW(u"coredll.dll");
     ASSERT_NE(core, nullptr);

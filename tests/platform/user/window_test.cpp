@@ -276,7 +276,8 @@ TEST_F(Windows, TheDefaultProcedureClosesByDestroyingAndFocusesOnActivation)
     EXPECT_EQ(GetFocus(), w);
     SendMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(w));
-    EXPECT_EQ(DefWindowProcW(nullptr, WM_ERASEBKGND, 0, 0), 1);
+    // Without a window there is no background to erase.
+    EXPECT_EQ(DefWindowProcW(nullptr, WM_ERASEBKGND, 0, 0), 0);
     EXPECT_EQ(DefWindowProcW(nullptr, WM_USER, 0, 0), 0);
 }
 

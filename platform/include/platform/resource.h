@@ -1,0 +1,131 @@
+// Resources of modules: finding and reading the entries of a module's
+// resource image, string resources and menus.
+//
+// A module's image is "<module name in lower case>.res" (found where the
+// loader finds modules), the program's own image is "<executable>.res" beside
+// it, and a module loaded with LOAD_LIBRARY_AS_DATAFILE is its image. A
+// module argument of NULL means the program.
+#pragma once
+
+#include "platform/heap.h"
+#include "platform/types.h"
+#include "platform/user.h"
+
+struct HRSRC__;
+typedef HRSRC__ *HRSRC;
+
+#define RT_CURSOR MAKEINTRESOURCEW(1)
+#define RT_BITMAP MAKEINTRESOURCEW(2)
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_MENU MAKEINTRESOURCEW(4)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_STRING MAKEINTRESOURCEW(6)
+#define RT_FONTDIR MAKEINTRESOURCEW(7)
+#define RT_FONT MAKEINTRESOURCEW(8)
+#define RT_ACCELERATOR MAKEINTRESOURCEW(9)
+#define RT_RCDATA MAKEINTRESOURCEW(10)
+#define RT_MESSAGETABLE MAKEINTRESOURCEW(11)
+#define RT_GROUP_CURSOR MAKEINTRESOURCEW(12)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+#define RT_VERSION MAKEINTRESOURCEW(16)
+
+#define ERROR_BAD_FORMAT 11L
+#define ERROR_INVALID_MENU_HANDLE 1401L
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+
+// Menu item flags (AppendMenuW, InsertMenuW, menu templates).
+#define MF_BYCOMMAND 0x0000u
+#define MF_BYPOSITION 0x0400u
+#define MF_STRING 0x0000u
+#define MF_ENABLED 0x0000u
+#define MF_GRAYED 0x0001u
+#define MF_DISABLED 0x0002u
+#define MF_UNCHECKED 0x0000u
+#define MF_CHECKED 0x0008u
+#define MF_POPUP 0x0010u
+#define MF_MENUBARBREAK 0x0020u
+#define MF_MENUBREAK 0x0040u
+#define MF_HILITE 0x0080u
+#define MF_END 0x0080u   // in templates: the last item of its menu
+#define MF_OWNERDRAW 0x0100u
+#define MF_SEPARATOR 0x0800u
+#define MF_BITMAP 0x0004u
+#define MF_DEFAULT 0x1000u
+
+// MENUITEMINFOW.fType and fState.
+#define MFT_STRING MF_STRING
+#define MFT_MENUBARBREAK MF_MENUBARBREAK
+#define MFT_MENUBREAK MF_MENUBREAK
+#define MFT_RADIOCHECK 0x0200u
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFS_ENABLED MF_ENABLED
+#define MFS_GRAYED 0x0003u
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+#define MFS_HILITE MF_HILITE
+#define MFS_DEFAULT MF_DEFAULT
+
+// MENUITEMINFOW.fMask.
+#define MIIM_STATE 0x0001u
+#define MIIM_ID 0x0002u
+#define MIIM_SUBMENU 0x0004u
+#define MIIM_TYPE 0x0010u
+
+struct MENUITEMINFOW {
+    UINT cbSize;   // sizeof(MENUITEMINFOW)
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;   // the text of an MFT_STRING item, cch characters with the NUL
+    UINT cch;
+};
+typedef MENUITEMINFOW *LPMENUITEMINFOW;
+
+extern "C" {
+// name and type: an ordinal (MAKEINTRESOURCEW), "#" and a decimal ordinal, or
+// a name compared without case. Null with ERROR_RESOURCE_TYPE_NOT_FOUND,
+// ERROR_RESOURCE_NAME_NOT_FOUND, ERROR_RESOURCE_DATA_NOT_FOUND (the module
+// has no image) or ERROR_INVALID_HANDLE.
+PLATFORM_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+// The resource's data, read-only, valid while the module stays loaded.
+PLATFORM_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+PLATFORM_API LPVOID LockResource(HGLOBAL data);
+PLATFORM_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+// Nothing to release: the data belongs to the module. Answers FALSE.
+PLATFORM_API BOOL FreeResource(HGLOBAL data);
+
+// Copies at most size - 1 characters of string id, terminates them and
+// returns their count; 0 (the buffer emptied) when the string is missing or
+// empty.
+PLATFORM_API int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
+
+// A menu from an RT_MENU template; the caller destroys it.
+PLATFORM_API HMENU LoadMenuW(HINSTANCE module, LPCWSTR name);
+PLATFORM_API HMENU CreateMenu();
+PLATFORM_API HMENU CreatePopupMenu();
+// Also destroys its sub-menus.
+PLATFORM_API BOOL DestroyMenu(HMENU menu);
+// Adds an item: MF_STRING with text, MF_SEPARATOR, or MF_POPUP with the
+// sub-menu's handle as idOrMenu; MF_GRAYED, MF_DISABLED and MF_CHECKED set
+// its state. A menu cannot be put inside itself or its own sub-menus.
+PLATFORM_API BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrMenu, LPCWSTR text);
+// Inserts before the item at position (MF_BYPOSITION; past the end appends)
+// or before the item with that command, searched in the sub-menus too.
+PLATFORM_API BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrMenu, LPCWSTR text);
+PLATFORM_API HMENU GetSubMenu(HMENU menu, int position);
+// -1 for a bad handle.
+PLATFORM_API int GetMenuItemCount(HMENU menu);
+// The command of the item; (UINT)-1 for a sub-menu or a bad position.
+PLATFORM_API UINT GetMenuItemID(HMENU menu, int position);
+// MIIM_ID, MIIM_TYPE, MIIM_STATE and MIIM_SUBMENU. With MIIM_TYPE the text
+// of a string item goes to dwTypeData (at most cch - 1 characters and a NUL)
+// and cch gets the count copied; with a null dwTypeData, cch gets the length.
+PLATFORM_API BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
+}

@@ -1,0 +1,18 @@
+#include "controls/Controls.h"
+
+namespace plat::controls {
+
+HFONT FontOf(HWND control, int slot)
+{
+    auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(control, slot));
+    return font ? font : HFONT(GetStockObject(SYSTEM_FONT));
+}
+
+void SetFont(HWND control, int slot, HFONT font, BOOL redraw)
+{
+    SetWindowLongPtrW(control, slot, reinterpret_cast<LONG_PTR>(font));
+    if (redraw)
+        InvalidateRect(control, nullptr, TRUE);
+}
+
+}  // namespace plat::controls

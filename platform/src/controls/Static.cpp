@@ -1,0 +1,114 @@
+// The STATIC control: text, left, centred or right, wrapped at spaces unless
+// SS_LEFTNOWORDWRAP. The image kinds are refused until they are built.
+#include <string>
+
+#include "controls/Controls.h"
+
+namespace plat::controls {
+
+namespace {
+
+constexpr int kFontSlot = 0;
+constexpr int kExtraBytes = sizeof(LONG_PTR);
+
+bool Supported(DWORD kind)
+{
+    return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_LEFTNOWORDWRAP;
+}
+
+UINT TextFormat(DWORD style)
+{
+    UINT format = DT_EXPANDTABS;
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER:
+        format |= DT_CENTER | DT_WORDBREAK;
+        break;
+    case SS_RIGHT:
+        format |= DT_RIGHT | DT_WORDBREAK;
+        break;
+    case SS_LEFTNOWORDWRAP:
+        break;
+    default:
+        format |= DT_LEFT | DT_WORDBREAK;
+        break;
+    }
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    return format;
+}
+
+std::u16string TextOf(HWND hwnd)
+{
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(size_t(length > 0 ? length : 0) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+    return text;
+}
+
+// The parent picks the colours and the background brush through
+// WM_CTLCOLORSTATIC; without one the static shows on the dialog's white.
+void Paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc)
+        return;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HWND parent = GetParent(hwnd);
+    auto brush = parent ? HBRUSH(SendMessageW(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(hwnd))) : nullptr;
+    FillRect(dc, &client, brush ? brush : HBRUSH(uintptr_t(COLOR_WINDOW + 1)));
+    if (!IsWindowEnabled(hwnd))
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    HGDIOBJ old = SelectObject(dc, FontOf(hwnd, kFontSlot));
+    std::u16string text = TextOf(hwnd);
+    DrawTextW(dc, text.c_str(), int(text.size()), &client, TextFormat(DWORD(GetWindowLongW(hwnd, GWL_STYLE))));
+    SelectObject(dc, old);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE: {
+        auto *cs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+        return Supported(DWORD(cs->style) & SS_TYPEMASK) ? 0 : -1;
+    }
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        // WM_PAINT fills the whole control.
+        return 1;
+    case WM_SETTEXT: {
+        LRESULT set = DefWindowProcW(hwnd, msg, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return set;
+    }
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_SETFONT:
+        SetFont(hwnd, kFontSlot, HFONT(wParam), BOOL(lParam));
+        return 0;
+    case WM_GETFONT:
+        return GetWindowLongPtrW(hwnd, kFontSlot);
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+WNDCLASSW StaticClass()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = StaticProc;
+    wc.cbWndExtra = kExtraBytes;
+    wc.lpszClassName = u"Static";
+    return wc;
+}
+
+}  // namespace plat::controls

@@ -1,0 +1,29 @@
+// A module's resource image: its file mapped read-only and indexed, kept only
+// when the whole file is a well-formed image.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "loader/MappedFile.h"
+#include "loader/ResourceImage.h"
+
+namespace plat {
+
+class ModuleImage {
+public:
+    enum class Status { Attached, Missing, Malformed };
+
+    // Once per object: a second call leaves the first image and says Missing.
+    Status Attach(const std::string &path);
+    bool IsAttached() const { return m_file.has_value(); }
+    const BYTE *Data() const { return m_file ? m_file->Data() : nullptr; }
+    size_t Size() const { return m_file ? m_file->Size() : 0; }
+    const ResourceImage &Index() const { return m_index; }
+
+private:
+    std::optional<MappedFile> m_file;
+    ResourceImage m_index;
+};
+
+}  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/BlackList.h"
 #include "core/Settings.h"
 
 namespace {
@@ -12,6 +13,7 @@ QVR_Global *g_pGlobal;
 
 constexpr int kSettingEnableCdmaTimeStamp = 105;
 constexpr int kSettingIsSupportCdma = 192;
+constexpr int kSettingBlackListPath = 8;  // a folder setting
 
 constexpr int kCoreGestureEntries = GESTURE_CREATE_PHYSICS_ENGINE;
 
@@ -122,6 +124,22 @@ QVR_Global::~QVR_Global()
     Release(&m_hFormsLib);
     Release(&m_hCodecLib);
     UnbindGestures(*this);
+    delete m_pBlackList;
+}
+
+QVR_BlackList *QVR_Global::GetBlackList()
+{
+    QVR_Global *global = GetGlobal();
+    if (!global)
+        return nullptr;
+    if (!global->m_pBlackList) {
+        CString path;
+        Config_GetFolder(kSettingBlackListPath, &path);
+        global->m_pBlackList = new (std::nothrow) QVR_BlackList(path);
+        if (global->m_pBlackList)
+            global->m_pBlackList->Load();
+    }
+    return global->m_pBlackList;
 }
 
 QVR_Global *QVR_Global::GetGlobal()

@@ -65,6 +65,10 @@ public:
     // The CDMA support library while CDMA time stamps are enabled; a failed
     // load is tried again on the next call.
     CORE_EXPORT static HINSTANCE GetCdmaDll();
+    // The black list on the path of folder setting 8, built and loaded on
+    // first call (kept, empty, when the load fails); null only when it
+    // cannot be allocated.
+    CORE_EXPORT static QVR_BlackList *GetBlackList();
     // The clipboard format "ItemRefArray", registered on first call.
     CORE_EXPORT static UINT GetItemEntryCF();
     // Binds all twelve gesture entry points or none.

@@ -114,6 +114,7 @@ const std::set<std::string> kSingletonMembers = {
     "QVR_Global::UnloadWinINet()",
     "QVR_Global::GetCdmaDll()",
     "QVR_Global::GetItemEntryCF()",
+    "QVR_Global::GetBlackList()",
     "QVR_Global::LoadGestureInterface()",
     "QVR_Global::UnLoadGestureInterface()",
 };

@@ -55,3 +55,7 @@ struct TEST_DRM_ERROR {
 PLATFORM_API std::vector<TEST_DRM_ERROR> Test_ReadDrmErrorJournal();
 // Remaining count of a right of a protected file; -2 when the file is not marked.
 PLATFORM_API int Test_GetDrmCount(LPCWSTR path, DWORD right);
+
+// From now on CoCreateGuid answers the same sequence of GUIDs for the same
+// seed, in this process.
+PLATFORM_API void Test_SeedGuids(ULONGLONG seed);

@@ -9,6 +9,7 @@
 #include "platform/heap.h"
 #include "platform/loader.h"
 #include "platform/files.h"
+#include "platform/crt.h"
 #include "platform/registry.h"
 #include "platform/nls.h"
 #include "platform/shell.h"
@@ -16,3 +17,4 @@
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "platform/resource.h"
+#include "platform/com.h"

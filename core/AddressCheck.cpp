@@ -1,0 +1,78 @@
+#include "core/AddressCheck.h"
+
+#include <algorithm>
+
+#include "core/Settings.h"
+
+namespace {
+
+constexpr int kSettingMaxEmailChars = 143;
+constexpr int kSettingMinEmailChars = 144;
+constexpr int kMinEmailFloor = 5;
+constexpr int kMaxEmailCeiling = 312;
+constexpr int kMaxLocalPart = 64;
+constexpr int kMaxDomainPart = 255;
+
+bool LengthsFit(LPCWSTR text, int length, int minLen, int maxLen)
+{
+    if (minLen == -1)
+        minLen = int(std::max<DWORD>(Config_GetDword(kSettingMinEmailChars), kMinEmailFloor));
+    if (maxLen == -1)
+        maxLen = int(std::min<DWORD>(Config_GetDword(kSettingMaxEmailChars), kMaxEmailCeiling));
+    if (length < minLen || length > maxLen)
+        return false;
+    int at = 0;
+    while (at < length && text[at] != u'@')
+        ++at;
+    if (at > kMaxLocalPart)
+        return false;
+    return at >= length || length - at - 1 <= kMaxDomainPart;
+}
+
+bool ForbiddenCharacter(WCHAR ch)
+{
+    if (Str_IsSpace(ch) || ch < 0x20 || ch > 0x7E)
+        return true;
+    static constexpr char16_t kForbidden[] = u":;,\\\"()<>[]";
+    return std::char_traits<char16_t>::find(kForbidden, sizeof kForbidden / sizeof kForbidden[0] - 1, ch) != nullptr;
+}
+
+// The at-sign and '.' rules; the number of at signs, or -1 when broken.
+int ScanSeparators(LPCWSTR text, int length, bool testCharacters)
+{
+    int ats = 0;
+    for (int i = 0; i < length; ++i) {
+        WCHAR ch = text[i];
+        WCHAR before = i > 0 ? text[i - 1] : 0;
+        if (testCharacters && ForbiddenCharacter(ch))
+            return -1;
+        if (ch == u'@') {
+            if (ats > 0 || i == 0 || i == length - 1 || before == u'.')
+                return -1;
+            ++ats;
+        } else if (ch == u'.') {
+            if (i == 0 || i == length - 1 || before == u'@' || before == u'.')
+                return -1;
+        }
+    }
+    return ats;
+}
+
+}  // namespace
+
+BOOL Addr_IsValidEmail(CString address, BOOL checkLength, int minLen, int maxLen)
+{
+    int length = address.GetLength();
+    if (checkLength && !LengthsFit(address, length, minLen, maxLen))
+        return FALSE;
+    int ats = ScanSeparators(address, length, true);
+    return ats == 1;
+}
+
+BOOL Addr_IsEmail(CString address)
+{
+    int length = address.GetLength();
+    if (!LengthsFit(address, length, -1, -1))
+        return FALSE;
+    return ScanSeparators(address, length, false) == 1;
+}

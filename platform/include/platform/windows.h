@@ -18,3 +18,4 @@
 #include "platform/user.h"
 #include "platform/resource.h"
 #include "platform/com.h"
+#include "platform/comms.h"

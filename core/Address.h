@@ -1,0 +1,36 @@
+// Recipient lists: one text of entries separated by ';', each a bare address
+// (phone number or e-mail address) or a display entry "name"<address>.
+// These functions normalise, count, split, join and compare such lists and
+// make the match key that decides whether two phone numbers are the same.
+#pragma once
+
+#include "core/CString.h"
+
+// Folds runs of ';' into one and drops leading ones on a non-empty list;
+// with endWithSeparator the list then ends with ';'.
+void Addr_NormalizeList(CString *list, BOOL endWithSeparator);
+// Entries of the normalised list; the last needs no trailing ';'.
+int Addr_CountList(const CString &list);
+// *out receives count new zero-filled copies of the first count entries
+// (free with Mem_FreePtrArray(*out, count)). FALSE, with nothing left
+// allocated and *out null, when the list holds fewer entries or an argument
+// is bad; an empty list or count 0 gives TRUE and a null *out.
+BOOL Addr_SplitToArray(WCHAR ***out, const CString &list, int count);
+// The form two addresses are compared in: a valid e-mail address as it is,
+// anything else without country code (when configured) and cut to its last
+// TelMatchLength characters.
+void Addr_GetMatchKey(CString *address);
+// Walks the entries followed by ';' and compares each one's match key with
+// key, ignoring case. On a match sets *found to 1 (it is never cleared) and
+// returns the number of entries before it; else the number walked.
+int Addr_FindInList(const CString &key, CString list, int *found);
+// Removes the international prefix "+code" of the first country code in the
+// table that the number carries, and then every '+'. A number whose code is
+// not in the table keeps its '+'.
+void Addr_StripCountryCode(CString *number);
+// Leading white space trimmed; keeps a leading '+' and the digits 0-9.
+BOOL Addr_KeepDialDigits(CString *number);
+// Joins the parallel lists into *addresses: each address with a name becomes
+// a display entry, one without a name stays bare; addresses left over when
+// the names run out are kept as they are. Empty address entries are dropped.
+void Addr_CombineNamesAndAddresses(CString *addresses, CString names);

@@ -1,0 +1,106 @@
+// The SIM Manager and the SMS library's own-number query. The device has no
+// radio: the SIM's state and the device's own number live in the registry,
+// where tests and `tessaly reg` set them and every process of the device
+// reads them afresh on each call.
+//
+// HKEY_LOCAL_MACHINE\Platform\Sim (SIM_STATE_KEY)
+//   "Present"   REG_DWORD  non-zero when a SIM is inserted (missing: no SIM)
+//   "FdnActive" REG_DWORD  non-zero when fixed dialling is enabled
+//   "FdnTotal"  REG_DWORD  slots of the fixed-dialling phonebook (at most
+//                          SIM_MAX_PHONEBOOK_ENTRIES; missing: 0)
+// HKEY_LOCAL_MACHINE\Platform\Sim\Fdn (SIM_FDN_KEY)
+//   "1" .. "<FdnTotal>" REG_SZ "number" or "number|text"; a missing value,
+//                          an empty number or data of another type is an
+//                          empty slot; values past FdnTotal are not read
+// HKEY_LOCAL_MACHINE\Platform\Sms (SMS_STATE_KEY)
+//   "OwnNumber" REG_SZ     the device's own number (missing or empty: unknown)
+//
+// Another process may have written anything there: numbers and texts are cut
+// to SIM_TEXT_CHARS - 1 characters, and a value longer than
+// COMMS_MAX_VALUE_BYTES is not read at all. A number starting with '+' is
+// reported as international, any other as of unknown type.
+#pragma once
+
+#include "platform/com.h"
+#include "platform/types.h"
+
+constexpr LPCWSTR SIM_STATE_KEY = u"Platform\\Sim";
+constexpr LPCWSTR SIM_FDN_KEY = u"Platform\\Sim\\Fdn";
+constexpr LPCWSTR SMS_STATE_KEY = u"Platform\\Sms";
+constexpr DWORD SIM_MAX_PHONEBOOK_ENTRIES = 255;
+constexpr DWORD COMMS_MAX_VALUE_BYTES = 64 * 1024;
+
+#define SIM_TEXT_CHARS 256
+
+// Results beyond those of types.h and com.h.
+#define SIM_E_NOSIM ((HRESULT)0x88000101)         // no SIM inserted
+#define SIM_E_NOTSUPPORTED ((HRESULT)0x88000102)  // facility or storage without state here
+#define SIM_E_INVALIDINDEX ((HRESULT)0x88000103)  // phonebook index outside 1..total
+#define SIM_E_NOTFOUND ((HRESULT)0x88000104)      // empty phonebook slot
+#define SMS_E_NOOWNNUMBER ((HRESULT)0x88000201)   // the device's own number is unknown
+
+struct HSIM__;
+typedef HSIM__ *HSIM;
+typedef HSIM *LPHSIM;
+
+// Notifications are accepted for compatibility; the stand-in never sends any.
+typedef void (*SIMCALLBACK)(DWORD notifyCode, const void *data, DWORD dataSize, DWORD param);
+
+#define SIM_INIT_NONE 0x00000000u
+#define SIM_INIT_SIMCARD_NOTIFICATIONS 0x00000001u
+
+#define SIM_LOCKFACILITY_SIM_FIXEDIALING 0x00000020u
+#define SIM_PBSTORAGE_FIXEDDIALING 0x00000002u
+
+#define SIM_PARAM_PBE_ADDRESS 0x00000001u
+#define SIM_PARAM_PBE_ADDRESS_TYPE 0x00000002u
+#define SIM_PARAM_PBE_NUMPLAN 0x00000004u
+#define SIM_PARAM_PBE_TEXT 0x00000008u
+#define SIM_PARAM_PBE_ALL 0x0000000Fu
+
+#define SIM_ADDRTYPE_UNKNOWN 0x00000000u
+#define SIM_ADDRTYPE_INTERNATIONAL 0x00000001u
+#define SIM_NUMPLAN_TELEPHONE 0x00000001u
+
+struct SIMPHONEBOOKENTRY {
+    DWORD cbSize;
+    DWORD dwParams;  // SIM_PARAM_PBE_* of the fields filled in
+    WCHAR lpszAddress[SIM_TEXT_CHARS];
+    DWORD dwAddressType;
+    DWORD dwNumPlan;
+    WCHAR lpszText[SIM_TEXT_CHARS];
+};
+typedef SIMPHONEBOOKENTRY *LPSIMPHONEBOOKENTRY;
+static_assert(sizeof(SIMPHONEBOOKENTRY) == 1040);
+static_assert(offsetof(SIMPHONEBOOKENTRY, dwParams) == 4);
+static_assert(offsetof(SIMPHONEBOOKENTRY, lpszAddress) == 8);
+static_assert(offsetof(SIMPHONEBOOKENTRY, dwAddressType) == 520);
+static_assert(offsetof(SIMPHONEBOOKENTRY, dwNumPlan) == 524);
+static_assert(offsetof(SIMPHONEBOOKENTRY, lpszText) == 528);
+
+typedef DWORD SMS_ADDRESS_TYPE;
+#define SMSAT_UNKNOWN 0u
+#define SMSAT_INTERNATIONAL 1u
+
+struct SMS_ADDRESS {
+    SMS_ADDRESS_TYPE smsatAddressType;
+    WCHAR ptsAddress[SIM_TEXT_CHARS];
+};
+typedef SMS_ADDRESS *LPSMS_ADDRESS;
+static_assert(sizeof(SMS_ADDRESS) == 516);
+static_assert(offsetof(SMS_ADDRESS, ptsAddress) == 4);
+
+extern "C" {
+// SIM_E_NOSIM when no SIM is inserted; E_POINTER for a null handle pointer.
+PLATFORM_API HRESULT SimInitialize(DWORD flags, SIMCALLBACK callback, DWORD param, LPHSIM sim);
+// E_HANDLE for a handle that is not open.
+PLATFORM_API HRESULT SimDeinitialize(HSIM sim);
+// Only the fixed-dialling facility is kept; the password is not checked.
+PLATFORM_API HRESULT SimGetLockingStatus(HSIM sim, DWORD facility, LPWSTR password, BOOL *enabled);
+// Only the fixed-dialling storage is kept: used = non-empty slots of 1..total.
+PLATFORM_API HRESULT SimGetPhonebookStatus(HSIM sim, DWORD location, LPDWORD used, LPDWORD total);
+// index counts from 1. The whole entry is written on success, cbSize included.
+PLATFORM_API HRESULT SimReadPhonebookEntry(HSIM sim, DWORD location, DWORD index, LPSIMPHONEBOOKENTRY entry);
+// SMS_E_NOOWNNUMBER when the device's own number is not set.
+PLATFORM_API HRESULT SmsGetPhoneNumber(SMS_ADDRESS *address);
+}

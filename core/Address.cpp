@@ -5,6 +5,7 @@
 
 #include "core/AddressCheck.h"
 #include "core/FileUtils.h"
+#include "core/OwnNumber.h"
 #include "core/Settings.h"
 
 namespace {
@@ -12,6 +13,20 @@ namespace {
 constexpr WCHAR kSeparator = u';';
 constexpr int kSettingRemoveCountryCode = 103;
 constexpr int kSettingTelMatchLength = 130;
+constexpr int kSettingAlphaTagDisplayText = 18;
+constexpr int kSettingCountryCode = 23;
+constexpr int kSettingCdmaMdn = 24;
+constexpr int kSettingIsPextonVersion = 193;
+constexpr int kSettingIsSupportTollan = 201;
+
+// The two MDN header values of each edition.
+struct MdnSettings {
+    int first;
+    int second;
+};
+constexpr MdnSettings kTollanMdn = {49, 50};
+constexpr MdnSettings kPextonMdn = {44, 52};
+constexpr MdnSettings kStandardMdn = {28, 51};
 
 // Looked up in this order, the first code found in the number winning; the
 // order matters where one code begins another (886 before 86).
@@ -74,6 +89,69 @@ LPWSTR CopyEntry(const CString &entry)
     if (copy)
         std::char_traits<WCHAR>::copy(copy, entry, size_t(length));
     return copy;
+}
+
+CString ReadString(int id)
+{
+    CString text;
+    Config_GetString(id, &text, Config_StringCapacity(id));
+    return text;
+}
+
+BOOL SameText(const CString &a, const CString &b)
+{
+    return wcscmp(a, b) == 0;
+}
+
+// Replaces every whole entry equal to from by to. Each separator is doubled
+// first, so that neighbouring entries each keep their own pair of ';' and a
+// text that merely contains from is left alone.
+void ReplaceWholeEntries(CString *list, const CString &from, const CString &to)
+{
+    if (list->IsEmpty() || (*list)[0] != kSeparator)
+        list->Insert(0, u";");
+    AppendSeparatorIfMissing(list);
+    list->Replace(u";", u";;");
+    list->Replace(u";" + from + u";", u";" + to + u";");
+    list->Replace(u";;", u";");
+    if (!list->IsEmpty() && (*list)[0] == kSeparator)
+        list->Delete(0);
+}
+
+void Trim(CString *text)
+{
+    text->TrimLeft();
+    text->TrimRight();
+}
+
+void RemoveTrailingSeparator(CString *text)
+{
+    if (EndsWithSeparator(*text))
+        text->Delete(text->GetLength() - 1);
+}
+
+// A bad entry that becomes a valid number once its dots, or else its dashes,
+// are gone; unchanged otherwise.
+CString CleanNumber(const CString &entry)
+{
+    if (Addr_IsValidEmail(entry, TRUE, -1, -1) || Addr_IsValidPhoneNumber(entry, TRUE, -1, -1))
+        return entry;
+    for (LPCWSTR filler : {u".", u"-"}) {
+        CString bare = entry;
+        bare.Replace(filler, u"");
+        if (Addr_IsValidPhoneNumber(bare, TRUE, -1, -1))
+            return bare;
+    }
+    return entry;
+}
+
+MdnSettings EditionMdn()
+{
+    if (Config_GetDword(kSettingIsSupportTollan))
+        return kTollanMdn;
+    if (Config_GetDword(kSettingIsPextonVersion))
+        return kPextonMdn;
+    return kStandardMdn;
 }
 
 }  // namespace
@@ -220,4 +298,154 @@ void Addr_CombineNamesAndAddresses(CString *addresses, CString names)
             combined += address + kSeparator;
     }
     *addresses = combined;
+}
+
+BOOL Config_GetAlphaTag(CString *tag, CString *displayText)
+{
+    if (!tag && !displayText)
+        return FALSE;
+    if (tag) {
+        Config_GetOwnAlphaTag(tag);
+        if (Config_GetDword(kSettingRemoveCountryCode))
+            Addr_StripCountryCode(tag);
+    }
+    if (displayText)
+        *displayText = ReadString(kSettingAlphaTagDisplayText);
+    return TRUE;
+}
+
+BOOL Addr_ShowAlphaTag(CString *list)
+{
+    if (!list)
+        return FALSE;
+    CString tag;
+    CString displayText;
+    Config_GetAlphaTag(&tag, &displayText);
+    if (tag.IsEmpty())
+        return FALSE;
+    // Without a display text the tag is shown as it is rather than dropped.
+    if (!displayText.IsEmpty())
+        ReplaceWholeEntries(list, tag, displayText);
+    return TRUE;
+}
+
+void Addr_RestoreAlphaTag(CString *list)
+{
+    if (!list)
+        return;
+    CString tag;
+    CString displayText;
+    Config_GetAlphaTag(&tag, &displayText);
+    if (displayText.IsEmpty() || tag.IsEmpty())
+        return;
+    ReplaceWholeEntries(list, displayText, tag);
+}
+
+void Addr_StripPhoneFormatting(CString *address)
+{
+    if (!address || address->Find(u'@') >= 0)
+        return;
+    CString tag;
+    CString displayText;
+    Config_GetAlphaTag(&tag, &displayText);
+    if (SameText(*address, displayText) || SameText(*address, tag))
+        return;
+    for (LPCWSTR filler : {u"(", u")", u"-", u" "})
+        address->Replace(filler, u"");
+}
+
+void Addr_StripDisplayName(CString *entry)
+{
+    if (!entry)
+        return;
+    int open = entry->Find(u'<');
+    int close = entry->ReverseFind(u'>');
+    if (open >= 0 && open < close)
+        *entry = entry->Mid(open + 1, close - open - 1);
+    Addr_StripPhoneFormatting(entry);
+    Addr_RestoreAlphaTag(entry);
+    RemoveTrailingSeparator(entry);
+}
+
+void Addr_StripDisplayNames(CString *list)
+{
+    if (!list || list->IsEmpty())
+        return;
+    CString source = *list;
+    AppendSeparatorIfMissing(&source);
+    EntryWalker walker(source);
+    CString entry;
+    CString stripped;
+    while (walker.Next(&entry)) {
+        Addr_StripDisplayName(&entry);
+        stripped += entry + kSeparator;
+    }
+    *list = stripped;
+}
+
+BOOL Addr_SplitNameAndAddress(const CString &entry, CString *address, CString *name)
+{
+    if (!address || !name)
+        return FALSE;
+    address->Empty();
+    name->Empty();
+    int open = entry.ReverseFind(u'<');
+    int close = entry.ReverseFind(u'>');
+    if (open < 0 || close < open)
+        return FALSE;
+    CString found = entry.Mid(open + 1, close - open - 1);
+    Addr_StripDisplayNames(&found);
+    // A single address: the separator the list form added is not part of it.
+    RemoveTrailingSeparator(&found);
+    if (!Addr_IsValidPhoneOrDotted(found, TRUE, -1, -1) && !Addr_IsValidEmail(found, TRUE, -1, -1))
+        return FALSE;
+    *address = found;
+    CString text = entry.Left(open);
+    Trim(&text);
+    text.Replace(u"\"\\\"", u"");
+    text.Replace(u"\\\"", u"");
+    text.Replace(u"\"", u"");
+    *name = text;
+    return !name->IsEmpty();
+}
+
+BOOL Addr_CleanNumbers(CString *list)
+{
+    if (!list || list->IsEmpty())
+        return FALSE;
+    BOOL hadSeparator = EndsWithSeparator(*list);
+    CString source = *list;
+    AppendSeparatorIfMissing(&source);
+    EntryWalker walker(source);
+    CString entry;
+    CString cleaned;
+    while (walker.Next(&entry))
+        cleaned += CleanNumber(entry) + kSeparator;
+    if (!hadSeparator)
+        RemoveTrailingSeparator(&cleaned);
+    *list = cleaned;
+    return TRUE;
+}
+
+void Addr_GetOwnNumberSetMdn(CString *out, BOOL withPlus)
+{
+    if (!out)
+        return;
+    out->Empty();
+    Sms_GetOwnNumber(out);
+    if (out->IsEmpty())
+        *out = ReadString(kSettingCdmaMdn);
+    if (out->IsEmpty())
+        return;
+    CString countryCode = ReadString(kSettingCountryCode);
+    int codeLength = countryCode.GetLength();
+    if (codeLength < out->GetLength() && !SameText(out->Left(codeLength), countryCode))
+        *out = countryCode + *out;
+    CString mdn = *out;
+    mdn.Replace(u"+", u"");
+    MdnSettings edition = EditionMdn();
+    Config_SetString(edition.first, mdn, TRUE);
+    Config_SetString(edition.second, mdn, TRUE);
+    if (withPlus && (*out)[0] != u'+')
+        out->Insert(0, u"+");
 }

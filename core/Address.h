@@ -34,3 +34,31 @@ BOOL Addr_KeepDialDigits(CString *number);
 // a display entry, one without a name stays bare; addresses left over when
 // the names run out are kept as they are. Empty address entries are dropped.
 void Addr_CombineNamesAndAddresses(CString *addresses, CString names);
+
+// The alpha tag: a pseudo-address shown to the user as its display text.
+// *tag receives the configured tag (country code removed when configured),
+// *displayText the text shown for it; either may be null, not both.
+BOOL Config_GetAlphaTag(CString *tag, CString *displayText);
+// Replaces every entry equal to the alpha tag by its display text; the list
+// then ends with ';'. TRUE when a tag is configured.
+BOOL Addr_ShowAlphaTag(CString *list);
+// The reverse of Addr_ShowAlphaTag, when a display text is configured.
+void Addr_RestoreAlphaTag(CString *list);
+// Removes '(', ')', '-' and blanks from a phone number; e-mail addresses and
+// the alpha tag or its display text stay as they are.
+void Addr_StripPhoneFormatting(CString *address);
+// Reduces a display entry to its address, unformatted, with the alpha tag
+// restored and no trailing ';'.
+void Addr_StripDisplayName(CString *entry);
+// Addr_StripDisplayName on every entry; each is followed by ';'.
+void Addr_StripDisplayNames(CString *list);
+// Splits a display entry into its address, which must be a valid phone
+// number or e-mail address, and its name without quotes. TRUE when a name
+// was found; both outputs are emptied first.
+BOOL Addr_SplitNameAndAddress(const CString &entry, CString *address, CString *name);
+// Entries that are no valid address but become a valid phone number without
+// their '.' (or else without their '-') are replaced by that number.
+BOOL Addr_CleanNumbers(CString *list);
+// *out receives the own number (or the configured MDN) with the country
+// code in front; the number is also written to the edition's MDN headers.
+void Addr_GetOwnNumberSetMdn(CString *out, BOOL withPlus);

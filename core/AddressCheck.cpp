@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Address.h"
 #include "core/Settings.h"
 
 namespace {
@@ -12,6 +13,11 @@ constexpr int kMinEmailFloor = 5;
 constexpr int kMaxEmailCeiling = 312;
 constexpr int kMaxLocalPart = 64;
 constexpr int kMaxDomainPart = 255;
+constexpr int kSettingMaxPhoneChars = 140;
+constexpr int kSettingMinPhoneChars = 141;
+constexpr int kMinPhoneFloor = 2;
+constexpr int kMaxPhoneCeiling = 200;
+constexpr int kMinInternationalLength = 5;
 
 bool LengthsFit(LPCWSTR text, int length, int minLen, int maxLen)
 {
@@ -58,6 +64,44 @@ int ScanSeparators(LPCWSTR text, int length, bool testCharacters)
     return ats;
 }
 
+bool PhoneLengthFits(int length, int minLen, int maxLen)
+{
+    if (minLen == -1)
+        minLen = int(std::max<DWORD>(Config_GetDword(kSettingMinPhoneChars), kMinPhoneFloor));
+    if (maxLen == -1)
+        maxLen = int(std::min<DWORD>(Config_GetDword(kSettingMaxPhoneChars), kMaxPhoneCeiling));
+    return length >= minLen && length <= maxLen;
+}
+
+bool IsDigit(WCHAR ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+// Checks one character against the parentheses and dashes around it.
+bool PhoneCharacterFits(LPCWSTR text, int i, int length, bool *open)
+{
+    WCHAR ch = text[i];
+    WCHAR before = i > 0 ? text[i - 1] : 0;
+    if (IsDigit(ch))
+        return true;
+    if (ch == u'(') {
+        if (*open)
+            return false;
+        *open = true;
+        return true;
+    }
+    if (ch == u')') {
+        if (!*open || before == u'(' || before == u'-')
+            return false;
+        *open = false;
+        return true;
+    }
+    if (ch == u'-')
+        return i > 0 && i < length - 1 && before != u'(' && before != u'-';
+    return false;
+}
+
 }  // namespace
 
 BOOL Addr_IsValidEmail(CString address, BOOL checkLength, int minLen, int maxLen)
@@ -75,4 +119,41 @@ BOOL Addr_IsEmail(CString address)
     if (!LengthsFit(address, length, -1, -1))
         return FALSE;
     return ScanSeparators(address, length, false) == 1;
+}
+
+BOOL Addr_IsValidPhoneNumber(CString number, BOOL checkLength, int minLen, int maxLen)
+{
+    CString formatted = number;
+    Addr_StripPhoneFormatting(&formatted);
+    int formattedLength = formatted.GetLength();
+    if (checkLength && !PhoneLengthFits(formattedLength, minLen, maxLen))
+        return FALSE;
+    int length = number.GetLength();
+    // Nothing at all is no number, whatever the bounds.
+    if (length == 0)
+        return FALSE;
+    LPCWSTR text = number;
+    int start = 0;
+    bool open = false;
+    if (text[0] == u'+') {
+        if (formattedLength < kMinInternationalLength || length < 2)
+            return FALSE;
+        if (!IsDigit(text[1]) && text[1] != u'(')
+            return FALSE;
+        open = text[1] == u'(';
+        start = 2;
+    }
+    for (int i = start; i < length; ++i) {
+        if (!PhoneCharacterFits(text, i, length, &open))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL Addr_IsValidPhoneOrDotted(CString number, BOOL checkLength, int minLen, int maxLen)
+{
+    if (Addr_IsValidPhoneNumber(number, checkLength, minLen, maxLen))
+        return TRUE;
+    number.Replace(u".", u"");
+    return Addr_IsValidPhoneNumber(number, TRUE, minLen, maxLen);
 }

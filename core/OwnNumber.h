@@ -1,0 +1,11 @@
+// The device's own phone number and the alpha tag built on it.
+#pragma once
+
+#include "core/CString.h"
+
+// *out receives the own number the SMS layer reports; it stays unchanged
+// when the number is not known.
+void Sms_GetOwnNumber(CString *out);
+// The configured alpha tag; with the Pexton edition the own number, when
+// known, goes in front of a non-empty tag. Returns out.
+CString *Config_GetOwnAlphaTag(CString *out);

@@ -53,20 +53,25 @@ public:
         if (TrySatisfy(wb) || ms == 0)
             return wb.result;
         uint64_t deadline = ms == INFINITE ? UINT64_MAX : ClockTicks() + ms;
+        // On the host clock the wait lasts its time in real time: whole
+        // milliseconds of ticks could end it up to one early.
+        auto hostDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         m_pending.push_back(&wb);
         while (!wb.done) {
             if (deadline == UINT64_MAX) {
                 m_cv.wait(lock);
                 continue;
             }
-            uint64_t now = ClockTicks();
-            if (now >= deadline)
-                break;
-            // A driven clock wakes us through the clock listener.
-            if (ClockDriven())
+            if (ClockDriven()) {
+                if (ClockTicks() >= deadline)
+                    break;
+                // A driven clock wakes us through the clock listener.
                 m_cv.wait(lock);
-            else
-                m_cv.wait_for(lock, std::chrono::milliseconds(deadline - now));
+                continue;
+            }
+            if (std::chrono::steady_clock::now() >= hostDeadline)
+                break;
+            m_cv.wait_until(lock, hostDeadline);
         }
         m_pending.remove(&wb);
         return wb.result;

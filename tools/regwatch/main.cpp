@@ -12,18 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/Utf8.h"
 #include "platform/windows.h"
 
 namespace {
-
-std::u16string Widen(const char *utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::u16string out(size_t(n > 0 ? n : 1), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
-    out.resize(out.size() - 1);
-    return out;
-}
 
 void Notice(HREGNOTIFY, DWORD, const PBYTE data, const UINT size)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Utf8.h"
 #include "platform/windows.h"
 
 using Args = std::vector<std::string>;
@@ -13,5 +14,4 @@ int RunRegCommand(const Args &args);
 int RunSettingsCommand(const Args &args);
 
 // UTF-8 <-> UTF-16 through the platform's code pages.
-std::u16string Widen(const std::string &utf8);
 std::string Narrow(const std::u16string &text);

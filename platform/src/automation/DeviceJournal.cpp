@@ -13,9 +13,8 @@ namespace plat::automation {
 
 namespace {
 
+using plat::wm::run::Retry;
 using plat::wm::run::Stmt;
-
-constexpr int kRetryMs = 8000;
 
 // Ids only grow (AUTOINCREMENT), so the id order is the order of writing even
 // after rows were taken or cleared.
@@ -25,20 +24,6 @@ constexpr const char *kSchema =
     " answer INTEGER NOT NULL, how INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS modal_answers(id INTEGER PRIMARY KEY AUTOINCREMENT, match BLOB NOT NULL,"
     " button INTEGER NOT NULL);";
-
-// Runs step until it succeeds or the retry time has passed in real time:
-// processes starting together on a fresh device race for the schema, and
-// SQLite refuses some of those lock upgrades at once instead of waiting.
-template <typename Step>
-bool Retry(Step step)
-{
-    for (int waited = 0; waited < kRetryMs; waited += 5) {
-        if (step())
-            return true;
-        usleep(5000);
-    }
-    return false;
-}
 
 // The run database of the current device with this file's tables in it, held
 // open while the object lives; Db() is null when the device has none.

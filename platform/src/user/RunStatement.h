@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,24 @@
 #include "platform/types.h"
 
 namespace plat::wm::run {
+
+// How long the run database's users wait for each other, in real time.
+constexpr int kBusyTimeoutMs = 8000;
+
+// Runs step until it succeeds or the busy time has passed in real time:
+// processes starting together on a fresh device race for the journal mode
+// and the schema, and SQLite refuses some of those lock upgrades at once
+// instead of waiting.
+template <typename Step>
+bool Retry(Step step)
+{
+    for (int waited = 0; waited < kBusyTimeoutMs; waited += 5) {
+        if (step())
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
 
 class Stmt {
 public:

@@ -26,8 +26,6 @@ namespace plat::wm::run {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 8000;
-
 // The kernel's start time of a process (clock ticks since boot), 0 when it
 // does not exist: with the pid it names one process even after pids wrap.
 uint64_t StartTime(uint32_t pid)
@@ -58,18 +56,6 @@ constexpr const char *kSchema =
     // every value of the key.
     "CREATE TABLE IF NOT EXISTS watches(id INTEGER PRIMARY KEY, serial INTEGER NOT NULL, root INTEGER NOT NULL,"
     " key BLOB NOT NULL, value BLOB);";
-
-// Runs step until it succeeds or the busy timeout has passed in real time.
-template <typename Step>
-bool Retry(Step step)
-{
-    for (int waited = 0; waited < kBusyTimeoutMs; waited += 5) {
-        if (step())
-            return true;
-        usleep(5000);
-    }
-    return false;
-}
 
 // This process on one device: the run folder, its database and the process's
 // row there. A switch of device folder makes a new one.

@@ -551,6 +551,26 @@ int CString::Replace(LPCWSTR oldText, LPCWSTR newText)
     return matches;
 }
 
+int CString::Remove(WCHAR ch)
+{
+    int length = GetLength();
+    int removed = 0;
+    for (int i = 0; i < length; ++i) {
+        if (m_pchData[i] == ch)
+            ++removed;
+    }
+    if (removed == 0 || !MakeUnique())
+        return 0;
+    int kept = 0;
+    for (int i = 0; i < length; ++i) {
+        if (m_pchData[i] != ch)
+            m_pchData[kept++] = m_pchData[i];
+    }
+    m_pchData[kept] = 0;
+    GetData()->length = kept;
+    return removed;
+}
+
 void CString::TrimLeft()
 {
     int length = GetLength();
@@ -853,6 +873,16 @@ void CString::Format(LPCWSTR format, ...)
     va_start(args, format);
     FormatV(format, args);
     va_end(args);
+}
+
+void CString::AppendFormat(LPCWSTR format, ...)
+{
+    CString piece;
+    va_list args;
+    va_start(args, format);
+    piece.FormatV(format, args);
+    va_end(args);
+    *this += piece;
 }
 
 void CString::FormatV(LPCWSTR format, va_list args)

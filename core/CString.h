@@ -78,6 +78,8 @@ public:
     int Delete(int index, int count = 1);
     // The number of replacements.
     int Replace(LPCWSTR oldText, LPCWSTR newText);
+    // Removes every ch; the number removed.
+    int Remove(WCHAR ch);
     void TrimLeft();
     void TrimRight();
 
@@ -85,6 +87,8 @@ public:
     BOOL LoadString(HINSTANCE module, UINT id);
     void Format(LPCWSTR format, ...);
     void FormatV(LPCWSTR format, va_list args);
+    // Formats like Format and appends the result.
+    void AppendFormat(LPCWSTR format, ...);
 
     void AssignCopy(int count, LPCWSTR chars);
     void AssignAnsi(LPCSTR ansi);

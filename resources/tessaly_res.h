@@ -41,6 +41,9 @@
 // UI strings.
 #define IDS_APP_NAME 40269
 #define IDS_VOICEMAIL_NAME 40253
+// After a contact name in an address list: found by phone number, by e-mail address.
+#define IDS_NAME_SUFFIX_PHONE 40876
+#define IDS_NAME_SUFFIX_EMAIL 40877
 #define IDS_CHOICE_EXPIRED 40824
 #define IDS_CHOICE_TOO_LARGE 40823
 #define IDS_CHOICE_TOO_LARGE_SWEEP 40705

@@ -19,3 +19,4 @@
 #include "platform/resource.h"
 #include "platform/com.h"
 #include "platform/comms.h"
+#include "platform/pim.h"

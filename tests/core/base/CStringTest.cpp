@@ -327,6 +327,24 @@ TEST(CStringOps, Replace)
     }
 }
 
+TEST(CStringOps, RemoveAndAppendFormat)
+{
+    CString s(u"+47 22 33 44");
+    CString shared(s);
+    EXPECT_EQ(s.Remove(u' '), 3);
+    EXPECT_EQ(Text(s), u"+47223344");
+    EXPECT_EQ(Text(shared), u"+47 22 33 44");
+    EXPECT_EQ(s.Remove(u'x'), 0);
+    EXPECT_EQ(Text(s), u"+47223344");
+    CString spaces(u"   ");
+    EXPECT_EQ(spaces.Remove(u' '), 3);
+    EXPECT_TRUE(spaces.IsEmpty());
+
+    CString adr(u";;Main");
+    adr.AppendFormat(u";%s;%d", static_cast<LPCWSTR>(adr), 7);
+    EXPECT_EQ(Text(adr), u";;Main;;;Main;7");
+}
+
 TEST(CStringOps, ReplaceGrowsToExactLengthAndShrinksInPlace)
 {
     CString grow(u"abab");

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/AddressCheck.h"
+#include "core/ContactFinder.h"
 #include "core/FileUtils.h"
 #include "core/OwnNumber.h"
 #include "core/Settings.h"
@@ -152,6 +153,55 @@ MdnSettings EditionMdn()
     if (Config_GetDword(kSettingIsPextonVersion))
         return kPextonMdn;
     return kStandardMdn;
+}
+
+// The three lists of a split recipient list, each entry followed by ';'.
+struct RecipientLists {
+    CString addresses;
+    CString display;
+    CString names;
+
+    void Add(const CString &address, const CString &shown, const CString &name)
+    {
+        addresses += address + kSeparator;
+        display += shown;
+        names += name;
+    }
+};
+
+// The alpha tag and its display text as list entries (each followed by ';').
+struct AlphaTagEntries {
+    CString tag;
+    CString text;
+    BOOL hasText = FALSE;
+
+    AlphaTagEntries()
+    {
+        Config_GetAlphaTag(&tag, &text);
+        hasText = !text.IsEmpty();
+        tag += kSeparator;
+        text += kSeparator;
+    }
+};
+
+BOOL IsValidRecipient(const CString &entry)
+{
+    return Addr_IsValidPhoneOrDotted(entry, TRUE, -1, -1) || Addr_IsValidEmail(entry, TRUE, -1, -1);
+}
+
+void AddBareAddress(const CString &address, const AlphaTagEntries &alphaTag, BOOL noLookup, RecipientLists *lists)
+{
+    if (alphaTag.hasText && SameText(address + kSeparator, alphaTag.tag)) {
+        lists->Add(address, alphaTag.text, alphaTag.text);
+        return;
+    }
+    CString name = address;
+    if (!noLookup)
+        Addr_GetDisplayString(address, &name);
+    if (SameText(name, address))
+        lists->Add(address, address + kSeparator, address + kSeparator);
+    else
+        lists->Add(address, DisplayEntry(name, address), name + kSeparator);
 }
 
 }  // namespace
@@ -448,4 +498,48 @@ void Addr_GetOwnNumberSetMdn(CString *out, BOOL withPlus)
     Config_SetString(edition.second, mdn, TRUE);
     if (withPlus && (*out)[0] != u'+')
         out->Insert(0, u"+");
+}
+
+BOOL Addr_SplitRecipientList(LPCWSTR list, CString *addresses, CString *display, CString *names, BOOL validate,
+                             BOOL noLookup)
+{
+    if (!list || !*list || (!addresses && !display && !names))
+        return FALSE;
+    CString source = list;
+    AppendSeparatorIfMissing(&source);
+    AlphaTagEntries alphaTag;
+    RecipientLists lists;
+    EntryWalker walker(source);
+    CString entry;
+    CString address;
+    CString name;
+    while (walker.Next(&entry)) {
+        if (entry.IsEmpty())
+            continue;
+        if (Addr_SplitNameAndAddress(entry, &address, &name)) {
+            lists.Add(address, DisplayEntry(name, address), name + kSeparator);
+            continue;
+        }
+        if (validate && !IsValidRecipient(entry))
+            continue;
+        AddBareAddress(entry, alphaTag, noLookup, &lists);
+    }
+    if (addresses)
+        *addresses = lists.addresses;
+    if (display)
+        *display = lists.display;
+    if (names)
+        *names = lists.names;
+    return TRUE;
+}
+
+void Addr_GetDisplayString(CString address, CString *out)
+{
+    if (!out)
+        return;
+    out->Empty();
+    if (Config_GetDword(kSettingRemoveCountryCode))
+        Addr_StripCountryCode(&address);
+    Addr_ShowAlphaTag(&address);
+    Addr_FormatWithContactNames(address, out, FALSE, FALSE);
 }

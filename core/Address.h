@@ -56,6 +56,18 @@ void Addr_StripDisplayNames(CString *list);
 // number or e-mail address, and its name without quotes. TRUE when a name
 // was found; both outputs are emptied first.
 BOOL Addr_SplitNameAndAddress(const CString &entry, CString *address, CString *name);
+// Splits a recipient list into its addresses, its display entries and the
+// names shown for them, each list with ';' after every entry. A display
+// entry keeps its name; a bare address gets its contact's name (none with
+// noLookup), the alpha tag its display text, and anything else is its own
+// name. With validate, bare entries that are neither a phone number (dots
+// allowed) nor an e-mail address are dropped. Null outputs are skipped;
+// FALSE for a null or empty list or when every output is null.
+BOOL Addr_SplitRecipientList(LPCWSTR list, CString *addresses, CString *display, CString *names, BOOL validate,
+                             BOOL noLookup);
+// *out receives what is shown for one address: the contact's name, else the
+// address without country code (when configured) or the alpha tag's text.
+void Addr_GetDisplayString(CString address, CString *out);
 // Entries that are no valid address but become a valid phone number without
 // their '.' (or else without their '-') are replaced by that number.
 BOOL Addr_CleanNumbers(CString *list);

@@ -81,7 +81,10 @@ public:
     int SavePhotoToContact(long oid, const CString &path);
     int SaveRingToneToContact(long oid, const CString &path);
 
-    static HRESULT GetCurrentOID(IObjectWithSite *site, unsigned long **oids, int &count, unsigned int clipboardFormat);
+    // The oids of the items selected where a menu extension was invoked, as
+    // the host application hands them over; *oids comes from LocalAlloc and
+    // the caller frees it with LocalFree.
+    static HRESULT GetCurrentOID(IObjectWithSite *site, ULONG **oids, int &count, unsigned int clipboardFormat);
 
     // Export (vCalendar and vCard).
     BOOL Export(long oid, LPCWSTR path);
@@ -105,7 +108,8 @@ public:
     poom_type m_type;
 
 private:
-    // Whether this object holds a count on the shared application.
+    // Whether this object holds a count on the shared application; a copy
+    // takes its own, so every object gives back exactly what it took.
     bool m_holdsApp;
 };
 
@@ -116,3 +120,6 @@ BOOL VCard_BuildHomeAddress(IContact *contact, CString *adr, CString *label);
 BOOL VCard_BuildOtherAddress(IContact *contact, CString *adr, CString *label);
 // Removes every ';' at the end of text.
 void Str_TrimTrailingSemicolons(CString &text);
+// Closes an export file. When the export failed, or closing did, the partly
+// written file is deleted; the result is the export's.
+BOOL Export_FinishFile(CRT_FILE *file, LPCWSTR path, BOOL written);

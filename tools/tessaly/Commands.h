@@ -12,6 +12,9 @@ using Args = std::vector<std::string>;
 // Each returns the process exit code.
 int RunRegCommand(const Args &args);
 int RunSettingsCommand(const Args &args);
+int RunContactsCommand(const Args &args);
+int RunVcardCommand(const Args &args);
+int RunVcalCommand(const Args &args);
 
 // UTF-8 <-> UTF-16 through the platform's code pages.
 std::string Narrow(const std::u16string &text);

@@ -17,7 +17,11 @@ void Usage()
                  "  reg list KEY\n"
                  "  reg delete KEY [VALUE]\n"
                  "  reg import FILE\n"
-                 "  settings [dword|string|folder ID]\n");
+                 "  settings [dword|string|folder ID]\n"
+                 "  contacts add [contact|appointment|task] Field=Value ...\n"
+                 "  contacts list [contact|appointment|task]\n"
+                 "  vcard OID\n"
+                 "  vcal OID\n");
 }
 
 }  // namespace
@@ -55,6 +59,12 @@ int main(int argc, char **argv)
         return RunRegCommand(args);
     if (command == "settings")
         return RunSettingsCommand(args);
+    if (command == "contacts")
+        return RunContactsCommand(args);
+    if (command == "vcard")
+        return RunVcardCommand(args);
+    if (command == "vcal")
+        return RunVcalCommand(args);
     Usage();
     return 2;
 }

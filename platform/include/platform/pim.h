@@ -97,6 +97,17 @@ typedef DWORD CEPROPID;
 #define CEDB_PROPDELETE 0x0200
 // GetProps may allocate (or grow) the caller's buffer on the given heap.
 #define CEDB_ALLOWREALLOC 0x00000001u
+// How the store hands values over:
+// - GetProps lays the records first and their strings and bytes after them
+//   in the one block; without CEDB_ALLOWREALLOC a block too small gives
+//   HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) with the size needed in
+//   *bytes. A null heap is the process heap.
+// - Dates (CEVT_FILETIME) are the DATE value's own clock, not shifted to UTC.
+// - Putting "" into a text field or PIM_NO_DATE into a date removes it.
+// - OpenProperty serves text fields (UTF-16 without a terminator), blobs and
+//   streams; a field without a value is an empty stream. Writing replaces
+//   the value: the first write cuts the old bytes at the write position.
+//   Commit hands the bytes to the item; the item's Save keeps them.
 
 struct CEBLOB {
     DWORD dwCount;

@@ -20,3 +20,4 @@
 #include "platform/com.h"
 #include "platform/comms.h"
 #include "platform/pim.h"
+#include "platform/inet.h"

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "inet/InetModule.h"
+#include "pim/Module.h"
 #include "platform/regnotify.h"
 #include "platform/shell.h"
 
@@ -26,9 +28,19 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {0, nullptr, nullptr},
 };
 
+// The contacts store's in-process server.
+const MODULE_ORDINAL_EXPORT kPimStoreOrdinals[] = {
+    {pim::kOrdinalGetClassObject, "DllGetClassObject", Entry(&pim::GetClassObject)},
+    {pim::kOrdinalCanUnloadNow, "DllCanUnloadNow", Entry(&pim::CanUnloadNow)},
+    {pim::kOrdinalFindMatchingContact, "FindMatchingContact", Entry(&FindMatchingContact)},
+    {0, nullptr, nullptr},
+};
+
 const PlatformModule kPlatformModules[] = {
     {u"coredll.dll", true, nullptr},
     {u"aygshell.dll", false, kShellOrdinals},
+    {u"pimstore.dll", false, kPimStoreOrdinals},
+    {u"wininet.dll", false, inet::kModuleExports},
 };
 
 }  // namespace

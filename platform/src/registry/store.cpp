@@ -5,6 +5,7 @@
 #include "internal/device.h"
 #include "registry/change_hook.h"
 #include "registry/import.h"
+#include "registry/platform_classes.h"
 #include "registry/rows.h"
 
 namespace plat::reg {
@@ -186,6 +187,9 @@ LONG Store::CreateSchema()
     if (rc != SQLITE_OK)
         return ErrorFromSqlite(rc, true);
     e = AddRoots(m_db);
+    // The platform's own classes come first, so a seed may still change them.
+    if (e == ERROR_SUCCESS)
+        e = AddPlatformClasses(m_db);
     if (e == ERROR_SUCCESS)
         e = ApplySeed(m_db);
     return e == ERROR_SUCCESS ? t.Commit() : e;

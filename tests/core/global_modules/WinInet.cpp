@@ -1,7 +1,7 @@
 // A WinINet that has URL cracking but not canonicalising.
 #include "platform/windows.h"
 
-extern "C" PLATFORM_API BOOL InternetCrackUrlW(LPCWSTR, DWORD, DWORD, void *)
+extern "C" PLATFORM_API BOOL InternetCrackUrlW(LPCWSTR, DWORD, DWORD, LPURL_COMPONENTSW)
 {
     return FALSE;
 }

@@ -1,0 +1,206 @@
+#include "core/Cdma.h"
+
+#include <atomic>
+
+#include "core/Global.h"
+#include "core/Network.h"
+#include "core/OwnNumber.h"
+#include "core/Settings.h"
+
+namespace {
+
+constexpr int kSettingEnableCdmaTimeStamp = 105;
+constexpr int kSettingCdmaTime = 138;
+constexpr int kSettingIsSupportCdma = 192;
+constexpr int kSettingIsPextonVersion = 193;
+constexpr int kSettingIsSupportTollan = 201;
+constexpr int kSettingMultiNetworkFlag = 202;
+constexpr int kSettingCountryCode = 23;  // a string setting
+constexpr int kSettingCdmaMdn = 24;      // a string setting
+
+// The MDN carrier header of each edition, in the first header set and in the
+// second one that a phone serving two networks uses.
+struct MdnHeader {
+    int first;
+    int second;
+};
+constexpr MdnHeader kTollanMdn = {49, 50};
+constexpr MdnHeader kPextonMdn = {44, 52};
+constexpr MdnHeader kNvxMdn = {28, 51};
+
+// The library's entry points, found by ordinal.
+constexpr WORD kOrdinalGetServiceError = 2;
+constexpr WORD kOrdinalGetNetworkTime = 3;
+typedef BOOL (*PFN_GET_NETWORK_TIME)(SYSTEMTIME *time);
+typedef BOOL (*PFN_GET_SERVICE_ERROR)(int result[2]);
+
+constexpr int kNoServiceError = -1;
+constexpr int kNoNetworkTime = -1;
+// Zone fields above this are negative hours, counted down from 65536.
+constexpr WORD kMaxPositiveZoneField = 20;
+
+constexpr ULONGLONG kUnitsPerSecond = 10000000ULL;
+constexpr LONGLONG kUnitsPerMinute = 60LL * 10000000;
+constexpr LONGLONG kUnitsPerHour = 60 * kUnitsPerMinute;
+// 1970-01-01 00:00 in 100-ns units since 1601-01-01.
+constexpr ULONGLONG kUnixEpoch = 116444736000000000ULL;
+
+// The own number goes into the carrier header once per process.
+std::atomic<bool> g_mdnWritten{false};
+
+// A phone serving two networks follows the GSM rules while on its GSM one.
+bool CdmaRulesApply()
+{
+    return !(Config_GetDword(kSettingMultiNetworkFlag) == 1 && Net_GetCurrentNetwork() == NET_GSM);
+}
+
+bool CdmaTimeStampsApply()
+{
+    return Config_GetDword(kSettingEnableCdmaTimeStamp) && CdmaRulesApply();
+}
+
+template <typename Fn>
+Fn Entry(HINSTANCE library, WORD ordinal)
+{
+    return ProcAs<Fn>(GetProcAddressW(library, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(ordinal))));
+}
+
+// Seconds from 1970 to the time, both taken as they are: message times under
+// CDMA time stamps are the network's UTC.
+DWORD SecondsSince1970(const SYSTEMTIME &time)
+{
+    FILETIME units{};
+    if (!SystemTimeToFileTime(&time, &units))
+        return 0;
+    ULONGLONG value = (ULONGLONG(units.dwHighDateTime) << 32) | units.dwLowDateTime;
+    return DWORD((value - kUnixEpoch) / kUnitsPerSecond);
+}
+
+// Moves a time between UTC and the device's local time by the bias in force
+// now. A zone without daylight saving reports an unknown state and still has
+// its standard bias; only a zone that cannot be read moves nothing.
+void ShiftByDeviceZone(ULONGLONG *time, BOOL toLocal)
+{
+    TIME_ZONE_INFORMATION zone{};
+    DWORD state = GetTimeZoneInformation(&zone);
+    if (state == TIME_ZONE_ID_INVALID)
+        return;
+    LONG bias = zone.Bias + (state == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias);
+    ULONGLONG shift = ULONGLONG(LONGLONG(bias) * kUnitsPerMinute);
+    // Local time is UTC minus the bias.
+    *time = toLocal ? *time - shift : *time + shift;
+}
+
+LONGLONG ZoneHours(WORD field)
+{
+    return field > kMaxPositiveZoneField ? LONGLONG(field) - 65536 : LONGLONG(field);
+}
+
+void PrefixCountryCode(CString *number)
+{
+    CString code;
+    Config_GetString(kSettingCountryCode, &code, Config_StringCapacity(kSettingCountryCode));
+    int length = code.GetLength();
+    if (number->GetLength() > length && wcsncmp(*number, code, size_t(length)) != 0)
+        *number = code + *number;
+}
+
+int MdnHeaderSetting()
+{
+    MdnHeader edition = Config_GetDword(kSettingIsSupportTollan)   ? kTollanMdn
+                        : Config_GetDword(kSettingIsPextonVersion) ? kPextonMdn
+                                                                   : kNvxMdn;
+    return Config_GetDword(kSettingMultiNetworkFlag) == 1 ? edition.second : edition.first;
+}
+
+// The system's error number of a service error the network reports.
+int ServiceErrorNumber(int kind, int code)
+{
+    if (kind == 0 && code >= 1 && code <= 12)
+        return -299 - code;
+    if (kind == 1 && code >= 1 && code <= 4)
+        return -311 - code;
+    return kNoServiceError;
+}
+
+}  // namespace
+
+int Time_GetCdmaNetworkTime()
+{
+    // With CdmaTime set the callers stamp messages with the device clock.
+    if (!CdmaTimeStampsApply() || Config_GetDword(kSettingCdmaTime))
+        return kNoNetworkTime;
+    HINSTANCE library = QVR_Global::GetCdmaDll();
+    if (!library)
+        return kNoNetworkTime;
+    auto getTime = Entry<PFN_GET_NETWORK_TIME>(library, kOrdinalGetNetworkTime);
+    SYSTEMTIME time{};
+    if (!getTime || !getTime(&time)) {
+        GetLocalTime(&time);
+        return int(SecondsSince1970(time));
+    }
+    // The field carries the network's zone, not milliseconds.
+    time.wMilliseconds = 0;
+    return int(SecondsSince1970(time));
+}
+
+ULONGLONG Time_ApplyCdmaZoneOffset(ULONGLONG *time, BOOL toLocal, CMsgProps * /*props*/)
+{
+    if (!time)
+        return CDMA_NO_TIME;
+    if (!CdmaTimeStampsApply())
+        return *time;
+    if (Config_GetDword(kSettingCdmaTime)) {
+        ShiftByDeviceZone(time, toLocal);
+        return *time;
+    }
+    HINSTANCE library = QVR_Global::GetCdmaDll();
+    if (!library)
+        return *time;
+    auto getTime = Entry<PFN_GET_NETWORK_TIME>(library, kOrdinalGetNetworkTime);
+    if (!getTime)
+        return CDMA_NO_TIME;
+    SYSTEMTIME network{};
+    if (!getTime(&network)) {
+        ShiftByDeviceZone(time, toLocal);
+        return *time;
+    }
+    ULONGLONG shift = ULONGLONG(ZoneHours(network.wMilliseconds) * kUnitsPerHour);
+    *time = toLocal ? *time + shift : *time - shift;
+    return *time;
+}
+
+CString *Addr_GetOwnCdmaNumber(CString *out, BOOL withPlus)
+{
+    if (!out)
+        return out;
+    out->Empty();
+    if (!CdmaTimeStampsApply() || Config_GetDword(kSettingCdmaTime) == DWORD(-1))
+        return out;
+    Sms_GetOwnNumber(out);
+    if (out->IsEmpty())
+        Config_GetString(kSettingCdmaMdn, out, Config_StringCapacity(kSettingCdmaMdn));
+    if (out->IsEmpty())
+        return out;
+    PrefixCountryCode(out);
+    if (!g_mdnWritten.exchange(true))
+        Config_SetString(MdnHeaderSetting(), *out, FALSE);
+    if (withPlus && (*out)[0] != u'+')
+        out->Insert(0, u"+");
+    return out;
+}
+
+int Cdma_GetServiceError()
+{
+    if (!Config_GetDword(kSettingIsSupportCdma) || !CdmaRulesApply())
+        return kNoServiceError;
+    // Loading the library makes the process singleton that keeps it.
+    HINSTANCE library = QVR_Global::GetCdmaDll();
+    if (!library)
+        return kNoServiceError;
+    auto getError = Entry<PFN_GET_SERVICE_ERROR>(library, kOrdinalGetServiceError);
+    int result[2] = {kNoServiceError, 0};
+    if (!getError || !getError(result))
+        return kNoServiceError;
+    return ServiceErrorNumber(result[0], result[1]);
+}

@@ -1,0 +1,12 @@
+// The classes the platform serves itself, registered in HKEY_CLASSES_ROOT of
+// every new device registry whatever seed file the device starts from.
+#pragma once
+
+#include "registry/sql.h"
+
+namespace plat::reg {
+
+// Writes the registrations in the caller's transaction.
+LONG AddPlatformClasses(Database &db);
+
+}  // namespace plat::reg

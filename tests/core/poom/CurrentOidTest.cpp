@@ -1,0 +1,176 @@
+// The selection a menu extension is handed: the host application's site and
+// data object are stand-ins here, serving "ItemRefArray" global memory.
+#include "PoomTestSupport.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The host's data object: one block of global memory per request, in the
+// clipboard format it was made for.
+class FakeDataObject : public IDataObject {
+public:
+    FakeDataObject(UINT format, std::vector<BYTE> block) : m_format(format), m_block(std::move(block)) {}
+
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDataObject)
+            return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+
+    HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) override
+    {
+        ++requests;
+        if (format->cfFormat != m_format || format->dwAspect != DVASPECT_CONTENT || format->lindex != -1)
+            return DV_E_FORMATETC;
+        if (!(format->tymed & TYMED_HGLOBAL))
+            return DV_E_TYMED;
+        HGLOBAL memory = GlobalAlloc(GMEM_FIXED, m_block.size());
+        if (!memory)
+            return E_OUTOFMEMORY;
+        if (!m_block.empty())
+            memcpy(GlobalLock(memory), m_block.data(), m_block.size());
+        GlobalUnlock(memory);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = memory;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+
+    ULONG refs = 1;
+    int requests = 0;
+
+private:
+    UINT m_format;
+    std::vector<BYTE> m_block;
+};
+
+// The menu site; it hands out its data object, or has none.
+class FakeSite : public IObjectWithSite {
+public:
+    explicit FakeSite(IDataObject *data) : m_data(data) {}
+
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IObjectWithSite)
+            return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT SetSite(IUnknown *) override { return E_NOTIMPL; }
+    HRESULT GetSite(REFIID iid, void **out) override
+    {
+        *out = nullptr;
+        if (!m_data)
+            return E_FAIL;
+        return m_data->QueryInterface(iid, out);
+    }
+
+    ULONG refs = 1;
+
+private:
+    IDataObject *m_data;
+};
+
+void PutWord(std::vector<BYTE> &block, uint32_t word)
+{
+    BYTE bytes[4];
+    memcpy(bytes, &word, 4);
+    block.insert(block.end(), bytes, bytes + 4);
+}
+
+// count, an unused word, then each oid followed by a word that is not read.
+std::vector<BYTE> ItemRefArray(uint32_t count, const std::vector<uint32_t> &oids)
+{
+    std::vector<BYTE> block;
+    PutWord(block, count);
+    PutWord(block, 0xDEADBEEF);
+    for (uint32_t oid : oids) {
+        PutWord(block, oid);
+        PutWord(block, 0xFFFFFFFF);
+    }
+    return block;
+}
+
+class CurrentOidTest : public DeviceTest {
+protected:
+    UINT format = RegisterClipboardFormatW(u"ItemRefArray");
+};
+
+}  // namespace
+
+TEST_F(CurrentOidTest, CopiesTheSelectedOidsOnlyWhenTheBlockHoldsThem)
+{
+    struct Case {
+        const char *name;
+        std::vector<BYTE> block;
+        HRESULT result;
+        std::vector<ULONG> oids;
+    };
+    const Case cases[] = {
+        {"three items", ItemRefArray(3, {11, 220, 0x7FFFFFF0}), S_OK, {11, 220, 0x7FFFFFF0}},
+        {"one item, block with room to spare", [] {
+             std::vector<BYTE> b = ItemRefArray(1, {5, 6});
+             b.push_back(0);
+             return b;
+         }(),
+         S_OK, {5}},
+        {"count beyond the block", ItemRefArray(4, {1, 2, 3}), E_FAIL, {}},
+        {"count far beyond the block", ItemRefArray(0x20000000, {1}), E_FAIL, {}},
+        {"no items", ItemRefArray(0, {}), E_FAIL, {}},
+        {"negative count", ItemRefArray(0xFFFFFFFF, {1}), E_FAIL, {}},
+        {"shorter than its header", {1, 0, 0, 0}, E_FAIL, {}},
+    };
+    ASSERT_NE(0u, format);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDataObject data(format, c.block);
+        FakeSite site(&data);
+        ULONG *oids = reinterpret_cast<ULONG *>(1);
+        int count = -5;
+        EXPECT_EQ(c.result, QVR_Poom::GetCurrentOID(&site, &oids, count, format));
+        if (c.result == S_OK) {
+            ASSERT_NE(nullptr, oids);
+            EXPECT_EQ(std::vector<ULONG>(oids, oids + count), c.oids);
+        } else {
+            EXPECT_EQ(nullptr, oids);
+        }
+        LocalFree(oids);
+        EXPECT_EQ(1, data.requests);
+        EXPECT_EQ(1u, data.refs) << "the data object is released";
+        EXPECT_EQ(1u, site.refs);
+    }
+}
+
+TEST_F(CurrentOidTest, RefusesMissingArgumentsAndPassesOnTheHostsFailures)
+{
+    FakeDataObject data(format, ItemRefArray(1, {9}));
+    FakeSite site(&data);
+    FakeSite bare(nullptr);
+    ULONG *oids = nullptr;
+    int count = 0;
+
+    EXPECT_EQ(E_INVALIDARG, QVR_Poom::GetCurrentOID(nullptr, &oids, count, format));
+    EXPECT_EQ(E_INVALIDARG, QVR_Poom::GetCurrentOID(&site, nullptr, count, format));
+    EXPECT_EQ(E_INVALIDARG, QVR_Poom::GetCurrentOID(&site, &oids, count, 0));
+    EXPECT_EQ(0, data.requests);
+
+    EXPECT_EQ(static_cast<HRESULT>(0x800004E1), QVR_Poom::GetCurrentOID(&bare, &oids, count, format));
+    EXPECT_EQ(nullptr, oids);
+
+    // A format the host does not serve: its answer comes back unchanged.
+    EXPECT_EQ(DV_E_FORMATETC, QVR_Poom::GetCurrentOID(&site, &oids, count, format + 1));
+    EXPECT_EQ(nullptr, oids);
+    EXPECT_EQ(1u, data.refs);
+}

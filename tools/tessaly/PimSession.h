@@ -1,0 +1,105 @@
+// The tool's way into the device's contacts, calendar and tasks: interface
+// and string holders that give back what they took, the logged-on
+// application, and the three kinds of item.
+#pragma once
+
+#include <string>
+
+#include "core/Poom.h"
+#include "platform/windows.h"
+
+// One reference on a COM interface, released with the holder.
+template <class I>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() { Reset(); }
+    ComRef(const ComRef &) = delete;
+    ComRef &operator=(const ComRef &) = delete;
+
+    I *Get() const { return m_p; }
+    I *operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    // For a call that hands back a new reference.
+    I **Out()
+    {
+        Reset();
+        return &m_p;
+    }
+    // For QueryInterface and CoCreateInstance.
+    void **OutVoid() { return reinterpret_cast<void **>(Out()); }
+    void Reset()
+    {
+        if (m_p)
+            m_p->Release();
+        m_p = nullptr;
+    }
+
+private:
+    I *m_p = nullptr;
+};
+
+// A BSTR freed with the holder; Out() takes one an interface hands back.
+class Bstr {
+public:
+    Bstr() = default;
+    explicit Bstr(const std::u16string &text) : m_text(SysAllocStringLen(text.data(), UINT(text.size()))) {}
+    ~Bstr() { SysFreeString(m_text); }
+    Bstr(const Bstr &) = delete;
+    Bstr &operator=(const Bstr &) = delete;
+
+    BSTR Get() const { return m_text; }
+    BSTR *Out()
+    {
+        SysFreeString(m_text);
+        m_text = nullptr;
+        return &m_text;
+    }
+    std::u16string Text() const { return m_text ? std::u16string(m_text, SysStringLen(m_text)) : std::u16string(); }
+
+private:
+    BSTR m_text = nullptr;
+};
+
+enum class PimKind { Contact, Appointment, Task };
+
+struct PimKindInfo {
+    PimKind kind;
+    const char *word;  // as the tool prints and reads it
+    int folder;        // default folder number
+    int createKind;    // CreateItem's kind
+    poom_type poom;
+};
+
+// The three kinds in the order of their default folders' walk.
+const PimKindInfo *PimKind_All(size_t *count);
+// The kind a word names, ignoring case; null for none.
+const PimKindInfo *PimKind_FromWord(const std::string &word);
+const PimKindInfo &PimKind_Info(PimKind kind);
+
+// COM initialised for the thread and the store's application logged on for
+// as long as the session lives.
+class PimSession {
+public:
+    PimSession() = default;
+    ~PimSession();
+    PimSession(const PimSession &) = delete;
+    PimSession &operator=(const PimSession &) = delete;
+
+    // false with a message in error when the store cannot be reached.
+    bool Open(std::string *error);
+    IPOutlookApp2 *App() const { return m_app.Get(); }
+    // The kind of the item with that oid; false when no item has it.
+    bool KindOf(LONG oid, PimKind *kind) const;
+
+private:
+    bool m_comInitialised = false;
+    bool m_loggedOn = false;
+    ComRef<IPOutlookApp2> m_app;
+};
+
+// "YYYY-MM-DDTHH:MM:SS" of a DATE; empty for the store's no-date value or a
+// value that does not convert.
+std::string Pim_DateText(DATE date);
+// A positive oid written in decimal digits only.
+bool Pim_ParseOid(const std::string &text, LONG *oid);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/Global.h"
+#include "core/MessageTime.h"
 #include "core/Network.h"
 #include "core/OwnNumber.h"
 #include "core/Settings.h"
@@ -39,24 +40,14 @@ constexpr int kNoNetworkTime = -1;
 // Zone fields above this are negative hours, counted down from 65536.
 constexpr WORD kMaxPositiveZoneField = 20;
 
-constexpr ULONGLONG kUnitsPerSecond = 10000000ULL;
-constexpr LONGLONG kUnitsPerMinute = 60LL * 10000000;
-constexpr LONGLONG kUnitsPerHour = 60 * kUnitsPerMinute;
-// 1970-01-01 00:00 in 100-ns units since 1601-01-01.
-constexpr ULONGLONG kUnixEpoch = 116444736000000000ULL;
+constexpr LONGLONG kUnitsPerHour = 36000000000LL;
 
 // The own number goes into the carrier header once per process.
 std::atomic<bool> g_mdnWritten{false};
 
-// A phone serving two networks follows the GSM rules while on its GSM one.
-bool CdmaRulesApply()
+bool CdmaTimeStampsApply(CMsgProps *props)
 {
-    return !(Config_GetDword(kSettingMultiNetworkFlag) == 1 && Net_GetCurrentNetwork() == NET_GSM);
-}
-
-bool CdmaTimeStampsApply()
-{
-    return Config_GetDword(kSettingEnableCdmaTimeStamp) && CdmaRulesApply();
+    return Config_GetDword(kSettingEnableCdmaTimeStamp) && Net_UsesCdmaRules(props);
 }
 
 template <typename Fn>
@@ -65,30 +56,12 @@ Fn Entry(HINSTANCE library, WORD ordinal)
     return ProcAs<Fn>(GetProcAddressW(library, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(ordinal))));
 }
 
-// Seconds from 1970 to the time, both taken as they are: message times under
-// CDMA time stamps are the network's UTC.
-DWORD SecondsSince1970(const SYSTEMTIME &time)
-{
-    FILETIME units{};
-    if (!SystemTimeToFileTime(&time, &units))
-        return 0;
-    ULONGLONG value = (ULONGLONG(units.dwHighDateTime) << 32) | units.dwLowDateTime;
-    return DWORD((value - kUnixEpoch) / kUnitsPerSecond);
-}
-
-// Moves a time between UTC and the device's local time by the bias in force
-// now. A zone without daylight saving reports an unknown state and still has
-// its standard bias; only a zone that cannot be read moves nothing.
+// The device's own zone shift, on a time held as one 100-ns count.
 void ShiftByDeviceZone(ULONGLONG *time, BOOL toLocal)
 {
-    TIME_ZONE_INFORMATION zone{};
-    DWORD state = GetTimeZoneInformation(&zone);
-    if (state == TIME_ZONE_ID_INVALID)
-        return;
-    LONG bias = zone.Bias + (state == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias);
-    ULONGLONG shift = ULONGLONG(LONGLONG(bias) * kUnitsPerMinute);
-    // Local time is UTC minus the bias.
-    *time = toLocal ? *time - shift : *time + shift;
+    FILETIME units = {DWORD(*time), DWORD(*time >> 32)};
+    Time_ShiftByTimeZone(&units, toLocal);
+    *time = (ULONGLONG(units.dwHighDateTime) << 32) | units.dwLowDateTime;
 }
 
 LONGLONG ZoneHours(WORD field)
@@ -128,7 +101,7 @@ int ServiceErrorNumber(int kind, int code)
 int Time_GetCdmaNetworkTime()
 {
     // With CdmaTime set the callers stamp messages with the device clock.
-    if (!CdmaTimeStampsApply() || Config_GetDword(kSettingCdmaTime))
+    if (!CdmaTimeStampsApply(nullptr) || Config_GetDword(kSettingCdmaTime))
         return kNoNetworkTime;
     HINSTANCE library = QVR_Global::GetCdmaDll();
     if (!library)
@@ -137,18 +110,18 @@ int Time_GetCdmaNetworkTime()
     SYSTEMTIME time{};
     if (!getTime || !getTime(&time)) {
         GetLocalTime(&time);
-        return int(SecondsSince1970(time));
+        return int(Time_SystemTimeToSeconds(&time, nullptr));
     }
     // The field carries the network's zone, not milliseconds.
     time.wMilliseconds = 0;
-    return int(SecondsSince1970(time));
+    return int(Time_SystemTimeToSeconds(&time, nullptr));
 }
 
-ULONGLONG Time_ApplyCdmaZoneOffset(ULONGLONG *time, BOOL toLocal, CMsgProps * /*props*/)
+ULONGLONG Time_ApplyCdmaZoneOffset(ULONGLONG *time, BOOL toLocal, CMsgProps *props)
 {
     if (!time)
         return CDMA_NO_TIME;
-    if (!CdmaTimeStampsApply())
+    if (!CdmaTimeStampsApply(props))
         return *time;
     if (Config_GetDword(kSettingCdmaTime)) {
         ShiftByDeviceZone(time, toLocal);
@@ -175,7 +148,7 @@ CString *Addr_GetOwnCdmaNumber(CString *out, BOOL withPlus)
     if (!out)
         return out;
     out->Empty();
-    if (!CdmaTimeStampsApply() || Config_GetDword(kSettingCdmaTime) == DWORD(-1))
+    if (!CdmaTimeStampsApply(nullptr) || Config_GetDword(kSettingCdmaTime) == DWORD(-1))
         return out;
     Sms_GetOwnNumber(out);
     if (out->IsEmpty())
@@ -192,7 +165,7 @@ CString *Addr_GetOwnCdmaNumber(CString *out, BOOL withPlus)
 
 int Cdma_GetServiceError()
 {
-    if (!Config_GetDword(kSettingIsSupportCdma) || !CdmaRulesApply())
+    if (!Config_GetDword(kSettingIsSupportCdma) || !Net_UsesCdmaRules(nullptr))
         return kNoServiceError;
     // Loading the library makes the process singleton that keeps it.
     HINSTANCE library = QVR_Global::GetCdmaDll();

@@ -3,6 +3,7 @@
 #include "core/Address.h"
 #include "core/AddressCheck.h"
 #include "core/Global.h"
+#include "platform/comref.h"
 
 namespace {
 
@@ -14,38 +15,14 @@ constexpr DWORD kMatchFileAs = 0x80000004u;
 
 constexpr WCHAR kSeparator = u';';
 
-// One reference to an interface, released when it goes.
-template <class T>
-class ComRef {
-public:
-    ComRef() = default;
-    ComRef(const ComRef &) = delete;
-    ComRef &operator=(const ComRef &) = delete;
-    ~ComRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-
-    T **Out() { return &m_p; }
-    void **OutVoid() { return reinterpret_cast<void **>(&m_p); }
-    T *operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T *m_p = nullptr;
-};
-
 typedef HRESULT (IContact::*TextGetter)(BSTR *);
 
 CString ReadText(IContact *contact, TextGetter get)
 {
-    BSTR value = nullptr;
-    CString text;
-    if (SUCCEEDED((contact->*get)(&value)) && value)
-        text = CString(value, int(SysStringLen(value)));
-    SysFreeString(value);
-    return text;
+    Bstr value;
+    if (FAILED((contact->*get)(value.Out())) || !value.Get())
+        return CString();
+    return CString(value.Get(), int(SysStringLen(value.Get())));
 }
 
 void ReadContact(IContact *contact, CONTACT_INFO *out)
@@ -143,16 +120,12 @@ BOOL CContactFinder::Init()
         return TRUE;
     if (!m_bComInitialized && SUCCEEDED(CoInitializeEx(nullptr, 0)))
         m_bComInitialized = TRUE;
-    IPOutlookApp2 *app = nullptr;
+    ComRef<IPOutlookApp2> app;
     if (FAILED(CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                reinterpret_cast<void **>(&app))) ||
-        !app)
+                                app.OutVoid())) ||
+        !app || FAILED(app->Logon(nullptr)))
         return FALSE;
-    if (FAILED(app->Logon(nullptr))) {
-        app->Release();
-        return FALSE;
-    }
-    m_pApp = app;
+    m_pApp = app.Detach();
     return TRUE;
 }
 
@@ -200,7 +173,7 @@ BOOL CContactFinder::Find(LPCWSTR text, DWORD flags, CONTACT_INFO *out)
     ComRef<IContact> contact;
     if (FAILED(item->QueryInterface(IID_IContact, contact.OutVoid())) || !contact)
         return FALSE;
-    ReadContact(contact.operator->(), out);
+    ReadContact(contact.Get(), out);
     return TRUE;
 }
 

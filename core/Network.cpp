@@ -1,18 +1,68 @@
 #include "core/Network.h"
 
+#include "core/EventHub.h"
+#include "core/Global.h"
 #include "core/Settings.h"
 
 namespace {
 
+const int kSettingDownloadHomeNetworkOnly = 80;
+const int kSettingIsTestRoam = 95;
+const int kSettingIsRoaming = 96;
 const int kSettingMultiNetwork = 202;
 const int kSettingLastScannedNetworkType = 203;
+
+bool ServesTwoNetworks()
+{
+    return Config_GetDword(kSettingMultiNetwork) == 1;
+}
+
+const CEventHub *EventHub()
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    return global ? global->m_pEventHub : nullptr;
+}
+
+bool PhoneRoams()
+{
+    if (Config_GetDword(kSettingIsTestRoam))
+        return Config_GetDword(kSettingIsRoaming) != 0;
+    const CEventHub *hub = EventHub();
+    return hub && hub->IsRoaming();
+}
 
 }  // namespace
 
 int Net_GetCurrentNetwork()
 {
     // A single-network phone is always on GSM, whatever the radio last scanned.
-    if (Config_GetDword(kSettingMultiNetwork) != 1)
+    if (!ServesTwoNetworks())
         return NET_GSM;
     return Config_GetDword(kSettingLastScannedNetworkType) == 1 ? NET_CDMA : NET_GSM;
+}
+
+BOOL Net_UsesCdmaRules(CMsgProps * /*props*/)
+{
+    return !(ServesTwoNetworks() && Net_GetCurrentNetwork() == NET_GSM);
+}
+
+BOOL Net_IsRoaming(BOOL anyNetwork)
+{
+    if (!PhoneRoams())
+        return FALSE;
+    return anyNetwork || Config_GetDword(kSettingDownloadHomeNetworkOnly) != 0;
+}
+
+BOOL Net_Is1xRttCoverage()
+{
+    const CEventHub *hub = EventHub();
+    if (!hub || NetState_IsCamped3G())
+        return FALSE;
+    return hub->IsCallActive();
+}
+
+BOOL Net_IsPhoneRadioOff()
+{
+    const CEventHub *hub = EventHub();
+    return hub && !hub->IsRadioOn();
 }

@@ -1,7 +1,10 @@
-// The phone's networks and which one the system works on now.
+// The phone's networks, which one the system works on now, and the phone's
+// roaming, radio and call state as the event hub keeps it.
 #pragma once
 
 #include "platform/windows.h"
+
+class CMsgProps;
 
 #define NET_GSM 1
 #define NET_CDMA 2
@@ -9,3 +12,18 @@
 // NET_CDMA when the phone serves two networks and last scanned a CDMA one;
 // NET_GSM otherwise.
 int Net_GetCurrentNetwork();
+// Whether the CDMA network's rules apply: always on a phone serving one
+// network; on a phone serving two, unless it is on its GSM one. props are
+// those of the message the answer is for, or null.
+BOOL Net_UsesCdmaRules(CMsgProps *props);
+
+// Whether the phone roams: setting IsRoaming while setting IsTestRoam is on,
+// else the event hub's roaming state (0 without a hub). With anyNetwork the
+// state itself; otherwise roaming counts only when setting
+// DownloadHomeNetworkOnly keeps downloads to the home network.
+BOOL Net_IsRoaming(BOOL anyNetwork);
+// Whether a voice call holds the 1x radio, which then carries no data: 0
+// without an event hub or while camped on a 3G network.
+BOOL Net_Is1xRttCoverage();
+// 1 when an event hub exists and tells that the radio is off.
+BOOL Net_IsPhoneRadioOff();

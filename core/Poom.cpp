@@ -1,6 +1,7 @@
 #include "core/Poom.h"
 
 #include "core/Stream.h"
+#include "platform/comref.h"
 
 #include <cstring>
 #include <utility>
@@ -18,29 +19,6 @@ constexpr HRESULT kNoDataObject = static_cast<HRESULT>(0x800004E1);
 constexpr ULONG kBlockBytes = 4096;
 // Room for a ring-tone path, terminator included.
 constexpr int kPathChars = 260;
-
-// One reference to an interface, released when it goes.
-template <class T>
-class ComRef {
-public:
-    ComRef() = default;
-    ComRef(const ComRef &) = delete;
-    ComRef &operator=(const ComRef &) = delete;
-    ~ComRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-
-    T **Out() { return &m_p; }
-    void **OutVoid() { return reinterpret_cast<void **>(&m_p); }
-    T *Get() const { return m_p; }
-    T *operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T *m_p = nullptr;
-};
 
 // The core's file stream, closed when it goes.
 class FileStream {
@@ -83,12 +61,11 @@ private:
 template <class I>
 bool ReadText(I *item, HRESULT (I::*get)(BSTR *), CString &out)
 {
-    BSTR value = nullptr;
-    HRESULT hr = (item->*get)(&value);
-    if (SUCCEEDED(hr))
-        out = CString(value, static_cast<int>(SysStringLen(value)));
-    SysFreeString(value);
-    return SUCCEEDED(hr);
+    Bstr value;
+    if (FAILED((item->*get)(value.Out())))
+        return false;
+    out = CString(value.Get(), static_cast<int>(SysStringLen(value.Get())));
+    return true;
 }
 
 // A date field; false for an unreadable date and for the store's "no date".
@@ -396,9 +373,9 @@ IPOutlookApp2 *QVR_Poom::GetOutlookApp()
         return g_app;
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
         return nullptr;
-    IPOutlookApp2 *app = nullptr;
+    ComRef<IPOutlookApp2> app;
     if (FAILED(CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                reinterpret_cast<void **>(&app))) ||
+                                app.OutVoid())) ||
         !app) {
         CoUninitialize();
         return nullptr;
@@ -406,11 +383,11 @@ IPOutlookApp2 *QVR_Poom::GetOutlookApp()
     ++g_appRefs;
     if (FAILED(app->Logon(nullptr))) {
         --g_appRefs;
-        app->Release();
+        app.Reset();
         CoUninitialize();
         return nullptr;
     }
-    g_app = app;
+    g_app = app.Detach();
     return g_app;
 }
 
@@ -499,8 +476,7 @@ int QVR_Poom::Get(long oid, void *record)
 {
     if (!record)
         return 0;
-    ComRef<IDispatch> item;
-    *item.Out() = GetIFromOid(oid);
+    ComRef<IDispatch> item(GetIFromOid(oid));
     if (!item)
         return 0;
     FillRecord(*this, item.Get(), record);
@@ -529,11 +505,8 @@ IItem *QVR_Poom::GetItemFromOid(long oid)
 
 int QVR_Poom::IsValidOID(long oid)
 {
-    IDispatch *item = GetIFromOid(oid);
-    if (!item)
-        return 0;
-    item->Release();
-    return 1;
+    ComRef<IDispatch> item(GetIFromOid(oid));
+    return item ? 1 : 0;
 }
 
 // ---- Item strings ----

@@ -7,41 +7,19 @@
 #include <new>
 
 #include "core/Poom.h"
+#include "platform/comref.h"
 
 namespace {
 
 constexpr LONGLONG kTicksPerMinute = 600000000;
 
-// One reference on an interface, released when it goes.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    Ref(const Ref &) = delete;
-    Ref &operator=(const Ref &) = delete;
-
-    T **Out() { return &m_p; }
-    void **OutVoid() { return reinterpret_cast<void **>(&m_p); }
-    T *operator->() const { return m_p; }
-    T *Get() const { return m_p; }
-
-private:
-    T *m_p = nullptr;
-};
-
 template <class T>
 bool ReadText(T *object, HRESULT (T::*get)(BSTR *), CString *out)
 {
-    BSTR value = nullptr;
-    if (FAILED((object->*get)(&value)))
+    Bstr value;
+    if (FAILED((object->*get)(value.Out())))
         return false;
-    *out = value ? static_cast<LPCWSTR>(value) : u"";
-    SysFreeString(value);
+    *out = value.Get() ? static_cast<LPCWSTR>(value.Get()) : u"";
     return true;
 }
 
@@ -195,8 +173,8 @@ public:
     template <class T>
     bool Rule(T *item)
     {
-        Ref<IRecurrencePattern> pattern;
-        if (FAILED(item->GetRecurrencePattern(pattern.Out())) || !pattern.Get())
+        ComRef<IRecurrencePattern> pattern;
+        if (FAILED(item->GetRecurrencePattern(pattern.Out())) || !pattern)
             return true;
         CString rule;
         m_poom.FormatRecurrenceString(pattern.Get(), rule);
@@ -223,14 +201,14 @@ private:
 
 bool WriteAttendees(CalendarWriter &out, IAppointment *item)
 {
-    Ref<IRecipients> recipients;
+    ComRef<IRecipients> recipients;
     int count = 0;
-    if (FAILED(item->get_Recipients(recipients.Out())) || !recipients.Get() ||
+    if (FAILED(item->get_Recipients(recipients.Out())) || !recipients ||
         FAILED(recipients->get_Count(&count)))
         return false;
     for (int i = 1; i <= count; i++) {
-        Ref<IRecipient> recipient;
-        if (FAILED(recipients->Item(i, recipient.Out())) || !recipient.Get())
+        ComRef<IRecipient> recipient;
+        if (FAILED(recipients->Item(i, recipient.Out())) || !recipient)
             return false;
         CString name;
         CString address;
@@ -450,6 +428,20 @@ void AppendNonZero(CString &rule, IRecurrencePattern *pattern, HRESULT (IRecurre
         rule.AppendFormat(format, int(value));
 }
 
+// Writes one item's vCalendar file at path; a file not written whole is
+// removed.
+template <class I>
+BOOL ExportCalendarItem(QVR_Poom &poom, I *item, LPCWSTR path, bool (*write)(CalendarWriter &, I *))
+{
+    if (!item || !path)
+        return FALSE;
+    CRT_FILE *file = Crt_wfopen(path, u"w");
+    if (!file)
+        return FALSE;
+    CalendarWriter out(poom, file);
+    return Export_FinishFile(file, path, write(out, item));
+}
+
 }  // namespace
 
 BOOL Export_FinishFile(CRT_FILE *file, LPCWSTR path, BOOL written)
@@ -465,27 +457,25 @@ BOOL QVR_Poom::Export(long oid, LPCWSTR path)
 {
     if (!path)
         return FALSE;
-    Ref<IDispatch> item;
-    *item.Out() = GetIFromOid(oid);
-    if (!item.Get())
+    ComRef<IDispatch> item(GetIFromOid(oid));
+    if (!item)
         return FALSE;
     switch (m_type) {
     case POOM_APPOINTMENTS: {
-        Ref<IAppointment> appointment;
+        ComRef<IAppointment> appointment;
         return SUCCEEDED(item->QueryInterface(IID_IAppointment, appointment.OutVoid())) &&
                ExportAppointment(appointment.Get(), path);
     }
     case POOM_TASKS: {
-        Ref<ITask> task;
+        ComRef<ITask> task;
         return SUCCEEDED(item->QueryInterface(IID_ITask, task.OutVoid())) && ExportTask(task.Get(), path);
     }
     case POOM_CONTACTS: {
-        Ref<IContact> contact;
+        ComRef<IContact> contact;
         if (FAILED(item->QueryInterface(IID_IContact, contact.OutVoid())))
             return FALSE;
-        Ref<IItem> props;
-        *props.Out() = GetItemFromOid(oid);
-        return props.Get() && ExportVCard(contact.Get(), props.Get(), path);
+        ComRef<IItem> props(GetItemFromOid(oid));
+        return props && ExportVCard(contact.Get(), props.Get(), path);
     }
     default:
         return FALSE;
@@ -494,24 +484,12 @@ BOOL QVR_Poom::Export(long oid, LPCWSTR path)
 
 BOOL QVR_Poom::ExportAppointment(IAppointment *item, LPCWSTR path)
 {
-    if (!item || !path)
-        return FALSE;
-    CRT_FILE *file = Crt_wfopen(path, u"w");
-    if (!file)
-        return FALSE;
-    CalendarWriter out(*this, file);
-    return Export_FinishFile(file, path, WriteAppointment(out, item));
+    return ExportCalendarItem(*this, item, path, WriteAppointment);
 }
 
 BOOL QVR_Poom::ExportTask(ITask *item, LPCWSTR path)
 {
-    if (!item || !path)
-        return FALSE;
-    CRT_FILE *file = Crt_wfopen(path, u"w");
-    if (!file)
-        return FALSE;
-    CalendarWriter out(*this, file);
-    return Export_FinishFile(file, path, WriteTask(out, item));
+    return ExportCalendarItem(*this, item, path, WriteTask);
 }
 
 BOOL QVR_Poom::WriteStringBlock(CRT_FILE *file, LPCWSTR name, LPCWSTR params, LPCWSTR value, BOOL quotedPrintable,

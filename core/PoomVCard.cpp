@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Poom.h"
+#include "platform/comref.h"
 
 namespace {
 
@@ -17,11 +18,10 @@ using ContactText = HRESULT (IContact::*)(BSTR *);
 
 bool ReadText(IContact *contact, ContactText get, CString *out)
 {
-    BSTR value = nullptr;
-    if (FAILED((contact->*get)(&value)))
+    Bstr value;
+    if (FAILED((contact->*get)(value.Out())))
         return false;
-    *out = value ? static_cast<LPCWSTR>(value) : u"";
-    SysFreeString(value);
+    *out = value.Get() ? static_cast<LPCWSTR>(value.Get()) : u"";
     return true;
 }
 
@@ -151,8 +151,8 @@ bool ReadSoundFile(LPCWSTR path, std::vector<BYTE> *data)
 // opened, false when a read fails.
 bool ReadPicture(IItem *item, std::vector<BYTE> *data)
 {
-    IStream *stream = nullptr;
-    if (!item || FAILED(item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ, &stream)) || !stream)
+    ComRef<IStream> stream;
+    if (!item || FAILED(item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ, stream.Out())) || !stream)
         return true;
     BYTE block[kBlockSize];
     ULONG got = 0;
@@ -163,7 +163,6 @@ bool ReadPicture(IItem *item, std::vector<BYTE> *data)
         if (ok)
             data->insert(data->end(), block, block + got);
     } while (ok && got == sizeof block);
-    stream->Release();
     return ok;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/CString.h"
 #include "platform/windows.h"
+#include "support/TestDevice.h"
 
 namespace {
 
@@ -204,4 +205,35 @@ TEST(Exports, TwoDeliverablesKeepTheirOwnEmptyString)
     EXPECT_EQ((*lunkettBlock)->refs, -1);
     EXPECT_EQ((*lunkettBlock)->length, 0);
     EXPECT_TRUE(FreeLibrary(lunkett));
+}
+
+// The device-state queries are the core's own, so each deliverable answers
+// them from the device as the core does.
+TEST(Exports, EachDeliverableAnswersTheDeviceStateQueries)
+{
+    typedef BOOL (*IsCamp3GProc)();
+    typedef BOOL (*GetVolumeProc)(UINT, DWORD *);
+    typedef LONG (*ReadUserDwordProc)(LPCWSTR, LPCWSTR, DWORD *);
+    const LPCWSTR modules[] = {u"Corvane.dll", u"Lunkett.dll", u"Halvex.dll"};
+    TestDevice device;
+    for (LPCWSTR name : modules) {
+        HMODULE module = LoadLibraryW(name);
+        ASSERT_NE(module, nullptr);
+        auto isCamp3G = ProcAs<IsCamp3GProc>(GetProcAddressW(module, u"isCamp3G"));
+        auto getVolume = ProcAs<GetVolumeProc>(GetProcAddressW(module, u"getVolume"));
+        auto readUserDword = ProcAs<ReadUserDwordProc>(GetProcAddressW(module, u"Reg_ReadUserDword"));
+        ASSERT_NE(isCamp3G, nullptr);
+        ASSERT_NE(getVolume, nullptr);
+        ASSERT_NE(readUserDword, nullptr);
+
+        // A new device is camped on 3G at the loudest volume.
+        EXPECT_TRUE(isCamp3G());
+        DWORD step = 0;
+        EXPECT_TRUE(getVolume(1, &step));
+        EXPECT_EQ(step, 5u);
+        DWORD ringer = 0;
+        EXPECT_EQ(readUserDword(u"ControlPanel\\Volume", u"Ringer", &ringer), ERROR_SUCCESS);
+        EXPECT_EQ(ringer, 0xFFFFFFFFu);
+        EXPECT_TRUE(FreeLibrary(module));
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "core/ContactFinder.h"
 #include "core/Global.h"
+#include "platform/comref.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
 
@@ -21,29 +22,6 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-
-// One reference, released with the holder.
-template <class I>
-struct Ref {
-    I *p = nullptr;
-    Ref() = default;
-    Ref(const Ref &) = delete;
-    Ref &operator=(const Ref &) = delete;
-    ~Ref()
-    {
-        if (p)
-            p->Release();
-    }
-    I *operator->() const { return p; }
-    void **Out() { return reinterpret_cast<void **>(&p); }
-};
-
-std::u16string Take(BSTR text)
-{
-    std::u16string out = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return out;
-}
 
 SYSTEMTIME TimeOf(DATE date)
 {
@@ -58,33 +36,33 @@ public:
     Store()
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        EXPECT_EQ(CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2, m_app.Out()),
-                  S_OK);
-        if (m_app.p) {
+        EXPECT_EQ(
+            CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2, m_app.OutVoid()),
+            S_OK);
+        if (m_app) {
             EXPECT_EQ(m_app->Logon(nullptr), S_OK);
         }
     }
     ~Store()
     {
-        if (m_app.p) {
+        if (m_app) {
             m_app->Logoff();
-            m_app->Release();
-            m_app.p = nullptr;
+            m_app.Reset();
         }
         CoUninitialize();
     }
 
     template <class I>
-    void Get(LONG oid, const IID &iid, Ref<I> *out)
+    void Get(LONG oid, const IID &iid, ComRef<I> *out)
     {
-        Ref<IDispatch> item;
-        ASSERT_EQ(m_app->GetItemFromOid(oid, &item.p), S_OK) << oid;
-        ASSERT_EQ(item->QueryInterface(iid, out->Out()), S_OK) << oid;
+        ComRef<IDispatch> item;
+        ASSERT_EQ(m_app->GetItemFromOid(oid, item.Out()), S_OK) << oid;
+        ASSERT_EQ(item->QueryInterface(iid, out->OutVoid()), S_OK) << oid;
     }
-    void GetItem(LONG oid, Ref<IItem> *out) { ASSERT_EQ(m_app->GetItemFromOidEx(oid, 0, &out->p), S_OK); }
+    void GetItem(LONG oid, ComRef<IItem> *out) { ASSERT_EQ(m_app->GetItemFromOidEx(oid, 0, out->Out()), S_OK); }
 
 private:
-    Ref<IPOutlookApp2> m_app;
+    ComRef<IPOutlookApp2> m_app;
 };
 
 // Each word is quoted for the shell that runs the tool.
@@ -196,14 +174,14 @@ TEST_F(ContactsCommand, AddedItemsAreListedInOidOrderAcrossKinds)
 
     // The values reached the properties their names give.
     Store store;
-    Ref<IContact> c;
+    ComRef<IContact> c;
     store.Get(contact, IID_IContact, &c);
     DATE birthday = 0;
     ASSERT_EQ(c->get_Birthday(&birthday), S_OK);
     SYSTEMTIME born = TimeOf(birthday);
     EXPECT_EQ(born.wYear * 10000 + born.wMonth * 100 + born.wDay, 19800517);
 
-    Ref<ITask> t;
+    ComRef<ITask> t;
     store.Get(task, IID_ITask, &t);
     DATE due = 0;
     LONG importance = 0;
@@ -216,7 +194,7 @@ TEST_F(ContactsCommand, AddedItemsAreListedInOidOrderAcrossKinds)
     EXPECT_EQ(importance, 2);
     EXPECT_EQ(complete, VARIANT_TRUE);
 
-    Ref<IAppointment> a;
+    ComRef<IAppointment> a;
     store.Get(appointment, IID_IAppointment, &a);
     DATE end = 0;
     LONG busy = 0;
@@ -227,8 +205,8 @@ TEST_F(ContactsCommand, AddedItemsAreListedInOidOrderAcrossKinds)
     VARIANT_BOOL recurring = VARIANT_FALSE;
     a->get_IsRecurring(&recurring);
     EXPECT_EQ(recurring, VARIANT_TRUE);
-    Ref<IRecurrencePattern> pattern;
-    ASSERT_EQ(a->GetRecurrencePattern(&pattern.p), S_OK);
+    ComRef<IRecurrencePattern> pattern;
+    ASSERT_EQ(a->GetRecurrencePattern(pattern.Out()), S_OK);
     LONG type = -1, interval = 0, mask = 0, occurrences = 0;
     pattern->get_RecurrenceType(&type);
     pattern->get_Interval(&interval);
@@ -238,20 +216,20 @@ TEST_F(ContactsCommand, AddedItemsAreListedInOidOrderAcrossKinds)
     EXPECT_EQ(interval, 2);
     EXPECT_EQ(mask, 34);
     EXPECT_EQ(occurrences, 3);
-    Ref<IRecipients> recipients;
-    ASSERT_EQ(a->get_Recipients(&recipients.p), S_OK);
+    ComRef<IRecipients> recipients;
+    ASSERT_EQ(a->get_Recipients(recipients.Out()), S_OK);
     int count = 0;
     recipients->get_Count(&count);
     ASSERT_EQ(count, 2);
     const char16_t *expected[2][2] = {{u"Ann Berg", u"ann@example.com"}, {u"bob@example.com", u"bob@example.com"}};
     for (int i = 0; i < 2; ++i) {
-        Ref<IRecipient> r;
-        ASSERT_EQ(recipients->Item(i + 1, &r.p), S_OK);
-        BSTR name = nullptr, address = nullptr;
-        r->get_Name(&name);
-        r->get_Address(&address);
-        EXPECT_EQ(Take(name), expected[i][0]);
-        EXPECT_EQ(Take(address), expected[i][1]);
+        ComRef<IRecipient> r;
+        ASSERT_EQ(recipients->Item(i + 1, r.Out()), S_OK);
+        Bstr name, address;
+        r->get_Name(name.Out());
+        r->get_Address(address.Out());
+        EXPECT_EQ(name.Text(), expected[i][0]);
+        EXPECT_EQ(address.Text(), expected[i][1]);
     }
 }
 
@@ -264,10 +242,10 @@ TEST_F(ContactsCommand, PictureAndRingToneAreStoredOnTheContact)
     LONG oid = Add({"FileAs=Pia", "Picture=\\My Documents\\face.png", "RingTone=\\My Documents\\ring.wav"});
 
     Store store;
-    Ref<IItem> item;
+    ComRef<IItem> item;
     store.GetItem(oid, &item);
-    Ref<IStream> stream;
-    ASSERT_EQ(item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ, &stream.p), S_OK);
+    ComRef<IStream> stream;
+    ASSERT_EQ(item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ, stream.Out()), S_OK);
     std::string stored(picture.size() + 16, '\0');
     ULONG read = 0;
     ASSERT_EQ(stream->Read(stored.data(), ULONG(stored.size()), &read), S_OK);

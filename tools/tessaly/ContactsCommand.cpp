@@ -206,30 +206,29 @@ bool ReadRow(IContact *contact, Row *row)
     return true;
 }
 
-bool ReadRow(IAppointment *appointment, Row *row)
+// An appointment or a task: its subject, and its start as the extra field.
+template <class I>
+bool ReadSubjectRow(I *item, HRESULT (I::*getStart)(DATE *), Row *row)
 {
     Bstr subject;
     DATE start = PIM_NO_DATE;
-    if (FAILED(appointment->get_Oid(&row->oid)))
+    if (FAILED(item->get_Oid(&row->oid)))
         return false;
-    appointment->get_Subject(subject.Out());
+    item->get_Subject(subject.Out());
     row->name = subject.Text();
-    if (SUCCEEDED(appointment->get_Start(&start)))
+    if (SUCCEEDED((item->*getStart)(&start)))
         row->extra = Pim_DateText(start);
     return true;
 }
 
+bool ReadRow(IAppointment *appointment, Row *row)
+{
+    return ReadSubjectRow(appointment, &IAppointment::get_Start, row);
+}
+
 bool ReadRow(ITask *task, Row *row)
 {
-    Bstr subject;
-    DATE start = PIM_NO_DATE;
-    if (FAILED(task->get_Oid(&row->oid)))
-        return false;
-    task->get_Subject(subject.Out());
-    row->name = subject.Text();
-    if (SUCCEEDED(task->get_StartDate(&start)))
-        row->extra = Pim_DateText(start);
-    return true;
+    return ReadSubjectRow(task, &ITask::get_StartDate, row);
 }
 
 template <class I>

@@ -1,65 +1,12 @@
-// The tool's way into the device's contacts, calendar and tasks: interface
-// and string holders that give back what they took, the logged-on
-// application, and the three kinds of item.
+// The tool's way into the device's contacts, calendar and tasks: the
+// logged-on application and the three kinds of item.
 #pragma once
 
 #include <string>
 
 #include "core/Poom.h"
+#include "platform/comref.h"
 #include "platform/windows.h"
-
-// One reference on a COM interface, released with the holder.
-template <class I>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() { Reset(); }
-    ComRef(const ComRef &) = delete;
-    ComRef &operator=(const ComRef &) = delete;
-
-    I *Get() const { return m_p; }
-    I *operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    // For a call that hands back a new reference.
-    I **Out()
-    {
-        Reset();
-        return &m_p;
-    }
-    // For QueryInterface and CoCreateInstance.
-    void **OutVoid() { return reinterpret_cast<void **>(Out()); }
-    void Reset()
-    {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-
-private:
-    I *m_p = nullptr;
-};
-
-// A BSTR freed with the holder; Out() takes one an interface hands back.
-class Bstr {
-public:
-    Bstr() = default;
-    explicit Bstr(const std::u16string &text) : m_text(SysAllocStringLen(text.data(), UINT(text.size()))) {}
-    ~Bstr() { SysFreeString(m_text); }
-    Bstr(const Bstr &) = delete;
-    Bstr &operator=(const Bstr &) = delete;
-
-    BSTR Get() const { return m_text; }
-    BSTR *Out()
-    {
-        SysFreeString(m_text);
-        m_text = nullptr;
-        return &m_text;
-    }
-    std::u16string Text() const { return m_text ? std::u16string(m_text, SysStringLen(m_text)) : std::u16string(); }
-
-private:
-    BSTR m_text = nullptr;
-};
 
 enum class PimKind { Contact, Appointment, Task };
 

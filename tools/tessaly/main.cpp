@@ -21,7 +21,8 @@ void Usage()
                  "  contacts add [contact|appointment|task] Field=Value ...\n"
                  "  contacts list [contact|appointment|task]\n"
                  "  vcard OID\n"
-                 "  vcal OID\n");
+                 "  vcal OID\n"
+                 "  device\n");
 }
 
 }  // namespace
@@ -65,6 +66,8 @@ int main(int argc, char **argv)
         return RunVcardCommand(args);
     if (command == "vcal")
         return RunVcalCommand(args);
+    if (command == "device")
+        return RunDeviceCommand(args);
     Usage();
     return 2;
 }

@@ -32,6 +32,48 @@ constexpr DWORD COMMS_MAX_VALUE_BYTES = 64 * 1024;
 
 #define SIM_TEXT_CHARS 256
 
+// The phone and connection state the radio publishes. A new device starts as
+// a phone at home on a 3G network with the radio on, no call and no data
+// connection; tests and `tessaly reg set` change the values, and every write
+// raises the registry change notifications as on a phone.
+//
+// HKEY_LOCAL_MACHINE\System\State\Phone (PHONE_STATE_KEY)
+//   "Status" REG_DWORD                 PHONE_STATUS_* bits (0)
+//   "Current Operator Name" REG_SZ     the network's name ("")
+// HKEY_LOCAL_MACHINE\System\State\Connections (CONNECTIONS_STATE_KEY)
+//   "Count" REG_DWORD                  data connections up (0)
+// HKEY_LOCAL_MACHINE\System\State\Connections\Cellular (CELLULAR_CONNECTIONS_KEY)
+//   "Count" REG_DWORD                  cellular data connections up (0)
+// HKEY_LOCAL_MACHINE\System\OEM_State\RSSI (RSSI_STATE_KEY)
+//   "CSAF" REG_DWORD                   signal indicator; RSSI_CSAF_3G* on 3G (0x40)
+// HKEY_LOCAL_MACHINE\Security\RIL (RIL_STATE_KEY)
+//   "LastScannedNetworkType" REG_DWORD 1 CDMA, 0 GSM (0)
+// HKEY_CURRENT_USER\ControlPanel\Volume (VOLUME_KEY)
+//   "Volume", "Ringer" REG_DWORD       0 silent .. 0xFFFFFFFF loudest (0xFFFFFFFF)
+constexpr LPCWSTR PHONE_STATE_KEY = u"System\\State\\Phone";
+constexpr LPCWSTR PHONE_STATUS_VALUE = u"Status";
+constexpr LPCWSTR PHONE_OPERATOR_VALUE = u"Current Operator Name";
+constexpr LPCWSTR CONNECTIONS_STATE_KEY = u"System\\State\\Connections";
+constexpr LPCWSTR CELLULAR_CONNECTIONS_KEY = u"System\\State\\Connections\\Cellular";
+constexpr LPCWSTR CONNECTIONS_COUNT_VALUE = u"Count";
+constexpr LPCWSTR RSSI_STATE_KEY = u"System\\OEM_State\\RSSI";
+constexpr LPCWSTR RSSI_CSAF_VALUE = u"CSAF";
+constexpr LPCWSTR RIL_STATE_KEY = u"Security\\RIL";
+constexpr LPCWSTR RIL_LAST_SCANNED_VALUE = u"LastScannedNetworkType";
+constexpr LPCWSTR VOLUME_KEY = u"ControlPanel\\Volume";
+constexpr LPCWSTR VOLUME_SYSTEM_VALUE = u"Volume";
+constexpr LPCWSTR VOLUME_RINGER_VALUE = u"Ringer";
+
+#define PHONE_STATUS_RADIO_OFF 0x00000010u
+#define PHONE_STATUS_ROAMING 0x00000200u
+#define PHONE_STATUS_VOICE_CALL 0x20000000u
+
+// The two signal indicator values that mean the phone is camped on 3G.
+#define RSSI_CSAF_3G 0x00000040u
+#define RSSI_CSAF_3G_ALT 0x00000010u
+
+#define VOLUME_LOUDEST 0xFFFFFFFFu
+
 // Results beyond those of types.h and com.h.
 #define SIM_E_NOSIM ((HRESULT)0x88000101)         // no SIM inserted
 #define SIM_E_NOTSUPPORTED ((HRESULT)0x88000102)  // facility or storage without state here

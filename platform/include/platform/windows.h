@@ -21,3 +21,5 @@
 #include "platform/comms.h"
 #include "platform/pim.h"
 #include "platform/inet.h"
+#include "platform/dbvol.h"
+#include "platform/xmldom.h"

@@ -37,9 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The device's own programs, which exist without a file.
+// The device's own programs, which exist without a file. The transport host
+// is one of them until a host map names the program that stands in for it.
 const char16_t *const kBuiltInPrograms[] = {u"\\Windows\\tmail.exe", u"\\Windows\\peghelp.exe",
-                                            u"\\Windows\\cprog.exe"};
+                                            u"\\Windows\\cprog.exe", u"\\Windows\\TessalyTransport.exe"};
 
 std::string FolderOfThisLibrary()
 {

@@ -4,6 +4,7 @@
 
 #include "inet/InetModule.h"
 #include "pim/Module.h"
+#include "xml/XmlModule.h"
 #include "platform/regnotify.h"
 #include "platform/shell.h"
 
@@ -41,6 +42,7 @@ const PlatformModule kPlatformModules[] = {
     {u"aygshell.dll", false, kShellOrdinals},
     {u"pimstore.dll", false, kPimStoreOrdinals},
     {u"wininet.dll", false, inet::kModuleExports},
+    {u"msxml3.dll", false, xml::kModuleExports},
 };
 
 }  // namespace

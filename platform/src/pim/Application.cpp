@@ -80,6 +80,17 @@ private:
     int m_kind;
 };
 
+// What every call that hands back an object checks first: a place to put it,
+// emptied, and a logged-on store.
+template <class T>
+HRESULT StartCall(Application &app, T **out, std::shared_ptr<Store> *store)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return app.CurrentStore(store);
+}
+
 }  // namespace
 
 HRESULT Application::Logon(HWND)
@@ -110,11 +121,8 @@ HRESULT Application::CurrentStore(std::shared_ptr<Store> *store)
 
 HRESULT Application::GetDefaultFolder(int folder, IFolder **out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
     std::shared_ptr<Store> store;
-    HRESULT hr = CurrentStore(&store);
+    HRESULT hr = StartCall(*this, out, &store);
     if (FAILED(hr))
         return hr;
     int kind = KindOfFolder(folder);
@@ -126,11 +134,8 @@ HRESULT Application::GetDefaultFolder(int folder, IFolder **out)
 
 HRESULT Application::CreateItem(int kind, IDispatch **out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
     std::shared_ptr<Store> store;
-    HRESULT hr = CurrentStore(&store);
+    HRESULT hr = StartCall(*this, out, &store);
     if (FAILED(hr))
         return hr;
     if (!IsItemKind(kind))
@@ -142,11 +147,8 @@ HRESULT Application::CreateItem(int kind, IDispatch **out)
 
 HRESULT Application::OpenItem(LONG oid, REFIID iid, void **out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
     std::shared_ptr<Store> store;
-    HRESULT hr = CurrentStore(&store);
+    HRESULT hr = StartCall(*this, out, &store);
     if (FAILED(hr))
         return hr;
     if (oid <= 0)

@@ -92,30 +92,64 @@ HRESULT DeleteRows(sqlite3 *db, const char *sql, LONG oid)
 
 }  // namespace
 
+Store::Store() : m_volume(u"\\pim.db", [this] { return Unmount(); })
+{
+}
+
 HRESULT Store::Open(std::shared_ptr<Store> *out)
 {
     auto store = std::make_shared<Store>();
-    std::string path = DeviceFile("pim.db");
+    store->m_path = DeviceFile("pim.db");
+    std::lock_guard<std::mutex> guard(store->m_lock);
+    HRESULT hr = store->Mount();
+    if (FAILED(hr))
+        return hr;
+    *out = std::move(store);
+    return S_OK;
+}
+
+HRESULT Store::Mount()
+{
+    if (m_db.IsOpen())
+        return S_OK;
     LONG error = ERROR_SUCCESS;
     // Processes starting together on a fresh device race for the journal
     // mode and the schema, and SQLite refuses some of those lock upgrades
     // at once instead of waiting: a busy database is tried again.
     wm::run::Retry([&] {
-        error = store->m_db.Open(path);
-        int rc = error == ERROR_SUCCESS ? store->m_db.Exec(kSchema) : SQLITE_OK;
+        error = m_db.Open(m_path);
+        int rc = error == ERROR_SUCCESS ? m_db.Exec(kSchema) : SQLITE_OK;
         if (rc != SQLITE_OK)
             error = reg::ErrorFromSqlite(rc, true);
         return error != ERROR_TIMEOUT && !IsBusy(rc);
     });
-    if (error != ERROR_SUCCESS)
+    if (error != ERROR_SUCCESS) {
+        m_db.Close();
         return FromWin32(error);
-    *out = std::move(store);
+    }
+    m_volume.SetMounted(true);
     return S_OK;
+}
+
+LONG Store::Unmount()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_db.IsOpen())
+        return ERROR_SUCCESS;
+    // A reader of another process can hold the log; then nothing is closed.
+    int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return reg::ErrorFromSqlite(rc, true);
+    m_db.Close();
+    m_volume.SetMounted(false);
+    return ERROR_SUCCESS;
 }
 
 HRESULT Store::Load(LONG oid, ItemRecord *record)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (HRESULT hr = Mount(); FAILED(hr))
+        return hr;
     reg::Transaction t(m_db, Kind::Read);
     if (t.Status() != ERROR_SUCCESS)
         return FromWin32(t.Status());
@@ -169,6 +203,8 @@ HRESULT Store::ReadItem(LONG oid, ItemRecord *record)
 HRESULT Store::Save(ItemRecord *record, const Changes &changes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (HRESULT hr = Mount(); FAILED(hr))
+        return hr;
     reg::Transaction t(m_db, Kind::Write);
     if (t.Status() != ERROR_SUCCESS)
         return FromWin32(t.Status());
@@ -258,6 +294,8 @@ HRESULT Store::WriteRecipients(const ItemRecord &record)
 HRESULT Store::Delete(LONG oid)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (HRESULT hr = Mount(); FAILED(hr))
+        return hr;
     reg::Transaction t(m_db, Kind::Write);
     if (t.Status() != ERROR_SUCCESS)
         return FromWin32(t.Status());
@@ -279,6 +317,8 @@ HRESULT Store::Delete(LONG oid)
 HRESULT Store::List(int kind, std::vector<LONG> *oids)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (HRESULT hr = Mount(); FAILED(hr))
+        return hr;
     Query q(m_db.Handle(), "SELECT oid FROM items WHERE kind = ?1 ORDER BY oid");
     q.Bind(1, int64_t(kind));
     std::vector<LONG> found;
@@ -293,6 +333,8 @@ HRESULT Store::List(int kind, std::vector<LONG> *oids)
 HRESULT Store::VisitContacts(const std::function<bool(LONG, const std::map<CEPROPID, std::u16string> &)> &visit)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (HRESULT hr = Mount(); FAILED(hr))
+        return hr;
     // Only text fields take part in a lookup; the low word of an id is its type.
     Query q(m_db.Handle(), "SELECT p.oid, p.propid, p.value FROM props p JOIN items i ON i.oid = p.oid"
                            " WHERE i.kind = ?1 AND (p.propid & 65535) = ?2 ORDER BY p.oid");

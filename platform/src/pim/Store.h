@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "kernel/dbvolumes.h"
 #include "pim/ItemRecord.h"
 #include "registry/sql.h"
 
@@ -26,6 +27,8 @@ struct Changes {
 
 class Store {
 public:
+    Store();
+
     // Opens (making when needed) the current device's database.
     static HRESULT Open(std::shared_ptr<Store> *out);
 
@@ -43,6 +46,10 @@ public:
     HRESULT VisitContacts(const std::function<bool(LONG, const std::map<CEPROPID, std::u16string> &)> &visit);
 
 private:
+    // Opens the connection again after the volume was unmounted; under the lock.
+    HRESULT Mount();
+    // The volume's unmount: flushes the log into the file and closes.
+    LONG Unmount();
     HRESULT ReadItem(LONG oid, ItemRecord *record);
     HRESULT WriteProps(const ItemRecord &record, const Changes &changes);
     HRESULT WritePattern(const ItemRecord &record);
@@ -50,6 +57,9 @@ private:
 
     std::mutex m_lock;
     reg::Database m_db;
+    std::string m_path;
+    // Last, so it goes first and no unmount runs on a store being destroyed.
+    kernel::DbVolume m_volume;
 };
 
 }  // namespace plat::pim

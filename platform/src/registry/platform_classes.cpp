@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/pim.h"
+#include "platform/xmldom.h"
 #include "registry/key_path.h"
 #include "registry/rows.h"
 
@@ -41,7 +42,20 @@ LONG AddInprocServer(Database &db, REFCLSID clsid, LPCWSTR module)
 
 LONG AddPlatformClasses(Database &db)
 {
-    return AddInprocServer(db, CLSID_PimApplication, PIM_STORE_MODULE);
+    struct PlatformClass {
+        const CLSID *clsid;
+        LPCWSTR module;
+    };
+    const PlatformClass classes[] = {
+        {&CLSID_PimApplication, PIM_STORE_MODULE},
+        {&CLSID_DOMDocument, XML_DOM_MODULE},
+    };
+    for (const PlatformClass &c : classes) {
+        LONG e = AddInprocServer(db, *c.clsid, c.module);
+        if (e != ERROR_SUCCESS)
+            return e;
+    }
+    return ERROR_SUCCESS;
 }
 
 }  // namespace plat::reg

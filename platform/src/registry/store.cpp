@@ -6,6 +6,7 @@
 #include "registry/change_hook.h"
 #include "registry/import.h"
 #include "registry/platform_classes.h"
+#include "registry/platform_state.h"
 #include "registry/rows.h"
 
 namespace plat::reg {
@@ -110,6 +111,10 @@ KeyRef RootKey(int root)
     return {root, RootRow(root), 0};
 }
 
+Store::Store() : m_volume(u"\\registry.db", [this] { return Unmount(); })
+{
+}
+
 Store &Store::Instance()
 {
     // Never destroyed: threads of the process may still use the registry while it exits.
@@ -153,6 +158,9 @@ LONG Store::Attach(const KeyRef *key)
 {
     std::string path = DeviceFile("registry.db");
     if (!m_db.IsOpen() || path != m_path) {
+        // Only another file makes the keys handed out stale; after an
+        // unmount the same file comes back.
+        bool sameFile = path == m_path;
         m_path.clear();
         LONG e = m_db.Open(path);
         if (e == ERROR_SUCCESS)
@@ -162,7 +170,9 @@ LONG Store::Attach(const KeyRef *key)
             return e;
         }
         m_path = path;
-        ++m_generation;
+        if (!sameFile)
+            ++m_generation;
+        m_volume.SetMounted(true);
     }
     if (key && key->generation != 0 && key->generation != m_generation)
         return ERROR_KEY_DELETED;
@@ -187,9 +197,12 @@ LONG Store::CreateSchema()
     if (rc != SQLITE_OK)
         return ErrorFromSqlite(rc, true);
     e = AddRoots(m_db);
-    // The platform's own classes come first, so a seed may still change them.
+    // The platform's own classes and phone state come first, so a seed may
+    // still change them.
     if (e == ERROR_SUCCESS)
         e = AddPlatformClasses(m_db);
+    if (e == ERROR_SUCCESS)
+        e = AddPlatformState(m_db);
     if (e == ERROR_SUCCESS)
         e = ApplySeed(m_db);
     return e == ERROR_SUCCESS ? t.Commit() : e;
@@ -373,6 +386,20 @@ LONG Store::Flush(const KeyRef &key)
         int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
         return ErrorFromSqlite(rc, true);
     });
+}
+
+LONG Store::Unmount()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_db.IsOpen())
+        return ERROR_SUCCESS;
+    // A reader of another process can hold the log; then nothing is closed.
+    int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return ErrorFromSqlite(rc, true);
+    m_db.Close();
+    m_volume.SetMounted(false);
+    return ERROR_SUCCESS;
 }
 
 LONG Store::Import(const RegFile &file)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dbvolumes.h"
 #include "platform/registry.h"
 #include "registry/key_path.h"
 #include "registry/reg_file.h"
@@ -72,7 +73,10 @@ public:
     LONG ChangeCounter(ULONGLONG *counter);
 
 private:
-    Store() = default;
+    Store();
+    // The volume's unmount: flushes the log into the file and closes; the
+    // next call opens the same file again and the keys handed out stay good.
+    LONG Unmount();
 
     template <typename Work>
     LONG Locked(const KeyRef *key, Work work);
@@ -102,6 +106,7 @@ private:
     Database m_db;
     std::string m_path;
     uint64_t m_generation = 0;
+    kernel::DbVolume m_volume;
 };
 
 }  // namespace plat::reg

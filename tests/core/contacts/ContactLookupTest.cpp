@@ -8,6 +8,7 @@
 #include "core/Global.h"
 #include "core/RegUtils.h"
 #include "core/Settings.h"
+#include "platform/comref.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -43,10 +44,7 @@ HRESULT Put(IContact *contact, HRESULT (IContact::*put)(BSTR), const char16_t *v
 {
     if (!value)
         return S_OK;
-    BSTR text = SysAllocString(value);
-    HRESULT hr = (contact->*put)(text);
-    SysFreeString(text);
-    return hr;
+    return (contact->*put)(Bstr(value));
 }
 
 // A device with a contacts store holding two people, and the process's
@@ -57,7 +55,7 @@ protected:
     {
         ASSERT_EQ(S_OK, CoInitializeEx(nullptr, 0));
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                         reinterpret_cast<void **>(&m_app)));
+                                         m_app.OutVoid()));
         ASSERT_EQ(S_OK, m_app->Logon(nullptr));
         m_ann = AddContact({.fileAs = u"Lee, Ann",
                             .mobile = u"+1 (555) 123-4567",
@@ -84,7 +82,7 @@ protected:
         }
         if (m_app) {
             m_app->Logoff();
-            m_app->Release();
+            m_app.Reset();
         }
         CoUninitialize();
     }
@@ -93,23 +91,20 @@ protected:
     // new contact's oid, or 0.
     LONG AddContact(const ContactFields &fields)
     {
-        IDispatch *item = nullptr;
-        if (FAILED(m_app->CreateItem(PIM_ITEM_CONTACT, &item)) || !item)
+        ComRef<IDispatch> item;
+        if (FAILED(m_app->CreateItem(PIM_ITEM_CONTACT, item.Out())) || !item)
             return 0;
-        IContact *contact = nullptr;
-        HRESULT hr = item->QueryInterface(IID_IContact, reinterpret_cast<void **>(&contact));
-        item->Release();
-        if (FAILED(hr) || !contact)
+        ComRef<IContact> contact = item.As<IContact>(IID_IContact);
+        if (!contact)
             return 0;
         LONG oid = 0;
-        if (SUCCEEDED(Put(contact, &IContact::put_FileAs, fields.fileAs)) &&
-            SUCCEEDED(Put(contact, &IContact::put_MobileTelephoneNumber, fields.mobile)) &&
-            SUCCEEDED(Put(contact, &IContact::put_HomeTelephoneNumber, fields.home)) &&
-            SUCCEEDED(Put(contact, &IContact::put_Email1Address, fields.email1)) &&
-            SUCCEEDED(Put(contact, &IContact::put_Email2Address, fields.email2)) &&
-            SUCCEEDED(Put(contact, &IContact::put_Email3Address, fields.email3)) && SUCCEEDED(contact->Save()))
+        if (SUCCEEDED(Put(contact.Get(), &IContact::put_FileAs, fields.fileAs)) &&
+            SUCCEEDED(Put(contact.Get(), &IContact::put_MobileTelephoneNumber, fields.mobile)) &&
+            SUCCEEDED(Put(contact.Get(), &IContact::put_HomeTelephoneNumber, fields.home)) &&
+            SUCCEEDED(Put(contact.Get(), &IContact::put_Email1Address, fields.email1)) &&
+            SUCCEEDED(Put(contact.Get(), &IContact::put_Email2Address, fields.email2)) &&
+            SUCCEEDED(Put(contact.Get(), &IContact::put_Email3Address, fields.email3)) && SUCCEEDED(contact->Save()))
             contact->get_Oid(&oid);
-        contact->Release();
         return oid;
     }
 
@@ -119,7 +114,7 @@ protected:
         ASSERT_TRUE(Config_SetString(kAlphaTagDisplayText, displayText, FALSE));
     }
 
-    IPOutlookApp2 *m_app = nullptr;
+    ComRef<IPOutlookApp2> m_app;
     QVR_Global *m_global = nullptr;
     LONG m_ann = 0;
     LONG m_bob = 0;

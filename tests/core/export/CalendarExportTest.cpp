@@ -20,27 +20,8 @@ protected:
         return pattern;
     }
 
-    LONG Appointment(const std::function<void(IAppointment *)> &seed)
-    {
-        IAppointment *item = NewAppointment();
-        if (!item)
-            return 0;
-        seed(item);
-        LONG oid = Saved(item);
-        item->Release();
-        return oid;
-    }
-
-    LONG Task(const std::function<void(ITask *)> &seed)
-    {
-        ITask *item = NewTask();
-        if (!item)
-            return 0;
-        seed(item);
-        LONG oid = Saved(item);
-        item->Release();
-        return oid;
-    }
+    LONG Appointment(const std::function<void(IAppointment *)> &seed) { return Seeded(NewAppointment(), seed); }
+    LONG Task(const std::function<void(ITask *)> &seed) { return Seeded(NewTask(), seed); }
 };
 
 void SetPattern(IRecurrencePattern *pattern, LONG type, LONG interval, LONG mask, LONG instance, LONG day,

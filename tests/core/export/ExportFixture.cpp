@@ -28,14 +28,13 @@ std::string ReadHostFile(const std::string &path)
 template <class T>
 T *Create(IPOutlookApp2 *app, int kind, REFIID iid)
 {
-    IDispatch *item = nullptr;
-    T *typed = nullptr;
-    EXPECT_OK(app->CreateItem(kind, &item));
+    ComRef<IDispatch> item;
+    EXPECT_OK(app->CreateItem(kind, item.Out()));
     if (!item)
         return nullptr;
-    EXPECT_OK(item->QueryInterface(iid, reinterpret_cast<void **>(&typed)));
-    item->Release();
-    return typed;
+    ComRef<T> typed;
+    EXPECT_OK(item->QueryInterface(iid, typed.OutVoid()));
+    return typed.Detach();
 }
 
 template <class T>
@@ -101,8 +100,8 @@ void ExportTest::SetUp()
     Test_SeedGuids(20261214);
     CreateDirectoryW(u"\\My Documents", nullptr);
     ASSERT_OK(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    ASSERT_OK(CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                              reinterpret_cast<void **>(&m_app)));
+    ASSERT_OK(
+        CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2, m_app.OutVoid()));
     ASSERT_OK(m_app->Logon(nullptr));
 }
 
@@ -110,25 +109,24 @@ void ExportTest::TearDown()
 {
     if (m_app) {
         m_app->Logoff();
-        m_app->Release();
-        m_app = nullptr;
+        m_app.Reset();
     }
     CoUninitialize();
 }
 
 IAppointment *ExportTest::NewAppointment()
 {
-    return Create<IAppointment>(m_app, PIM_ITEM_APPOINTMENT, IID_IAppointment);
+    return Create<IAppointment>(m_app.Get(), PIM_ITEM_APPOINTMENT, IID_IAppointment);
 }
 
 ITask *ExportTest::NewTask()
 {
-    return Create<ITask>(m_app, PIM_ITEM_TASK, IID_ITask);
+    return Create<ITask>(m_app.Get(), PIM_ITEM_TASK, IID_ITask);
 }
 
 IContact *ExportTest::NewContact()
 {
-    return Create<IContact>(m_app, PIM_ITEM_CONTACT, IID_IContact);
+    return Create<IContact>(m_app.Get(), PIM_ITEM_CONTACT, IID_IContact);
 }
 
 IItem *ExportTest::ItemOf(LONG oid)

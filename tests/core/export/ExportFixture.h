@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Poom.h"
+#include "platform/comref.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
@@ -37,19 +39,6 @@ void SetZone(const TIME_ZONE_INFORMATION &zone);
 SYSTEMTIME Time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 DATE Date(int year, int month, int day, int hour = 0, int minute = 0);
 
-// A BSTR for one put call.
-class Bstr {
-public:
-    explicit Bstr(LPCWSTR text) : m_b(SysAllocString(text)) {}
-    ~Bstr() { SysFreeString(m_b); }
-    Bstr(const Bstr &) = delete;
-    Bstr &operator=(const Bstr &) = delete;
-    operator BSTR() const { return m_b; }
-
-private:
-    BSTR m_b;
-};
-
 template <class T>
 void Put(T *item, HRESULT (T::*put)(BSTR), LPCWSTR text)
 {
@@ -69,6 +58,17 @@ protected:
     LONG Saved(IAppointment *item);
     LONG Saved(ITask *item);
     LONG Saved(IContact *item);
+    // Fills an item New* made with seed and saves it; its oid, 0 when no item
+    // was made.
+    template <class T>
+    LONG Seeded(T *created, const std::function<void(T *)> &seed)
+    {
+        ComRef<T> item(created);
+        if (!item)
+            return 0;
+        seed(item.Get());
+        return Saved(item.Get());
+    }
 
     // Exports through a folder object of the given kind into kOut; the file's
     // bytes, or nothing when the export failed (then no file may be left).
@@ -81,7 +81,7 @@ protected:
 
     static constexpr LPCWSTR kOut = u"\\My Documents\\export.out";
     static constexpr const char *kOutHost = "My Documents/export.out";
-    IPOutlookApp2 *m_app = nullptr;
+    ComRef<IPOutlookApp2> m_app;
 };
 
 // The source tree's copy of a test file.

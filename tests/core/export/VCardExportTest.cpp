@@ -28,16 +28,7 @@ const std::string kPng = "\x89PNG\r\n\x1a\n";
 
 class VCardExportTest : public ExportTest {
 protected:
-    LONG Contact(const std::function<void(IContact *)> &seed)
-    {
-        IContact *item = NewContact();
-        if (!item)
-            return 0;
-        seed(item);
-        LONG oid = Saved(item);
-        item->Release();
-        return oid;
-    }
+    LONG Contact(const std::function<void(IContact *)> &seed) { return Seeded(NewContact(), seed); }
 
     // Sets string properties by id and, when given, the picture, then saves.
     void SetItem(LONG oid, const std::vector<std::pair<CEPROPID, LPCWSTR>> &texts, const std::string *picture = nullptr)

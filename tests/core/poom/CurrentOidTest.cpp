@@ -7,23 +7,40 @@
 
 namespace {
 
-// The host's data object: one block of global memory per request, in the
-// clipboard format it was made for.
-class FakeDataObject : public IDataObject {
+// A host object with one interface besides IUnknown. refs counts the
+// references held, 1 being the test's own; the test owns the object, so
+// nothing is freed when the count falls.
+template <class I>
+class HostObject : public I {
 public:
-    FakeDataObject(UINT format, std::vector<BYTE> block) : m_format(format), m_block(std::move(block)) {}
+    explicit HostObject(REFIID iid) : m_iid(iid) {}
 
     HRESULT QueryInterface(REFIID iid, void **out) override
     {
         *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDataObject)
+        if (iid != IID_IUnknown && iid != m_iid)
             return E_NOINTERFACE;
-        *out = this;
+        *out = static_cast<I *>(this);
         AddRef();
         return S_OK;
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
+
+    ULONG refs = 1;
+
+private:
+    IID m_iid;
+};
+
+// The host's data object: one block of global memory per request, in the
+// clipboard format it was made for.
+class FakeDataObject : public HostObject<IDataObject> {
+public:
+    FakeDataObject(UINT format, std::vector<BYTE> block)
+        : HostObject(IID_IDataObject), m_format(format), m_block(std::move(block))
+    {
+    }
 
     HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) override
     {
@@ -44,7 +61,6 @@ public:
         return S_OK;
     }
 
-    ULONG refs = 1;
     int requests = 0;
 
 private:
@@ -53,21 +69,10 @@ private:
 };
 
 // The menu site; it hands out its data object, or has none.
-class FakeSite : public IObjectWithSite {
+class FakeSite : public HostObject<IObjectWithSite> {
 public:
-    explicit FakeSite(IDataObject *data) : m_data(data) {}
+    explicit FakeSite(IDataObject *data) : HostObject(IID_IObjectWithSite), m_data(data) {}
 
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IObjectWithSite)
-            return E_NOINTERFACE;
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
     HRESULT SetSite(IUnknown *) override { return E_NOTIMPL; }
     HRESULT GetSite(REFIID iid, void **out) override
     {
@@ -76,8 +81,6 @@ public:
             return E_FAIL;
         return m_data->QueryInterface(iid, out);
     }
-
-    ULONG refs = 1;
 
 private:
     IDataObject *m_data;

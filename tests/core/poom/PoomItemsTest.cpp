@@ -151,10 +151,10 @@ TEST_F(PoomItemsTest, AppointmentAndTaskItemStrings)
         a->put_BusyStatus(PIM_BUSY_OUTOFOFFICE);
         a->put_Sensitivity(PIM_SENSITIVITY_PRIVATE);
         a->put_MeetingStatus(PIM_MEETING_MEETING);
-        Ref<IRecipients> recipients;
+        ComRef<IRecipients> recipients;
         ASSERT_EQ(S_OK, a->get_Recipients(recipients.Out()));
         for (auto [name, address] : {std::pair{u"Ann", u"ann@example.com"}, std::pair{u"Bo", u"+47 123"}}) {
-            Ref<IRecipient> recipient;
+            ComRef<IRecipient> recipient;
             ASSERT_EQ(S_OK, recipients->Add(Bstr(name), recipient.Out()));
             recipient->put_Address(Bstr(address));
         }
@@ -165,9 +165,9 @@ TEST_F(PoomItemsTest, AppointmentAndTaskItemStrings)
         a->put_End(MakeDate(2026, 3, 3, 8, 15));
         a->put_AllDayEvent(VARIANT_FALSE);
         a->put_MeetingStatus(PIM_MEETING_NONE);
-        Ref<IRecurrencePattern> pattern;
+        ComRef<IRecurrencePattern> pattern;
         ASSERT_EQ(S_OK, a->GetRecurrencePattern(pattern.Out()));
-        SetRecurrence(pattern.get(), PIM_RECURS_WEEKLY);
+        SetRecurrence(pattern.Get(), PIM_RECURS_WEEKLY);
         pattern->put_DayOfWeekMask(2);
     });
     LONG task = seed.AddTask([](ITask *t) {
@@ -183,9 +183,9 @@ TEST_F(PoomItemsTest, AppointmentAndTaskItemStrings)
         t->put_Subject(Bstr(u"Water plants"));
         t->put_StartDate(PIM_NO_DATE);
         t->put_Complete(VARIANT_TRUE);
-        Ref<IRecurrencePattern> pattern;
+        ComRef<IRecurrencePattern> pattern;
         ASSERT_EQ(S_OK, t->GetRecurrencePattern(pattern.Out()));
-        SetRecurrence(pattern.get(), PIM_RECURS_DAILY);
+        SetRecurrence(pattern.Get(), PIM_RECURS_DAILY);
     });
     seed.Close();
 
@@ -306,8 +306,8 @@ constexpr const char16_t *kNickname = u"Annie";
 LONG AddFullContact(PimSeeder &seed, DATE birthday, DATE anniversary)
 {
     return seed.AddContact([&](IContact *c) {
-        Ref<IItem> item;
-        ASSERT_EQ(S_OK, c->QueryInterface(IID_IItem, item.Void()));
+        ComRef<IItem> item;
+        ASSERT_EQ(S_OK, c->QueryInterface(IID_IItem, item.OutVoid()));
         for (const ContactCase &k : kContactCases) {
             if (k.put) {
                 EXPECT_EQ(S_OK, (c->*k.put)(Bstr(k.stored))) << k.field;

@@ -15,19 +15,15 @@ bool ComInitialisedHere()
 
 bool LoggedOn(IPOutlookApp2 *app)
 {
-    IFolder *folder = nullptr;
-    if (FAILED(app->GetDefaultFolder(PIM_FOLDER_CONTACTS, &folder)) || !folder)
-        return false;
-    folder->Release();
-    return true;
+    ComRef<IFolder> folder;
+    return SUCCEEDED(app->GetDefaultFolder(PIM_FOLDER_CONTACTS, folder.Out())) && folder;
 }
 
 // The shared application, with a reference of the test's own so that it can
 // still be asked after the objects let it go.
-Ref<IPOutlookApp2> HoldSharedApp()
+ComRef<IPOutlookApp2> HoldSharedApp()
 {
-    Ref<IPOutlookApp2> app;
-    *app.Out() = QVR_Poom::GetOutlookApp();
+    ComRef<IPOutlookApp2> app(QVR_Poom::GetOutlookApp());
     if (app)
         app->AddRef();
     return app;
@@ -67,7 +63,7 @@ TEST_F(PoomLifetimeTest, ApplicationLivesUntilTheLastObjectCopiesIncluded)
     QVR_Poom contacts(POOM_CONTACTS);
     ASSERT_EQ(1, contacts.Initialize());
     EXPECT_EQ(0, contacts.Count());
-    Ref<IPOutlookApp2> app = HoldSharedApp();
+    ComRef<IPOutlookApp2> app = HoldSharedApp();
     ASSERT_TRUE(app);
     {
         QVR_Poom copy(contacts);
@@ -84,14 +80,14 @@ TEST_F(PoomLifetimeTest, ApplicationLivesUntilTheLastObjectCopiesIncluded)
         idle.UnInitialize();
         EXPECT_EQ(-1, contacts.Count());
         EXPECT_EQ(0, copy.Count());
-        EXPECT_TRUE(LoggedOn(app.get()));
+        EXPECT_TRUE(LoggedOn(app.Get()));
 
         copy.UnInitialize();
         EXPECT_EQ(0, assigned.Count());
-        EXPECT_TRUE(LoggedOn(app.get()));
+        EXPECT_TRUE(LoggedOn(app.Get()));
         EXPECT_TRUE(ComInitialisedHere());
     }
-    EXPECT_FALSE(LoggedOn(app.get()));
+    EXPECT_FALSE(LoggedOn(app.Get()));
     EXPECT_FALSE(ComInitialisedHere());
     app.Reset();
 
@@ -105,7 +101,7 @@ TEST_F(PoomLifetimeTest, AssigningOverTheLastHolderKeepsTheApplication)
 {
     QVR_Poom tasks(POOM_TASKS);
     ASSERT_EQ(1, tasks.Initialize());
-    Ref<IPOutlookApp2> app = HoldSharedApp();
+    ComRef<IPOutlookApp2> app = HoldSharedApp();
     ASSERT_TRUE(app);
     QVR_Poom other(POOM_APPOINTMENTS);
     {
@@ -117,9 +113,9 @@ TEST_F(PoomLifetimeTest, AssigningOverTheLastHolderKeepsTheApplication)
         copy = other;
         EXPECT_EQ(0, copy.Count());
     }
-    EXPECT_TRUE(LoggedOn(app.get()));
+    EXPECT_TRUE(LoggedOn(app.Get()));
     EXPECT_EQ(0, other.Count());
     other.UnInitialize();
-    EXPECT_FALSE(LoggedOn(app.get()));
+    EXPECT_FALSE(LoggedOn(app.Get()));
     EXPECT_FALSE(ComInitialisedHere());
 }

@@ -27,10 +27,10 @@ protected:
 
     std::u16string RingTone()
     {
-        Ref<IItem> item;
+        ComRef<IItem> item;
         *item.Out() = contacts.GetItemFromOid(oid);
         CString text;
-        if (!item || FAILED(contacts.GetItemProps(item.get(), PIMPROP_RINGTONE, text)))
+        if (!item || FAILED(contacts.GetItemProps(item.Get(), PIMPROP_RINGTONE, text)))
             return u"<none>";
         return Text(text);
     }
@@ -126,12 +126,12 @@ TEST_F(PoomPictureTest, RingToneIsStoredOnlyForAnExistingFile)
 
 TEST_F(PoomPictureTest, StringPropertiesOfAnItem)
 {
-    Ref<IItem> item;
+    ComRef<IItem> item;
     *item.Out() = contacts.GetItemFromOid(oid);
     ASSERT_TRUE(item);
 
     CString text(u"stale");
-    EXPECT_EQ(E_FAIL, contacts.GetItemProps(item.get(), PIMPROP_NICKNAME, text)) << "never set";
+    EXPECT_EQ(E_FAIL, contacts.GetItemProps(item.Get(), PIMPROP_NICKNAME, text)) << "never set";
     EXPECT_EQ(u"", Text(text));
     text = u"stale";
     EXPECT_EQ(E_FAIL, contacts.GetItemProps(nullptr, PIMPROP_NICKNAME, text));
@@ -139,13 +139,13 @@ TEST_F(PoomPictureTest, StringPropertiesOfAnItem)
 
     WCHAR nickname[] = u"Annie";
     EXPECT_EQ(E_INVALIDARG, contacts.SetItemProps(nullptr, PIMPROP_NICKNAME, nickname));
-    EXPECT_EQ(E_INVALIDARG, contacts.SetItemProps(item.get(), PIMPROP_NICKNAME, nullptr));
-    EXPECT_EQ(S_OK, contacts.SetItemProps(item.get(), PIMPROP_NICKNAME, nickname));
+    EXPECT_EQ(E_INVALIDARG, contacts.SetItemProps(item.Get(), PIMPROP_NICKNAME, nullptr));
+    EXPECT_EQ(S_OK, contacts.SetItemProps(item.Get(), PIMPROP_NICKNAME, nickname));
     ASSERT_EQ(S_OK, item->Save());
     item.Reset();
 
     *item.Out() = contacts.GetItemFromOid(oid);
     ASSERT_TRUE(item);
-    EXPECT_EQ(S_OK, contacts.GetItemProps(item.get(), PIMPROP_NICKNAME, text));
+    EXPECT_EQ(S_OK, contacts.GetItemProps(item.Get(), PIMPROP_NICKNAME, text));
     EXPECT_EQ(u"Annie", Text(text));
 }

@@ -1,69 +1,17 @@
-// What the QVR_Poom tests share: interface holders, and a seeder that puts
-// items into the device's store through the object model, the way any other
-// program of the device would.
+// What the QVR_Poom tests share: a seeder that puts items into the device's
+// store through the object model, the way any other program of the device
+// would.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <utility>
 
 #include "core/Poom.h"
+#include "platform/comref.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
-
-// Holds one reference on an interface.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { Reset(); }
-    Ref(const Ref &) = delete;
-    Ref &operator=(const Ref &) = delete;
-    Ref(Ref &&other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-
-    T *get() const { return m_p; }
-    T *operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    T **Out()
-    {
-        Reset();
-        return &m_p;
-    }
-    void **Void() { return reinterpret_cast<void **>(Out()); }
-    void Reset()
-    {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-
-    template <class U>
-    Ref<U> As(REFIID iid) const
-    {
-        Ref<U> other;
-        if (m_p)
-            m_p->QueryInterface(iid, other.Void());
-        return other;
-    }
-
-private:
-    T *m_p = nullptr;
-};
-
-// A BSTR for one call.
-class Bstr {
-public:
-    explicit Bstr(const char16_t *text) : m_s(SysAllocString(text)) {}
-    ~Bstr() { SysFreeString(m_s); }
-    Bstr(const Bstr &) = delete;
-    Bstr &operator=(const Bstr &) = delete;
-    operator BSTR() const { return m_s; }
-
-private:
-    BSTR m_s;
-};
 
 inline DATE MakeDate(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0)
 {
@@ -93,7 +41,7 @@ public:
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         EXPECT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                         m_app.Void()));
+                                         m_app.OutVoid()));
         if (m_app) {
             EXPECT_EQ(S_OK, m_app->Logon(nullptr));
         }
@@ -113,19 +61,19 @@ public:
         CoUninitialize();
     }
 
-    IPOutlookApp2 *App() const { return m_app.get(); }
+    IPOutlookApp2 *App() const { return m_app.Get(); }
 
     // A new item of that kind, filled by fill, saved; its oid (0 on failure).
     template <class T>
     LONG Add(int kind, REFIID iid, const std::function<void(T *)> &fill)
     {
-        Ref<IDispatch> item;
+        ComRef<IDispatch> item;
         if (!m_app || FAILED(m_app->CreateItem(kind, item.Out())))
             return 0;
-        Ref<T> typed = item.template As<T>(iid);
+        ComRef<T> typed = item.template As<T>(iid);
         if (!typed)
             return 0;
-        fill(typed.get());
+        fill(typed.Get());
         EXPECT_EQ(S_OK, typed->Save());
         LONG oid = 0;
         EXPECT_EQ(S_OK, typed->get_Oid(&oid));
@@ -145,7 +93,7 @@ public:
     }
 
 private:
-    Ref<IPOutlookApp2> m_app;
+    ComRef<IPOutlookApp2> m_app;
     bool m_closed = false;
 };
 

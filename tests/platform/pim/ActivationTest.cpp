@@ -34,16 +34,17 @@ TEST_F(PimActivation, RegisteredByThePlatformWhateverTheSeed)
     unsetenv("TESSALY_REGISTRY_SEED");
     EXPECT_EQ(u"pimstore.dll", server);
 
-    Ref<IPOutlookApp2> app;
+    ComRef<IPOutlookApp2> app;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                     app.Void()));
+                                     app.OutVoid()));
     EXPECT_EQ(S_OK, app->Logon(nullptr));
-    Ref<IDispatch> dispatch = app.As<IDispatch>(IID_IDispatch);
-    EXPECT_EQ(static_cast<IDispatch *>(app.get()), dispatch.get());
+    ComRef<IDispatch> dispatch = app.As<IDispatch>(IID_IDispatch);
+    EXPECT_EQ(static_cast<IDispatch *>(app.Get()), dispatch.Get());
     EXPECT_FALSE(app.As<IContact>(IID_IContact));
 
-    Ref<IUnknown> local;
-    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, local.Void()));
+    ComRef<IUnknown> local;
+    EXPECT_EQ(S_OK,
+              CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, local.OutVoid()));
     EXPECT_TRUE(local);
 }
 
@@ -67,13 +68,13 @@ TEST_F(PimActivation, ModuleExportsByNameAndOrdinal)
     auto canUnload = ProcAs<PFN_DllCanUnloadNow>(GetProcAddressA(module, "DllCanUnloadNow"));
     auto getClass = ProcAs<PFN_DllGetClassObject>(GetProcAddressA(module, "DllGetClassObject"));
     EXPECT_EQ(S_OK, canUnload());
-    Ref<IClassFactory> factory;
-    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, getClass(IID_IContact, IID_IClassFactory, factory.Void()));
-    ASSERT_EQ(S_OK, getClass(CLSID_PimApplication, IID_IClassFactory, factory.Void()));
-    Ref<IPOutlookApp2> app;
-    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(reinterpret_cast<IUnknown *>(factory.get()),
-                                                             IID_IPOutlookApp2, app.Void()));
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IPOutlookApp2, app.Void()));
+    ComRef<IClassFactory> factory;
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, getClass(IID_IContact, IID_IClassFactory, factory.OutVoid()));
+    ASSERT_EQ(S_OK, getClass(CLSID_PimApplication, IID_IClassFactory, factory.OutVoid()));
+    ComRef<IPOutlookApp2> app;
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(reinterpret_cast<IUnknown *>(factory.Get()),
+                                                             IID_IPOutlookApp2, app.OutVoid()));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IPOutlookApp2, app.OutVoid()));
     factory.Reset();
     EXPECT_EQ(S_FALSE, canUnload());
     app.Reset();
@@ -83,9 +84,9 @@ TEST_F(PimActivation, ModuleExportsByNameAndOrdinal)
 
 TEST_F(PimActivation, EveryCallWaitsForLogon)
 {
-    Ref<IPOutlookApp2> app;
+    ComRef<IPOutlookApp2> app;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                     app.Void()));
+                                     app.OutVoid()));
     auto expectRefused = [&](const char *when) {
         SCOPED_TRACE(when);
         IFolder *folder = reinterpret_cast<IFolder *>(1);
@@ -101,20 +102,20 @@ TEST_F(PimActivation, EveryCallWaitsForLogon)
         EXPECT_EQ(E_FAIL, app->GetItemFromOidEx(1, 0, &props));
         EXPECT_EQ(nullptr, props);
         props = reinterpret_cast<IItem *>(1);
-        EXPECT_EQ(E_FAIL, FindMatchingContact(app.get(), u"Ann", PIM_MATCH_FILEAS, &props, nullptr));
+        EXPECT_EQ(E_FAIL, FindMatchingContact(app.Get(), u"Ann", PIM_MATCH_FILEAS, &props, nullptr));
         EXPECT_EQ(nullptr, props);
         EXPECT_EQ(E_FAIL, app->Logoff());
     };
     expectRefused("before Logon");
 
     ASSERT_EQ(S_OK, app->Logon(nullptr));
-    LONG oid = SaveContact(app.get(), u"Ann", {});
-    Ref<IFolder> folder;
+    LONG oid = SaveContact(app.Get(), u"Ann", {});
+    ComRef<IFolder> folder;
     EXPECT_EQ(S_OK, app->GetDefaultFolder(PIM_FOLDER_CONTACTS, folder.Out()));
-    Ref<IPOutlookItemCollection> items;
+    ComRef<IPOutlookItemCollection> items;
     ASSERT_EQ(S_OK, folder->get_Items(items.Out()));
-    Ref<IItem> found;
-    EXPECT_EQ(S_OK, FindMatchingContact(app.get(), u"ann", PIM_MATCH_FILEAS, found.Out(), nullptr));
+    ComRef<IItem> found;
+    EXPECT_EQ(S_OK, FindMatchingContact(app.Get(), u"ann", PIM_MATCH_FILEAS, found.Out(), nullptr));
 
     ASSERT_EQ(S_OK, app->Logoff());
     expectRefused("after Logoff");
@@ -133,7 +134,7 @@ TEST_F(PimActivation, EveryCallWaitsForLogon)
 
 TEST_F(PimActivation, DefaultFoldersAndItemKinds)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
+    ComRef<IPOutlookApp2> app = LoggedOn();
     ASSERT_TRUE(app);
     const struct {
         int folder;
@@ -146,22 +147,22 @@ TEST_F(PimActivation, DefaultFoldersAndItemKinds)
     };
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.folder);
-        Ref<IFolder> folder;
+        ComRef<IFolder> folder;
         ASSERT_EQ(S_OK, app->GetDefaultFolder(k.folder, folder.Out()));
         int kind = 0;
         EXPECT_EQ(S_OK, folder->get_DefaultItemType(&kind));
         EXPECT_EQ(k.kind, kind);
 
-        Ref<IDispatch> item;
+        ComRef<IDispatch> item;
         ASSERT_EQ(S_OK, app->CreateItem(k.kind, item.Out()));
         // One object answers its typed interface, IDispatch, IUnknown and IItem.
-        Ref<IUnknown> typed = item.As<IUnknown>(*k.iid);
-        Ref<IItem> props = item.As<IItem>(IID_IItem);
+        ComRef<IUnknown> typed = item.As<IUnknown>(*k.iid);
+        ComRef<IItem> props = item.As<IItem>(IID_IItem);
         ASSERT_TRUE(typed);
         ASSERT_TRUE(props);
-        EXPECT_EQ(static_cast<IUnknown *>(item.get()), typed.get());
-        EXPECT_EQ(item.get(), props.As<IDispatch>(IID_IDispatch).get());
-        EXPECT_EQ(item.As<IUnknown>(IID_IUnknown).get(), props.As<IUnknown>(IID_IUnknown).get());
+        EXPECT_EQ(static_cast<IUnknown *>(item.Get()), typed.Get());
+        EXPECT_EQ(item.Get(), props.As<IDispatch>(IID_IDispatch).Get());
+        EXPECT_EQ(item.As<IUnknown>(IID_IUnknown).Get(), props.As<IUnknown>(IID_IUnknown).Get());
         for (const auto &other : kinds) {
             if (other.iid != k.iid) {
                 EXPECT_FALSE(item.As<IUnknown>(*other.iid));
@@ -173,12 +174,12 @@ TEST_F(PimActivation, DefaultFoldersAndItemKinds)
         EXPECT_EQ(E_FAIL, props->Delete());
     }
     for (int folder : {0, 6, 11, 12, 14, -1}) {
-        Ref<IFolder> none;
+        ComRef<IFolder> none;
         EXPECT_TRUE(FAILED(app->GetDefaultFolder(folder, none.Out()))) << folder;
         EXPECT_FALSE(none);
     }
     for (int kind : {0, 4, 7}) {
-        Ref<IDispatch> none;
+        ComRef<IDispatch> none;
         EXPECT_TRUE(FAILED(app->CreateItem(kind, none.Out()))) << kind;
         EXPECT_FALSE(none);
     }

@@ -27,30 +27,30 @@ public:
 
 TEST_F(PimFind, FirstMatchingContactInOidOrder)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
+    ComRef<IPOutlookApp2> app = LoggedOn();
     ASSERT_TRUE(app);
-    const LONG ann = SaveContact(app.get(), u"Ann Berg",
+    const LONG ann = SaveContact(app.Get(), u"Ann Berg",
                                  {{&IContact::put_MobileTelephoneNumber, u"+47 912 34 567"},
                                   {&IContact::put_Email2Address, u"Ann.Berg@Example.com"}});
-    const LONG carl = SaveContact(app.get(), u"Carl Dahl",
+    const LONG carl = SaveContact(app.Get(), u"Carl Dahl",
                                   {{&IContact::put_BusinessFaxNumber, u"(22) 33-44-55"},
                                    {&IContact::put_Email1Address, u"carl@dahl.no"}});
-    const LONG annHome = SaveContact(app.get(), u"Ann Home", {{&IContact::put_HomeTelephoneNumber, u"912 34 567"}});
-    const LONG shorts = SaveContact(app.get(), u"Short",
+    const LONG annHome = SaveContact(app.Get(), u"Ann Home", {{&IContact::put_HomeTelephoneNumber, u"912 34 567"}});
+    const LONG shorts = SaveContact(app.Get(), u"Short",
                                     {{&IContact::put_AssistantTelephoneNumber, u"555 1234"},
                                      {&IContact::put_RadioTelephoneNumber, u"123456"}});
     CEPROPVAL company = {};
     company.propid = PIMPROP_COMPANY_TEL;
     company.val.lpwstr = const_cast<LPWSTR>(u"0800 777 888");
     {
-        Ref<IItem> item;
+        ComRef<IItem> item;
         ASSERT_EQ(S_OK, app->GetItemFromOidEx(shorts, 0, item.Out()));
         ASSERT_EQ(S_OK, item->SetProps(0, 1, &company));
         ASSERT_EQ(S_OK, item->Save());
     }
-    SaveContact(app.get(), u"ann berg", {});
+    SaveContact(app.Get(), u"ann berg", {});
     // Other kinds never match, whatever their fields.
-    Ref<IDispatch> appt;
+    ComRef<IDispatch> appt;
     ASSERT_EQ(S_OK, app->CreateItem(PIM_ITEM_APPOINTMENT, appt.Out()));
     CEPROPVAL mobile = {};
     mobile.propid = PIMPROP_MOBILE_TEL;
@@ -91,7 +91,7 @@ TEST_F(PimFind, FirstMatchingContactInOidOrder)
                                         << " flags " << c.flags);
         IItem *item = reinterpret_cast<IItem *>(1);
         CEPROPID field = 1;
-        HRESULT hr = FindMatchingContact(app.get(), c.text, c.flags, &item, &field);
+        HRESULT hr = FindMatchingContact(app.Get(), c.text, c.flags, &item, &field);
         if (c.oid == 0) {
             EXPECT_TRUE(FAILED(hr));
             EXPECT_EQ(nullptr, item);
@@ -107,12 +107,12 @@ TEST_F(PimFind, FirstMatchingContactInOidOrder)
     }
 
     // A deleted contact is no longer found; the next one is.
-    Ref<IItem> first;
+    ComRef<IItem> first;
     ASSERT_EQ(S_OK, app->GetItemFromOidEx(ann, 0, first.Out()));
     ASSERT_EQ(S_OK, first->Delete());
-    Ref<IItem> found;
+    ComRef<IItem> found;
     CEPROPID field = 0;
-    ASSERT_EQ(S_OK, FindMatchingContact(app.get(), u"+4791234567", PIM_MATCH_PHONE, found.Out(), &field));
+    ASSERT_EQ(S_OK, FindMatchingContact(app.Get(), u"+4791234567", PIM_MATCH_PHONE, found.Out(), &field));
     LONG oid = 0;
     EXPECT_EQ(S_OK, found->get_Oid(&oid));
     EXPECT_EQ(annHome, oid);
@@ -121,8 +121,8 @@ TEST_F(PimFind, FirstMatchingContactInOidOrder)
 
 TEST_F(PimFind, RefusesWhatIsNotTheStoresApplication)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    SaveContact(app.get(), u"Ann", {});
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    SaveContact(app.Get(), u"Ann", {});
     IItem *item = reinterpret_cast<IItem *>(1);
     EXPECT_TRUE(FAILED(FindMatchingContact(nullptr, u"Ann", PIM_MATCH_FILEAS, &item, nullptr)));
     EXPECT_EQ(nullptr, item);
@@ -131,9 +131,9 @@ TEST_F(PimFind, RefusesWhatIsNotTheStoresApplication)
     EXPECT_TRUE(FAILED(FindMatchingContact(&foreign, u"Ann", PIM_MATCH_FILEAS, &item, nullptr)));
     EXPECT_EQ(nullptr, item);
     item = reinterpret_cast<IItem *>(1);
-    EXPECT_TRUE(FAILED(FindMatchingContact(app.get(), nullptr, PIM_MATCH_FILEAS, &item, nullptr)));
+    EXPECT_TRUE(FAILED(FindMatchingContact(app.Get(), nullptr, PIM_MATCH_FILEAS, &item, nullptr)));
     EXPECT_EQ(nullptr, item);
-    EXPECT_TRUE(FAILED(FindMatchingContact(app.get(), u"Ann", PIM_MATCH_FILEAS, nullptr, nullptr)));
+    EXPECT_TRUE(FAILED(FindMatchingContact(app.Get(), u"Ann", PIM_MATCH_FILEAS, nullptr, nullptr)));
 }
 
 }  // namespace

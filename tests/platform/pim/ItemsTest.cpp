@@ -95,29 +95,29 @@ DATE Day(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0)
 
 TEST_F(PimItems, ContactFieldsRoundTripUnderTheirIds)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    Ref<IContact> contact = Create<IContact>(app.get(), PIM_ITEM_CONTACT, IID_IContact);
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    ComRef<IContact> contact = Create<IContact>(app.Get(), PIM_ITEM_CONTACT, IID_IContact);
     ASSERT_TRUE(contact);
     size_t i = 0;
     for (const TextField &f : kContactText) {
         Bstr value(ValueFor(i++).c_str());
-        ASSERT_EQ(S_OK, (contact.get()->*f.put)(value));
+        ASSERT_EQ(S_OK, (contact.Get()->*f.put)(value));
     }
     ASSERT_EQ(S_OK, contact->Save());
-    LONG oid = OidOf(contact.get());
+    LONG oid = OidOf(contact.Get());
     EXPECT_GT(oid, 0);
 
-    Ref<IContact> again = Open<IContact>(app.get(), oid, IID_IContact);
+    ComRef<IContact> again = Open<IContact>(app.Get(), oid, IID_IContact);
     ASSERT_TRUE(again);
-    Ref<IItem> props;
+    ComRef<IItem> props;
     ASSERT_EQ(S_OK, app->GetItemFromOidEx(oid, 0, props.Out()));
     std::set<CEPROPID> ids;
     for (i = 0; i < std::size(kContactText); ++i) {
         const TextField &f = kContactText[i];
         SCOPED_TRACE(testing::Message() << std::hex << f.id);
         EXPECT_TRUE(ids.insert(f.id).second) << "two fields share an id";
-        EXPECT_EQ(ValueFor(i), Read(again.get(), f.get));
-        EXPECT_EQ(ValueFor(i), PropText(props.get(), f.id));
+        EXPECT_EQ(ValueFor(i), Read(again.Get(), f.get));
+        EXPECT_EQ(ValueFor(i), PropText(props.Get(), f.id));
     }
 
     // One value: written through IItem, read through IContact, and an empty
@@ -127,17 +127,17 @@ TEST_F(PimItems, ContactFieldsRoundTripUnderTheirIds)
     mobile.val.lpwstr = const_cast<LPWSTR>(u"+47 900 00 000");
     ASSERT_EQ(S_OK, props->SetProps(0, 1, &mobile));
     ASSERT_EQ(S_OK, props->Save());
-    EXPECT_EQ(u"+47 900 00 000", Read(Open<IContact>(app.get(), oid, IID_IContact).get(),
+    EXPECT_EQ(u"+47 900 00 000", Read(Open<IContact>(app.Get(), oid, IID_IContact).Get(),
                                       &IContact::get_MobileTelephoneNumber));
     ASSERT_EQ(S_OK, again->put_Spouse(Bstr(u"")));
     ASSERT_EQ(S_OK, again->Save());
-    EXPECT_EQ(u"<none>", PropText(Open<IItem>(app.get(), oid, IID_IItem).get(), PIMPROP_SPOUSE));
+    EXPECT_EQ(u"<none>", PropText(Open<IItem>(app.Get(), oid, IID_IItem).Get(), PIMPROP_SPOUSE));
 }
 
 TEST_F(PimItems, ContactDates)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    Ref<IContact> contact = Create<IContact>(app.get(), PIM_ITEM_CONTACT, IID_IContact);
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    ComRef<IContact> contact = Create<IContact>(app.Get(), PIM_ITEM_CONTACT, IID_IContact);
     ASSERT_TRUE(contact);
     DATE date = 0;
     EXPECT_EQ(S_OK, contact->get_Birthday(&date));
@@ -147,23 +147,23 @@ TEST_F(PimItems, ContactDates)
     ASSERT_EQ(S_OK, contact->put_Birthday(birthday));
     ASSERT_EQ(S_OK, contact->put_Anniversary(anniversary));
     ASSERT_EQ(S_OK, contact->Save());
-    LONG oid = OidOf(contact.get());
+    LONG oid = OidOf(contact.Get());
 
-    Ref<IContact> again = Open<IContact>(app.get(), oid, IID_IContact);
+    ComRef<IContact> again = Open<IContact>(app.Get(), oid, IID_IContact);
     EXPECT_EQ(S_OK, again->get_Birthday(&date));
     EXPECT_EQ(birthday, date);
     EXPECT_EQ(S_OK, again->get_Anniversary(&date));
     EXPECT_EQ(anniversary, date);
     ASSERT_EQ(S_OK, again->put_Birthday(PIM_NO_DATE));
     ASSERT_EQ(S_OK, again->Save());
-    EXPECT_EQ(S_OK, Open<IContact>(app.get(), oid, IID_IContact)->get_Birthday(&date));
+    EXPECT_EQ(S_OK, Open<IContact>(app.Get(), oid, IID_IContact)->get_Birthday(&date));
     EXPECT_EQ(PIM_NO_DATE, date);
 }
 
 TEST_F(PimItems, AppointmentWithPatternAndRecipients)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    Ref<IAppointment> appt = Create<IAppointment>(app.get(), PIM_ITEM_APPOINTMENT, IID_IAppointment);
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    ComRef<IAppointment> appt = Create<IAppointment>(app.Get(), PIM_ITEM_APPOINTMENT, IID_IAppointment);
     ASSERT_TRUE(appt);
     LONG busy = -1;
     EXPECT_EQ(S_OK, appt->get_BusyStatus(&busy));
@@ -186,7 +186,7 @@ TEST_F(PimItems, AppointmentWithPatternAndRecipients)
     ASSERT_EQ(S_OK, appt->put_ReminderSet(VARIANT_TRUE));
     ASSERT_EQ(S_OK, appt->put_ReminderMinutesBeforeStart(25));
     {
-        Ref<IRecurrencePattern> pattern;
+        ComRef<IRecurrencePattern> pattern;
         ASSERT_EQ(S_OK, appt->GetRecurrencePattern(pattern.Out()));
         ASSERT_EQ(S_OK, pattern->put_RecurrenceType(PIM_RECURS_MONTHNTH));
         ASSERT_EQ(S_OK, pattern->put_Interval(2));
@@ -197,10 +197,10 @@ TEST_F(PimItems, AppointmentWithPatternAndRecipients)
         ASSERT_EQ(S_OK, pattern->put_NoEndDate(VARIANT_FALSE));
         ASSERT_EQ(S_OK, pattern->put_Occurrences(10));
         ASSERT_EQ(S_OK, pattern->put_PatternEndDate(until));
-        Ref<IRecipients> recipients;
+        ComRef<IRecipients> recipients;
         ASSERT_EQ(S_OK, appt->get_Recipients(recipients.Out()));
         for (const char16_t *name : {u"Ann Berg", u"Gone", u"Carl Dahl"}) {
-            Ref<IRecipient> r;
+            ComRef<IRecipient> r;
             ASSERT_EQ(S_OK, recipients->Add(Bstr(name), r.Out()));
             ASSERT_EQ(S_OK, r->put_Address(Bstr((std::u16string(name, 3) + u"@example.com").c_str())));
         }
@@ -211,12 +211,12 @@ TEST_F(PimItems, AppointmentWithPatternAndRecipients)
     EXPECT_EQ(VARIANT_TRUE, flag) << "a changed pattern makes the item recur";
     ASSERT_EQ(S_OK, appt->Save());
 
-    Ref<IAppointment> again = Open<IAppointment>(app.get(), OidOf(appt.get()), IID_IAppointment);
+    ComRef<IAppointment> again = Open<IAppointment>(app.Get(), OidOf(appt.Get()), IID_IAppointment);
     ASSERT_TRUE(again);
-    EXPECT_EQ(u"Planning", Read(again.get(), &IAppointment::get_Subject));
-    EXPECT_EQ(u"Room 4", Read(again.get(), &IAppointment::get_Location));
-    EXPECT_EQ(u"Work", Read(again.get(), &IAppointment::get_Categories));
-    EXPECT_EQ(u"a\r\nb", Read(again.get(), &IAppointment::get_Body));
+    EXPECT_EQ(u"Planning", Read(again.Get(), &IAppointment::get_Subject));
+    EXPECT_EQ(u"Room 4", Read(again.Get(), &IAppointment::get_Location));
+    EXPECT_EQ(u"Work", Read(again.Get(), &IAppointment::get_Categories));
+    EXPECT_EQ(u"a\r\nb", Read(again.Get(), &IAppointment::get_Body));
     DATE date = 0;
     EXPECT_EQ(S_OK, again->get_Start(&date));
     EXPECT_EQ(start, date);
@@ -233,11 +233,11 @@ TEST_F(PimItems, AppointmentWithPatternAndRecipients)
     EXPECT_EQ(25, n);
     for (auto get : {&IAppointment::get_AllDayEvent, &IAppointment::get_ReminderSet, &IAppointment::get_IsRecurring}) {
         flag = VARIANT_FALSE;
-        EXPECT_EQ(S_OK, (again.get()->*get)(&flag));
+        EXPECT_EQ(S_OK, (again.Get()->*get)(&flag));
         EXPECT_EQ(VARIANT_TRUE, flag);
     }
 
-    Ref<IRecurrencePattern> pattern;
+    ComRef<IRecurrencePattern> pattern;
     ASSERT_EQ(S_OK, again->GetRecurrencePattern(pattern.Out()));
     const std::pair<HRESULT (IRecurrencePattern::*)(LONG *), LONG> numbers[] = {
         {&IRecurrencePattern::get_RecurrenceType, PIM_RECURS_MONTHNTH},
@@ -250,7 +250,7 @@ TEST_F(PimItems, AppointmentWithPatternAndRecipients)
     };
     for (const auto &[get, expected] : numbers) {
         n = -1;
-        EXPECT_EQ(S_OK, (pattern.get()->*get)(&n));
+        EXPECT_EQ(S_OK, (pattern.Get()->*get)(&n));
         EXPECT_EQ(expected, n);
     }
     EXPECT_EQ(S_OK, pattern->get_NoEndDate(&flag));
@@ -258,7 +258,7 @@ TEST_F(PimItems, AppointmentWithPatternAndRecipients)
     EXPECT_EQ(S_OK, pattern->get_PatternEndDate(&date));
     EXPECT_EQ(until, date);
 
-    Ref<IRecipients> recipients;
+    ComRef<IRecipients> recipients;
     ASSERT_EQ(S_OK, again->get_Recipients(recipients.Out()));
     int count = 0;
     EXPECT_EQ(S_OK, recipients->get_Count(&count));
@@ -266,26 +266,26 @@ TEST_F(PimItems, AppointmentWithPatternAndRecipients)
     const std::pair<std::u16string, std::u16string> expected[] = {{u"Ann Berg", u"Ann@example.com"},
                                                                   {u"Carl Dahl", u"Car@example.com"}};
     for (int i = 1; i <= count; ++i) {
-        Ref<IRecipient> r;
+        ComRef<IRecipient> r;
         ASSERT_EQ(S_OK, recipients->Item(i, r.Out()));
-        EXPECT_EQ(expected[i - 1].first, Read(r.get(), &IRecipient::get_Name));
-        EXPECT_EQ(expected[i - 1].second, Read(r.get(), &IRecipient::get_Address));
+        EXPECT_EQ(expected[i - 1].first, Read(r.Get(), &IRecipient::get_Name));
+        EXPECT_EQ(expected[i - 1].second, Read(r.Get(), &IRecipient::get_Address));
     }
-    Ref<IRecipient> none;
+    ComRef<IRecipient> none;
     EXPECT_EQ(E_INVALIDARG, recipients->Item(3, none.Out()));
     EXPECT_EQ(E_INVALIDARG, recipients->Item(0, none.Out()));
 
     // Clearing the pattern ends the recurrence for good once saved.
     ASSERT_EQ(S_OK, again->ClearRecurrencePattern());
     ASSERT_EQ(S_OK, again->Save());
-    EXPECT_EQ(S_OK, Open<IAppointment>(app.get(), OidOf(again.get()), IID_IAppointment)->get_IsRecurring(&flag));
+    EXPECT_EQ(S_OK, Open<IAppointment>(app.Get(), OidOf(again.Get()), IID_IAppointment)->get_IsRecurring(&flag));
     EXPECT_EQ(VARIANT_FALSE, flag);
 }
 
 TEST_F(PimItems, TaskFields)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    Ref<ITask> task = Create<ITask>(app.get(), PIM_ITEM_TASK, IID_ITask);
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    ComRef<ITask> task = Create<ITask>(app.Get(), PIM_ITEM_TASK, IID_ITask);
     ASSERT_TRUE(task);
     LONG importance = -1;
     EXPECT_EQ(S_OK, task->get_Importance(&importance));
@@ -303,25 +303,25 @@ TEST_F(PimItems, TaskFields)
     ASSERT_EQ(S_OK, task->put_ReminderSet(VARIANT_TRUE));
     ASSERT_EQ(S_OK, task->put_ReminderTime(remind));
     {
-        Ref<IRecurrencePattern> pattern;
+        ComRef<IRecurrencePattern> pattern;
         ASSERT_EQ(S_OK, task->GetRecurrencePattern(pattern.Out()));
         ASSERT_EQ(S_OK, pattern->put_RecurrenceType(PIM_RECURS_WEEKLY));
         ASSERT_EQ(S_OK, pattern->put_DayOfWeekMask(0x02));
     }
     ASSERT_EQ(S_OK, task->Save());
 
-    Ref<ITask> again = Open<ITask>(app.get(), OidOf(task.get()), IID_ITask);
+    ComRef<ITask> again = Open<ITask>(app.Get(), OidOf(task.Get()), IID_ITask);
     ASSERT_TRUE(again);
-    EXPECT_EQ(u"Report", Read(again.get(), &ITask::get_Subject));
-    EXPECT_EQ(u"Office", Read(again.get(), &ITask::get_Categories));
-    EXPECT_EQ(u"Numbers", Read(again.get(), &ITask::get_Body));
+    EXPECT_EQ(u"Report", Read(again.Get(), &ITask::get_Subject));
+    EXPECT_EQ(u"Office", Read(again.Get(), &ITask::get_Categories));
+    EXPECT_EQ(u"Numbers", Read(again.Get(), &ITask::get_Body));
     const std::pair<HRESULT (ITask::*)(DATE *), DATE> dates[] = {{&ITask::get_StartDate, start},
                                                                  {&ITask::get_DueDate, due},
                                                                  {&ITask::get_DateCompleted, done},
                                                                  {&ITask::get_ReminderTime, remind}};
     for (const auto &[get, expected] : dates) {
         DATE date = 0;
-        EXPECT_EQ(S_OK, (again.get()->*get)(&date));
+        EXPECT_EQ(S_OK, (again.Get()->*get)(&date));
         EXPECT_EQ(expected, date);
     }
     LONG n = 0;
@@ -331,10 +331,10 @@ TEST_F(PimItems, TaskFields)
     EXPECT_EQ(PIM_SENSITIVITY_CONFIDENTIAL, n);
     for (auto get : {&ITask::get_Complete, &ITask::get_ReminderSet, &ITask::get_IsRecurring}) {
         VARIANT_BOOL flag = VARIANT_FALSE;
-        EXPECT_EQ(S_OK, (again.get()->*get)(&flag));
+        EXPECT_EQ(S_OK, (again.Get()->*get)(&flag));
         EXPECT_EQ(VARIANT_TRUE, flag);
     }
-    Ref<IRecurrencePattern> pattern;
+    ComRef<IRecurrencePattern> pattern;
     ASSERT_EQ(S_OK, again->GetRecurrencePattern(pattern.Out()));
     EXPECT_EQ(S_OK, pattern->get_DayOfWeekMask(&n));
     EXPECT_EQ(0x02, n);
@@ -346,42 +346,42 @@ TEST_F(PimItems, TaskFields)
 // the collections list each kind in oid order when asked.
 TEST_F(PimItems, OidsAndCollections)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
+    ComRef<IPOutlookApp2> app = LoggedOn();
     std::vector<LONG> oids;
     for (int kind : {PIM_ITEM_CONTACT, PIM_ITEM_APPOINTMENT, PIM_ITEM_TASK, PIM_ITEM_CONTACT}) {
-        Ref<IDispatch> item;
+        ComRef<IDispatch> item;
         ASSERT_EQ(S_OK, app->CreateItem(kind, item.Out()));
         ASSERT_EQ(S_OK, item.As<IItem>(IID_IItem)->Save());
-        oids.push_back(OidOf(item.As<IItem>(IID_IItem).get()));
+        oids.push_back(OidOf(item.As<IItem>(IID_IItem).Get()));
     }
     EXPECT_EQ(4u, std::set<LONG>(oids.begin(), oids.end()).size());
     EXPECT_GT(*std::min_element(oids.begin(), oids.end()), 0);
 
-    Ref<IFolder> folder;
+    ComRef<IFolder> folder;
     ASSERT_EQ(S_OK, app->GetDefaultFolder(PIM_FOLDER_CONTACTS, folder.Out()));
-    Ref<IPOutlookItemCollection> contacts;
+    ComRef<IPOutlookItemCollection> contacts;
     ASSERT_EQ(S_OK, folder->get_Items(contacts.Out()));
     int count = 0;
     EXPECT_EQ(S_OK, contacts->get_Count(&count));
     EXPECT_EQ(2, count);
     for (int i : {1, 2}) {
-        Ref<IDispatch> item;
+        ComRef<IDispatch> item;
         ASSERT_EQ(S_OK, contacts->Item(i, item.Out()));
-        EXPECT_EQ(oids[i == 1 ? 0 : 3], OidOf(item.As<IContact>(IID_IContact).get()));
+        EXPECT_EQ(oids[i == 1 ? 0 : 3], OidOf(item.As<IContact>(IID_IContact).Get()));
     }
-    Ref<IDispatch> none;
+    ComRef<IDispatch> none;
     EXPECT_EQ(E_INVALIDARG, contacts->Item(3, none.Out()));
     EXPECT_EQ(E_INVALIDARG, contacts->Item(0, none.Out()));
 
     // Deleting the newest item does not let its oid come back.
-    Ref<IItem> newest;
+    ComRef<IItem> newest;
     ASSERT_EQ(S_OK, app->GetItemFromOidEx(oids[3], 0, newest.Out()));
     ASSERT_EQ(S_OK, newest->Delete());
     EXPECT_EQ(E_FAIL, newest->Save()) << "a deleted item is not written back";
     EXPECT_TRUE(FAILED(app->GetItemFromOid(oids[3], none.Out())));
     EXPECT_EQ(S_OK, contacts->get_Count(&count));
     EXPECT_EQ(1, count);
-    LONG next = SaveContact(app.get(), u"Next", {});
+    LONG next = SaveContact(app.Get(), u"Next", {});
     EXPECT_GT(next, oids[3]);
     EXPECT_TRUE(FAILED(app->GetItemFromOid(0, none.Out())));
     EXPECT_TRUE(FAILED(app->GetItemFromOid(-1, none.Out())));
@@ -391,35 +391,35 @@ TEST_F(PimItems, OidsAndCollections)
 // as two processes would: each sees what the other saved at its next read.
 TEST_F(PimItems, AnotherConnectionsSaveIsSeen)
 {
-    Ref<IPOutlookApp2> first = LoggedOn();
-    Ref<IPOutlookApp2> second = LoggedOn();
-    Ref<IFolder> folder;
+    ComRef<IPOutlookApp2> first = LoggedOn();
+    ComRef<IPOutlookApp2> second = LoggedOn();
+    ComRef<IFolder> folder;
     ASSERT_EQ(S_OK, first->GetDefaultFolder(PIM_FOLDER_CONTACTS, folder.Out()));
-    Ref<IPOutlookItemCollection> items;
+    ComRef<IPOutlookItemCollection> items;
     ASSERT_EQ(S_OK, folder->get_Items(items.Out()));
 
-    LONG oid = SaveContact(second.get(), u"Eva", {{&IContact::put_MobileTelephoneNumber, u"+4791111111"}});
+    LONG oid = SaveContact(second.Get(), u"Eva", {{&IContact::put_MobileTelephoneNumber, u"+4791111111"}});
     int count = 0;
     EXPECT_EQ(S_OK, items->get_Count(&count));
     EXPECT_EQ(1, count);
-    Ref<IContact> held = Open<IContact>(first.get(), oid, IID_IContact);
+    ComRef<IContact> held = Open<IContact>(first.Get(), oid, IID_IContact);
     ASSERT_TRUE(held);
-    EXPECT_EQ(u"Eva", Read(held.get(), &IContact::get_FileAs));
+    EXPECT_EQ(u"Eva", Read(held.Get(), &IContact::get_FileAs));
 
-    Ref<IContact> changed = Open<IContact>(second.get(), oid, IID_IContact);
+    ComRef<IContact> changed = Open<IContact>(second.Get(), oid, IID_IContact);
     ASSERT_EQ(S_OK, changed->put_FileAs(Bstr(u"Eva Lind")));
     ASSERT_EQ(S_OK, changed->Save());
-    EXPECT_EQ(u"Eva", Read(held.get(), &IContact::get_FileAs)) << "an object keeps what it read";
-    EXPECT_EQ(u"Eva Lind", Read(Open<IContact>(first.get(), oid, IID_IContact).get(), &IContact::get_FileAs));
-    Ref<IItem> found;
-    EXPECT_EQ(S_OK, FindMatchingContact(first.get(), u"eva lind", PIM_MATCH_FILEAS, found.Out(), nullptr));
+    EXPECT_EQ(u"Eva", Read(held.Get(), &IContact::get_FileAs)) << "an object keeps what it read";
+    EXPECT_EQ(u"Eva Lind", Read(Open<IContact>(first.Get(), oid, IID_IContact).Get(), &IContact::get_FileAs));
+    ComRef<IItem> found;
+    EXPECT_EQ(S_OK, FindMatchingContact(first.Get(), u"eva lind", PIM_MATCH_FILEAS, found.Out(), nullptr));
 
     // Saving writes only what this object changed: the other's new name stays.
     ASSERT_EQ(S_OK, held->put_Body(Bstr(u"note")));
     ASSERT_EQ(S_OK, held->Save());
-    Ref<IContact> merged = Open<IContact>(second.get(), oid, IID_IContact);
-    EXPECT_EQ(u"Eva Lind", Read(merged.get(), &IContact::get_FileAs));
-    EXPECT_EQ(u"note", Read(merged.get(), &IContact::get_Body));
+    ComRef<IContact> merged = Open<IContact>(second.Get(), oid, IID_IContact);
+    EXPECT_EQ(u"Eva Lind", Read(merged.Get(), &IContact::get_FileAs));
+    EXPECT_EQ(u"note", Read(merged.Get(), &IContact::get_Body));
 
     // An item deleted through one connection cannot be saved through the other.
     ASSERT_EQ(S_OK, merged->Delete());

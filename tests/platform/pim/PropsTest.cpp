@@ -39,9 +39,9 @@ const CEPROPID kAppointmentIds[] = {PIMPROP_SUBJECT,     PIMPROP_LOCATION, PIMPR
 // An appointment with a subject, a start, a busy status and a reminder flag.
 LONG SaveAppointment(IPOutlookApp2 *app)
 {
-    Ref<IDispatch> item;
+    ComRef<IDispatch> item;
     EXPECT_EQ(S_OK, app->CreateItem(PIM_ITEM_APPOINTMENT, item.Out()));
-    Ref<IAppointment> appt = item.As<IAppointment>(IID_IAppointment);
+    ComRef<IAppointment> appt = item.As<IAppointment>(IID_IAppointment);
     EXPECT_EQ(S_OK, appt->put_Subject(Bstr(u"Talk")));
     EXPECT_EQ(S_OK, appt->put_Start(DateOf(2026, 5, 17, 12)));
     EXPECT_EQ(S_OK, appt->put_BusyStatus(PIM_BUSY_TENTATIVE));
@@ -71,9 +71,9 @@ void ExpectAppointmentValues(const CEPROPVAL *v)
 
 TEST_F(PimProps, GetPropsAllocatesOnTheCallersHeap)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    Ref<IItem> item;
-    ASSERT_EQ(S_OK, app->GetItemFromOidEx(SaveAppointment(app.get()), 0, item.Out()));
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    ComRef<IItem> item;
+    ASSERT_EQ(S_OK, app->GetItemFromOidEx(SaveAppointment(app.Get()), 0, item.Out()));
     const WORD count = WORD(std::size(kAppointmentIds));
     HANDLE heap = GetProcessHeap();
 
@@ -119,9 +119,9 @@ TEST_F(PimProps, GetPropsAllocatesOnTheCallersHeap)
 
 TEST_F(PimProps, SetPropsChangesAndRemovesAllOrNothing)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    LONG oid = SaveContact(app.get(), u"Ann", {{&IContact::put_MobileTelephoneNumber, u"+4791234567"}});
-    Ref<IItem> item;
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    LONG oid = SaveContact(app.Get(), u"Ann", {{&IContact::put_MobileTelephoneNumber, u"+4791234567"}});
+    ComRef<IItem> item;
     ASSERT_EQ(S_OK, app->GetItemFromOidEx(oid, 0, item.Out()));
 
     CEPROPVAL changes[3] = {};
@@ -141,14 +141,14 @@ TEST_F(PimProps, SetPropsChangesAndRemovesAllOrNothing)
     EXPECT_EQ(E_INVALIDARG, item->SetProps(0, 2, refused));
     ASSERT_EQ(S_OK, item->Save());
 
-    Ref<IContact> contact = Open<IContact>(app.get(), oid, IID_IContact);
+    ComRef<IContact> contact = Open<IContact>(app.Get(), oid, IID_IContact);
     ASSERT_TRUE(contact);
-    EXPECT_EQ(u"", Read(contact.get(), &IContact::get_MobileTelephoneNumber));
-    EXPECT_EQ(u"Ann", Read(contact.get(), &IContact::get_FileAs));
+    EXPECT_EQ(u"", Read(contact.Get(), &IContact::get_MobileTelephoneNumber));
+    EXPECT_EQ(u"Ann", Read(contact.Get(), &IContact::get_FileAs));
     DATE birthday = 0;
     EXPECT_EQ(S_OK, contact->get_Birthday(&birthday));
     EXPECT_EQ(DateOf(1970, 2, 3, 0), birthday);
-    Ref<IItem> again = contact.As<IItem>(IID_IItem);
+    ComRef<IItem> again = contact.As<IItem>(IID_IItem);
     CEPROPID ids[] = {PIMPROP_MOBILE_TEL, PIMPROP_RINGTONE};
     CEPROPVAL *values = nullptr;
     ULONG bytes = 0;
@@ -173,11 +173,11 @@ std::vector<BYTE> ReadAll(IStream *stream)
 
 std::vector<BYTE> StoredPicture(IPOutlookApp2 *app, LONG oid)
 {
-    Ref<IItem> item;
+    ComRef<IItem> item;
     EXPECT_EQ(S_OK, app->GetItemFromOidEx(oid, 0, item.Out()));
-    Ref<IStream> stream;
+    ComRef<IStream> stream;
     EXPECT_EQ(S_OK, item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ, stream.Out()));
-    return stream ? ReadAll(stream.get()) : std::vector<BYTE>{};
+    return stream ? ReadAll(stream.Get()) : std::vector<BYTE>{};
 }
 
 // Writes bytes over a stream in blocks of 4096, as a picture file is copied.
@@ -193,45 +193,45 @@ void WriteBlocks(IStream *stream, const std::vector<BYTE> &bytes)
 
 TEST_F(PimProps, PictureStreamReplacesTheValueOnCommit)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    LONG oid = SaveContact(app.get(), u"Ann", {});
-    EXPECT_TRUE(StoredPicture(app.get(), oid).empty());
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    LONG oid = SaveContact(app.Get(), u"Ann", {});
+    EXPECT_TRUE(StoredPicture(app.Get(), oid).empty());
 
     std::vector<BYTE> picture(8192 + 17);
     for (size_t i = 0; i < picture.size(); ++i)
         picture[i] = BYTE(i * 7 + (i >> 8));
     {
-        Ref<IItem> item;
+        ComRef<IItem> item;
         ASSERT_EQ(S_OK, app->GetItemFromOidEx(oid, 0, item.Out()));
-        Ref<IStream> stream;
+        ComRef<IStream> stream;
         ASSERT_EQ(S_OK, item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ | GENERIC_WRITE, stream.Out()));
-        WriteBlocks(stream.get(), picture);
+        WriteBlocks(stream.Get(), picture);
         STATSTG stat = {};
         EXPECT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
         EXPECT_EQ(picture.size(), stat.cbSize.QuadPart);
         ASSERT_EQ(S_OK, stream->Commit(STGC_DEFAULT));
         ASSERT_EQ(S_OK, item->Save());
     }
-    EXPECT_EQ(picture, StoredPicture(app.get(), oid));
+    EXPECT_EQ(picture, StoredPicture(app.Get(), oid));
 
     // A shorter picture replaces the whole old one; written data that was
     // never committed is not kept.
     const std::vector<BYTE> small = {0x89, 'P', 'N', 'G', 0, '\r', '\n'};
     {
-        Ref<IItem> item;
+        ComRef<IItem> item;
         ASSERT_EQ(S_OK, app->GetItemFromOidEx(oid, 0, item.Out()));
-        Ref<IStream> stream;
+        ComRef<IStream> stream;
         ASSERT_EQ(S_OK, item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ | GENERIC_WRITE, stream.Out()));
-        WriteBlocks(stream.get(), small);
+        WriteBlocks(stream.Get(), small);
         ASSERT_EQ(S_OK, stream->Commit(STGC_DEFAULT));
-        Ref<IStream> uncommitted;
+        ComRef<IStream> uncommitted;
         ASSERT_EQ(S_OK, item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ | GENERIC_WRITE, uncommitted.Out()));
-        WriteBlocks(uncommitted.get(), picture);
+        WriteBlocks(uncommitted.Get(), picture);
         ASSERT_EQ(S_OK, item->Save());
     }
-    EXPECT_EQ(small, StoredPicture(app.get(), oid));
+    EXPECT_EQ(small, StoredPicture(app.Get(), oid));
 
-    Ref<IItem> item;
+    ComRef<IItem> item;
     ASSERT_EQ(S_OK, app->GetItemFromOidEx(oid, 0, item.Out()));
     CEPROPID id = PIMPROP_PICTURE;
     CEPROPVAL *values = nullptr;
@@ -244,14 +244,14 @@ TEST_F(PimProps, PictureStreamReplacesTheValueOnCommit)
 
 TEST_F(PimProps, StreamAccessRules)
 {
-    Ref<IPOutlookApp2> app = LoggedOn();
-    LONG oid = SaveContact(app.get(), u"Ann", {});
-    Ref<IItem> item;
+    ComRef<IPOutlookApp2> app = LoggedOn();
+    LONG oid = SaveContact(app.Get(), u"Ann", {});
+    ComRef<IItem> item;
     ASSERT_EQ(S_OK, app->GetItemFromOidEx(oid, 0, item.Out()));
 
-    Ref<IStream> reader;
+    ComRef<IStream> reader;
     ASSERT_EQ(S_OK, item->OpenProperty(PIMPROP_FILEAS, GENERIC_READ, reader.Out()));
-    std::vector<BYTE> text = ReadAll(reader.get());
+    std::vector<BYTE> text = ReadAll(reader.Get());
     EXPECT_EQ(std::u16string(u"Ann"),
               std::u16string(reinterpret_cast<const char16_t *>(text.data()), text.size() / sizeof(char16_t)));
     ULONG written = 99;
@@ -260,20 +260,20 @@ TEST_F(PimProps, StreamAccessRules)
     EXPECT_TRUE(reader.As<ISequentialStream>(IID_ISequentialStream));
 
     // A text field written through a stream is the text the contact shows.
-    Ref<IStream> writer;
+    ComRef<IStream> writer;
     ASSERT_EQ(S_OK, item->OpenProperty(PIMPROP_FILEAS, GENERIC_READ | GENERIC_WRITE, writer.Out()));
     const char16_t name[] = u"Ann Berg";
     ASSERT_EQ(S_OK, writer->Write(name, sizeof name - sizeof(char16_t), nullptr));
     ASSERT_EQ(S_OK, writer->Commit(STGC_DEFAULT));
     ASSERT_EQ(S_OK, item->Save());
-    EXPECT_EQ(u"Ann Berg", Read(Open<IContact>(app.get(), oid, IID_IContact).get(), &IContact::get_FileAs));
+    EXPECT_EQ(u"Ann Berg", Read(Open<IContact>(app.Get(), oid, IID_IContact).Get(), &IContact::get_FileAs));
 
     for (DWORD access : {0u, GENERIC_WRITE}) {
-        Ref<IStream> none;
+        ComRef<IStream> none;
         EXPECT_EQ(E_INVALIDARG, item->OpenProperty(PIMPROP_PICTURE, access, none.Out())) << access;
         EXPECT_FALSE(none);
     }
-    Ref<IStream> none;
+    ComRef<IStream> none;
     EXPECT_EQ(E_INVALIDARG, item->OpenProperty(PIMPROP_BUSYSTATUS, GENERIC_READ, none.Out()));
 }
 

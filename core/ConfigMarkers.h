@@ -1,0 +1,11 @@
+// Registry values that pass a request to another component or take a
+// carrier header out of the sent messages.
+#pragma once
+
+#include "platform/windows.h"
+
+// Leaves the reply request that the compose form reads and deletes. Returns 1.
+BOOL Config_SetIpcMarker();
+// Deletes the edition's MDN header value of the first header set; 1 when its
+// key could be opened.
+BOOL Config_RemoveMdnHeader();

@@ -1,0 +1,112 @@
+#include "core/FileSpace.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/FileUtils.h"
+#include "core/PathUtils.h"
+#include "core/Settings.h"
+#include "core/TransportStart.h"
+
+namespace {
+
+const int kSettingContentsPath = 6;
+const int kSettingTemplatePath = 10;
+const int kSettingReservedSpace = 137;
+const DWORD kVolumeNameChars = 256;
+
+bool IsDotEntry(LPCWSTR name)
+{
+    return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
+}
+
+// A directory search, closed when it goes out of scope.
+class FolderSearch {
+public:
+    FolderSearch(LPCWSTR pattern, WIN32_FIND_DATAW *data) : m_find(FindFirstFileW(pattern, data)) {}
+    ~FolderSearch()
+    {
+        if (Found())
+            FindClose(m_find);
+    }
+    FolderSearch(const FolderSearch &) = delete;
+    FolderSearch &operator=(const FolderSearch &) = delete;
+
+    bool Found() const { return m_find != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAW *data) { return FindNextFileW(m_find, data); }
+
+private:
+    HANDLE m_find;
+};
+
+// The folders directly below folder (which ends with a backslash), each
+// with its trailing backslash.
+std::vector<CString> SubFolders(const CString &folder)
+{
+    std::vector<CString> found;
+    WIN32_FIND_DATAW data;
+    FolderSearch search(folder + u"*", &data);
+    for (bool more = search.Found(); more; more = search.Next(&data)) {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDotEntry(data.cFileName))
+            found.push_back(folder + data.cFileName + u'\\');
+    }
+    return found;
+}
+
+}  // namespace
+
+BOOL Db_UnmountAllVolumes()
+{
+    std::unique_ptr<WCHAR[]> name(new (std::nothrow) WCHAR[kVolumeNameChars]);
+    if (!name)
+        return FALSE;
+    CEGUID guid;
+    CREATE_INVALIDGUID(&guid);
+    // The enumeration goes on from an unmounted volume's GUID to the next.
+    while (CeEnumDBVolumes(&guid, name.get(), kVolumeNameChars))
+        CeUnmountDBVol(&guid);
+    return TRUE;
+}
+
+BOOL File_HasFreeSpace(DWORD bytesNeeded)
+{
+    ULARGE_INTEGER totalFree{};
+    if (!GetDiskFreeSpaceExW(u"\\", nullptr, nullptr, &totalFree))
+        return FALSE;
+    ULONGLONG freeKb = totalFree.QuadPart / 1024;
+    ULONGLONG neededKb = bytesNeeded / 1024;
+    // Added on the need's side, so a need beyond the free space never wraps
+    // round into plenty.
+    return freeKb > neededKb + Config_GetDword(kSettingReservedSpace);
+}
+
+BOOL File_CheckFreeSpace(DWORD bytesNeeded)
+{
+    if (File_HasFreeSpace(bytesNeeded))
+        return TRUE;
+    if (HWND transport = Wnd_FindMainFrame())
+        PostMessageW(transport, WM_MMS_WARNING, 0, 0);
+    return FALSE;
+}
+
+void File_CleanContentsFolder()
+{
+    CString contents;
+    CString templates;
+    Config_GetFolder(kSettingContentsPath, &contents);
+    Config_GetFolder(kSettingTemplatePath, &templates);
+    for (const CString &folder : SubFolders(contents)) {
+        if (lstrcmpiW(folder, templates) != 0)
+            File_DeleteTree(folder);
+    }
+}
+
+BOOL Path_GetContentTempFolder(CString *out)
+{
+    if (!out)
+        return FALSE;
+    Config_GetFolder(kSettingContentsPath, out);
+    *out += u"temp\\";
+    return Path_CreateDirectoryTree(*out);
+}

@@ -1,0 +1,81 @@
+#include "registry/platform_state.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/comms.h"
+#include "registry/key_path.h"
+#include "registry/rows.h"
+
+namespace plat::reg {
+
+namespace {
+
+constexpr int kCurrentUser = 1;
+constexpr int kLocalMachine = 2;
+
+// The name is the operator's to publish once registered; until then no
+// operator profile is chosen by name.
+constexpr LPCWSTR kNoOperatorName = u"";
+
+// One value as the radio would have published it.
+struct StateValue {
+    int root;
+    LPCWSTR key;
+    LPCWSTR name;
+    DWORD type;
+    DWORD number;  // REG_DWORD
+    LPCWSTR text;  // REG_SZ
+};
+
+// At home on a 3G network, radio on, no call, no data connection, loudest.
+const StateValue kState[] = {
+    {kLocalMachine, PHONE_STATE_KEY, PHONE_STATUS_VALUE, REG_DWORD, 0, nullptr},
+    {kLocalMachine, PHONE_STATE_KEY, PHONE_OPERATOR_VALUE, REG_SZ, 0, kNoOperatorName},
+    {kLocalMachine, CONNECTIONS_STATE_KEY, CONNECTIONS_COUNT_VALUE, REG_DWORD, 0, nullptr},
+    {kLocalMachine, CELLULAR_CONNECTIONS_KEY, CONNECTIONS_COUNT_VALUE, REG_DWORD, 0, nullptr},
+    {kLocalMachine, RSSI_STATE_KEY, RSSI_CSAF_VALUE, REG_DWORD, RSSI_CSAF_3G, nullptr},
+    {kLocalMachine, RIL_STATE_KEY, RIL_LAST_SCANNED_VALUE, REG_DWORD, 0, nullptr},
+    {kCurrentUser, VOLUME_KEY, VOLUME_SYSTEM_VALUE, REG_DWORD, VOLUME_LOUDEST, nullptr},
+    {kCurrentUser, VOLUME_KEY, VOLUME_RINGER_VALUE, REG_DWORD, VOLUME_LOUDEST, nullptr},
+};
+
+std::span<const BYTE> DataOf(const StateValue &value)
+{
+    if (value.type == REG_DWORD)
+        return {reinterpret_cast<const BYTE *>(&value.number), sizeof value.number};
+    std::u16string_view text(value.text);
+    return {reinterpret_cast<const BYTE *>(text.data()), (text.size() + 1) * sizeof(WCHAR)};
+}
+
+LONG AddValue(Database &db, const StateValue &value)
+{
+    std::vector<KeyName> components;
+    LONG e = SplitKeyPath(value.key, &components);
+    if (e != ERROR_SUCCESS)
+        return e;
+    std::vector<std::u16string> names;
+    std::vector<Change> made;
+    int64_t key = 0;
+    bool created = false;
+    e = CreatePath(db, value.root, RootRow(value.root), components, &names, &key, &created, &made);
+    if (e != ERROR_SUCCESS)
+        return e;
+    std::u16string stored;
+    return PutValue(db, key, MakeValueName(value.name), value.type, DataOf(value), &stored);
+}
+
+}  // namespace
+
+LONG AddPlatformState(Database &db)
+{
+    for (const StateValue &value : kState) {
+        LONG e = AddValue(db, value);
+        if (e != ERROR_SUCCESS)
+            return e;
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace plat::reg

@@ -1,0 +1,13 @@
+// The phone and connection state of a new device, written when its registry
+// is made, whatever seed file the device starts from.
+#pragma once
+
+#include "registry/sql.h"
+
+namespace plat::reg {
+
+// Writes the state in the caller's transaction; nobody is notified, as the
+// registry is only being made.
+LONG AddPlatformState(Database &db);
+
+}  // namespace plat::reg

@@ -1,0 +1,26 @@
+// Writes the phone and connection state as the radio would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/RegUtils.h"
+#include "support/TestDevice.h"
+
+// A value to leave missing.
+constexpr DWORD kMissing = 0xDEADBEEF;
+
+inline void SetOrDelete(HKEY root, LPCWSTR key, LPCWSTR name, DWORD value)
+{
+    if (value == kMissing)
+        ASSERT_TRUE(Reg_DeleteValue(key, name, FALSE, root));
+    else
+        ASSERT_TRUE(Reg_WriteDword(key, name, value, FALSE, root));
+}
+
+// Writes bytes of any length and type.
+inline void SetRaw(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const void *data, DWORD size)
+{
+    ScopedRegKey k;
+    ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k.Get(), name, 0, type, static_cast<const BYTE *>(data), size), ERROR_SUCCESS);
+}

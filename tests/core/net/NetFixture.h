@@ -1,0 +1,72 @@
+// A device with a driven clock, settings written through the settings
+// tables and, on request, an event hub in the process singleton.
+#pragma once
+
+#include <memory>
+
+#include "core/EventHub.h"
+#include "core/Global.h"
+#include "core/Settings.h"
+#include "platform/testing.h"
+#include "platform/windows.h"
+#include "support/TestDevice.h"
+
+constexpr int kDownloadHomeNetworkOnly = 80;
+constexpr int kIsTestRoam = 95;
+constexpr int kIsRoaming = 96;
+constexpr int kEnableCdmaTimeStamp = 105;
+constexpr int kMultiNetworkFlag = 202;
+constexpr int kLastScannedNetworkType = 203;
+constexpr int kJudge3GMethod = 205;
+constexpr int k3GIndicator = 206;
+
+// A hub state in the tables below: no hub at all.
+constexpr LONGLONG kNoHub = -1;
+
+constexpr SYSTEMTIME kNow = {2026, 3, 2, 10, 14, 25, 30, 0};
+constexpr DWORD kNowSeconds = 1773152730;  // kNow taken as UTC
+constexpr LONGLONG kUnitsPerMinute = 600000000LL;
+
+class NetTest : public DeviceTest {
+protected:
+    void SetUp() override { Test_DriveClock(kNow); }
+
+    void TearDown() override
+    {
+        UseHub(kNoHub);
+        QVR_Global::DestroyGlobal();
+        Test_UseHostClock();
+    }
+
+    static void SetDword(int id, DWORD value) { ASSERT_TRUE(Config_SetDword(id, value, FALSE)); }
+
+    // A hub that has told the phone status (kNoHub: none in the singleton).
+    void UseHub(LONGLONG status)
+    {
+        QVR_Global *global = QVR_Global::GetGlobal();
+        ASSERT_NE(global, nullptr);
+        global->m_pEventHub = nullptr;
+        m_hub.reset();
+        if (status == kNoHub)
+            return;
+        m_hub = std::make_unique<CEventHub>();
+        m_hub->m_dwState = DWORD(status);
+        m_hub->m_dwReported = DWORD(status);
+        global->m_pEventHub = m_hub.get();
+    }
+
+private:
+    std::unique_ptr<CEventHub> m_hub;
+};
+
+inline ULONGLONG Units(const FILETIME &time)
+{
+    return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+inline ULONGLONG Units(const SYSTEMTIME &time)
+{
+    FILETIME units{};
+    EXPECT_TRUE(SystemTimeToFileTime(&time, &units));
+    return Units(units);
+}

@@ -1,0 +1,91 @@
+// tessaly device: the phone as the core library sees it (network, roaming,
+// radio, call, volumes, free space and the CDMA network's time and service
+// error), one "name: value" line each, read through the same functions the
+// transport asks.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/Cdma.h"
+#include "core/DeviceState.h"
+#include "core/EventHub.h"
+#include "core/Global.h"
+#include "core/Network.h"
+#include "core/Settings.h"
+#include "tools/tessaly/Commands.h"
+
+namespace {
+
+constexpr int kSettingReservedSpace = 137;
+constexpr char kUnknown[] = "-";
+
+// The event hub of the process singleton, built from the device's state for
+// as long as the command runs.
+class ScopedEventHub {
+public:
+    ScopedEventHub() : m_hub(std::make_unique<CEventHub>())
+    {
+        if (QVR_Global *global = QVR_Global::GetGlobal())
+            global->m_pEventHub = m_hub.get();
+    }
+    ~ScopedEventHub()
+    {
+        if (QVR_Global *global = QVR_Global::GetGlobal())
+            global->m_pEventHub = nullptr;
+        QVR_Global::DestroyGlobal();
+    }
+    ScopedEventHub(const ScopedEventHub &) = delete;
+    ScopedEventHub &operator=(const ScopedEventHub &) = delete;
+
+private:
+    std::unique_ptr<CEventHub> m_hub;
+};
+
+void PrintLine(const char *name, const std::string &value)
+{
+    std::printf("%s: %s\n", name, value.c_str());
+}
+
+std::string YesNo(BOOL value)
+{
+    return value ? "yes" : "no";
+}
+
+std::string Volume(UINT soundType)
+{
+    DWORD step = 0;
+    return getVolume(soundType, &step) ? std::to_string(step) : kUnknown;
+}
+
+std::string FreeKilobytes()
+{
+    ULARGE_INTEGER totalFree{};
+    if (!GetDiskFreeSpaceExW(u"\\", nullptr, nullptr, &totalFree))
+        return kUnknown;
+    return std::to_string(totalFree.QuadPart / 1024);
+}
+
+}  // namespace
+
+int RunDeviceCommand(const Args &args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: tessaly device\n");
+        return 2;
+    }
+    ScopedEventHub hub;
+    PrintLine("network", Net_GetCurrentNetwork() == NET_CDMA ? "CDMA" : "GSM");
+    PrintLine("cdma-rules", YesNo(Net_UsesCdmaRules(nullptr)));
+    PrintLine("roaming", YesNo(Net_IsRoaming(TRUE)));
+    PrintLine("roaming-blocks-download", YesNo(Net_IsRoaming(FALSE)));
+    PrintLine("radio-off", YesNo(Net_IsPhoneRadioOff()));
+    PrintLine("camped-3g", YesNo(isCamp3G()));
+    PrintLine("1x-call", YesNo(Net_Is1xRttCoverage()));
+    PrintLine("volume", Volume(SOUND_TYPE_SYSTEM));
+    PrintLine("ringer", Volume(SOUND_TYPE_RINGER));
+    PrintLine("free-kb", FreeKilobytes());
+    PrintLine("reserve-kb", std::to_string(Config_GetDword(kSettingReservedSpace)));
+    PrintLine("cdma-time", std::to_string(Time_GetCdmaNetworkTime()));
+    PrintLine("service-error", std::to_string(Cdma_GetServiceError()));
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "internal/hex.h"
 #include "platform/com.h"
 #include "platform/testing.h"
 
@@ -17,17 +18,6 @@ constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 // length without the braces' null.
 constexpr int kTextLength = GUID_STRING_CHARS - 1;
 constexpr int kDashes[] = {9, 14, 19, 24};
-
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 bool IsDashPosition(int i)
 {
@@ -54,7 +44,7 @@ bool ReadDigits(const char16_t *text, BYTE digits[32])
             if (c != u'-')
                 return false;
         } else {
-            int v = HexValue(c);
+            int v = plat::HexValue(c);
             if (v < 0)
                 return false;
             digits[count++] = BYTE(v);

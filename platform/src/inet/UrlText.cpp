@@ -1,5 +1,6 @@
 #include "inet/UrlText.h"
 
+#include "internal/hex.h"
 #include "internal/utf.h"
 
 namespace plat::inet {
@@ -14,17 +15,6 @@ bool IsAsciiLetter(WCHAR ch)
 bool IsAsciiDigit(WCHAR ch)
 {
     return ch >= u'0' && ch <= u'9';
-}
-
-int HexValue(WCHAR ch)
-{
-    if (IsAsciiDigit(ch))
-        return ch - u'0';
-    if (ch >= u'a' && ch <= u'f')
-        return ch - u'a' + 10;
-    if (ch >= u'A' && ch <= u'F')
-        return ch - u'A' + 10;
-    return -1;
 }
 
 // The byte of "%XX" at text[i], or -1.

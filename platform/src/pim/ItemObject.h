@@ -12,37 +12,11 @@
 namespace plat::pim {
 
 template <class Typed>
-class ItemObject : public Typed, public IItem {
+class ItemObject : public PimObject<Typed, IItem> {
 public:
     ItemObject(const IID &typedIid, std::shared_ptr<Store> store, ItemRecord record)
         : m_typedIid(typedIid), m_core(std::move(store), std::move(record))
     {
-    }
-    virtual ~ItemObject() = default;
-    ItemObject(const ItemObject &) = delete;
-    ItemObject &operator=(const ItemObject &) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == m_typedIid)
-            *out = static_cast<Typed *>(this);
-        else if (iid == IID_IItem)
-            *out = static_cast<IItem *>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return m_refs.Add(); }
-    ULONG Release() override
-    {
-        ULONG left = m_refs.Drop();
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // Shared by the typed interface and IItem.
@@ -62,6 +36,15 @@ public:
     }
 
 protected:
+    void *Find(REFIID iid) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == m_typedIid)
+            return static_cast<Typed *>(this);
+        if (iid == IID_IItem)
+            return static_cast<IItem *>(this);
+        return nullptr;
+    }
+
     ItemRef Self() { return ItemRef(static_cast<Typed *>(this), &m_core); }
 
     HRESULT Text(CEPROPID id, BSTR *out) { return m_core.GetText(id, out); }
@@ -83,7 +66,6 @@ protected:
 
 private:
     const IID m_typedIid;
-    RefCount m_refs;
     ItemCore m_core;
 };
 

@@ -7,57 +7,29 @@ namespace plat::pim {
 
 namespace {
 
-class Factory : public ComObject<IClassFactory> {
-public:
-    Factory() : ComObject(IID_IClassFactory) {}
+HRESULT NewApplication(REFIID iid, void **out)
+{
+    return Answer(new Application, iid, out);
+}
 
-    HRESULT CreateInstance(IUnknown *outer, REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto *app = new Application;
-        HRESULT hr = app->QueryInterface(iid, out);
-        app->Release();
-        return hr;
-    }
-
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock)
-            ++LiveObjects();
-        else
-            --LiveObjects();
-        return S_OK;
-    }
-};
+using Factory = ClassFactory<Life, NewApplication>;
 
 }  // namespace
 
-std::atomic<long> &LiveObjects()
+ServerLife &Life()
 {
-    static std::atomic<long> live{0};
-    return live;
+    static ServerLife life;
+    return life;
 }
 
 HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void **out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (clsid != CLSID_PimApplication)
-        return CLASS_E_CLASSNOTAVAILABLE;
-    auto *factory = new Factory;
-    HRESULT hr = factory->QueryInterface(iid, out);
-    factory->Release();
-    return hr;
+    return GetFactory<Factory>(clsid, CLSID_PimApplication, iid, out);
 }
 
 HRESULT CanUnloadNow()
 {
-    return LiveObjects().load() == 0 ? S_OK : S_FALSE;
+    return Life().CanUnloadNow();
 }
 
 }  // namespace plat::pim

@@ -13,28 +13,8 @@ namespace {
 
 constexpr DWORD kSupportedSafety = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
 
-class Document final : public IXMLDOMDocument2, public IObjectSafety {
+class Document final : public XmlObject<IXMLDOMDocument2, IObjectSafety> {
 public:
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IObjectSafety)
-            return GiveOut(static_cast<IObjectSafety *>(this), out);
-        if (IsDocumentInterface(iid))
-            return GiveOut(static_cast<IXMLDOMDocument2 *>(this), out);
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_refs.Add(); }
-    ULONG Release() override
-    {
-        ULONG left = m_refs.Drop();
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     // The document's own node.
     HRESULT get_nodeName(BSTR *name) override
     {
@@ -135,6 +115,16 @@ public:
         return S_OK;
     }
 
+protected:
+    void *Find(REFIID iid) override
+    {
+        if (iid == IID_IObjectSafety)
+            return static_cast<IObjectSafety *>(this);
+        if (IsDocumentInterface(iid))
+            return static_cast<IXMLDOMDocument2 *>(this);
+        return nullptr;
+    }
+
 private:
     static bool IsDocumentInterface(REFIID iid)
     {
@@ -161,7 +151,6 @@ private:
         m_tree = std::move(tree);
     }
 
-    RefCount m_refs;
     std::mutex m_lock;
     TreeRef m_tree;
     VARIANT_BOOL m_async = VARIANT_TRUE;
@@ -172,10 +161,7 @@ private:
 
 HRESULT NewDocument(REFIID iid, void **out)
 {
-    auto *document = new Document;
-    HRESULT hr = document->QueryInterface(iid, out);
-    document->Release();
-    return hr;
+    return Answer(new Document, iid, out);
 }
 
 }  // namespace plat::xml

@@ -13,28 +13,9 @@ namespace plat::xml {
 
 namespace {
 
-class Node final : public IXMLDOMElement {
+class Node final : public XmlObject<IXMLDOMElement> {
 public:
     Node(TreeRef tree, xmlNodePtr node) : m_tree(std::move(tree)), m_node(node) {}
-
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        bool element = m_node->type == XML_ELEMENT_NODE && iid == IID_IXMLDOMElement;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IXMLDOMNode || element)
-            return GiveOut(static_cast<IXMLDOMElement *>(this), out);
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_refs.Add(); }
-    ULONG Release() override
-    {
-        ULONG left = m_refs.Drop();
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT get_nodeName(BSTR *name) override { return GetNodeName(m_node, name); }
     HRESULT get_text(BSTR *text) override { return GetNodeText(m_node, text); }
@@ -44,33 +25,23 @@ public:
         return SelectFrom(m_tree, m_node, expression, result);
     }
 
+protected:
+    void *Find(REFIID iid) override
+    {
+        bool element = m_node->type == XML_ELEMENT_NODE && iid == IID_IXMLDOMElement;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IXMLDOMNode || element)
+            return static_cast<IXMLDOMElement *>(this);
+        return nullptr;
+    }
+
 private:
-    RefCount m_refs;
     TreeRef m_tree;
     xmlNodePtr m_node;
 };
 
-class NodeList final : public IXMLDOMNodeList {
+class NodeList final : public XmlObject<IXMLDOMNodeList> {
 public:
     NodeList(TreeRef tree, std::vector<xmlNodePtr> nodes) : m_tree(std::move(tree)), m_nodes(std::move(nodes)) {}
-
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IXMLDOMNodeList)
-            return GiveOut(static_cast<IXMLDOMNodeList *>(this), out);
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_refs.Add(); }
-    ULONG Release() override
-    {
-        ULONG left = m_refs.Drop();
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT get_item(LONG index, IXMLDOMNode **item) override
     {
@@ -89,8 +60,15 @@ public:
         return S_OK;
     }
 
+protected:
+    void *Find(REFIID iid) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IXMLDOMNodeList)
+            return static_cast<IXMLDOMNodeList *>(this);
+        return nullptr;
+    }
+
 private:
-    RefCount m_refs;
     TreeRef m_tree;
     std::vector<xmlNodePtr> m_nodes;
 };

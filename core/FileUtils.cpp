@@ -2,31 +2,9 @@
 
 #include <vector>
 
+#include "core/FileHandle.h"
+
 namespace {
-
-// An open device file, closed when it goes out of scope.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-    ~FileHandle()
-    {
-        if (IsOpen())
-            CloseHandle(m_handle);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-    DWORD Read(void *buffer, DWORD count) const
-    {
-        DWORD read = 0;
-        return ReadFile(m_handle, buffer, count, &read, nullptr) ? read : 0;
-    }
-
-private:
-    HANDLE m_handle;
-};
 
 // A directory search, closed when it goes out of scope.
 class FindHandle {

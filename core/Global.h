@@ -6,6 +6,8 @@
 // Corvane's through the exported static members.
 #pragma once
 
+#include <atomic>
+
 #include "core/CString.h"
 
 class CResModule;
@@ -97,8 +99,9 @@ public:
     CString m_strPickerFilter;
     CString m_strHelp;
     CString m_strSuffix[2];
-    BOOL m_bMediaFlag1;
-    BOOL m_bMediaFlag2;
+    // Rewritten by the media-type checks of any thread while others read them.
+    std::atomic<BOOL> m_bMediaFlag1;
+    std::atomic<BOOL> m_bMediaFlag2;
     DRM_CONSUME m_DrmConsume;
     PFN_INTERNET_CRACK_URL m_pfnCrackUrl;
     PFN_INTERNET_CANONICALIZE_URL m_pfnCanonicalizeUrl;

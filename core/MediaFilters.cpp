@@ -24,7 +24,9 @@ constexpr CAPTURE_SIZE kCaptureSizes[] = {
     {160, 120}, {320, 240}, {640, 480}, {1024, 768}, {1280, 1024},
 };
 
-CString Lowered(const CString &text)
+}  // namespace
+
+CString Filter_Lowered(const CString &text)
 {
     CString lower(text);
     const int length = lower.GetLength();
@@ -38,16 +40,13 @@ CString Lowered(const CString &text)
     return lower;
 }
 
-// Lower-cased, and ended with the item separator.
-CString AsItemList(const CString &list)
+CString Filter_AsItemList(const CString &list)
 {
-    CString items = Lowered(list);
+    CString items = Filter_Lowered(list);
     if (items.IsEmpty() || items[items.GetLength() - 1] != kItemEnd)
         items += kItemEnd;
     return items;
 }
-
-}  // namespace
 
 BOOL Config_BuildObjectPickerFilter(CString *out)
 {
@@ -65,8 +64,8 @@ BOOL Config_BuildObjectPickerFilter(CString *out)
         return TRUE;
     }
 
-    const CString shown = AsItemList(show);
-    const CString hidden = AsItemList(hide);
+    const CString shown = Filter_AsItemList(show);
+    const CString hidden = Filter_AsItemList(hide);
     CString filter;
     for (int start = 0; start < shown.GetLength();) {
         const int end = shown.Find(kItemEnd, start);
@@ -93,7 +92,7 @@ BOOL File_IsSupportedMediaFile(LPCWSTR path)
     CString filters;
     Config_GetAllMediaFilters(&filters);
     // The key starts with its dot, so ".peg" never matches the tail of ".jpeg".
-    return Str_Find(Lowered(filters), Lowered(extension) + kItemEnd) != nullptr;
+    return Str_Find(Filter_Lowered(filters), Filter_Lowered(extension) + kItemEnd) != nullptr;
 }
 
 int *Config_GetCaptureSize(int size[2])

@@ -16,3 +16,9 @@ BOOL File_IsSupportedMediaFile(LPCWSTR path);
 // Width and height by the DefaultResolution setting: 160 × 120, 320 × 240,
 // 640 × 480, 1024 × 768, 1280 × 1024 for 0 to 4, 0 × 0 otherwise. Returns size.
 int *Config_GetCaptureSize(int size[2]);
+
+// The text in lower case.
+CString Filter_Lowered(const CString &text);
+// A ";"-separated filter list in lower case and ended with ";", as its items
+// ("ext;") are matched.
+CString Filter_AsItemList(const CString &list);

@@ -1,5 +1,6 @@
 #include "core/Poom.h"
 
+#include "core/FileHandle.h"
 #include "core/Stream.h"
 #include "platform/comref.h"
 
@@ -35,24 +36,6 @@ public:
 
 private:
     IO_STREAM *m_stream;
-};
-
-// A platform file handle, closed when it goes.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    ~FileHandle()
-    {
-        if (IsOpen())
-            CloseHandle(m_handle);
-    }
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
 };
 
 // ---- Reading fields ----

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ShellDrm.h"
+
 namespace {
 
 struct OpenMode {
@@ -47,42 +49,6 @@ IO_STREAM *NewFileStream(HANDLE file)
         CloseHandle(file);
     return stream;
 }
-
-// The shell's file-DRM calls, bound by ordinal on first use. The shell module
-// stays loaded for the life of the process.
-class ShellDrm {
-public:
-    static const ShellDrm &Get()
-    {
-        static const ShellDrm shell;
-        return shell;
-    }
-    bool IsBound() const { return isDrm && createFile && handleError && verifyRights && commitRights; }
-
-    PFN_FileDrmIsDRM isDrm = nullptr;
-    PFN_FileDrmCreateFile createFile = nullptr;
-    PFN_FileDrmHandleError handleError = nullptr;
-    PFN_FileDrmVerifyRights verifyRights = nullptr;
-    PFN_FileDrmCommitRights commitRights = nullptr;
-
-private:
-    ShellDrm()
-    {
-        HMODULE module = LoadLibraryW(u"aygshell.dll");
-        if (!module)
-            return;
-        isDrm = Bind<PFN_FileDrmIsDRM>(module, FILEDRM_ORDINAL_ISDRM);
-        createFile = Bind<PFN_FileDrmCreateFile>(module, FILEDRM_ORDINAL_CREATEFILE);
-        handleError = Bind<PFN_FileDrmHandleError>(module, FILEDRM_ORDINAL_HANDLEERROR);
-        verifyRights = Bind<PFN_FileDrmVerifyRights>(module, FILEDRM_ORDINAL_VERIFYRIGHTS);
-        commitRights = Bind<PFN_FileDrmCommitRights>(module, FILEDRM_ORDINAL_COMMITRIGHTS);
-    }
-    template <typename Fn>
-    static Fn Bind(HMODULE module, UINT_PTR ordinal)
-    {
-        return ProcAs<Fn>(GetProcAddressW(module, reinterpret_cast<LPCWSTR>(ordinal)));
-    }
-};
 
 IO_STREAM *OpenProtectedFile(const ShellDrm &shell, LPCWSTR path, const DRM_OPEN_OPTIONS &options)
 {
@@ -168,7 +134,7 @@ IO_STREAM *Stream_OpenDrmFile(LPCWSTR path, DWORD mode, const DRM_OPEN_OPTIONS *
     // Without the shell's DRM calls a protected file cannot be told from a
     // plain one, so nothing is opened.
     const ShellDrm &shell = ShellDrm::Get();
-    if (!shell.IsBound())
+    if (!shell.isDrm || !shell.createFile || !shell.handleError || !shell.verifyRights || !shell.commitRights)
         return nullptr;
     BOOL isDrm = FALSE;
     if (FAILED(shell.isDrm(path, &isDrm)))

@@ -22,7 +22,8 @@ void Usage()
                  "  contacts list [contact|appointment|task]\n"
                  "  vcard OID\n"
                  "  vcal OID\n"
-                 "  device\n");
+                 "  device\n"
+                 "  smil FILE\n");
 }
 
 }  // namespace
@@ -68,6 +69,8 @@ int main(int argc, char **argv)
         return RunVcalCommand(args);
     if (command == "device")
         return RunDeviceCommand(args);
+    if (command == "smil")
+        return RunSmilCommand(args);
     Usage();
     return 2;
 }

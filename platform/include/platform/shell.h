@@ -5,16 +5,31 @@
 
 #define FILEDRM_ORDINAL_ISDRM 350
 #define FILEDRM_ORDINAL_CREATEFILE 351
+#define FILEDRM_ORDINAL_CREATEFORWARDABLE 352
 #define FILEDRM_ORDINAL_HANDLEERROR 356
 #define FILEDRM_ORDINAL_VERIFYRIGHTS 359
 #define FILEDRM_ORDINAL_COMMITRIGHTS 360
+#define FILEDRM_ORDINAL_STORECONTENT 362
 
 // Rights codes.
 #define FDRRF_PLAY 0x00000001u
 #define FDRRF_DISPLAY 0x00000002u
+#define FDRRF_EXECUTE 0x00000004u
+#define FDRRF_PRINT 0x00000008u
 #define FDRRF_FORWARD 0x00000010u
 
-#define E_DRM_NO_RIGHTS ((HRESULT)0x80040F01)
+// Failures of the file-DRM calls.
+#define E_DRM_NO_RIGHTS ((HRESULT)0x80040F01)        // the content has no such right
+#define E_DRM_NOT_DRM ((HRESULT)0x80040F02)          // the file is not protected
+#define E_DRM_RIGHTS_USED_UP ((HRESULT)0x80040F03)   // the right's count is used or its dates are over
+#define E_DRM_DAMAGED_CONTENT ((HRESULT)0x80040F04)  // a container or message that does not parse
+#define E_DRM_NO_KEY ((HRESULT)0x80040F05)           // encrypted content this device holds no key for
+
+// Flag of FileDrmCreateForwardableContent the system passes.
+#define FDCF_FORWARDABLE 0x00000002u
+
+// Size in characters of the inner content type FileDrmStoreContent fills.
+#define FILEDRM_MAX_TYPE 260
 
 typedef HRESULT (*PFN_FileDrmIsDRM)(LPCWSTR path, BOOL *isDrm);
 typedef HRESULT (*PFN_FileDrmCreateFile)(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
@@ -22,6 +37,8 @@ typedef HRESULT (*PFN_FileDrmCreateFile)(LPCWSTR path, DWORD access, DWORD share
 typedef HRESULT (*PFN_FileDrmHandleError)(HWND owner, HRESULT code, LPCWSTR path, DWORD flags, DWORD *status);
 typedef HRESULT (*PFN_FileDrmVerifyRights)(HWND owner, LPCWSTR path, DWORD right, DWORD flags, DWORD *status);
 typedef HRESULT (*PFN_FileDrmCommitRights)(HANDLE file, DWORD right, DWORD flags);
+typedef HRESULT (*PFN_FileDrmCreateForwardableContent)(LPCWSTR source, DWORD flags, LPCWSTR output);
+typedef HRESULT (*PFN_FileDrmStoreContent)(LPCWSTR input, LPCWSTR output, void *reserved, WCHAR *contentType);
 
 extern "C" {
 PLATFORM_API HRESULT FileDrmIsDRM(LPCWSTR path, BOOL *isDrm);
@@ -30,4 +47,7 @@ PLATFORM_API HRESULT FileDrmCreateFile(LPCWSTR path, DWORD access, DWORD share, 
 PLATFORM_API HRESULT FileDrmHandleError(HWND owner, HRESULT code, LPCWSTR path, DWORD flags, DWORD *status);
 PLATFORM_API HRESULT FileDrmVerifyRights(HWND owner, LPCWSTR path, DWORD right, DWORD flags, DWORD *status);
 PLATFORM_API HRESULT FileDrmCommitRights(HANDLE file, DWORD right, DWORD flags);
+PLATFORM_API HRESULT FileDrmCreateForwardableContent(LPCWSTR source, DWORD flags, LPCWSTR output);
+// contentType receives at most FILEDRM_MAX_TYPE - 1 characters and a NUL.
+PLATFORM_API HRESULT FileDrmStoreContent(LPCWSTR input, LPCWSTR output, void *reserved, WCHAR *contentType);
 }

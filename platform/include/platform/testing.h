@@ -43,8 +43,9 @@ PLATFORM_API void Test_SetLocaleFormatFailure(bool fail);
 // null clears every hidden name.
 PLATFORM_API void Test_HideModule(LPCWSTR name);
 
-// Marks a device file as DRM protected with remaining counts per right
-// (-1 unlimited, 0 none).
+// Wraps a device file as an installed protected container and gives its
+// content URI these remaining counts per right (-1 unlimited, 0 none). A file
+// that already is a container keeps its bytes and URI; its rights are replaced.
 PLATFORM_API void Test_MarkDrmFile(LPCWSTR path, int play, int display, int forward);
 struct TEST_DRM_ERROR {
     HWND owner;
@@ -53,8 +54,19 @@ struct TEST_DRM_ERROR {
     DWORD flags;
 };
 PLATFORM_API std::vector<TEST_DRM_ERROR> Test_ReadDrmErrorJournal();
-// Remaining count of a right of a protected file; -2 when the file is not marked.
+// Stored count of a right of a protected file (-1 unlimited, 0 none); -2
+// when the file is no container or its URI has no installed rights.
 PLATFORM_API int Test_GetDrmCount(LPCWSTR path, DWORD right);
+// Installs a rights object (rights XML as received) for a content URI, as a
+// separate delivery would; the URI's earlier rights are replaced. False when
+// the object does not parse.
+PLATFORM_API bool Test_InstallDrmRights(const std::string &uri, const std::string &rightsXml);
+// The content URI of a protected container; empty when the file is none.
+PLATFORM_API std::string Test_GetDrmContentUri(LPCWSTR path);
+// The bytes of a content container as a sender builds one: `headers` are
+// "Name: value" CR LF lines (an "Encryption-Method" line marks encrypted data).
+PLATFORM_API std::string Test_BuildDrmContainer(const std::string &contentType, const std::string &uri,
+                                                const std::string &headers, const std::string &data);
 
 // From now on CoCreateGuid answers the same sequence of GUIDs for the same
 // seed, in this process.

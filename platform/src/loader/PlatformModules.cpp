@@ -21,9 +21,11 @@ void *Entry(Fn *fn)
 const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {FILEDRM_ORDINAL_ISDRM, "FileDrmIsDRM", Entry(&FileDrmIsDRM)},
     {FILEDRM_ORDINAL_CREATEFILE, "FileDrmCreateFile", Entry(&FileDrmCreateFile)},
+    {FILEDRM_ORDINAL_CREATEFORWARDABLE, "FileDrmCreateForwardableContent", Entry(&FileDrmCreateForwardableContent)},
     {FILEDRM_ORDINAL_HANDLEERROR, "FileDrmHandleError", Entry(&FileDrmHandleError)},
     {FILEDRM_ORDINAL_VERIFYRIGHTS, "FileDrmVerifyRights", Entry(&FileDrmVerifyRights)},
     {FILEDRM_ORDINAL_COMMITRIGHTS, "FileDrmCommitRights", Entry(&FileDrmCommitRights)},
+    {FILEDRM_ORDINAL_STORECONTENT, "FileDrmStoreContent", Entry(&FileDrmStoreContent)},
     {REGNOTIFY_ORDINAL_WINDOW, "RegistryNotifyWindow", Entry(&RegistryNotifyWindow)},
     {REGNOTIFY_ORDINAL_CLOSE, "RegistryCloseNotification", Entry(&RegistryCloseNotification)},
     {0, nullptr, nullptr},

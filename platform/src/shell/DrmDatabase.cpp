@@ -2,11 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <vector>
-
-#include "device/DevicePath.h"
-#include "internal/utf.h"
-#include "platform/shell.h"
+#include "internal/device.h"
 
 namespace plat {
 namespace {
@@ -26,12 +22,19 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     explicit operator bool() const { return m_stmt != nullptr; }
-    sqlite3_stmt *Get() const { return m_stmt; }
     void BindText(int index, const std::string &text)
     {
         sqlite3_bind_text(m_stmt, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
     }
-    void BindInt(int index, int value) { sqlite3_bind_int(m_stmt, index, value); }
+    void BindInt(int index, int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
+    // 0 stands for an open side of a window.
+    void BindEdge(int index, int64_t value)
+    {
+        if (value)
+            sqlite3_bind_int64(m_stmt, index, value);
+        else
+            sqlite3_bind_null(m_stmt, index);
+    }
     int Step() { return sqlite3_step(m_stmt); }
     int Column(int index) const { return sqlite3_column_int(m_stmt, index); }
 
@@ -39,57 +42,36 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// The column names come from this fixed table, never from a caller.
-const char *ConsumeSql(DrmRight right)
-{
-    switch (right) {
-    case DrmRight::Play:
-        return "UPDATE drm_file SET play = play - (play > 0) WHERE path = ?1 AND play <> 0";
-    case DrmRight::Display:
-        return "UPDATE drm_file SET display = display - (display > 0) WHERE path = ?1 AND display <> 0";
-    case DrmRight::Forward:
-        break;
+// A write transaction rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3 *db) : m_db(db)
+    {
+        m_open = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    return "UPDATE drm_file SET forward = forward - (forward > 0) WHERE path = ?1 AND forward <> 0";
-}
+    ~Transaction()
+    {
+        if (m_open)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
 
-// Any negative count stands for unlimited.
-int Stored(int count)
-{
-    return count < 0 ? -1 : count;
-}
+    explicit operator bool() const { return m_open; }
+    bool Commit()
+    {
+        m_open = false;
+        return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_open = false;
+};
+
+constexpr const char *kUsableNow = "(not_before IS NULL OR not_before <= ?3) AND (not_after IS NULL OR not_after >= ?3)";
 
 }  // namespace
-
-bool DrmRightFromCode(DWORD code, DrmRight *right)
-{
-    switch (code) {
-    case FDRRF_PLAY:
-        *right = DrmRight::Play;
-        return true;
-    case FDRRF_DISPLAY:
-        *right = DrmRight::Display;
-        return true;
-    case FDRRF_FORWARD:
-        *right = DrmRight::Forward;
-        return true;
-    default:
-        return false;
-    }
-}
-
-int DrmCounts::Of(DrmRight right) const
-{
-    switch (right) {
-    case DrmRight::Play:
-        return play;
-    case DrmRight::Display:
-        return display;
-    case DrmRight::Forward:
-        break;
-    }
-    return forward;
-}
 
 DrmDatabase::~DrmDatabase()
 {
@@ -114,74 +96,131 @@ bool DrmDatabase::Open()
         return false;
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     return Exec("PRAGMA journal_mode=WAL") &&
-           Exec("CREATE TABLE IF NOT EXISTS drm_file (path TEXT PRIMARY KEY NOT NULL, play INTEGER NOT NULL, "
-                "display INTEGER NOT NULL, forward INTEGER NOT NULL)");
+           Exec("CREATE TABLE IF NOT EXISTS drm_content (uri TEXT PRIMARY KEY NOT NULL)") &&
+           Exec("CREATE TABLE IF NOT EXISTS drm_right (uri TEXT NOT NULL, code INTEGER NOT NULL, "
+                "remaining INTEGER NOT NULL, not_before INTEGER, not_after INTEGER, PRIMARY KEY (uri, code))");
 }
 
-bool DrmDatabase::Find(const std::u16string &key, DrmCounts *counts, bool *found)
+bool DrmDatabase::InsertGrants(const std::string &uri, const std::vector<DrmGrant> &grants)
 {
-    *found = false;
-    Statement stmt(m_db, "SELECT play, display, forward FROM drm_file WHERE path = ?1");
-    if (!stmt)
-        return false;
-    stmt.BindText(1, ToUtf8(key));
-    int rc = stmt.Step();
-    if (rc == SQLITE_ROW) {
-        *found = true;
-        *counts = DrmCounts{stmt.Column(0), stmt.Column(1), stmt.Column(2)};
-        return true;
+    for (const DrmGrant &grant : grants) {
+        Statement stmt(m_db, "INSERT OR REPLACE INTO drm_right (uri, code, remaining, not_before, not_after) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5)");
+        if (!stmt)
+            return false;
+        stmt.BindText(1, uri);
+        stmt.BindInt(2, grant.right);
+        stmt.BindInt(3, grant.remaining < 0 ? -1 : grant.remaining);
+        stmt.BindEdge(4, grant.notBefore);
+        stmt.BindEdge(5, grant.notAfter);
+        if (stmt.Step() != SQLITE_DONE)
+            return false;
     }
-    return rc == SQLITE_DONE;
+    return true;
 }
 
-bool DrmDatabase::Mark(const std::u16string &key, const DrmCounts &counts)
+bool DrmDatabase::Install(const std::string &uri, const std::vector<DrmGrant> &grants)
 {
-    Statement stmt(m_db, "INSERT OR REPLACE INTO drm_file (path, play, display, forward) VALUES (?1, ?2, ?3, ?4)");
+    Transaction transaction(m_db);
+    if (!transaction)
+        return false;
+    Statement stmt(m_db, "INSERT OR IGNORE INTO drm_content (uri) VALUES (?1)");
     if (!stmt)
         return false;
-    stmt.BindText(1, ToUtf8(key));
-    stmt.BindInt(2, Stored(counts.play));
-    stmt.BindInt(3, Stored(counts.display));
-    stmt.BindInt(4, Stored(counts.forward));
-    return stmt.Step() == SQLITE_DONE;
-}
-
-DrmCommit DrmDatabase::Consume(const std::u16string &key, DrmRight right)
-{
-    // One statement takes the use, so two processes never both spend the last one.
-    Statement stmt(m_db, ConsumeSql(right));
-    if (!stmt)
-        return DrmCommit::Failed;
-    stmt.BindText(1, ToUtf8(key));
+    stmt.BindText(1, uri);
     if (stmt.Step() != SQLITE_DONE)
-        return DrmCommit::Failed;
-    if (sqlite3_changes(m_db) == 1)
-        return DrmCommit::Committed;
-    DrmCounts counts;
-    bool found = false;
-    if (!Find(key, &counts, &found))
-        return DrmCommit::Failed;
-    return found ? DrmCommit::NoRights : DrmCommit::NotProtected;
+        return false;
+    if (sqlite3_changes(m_db) == 1 && !InsertGrants(uri, grants))
+        return false;
+    return transaction.Commit();
 }
 
-bool DrmKeyOf(LPCWSTR path, bool mustExist, std::u16string *key)
+bool DrmDatabase::Replace(const std::string &uri, const std::vector<DrmGrant> &grants)
 {
-    std::vector<std::u16string> components;
-    if (!SplitDevicePath(path, Wildcards::Refused, &components))
+    Transaction transaction(m_db);
+    if (!transaction)
         return false;
-    std::string host;
-    std::u16string canonical;
-    if (MapDeviceComponents(components, PathUse::Existing, &host)) {
-        canonical = DevicePathOfHost(host);
-    } else if (mustExist) {
+    Statement content(m_db, "INSERT OR IGNORE INTO drm_content (uri) VALUES (?1)");
+    Statement clear(m_db, "DELETE FROM drm_right WHERE uri = ?1");
+    if (!content || !clear)
         return false;
-    } else {
-        for (const std::u16string &component : components)
-            canonical += u"\\" + component;
+    content.BindText(1, uri);
+    clear.BindText(1, uri);
+    if (content.Step() != SQLITE_DONE || clear.Step() != SQLITE_DONE || !InsertGrants(uri, grants))
+        return false;
+    return transaction.Commit();
+}
+
+bool DrmDatabase::IsKnown(const std::string &uri, bool *known)
+{
+    Statement stmt(m_db, "SELECT 1 FROM drm_content WHERE uri = ?1");
+    if (!stmt)
+        return false;
+    stmt.BindText(1, uri);
+    int rc = stmt.Step();
+    *known = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+DrmUse DrmDatabase::Refusal(const std::string &uri, DWORD right)
+{
+    Statement stmt(m_db, "SELECT 1 FROM drm_right WHERE uri = ?1 AND code = ?2");
+    if (!stmt)
+        return DrmUse::Failed;
+    stmt.BindText(1, uri);
+    stmt.BindInt(2, right);
+    switch (stmt.Step()) {
+    case SQLITE_ROW:
+        return DrmUse::UsedUp;
+    case SQLITE_DONE:
+        return DrmUse::NoRight;
+    default:
+        return DrmUse::Failed;
     }
-    if (canonical.empty())
-        canonical = u"\\";
-    *key = FoldCase(canonical);
+}
+
+DrmUse DrmDatabase::Check(const std::string &uri, DWORD right, int64_t now)
+{
+    std::string sql = std::string("SELECT 1 FROM drm_right WHERE uri = ?1 AND code = ?2 AND remaining <> 0 AND ") +
+                      kUsableNow;
+    Statement stmt(m_db, sql.c_str());
+    if (!stmt)
+        return DrmUse::Failed;
+    stmt.BindText(1, uri);
+    stmt.BindInt(2, right);
+    stmt.BindInt(3, now);
+    int rc = stmt.Step();
+    if (rc == SQLITE_ROW)
+        return DrmUse::Usable;
+    return rc == SQLITE_DONE ? Refusal(uri, right) : DrmUse::Failed;
+}
+
+DrmUse DrmDatabase::Consume(const std::string &uri, DWORD right, int64_t now)
+{
+    std::string sql = std::string("UPDATE drm_right SET remaining = remaining - (remaining > 0) "
+                                  "WHERE uri = ?1 AND code = ?2 AND remaining <> 0 AND ") +
+                      kUsableNow;
+    Statement stmt(m_db, sql.c_str());
+    if (!stmt)
+        return DrmUse::Failed;
+    stmt.BindText(1, uri);
+    stmt.BindInt(2, right);
+    stmt.BindInt(3, now);
+    if (stmt.Step() != SQLITE_DONE)
+        return DrmUse::Failed;
+    return sqlite3_changes(m_db) == 1 ? DrmUse::Usable : Refusal(uri, right);
+}
+
+bool DrmDatabase::Remaining(const std::string &uri, DWORD right, int *remaining)
+{
+    Statement stmt(m_db, "SELECT remaining FROM drm_right WHERE uri = ?1 AND code = ?2");
+    if (!stmt)
+        return false;
+    stmt.BindText(1, uri);
+    stmt.BindInt(2, right);
+    if (stmt.Step() != SQLITE_ROW)
+        return false;
+    *remaining = stmt.Column(0);
     return true;
 }
 

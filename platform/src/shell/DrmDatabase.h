@@ -1,28 +1,20 @@
-// The device's rights table, D/drm.db: one row per protected file with a
-// remaining count per right (-1 unlimited, 0 none).
+// The device's rights database, D/drm.db, keyed by content URI: a row per
+// URI whose rights were installed and a row per right it grants, with its
+// remaining count (-1 unlimited) and its window of dates. Every call reads
+// the file afresh, so the device's processes share it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "platform/types.h"
+#include "shell/DrmRights.h"
 
 struct sqlite3;
 
 namespace plat {
 
-enum class DrmRight { Play, Display, Forward };
-
-// The right of a rights code (FDRRF_PLAY, FDRRF_DISPLAY, FDRRF_FORWARD).
-bool DrmRightFromCode(DWORD code, DrmRight *right);
-
-struct DrmCounts {
-    int play = 0;
-    int display = 0;
-    int forward = 0;
-    int Of(DrmRight right) const;
-};
-
-enum class DrmCommit { Committed, NoRights, NotProtected, Failed };
+enum class DrmUse { Usable, NoRight, UsedUp, Failed };
 
 class DrmDatabase {
 public:
@@ -31,24 +23,30 @@ public:
     DrmDatabase(const DrmDatabase &) = delete;
     DrmDatabase &operator=(const DrmDatabase &) = delete;
 
-    // Opens the device's table, making it on first use.
+    // Opens the device's database, making it on first use.
     bool Open();
-    // False when the lookup failed; `found` tells whether the file is protected.
-    bool Find(const std::u16string &key, DrmCounts *counts, bool *found);
-    bool Mark(const std::u16string &key, const DrmCounts &counts);
-    // Takes one use of a counted right; an unlimited right stays.
-    DrmCommit Consume(const std::u16string &key, DrmRight right);
+    // Records the grants of a URI seen for the first time; a URI already
+    // known keeps its rights as they are.
+    bool Install(const std::string &uri, const std::vector<DrmGrant> &grants);
+    // Gives a URI exactly these grants.
+    bool Replace(const std::string &uri, const std::vector<DrmGrant> &grants);
+    // False when the lookup failed.
+    bool IsKnown(const std::string &uri, bool *known);
+    // Whether a right of a known URI is usable at `now`.
+    DrmUse Check(const std::string &uri, DWORD right, int64_t now);
+    // Takes one use of a counted right in one statement, so two processes
+    // never both spend the last one; an unlimited right stays.
+    DrmUse Consume(const std::string &uri, DWORD right, int64_t now);
+    // The stored count of a right; false when the URI grants no such right.
+    bool Remaining(const std::string &uri, DWORD right, int *remaining);
 
 private:
     bool Exec(const char *sql);
+    bool InsertGrants(const std::string &uri, const std::vector<DrmGrant> &grants);
+    // Why a right is not usable at `now`.
+    DrmUse Refusal(const std::string &uri, DWORD right);
 
     sqlite3 *m_db = nullptr;
 };
-
-// The key of a device file in the table: its canonical device path (the
-// existing names' case when the file exists), folded. False with the last
-// error set for a path that names nothing the device could hold, or, when
-// `mustExist`, for a missing file.
-bool DrmKeyOf(LPCWSTR path, bool mustExist, std::u16string *key);
 
 }  // namespace plat

@@ -1,13 +1,17 @@
-#include <mutex>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "files/FileObject.h"
+#include "internal/utf.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/testing.h"
-#include "platform/user.h"
-#include "shell/DrmDatabase.h"
+#include "shell/DrmAccess.h"
+#include "shell/DrmErrorBox.h"
+#include "shell/DrmFiles.h"
+#include "shell/DrmInstall.h"
 
 using namespace plat;
 
@@ -15,6 +19,8 @@ namespace {
 
 // Longest path text kept from a caller.
 constexpr size_t kMaxPathUnits = 32767;
+// What a file wrapped for a test holds, when it was not a container yet.
+constexpr const char *kWrappedType = "application/octet-stream";
 
 std::u16string BoundedText(LPCWSTR text)
 {
@@ -24,78 +30,83 @@ std::u16string BoundedText(LPCWSTR text)
     return out;
 }
 
-HRESULT FromLastError()
+HRESULT OpenedDatabase(DrmDatabase *db)
 {
-    DWORD error = GetLastError();
-    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+    return db->Open() ? S_OK : E_FAIL;
 }
 
-// The errors handed to the handler by this process, read by tests.
-class DrmErrorJournal {
-public:
-    static DrmErrorJournal &Instance()
-    {
-        // Never destroyed: a thread may still report an error while the process exits.
-        static DrmErrorJournal &journal = *new DrmErrorJournal;
-        return journal;
-    }
-
-    void Add(TEST_DRM_ERROR error)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_errors.push_back(std::move(error));
-    }
-
-    std::vector<TEST_DRM_ERROR> Read()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_errors;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<TEST_DRM_ERROR> m_errors;
-};
-
-// Looks a protected file up; `counts` stays empty for an unprotected one.
-HRESULT Lookup(LPCWSTR path, bool *found, DrmCounts *counts)
+// Content opens when it may be played or shown now.
+HRESULT ContentUse(DrmDatabase &db, const DrmContainer &container)
 {
-    std::u16string key;
-    if (!DrmKeyOf(path, true, &key))
-        return FromLastError();
-    DrmDatabase db;
-    if (!db.Open() || !db.Find(key, counts, found))
+    DrmUse play = DrmUseOf(db, container.uri, FDRRF_PLAY, false);
+    DrmUse display = DrmUseOf(db, container.uri, FDRRF_DISPLAY, false);
+    if (play == DrmUse::Usable || display == DrmUse::Usable)
+        return S_OK;
+    if (play == DrmUse::Failed || display == DrmUse::Failed)
         return E_FAIL;
-    return S_OK;
+    return play == DrmUse::UsedUp || display == DrmUse::UsedUp ? E_DRM_RIGHTS_USED_UP : E_DRM_NO_RIGHTS;
 }
 
-std::u16string FileNameOf(const std::u16string &path)
+HRESULT OpenProtected(LPCWSTR path, const DrmContainer &container, HANDLE *out)
 {
-    size_t slash = path.find_last_of(u"\\/");
-    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    return name.empty() ? u"this file" : name;
+    DrmDatabase db;
+    HRESULT hr = OpenedDatabase(&db);
+    if (SUCCEEDED(hr))
+        hr = ContentUse(db, container);
+    if (FAILED(hr))
+        return hr;
+    if (container.IsEncrypted())
+        return E_DRM_NO_KEY;
+    std::u16string devicePath;
+    if (!CanonicalDrmPath(path, &devicePath))
+        return GetLastError() ? HRESULT_FROM_WIN32(GetLastError()) : E_FAIL;
+    return OpenDrmContent(container, devicePath, out);
 }
 
-// The message names the rights that ran out, when the table tells them.
-std::u16string ErrorText(const std::u16string &path)
+void CopyType(const std::string &type, WCHAR *out)
 {
-    bool found = false;
-    DrmCounts counts;
-    std::u16string missing;
-    if (SUCCEEDED(Lookup(path.c_str(), &found, &counts)) && found) {
-        const std::pair<DrmRight, const char16_t *> rights[] = {
-            {DrmRight::Play, u"play"}, {DrmRight::Display, u"display"}, {DrmRight::Forward, u"forward"}};
-        for (const auto &[right, name] : rights) {
-            if (counts.Of(right) != 0)
-                continue;
-            missing += missing.empty() ? u"" : u" or ";
-            missing += name;
-        }
+    std::u16string wide = FromUtf8(type);
+    size_t length = std::min<size_t>(wide.size(), FILEDRM_MAX_TYPE - 1);
+    // A surrogate pair is never cut in half.
+    if (length > 0 && length < wide.size() && wide[length - 1] >= 0xD800 && wide[length - 1] < 0xDC00)
+        --length;
+    std::copy(wide.begin(), wide.begin() + length, out);
+    out[length] = 0;
+}
+
+std::vector<DrmGrant> GrantsOfCounts(int play, int display, int forward)
+{
+    std::vector<DrmGrant> grants;
+    const std::pair<DWORD, int> counts[] = {{FDRRF_PLAY, play}, {FDRRF_DISPLAY, display}, {FDRRF_FORWARD, forward}};
+    for (const auto &[right, count] : counts) {
+        if (count != 0)
+            grants.push_back(DrmGrant{right, count < 0 ? -1 : count});
     }
-    std::u16string name = FileNameOf(path);
-    if (missing.empty())
-        return u"The protected file " + name + u" cannot be opened.";
-    return u"You no longer have the rights to " + missing + u" " + name + u".";
+    return grants;
+}
+
+// Wraps a plain file into a container of its own URI; a container stays.
+bool WrapForTest(LPCWSTR path, DrmContainer *container)
+{
+    DrmFile file;
+    if (FAILED(InspectDrmFile(path, &file)))
+        return false;
+    if (file.isContainer) {
+        *container = std::move(file.container);
+        return true;
+    }
+    std::u16string devicePath;
+    if (!CanonicalDrmPath(path, &devicePath))
+        return false;
+    DrmContainer wrapped;
+    wrapped.contentType = kWrappedType;
+    wrapped.uri = LocalDrmUri(ToUtf8(devicePath) + '\n' + file.bytes);
+    wrapped.data = std::move(file.bytes);
+    std::string bytes;
+    if (!BuildDrmContainer(wrapped, &bytes) || FAILED(WriteDrmFile(path, bytes)))
+        return false;
+    *container = std::move(wrapped);
+    return true;
 }
 
 }  // namespace
@@ -107,12 +118,11 @@ PLATFORM_API HRESULT FileDrmIsDRM(LPCWSTR path, BOOL *isDrm)
     if (!isDrm)
         return E_POINTER;
     *isDrm = FALSE;
-    bool found = false;
-    DrmCounts counts;
-    HRESULT hr = Lookup(path, &found, &counts);
+    DrmFile file;
+    HRESULT hr = InspectDrmFile(path, &file);
     if (FAILED(hr))
         return hr;
-    *isDrm = found ? TRUE : FALSE;
+    *isDrm = file.isContainer ? TRUE : FALSE;
     return S_OK;
 }
 
@@ -120,16 +130,18 @@ PLATFORM_API HRESULT FileDrmVerifyRights(HWND, LPCWSTR path, DWORD right, DWORD,
 {
     if (status)
         *status = 0;
-    DrmRight which;
-    if (!DrmRightFromCode(right, &which))
+    if (!IsDrmRightCode(right))
         return E_INVALIDARG;
-    bool found = false;
-    DrmCounts counts;
-    HRESULT hr = Lookup(path, &found, &counts);
+    DrmFile file;
+    HRESULT hr = InspectDrmFile(path, &file);
     if (FAILED(hr))
         return hr;
     // An unprotected file carries every right.
-    return !found || counts.Of(which) != 0 ? S_OK : E_DRM_NO_RIGHTS;
+    if (!file.isContainer)
+        return S_OK;
+    DrmDatabase db;
+    hr = OpenedDatabase(&db);
+    return SUCCEEDED(hr) ? DrmResultOf(DrmUseOf(db, file.container.uri, right, false)) : hr;
 }
 
 PLATFORM_API HRESULT FileDrmCreateFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
@@ -138,40 +150,36 @@ PLATFORM_API HRESULT FileDrmCreateFile(LPCWSTR path, DWORD access, DWORD share, 
     if (!out)
         return E_POINTER;
     *out = INVALID_HANDLE_VALUE;
-    // Protected content is only ever read.
+    // Protected content is only ever read, and never made.
     if (access & GENERIC_WRITE)
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    HANDLE file = CreateFileW(path, access, share, sa, disposition, flags, templ);
-    if (file == INVALID_HANDLE_VALUE)
-        return FromLastError();
-    *out = file;
+    if (disposition != OPEN_EXISTING)
+        return E_INVALIDARG;
+    DrmFile file;
+    HRESULT hr = InspectDrmFile(path, &file);
+    if (FAILED(hr))
+        return hr;
+    if (file.isContainer)
+        return OpenProtected(path, file.container, out);
+    HANDLE plain = CreateFileW(path, access, share, sa, disposition, flags, templ);
+    if (plain == INVALID_HANDLE_VALUE)
+        return HRESULT_FROM_WIN32(GetLastError());
+    *out = plain;
     return S_OK;
 }
 
 PLATFORM_API HRESULT FileDrmCommitRights(HANDLE file, DWORD right, DWORD)
 {
-    DrmRight which;
-    if (!DrmRightFromCode(right, &which))
+    if (!IsDrmRightCode(right))
         return E_INVALIDARG;
-    KRef<FileObject> f = FileFromHandle(file);
-    if (!f)
-        return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
-    std::u16string key;
-    if (!DrmKeyOf(f->DevicePath().c_str(), false, &key))
-        return FromLastError();
-    DrmDatabase db;
-    if (!db.Open())
-        return E_FAIL;
-    switch (db.Consume(key, which)) {
-    case DrmCommit::Committed:
-    case DrmCommit::NotProtected:
-        return S_OK;
-    case DrmCommit::NoRights:
-        return E_DRM_NO_RIGHTS;
-    case DrmCommit::Failed:
-        break;
+    std::string uri;
+    if (!DrmContentUriOf(file, &uri)) {
+        // Any other file handle is unprotected content: nothing to use up.
+        return FileFromHandle(file) ? S_OK : HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
     }
-    return E_FAIL;
+    DrmDatabase db;
+    HRESULT hr = OpenedDatabase(&db);
+    return SUCCEEDED(hr) ? DrmResultOf(DrmUseOf(db, uri, right, true)) : hr;
 }
 
 PLATFORM_API HRESULT FileDrmHandleError(HWND owner, HRESULT code, LPCWSTR path, DWORD flags, DWORD *status)
@@ -179,9 +187,59 @@ PLATFORM_API HRESULT FileDrmHandleError(HWND owner, HRESULT code, LPCWSTR path, 
     if (status)
         *status = 0;
     std::u16string text = BoundedText(path);
-    DrmErrorJournal::Instance().Add({owner, code, text, flags});
-    if (owner)
-        MessageBoxW(owner, ErrorText(text).c_str(), u"Protected content", MB_OK | MB_ICONWARNING);
+    JournalDrmError({owner, code, text, flags});
+    if (owner && flags == 0)
+        ShowDrmErrorBox(owner, code, text);
+    return S_OK;
+}
+
+PLATFORM_API HRESULT FileDrmCreateForwardableContent(LPCWSTR source, DWORD, LPCWSTR output)
+{
+    if (!source || !output)
+        return E_POINTER;
+    DrmFile file;
+    HRESULT hr = InspectDrmFile(source, &file);
+    if (FAILED(hr))
+        return hr;
+    if (!file.isContainer)
+        return E_DRM_NOT_DRM;
+    DrmDatabase db;
+    hr = OpenedDatabase(&db);
+    if (SUCCEEDED(hr))
+        hr = DrmResultOf(DrmUseOf(db, file.container.uri, FDRRF_FORWARD, false));
+    if (SUCCEEDED(hr))
+        hr = WriteDrmFile(output, file.bytes);
+    if (FAILED(hr))
+        return hr;
+    // The copy is made before a counted forward is spent, and goes when none was left.
+    hr = DrmResultOf(DrmUseOf(db, file.container.uri, FDRRF_FORWARD, true));
+    if (FAILED(hr))
+        DeleteFileW(output);
+    return hr;
+}
+
+PLATFORM_API HRESULT FileDrmStoreContent(LPCWSTR input, LPCWSTR output, void *, WCHAR *contentType)
+{
+    if (contentType)
+        contentType[0] = 0;
+    if (!input || !output)
+        return E_POINTER;
+    std::string bytes;
+    HRESULT hr = ReadDrmFile(input, &bytes);
+    if (FAILED(hr))
+        return hr;
+    DrmDatabase db;
+    hr = OpenedDatabase(&db);
+    DrmContainer container;
+    std::string stored;
+    if (SUCCEEDED(hr))
+        hr = InstallDrmInput(db, bytes, &container, &stored);
+    if (SUCCEEDED(hr))
+        hr = WriteDrmFile(output, stored);
+    if (FAILED(hr))
+        return hr;
+    if (contentType)
+        CopyType(container.contentType, contentType);
     return S_OK;
 }
 
@@ -189,26 +247,48 @@ PLATFORM_API HRESULT FileDrmHandleError(HWND owner, HRESULT code, LPCWSTR path, 
 
 PLATFORM_API void Test_MarkDrmFile(LPCWSTR path, int play, int display, int forward)
 {
-    std::u16string key;
+    DrmContainer container;
     DrmDatabase db;
-    if (DrmKeyOf(path, false, &key) && db.Open())
-        db.Mark(key, DrmCounts{play, display, forward});
+    if (WrapForTest(path, &container) && db.Open())
+        db.Replace(container.uri, GrantsOfCounts(play, display, forward));
 }
 
 PLATFORM_API std::vector<TEST_DRM_ERROR> Test_ReadDrmErrorJournal()
 {
-    return DrmErrorJournal::Instance().Read();
+    return ReadDrmErrorJournal();
 }
 
 PLATFORM_API int Test_GetDrmCount(LPCWSTR path, DWORD right)
 {
-    DrmRight which;
-    std::u16string key;
+    DrmFile file;
     DrmDatabase db;
-    bool found = false;
-    DrmCounts counts;
-    if (!DrmRightFromCode(right, &which) || !DrmKeyOf(path, false, &key) || !db.Open() ||
-        !db.Find(key, &counts, &found) || !found)
+    bool known = false;
+    if (FAILED(InspectDrmFile(path, &file)) || !file.isContainer || !db.Open() ||
+        !db.IsKnown(file.container.uri, &known) || !known)
         return -2;
-    return counts.Of(which);
+    int remaining = 0;
+    return db.Remaining(file.container.uri, right, &remaining) ? remaining : 0;
+}
+
+PLATFORM_API bool Test_InstallDrmRights(const std::string &uri, const std::string &rightsXml)
+{
+    DrmRightsObject rights;
+    DrmDatabase db;
+    return !uri.empty() && ParseDrmRights(rightsXml, &rights) && db.Open() && db.Replace(uri, rights.grants);
+}
+
+PLATFORM_API std::string Test_GetDrmContentUri(LPCWSTR path)
+{
+    DrmFile file;
+    if (FAILED(InspectDrmFile(path, &file)) || !file.isContainer)
+        return std::string();
+    return file.container.uri;
+}
+
+PLATFORM_API std::string Test_BuildDrmContainer(const std::string &contentType, const std::string &uri,
+                                                const std::string &headers, const std::string &data)
+{
+    std::string bytes;
+    BuildDrmContainer(DrmContainer{contentType, uri, headers, data}, &bytes);
+    return bytes;
 }

@@ -81,9 +81,10 @@ TEST_F(FileDrmTest, CommitSpendsCountedRightsDownToNone)
     EXPECT_EQ(Test_GetDrmCount(u"\\My Documents\\Pic.jpg", FDRRF_DISPLAY), 1);
     EXPECT_EQ(FileDrmCommitRights(file.Get(), FDRRF_DISPLAY, 1), S_OK);
     EXPECT_EQ(Test_GetDrmCount(u"\\My Documents\\Pic.jpg", FDRRF_DISPLAY), 0);
-    EXPECT_EQ(FileDrmCommitRights(file.Get(), FDRRF_DISPLAY, 1), E_DRM_NO_RIGHTS);
+    EXPECT_EQ(FileDrmCommitRights(file.Get(), FDRRF_DISPLAY, 1), E_DRM_RIGHTS_USED_UP);
     EXPECT_EQ(Test_GetDrmCount(u"\\My Documents\\Pic.jpg", FDRRF_DISPLAY), 0);
-    EXPECT_EQ(FileDrmVerifyRights(nullptr, u"\\My Documents\\Pic.jpg", FDRRF_DISPLAY, 1, nullptr), E_DRM_NO_RIGHTS);
+    EXPECT_EQ(FileDrmVerifyRights(nullptr, u"\\My Documents\\Pic.jpg", FDRRF_DISPLAY, 1, nullptr),
+              E_DRM_RIGHTS_USED_UP);
 
     EXPECT_EQ(FileDrmCommitRights(file.Get(), FDRRF_FORWARD, 1), S_OK);
     EXPECT_EQ(Test_GetDrmCount(u"\\My Documents\\Pic.jpg", FDRRF_FORWARD), -1);
@@ -109,16 +110,19 @@ TEST_F(FileDrmTest, ErrorsAreJournalledAndShownOnlyWithAnOwner)
     size_t before = Test_ReadDrmErrorJournal().size();
     DWORD status = 5;
     EXPECT_EQ(FileDrmHandleError(nullptr, E_DRM_NO_RIGHTS, u"\\My Documents\\Pic.jpg", 0, &status), S_OK);
-    EXPECT_TRUE(Test_ReadMessageBoxJournal().empty());
+    // A flag other than 0 keeps the handler quiet even with an owner.
     EXPECT_EQ(FileDrmHandleError(Owner(), E_DRM_NO_RIGHTS, u"\\My Documents\\Pic.jpg", 2, nullptr), S_OK);
+    EXPECT_TRUE(Test_ReadMessageBoxJournal().empty());
+    EXPECT_EQ(FileDrmHandleError(Owner(), E_DRM_NO_RIGHTS, u"\\My Documents\\Pic.jpg", 0, nullptr), S_OK);
 
     std::vector<TEST_DRM_ERROR> errors = Test_ReadDrmErrorJournal();
-    ASSERT_EQ(errors.size(), before + 2);
+    ASSERT_EQ(errors.size(), before + 3);
     EXPECT_EQ(errors[before].owner, nullptr);
-    EXPECT_EQ(errors[before + 1].owner, Owner());
-    EXPECT_EQ(errors[before + 1].code, E_DRM_NO_RIGHTS);
-    EXPECT_EQ(errors[before + 1].path, u"\\My Documents\\Pic.jpg");
     EXPECT_EQ(errors[before + 1].flags, 2u);
+    EXPECT_EQ(errors[before + 2].owner, Owner());
+    EXPECT_EQ(errors[before + 2].code, E_DRM_NO_RIGHTS);
+    EXPECT_EQ(errors[before + 2].path, u"\\My Documents\\Pic.jpg");
+    EXPECT_EQ(errors[before + 2].flags, 0u);
 
     std::vector<TEST_MESSAGE_BOX> boxes = Test_ReadMessageBoxJournal();
     ASSERT_EQ(boxes.size(), 1u);

@@ -34,9 +34,11 @@ TEST_F(LoaderTest, ShellModuleServesItsCallsByOrdinalAndName)
     const std::vector<Entry> entries = {
         {350, "FileDrmIsDRM", reinterpret_cast<void *>(&FileDrmIsDRM)},
         {351, "FileDrmCreateFile", reinterpret_cast<void *>(&FileDrmCreateFile)},
+        {352, "FileDrmCreateForwardableContent", reinterpret_cast<void *>(&FileDrmCreateForwardableContent)},
         {356, "FileDrmHandleError", reinterpret_cast<void *>(&FileDrmHandleError)},
         {359, "FileDrmVerifyRights", reinterpret_cast<void *>(&FileDrmVerifyRights)},
         {360, "FileDrmCommitRights", reinterpret_cast<void *>(&FileDrmCommitRights)},
+        {362, "FileDrmStoreContent", reinterpret_cast<void *>(&FileDrmStoreContent)},
         {339, "RegistryNotifyWindow", reinterpret_cast<void *>(&RegistryNotifyWindow)},
         {341, "RegistryCloseNotification", reinterpret_cast<void *>(&RegistryCloseNotification)},
     };
@@ -46,7 +48,7 @@ TEST_F(LoaderTest, ShellModuleServesItsCallsByOrdinalAndName)
         EXPECT_EQ(ProcAs<void *>(GetProcAddressA(shell, e.name)), e.function) << e.name;
     }
     // Only its own table: neither other ordinals nor the platform's other exports.
-    for (LPCWSTR name : {reinterpret_cast<LPCWSTR>(352), static_cast<LPCWSTR>(u"GetLastError")}) {
+    for (LPCWSTR name : {reinterpret_cast<LPCWSTR>(353), static_cast<LPCWSTR>(u"GetLastError")}) {
         SetLastError(0);
         EXPECT_EQ(GetProcAddressW(shell, name), nullptr);
         EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));

@@ -55,6 +55,16 @@ static_assert(offsetof(MM1_CONFIG, network) == 1084);
 enum TarvikOrdinal : WORD {
     TARVIK_SESSION_OPEN = 1,
     TARVIK_SESSION_CLOSE = 2,
+    TARVIK_MIME_NEW_WRITER = 12,
+    TARVIK_MIME_ADD_ROOT = 13,
+    TARVIK_MIME_ADD_PART = 14,
+    TARVIK_MIME_WRITE_PACKAGE = 15,
+    TARVIK_MIME_OPEN_READER = 16,
+    TARVIK_MIME_EXTRACT_ROOT = 18,
+    TARVIK_MIME_PART_COUNT = 19,
+    TARVIK_MIME_EXTRACT_PART = 20,
+    TARVIK_MIME_IS_FORWARD_LOCKED = 21,
+    TARVIK_MIME_FREE = 22,
     TARVIK_CONTENT_TYPE_PART = 23,
     TARVIK_PROFILE_LOAD = 27,
     TARVIK_PROFILE_SAVE = 28,
@@ -67,6 +77,17 @@ enum TarvikOrdinal : WORD {
     TARVIK_STRING_BYTES = 38,
     TARVIK_STRING_LENGTH = 39,
     TARVIK_STRING_INSERT = 41,
+};
+
+// One part of a MIME package, as the package writer takes it and the reader
+// fills it. Text pointers may be null.
+struct MIME_PART_INFO {
+    const char *contentType;      // ASCII
+    const WCHAR *folder;          // the folder the part file lies in or is extracted to
+    const WCHAR *fileName;
+    const WCHAR *contentId;
+    const WCHAR *contentLocation;
+    int forwardLock;
 };
 
 // Signatures of the calls (all extern "C" in the library).
@@ -88,3 +109,20 @@ typedef int (*PFN_TARVIK_STRING_CHARSET)(void *s);
 typedef const uint8_t *(*PFN_TARVIK_STRING_BYTES)(void *s);
 typedef int (*PFN_TARVIK_STRING_LENGTH)(void *s);
 typedef int (*PFN_TARVIK_STRING_INSERT)(void *s, const uint8_t *bytes, int count, int atFront);
+
+// MIME packages. Paths are device paths; app ids are ASCII. A handle is
+// used by one thread at a time.
+typedef void *(*PFN_TARVIK_MIME_NEW_WRITER)();
+typedef int (*PFN_TARVIK_MIME_ADD_ROOT)(void *writer, const WCHAR *folder, const WCHAR *fileName);
+typedef int (*PFN_TARVIK_MIME_ADD_PART)(void *writer, const MIME_PART_INFO *info);
+typedef int (*PFN_TARVIK_MIME_WRITE_PACKAGE)(void *writer, const WCHAR *packagePath, const char *appId,
+                                             const char *replyAppId);
+typedef void (*PFN_TARVIK_MIME_FREE)(void *writerOrReader);
+typedef void *(*PFN_TARVIK_MIME_OPEN_READER)(const WCHAR *packagePath);
+typedef int (*PFN_TARVIK_MIME_EXTRACT_ROOT)(void *reader, const WCHAR *folder, const WCHAR *fileName, int reserved);
+typedef int (*PFN_TARVIK_MIME_PART_COUNT)(void *reader);
+typedef int (*PFN_TARVIK_MIME_EXTRACT_PART)(void *reader, int index, MIME_PART_INFO *info);
+typedef int (*PFN_TARVIK_MIME_IS_FORWARD_LOCKED)(void *reader);
+// "bmime_get_appid": appId and replyAppId (may be null) hold 260 bytes.
+#define TARVIK_APPID_CAPACITY 260
+typedef int (*PFN_TARVIK_MIME_GET_APPID)(const WCHAR *packagePath, char *appId, char *replyAppId);

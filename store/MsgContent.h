@@ -1,0 +1,107 @@
+// The decoded body of one message: its presentation layout, its slides and
+// its parts, each part being one file of the message's part folder.
+#pragma once
+
+#include "core/CString.h"
+#include "core/PointerList.h"
+#include "core/SlideLayout.h"
+#include "store/MediaTypes.h"
+#include "tarvik/Tarvik.h"
+
+// One media file of a message. The text style fields matter only for text.
+struct MMS_PART {
+    MEDIA_TYPE type;
+    int forwardLock;
+    int refCount;             // slide slots that use the part
+    CString contentType;
+    CString contentId;
+    CString contentLocation;
+    COLORREF fontColor;
+    BOOL hasFontColor;
+    COLORREF bgColor;
+    BOOL hasBgColor;
+    int fontSize;
+    BOOL hasFontSize;
+    int originalSize;         // bytes as received, 0 when unknown
+    int shown;                // set by the read form once the part was shown
+    CString fileName;         // the name inside the part folder
+};
+
+// What one slide slot shows; the parts belong to the content.
+struct MMS_SLIDE_MEDIA {
+    int region;               // 1 for the text slot, 0 otherwise
+    int begin;                // ms; 0 = not given
+    int end;
+    MMS_PART *part;
+    MMS_PART *altPart;
+};
+
+enum {
+    SLIDE_SLOT_IMAGE = 0,
+    SLIDE_SLOT_TEXT = 1,
+    SLIDE_SLOT_AUDIO = 2,
+    SLIDE_SLOT_VIDEO = 3,
+    SLIDE_SLOTS = 4,
+};
+
+struct MMS_SLIDE {
+    // The slide's text style when it has no text part.
+    COLORREF fontColor;
+    BOOL hasFontColor;
+    COLORREF bgColor;
+    BOOL hasBgColor;
+    int fontSize;
+    BOOL hasFontSize;
+    int duration;             // ms
+    int time2;                // the forms' minimum duration, ms
+    MMS_SLIDE_MEDIA *media[SLIDE_SLOTS];   // image, text, audio, video; owned
+};
+
+// Starts with the fields of SLIDE_LAYOUT (rootWidth, rootHeight, regionCount,
+// regions, background), so that the layout functions fill a content directly.
+class CMsgContent : public SLIDE_LAYOUT {
+public:
+    CMsgContent();
+    ~CMsgContent();
+    CMsgContent(const CMsgContent &) = delete;
+    CMsgContent &operator=(const CMsgContent &) = delete;
+
+    void Clear(BOOL withParts);
+    // Null for an empty name.
+    MMS_PART *AddPart(LPCWSTR fileName, MEDIA_TYPE type);
+    BOOL RemovePart(LIST_NODE *node);
+    MMS_PART *AddPartFromMime(const MIME_PART_INFO *info, CPointerList *list, MEDIA_TYPE *type,
+                              CString fileName);
+    BOOL SetApplicationIds(LPCWSTR applicationId, LPCWSTR replyToApplicationId);
+    int GetAttachmentCount() const { return m_nAttachments; }
+    DWORD GetPartBytes(LPCWSTR partFolder) const;
+
+    // The message's package file and part folder (store/MimePackage.cpp).
+    // LoadPackage gives the number of parts in the package, or -1.
+    int LoadPackage(LPCWSTR packagePath, LPCWSTR partFolder, BOOL *outPushMail, BOOL checkSpace);
+    BOOL SavePackage(LPCWSTR partFolder, LPCWSTR packagePath);
+
+    CPointerList m_slides;    // MMS_SLIDE*, owned
+    CPointerList m_parts;     // MMS_PART*, owned
+    CString m_strApplicationId;
+    CString m_strReplyToApplicationId;
+    CString m_strPartFolder;
+    int m_nReserved1 = 0;
+    int m_nReserved2 = 0;
+    int m_nAttachments = 0;   // parts no slide uses
+};
+
+void MmsPart_Init(MMS_PART *part);
+// Frees the part's strings; the record itself stays the caller's.
+void MmsPart_Free(MMS_PART *part);
+void MmsPart_SetFile(MMS_PART *part, MEDIA_TYPE type, LPCWSTR fileName);
+LPCWSTR MmsPart_GetFileName(const MMS_PART *part);
+// Allocate and free parts and slides with these, so that every owner agrees.
+MMS_PART *MmsPart_New();
+void MmsPart_Delete(MMS_PART *part);
+void MmsSlide_Init(MMS_SLIDE *slide);
+void MmsSlide_FreeMedia(MMS_SLIDE *slide);
+MMS_SLIDE *MmsSlide_New();
+void MmsSlide_Delete(MMS_SLIDE *slide);
+
+DWORD Smil_GetDefaultSlideDuration();

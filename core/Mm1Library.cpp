@@ -26,6 +26,17 @@ struct Mm1Entries {
     PFN_TARVIK_STRING_BYTES stringBytes = nullptr;
     PFN_TARVIK_STRING_LENGTH stringLength = nullptr;
     PFN_TARVIK_STRING_INSERT stringInsert = nullptr;
+    PFN_TARVIK_MIME_NEW_WRITER newWriter = nullptr;
+    PFN_TARVIK_MIME_ADD_ROOT addRoot = nullptr;
+    PFN_TARVIK_MIME_ADD_PART addPart = nullptr;
+    PFN_TARVIK_MIME_WRITE_PACKAGE writePackage = nullptr;
+    PFN_TARVIK_MIME_FREE mimeFree = nullptr;
+    PFN_TARVIK_MIME_OPEN_READER openReader = nullptr;
+    PFN_TARVIK_MIME_EXTRACT_ROOT extractRoot = nullptr;
+    PFN_TARVIK_MIME_PART_COUNT partCount = nullptr;
+    PFN_TARVIK_MIME_EXTRACT_PART extractPart = nullptr;
+    PFN_TARVIK_MIME_IS_FORWARD_LOCKED isForwardLocked = nullptr;
+    PFN_TARVIK_MIME_GET_APPID getAppId = nullptr;
 };
 
 template <typename Fn>
@@ -65,6 +76,17 @@ const Mm1Entries &Entries()
         Bind(module, TARVIK_STRING_BYTES, &entries.stringBytes);
         Bind(module, TARVIK_STRING_LENGTH, &entries.stringLength);
         Bind(module, TARVIK_STRING_INSERT, &entries.stringInsert);
+        Bind(module, TARVIK_MIME_NEW_WRITER, &entries.newWriter);
+        Bind(module, TARVIK_MIME_ADD_ROOT, &entries.addRoot);
+        Bind(module, TARVIK_MIME_ADD_PART, &entries.addPart);
+        Bind(module, TARVIK_MIME_WRITE_PACKAGE, &entries.writePackage);
+        Bind(module, TARVIK_MIME_FREE, &entries.mimeFree);
+        Bind(module, TARVIK_MIME_OPEN_READER, &entries.openReader);
+        Bind(module, TARVIK_MIME_EXTRACT_ROOT, &entries.extractRoot);
+        Bind(module, TARVIK_MIME_PART_COUNT, &entries.partCount);
+        Bind(module, TARVIK_MIME_EXTRACT_PART, &entries.extractPart);
+        Bind(module, TARVIK_MIME_IS_FORWARD_LOCKED, &entries.isForwardLocked);
+        Bind(module, u"bmime_get_appid", &entries.getAppId);
     });
     return entries;
 }
@@ -179,4 +201,74 @@ int Mm1_StringInsert(void *s, const uint8_t *bytes, int count, int atFront)
 {
     auto fn = Entries().stringInsert;
     return fn && s ? fn(s, bytes, count, atFront) : 0;
+}
+
+void *Mm1_MimeNewWriter()
+{
+    auto fn = Entries().newWriter;
+    return fn ? fn() : nullptr;
+}
+
+int Mm1_MimeAddRoot(void *writer, LPCWSTR folder, LPCWSTR fileName)
+{
+    auto fn = Entries().addRoot;
+    return fn && writer ? fn(writer, folder, fileName) : 0;
+}
+
+int Mm1_MimeAddPart(void *writer, const MIME_PART_INFO *info)
+{
+    auto fn = Entries().addPart;
+    return fn && writer ? fn(writer, info) : 0;
+}
+
+int Mm1_MimeWritePackage(void *writer, LPCWSTR packagePath, const char *appId, const char *replyAppId)
+{
+    auto fn = Entries().writePackage;
+    return fn && writer ? fn(writer, packagePath, appId, replyAppId) : 0;
+}
+
+void Mm1_MimeFree(void *handle)
+{
+    if (auto fn = Entries().mimeFree; fn && handle)
+        fn(handle);
+}
+
+void *Mm1_MimeOpenReader(LPCWSTR packagePath)
+{
+    auto fn = Entries().openReader;
+    return fn ? fn(packagePath) : nullptr;
+}
+
+int Mm1_MimeExtractRoot(void *reader, LPCWSTR folder, LPCWSTR fileName, int reserved)
+{
+    auto fn = Entries().extractRoot;
+    return fn && reader ? fn(reader, folder, fileName, reserved) : 0;
+}
+
+int Mm1_MimePartCount(void *reader)
+{
+    auto fn = Entries().partCount;
+    return fn && reader ? fn(reader) : 0;
+}
+
+int Mm1_MimeExtractPart(void *reader, int index, MIME_PART_INFO *info)
+{
+    auto fn = Entries().extractPart;
+    return fn && reader ? fn(reader, index, info) : 0;
+}
+
+int Mm1_MimeIsForwardLocked(void *reader)
+{
+    auto fn = Entries().isForwardLocked;
+    return fn && reader ? fn(reader) : 0;
+}
+
+int Mm1_MimeGetAppId(LPCWSTR packagePath, char *appId, char *replyAppId)
+{
+    if (appId)
+        appId[0] = 0;
+    if (replyAppId)
+        replyAppId[0] = 0;
+    auto fn = Entries().getAppId;
+    return fn ? fn(packagePath, appId, replyAppId) : 0;
 }

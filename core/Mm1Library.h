@@ -25,3 +25,34 @@ int Mm1_StringCharset(void *s);
 const uint8_t *Mm1_StringBytes(void *s);
 int Mm1_StringLength(void *s);
 int Mm1_StringInsert(void *s, const uint8_t *bytes, int count, int atFront);
+
+// MIME packages (the package file's format is the library's). A writer or a
+// reader is freed with Mm1_MimeFree; CMm1MimeHandle does it on scope exit.
+void *Mm1_MimeNewWriter();
+int Mm1_MimeAddRoot(void *writer, LPCWSTR folder, LPCWSTR fileName);
+int Mm1_MimeAddPart(void *writer, const MIME_PART_INFO *info);
+int Mm1_MimeWritePackage(void *writer, LPCWSTR packagePath, const char *appId, const char *replyAppId);
+void Mm1_MimeFree(void *handle);
+void *Mm1_MimeOpenReader(LPCWSTR packagePath);
+int Mm1_MimeExtractRoot(void *reader, LPCWSTR folder, LPCWSTR fileName, int reserved);
+int Mm1_MimePartCount(void *reader);
+// The record's strings belong to the reader until its next extract or free.
+int Mm1_MimeExtractPart(void *reader, int index, MIME_PART_INFO *info);
+int Mm1_MimeIsForwardLocked(void *reader);
+// appId and replyAppId (may be null) hold TARVIK_APPID_CAPACITY bytes; they
+// are empty strings whenever the call gives 0.
+int Mm1_MimeGetAppId(LPCWSTR packagePath, char *appId, char *replyAppId);
+
+class CMm1MimeHandle {
+public:
+    explicit CMm1MimeHandle(void *handle) : m_handle(handle) {}
+    ~CMm1MimeHandle() { Mm1_MimeFree(m_handle); }
+    CMm1MimeHandle(const CMm1MimeHandle &) = delete;
+    CMm1MimeHandle &operator=(const CMm1MimeHandle &) = delete;
+
+    void *Get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+private:
+    void *m_handle;
+};

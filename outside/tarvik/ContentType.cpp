@@ -3,39 +3,11 @@
 #include <cstring>
 
 #include "TarvikCalls.h"
+#include "wsp/WspCodec.h"
 
 namespace content_type {
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
 
 // The end of the segment starting at from: the next ';' outside quotes.
 size_t SegmentEnd(std::string_view header, size_t from)
@@ -52,9 +24,9 @@ size_t SegmentEnd(std::string_view header, size_t from)
 
 std::string_view Unquote(std::string_view value)
 {
-    value = Trim(value);
+    value = wsp::TrimBlanks(value);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = Trim(value.substr(1, value.size() - 2));
+        value = wsp::TrimBlanks(value.substr(1, value.size() - 2));
     return value;
 }
 
@@ -69,12 +41,12 @@ std::optional<std::string_view> NonEmpty(std::string_view s)
 
 std::optional<std::string_view> BareType(std::string_view header)
 {
-    return NonEmpty(Trim(header.substr(0, header.find(';'))));
+    return NonEmpty(wsp::TrimBlanks(header.substr(0, header.find(';'))));
 }
 
 std::optional<std::string_view> Parameter(std::string_view header, std::string_view name)
 {
-    name = Trim(name);
+    name = wsp::TrimBlanks(name);
     if (name.empty())
         return std::nullopt;
     size_t at = SegmentEnd(header, 0);
@@ -83,7 +55,7 @@ std::optional<std::string_view> Parameter(std::string_view header, std::string_v
         std::string_view segment = header.substr(at + 1, end - at - 1);
         at = end;
         size_t equals = segment.find('=');
-        if (equals == std::string_view::npos || !SameName(Trim(segment.substr(0, equals)), name))
+        if (equals == std::string_view::npos || !wsp::SameAscii(wsp::TrimBlanks(segment.substr(0, equals)), name))
             continue;
         return NonEmpty(Unquote(segment.substr(equals + 1)));
     }

@@ -13,6 +13,19 @@ void Tarvik_CloseSession(void *session);
 TARVIK_NAMED int Tarvik_SetCurrentSRNetwork(void *session, int network);
 TARVIK_NAMED void *Tarvik_get_status_text(void *session);
 
+// MIME packages.
+void *Tarvik_MimeNewWriter();
+int Tarvik_MimeAddRoot(void *writer, const WCHAR *folder, const WCHAR *fileName);
+int Tarvik_MimeAddPart(void *writer, const MIME_PART_INFO *info);
+int Tarvik_MimeWritePackage(void *writer, const WCHAR *packagePath, const char *appId, const char *replyAppId);
+void Tarvik_MimeFree(void *handle);
+void *Tarvik_MimeOpenReader(const WCHAR *packagePath);
+int Tarvik_MimeExtractRoot(void *reader, const WCHAR *folder, const WCHAR *fileName, int reserved);
+int Tarvik_MimePartCount(void *reader);
+int Tarvik_MimeExtractPart(void *reader, int index, MIME_PART_INFO *info);
+int Tarvik_MimeIsForwardLocked(void *reader);
+TARVIK_NAMED int bmime_get_appid(const WCHAR *packagePath, char *appId, char *replyAppId);
+
 // Encoded strings.
 void *Tarvik_NewString(const uint8_t *bytes, int count, int mibenum);
 void Tarvik_FreeString(void *s);

@@ -17,6 +17,7 @@ int RunVcardCommand(const Args &args);
 int RunVcalCommand(const Args &args);
 int RunDeviceCommand(const Args &args);
 int RunSmilCommand(const Args &args);
+int RunPackageCommand(const Args &args);
 
 // UTF-8 <-> UTF-16 through the platform's code pages.
 std::string Narrow(const std::u16string &text);

@@ -1,7 +1,6 @@
 // tessaly smil FILE: the layout and slides a presentation gives, imported
 // exactly as a received message's is, with the other files of its folder as
 // the message's parts (each named by its file name, typed by its extension).
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,33 +9,9 @@
 #include "store/SmilImport.h"
 #include "store/SmilWriter.h"
 #include "tools/tessaly/Commands.h"
+#include "tools/tessaly/PartFolder.h"
 
 namespace {
-
-struct FindCloser {
-    HANDLE handle;
-    ~FindCloser() { FindClose(handle); }
-};
-
-// The plain files of the folder other than the presentation itself, by name.
-std::vector<std::u16string> PartFiles(const CString &folder, const CString &smilName)
-{
-    std::vector<std::u16string> names;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(folder + u"*", &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    FindCloser closer{find};
-    do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        if (_wcsicmp(data.cFileName, smilName) == 0)
-            continue;
-        names.emplace_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string Hex(COLORREF color)
 {
@@ -118,7 +93,7 @@ int RunSmilCommand(const Args &args)
 
     CMsgContent content;
     content.m_strPartFolder = folder;
-    for (const std::u16string &name : PartFiles(folder, smilName)) {
+    for (const std::u16string &name : PartFolder_Files(folder, smilName)) {
         MMS_PART *part = content.AddPart(name.c_str(), Media_TypeFromExtension(name.c_str(), FALSE));
         if (part)
             part->contentLocation = name.c_str();

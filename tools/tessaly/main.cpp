@@ -23,7 +23,10 @@ void Usage()
                  "  vcard OID\n"
                  "  vcal OID\n"
                  "  device\n"
-                 "  smil FILE\n");
+                 "  smil FILE\n"
+                 "  package list PACKAGE\n"
+                 "  package unpack PACKAGE FOLDER\n"
+                 "  package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n");
 }
 
 }  // namespace
@@ -71,6 +74,8 @@ int main(int argc, char **argv)
         return RunDeviceCommand(args);
     if (command == "smil")
         return RunSmilCommand(args);
+    if (command == "package")
+        return RunPackageCommand(args);
     Usage();
     return 2;
 }

@@ -1,5 +1,6 @@
 // Code page conversions. The single-byte Windows code pages are read once
-// from glibc iconv into byte tables; UTF-8 is converted here directly so that
+// from glibc iconv into byte tables, double-byte ones (936) are converted by
+// iconv as a whole; UTF-8 is converted here directly so that
 // invalid input and surrogates follow the platform's rules rather than
 // iconv's.
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -36,6 +38,12 @@ public:
     IconvHandle &operator=(const IconvHandle &) = delete;
 
     bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    size_t Convert(char **in, size_t *inLeft, char **out, size_t *outLeft)
+    {
+        return iconv(m_cd, in, inLeft, out, outLeft);
+    }
+    void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
 
     // The one character a single byte stands for, or false when iconv
     // refuses the byte or makes more than one character of it.
@@ -123,6 +131,23 @@ SingleBytePage g_pages[] = {
     {1256, "WINDOWS-1256", {}, false, {}}, {1257, "WINDOWS-1257", {}, false, {}},
     {1258, "WINDOWS-1258", {}, false, {}},
 };
+
+// Double-byte code pages, converted by iconv as a whole.
+struct MultiBytePage {
+    UINT codePage;
+    const char *iconvName;
+};
+
+constexpr MultiBytePage kMultiBytePages[] = {{936, "CP936"}};
+constexpr WCHAR kMultiByteDefaultChar = u'?';
+
+const char *FindMultiBytePage(UINT codePage)
+{
+    for (const MultiBytePage &page : kMultiBytePages)
+        if (page.codePage == codePage)
+            return page.iconvName;
+    return nullptr;
+}
 
 UINT ResolveCodePage(UINT codePage)
 {
@@ -289,6 +314,62 @@ std::string EncodeSingleByte(const SingleByteTable &table, std::u16string_view i
     return out;
 }
 
+// A byte that starts no character, or a character cut off by the end,
+// becomes '?' unless strict.
+bool DecodeMultiByte(const char *iconvName, std::string_view in, bool strict, std::u16string &out)
+{
+    IconvHandle cd("UTF-16LE", iconvName);
+    if (!cd.Valid())
+        return false;
+    char *inPtr = const_cast<char *>(in.data());
+    size_t inLeft = in.size();
+    while (inLeft > 0) {
+        char16_t buffer[256];
+        char *outPtr = reinterpret_cast<char *>(buffer);
+        size_t outLeft = sizeof(buffer);
+        int error = cd.Convert(&inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) ? errno : 0;
+        out.append(buffer, (sizeof(buffer) - outLeft) / sizeof(char16_t));
+        if (error == 0 || error == E2BIG)
+            continue;
+        if (strict)
+            return false;
+        out += kMultiByteDefaultChar;
+        // An incomplete character at the end ends the input.
+        size_t skip = error == EINVAL ? inLeft : 1;
+        inPtr += skip;
+        inLeft -= skip;
+    }
+    return true;
+}
+
+// Characters the code page cannot hold become the default byte; a
+// surrogate pair is one character.
+std::string EncodeMultiByte(const char *iconvName, std::u16string_view in, char defaultByte, bool *usedDefault)
+{
+    std::string out;
+    IconvHandle cd(iconvName, "UTF-16LE");
+    if (!cd.Valid())
+        return out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        size_t units = IsHighSurrogate(in[i]) && i + 1 < in.size() && IsLowSurrogate(in[i + 1]) ? 2 : 1;
+        char16_t ch[2] = {in[i], units == 2 ? in[i + 1] : u'\0'};
+        char *inPtr = reinterpret_cast<char *>(ch);
+        size_t inLeft = units * sizeof(char16_t);
+        char bytes[8];
+        char *outPtr = bytes;
+        size_t outLeft = sizeof(bytes);
+        if (cd.Convert(&inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
+            cd.Reset();
+            out += defaultByte;
+            *usedDefault = true;
+        } else {
+            out.append(bytes, sizeof(bytes) - outLeft);
+        }
+        i += units - 1;
+    }
+    return out;
+}
+
 int Fail(DWORD error)
 {
     SetLastError(error);
@@ -327,6 +408,11 @@ PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR in, int 
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
         return Deliver(wide, out, outChars);
     }
+    if (const char *iconvName = FindMultiBytePage(codePage)) {
+        if (!DecodeMultiByte(iconvName, input, (flags & MB_ERR_INVALID_CHARS) != 0, wide))
+            return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        return Deliver(wide, out, outChars);
+    }
     const SingleByteTable *table = FindTable(codePage);
     if (!table)
         return Fail(ERROR_INVALID_PARAMETER);
@@ -348,11 +434,16 @@ PLATFORM_API int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR in,
             return Fail(ERROR_INVALID_PARAMETER);
         return Deliver(EncodeUtf8(input), out, outBytes);
     }
-    const SingleByteTable *table = FindTable(codePage);
-    if (!table)
-        return Fail(ERROR_INVALID_PARAMETER);
     bool used = false;
-    std::string narrow = EncodeSingleByte(*table, input, defaultChar ? defaultChar[0] : '?', &used);
+    std::string narrow;
+    if (const char *iconvName = FindMultiBytePage(codePage)) {
+        narrow = EncodeMultiByte(iconvName, input, defaultChar ? defaultChar[0] : '?', &used);
+    } else {
+        const SingleByteTable *table = FindTable(codePage);
+        if (!table)
+            return Fail(ERROR_INVALID_PARAMETER);
+        narrow = EncodeSingleByte(*table, input, defaultChar ? defaultChar[0] : '?', &used);
+    }
     if (usedDefault)
         *usedDefault = used ? TRUE : FALSE;
     return Deliver(narrow, out, outBytes);

@@ -1,0 +1,39 @@
+#include "ForwardLock.h"
+
+#include <string_view>
+
+#include "RegistryKey.h"
+#include "shell/DrmMessage.h"
+
+namespace forward_lock {
+
+namespace {
+
+constexpr WCHAR kMm1Key[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
+constexpr WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
+
+DWORD Setting(LPCWSTR key, LPCWSTR name, DWORD fallback)
+{
+    RegistryKey open = RegistryKey::Open(HKEY_LOCAL_MACHINE, key);
+    if (!open)
+        return fallback;
+    return open.ReadDword(name).value_or(fallback);
+}
+
+}  // namespace
+
+bool UnwrapWithoutAgent()
+{
+    return Setting(kMm1Key, u"Enabledrmfl", 0) != 0 && Setting(kUiKey, u"IsSupportDrm", 1) == 0;
+}
+
+std::optional<Content> Unwrap(std::span<const uint8_t> message)
+{
+    plat::DrmMessage parsed;
+    std::string_view bytes(reinterpret_cast<const char *>(message.data()), message.size());
+    if (!plat::ParseDrmMessage(bytes, &parsed) || parsed.hasRights || parsed.contentType.empty())
+        return std::nullopt;
+    return Content{std::move(parsed.contentType), std::move(parsed.data)};
+}
+
+}  // namespace forward_lock

@@ -1,0 +1,255 @@
+// tessaly package list|unpack|pack: shows what a message's package holds,
+// unpacks it into a part folder as a stored message is opened, and packs a
+// folder of part files as a composed message is saved.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/FileSpace.h"
+#include "core/FileUtils.h"
+#include "core/Mm1Library.h"
+#include "core/PathUtils.h"
+#include "store/MimePackage.h"
+#include "store/SmilImport.h"
+#include "store/TextParts.h"
+#include "tools/tessaly/Commands.h"
+#include "tools/tessaly/PartFolder.h"
+#include "PackageFile.h"
+
+namespace {
+
+CString DevicePath(const std::string &argument)
+{
+    // Either slash separates the folders of a device path typed in a shell.
+    CString path(Widen(argument).c_str());
+    path.Replace(u"/", u"\\");
+    return path;
+}
+
+CString WithSlash(CString folder)
+{
+    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != u'\\')
+        folder += u'\\';
+    return folder;
+}
+
+std::string Utf8(LPCWSTR text)
+{
+    return text ? Narrow(std::u16string(text)) : std::string();
+}
+
+std::string OrDash(const std::string &text)
+{
+    return text.empty() ? "-" : text;
+}
+
+bool ReadFileBytes(LPCWSTR path, std::string *bytes)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    bool ok = size != INVALID_FILE_SIZE && high == 0;
+    if (ok) {
+        bytes->assign(size, '\0');
+        DWORD read = 0;
+        ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// A folder of its own below the contents temp folder, removed with
+// everything in it when the listing is done.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        CString temp;
+        if (!Path_GetContentTempFolder(&temp))
+            return;
+        CString name;
+        name.Format(u"package-list-%u\\", unsigned(GetCurrentProcessId()));
+        if (Path_CreateDirectoryTree(temp + name))
+            m_path = temp + name;
+    }
+    ~ScratchFolder()
+    {
+        if (!m_path.IsEmpty())
+            File_DeleteTree(m_path);
+    }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    const CString &Path() const { return m_path; }
+
+private:
+    CString m_path;
+};
+
+std::string ContentTypeLine(const wsp::ContentType &type)
+{
+    std::string line = "content-type: " + type.media;
+    if (type.type)
+        line += "; type=" + *type.type;
+    if (type.start)
+        line += "; start=" + *type.start;
+    return line;
+}
+
+int ListPackage(const Args &args)
+{
+    const CString path = DevicePath(args[0]);
+    CMm1MimeHandle reader(Mm1_MimeOpenReader(path));
+    std::string bytes;
+    std::optional<package::PackageImage> image;
+    if (reader && ReadFileBytes(path, &bytes))
+        image = package::DecodePackage({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+    if (!image) {
+        std::fprintf(stderr, "package: cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    ScratchFolder scratch;
+    if (scratch.Path().IsEmpty()) {
+        std::fprintf(stderr, "package: no room to unpack %s\n", args[0].c_str());
+        return 1;
+    }
+    char appId[TARVIK_APPID_CAPACITY];
+    char replyAppId[TARVIK_APPID_CAPACITY];
+    Mm1_MimeGetAppId(path, appId, replyAppId);
+    std::printf("appid: %s\nreply-appid: %s\n%s\n", OrDash(appId).c_str(), OrDash(replyAppId).c_str(),
+                ContentTypeLine(image->type).c_str());
+    const std::optional<size_t> rootIndex = package::FindRoot(*image);
+    if (rootIndex && Mm1_MimeExtractRoot(reader.Get(), scratch.Path(), PACKAGE_ROOT_FILE, 0)) {
+        const wsp::MultipartEntry &root = image->entries[*rootIndex];
+        std::printf("root\t%s\t%s\t%s\t0\t%u\t%s\n", wsp::LowerAscii(root.type.media).c_str(), OrDash(root.contentId.value_or("")).c_str(),
+                    OrDash(root.contentLocation.value_or("")).c_str(),
+                    unsigned(File_GetSize(scratch.Path() + PACKAGE_ROOT_FILE)), "mms.smil");
+    }
+    const int count = Mm1_MimePartCount(reader.Get());
+    for (int i = 0; i < count; i++) {
+        MIME_PART_INFO info{};
+        info.folder = scratch.Path();
+        if (!Mm1_MimeExtractPart(reader.Get(), i, &info)) {
+            std::fprintf(stderr, "package: cannot extract part %d of %s\n", i, args[0].c_str());
+            return 1;
+        }
+        const unsigned size = unsigned(File_GetSize(scratch.Path() + info.fileName));
+        std::printf("part %d\t%s\t%s\t%s\t%d\t%u\t%s\n", i, info.contentType ? info.contentType : "",
+                    OrDash(Utf8(info.contentId)).c_str(), OrDash(Utf8(info.contentLocation)).c_str(),
+                    info.forwardLock ? 1 : 0, size, Utf8(info.fileName).c_str());
+    }
+    return 0;
+}
+
+std::string SlotFile(const MMS_SLIDE *slide, int slot)
+{
+    const MMS_SLIDE_MEDIA *media = slide->media[slot];
+    return media && media->part ? Utf8(MmsPart_GetFileName(media->part)) : "-";
+}
+
+int UnpackPackage(const Args &args)
+{
+    const CString path = DevicePath(args[0]);
+    const CString folder = WithSlash(DevicePath(args[1]));
+    CMsgContent content;
+    BOOL pushMail = FALSE;
+    if (!Path_CreateDirectoryTree(folder) || content.LoadPackage(path, folder, &pushMail, FALSE) < 0) {
+        std::fprintf(stderr, "unpack failed\n");
+        return 1;
+    }
+    int index = 0;
+    for (LIST_NODE *node = content.m_parts.m_pHead; node; node = node->pNext, index++) {
+        const MMS_PART *part = static_cast<const MMS_PART *>(node->data);
+        std::printf("part %d\t%s\t0x%08x\t%s\t%d\t%d\n", index, Utf8(MmsPart_GetFileName(part)).c_str(),
+                    unsigned(part->type), Utf8(part->contentType).c_str(), part->originalSize, part->refCount);
+    }
+    index = 0;
+    for (LIST_NODE *node = content.m_slides.m_pHead; node; node = node->pNext, index++) {
+        const MMS_SLIDE *slide = static_cast<const MMS_SLIDE *>(node->data);
+        std::printf("slide %d\t%dms\timage=%s\ttext=%s\taudio=%s\tvideo=%s\n", index, slide->duration,
+                    SlotFile(slide, SLIDE_SLOT_IMAGE).c_str(), SlotFile(slide, SLIDE_SLOT_TEXT).c_str(),
+                    SlotFile(slide, SLIDE_SLOT_AUDIO).c_str(), SlotFile(slide, SLIDE_SLOT_VIDEO).c_str());
+    }
+    std::printf("attachments: %d\npush-mail: %s\n", content.GetAttachmentCount(), pushMail ? "yes" : "no");
+    return 0;
+}
+
+// Part folders keep text as FF FE UTF-16; a file typed in an editor is
+// taken as UTF-8 unless it says it is big-endian UCS-2.
+void NormaliseText(const CString &path)
+{
+    const int bom = File_GetTextBom(path);
+    if (bom != TEXT_BOM_UTF16LE)
+        Text_ConvertFileToUcs2(path, bom == TEXT_BOM_UTF16BE ? TEXT_KIND_UCS2 : TEXT_KIND_UTF8);
+}
+
+bool BuildContent(const CString &folder, CMsgContent &content)
+{
+    content.m_strPartFolder = folder;
+    for (const std::u16string &name : PartFolder_Files(folder, PACKAGE_ROOT_FILE)) {
+        const MEDIA_TYPE type = Media_TypeFromExtension(name.c_str(), FALSE);
+        MMS_PART *part = content.AddPart(name.c_str(), type);
+        if (!part)
+            return false;
+        part->contentLocation = name.c_str();
+        if (Media_Kind(type) == MEDIA_KIND_TEXT && type != MEDIA_TYPE_HTML)
+            NormaliseText(folder + name.c_str());
+    }
+    const CString smilPath = folder + PACKAGE_ROOT_FILE;
+    BOOL pushMail = FALSE;
+    if (File_Exists(smilPath))
+        return Smil_ImportToSlides(smilPath, &content, &content.m_slides, &content.m_parts, &pushMail, folder);
+    return Smil_ImportSlides(folder, &content, &content.m_slides, &content.m_parts);
+}
+
+int PackFolder(const Args &args)
+{
+    std::string appId;
+    std::string replyAppId;
+    for (size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size() || (args[i] != "--appid" && args[i] != "--reply-appid")) {
+            std::fprintf(stderr, "usage: tessaly package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n");
+            return 2;
+        }
+        (args[i] == "--appid" ? appId : replyAppId) = args[i + 1];
+    }
+    const CString folder = WithSlash(DevicePath(args[0]));
+    CMsgContent content;
+    content.SetApplicationIds(Widen(appId).c_str(), Widen(replyAppId).c_str());
+    if (!BuildContent(folder, content) || !content.SavePackage(folder, DevicePath(args[1]))) {
+        std::fprintf(stderr, "pack failed\n");
+        return 1;
+    }
+    std::printf("packed %d parts, %d slides into %s\n", content.m_parts.m_nCount, content.m_slides.m_nCount,
+                args[1].c_str());
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: tessaly package list PACKAGE\n"
+                         "       tessaly package unpack PACKAGE FOLDER\n"
+                         "       tessaly package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n");
+    return 2;
+}
+
+}  // namespace
+
+int RunPackageCommand(const Args &args)
+{
+    if (args.empty())
+        return Usage();
+    const Args rest(args.begin() + 1, args.end());
+    if (args[0] == "list" && rest.size() == 1)
+        return ListPackage(rest);
+    if (args[0] == "unpack" && rest.size() == 2)
+        return UnpackPackage(rest);
+    if (args[0] == "pack" && rest.size() >= 2)
+        return PackFolder(rest);
+    return Usage();
+}

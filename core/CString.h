@@ -4,6 +4,8 @@
 // static block whose count is negative and never changes.
 #pragma once
 
+#include <string_view>
+
 #include "platform/windows.h"
 
 #define CORE_EXPORT __attribute__((visibility("default")))
@@ -119,6 +121,9 @@ static_assert(sizeof(CString) == sizeof(void *));
 LPCWSTR Str_Find(LPCWSTR text, LPCWSTR sub);
 BOOL Str_IsDigit(WCHAR ch);
 BOOL Str_IsSpace(WCHAR ch);
+// Equality of two ASCII texts (content types, charset and region names)
+// ignoring the case of A-Z only.
+BOOL Str_AsciiEqualNoCase(std::string_view a, std::string_view b);
 // Converts into out (room for n characters with the terminator); returns the
 // count converted including the terminator, 0 for a bad argument.
 int Str_AnsiToWide(LPWSTR out, LPCSTR in, int n);

@@ -106,3 +106,11 @@ BOOL Path_MakeUniqueFileName(CString *path)
     }
     return FALSE;
 }
+
+CString Path_WithBackslash(LPCWSTR folder)
+{
+    CString path(folder);
+    if (path.IsEmpty() || path[path.GetLength() - 1] != u'\\')
+        path += u'\\';
+    return path;
+}

@@ -10,6 +10,8 @@
 // backslash the folder receives the whole path less its extension. Any out
 // pointer may be null.
 BOOL Path_Split(LPCWSTR path, CString *folder, CString *name, CString *extension);
+// The folder path ending in exactly one added backslash when it had none.
+CString Path_WithBackslash(LPCWSTR folder);
 // Path_Split with the file name being name + extension.
 BOOL Path_SplitDirAndFile(LPCWSTR path, CString *folder, CString *fileName);
 // The folder of the module's file, with its trailing backslash.

@@ -49,6 +49,18 @@ BOOL Str_IsSpace(WCHAR ch)
     return HasCharType(ch, C1_SPACE);
 }
 
+BOOL Str_AsciiEqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return FALSE;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return FALSE;
+    }
+    return TRUE;
+}
+
 int Str_AnsiToWide(LPWSTR out, LPCSTR in, int n)
 {
     if (!out || !in || n <= 0)

@@ -7,10 +7,12 @@
 #include "core/FileHandle.h"
 #include "core/FileUtils.h"
 #include "core/Global.h"
+#include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/ShellDrm.h"
 #include "platform/shell.h"
 #include "store/MediaTypes.h"
+#include "store/MsgContent.h"
 
 namespace {
 
@@ -126,22 +128,8 @@ int HeaderKindOf(const char *contentType)
 // install itself works with.
 bool IsPlainPartName(LPCWSTR fileName)
 {
-    if (!fileName || !*fileName)
-        return false;
-    for (LPCWSTR p = fileName; *p; ++p) {
-        if (*p == u'\\' || *p == u'/')
-            return false;
-    }
-    return lstrcmpW(fileName, u".") != 0 && lstrcmpW(fileName, u"..") != 0 &&
-           lstrcmpiW(fileName, DRM_TEMP_HEADER_FILE) != 0 && lstrcmpiW(fileName, DRM_TEMP_CONTENT_FILE) != 0;
-}
-
-CString FolderWithSlash(LPCWSTR folder)
-{
-    CString path(folder);
-    if (path.IsEmpty() || path[path.GetLength() - 1] != u'\\')
-        path += u'\\';
-    return path;
+    return Part_IsPlainFileName(fileName) && lstrcmpiW(fileName, DRM_TEMP_HEADER_FILE) != 0 &&
+           lstrcmpiW(fileName, DRM_TEMP_CONTENT_FILE) != 0;
 }
 
 DRM_CONSUME ReadConsumeRecord()
@@ -247,7 +235,7 @@ BOOL Drm_InstallPart(LPCWSTR folder, LPCWSTR fileName, CString *innerType, const
     const ShellDrm &shell = ShellDrm::Get();
     if (!shell.storeContent)
         return FALSE;
-    const CString base = FolderWithSlash(folder);
+    const CString base = Path_WithBackslash(folder);
     const CString full = base + fileName;
     const CString headerCopy = base + DRM_TEMP_HEADER_FILE;
     const CString installed = base + DRM_TEMP_CONTENT_FILE;

@@ -130,20 +130,6 @@ bool IsSupported(const MEDIA_EXT_ROW &row)
     return row.supported.load(std::memory_order_relaxed) != 0;
 }
 
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool AsciiEqualNoCase(const char *a, const char *b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (AsciiLower(*a) != AsciiLower(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 CString ExtensionOf(LPCWSTR path)
 {
     CString extension;
@@ -191,7 +177,7 @@ MEDIA_TYPE OtherAttachmentType(const CString &extension)
 const MEDIA_MIME_ROW *FindMimeRow(const char *contentType)
 {
     for (const MEDIA_MIME_ROW &row : MEDIA_MIME_TABLE) {
-        if (AsciiEqualNoCase(row.contentType, contentType))
+        if (Str_AsciiEqualNoCase(row.contentType, contentType))
             return &row;
     }
     return nullptr;

@@ -9,6 +9,7 @@
 #include "core/Mm1Library.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
+#include "core/ShellDrm.h"
 #include "platform/shell.h"
 #include "store/DrmParts.h"
 #include "store/MediaTypes.h"
@@ -48,14 +49,6 @@ const char *OrNull(const char *text)
     return text && *text ? text : nullptr;
 }
 
-CString FolderWithSlash(LPCWSTR folder)
-{
-    CString path(folder);
-    if (path.IsEmpty() || path[path.GetLength() - 1] != u'\\')
-        path += u'\\';
-    return path;
-}
-
 // A file name's stem and extension (from its last dot, dot included).
 void SplitFileName(const CString &fileName, CString *stem, CString *extension)
 {
@@ -73,22 +66,10 @@ bool EndsWith(const CString &text, LPCWSTR ending, bool ignoreCase)
     return ignoreCase ? lstrcmpiW(tail, ending) == 0 : lstrcmpW(tail, ending) == 0;
 }
 
-bool AsciiEqualNoCase(const char *a, const char *b)
-{
-    for (;; ++a, ++b) {
-        const char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-        const char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-        if (x != y)
-            return false;
-        if (!x)
-            return true;
-    }
-}
-
 const MEDIA_MIME_ROW *FindMimeRow(const char *contentType)
 {
     for (const MEDIA_MIME_ROW &row : MEDIA_MIME_TABLE) {
-        if (AsciiEqualNoCase(row.contentType, contentType))
+        if (Str_AsciiEqualNoCase(row.contentType, contentType))
             return &row;
     }
     return nullptr;
@@ -137,20 +118,6 @@ BOOL MovePartFile(const CString &folder, CString *fileName, const CString &newNa
     return TRUE;
 }
 
-// The shell's call that turns received DRM content into content that may be
-// sent on, bound by ordinal once; the shell module stays loaded.
-PFN_FileDrmCreateForwardableContent ForwardableContentCall()
-{
-    static const PFN_FileDrmCreateForwardableContent call = [] {
-        HMODULE module = LoadLibraryW(u"aygshell.dll");
-        if (!module)
-            return PFN_FileDrmCreateForwardableContent(nullptr);
-        return ProcAs<PFN_FileDrmCreateForwardableContent>(GetProcAddressW(
-            module, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(FILEDRM_ORDINAL_CREATEFORWARDABLE))));
-    }();
-    return call;
-}
-
 // ---------------------------------------------------------------------------
 // Unpacking
 
@@ -166,7 +133,7 @@ struct ExtractedPart {
 class PackageLoader {
 public:
     PackageLoader(CMsgContent &content, LPCWSTR packagePath, LPCWSTR folder)
-        : m_content(content), m_packagePath(packagePath), m_folder(FolderWithSlash(folder)),
+        : m_content(content), m_packagePath(packagePath), m_folder(Path_WithBackslash(folder)),
           m_smilPath(m_folder + PACKAGE_ROOT_FILE), m_supportDrm(Config_GetDword(kSupportDrmId) != 0),
           m_forwardLockOnly(!m_supportDrm && Config_GetDword(kEnableDrmForwardLockId) != 0)
     {
@@ -460,7 +427,7 @@ private:
 class PackageSaver {
 public:
     PackageSaver(CMsgContent &content, LPCWSTR folder, LPCWSTR packagePath)
-        : m_content(content), m_folder(FolderWithSlash(folder)), m_packagePath(packagePath),
+        : m_content(content), m_folder(Path_WithBackslash(folder)), m_packagePath(packagePath),
           m_supportDrm(Config_GetDword(kSupportDrmId) != 0)
     {
     }
@@ -526,7 +493,7 @@ private:
         CString name;
         CString extension;
         SplitFileName(*fileName, &name, &extension);
-        const PFN_FileDrmCreateForwardableContent create = ForwardableContentCall();
+        const PFN_FileDrmCreateForwardableContent create = ShellDrm::Get().createForwardable;
         if (name.IsEmpty() || !create)
             return;
         CString dcfName = name + u".dcf";
@@ -600,17 +567,6 @@ BOOL Mime_WritePackage(LPCWSTR folder, LPCWSTR packagePath, BOOL withRoot, const
     return Mm1_MimeWritePackage(writer.Get(), packagePath, OrNull(appId), OrNull(replyAppId)) != 0;
 }
 
-BOOL Part_IsPlainFileName(LPCWSTR fileName)
-{
-    if (!fileName || !*fileName || lstrcmpW(fileName, u".") == 0 || lstrcmpW(fileName, u"..") == 0)
-        return FALSE;
-    for (LPCWSTR p = fileName; *p; ++p) {
-        if (*p == u'\\' || *p == u'/' || *p < 0x20 || *p == 0x7F)
-            return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL Part_AddExtensionFromType(const CString &contentType, CString *fileName, LPCWSTR folder)
 {
     if (!fileName || fileName->Find(u'.') >= 0 || contentType.IsEmpty() || !folder || !*folder)
@@ -618,7 +574,7 @@ BOOL Part_AddExtensionFromType(const CString &contentType, CString *fileName, LP
     const MEDIA_MIME_ROW *row = MimeRowFor(contentType);
     if (!row)
         return FALSE;
-    const CString base = FolderWithSlash(folder);
+    const CString base = Path_WithBackslash(folder);
     LPCWSTR extension = FirstExtension(row->type);
     if (row->type == MEDIA_TYPE_MP3)
         extension = Drm_CheckFile(base + *fileName, FALSE, nullptr) == DRM_CHECK_NONE ? u".mp3" : u".mp3d";
@@ -652,7 +608,7 @@ BOOL Part_FixAudioExtension(const CString &contentType, CString *fileName, LPCWS
     }
     if (!first)
         return FALSE;
-    const CString base = FolderWithSlash(folder);
+    const CString base = Path_WithBackslash(folder);
     return MovePartFile(base, fileName, FreeNumberedName(base, fileName->Left(dot), first));
 }
 

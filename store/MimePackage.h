@@ -34,9 +34,6 @@ struct TEXT_BACKUP {
 // replaced are kept. 1 when written.
 BOOL Mime_WritePackage(LPCWSTR folder, LPCWSTR packagePath, BOOL withRoot, const MIME_PART_LIST &entries);
 
-// Whether a part's file name names one file directly inside its folder: not
-// empty, "." or "..", and without "\", "/" or control characters.
-BOOL Part_IsPlainFileName(LPCWSTR fileName);
 // Gives an extension-less part file the first extension of its content
 // type (".mp3d" for protected MP3), at a name no file has yet. 1 when the
 // file was moved and *fileName changed.

@@ -237,3 +237,14 @@ DWORD Smil_GetDefaultSlideDuration()
         limit = kLongestDefaultDuration;
     return duration < limit ? duration : limit;
 }
+
+BOOL Part_IsPlainFileName(LPCWSTR fileName)
+{
+    if (!fileName || !*fileName || lstrcmpW(fileName, u".") == 0 || lstrcmpW(fileName, u"..") == 0)
+        return FALSE;
+    for (LPCWSTR p = fileName; *p; ++p) {
+        if (*p == u'\\' || *p == u'/' || *p < 0x20 || *p == 0x7F)
+            return FALSE;
+    }
+    return TRUE;
+}

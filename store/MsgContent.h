@@ -105,3 +105,8 @@ MMS_SLIDE *MmsSlide_New();
 void MmsSlide_Delete(MMS_SLIDE *slide);
 
 DWORD Smil_GetDefaultSlideDuration();
+
+// A name that can only name a file of its own folder: not empty, "." or "..",
+// without "\", "/" or control characters. Part names come from received
+// packages, so every move or delete checks them.
+BOOL Part_IsPlainFileName(LPCWSTR fileName);

@@ -32,17 +32,6 @@ struct SMIL_REGION_TABLE {
     signed char use[2];
 };
 
-bool AsciiEqualNoCase(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++) {
-        char x = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
-        char y = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 int HexValue(char ch)
 {
     if (ch >= '0' && ch <= '9')
@@ -201,7 +190,7 @@ void MarkRegion(SMIL_REGION_TABLE *table, const char *region, signed char kind)
         return;
     }
     for (int i = 0; i < table->count; i++) {
-        if (AsciiEqualNoCase(region, table->ids[i]))
+        if (Str_AsciiEqualNoCase(region, table->ids[i]))
             table->use[i] = kind;
     }
 }
@@ -494,7 +483,7 @@ COLORREF Color_FromName(const char *text)
         {"white", RGB(0xFF, 0xFF, 0xFF)},  {"yellow", RGB(0xFF, 0xFF, 0x00)},
     };
     for (const auto &entry : kColors) {
-        if (AsciiEqualNoCase(text, entry.name))
+        if (Str_AsciiEqualNoCase(text, entry.name))
             return entry.color;
     }
     return kWhite;

@@ -26,19 +26,6 @@ constexpr CharsetKind kCharsetKinds[] = {
     {"iso-8859-2", TEXT_KIND_LATIN2},    {"gb2312", TEXT_KIND_GB2312}, {"gbk", TEXT_KIND_GBK},
 };
 
-bool AsciiEqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 bool ReadBytes(LPCWSTR path, std::string *bytes, DWORD limit = 0xFFFFFFFF)
 {
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -154,7 +141,7 @@ int Text_KindFromCharset(const char *charset)
     if (!charset)
         return TEXT_KIND_DETECT;
     for (const CharsetKind &row : kCharsetKinds) {
-        if (AsciiEqualNoCase(row.name, charset))
+        if (Str_AsciiEqualNoCase(row.name, charset))
             return row.kind;
     }
     return TEXT_KIND_DETECT;

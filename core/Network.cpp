@@ -3,6 +3,7 @@
 #include "core/EventHub.h"
 #include "core/Global.h"
 #include "core/Settings.h"
+#include "store/MsgProps.h"
 
 namespace {
 
@@ -31,6 +32,14 @@ bool PhoneRoams()
     return hub && hub->IsRoaming();
 }
 
+// The flags are read through the object's own table, so the core needs no
+// link to the store layer; the sanitizer's type check of that call would
+// need one, so it is left out here.
+__attribute__((no_sanitize("vptr"))) bool StampedOnGsm(CMsgProps *props)
+{
+    return (props->GetFlags() & MSGFLAG_GSM) != 0;
+}
+
 }  // namespace
 
 int Net_GetCurrentNetwork()
@@ -41,9 +50,15 @@ int Net_GetCurrentNetwork()
     return Config_GetDword(kSettingLastScannedNetworkType) == 1 ? NET_CDMA : NET_GSM;
 }
 
-BOOL Net_UsesCdmaRules(CMsgProps * /*props*/)
+BOOL Net_UsesCdmaRules(CMsgProps *props)
 {
-    return !(ServesTwoNetworks() && Net_GetCurrentNetwork() == NET_GSM);
+    if (!ServesTwoNetworks())
+        return TRUE;
+    // A message keeps the network it was stamped on, whatever the phone is
+    // on now.
+    if (props)
+        return !StampedOnGsm(props);
+    return Net_GetCurrentNetwork() != NET_GSM;
 }
 
 BOOL Net_IsRoaming(BOOL anyNetwork)

@@ -71,3 +71,27 @@ PLATFORM_API std::string Test_BuildDrmContainer(const std::string &contentType, 
 // From now on CoCreateGuid answers the same sequence of GUIDs for the same
 // seed, in this process.
 PLATFORM_API void Test_SeedGuids(ULONGLONG seed);
+
+// ---- message store ----
+
+// Makes the device's message store hold stores of these display names (the
+// first of them named "SMS" in any case gets the folders). Only before the
+// device's first logon; false afterwards or when a name is empty.
+PLATFORM_API bool Test_CreateMessageStores(const std::vector<std::u16string> &names);
+// Waits until every store change committed so far has reached this process's
+// advise sinks; false when that took longer than `timeoutMs`.
+PLATFORM_API bool Test_WaitForStoreNotifications(DWORD timeoutMs = 5000);
+// Places the key cursor of the store "SMS": the next object gets the first
+// free key after `key`.
+PLATFORM_API void Test_SetStoreKeyCursor(ULONG key);
+
+struct TEST_MAIL_CALL {
+    LONGLONG sequence;
+    std::string time;       // UTC, ISO 8601
+    DWORD processId;
+    std::string call;       // "MailSwitchToFolder", "MailDisplayMessage", "MailComposeMessage"
+    std::string arguments;  // UTF-8
+    HRESULT result;
+};
+// The device's recorded Mail* calls in sequence order.
+PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls();

@@ -23,3 +23,4 @@
 #include "platform/inet.h"
 #include "platform/dbvol.h"
 #include "platform/xmldom.h"
+#include "platform/mapi.h"

@@ -1,0 +1,382 @@
+// Messaging: the device's message store, shared by all its processes.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/com.h"
+#include "platform/types.h"
+
+typedef LONG SCODE;
+
+// ---- property tags ----
+
+#define PT_UNSPECIFIED 0x0000u
+#define PT_NULL 0x0001u
+#define PT_I2 0x0002u
+#define PT_LONG 0x0003u
+#define PT_ERROR 0x000Au
+#define PT_BOOLEAN 0x000Bu
+#define PT_I8 0x0014u
+#define PT_STRING8 0x001Eu
+#define PT_UNICODE 0x001Fu
+#define PT_SYSTIME 0x0040u
+#define PT_BINARY 0x0102u
+
+constexpr ULONG PROP_TYPE(ULONG tag) { return tag & 0xFFFFu; }
+constexpr ULONG PROP_ID(ULONG tag) { return tag >> 16; }
+constexpr ULONG PROP_TAG(ULONG type, ULONG id) { return (id << 16) | type; }
+constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF0000u) | type; }
+
+// Platform properties.
+#define PR_MESSAGE_CLASS 0x001A001Fu
+#define PR_SUBJECT 0x0037001Fu
+#define PR_SUBJECT_PREFIX 0x003D001Fu
+#define PR_SENDER_NAME 0x0C1A001Fu
+#define PR_RECIPIENT_TYPE 0x0C150003u
+#define PR_SENDER_EMAIL_ADDRESS 0x0C1F001Fu
+#define PR_MESSAGE_DELIVERY_TIME 0x0E060040u
+#define PR_MESSAGE_FLAGS 0x0E070003u
+#define PR_MESSAGE_SIZE 0x0E080003u
+#define PR_PARENT_ENTRYID 0x0E090102u
+#define PR_MSG_STATUS 0x0E170003u
+#define PR_ENTRYID 0x0FFF0102u
+#define PR_DISPLAY_NAME 0x3001001Fu
+#define PR_ADDRTYPE 0x3002001Fu
+#define PR_EMAIL_ADDRESS 0x3003001Fu
+#define PR_LAST_MODIFICATION_TIME 0x30080040u
+#define PR_CONTENT_COUNT 0x36020003u
+#define PR_CONTENT_UNREAD 0x36030003u
+
+// Folders kept by entry id on the store.
+#define PR_IPM_SUBTREE_ENTRYID 0x35E00102u
+#define PR_IPM_OUTBOX_ENTRYID 0x35E20102u
+#define PR_IPM_WASTEBASKET_ENTRYID 0x35E30102u
+#define PR_IPM_SENTMAIL_ENTRYID 0x35E40102u
+#define PR_STORE_DRAFTS_ENTRYID 0x81040102u
+#define PR_STORE_INBOX_ENTRYID 0x81060102u
+#define PR_MMS_NEWBOX_ENTRYID 0x83EA0102u
+#define PR_MMS_REPORTBOX_ENTRYID 0x83EB0102u
+#define PR_MMS_VOICEMAIL_ENTRYID 0x83EC0102u
+#define PR_MMS_CUSTOMFOLDER_ENTRYID 0x83ED0102u
+
+// The MMS message properties.
+#define PR_MMS_INIT_FLAG 0x8004000Bu
+#define PR_MMS_TRANSACTION_ID 0x8005001Fu
+#define PR_MMS_MESSAGE_ID 0x8006001Fu
+#define PR_MMS_CONTENT_LOCATION 0x8007001Fu
+#define PR_MMS_MSG_STATE 0x80080003u
+#define PR_MMS_RETRY_COUNTDOWN 0x80090003u
+#define PR_MMS_RETRY_COUNT 0x800A0003u
+#define PR_MMS_FROM 0x800B001Fu
+#define PR_MMS_TO 0x800C001Fu
+#define PR_MMS_CC 0x800D001Fu
+#define PR_MMS_BCC 0x800E001Fu
+#define PR_MMS_TO_NAMES 0x800F001Fu
+#define PR_MMS_CC_NAMES 0x8010001Fu
+#define PR_MMS_BCC_NAMES 0x8011001Fu
+#define PR_MMS_OPTION_TEXT 0x8012001Fu
+#define PR_MMS_TIMESTAMP 0x80130040u
+#define PR_MMS_RECIPIENT_STATUS 0x8014001Fu
+#define PR_MMS_DELIVERY_REPORT 0x8017000Bu
+#define PR_MMS_READ_REPORT 0x8018000Bu
+#define PR_MMS_EXPIRY_ABSOLUTE 0x8019000Bu
+#define PR_MMS_DELIVERY_TIME_ABSOLUTE 0x801A000Bu
+#define PR_MMS_OPTION_ABSOLUTE 0x801B000Bu
+#define PR_MMS_REPORT_STATUS 0x801C0003u
+#define PR_MMS_MESSAGE_CLASS 0x801D0003u
+#define PR_MMS_PRIORITY 0x801E0003u
+#define PR_MMS_SENDER_VISIBILITY 0x801F0003u
+#define PR_MMS_OPTION_BYTE 0x80200003u
+#define PR_MMS_DATE 0x80210003u
+#define PR_MMS_EXPIRY 0x80220003u
+#define PR_MMS_DELIVERY_TIME 0x80230003u
+#define PR_MMS_OPTION_VALUE1 0x80240003u
+#define PR_MMS_OPTION_VALUE2 0x80250003u
+#define PR_MMS_EXTRA_VALUE 0x80260003u
+#define PR_MMS_EXTRA_FLAG 0x8027000Bu
+#define PR_MMS_APPLICATION_ID 0x8028001Fu
+#define PR_MMS_KINDRAL 0x8029000Bu
+#define PR_MMS_APPID_PRESENT 0x802A000Bu
+
+// ---- flags ----
+
+#define MAPI_MODIFY 0x00000001u
+#define MAPI_BEST_ACCESS 0x00000010u
+#define MAPI_UNICODE 0x80000000u
+#define OPEN_IF_EXISTS 0x00000001u
+#define MESSAGE_MOVE 0x00000001u
+#define DEL_FOLDERS 0x00000004u
+#define DEL_MESSAGES 0x00000008u
+#define MODRECIP_ADD 0x00000002u
+#define MODRECIP_MODIFY 0x00000004u
+#define MODRECIP_REMOVE 0x00000008u
+#define FOLDER_GENERIC 0x00000001u
+#define TBL_BATCH 0x00000002u
+
+// Object types.
+#define MAPI_STORE 1u
+#define MAPI_FOLDER 3u
+#define MAPI_MESSAGE 5u
+
+// Recipient types.
+#define MAPI_TO 1u
+#define MAPI_CC 2u
+#define MAPI_BCC 3u
+
+// Low bits of PR_MESSAGE_FLAGS.
+#define MSGFLAG_READ 0x00000001u
+#define MSGFLAG_UNSENT 0x00000008u
+#define MSGFLAG_FROMME 0x00000020u
+
+// Notification events.
+#define fnevObjectCreated 0x00000004u
+#define fnevObjectDeleted 0x00000008u
+#define fnevObjectModified 0x00000010u
+#define fnevObjectMoved 0x00000020u
+#define fnevObjectCopied 0x00000040u
+
+// ---- results ----
+
+#define MAPI_E_CALL_FAILED E_FAIL
+#define MAPI_E_NOT_ENOUGH_MEMORY E_OUTOFMEMORY
+#define MAPI_E_INVALID_PARAMETER E_INVALIDARG
+#define MAPI_E_NO_ACCESS E_ACCESSDENIED
+#define MAPI_E_NO_SUPPORT ((HRESULT)0x80040102)
+#define MAPI_E_NOT_FOUND ((HRESULT)0x8004010F)
+#define MAPI_E_COMPUTED ((HRESULT)0x8004011A)
+#define MAPI_E_COLLISION ((HRESULT)0x80040604)
+#define MAPI_E_NOT_INITIALIZED ((HRESULT)0x80040605)
+#define MAPI_E_NO_RECIPIENTS ((HRESULT)0x80040607)
+#define MAPI_E_HAS_FOLDERS ((HRESULT)0x80040609)
+#define MAPI_E_HAS_MESSAGES ((HRESULT)0x8004060A)
+#define MAPI_W_ERRORS_RETURNED ((HRESULT)0x00040380)
+#define MAPI_W_PARTIAL_COMPLETION ((HRESULT)0x00040680)
+
+// ---- records ----
+
+// An entry id is an opaque byte string.
+typedef BYTE ENTRYID;
+typedef ENTRYID *LPENTRYID;
+
+struct SBinary {
+    ULONG cb;
+    LPBYTE lpb;
+};
+typedef SBinary *LPSBinary;
+
+struct SBinaryArray {
+    ULONG cValues;
+    SBinary *lpbin;
+};
+typedef SBinaryArray ENTRYLIST;
+typedef ENTRYLIST *LPENTRYLIST;
+
+union PROP_VALUE_UNION {
+    short i;
+    LONG l;
+    ULONG ul;
+    unsigned short b;
+    LONGLONG li;
+    LPWSTR lpszW;
+    FILETIME ft;
+    SBinary bin;
+    SCODE err;
+};
+
+struct SPropValue {
+    ULONG ulPropTag;
+    ULONG dwAlignPad;
+    PROP_VALUE_UNION Value;
+};
+typedef SPropValue *LPSPropValue;
+
+struct SPropTagArray {
+    ULONG cValues;
+    ULONG aulPropTag[1];
+};
+typedef SPropTagArray *LPSPropTagArray;
+
+// A tag list of fixed length, passed where an SPropTagArray* is expected.
+template <ULONG N>
+struct SizedSPropTagArray {
+    ULONG cValues;
+    ULONG aulPropTag[N];
+    LPSPropTagArray get() { return reinterpret_cast<LPSPropTagArray>(this); }
+};
+
+struct SPropProblem {
+    ULONG ulIndex;
+    ULONG ulPropTag;
+    SCODE scode;
+};
+struct SPropProblemArray {
+    ULONG cProblem;
+    SPropProblem aProblem[1];
+};
+typedef SPropProblemArray *LPSPropProblemArray;
+
+struct SRow {
+    ULONG ulAdrEntryPad;
+    ULONG cValues;
+    LPSPropValue lpProps;
+};
+typedef SRow *LPSRow;
+
+struct SRowSet {
+    ULONG cRows;
+    SRow aRow[1];
+};
+typedef SRowSet *LPSRowSet;
+
+struct ADRENTRY {
+    ULONG ulReserved1;
+    ULONG cValues;
+    LPSPropValue rgPropVals;
+};
+typedef ADRENTRY *LPADRENTRY;
+
+struct ADRLIST {
+    ULONG cEntries;
+    ADRENTRY aEntries[1];
+};
+typedef ADRLIST *LPADRLIST;
+
+// Bytes of an ADRLIST with room for n entries.
+constexpr ULONG CbNewADRLIST(ULONG n) { return ULONG(offsetof(ADRLIST, aEntries) + n * sizeof(ADRENTRY)); }
+// Bytes of an SRowSet with room for n rows.
+constexpr ULONG CbNewSRowSet(ULONG n) { return ULONG(offsetof(SRowSet, aRow) + n * sizeof(SRow)); }
+// Bytes of an SPropTagArray with room for n tags.
+constexpr ULONG CbNewSPropTagArray(ULONG n) { return ULONG(offsetof(SPropTagArray, aulPropTag) + n * sizeof(ULONG)); }
+
+// An object of the store was created, deleted, modified, moved or copied.
+// Old ids are given for moves and copies only; changed tags for modifications.
+struct OBJECT_NOTIFICATION {
+    ULONG cbEntryID;
+    LPENTRYID lpEntryID;
+    ULONG ulObjType;
+    ULONG cbParentID;
+    LPENTRYID lpParentID;
+    ULONG cbOldID;
+    LPENTRYID lpOldID;
+    ULONG cbOldParentID;
+    LPENTRYID lpOldParentID;
+    LPSPropTagArray lpPropTagArray;
+};
+
+struct NOTIFICATION {
+    ULONG ulEventType;
+    ULONG ulAlignPad;
+    union {
+        OBJECT_NOTIFICATION obj;
+    } info;
+};
+typedef NOTIFICATION *LPNOTIFICATION;
+
+// A compose request for the messaging host.
+struct MAILCOMPOSEMESSAGE {
+    DWORD cbSize;
+    DWORD dwFlags;
+    LPCWSTR pszTo;
+    LPCWSTR pszCc;
+    LPCWSTR pszBcc;
+    LPCWSTR pszSubject;
+    LPCWSTR pszBody;
+    LPCWSTR *ppszAttachments;
+    DWORD cAttachments;
+    LPCWSTR pszAccount;
+    LPCWSTR pszMsgClass;
+};
+
+// ---- interfaces ----
+
+class IMAPIProgress;
+typedef IMAPIProgress *LPMAPIPROGRESS;
+
+class IMAPITable : public IUnknown {
+public:
+    virtual HRESULT SetColumns(const SPropTagArray *columns, ULONG flags) = 0;
+    // Up to rowCount rows from the cursor on; an empty set at the end.
+    virtual HRESULT QueryRows(LONG rowCount, ULONG flags, LPSRowSet *rows) = 0;
+};
+typedef IMAPITable *LPMAPITABLE;
+
+class IMAPIProp : public IUnknown {
+public:
+    // tags null: every property. Freed with MAPIFreeBuffer.
+    virtual HRESULT GetProps(const SPropTagArray *tags, ULONG flags, ULONG *count, LPSPropValue *values) = 0;
+    virtual HRESULT SetProps(ULONG count, const SPropValue *values, LPSPropProblemArray *problems) = 0;
+};
+typedef IMAPIProp *LPMAPIPROP;
+
+class IMAPIAdviseSink : public IUnknown {
+public:
+    virtual ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) = 0;
+};
+typedef IMAPIAdviseSink *LPMAPIADVISESINK;
+
+class IMessage : public IMAPIProp {
+public:
+    virtual HRESULT GetRecipientTable(ULONG flags, LPMAPITABLE *table) = 0;
+    virtual HRESULT ModifyRecipients(ULONG flags, const ADRLIST *list) = 0;
+    virtual HRESULT SubmitMessage(ULONG flags) = 0;
+};
+typedef IMessage *LPMESSAGE;
+
+class IMAPIFolder : public IMAPIProp {
+public:
+    virtual HRESULT GetContentsTable(ULONG flags, LPMAPITABLE *table) = 0;
+    virtual HRESULT GetHierarchyTable(ULONG flags, LPMAPITABLE *table) = 0;
+    virtual HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID entryID, const IID *iface, ULONG flags, ULONG *objType,
+                              LPUNKNOWN *out) = 0;
+    virtual HRESULT CreateMessage(const IID *iface, ULONG flags, LPMESSAGE *out) = 0;
+    virtual HRESULT CopyMessages(LPENTRYLIST list, const IID *iface, LPVOID destFolder, ULONG_PTR uiParam,
+                                 LPMAPIPROGRESS progress, ULONG flags) = 0;
+    virtual HRESULT DeleteMessages(LPENTRYLIST list, ULONG_PTR uiParam, LPMAPIPROGRESS progress, ULONG flags) = 0;
+    virtual HRESULT CreateFolder(ULONG folderType, LPCWSTR name, LPCWSTR comment, const IID *iface, ULONG flags,
+                                 IMAPIFolder **out) = 0;
+    virtual HRESULT DeleteFolder(ULONG cbEntryID, LPENTRYID entryID, ULONG_PTR uiParam, LPMAPIPROGRESS progress,
+                                 ULONG flags) = 0;
+};
+typedef IMAPIFolder *LPMAPIFOLDER;
+
+class IMsgStore : public IMAPIProp {
+public:
+    virtual HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID entryID, const IID *iface, ULONG flags, ULONG *objType,
+                              LPUNKNOWN *out) = 0;
+    // entryID null: the whole store. Connection numbers are never 0.
+    virtual HRESULT Advise(ULONG cbEntryID, LPENTRYID entryID, ULONG eventMask, LPMAPIADVISESINK sink,
+                           ULONG *connection) = 0;
+    virtual HRESULT Unadvise(ULONG connection) = 0;
+};
+typedef IMsgStore *LPMDB;
+
+class IMAPISession : public IUnknown {
+public:
+    // Columns PR_ENTRYID and PR_DISPLAY_NAME, one row per store.
+    virtual HRESULT GetMsgStoresTable(ULONG flags, LPMAPITABLE *table) = 0;
+    virtual HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID entryID, const IID *iface, ULONG flags, ULONG *objType,
+                              LPUNKNOWN *out) = 0;
+    virtual HRESULT Logoff(ULONG_PTR uiParam, ULONG flags, ULONG reserved) = 0;
+};
+typedef IMAPISession *LPMAPISESSION;
+
+// ---- functions ----
+
+// Counted per process.
+PLATFORM_API HRESULT MAPIInitialize(LPVOID init);
+PLATFORM_API void MAPIUninitialize();
+// Works without a prior MAPIInitialize as well.
+PLATFORM_API HRESULT MAPILogonEx(ULONG_PTR uiParam, LPCWSTR profile, LPCWSTR password, ULONG flags,
+                                 LPMAPISESSION *session);
+
+// Zero-filled; blocks of MAPIAllocateMore are freed with their parent.
+PLATFORM_API SCODE MAPIAllocateBuffer(ULONG cb, LPVOID *out);
+PLATFORM_API SCODE MAPIAllocateMore(ULONG cb, LPVOID parent, LPVOID *out);
+PLATFORM_API ULONG MAPIFreeBuffer(LPVOID buffer);
+// Frees each row's values and then the set.
+PLATFORM_API void FreeProws(LPSRowSet rows);
+
+// The messaging host's calls.
+PLATFORM_API HRESULT MailSwitchToFolder(const SBinary *folder);
+PLATFORM_API HRESULT MailDisplayMessage(const SBinary *message);
+PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request);

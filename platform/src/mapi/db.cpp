@@ -1,0 +1,664 @@
+#include "mapi/db.h"
+
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "internal/clock.h"
+#include "internal/device.h"
+#include "internal/utf.h"
+#include "mapi/notify.h"
+
+namespace plat::mapi {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+// Journal rows older than this are of no use to any sink.
+constexpr int64_t kJournalKeepMs = 10 * 60 * 1000;
+
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY AUTOINCREMENT, identity BLOB NOT NULL UNIQUE,"
+    " cursor INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL,"
+    " type INTEGER NOT NULL, parent INTEGER NOT NULL, key INTEGER NOT NULL, salt INTEGER NOT NULL DEFAULT 0,"
+    " fixed INTEGER NOT NULL DEFAULT 0, name BLOB, modified INTEGER NOT NULL DEFAULT 0)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS objects_key ON objects(store, key)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS folder_names ON objects(parent, name) WHERE name IS NOT NULL",
+    "CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, type)",
+    "CREATE TABLE IF NOT EXISTS props(owner INTEGER NOT NULL, id INTEGER NOT NULL, type INTEGER NOT NULL,"
+    " value, PRIMARY KEY(owner, id)) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS recipients(message INTEGER NOT NULL, row INTEGER NOT NULL, id INTEGER NOT NULL,"
+    " type INTEGER NOT NULL, value, PRIMARY KEY(message, row, id)) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL,"
+    " store INTEGER NOT NULL, event INTEGER NOT NULL, objtype INTEGER NOT NULL, id BLOB, parent BLOB,"
+    " old_id BLOB, old_parent BLOB, tags BLOB)",
+    "CREATE TABLE IF NOT EXISTS mail_calls(seq INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,"
+    " pid INTEGER NOT NULL, call TEXT NOT NULL, args BLOB NOT NULL, result INTEGER NOT NULL)",
+};
+
+struct FixedFolder {
+    const char16_t *name;
+    ULONG tag;
+};
+const FixedFolder kFixedFolders[] = {
+    {u"Inbox", PR_STORE_INBOX_ENTRYID},        {u"Outbox", PR_IPM_OUTBOX_ENTRYID},
+    {u"Sent Items", PR_IPM_SENTMAIL_ENTRYID},  {u"Deleted Items", PR_IPM_WASTEBASKET_ENTRYID},
+    {u"Drafts", PR_STORE_DRAFTS_ENTRYID},
+};
+
+HRESULT FromSql(LONG error)
+{
+    return error == ERROR_SUCCESS ? S_OK : E_FAIL;
+}
+
+void PutLe(BYTE *at, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = BYTE(value >> (8 * i));
+}
+
+uint64_t GetLe(const BYTE *at, int bytes)
+{
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | at[i];
+    return value;
+}
+
+const std::array<uint16_t, 256> &CrcTable()
+{
+    static const std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            uint16_t crc = uint16_t(i << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+            t[i] = crc;
+        }
+        return t;
+    }();
+    return table;
+}
+
+uint16_t CrcStep(uint16_t crc, BYTE b)
+{
+    return uint16_t((crc << 8) ^ CrcTable()[((crc >> 8) ^ b) & 0xFF]);
+}
+
+Identity RandomIdentity()
+{
+    std::random_device random;
+    Identity identity;
+    for (BYTE &b : identity)
+        b = BYTE(random());
+    return identity;
+}
+
+int64_t RealMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::span<const BYTE> TagBytes(const std::vector<ULONG> &tags)
+{
+    return {reinterpret_cast<const BYTE *>(tags.data()), tags.size() * sizeof(ULONG)};
+}
+
+StoredProp ReadProp(const reg::Statement &q, int idColumn)
+{
+    StoredProp prop;
+    prop.tag = PROP_TAG(ULONG(q.Int(idColumn + 1)), ULONG(q.Int(idColumn)));
+    ULONG type = PROP_TYPE(prop.tag);
+    if (type == PT_UNICODE || type == PT_BINARY) {
+        std::span<const BYTE> bytes = q.Bytes(idColumn + 2);
+        prop.bytes.assign(bytes.begin(), bytes.end());
+    } else {
+        prop.number = q.Int(idColumn + 2);
+    }
+    return prop;
+}
+
+void BindValue(reg::Statement &q, int index, const StoredProp &prop)
+{
+    ULONG type = PROP_TYPE(prop.tag);
+    if (type == PT_UNICODE || type == PT_BINARY)
+        q.Bind(index, std::span<const BYTE>(prop.bytes));
+    else
+        q.Bind(index, prop.number);
+}
+
+}  // namespace
+
+std::optional<StoredProp> ToStored(const SPropValue &value)
+{
+    StoredProp prop;
+    prop.tag = value.ulPropTag;
+    switch (PROP_TYPE(value.ulPropTag)) {
+    case PT_I2:
+        prop.number = value.Value.i;
+        return prop;
+    case PT_LONG:
+        prop.number = value.Value.l;
+        return prop;
+    case PT_BOOLEAN:
+        prop.number = value.Value.b;
+        return prop;
+    case PT_I8:
+        prop.number = value.Value.li;
+        return prop;
+    case PT_SYSTIME:
+        prop.number = int64_t((uint64_t(value.Value.ft.dwHighDateTime) << 32) | value.Value.ft.dwLowDateTime);
+        return prop;
+    case PT_UNICODE: {
+        if (!value.Value.lpszW)
+            return std::nullopt;
+        size_t units = std::char_traits<char16_t>::length(value.Value.lpszW);
+        auto *bytes = reinterpret_cast<const BYTE *>(value.Value.lpszW);
+        prop.bytes.assign(bytes, bytes + units * sizeof(WCHAR));
+        return prop;
+    }
+    case PT_BINARY:
+        if (value.Value.bin.cb && !value.Value.bin.lpb)
+            return std::nullopt;
+        prop.bytes.assign(value.Value.bin.lpb, value.Value.bin.lpb + value.Value.bin.cb);
+        return prop;
+    default:
+        return std::nullopt;
+    }
+}
+
+uint16_t Crc16(std::span<const BYTE> bytes)
+{
+    uint16_t crc = 0;
+    for (BYTE b : bytes)
+        crc = CrcStep(crc, b);
+    return crc;
+}
+
+std::vector<BYTE> MakeEntryId(const Identity &store, ULONG type, int64_t row, ULONG salt)
+{
+    std::vector<BYTE> id(kEntryIdSize, 0);
+    std::memcpy(id.data() + 4, store.data(), store.size());
+    PutLe(id.data() + 20, type, 4);
+    PutLe(id.data() + 24, uint64_t(row), 8);
+    PutLe(id.data() + 32, salt, 4);
+    return id;
+}
+
+std::optional<EntryRef> ParseEntryId(const BYTE *id, ULONG cb)
+{
+    if (!id || cb != kEntryIdSize || GetLe(id, 4) != 0)
+        return std::nullopt;
+    EntryRef ref;
+    std::memcpy(ref.store.data(), id + 4, ref.store.size());
+    ref.type = ULONG(GetLe(id + 20, 4));
+    ref.row = int64_t(GetLe(id + 24, 8));
+    return ref;
+}
+
+std::optional<ULONG> SaltForKey(const Identity &store, ULONG type, int64_t row, ULONG key)
+{
+    std::vector<BYTE> id = MakeEntryId(store, type, row, 0);
+    uint16_t head = Crc16(std::span<const BYTE>(id.data(), 32));
+    for (ULONG salt = 0; salt <= 0xFFFF; ++salt) {
+        BYTE tail[8] = {BYTE(salt), BYTE(salt >> 8), 0, 0, 0, 0, 0, 0};
+        uint16_t crc = head;
+        for (BYTE b : tail)
+            crc = CrcStep(crc, b);
+        if (crc == key)
+            return salt;
+    }
+    return std::nullopt;
+}
+
+uint64_t NowFileTime()
+{
+    return ClockUtc();
+}
+
+HRESULT Db::Open(bool createFirstStore)
+{
+    if (m_db.Open(DeviceFile("store.db")) != ERROR_SUCCESS)
+        return E_FAIL;
+    sqlite3_busy_timeout(m_db.Handle(), kBusyTimeoutMs);
+    reg::Transaction tx(m_db, reg::Transaction::Kind::Write);
+    if (tx.Status() != ERROR_SUCCESS || FAILED(CreateSchema()) ||
+        (createFirstStore && FAILED(CreateFirstStore())))
+        return E_FAIL;
+    return FromSql(tx.Commit());
+}
+
+HRESULT Db::CreateSchema()
+{
+    for (const char *sql : kSchema) {
+        if (m_db.Exec(sql) != SQLITE_OK)
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT Db::CreateFirstStore()
+{
+    reg::Statement q = m_db.Query("SELECT count(*) FROM stores");
+    if (q.Step() != SQLITE_ROW)
+        return E_FAIL;
+    if (q.Int(0) > 0)
+        return S_OK;
+    return CreateStores(*this, {u"SMS"});
+}
+
+namespace {
+
+HRESULT CreateFolders(Db &db, int64_t store, int64_t storeRow)
+{
+    std::u16string rootName = u"SMS";
+    std::optional<int64_t> root = db.CreateObject(store, MAPI_FOLDER, 0, nullptr);
+    if (!root)
+        return E_FAIL;
+    StoredProp name{PR_DISPLAY_NAME, 0, {}};
+    auto *bytes = reinterpret_cast<const BYTE *>(rootName.data());
+    name.bytes.assign(bytes, bytes + rootName.size() * sizeof(WCHAR));
+    if (FAILED(db.PutProp(*root, name)))
+        return E_FAIL;
+    std::vector<std::pair<ULONG, int64_t>> tags = {{PR_IPM_SUBTREE_ENTRYID, *root}};
+    for (const FixedFolder &fixed : kFixedFolders) {
+        std::u16string folderName = fixed.name;
+        std::optional<int64_t> row = db.CreateObject(store, MAPI_FOLDER, *root, &folderName);
+        if (!row)
+            return E_FAIL;
+        tags.emplace_back(fixed.tag, *row);
+    }
+    for (auto [tag, row] : tags) {
+        reg::Statement mark = db.Sql().Query("UPDATE objects SET fixed = 1 WHERE id = ?");
+        mark.Bind(1, row);
+        std::optional<ObjectRow> object = db.Object(row);
+        if (mark.Run() != ERROR_SUCCESS || !object)
+            return E_FAIL;
+        StoredProp prop{tag, 0, db.EntryIdOf(*object)};
+        if (FAILED(db.PutProp(StoreOwner(storeRow), prop)))
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateStores(Db &db, const std::vector<std::u16string> &names)
+{
+    for (const std::u16string &name : names) {
+        Identity identity = RandomIdentity();
+        reg::Statement insert = db.Sql().Query("INSERT INTO stores(identity) VALUES(?)");
+        insert.Bind(1, std::span<const BYTE>(identity));
+        if (insert.Run() != ERROR_SUCCESS)
+            return E_FAIL;
+        int64_t store = db.Sql().LastInsertId();
+        StoredProp display{PR_DISPLAY_NAME, 0, {}};
+        auto *bytes = reinterpret_cast<const BYTE *>(name.data());
+        display.bytes.assign(bytes, bytes + name.size() * sizeof(WCHAR));
+        if (FAILED(db.PutProp(StoreOwner(store), display)))
+            return E_FAIL;
+        if (FoldCase(name) == FoldCase(u"SMS") && FAILED(CreateFolders(db, store, store)))
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+std::vector<StoreRow> Db::Stores()
+{
+    std::vector<StoreRow> stores;
+    reg::Statement q = m_db.Query("SELECT id, identity FROM stores ORDER BY id");
+    while (q.Step() == SQLITE_ROW) {
+        StoreRow store;
+        store.row = q.Int(0);
+        std::span<const BYTE> bytes = q.Bytes(1);
+        if (bytes.size() != store.identity.size())
+            continue;
+        std::memcpy(store.identity.data(), bytes.data(), bytes.size());
+        stores.push_back(store);
+    }
+    return stores;
+}
+
+std::optional<StoreRow> Db::StoreByIdentity(const Identity &identity)
+{
+    for (const StoreRow &store : Stores()) {
+        if (store.identity == identity)
+            return store;
+    }
+    return std::nullopt;
+}
+
+std::optional<Identity> Db::IdentityOf(int64_t storeRow)
+{
+    for (const StoreRow &store : Stores()) {
+        if (store.row == storeRow)
+            return store.identity;
+    }
+    return std::nullopt;
+}
+
+std::optional<ObjectRow> Db::Object(int64_t row)
+{
+    reg::Statement q =
+        m_db.Query("SELECT id, store, type, parent, key, salt, fixed, modified FROM objects WHERE id = ?");
+    q.Bind(1, row);
+    if (q.Step() != SQLITE_ROW)
+        return std::nullopt;
+    ObjectRow object;
+    object.row = q.Int(0);
+    object.store = q.Int(1);
+    object.type = ULONG(q.Int(2));
+    object.parent = q.Int(3);
+    object.key = ULONG(q.Int(4));
+    object.salt = ULONG(q.Int(5));
+    object.fixed = q.Int(6) != 0;
+    object.modified = uint64_t(q.Int(7));
+    return object;
+}
+
+std::optional<ObjectRow> Db::Resolve(const EntryRef &ref)
+{
+    std::optional<StoreRow> store = StoreByIdentity(ref.store);
+    if (!store)
+        return std::nullopt;
+    std::optional<ObjectRow> object = Object(ref.row);
+    if (!object || object->store != store->row || object->type != ref.type)
+        return std::nullopt;
+    return object;
+}
+
+std::vector<BYTE> Db::EntryIdOf(const ObjectRow &object)
+{
+    std::optional<Identity> identity = IdentityOf(object.store);
+    if (!identity)
+        return {};
+    return MakeEntryId(*identity, object.type, object.row, object.salt);
+}
+
+std::vector<BYTE> Db::StoreEntryId(int64_t storeRow)
+{
+    std::optional<Identity> identity = IdentityOf(storeRow);
+    if (!identity)
+        return {};
+    return MakeEntryId(*identity, MAPI_STORE, storeRow, 0);
+}
+
+std::vector<StoredProp> Db::Props(int64_t owner)
+{
+    std::vector<StoredProp> props;
+    reg::Statement q = m_db.Query("SELECT id, type, value FROM props WHERE owner = ? ORDER BY id");
+    q.Bind(1, owner);
+    while (q.Step() == SQLITE_ROW)
+        props.push_back(ReadProp(q, 0));
+    return props;
+}
+
+std::optional<StoredProp> Db::Prop(int64_t owner, ULONG propId)
+{
+    reg::Statement q = m_db.Query("SELECT id, type, value FROM props WHERE owner = ? AND id = ?");
+    q.Bind(1, owner);
+    q.Bind(2, int64_t(propId));
+    if (q.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return ReadProp(q, 0);
+}
+
+HRESULT Db::PutProp(int64_t owner, const StoredProp &prop)
+{
+    reg::Statement q = m_db.Query("INSERT OR REPLACE INTO props(owner, id, type, value) VALUES(?, ?, ?, ?)");
+    q.Bind(1, owner);
+    q.Bind(2, int64_t(PROP_ID(prop.tag)));
+    q.Bind(3, int64_t(PROP_TYPE(prop.tag)));
+    BindValue(q, 4, prop);
+    return FromSql(q.Run());
+}
+
+std::vector<int64_t> Db::Children(int64_t folder, ULONG type)
+{
+    std::vector<int64_t> rows;
+    reg::Statement q = m_db.Query("SELECT id FROM objects WHERE parent = ? AND type = ? AND id <> ? ORDER BY id");
+    q.Bind(1, folder);
+    q.Bind(2, int64_t(type));
+    q.Bind(3, folder);
+    while (q.Step() == SQLITE_ROW)
+        rows.push_back(q.Int(0));
+    return rows;
+}
+
+LONG Db::CountChildren(int64_t folder, ULONG type, bool unreadOnly)
+{
+    reg::Statement q = m_db.Query(
+        "SELECT count(*) FROM objects o LEFT JOIN props p ON p.owner = o.id AND p.id = ? AND p.type = ?"
+        " WHERE o.parent = ? AND o.type = ? AND o.id <> ? AND (? = 0 OR p.value IS NULL OR (p.value & 1) = 0)");
+    q.Bind(1, int64_t(PROP_ID(PR_MESSAGE_FLAGS)));
+    q.Bind(2, int64_t(PT_LONG));
+    q.Bind(3, folder);
+    q.Bind(4, int64_t(type));
+    q.Bind(5, folder);
+    q.Bind(6, int64_t(unreadOnly ? 1 : 0));
+    return q.Step() == SQLITE_ROW ? LONG(q.Int(0)) : 0;
+}
+
+std::optional<int64_t> Db::FolderByName(int64_t parent, std::u16string_view name)
+{
+    std::u16string folded = FoldCase(name);
+    reg::Statement q = m_db.Query("SELECT id FROM objects WHERE parent = ? AND name = ? AND id <> ?");
+    q.Bind(1, parent);
+    q.Bind(2, std::u16string_view(folded));
+    q.Bind(3, parent);
+    if (q.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return q.Int(0);
+}
+
+HRESULT Db::RenameFolder(const ObjectRow &folder, const StoredProp &name)
+{
+    if (PROP_TYPE(name.tag) != PT_UNICODE || folder.parent == folder.row)
+        return S_OK;
+    std::u16string text(name.bytes.size() / sizeof(WCHAR), u'\0');
+    if (!text.empty())
+        std::memcpy(text.data(), name.bytes.data(), text.size() * sizeof(WCHAR));
+    std::optional<int64_t> sibling = FolderByName(folder.parent, text);
+    if (sibling && *sibling != folder.row)
+        return MAPI_E_COLLISION;
+    std::u16string folded = FoldCase(text);
+    reg::Statement q = m_db.Query("UPDATE objects SET name = ? WHERE id = ?");
+    q.Bind(1, std::u16string_view(folded));
+    q.Bind(2, folder.row);
+    return FromSql(q.Run());
+}
+
+std::optional<ULONG> Db::NextKey(int64_t store)
+{
+    reg::Statement cursorQuery = m_db.Query("SELECT cursor FROM stores WHERE id = ?");
+    cursorQuery.Bind(1, store);
+    if (cursorQuery.Step() != SQLITE_ROW)
+        return std::nullopt;
+    ULONG cursor = ULONG(cursorQuery.Int(0)) % (kMaxKey + 1);
+    std::vector<bool> used(kMaxKey + 1, false);
+    reg::Statement keys = m_db.Query("SELECT key FROM objects WHERE store = ?");
+    keys.Bind(1, store);
+    while (keys.Step() == SQLITE_ROW) {
+        int64_t key = keys.Int(0);
+        if (key >= 0 && key <= kMaxKey)
+            used[size_t(key)] = true;
+    }
+    for (ULONG step = 1; step <= kMaxKey; ++step) {
+        ULONG key = (cursor + step - 1) % kMaxKey + 1;
+        if (!used[key])
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> Db::CreateObject(int64_t store, ULONG type, int64_t parent, const std::u16string *name)
+{
+    std::optional<ULONG> key = NextKey(store);
+    std::optional<Identity> identity = IdentityOf(store);
+    if (!key || !identity)
+        return std::nullopt;
+    reg::Statement insert =
+        m_db.Query("INSERT INTO objects(store, type, parent, key, name, modified) VALUES(?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, store);
+    insert.Bind(2, int64_t(type));
+    insert.Bind(3, parent);
+    insert.Bind(4, int64_t(*key));
+    std::u16string folded = name ? FoldCase(*name) : std::u16string();
+    if (name)
+        insert.Bind(5, std::u16string_view(folded));
+    insert.Bind(6, int64_t(NowFileTime()));
+    if (insert.Run() != ERROR_SUCCESS)
+        return std::nullopt;
+    int64_t row = m_db.LastInsertId();
+    std::optional<ULONG> salt = SaltForKey(*identity, type, row, *key);
+    if (!salt)
+        return std::nullopt;
+    reg::Statement update = m_db.Query("UPDATE objects SET salt = ?, parent = CASE WHEN parent = 0 THEN id"
+                                       " ELSE parent END WHERE id = ?");
+    update.Bind(1, int64_t(*salt));
+    update.Bind(2, row);
+    reg::Statement cursor = m_db.Query("UPDATE stores SET cursor = ? WHERE id = ?");
+    cursor.Bind(1, int64_t(*key));
+    cursor.Bind(2, store);
+    if (update.Run() != ERROR_SUCCESS || cursor.Run() != ERROR_SUCCESS)
+        return std::nullopt;
+    if (name) {
+        StoredProp display{PR_DISPLAY_NAME, 0, {}};
+        auto *bytes = reinterpret_cast<const BYTE *>(name->data());
+        display.bytes.assign(bytes, bytes + name->size() * sizeof(WCHAR));
+        if (FAILED(PutProp(row, display)))
+            return std::nullopt;
+    }
+    return row;
+}
+
+HRESULT Db::DeleteObject(int64_t row)
+{
+    const char *const statements[] = {"DELETE FROM props WHERE owner = ?", "DELETE FROM recipients WHERE message = ?",
+                                      "DELETE FROM objects WHERE id = ?"};
+    for (const char *sql : statements) {
+        reg::Statement q = m_db.Query(sql);
+        q.Bind(1, row);
+        if (q.Run() != ERROR_SUCCESS)
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT Db::SetParent(int64_t row, int64_t parent)
+{
+    reg::Statement q = m_db.Query("UPDATE objects SET parent = ? WHERE id = ?");
+    q.Bind(1, parent);
+    q.Bind(2, row);
+    return FromSql(q.Run());
+}
+
+HRESULT Db::CopyContent(int64_t from, int64_t to)
+{
+    reg::Statement props =
+        m_db.Query("INSERT INTO props(owner, id, type, value) SELECT ?, id, type, value FROM props WHERE owner = ?");
+    props.Bind(1, to);
+    props.Bind(2, from);
+    reg::Statement recipients = m_db.Query("INSERT INTO recipients(message, row, id, type, value)"
+                                           " SELECT ?, row, id, type, value FROM recipients WHERE message = ?");
+    recipients.Bind(1, to);
+    recipients.Bind(2, from);
+    if (props.Run() != ERROR_SUCCESS)
+        return E_FAIL;
+    return FromSql(recipients.Run());
+}
+
+HRESULT Db::Touch(int64_t row)
+{
+    reg::Statement q = m_db.Query("UPDATE objects SET modified = ? WHERE id = ?");
+    q.Bind(1, int64_t(NowFileTime()));
+    q.Bind(2, row);
+    return FromSql(q.Run());
+}
+
+std::vector<std::vector<StoredProp>> Db::Recipients(int64_t message)
+{
+    std::vector<std::vector<StoredProp>> rows;
+    reg::Statement q = m_db.Query("SELECT row, id, type, value FROM recipients WHERE message = ? ORDER BY row, id");
+    q.Bind(1, message);
+    int64_t current = -1;
+    while (q.Step() == SQLITE_ROW) {
+        if (rows.empty() || q.Int(0) != current) {
+            rows.emplace_back();
+            current = q.Int(0);
+        }
+        rows.back().push_back(ReadProp(q, 1));
+    }
+    return rows;
+}
+
+HRESULT Db::PutRecipients(int64_t message, const ADRLIST &list, bool append)
+{
+    int64_t next = 0;
+    if (append) {
+        reg::Statement last = m_db.Query("SELECT coalesce(max(row) + 1, 0) FROM recipients WHERE message = ?");
+        last.Bind(1, message);
+        if (last.Step() != SQLITE_ROW)
+            return E_FAIL;
+        next = last.Int(0);
+    } else {
+        reg::Statement clear = m_db.Query("DELETE FROM recipients WHERE message = ?");
+        clear.Bind(1, message);
+        if (clear.Run() != ERROR_SUCCESS)
+            return E_FAIL;
+    }
+    for (ULONG i = 0; i < list.cEntries; ++i, ++next) {
+        const ADRENTRY &entry = list.aEntries[i];
+        for (ULONG v = 0; entry.rgPropVals && v < entry.cValues; ++v) {
+            std::optional<StoredProp> prop = ToStored(entry.rgPropVals[v]);
+            if (!prop)
+                continue;
+            reg::Statement q = m_db.Query(
+                "INSERT OR REPLACE INTO recipients(message, row, id, type, value) VALUES(?, ?, ?, ?, ?)");
+            q.Bind(1, message);
+            q.Bind(2, next);
+            q.Bind(3, int64_t(PROP_ID(prop->tag)));
+            q.Bind(4, int64_t(PROP_TYPE(prop->tag)));
+            BindValue(q, 5, *prop);
+            if (q.Run() != ERROR_SUCCESS)
+                return E_FAIL;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT Db::Journal(const Change &change)
+{
+    reg::Statement trim = m_db.Query("DELETE FROM journal WHERE time < ?");
+    trim.Bind(1, RealMs() - kJournalKeepMs);
+    reg::Statement q = m_db.Query("INSERT INTO journal(time, store, event, objtype, id, parent, old_id, old_parent,"
+                                  " tags) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.Bind(1, RealMs());
+    q.Bind(2, change.store);
+    q.Bind(3, int64_t(change.event));
+    q.Bind(4, int64_t(change.objType));
+    q.Bind(5, std::span<const BYTE>(change.id));
+    q.Bind(6, std::span<const BYTE>(change.parent));
+    q.Bind(7, std::span<const BYTE>(change.oldId));
+    q.Bind(8, std::span<const BYTE>(change.oldParent));
+    q.Bind(9, TagBytes(change.tags));
+    if (trim.Run() != ERROR_SUCCESS)
+        return E_FAIL;
+    m_journaled = true;
+    return FromSql(q.Run());
+}
+
+bool Db::Commit(reg::Transaction &tx)
+{
+    bool journaled = m_journaled;
+    m_journaled = false;
+    if (tx.Commit() != ERROR_SUCCESS)
+        return false;
+    if (journaled)
+        notify::Wake();
+    return true;
+}
+
+}  // namespace plat::mapi

@@ -1,0 +1,143 @@
+// The store as several processes of one device see it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "StoreFixture.h"
+
+namespace {
+
+std::string Sqlite(const std::string &root, const std::string &sql)
+{
+    std::string command = "sqlite3 '" + root + "/store.db' \"" + sql + "\"";
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+// Logs on, makes `count` messages in the Inbox and deletes every second one;
+// true when every call succeeded.
+bool Churn(int count)
+{
+    Ref<IMAPISession> session;
+    Ref<IMsgStore> store;
+    if (!LogonStore(session, store))
+        return false;
+    Ref<IMAPIFolder> inbox = FolderOf(store.get(), PR_STORE_INBOX_ENTRYID);
+    if (!inbox)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        Ref<IMessage> message;
+        if (FAILED(inbox->CreateMessage(nullptr, 0, message.out())))
+            return false;
+        if (i % 2 == 0)
+            continue;
+        Bytes id = EntryId(message.get());
+        SBinary bin{ULONG(id.size()), id.data()};
+        ENTRYLIST list{1, &bin};
+        if (inbox->DeleteMessages(&list, 0, nullptr, 0) != S_OK)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(SharedStoreTest, TwoProcessesCreatingAtOnceGetOneStoreAndDistinctKeys)
+{
+    TestDevice device;
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+        _exit(Churn(60) ? 0 : 1);
+    bool here = Churn(60);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(here);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status));
+
+    // One store only, though both processes logged on to a fresh device.
+    Ref<IMAPISession> session;
+    Ref<IMsgStore> store;
+    ASSERT_TRUE(LogonStore(session, store));
+    Ref<IMAPIFolder> inbox = FolderOf(store.get(), PR_STORE_INBOX_ENTRYID);
+    ASSERT_TRUE(inbox);
+    Ref<IMAPITable> contents;
+    ASSERT_EQ(S_OK, inbox->GetContentsTable(0, contents.out()));
+    std::set<int> keys;
+    std::vector<Bytes> ids = TableIds(contents.get());
+    for (const Bytes &id : ids)
+        keys.insert(Crc16Xmodem(id));
+    EXPECT_EQ(60u, ids.size());
+    EXPECT_EQ(ids.size(), keys.size());
+    EXPECT_EQ(0u, keys.count(0));
+    EXPECT_EQ("ok\n", Sqlite(device.Root(), "PRAGMA integrity_check"));
+}
+
+TEST_F(StoreTest, EveryChangeWritesAJournalRow)
+{
+    Ref<IMAPIFolder> drafts = Folder(PR_STORE_DRAFTS_ENTRYID);
+    Ref<IMessage> message = NewMessage(drafts.get());
+    ASSERT_EQ(S_OK, SetLong(message.get(), PR_MESSAGE_FLAGS, 1));
+    ASSERT_EQ(S_OK, message->SubmitMessage(0));
+    Bytes id = EntryId(message.get());
+    SBinary bin{ULONG(id.size()), id.data()};
+    ENTRYLIST list{1, &bin};
+    ASSERT_EQ(S_OK, Folder(PR_IPM_OUTBOX_ENTRYID)->DeleteMessages(&list, 0, nullptr, 0));
+
+    // event|object type|changed tags (little-endian)|old parent given
+    EXPECT_EQ("4|5||0\n"
+              "16|5|0300070E|0\n"
+              "32|5||1\n"
+              "8|5||0\n",
+              Sqlite(device.Root(), "SELECT event, objtype, hex(tags), length(old_parent) > 0 FROM journal ORDER BY seq"));
+}
+
+TEST_F(StoreTest, ThreadsSharingOneLogonKeepTheStoreConsistent)
+{
+    Ref<IMAPIFolder> inbox = Folder(PR_STORE_INBOX_ENTRYID);
+    Ref<IMAPIFolder> sent = Folder(PR_IPM_SENTMAIL_ENTRYID);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 15; ++i) {
+                Ref<IMessage> message;
+                if (inbox->CreateMessage(nullptr, 0, message.out()) != S_OK ||
+                    SetLong(message.get(), PR_MESSAGE_SIZE, i) != S_OK) {
+                    ++failures;
+                    continue;
+                }
+                Bytes id = EntryId(message.get());
+                SBinary bin{ULONG(id.size()), id.data()};
+                ENTRYLIST list{1, &bin};
+                HRESULT hr = i % 3 == 0 ? inbox->DeleteMessages(&list, 0, nullptr, 0)
+                                        : inbox->CopyMessages(&list, nullptr, sent.get(), 0, nullptr, MESSAGE_MOVE);
+                failures += hr != S_OK;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_TRUE(Contents(inbox.get()).empty());
+    std::vector<Bytes> moved = Contents(sent.get());
+    EXPECT_EQ(40u, moved.size());
+    EXPECT_EQ(40, GetProp(sent.get(), PR_CONTENT_COUNT).l);
+    std::set<int> keys;
+    for (const Bytes &id : moved)
+        keys.insert(Crc16Xmodem(id));
+    EXPECT_EQ(moved.size(), keys.size());
+    EXPECT_EQ("ok\n", Sqlite(device.Root(), "PRAGMA integrity_check"));
+}

@@ -18,6 +18,7 @@ int RunVcalCommand(const Args &args);
 int RunDeviceCommand(const Args &args);
 int RunSmilCommand(const Args &args);
 int RunPackageCommand(const Args &args);
+int RunStoreCommand(const Args &args);
 
 // UTF-8 <-> UTF-16 through the platform's code pages.
 std::string Narrow(const std::u16string &text);

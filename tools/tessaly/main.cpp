@@ -26,7 +26,8 @@ void Usage()
                  "  smil FILE\n"
                  "  package list PACKAGE\n"
                  "  package unpack PACKAGE FOLDER\n"
-                 "  package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n");
+                 "  package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n"
+                 "  store [show KEY | calls]\n");
 }
 
 }  // namespace
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
         return RunSmilCommand(args);
     if (command == "package")
         return RunPackageCommand(args);
+    if (command == "store")
+        return RunStoreCommand(args);
     Usage();
     return 2;
 }

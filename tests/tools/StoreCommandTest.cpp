@@ -1,0 +1,278 @@
+// tessaly store on a fresh device and after messages were filed in it by
+// another process, as a user types it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/comref.h"
+#include "platform/testing.h"
+#include "platform/windows.h"
+#include "support/TestDevice.h"
+
+namespace {
+
+// This process's logon to the device's store "SMS", the one the tool sees.
+class StoreLogon {
+public:
+    StoreLogon()
+    {
+        if (FAILED(MAPILogonEx(0, nullptr, nullptr, 0, m_session.Out())))
+            return;
+        ComRef<IMAPITable> stores;
+        SRowSet *rows = nullptr;
+        if (FAILED(m_session->GetMsgStoresTable(0, stores.Out())) || FAILED(stores->QueryRows(1, 0, &rows)))
+            return;
+        const SPropValue *id = Find(rows->aRow[0], PR_ENTRYID);
+        IUnknown *store = nullptr;
+        ULONG type = 0;
+        if (id && SUCCEEDED(m_session->OpenEntry(id->Value.bin.cb, id->Value.bin.lpb, nullptr, 0, &type, &store)))
+            *m_store.Out() = static_cast<IMsgStore *>(store);
+        FreeProws(rows);
+    }
+    ~StoreLogon()
+    {
+        m_store.Reset();
+        if (m_session)
+            m_session->Logoff(0, 0, 0);
+    }
+    StoreLogon(const StoreLogon &) = delete;
+    StoreLogon &operator=(const StoreLogon &) = delete;
+
+    static const SPropValue *Find(const SRow &row, ULONG tag)
+    {
+        for (ULONG i = 0; i < row.cValues; ++i) {
+            if (row.lpProps[i].ulPropTag == tag)
+                return &row.lpProps[i];
+        }
+        return nullptr;
+    }
+
+    // The entry id the store records under a folder tag.
+    std::vector<BYTE> FolderId(ULONG tag)
+    {
+        SizedSPropTagArray<1> tags = {1, {tag}};
+        ULONG count = 0;
+        SPropValue *values = nullptr;
+        std::vector<BYTE> id;
+        if (m_store && SUCCEEDED(m_store->GetProps(tags.get(), 0, &count, &values)) &&
+            values[0].ulPropTag == tag)
+            id.assign(values[0].Value.bin.lpb, values[0].Value.bin.lpb + values[0].Value.bin.cb);
+        MAPIFreeBuffer(values);
+        return id;
+    }
+
+    bool Record(ULONG tag, std::vector<BYTE> id)
+    {
+        SPropValue prop{};
+        prop.ulPropTag = tag;
+        prop.Value.bin = SBinary{ULONG(id.size()), id.data()};
+        return m_store && m_store->SetProps(1, &prop, nullptr) == S_OK;
+    }
+
+    ComRef<IMAPIFolder> Folder(ULONG tag)
+    {
+        std::vector<BYTE> id = FolderId(tag);
+        IUnknown *folder = nullptr;
+        ULONG type = 0;
+        if (id.empty() || FAILED(m_store->OpenEntry(ULONG(id.size()), id.data(), nullptr, 0, &type, &folder)))
+            return ComRef<IMAPIFolder>();
+        return ComRef<IMAPIFolder>(static_cast<IMAPIFolder *>(folder));
+    }
+
+    // A message in the folder with the given properties.
+    ComRef<IMessage> File(ULONG folderTag, std::vector<SPropValue> props)
+    {
+        ComRef<IMAPIFolder> folder = Folder(folderTag);
+        ComRef<IMessage> message;
+        EXPECT_TRUE(folder);
+        if (!folder)
+            return message;
+        EXPECT_EQ(folder->CreateMessage(nullptr, 0, message.Out()), S_OK);
+        if (message) {
+            EXPECT_EQ(message->SetProps(ULONG(props.size()), props.data(), nullptr), S_OK);
+        }
+        return message;
+    }
+
+private:
+    ComRef<IMAPISession> m_session;
+    ComRef<IMsgStore> m_store;
+};
+
+SPropValue Long(ULONG tag, LONG value)
+{
+    SPropValue prop{};
+    prop.ulPropTag = tag;
+    prop.Value.l = value;
+    return prop;
+}
+
+SPropValue Text(ULONG tag, const char16_t *value)
+{
+    SPropValue prop{};
+    prop.ulPropTag = tag;
+    prop.Value.lpszW = const_cast<LPWSTR>(value);
+    return prop;
+}
+
+// Fills four values of one recipient row.
+SPropValue *Recipient(ULONG type, const char16_t *address, const char16_t *name, SPropValue *props)
+{
+    props[0] = Long(PR_RECIPIENT_TYPE, LONG(type));
+    props[1] = Text(PR_ADDRTYPE, u"SMTP");
+    props[2] = Text(PR_EMAIL_ADDRESS, address);
+    props[3] = Text(PR_DISPLAY_NAME, name);
+    return props;
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class StoreCommand : public DeviceTest {
+protected:
+    int Tessaly(const std::string &args, std::string *out, std::string *err = nullptr)
+    {
+        std::string ignored;
+        return RunTool(device.Root(), "tessaly " + args, out, err ? err : &ignored);
+    }
+    std::string Tessaly(const std::string &args)
+    {
+        std::string out, err;
+        EXPECT_EQ(Tessaly(args, &out, &err), 0) << args << ": " << err;
+        return out;
+    }
+};
+
+TEST_F(StoreCommand, AFreshDeviceHasTheSixEmptyFolders)
+{
+    EXPECT_EQ(Tessaly("store"), "SMS\ttags=0x35E00102\tmessages=0\tunread=0\n"
+                                "  Inbox\ttags=0x81060102\tmessages=0\tunread=0\n"
+                                "  Outbox\ttags=0x35E20102\tmessages=0\tunread=0\n"
+                                "  Sent Items\ttags=0x35E40102\tmessages=0\tunread=0\n"
+                                "  Deleted Items\ttags=0x35E30102\tmessages=0\tunread=0\n"
+                                "  Drafts\ttags=0x81040102\tmessages=0\tunread=0\n");
+    std::string out;
+    EXPECT_EQ(Tessaly("store show", &out), 2);
+    EXPECT_EQ(Tessaly("store list", &out), 2);
+}
+
+TEST_F(StoreCommand, MessagesAppearUnderTheirFolderWithTheirKeys)
+{
+    StoreLogon logon;
+    Test_SetStoreKeyCursor(100);
+    ComRef<IMessage> read = logon.File(PR_STORE_INBOX_ENTRYID,
+                                       {Text(PR_MESSAGE_CLASS, u"IPM.MMS"), Long(PR_MMS_MSG_STATE, 3),
+                                        Long(PR_MESSAGE_FLAGS, 0x4001), Long(PR_MESSAGE_SIZE, 2048),
+                                        Text(PR_SUBJECT, u"Gr\u00fc\u00dfe"), Text(PR_MMS_FROM, u"+4912345")});
+    ComRef<IMessage> bare = logon.File(PR_STORE_INBOX_ENTRYID, {});
+    ComRef<IMessage> draft = logon.File(PR_STORE_DRAFTS_ENTRYID, {Long(PR_MESSAGE_FLAGS, 0)});
+
+    // A folder recorded under a second tag lists both; one under none shows -.
+    ASSERT_TRUE(logon.Record(PR_MMS_NEWBOX_ENTRYID, logon.FolderId(PR_STORE_DRAFTS_ENTRYID)));
+    ComRef<IMAPIFolder> top = logon.Folder(PR_IPM_SUBTREE_ENTRYID);
+    ComRef<IMAPIFolder> custom;
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->CreateFolder(FOLDER_GENERIC, u"Voice", nullptr, nullptr, 0, custom.Out()), S_OK);
+
+    std::string out = Tessaly("store");
+    EXPECT_EQ(out, "SMS\ttags=0x35E00102\tmessages=0\tunread=0\n"
+                   "  Inbox\ttags=0x81060102\tmessages=2\tunread=1\n"
+                   "    101\tIPM.MMS\tstate=3\tflags=0x00004001\tsize=2048\tGr\u00fc\u00dfe\t+4912345\n"
+                   "    102\t-\tstate=-\tflags=-\tsize=-\t-\t-\n"
+                   "  Outbox\ttags=0x35E20102\tmessages=0\tunread=0\n"
+                   "  Sent Items\ttags=0x35E40102\tmessages=0\tunread=0\n"
+                   "  Deleted Items\ttags=0x35E30102\tmessages=0\tunread=0\n"
+                   "  Drafts\ttags=0x81040102,0x83EA0102\tmessages=1\tunread=1\n"
+                   "    103\t-\tstate=-\tflags=0x00000000\tsize=-\t-\t-\n"
+                   "  Voice\ttags=-\tmessages=0\tunread=0\n");
+}
+
+TEST_F(StoreCommand, ShowPrintsEveryPropertyInTagOrderThenTheRecipients)
+{
+    StoreLogon logon;
+    Test_SetStoreKeyCursor(200);
+    BYTE transaction[] = {0x00, 0xAB, 0x7F};
+    SPropValue binary{}, flag{}, stamp{};
+    binary.ulPropTag = PROP_TAG(PT_BINARY, 0x8100);
+    binary.Value.bin = SBinary{sizeof transaction, transaction};
+    flag.ulPropTag = PR_MMS_DELIVERY_REPORT;
+    flag.Value.b = 1;
+    stamp.ulPropTag = PR_MMS_TIMESTAMP;
+    stamp.Value.ft = FILETIME{0x41648000u, 0x01C19257u};  // 2002-01-01T00:00:00Z
+    ComRef<IMessage> message =
+        logon.File(PR_IPM_OUTBOX_ENTRYID, {Text(PR_SUBJECT, u"Hi"), binary, Long(PR_MMS_MSG_STATE, -2), flag, stamp});
+    ASSERT_TRUE(message);
+    SPropValue to[4], bcc[4];
+    ADRLIST *list = nullptr;
+    ASSERT_EQ(MAPIAllocateBuffer(CbNewADRLIST(2), reinterpret_cast<void **>(&list)), S_OK);
+    list->cEntries = 2;
+    list->aEntries[0] = ADRENTRY{0, 4, Recipient(MAPI_TO, u"a@x.org", u"Ann", to)};
+    list->aEntries[1] = ADRENTRY{0, 4, Recipient(MAPI_BCC, u"+491", u"Bo", bcc)};
+    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    MAPIFreeBuffer(list);
+
+    std::vector<std::string> lines = Lines(Tessaly("store show 201"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "key 201 in Outbox");
+    for (const char *expected : {"0x0037001F PT_UNICODE Hi", "0x80080003 PT_LONG -2",
+                                 "0x80130040 PT_SYSTIME 2002-01-01T00:00:00Z", "0x8017000B PT_BOOLEAN 1",
+                                 "0x81000102 PT_BINARY 00ab7f"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
+    EXPECT_EQ(lines[lines.size() - 2], "recipient 0 type=To addrtype=SMTP address=a@x.org name=Ann");
+    EXPECT_EQ(lines.back(), "recipient 1 type=Bcc addrtype=SMTP address=+491 name=Bo");
+    // The computed properties are there too, and every property once, by tag.
+    std::vector<std::string> tags;
+    for (size_t i = 1; i + 2 < lines.size(); ++i)
+        tags.push_back(lines[i].substr(0, 10));
+    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+    EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
+    for (const char *computed : {"0x0E090102", "0x0FFF0102", "0x30080040"})
+        EXPECT_NE(std::find(tags.begin(), tags.end(), computed), tags.end()) << computed;
+}
+
+TEST_F(StoreCommand, ShowOfAnUnknownKeyFails)
+{
+    StoreLogon logon;
+    Test_SetStoreKeyCursor(300);
+    ComRef<IMessage> message = logon.File(PR_STORE_INBOX_ENTRYID, {});
+    EXPECT_EQ(Lines(Tessaly("store show 301")).front(), "key 301 in Inbox");
+    for (const char *key : {"302", "1", "0", "65536", "x"}) {
+        std::string out, err;
+        EXPECT_EQ(Tessaly(std::string("store show ") + key, &out, &err), 1) << key;
+        EXPECT_EQ(out, "") << key;
+        EXPECT_EQ(err, std::string("store: no message with key ") + key + "\n");
+    }
+}
+
+TEST_F(StoreCommand, CallsListsTheRecordedHostCalls)
+{
+    StoreLogon logon;
+    EXPECT_EQ(Tessaly("store calls"), "");
+    std::vector<BYTE> inbox = logon.FolderId(PR_STORE_INBOX_ENTRYID);
+    SBinary id{ULONG(inbox.size()), inbox.data()};
+    EXPECT_EQ(MailSwitchToFolder(&id), S_OK);
+    EXPECT_EQ(MailComposeMessage(nullptr), E_INVALIDARG);
+
+    std::vector<std::string> lines = Lines(Tessaly("store calls"));
+    std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(calls.size(), 2u);
+    std::string pid = std::to_string(GetCurrentProcessId());
+    EXPECT_EQ(lines[0], std::to_string(calls[0].sequence) + "\t" + calls[0].time + "\t" + pid +
+                            "\tMailSwitchToFolder\t" + calls[0].arguments + "\t0x00000000");
+    EXPECT_NE(calls[0].arguments.find("folder=Inbox"), std::string::npos) << calls[0].arguments;
+    EXPECT_EQ(lines[1], std::to_string(calls[1].sequence) + "\t" + calls[1].time + "\t" + pid +
+                            "\tMailComposeMessage\t-\t0x80070057");
+}
+
+}  // namespace

@@ -102,6 +102,12 @@ TEST_F(StoreTest, EveryChangeWritesAJournalRow)
               "32|5||1\n"
               "8|5||0\n",
               Sqlite(device.Root(), "SELECT event, objtype, hex(tags), length(old_parent) > 0 FROM journal ORDER BY seq"));
+
+    // Rows older than ten minutes go with the next change; younger ones stay.
+    Sqlite(device.Root(), "UPDATE journal SET time = time - 601000 WHERE event IN (4, 16)");
+    Sqlite(device.Root(), "UPDATE journal SET time = time - 590000 WHERE event = 32");
+    NewMessage(drafts.get());
+    EXPECT_EQ("32\n8\n4\n", Sqlite(device.Root(), "SELECT event FROM journal ORDER BY seq"));
 }
 
 TEST_F(StoreTest, ThreadsSharingOneLogonKeepTheStoreConsistent)

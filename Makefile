@@ -3,7 +3,8 @@
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
-            imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark
+            imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
+            libjpeg62-turbo-dev libgif-dev libexif-dev
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test demo release clean

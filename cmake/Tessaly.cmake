@@ -6,7 +6,7 @@ function(tessaly_deliverable name)
   # The whole core goes in, then the store, whose objects the core calls too.
   target_link_options(${name} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:core>" "LINKER:--no-whole-archive")
   add_dependencies(${name} core)
-  target_link_libraries(${name} PRIVATE store core platform)
+  target_link_libraries(${name} PRIVATE store media core platform)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${D_EXPORTS})
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
 endfunction()

@@ -65,12 +65,6 @@ CString ResolveDevicePath(LPCWSTR path)
     return resolved;
 }
 
-bool IsSameFile(LPCWSTR a, LPCWSTR b)
-{
-    CString first = ResolveDevicePath(a);
-    return !first.IsEmpty() && lstrcmpW(first, ResolveDevicePath(b)) == 0;
-}
-
 CString WithTrailingBackslash(LPCWSTR folder)
 {
     CString path(folder);
@@ -85,6 +79,12 @@ bool IsDotEntry(LPCWSTR name)
 }
 
 }  // namespace
+
+BOOL File_IsSameFile(LPCWSTR a, LPCWSTR b)
+{
+    CString first = ResolveDevicePath(a);
+    return !first.IsEmpty() && lstrcmpW(first, ResolveDevicePath(b)) == 0;
+}
 
 BOOL File_Exists(LPCWSTR path)
 {
@@ -122,7 +122,7 @@ BOOL File_Copy(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
     if (!source || !target)
         return FALSE;
     // Deleting the target first would destroy the source when both are one file.
-    if (IsSameFile(source, target))
+    if (File_IsSameFile(source, target))
         return TRUE;
     File_Delete(target);
     BOOL copied = CopyFileW(source, target, failIfExists);

@@ -21,6 +21,9 @@ DWORD File_GetSize(LPCWSTR path);
 BOOL File_Delete(LPCWSTR path);
 // Replaces the target by a copy of the source and clears the copy's
 // attributes. When both name one file nothing is touched and 1 is returned.
+// TRUE when both paths name one existing file, as the device's file system
+// resolves them (letter case and separators do not matter).
+BOOL File_IsSameFile(LPCWSTR a, LPCWSTR b);
 BOOL File_Copy(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
 // Deletes everything below the folder, then the folder itself.
 BOOL File_DeleteTree(LPCWSTR folder);

@@ -1,8 +1,11 @@
 #include "store/SmilMeasure.h"
 
-// This build carries neither the media engine nor the GIF decoder, so no
-// medium can be measured: exactly what a device without those libraries
-// answers, and the import falls back to the default slide duration.
+#include "media/GifAnim.h"
+
+// GIF play times come from the picture codec. This build carries no media
+// engine yet, so sounds and videos are not measured: exactly what a device
+// without that library answers, and the import falls back to the default
+// slide duration.
 
 LONG SmilMeasure_SoundLength(LPCWSTR)
 {
@@ -14,7 +17,7 @@ LONG SmilMeasure_VideoLength(LPCWSTR)
     return SMIL_NO_MEASUREMENT;
 }
 
-LONG SmilMeasure_GifPlayTime(LPCWSTR)
+LONG SmilMeasure_GifPlayTime(LPCWSTR path)
 {
-    return SMIL_NO_MEASUREMENT;
+    return Gif_GetDurationMs(path);
 }

@@ -6,6 +6,22 @@
 #include "core/CString.h"
 #include "platform/mapi.h"
 
+class CMMSMessage;
+
+// Whether a stored message is the one looked for; userData as FindMessage
+// was given it.
+typedef BOOL (*MSG_PREDICATE)(CMMSMessage *candidate, void *userData);
+
+// Predicates of CStoreHelper::FindMessage. A null candidate never matches,
+// nor does null user data, except for the state, where it stands for state
+// 0. Key and state take the user data as a number; the three identifiers
+// take it as a CString* and compare exactly.
+BOOL Msg_KeyEquals(CMMSMessage *candidate, void *key);
+BOOL Msg_StateEquals(CMMSMessage *candidate, void *state);
+BOOL Msg_MessageIdEquals(CMMSMessage *candidate, void *messageId);
+BOOL Msg_ContentLocationEquals(CMMSMessage *candidate, void *location);
+BOOL Msg_TransactionIdEquals(CMMSMessage *candidate, void *transactionId);
+
 // A session and the "SMS" store opened through it; both null when cleared.
 // Owned by whoever logged on.
 struct STORE_SESSION {
@@ -89,6 +105,15 @@ public:
     HRESULT GetUnreadCount(ULONG tag, int *out);
     HRESULT OpenEntry(ULONG tag, ULONG cb, BYTE *lpb, ULONG *objType, IUnknown **out);
     HRESULT GetContentsTable(ULONG tag, IMAPITable **out);
+
+    // The first message of the folder, in table order, that the predicate
+    // accepts, attached (mode 5) with the configured contents folder; the
+    // caller deletes it. Null when none matches.
+    CMMSMessage *FindMessage(ULONG tag, MSG_PREDICATE predicate, void *userData);
+    // The cleaned subject of the message in Sent Items with that Message-ID.
+    BOOL GetSentSubjectByMessageId(CString *subject, LPCWSTR messageId);
+    BOOL HasContentLocation(ULONG tag, LPCWSTR location);
+    BOOL HasTransactionId(ULONG tag, LPCWSTR transactionId);
 
 private:
     enum { kCachedFolders = 8 };

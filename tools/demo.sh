@@ -26,3 +26,17 @@ echo
 echo "Settings of the device (seeded strings, built-in defaults):"
 run settings
 echo "The registry of the device is $device/registry.db"
+echo
+echo "A message package packed from a folder and filed in the Inbox as a received message:"
+source="$device/fs/Demo/Message"
+mkdir -p "$source"
+printf 'Hello from the Tessaly demo.\r\nSee you soon!' > "$source/greeting.txt"
+printf 'BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL;CELL:+15551234567\r\nEND:VCARD\r\n' > "$source/ann.vcf"
+run package pack /Demo/Message /Demo/message.dat
+import=(store import /Demo/message.dat --from +15551234567 --to 5550001111 --subject 'Demo message'
+    --message-id demo-1@mmsc.example)
+echo "\$ tessaly $(printf '%q ' "${import[@]}")"
+key=$("$tessaly" --device "$device" "${import[@]}")
+echo "$key"
+run store
+run store show "$key"

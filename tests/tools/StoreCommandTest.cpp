@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,9 @@ std::vector<std::string> Lines(const std::string &text)
     return lines;
 }
 
+// Lines of the header and body files that end `store show`.
+constexpr size_t kHeaderLines = 15;
+
 class StoreCommand : public DeviceTest {
 protected:
     int Tessaly(const std::string &args, std::string *out, std::string *err = nullptr)
@@ -221,18 +225,25 @@ TEST_F(StoreCommand, ShowPrintsEveryPropertyInTagOrderThenTheRecipients)
     MAPIFreeBuffer(list);
 
     std::vector<std::string> lines = Lines(Tessaly("store show 201"));
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 3u + kHeaderLines);
     EXPECT_EQ(lines.front(), "key 201 in Outbox");
     for (const char *expected : {"0x0037001F PT_UNICODE Hi", "0x80080003 PT_LONG -2",
                                  "0x80130040 PT_SYSTIME 2002-01-01T00:00:00Z", "0x8017000B PT_BOOLEAN 1",
                                  "0x81000102 PT_BINARY 00ab7f"}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     }
-    EXPECT_EQ(lines[lines.size() - 2], "recipient 0 type=To addrtype=SMTP address=a@x.org name=Ann");
-    EXPECT_EQ(lines.back(), "recipient 1 type=Bcc addrtype=SMTP address=+491 name=Bo");
+    const size_t header = lines.size() - kHeaderLines;
+    EXPECT_EQ(lines[header - 2], "recipient 0 type=To addrtype=SMTP address=a@x.org name=Ann");
+    EXPECT_EQ(lines[header - 1], "recipient 1 type=Bcc addrtype=SMTP address=+491 name=Bo");
+    // The header as the system reads it (an unknown state reads as 1); the
+    // message has no package.
+    EXPECT_EQ(lines[header], "state: 1");
+    EXPECT_EQ(lines[header + 8], "timestamp: 2002-01-01 00:00:00 (1009843200)");
+    EXPECT_EQ(lines[lines.size() - 2], "package: \\My Documents\\UAContents\\201.dat (missing)");
+    EXPECT_EQ(lines.back(), "part-folder: \\My Documents\\UAContents\\201\\");
     // The computed properties are there too, and every property once, by tag.
     std::vector<std::string> tags;
-    for (size_t i = 1; i + 2 < lines.size(); ++i)
+    for (size_t i = 1; i + 2 < header; ++i)
         tags.push_back(lines[i].substr(0, 10));
     EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
     EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
@@ -252,6 +263,64 @@ TEST_F(StoreCommand, ShowOfAnUnknownKeyFails)
         EXPECT_EQ(out, "") << key;
         EXPECT_EQ(err, std::string("store: no message with key ") + key + "\n");
     }
+}
+
+TEST_F(StoreCommand, ImportFilesAPackageAsAReceivedMessage)
+{
+    device.WriteFile("Msg/src/a.txt", "Hello there");
+    device.WriteFile("Msg/src/b.gif", "GIF89a");
+    Tessaly("package pack /Msg/src /Msg/1.dat");
+    Test_SetStoreKeyCursor(400);
+    EXPECT_EQ(Tessaly("store import /Msg/1.dat --from +15551234567 --to '5550001111;ann@mail.example' "
+                      "--cc 5552223333 --subject 'Hi there' --message-id mid-1@mmsc --date 1773000000"),
+              "401\n");
+    const std::string packageSize = std::to_string(std::filesystem::file_size(device.Host("Msg/1.dat")));
+    EXPECT_EQ(device.ReadFile("My Documents/UAContents/401.dat"), device.ReadFile("Msg/1.dat"));
+
+    std::vector<std::string> lines = Lines(Tessaly("store show 401"));
+    ASSERT_GE(lines.size(), kHeaderLines);
+    const std::vector<std::string> header(lines.end() - kHeaderLines, lines.end());
+    EXPECT_EQ(header, (std::vector<std::string>{
+                          "state: 1",
+                          "flags: P=0x1000 K=0x0000 R=0x0000 low=0x0000",
+                          "from: +15551234567 (+15551234567)",
+                          "to: 5550001111 (5550001111); ann@mail.example (ann@mail.example)",
+                          "cc: 5552223333 (5552223333)",
+                          "bcc: ",
+                          "subject: Hi there",
+                          "date: 2026-03-08 20:00:00 (1773000000)",
+                          "timestamp: 2026-03-08 20:00:00 (1773000000)",
+                          "size: " + packageSize,
+                          "priority: 129",
+                          "report-summary: 0",
+                          "recipient-status: ",
+                          "package: \\My Documents\\UAContents\\401.dat (" + packageSize + " bytes)",
+                          "part-folder: \\My Documents\\UAContents\\401\\",
+                      }));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "0x8006001F PT_UNICODE mid-1@mmsc"), lines.end());
+    std::string tree = Tessaly("store");
+    EXPECT_NE(tree.find("  Inbox\ttags=0x81060102\tmessages=1\tunread=1\n"
+                        "    401\tIPM.MMS\tstate=1\tflags=0x10000000\tsize=" + packageSize +
+                        "\tHi there\t+15551234567\n"),
+              std::string::npos)
+        << tree;
+}
+
+TEST_F(StoreCommand, ImportRefusesWhatIsNoPackage)
+{
+    device.WriteFile("Msg/junk.dat", "not a package");
+    std::string out, err;
+    for (const char *path : {"/Msg/junk.dat", "/Msg/none.dat"}) {
+        EXPECT_EQ(Tessaly(std::string("store import ") + path, &out, &err), 1) << path;
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, std::string("import failed: cannot read ") + path + "\n");
+    }
+    EXPECT_EQ(Tessaly("store import /Msg/junk.dat --date soon", &out, &err), 1);
+    EXPECT_EQ(err, "import failed: bad date soon\n");
+    // Nothing was filed.
+    EXPECT_NE(Tessaly("store").find("  Inbox\ttags=0x81060102\tmessages=0\t"), std::string::npos);
+    for (const char *args : {"store import", "store import /Msg/junk.dat --colour red", "store import /a --to"})
+        EXPECT_EQ(Tessaly(args, &out, &err), 2) << args;
 }
 
 TEST_F(StoreCommand, CallsListsTheRecordedHostCalls)

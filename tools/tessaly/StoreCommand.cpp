@@ -1,15 +1,24 @@
 // tessaly store: the folders and messages of the store "SMS" as the system
-// sees them (keys, states, flags), one message's every property, and the
-// messaging host calls the device recorded.
+// sees them (keys, states, flags), one message's every property and header,
+// a MIME package filed as a received message, and the messaging host calls
+// the device recorded.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Charset.h"
+#include "core/FileUtils.h"
+#include "core/Global.h"
+#include "core/MessageTime.h"
+#include "core/Mm1Library.h"
+#include "core/Settings.h"
 #include "platform/comref.h"
 #include "platform/testing.h"
+#include "store/MmsMessage.h"
 #include "store/StoreSession.h"
 #include "tools/tessaly/Commands.h"
 
@@ -17,6 +26,9 @@ namespace {
 
 constexpr char kMissing[] = "-";
 constexpr ULONG kIgnoredIdTail = 4;  // ids name the same object whatever their last four bytes
+constexpr int kFolderUaContents = 6;
+constexpr ULONGLONG kEpochUnits = 116444736000000000ULL;
+constexpr ULONGLONG kUnitsPerSecond = 10000000ULL;
 
 // Property values handed out by the store, freed with the holder.
 class PropBuffer {
@@ -52,11 +64,22 @@ private:
     LPSRowSet m_rows = nullptr;
 };
 
-// The logon of this command, undone when it ends.
+// The logon of this command, undone when it ends. The store is published
+// as the process-wide one meanwhile, which stored messages open through.
 class ScopedLogon {
 public:
-    ScopedLogon() { StoreSession_Logon(&m_session); }
-    ~ScopedLogon() { StoreSession_Logoff(&m_session); }
+    ScopedLogon()
+    {
+        StoreSession_Logon(&m_session);
+        if (QVR_Global *global = QVR_Global::GetGlobal())
+            global->m_pMsgStore = m_session.store;
+    }
+    ~ScopedLogon()
+    {
+        if (QVR_Global *global = QVR_Global::GetGlobal())
+            global->m_pMsgStore = nullptr;
+        StoreSession_Logoff(&m_session);
+    }
     ScopedLogon(const ScopedLogon &) = delete;
     ScopedLogon &operator=(const ScopedLogon &) = delete;
 
@@ -357,6 +380,105 @@ void PrintMessageProps(IMessage *message)
         PrintProperty(*value);
 }
 
+std::string Utf8(const CString &text)
+{
+    return Narrow(std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength())));
+}
+
+// Message seconds on the message's own clock, as "YYYY-MM-DD HH:MM:SS (s)".
+std::string LocalTime(DWORD seconds, CMsgProps *props)
+{
+    std::unique_ptr<SYSTEMTIME> time(Time_SecondsToSystemTime(seconds, props));
+    char text[64];
+    if (!time)
+        std::snprintf(text, sizeof text, "- (%lu)", static_cast<unsigned long>(seconds));
+    else
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u (%lu)", time->wYear, time->wMonth,
+                      time->wDay, time->wHour, time->wMinute, time->wSecond, static_cast<unsigned long>(seconds));
+    return text;
+}
+
+std::vector<CString> SplitList(const CString &list)
+{
+    std::vector<CString> entries;
+    int start = 0;
+    for (int end = list.Find(u';'); start < list.GetLength(); end = list.Find(u';', start)) {
+        if (end < 0)
+            end = list.GetLength();
+        if (end > start)
+            entries.push_back(list.Mid(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+// "address (name)" for each address of the list, joined by "; ".
+std::string RecipientEntries(const CString &addresses, const CString &names)
+{
+    std::vector<CString> shown = SplitList(names);
+    std::string out;
+    std::vector<CString> entries = SplitList(addresses);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        out += out.empty() ? "" : "; ";
+        out += Utf8(entries[i]) + " (" + (i < shown.size() ? Utf8(shown[i]) : std::string()) + ")";
+    }
+    return out;
+}
+
+void PrintHeaderFlags(DWORD flags)
+{
+    const DWORD high = flags >> 16;
+    std::printf("flags: P=0x%04X K=0x%04X R=0x%04X low=0x%04X\n", unsigned(high & MSGFLAGS_GROUP_PRIORITY),
+                unsigned(high & MSGFLAGS_GROUP_KIND), unsigned(high & MSGFLAGS_GROUP_STATE), unsigned(flags & 0xFFFF));
+}
+
+// The header as the system reads it through the message's property wrapper.
+void PrintHeader(CMsgProps *props)
+{
+    CString text, names, to, cc, bcc, toNames, ccNames, bccNames;
+    std::printf("state: %d\n", props->GetState());
+    PrintHeaderFlags(props->GetFlags());
+    props->GetFrom(&text);
+    props->GetSenderName(&names);
+    std::printf("from: %s (%s)\n", Utf8(text).c_str(), Utf8(names).c_str());
+    props->GetRecipients(&to, &cc, &bcc);
+    props->GetRecipientNames(&toNames, &ccNames, &bccNames);
+    std::printf("to: %s\n", RecipientEntries(to, toNames).c_str());
+    std::printf("cc: %s\n", RecipientEntries(cc, ccNames).c_str());
+    std::printf("bcc: %s\n", RecipientEntries(bcc, bccNames).c_str());
+    std::printf("subject: %s\n", Utf8(*props->GetSubject(&text)).c_str());
+    std::printf("date: %s\n", LocalTime(props->GetDate(), props).c_str());
+    std::printf("timestamp: %s\n", LocalTime(props->GetTimestamp(), props).c_str());
+    std::printf("size: %d\n", props->GetSize());
+    std::printf("priority: %d\n", props->GetPriority());
+    std::printf("report-summary: %d\n", props->GetReportSummary());
+    std::printf("recipient-status: %s\n", Utf8(*props->GetString(PR_MMS_RECIPIENT_STATUS, &text)).c_str());
+}
+
+// The files of the message. The part folder is named from the package path
+// rather than asked for, since asking creates it.
+void PrintBodyFiles(CMMSMessage *message)
+{
+    CString package;
+    message->GetPackagePath(&package);
+    if (File_Exists(package))
+        std::printf("package: %s (%lu bytes)\n", Utf8(package).c_str(),
+                    static_cast<unsigned long>(File_GetSize(package)));
+    else
+        std::printf("package: %s (missing)\n", Utf8(package).c_str());
+    const CString stem = package.Left(package.GetLength() - 4);
+    std::printf("part-folder: %s\\\n", Utf8(stem).c_str());
+}
+
+void PrintStoredMessage(const std::vector<BYTE> &id)
+{
+    CMMSMessage message;
+    if (!message.Open(ULONG(id.size()), id.data(), nullptr, MMSMSG_OPEN_ATTACH) || !message.GetProps())
+        return;
+    PrintHeader(message.GetProps());
+    PrintBodyFiles(&message);
+}
+
 // The entry id (copied) and folder name of the message holding key.
 struct FoundMessage {
     std::vector<BYTE> id;
@@ -407,6 +529,146 @@ int ShowMessage(IMsgStore *store, const std::string &keyText)
     std::printf("key %d in %s\n", key, found.folder.c_str());
     PrintMessageProps(message.Get());
     PrintRecipients(message.Get());
+    PrintStoredMessage(found.id);
+    return 0;
+}
+
+// ---- import ----
+
+struct ImportOptions {
+    std::string package;
+    std::string from, to, cc, subject, messageId;
+    std::string date;
+};
+
+bool ParseImport(const Args &args, ImportOptions *options)
+{
+    if (args.size() < 2 || args.size() % 2 != 0)
+        return false;
+    options->package = args[1];
+    const std::pair<const char *, std::string *> names[] = {
+        {"--from", &options->from},           {"--to", &options->to},     {"--cc", &options->cc},
+        {"--subject", &options->subject},     {"--date", &options->date}, {"--message-id", &options->messageId},
+    };
+    for (size_t i = 2; i < args.size(); i += 2) {
+        auto name = std::find_if(std::begin(names), std::end(names), [&](const auto &n) { return args[i] == n.first; });
+        if (name == std::end(names))
+            return false;
+        *name->second = args[i + 1];
+    }
+    return true;
+}
+
+bool ParseSeconds(const std::string &text, DWORD *seconds)
+{
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return false;
+    const unsigned long long value = std::stoull(text);
+    *seconds = DWORD(value);
+    return value <= 0xFFFFFFFFull;
+}
+
+DWORD UtcNow()
+{
+    SYSTEMTIME now{};
+    FILETIME units{};
+    GetSystemTime(&now);
+    if (!SystemTimeToFileTime(&now, &units))
+        return 0;
+    return DWORD(((ULONGLONG(units.dwHighDateTime) << 32 | units.dwLowDateTime) - kEpochUnits) / kUnitsPerSecond);
+}
+
+// The protocol library's record of a retrieved message, made from the
+// command line; it owns its encoded strings and ANSI text.
+class RetrieveRecord {
+public:
+    explicit RetrieveRecord(const ImportOptions &options, DWORD date)
+        : m_from(Encode(options.from)), m_to(Encode(options.to)), m_cc(Encode(options.cc)),
+          m_subject(Encode(options.subject)), m_messageId(Text_WideToAnsi(CString(Widen(options.messageId).c_str())))
+    {
+        m_record.messageId = m_messageId.get();
+        m_record.date = date;
+        m_record.from = m_from.get();
+        m_record.to = m_to.get();
+        m_record.cc = m_cc.get();
+        m_record.subject = m_subject.get();
+        // What a message that names neither is taken to be.
+        m_record.messageClass = 128;   // personal
+        m_record.priority = 129;       // normal
+    }
+
+    const MM1_RETRIEVE_RESULT *Get() const { return &m_record; }
+
+private:
+    struct FreeString {
+        void operator()(void *value) const { Mm1_FreeString(value); }
+    };
+    using EncodedString = std::unique_ptr<void, FreeString>;
+
+    static EncodedString Encode(const std::string &utf8)
+    {
+        return EncodedString(Text_ToMm1String(CString(Widen(utf8).c_str()), TEXT_CODE_UTF8));
+    }
+
+    EncodedString m_from, m_to, m_cc, m_subject;
+    std::unique_ptr<char[]> m_messageId;
+    MM1_RETRIEVE_RESULT m_record{};
+};
+
+int ImportFailed(const std::string &reason)
+{
+    std::fprintf(stderr, "import failed: %s\n", reason.c_str());
+    return 1;
+}
+
+// Takes a message that could not be filed out of the Inbox again, with the
+// package copy made for it.
+void Discard(CStoreHelper *helper, IMessage *message, const CString &packageCopy)
+{
+    if (!packageCopy.IsEmpty())
+        File_Delete(packageCopy);
+    SBinary id{};
+    if (!Mapi_GetEntryId(message, &id))
+        return;
+    ENTRYLIST list{1, &id};
+    helper->DeleteMessages(PR_STORE_INBOX_ENTRYID, &list);
+    SBinary_Free(&id);
+}
+
+int Import(IMsgStore *store, const ImportOptions &options)
+{
+    DWORD date = UtcNow();
+    if (!options.date.empty() && !ParseSeconds(options.date, &date))
+        return ImportFailed("bad date " + options.date);
+    CString package(Widen(options.package).c_str());
+    package.Replace(u"/", u"\\");
+    if (!CMm1MimeHandle(Mm1_MimeOpenReader(package)))
+        return ImportFailed("cannot read " + options.package);
+
+    CStoreHelper helper(store);
+    ComRef<IMessage> message;
+    if (FAILED(helper.CreateMessage(PR_STORE_INBOX_ENTRYID, message.Out())))
+        return ImportFailed("cannot create a message in the Inbox");
+    CString folder;
+    Config_GetFolder(kFolderUaContents, &folder);
+    CMMSMessage stored;
+    if (!stored.OpenFromMapi(message.Get(), folder, 0)) {
+        Discard(&helper, message.Get(), CString());
+        return ImportFailed("cannot bind the new message");
+    }
+    CString target;
+    stored.GetPackagePath(&target);
+    if (!File_Copy(package, target, FALSE)) {
+        Discard(&helper, message.Get(), CString());
+        return ImportFailed("cannot copy the package to " + Utf8(target));
+    }
+    RetrieveRecord record(options, date);
+    if (!stored.StoreReceived(record.Get())) {
+        Discard(&helper, message.Get(), target);
+        return ImportFailed("cannot store the message's header");
+    }
+    std::printf("%d\n", stored.GetProps()->GetKey());
     return 0;
 }
 
@@ -422,7 +684,9 @@ int PrintCalls()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tessaly store [show KEY | calls]\n");
+    std::fprintf(stderr, "usage: tessaly store [show KEY | calls]\n"
+                         "       tessaly store import PACKAGE [--from A] [--to LIST] [--cc LIST] [--subject S]"
+                         " [--message-id ID] [--date SECONDS]\n");
     return 2;
 }
 
@@ -430,15 +694,19 @@ int Usage()
 
 int RunStoreCommand(const Args &args)
 {
-    bool show = args.size() == 2 && args[0] == "show";
+    const bool show = args.size() == 2 && args[0] == "show";
+    const bool import = !args.empty() && args[0] == "import";
     if (args.size() == 1 && args[0] == "calls")
         return PrintCalls();
-    if (!args.empty() && !show)
+    ImportOptions options;
+    if ((!args.empty() && !show && !import) || (import && !ParseImport(args, &options)))
         return Usage();
     ScopedLogon logon;
     if (!logon.Store()) {
         std::fprintf(stderr, "store: no store SMS\n");
         return 1;
     }
+    if (import)
+        return Import(logon.Store(), options);
     return show ? ShowMessage(logon.Store(), args[1]) : PrintTree(logon.Store());
 }

@@ -27,7 +27,13 @@ void Usage()
                  "  package list PACKAGE\n"
                  "  package unpack PACKAGE FOLDER\n"
                  "  package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n"
-                 "  store [show KEY | calls]\n");
+                 "  store [show KEY | calls]\n"
+                 "  store import PACKAGE [--from A] [--to LIST] [--cc LIST] [--subject S] [--message-id ID] [--date SECONDS]\n"
+                 "  pdu decode [--json] FILE\n"
+                 "  push FILE\n"
+                 "  image info FILE\n"
+                 "  image convert SOURCE TARGET [QUALITY]\n"
+                 "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
 }
 
 }  // namespace
@@ -77,8 +83,14 @@ int main(int argc, char **argv)
         return RunSmilCommand(args);
     if (command == "package")
         return RunPackageCommand(args);
+    if (command == "pdu")
+        return RunPduCommand(args);
+    if (command == "push")
+        return RunPushCommand(args);
     if (command == "store")
         return RunStoreCommand(args);
+    if (command == "image")
+        return RunImageCommand(args);
     Usage();
     return 2;
 }

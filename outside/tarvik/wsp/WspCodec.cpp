@@ -36,6 +36,19 @@ void Encoder::LongInteger(uint32_t value)
         Octet(bytes[--n]);
 }
 
+void Encoder::LongInteger64(uint64_t value)
+{
+    uint8_t bytes[8];
+    size_t n = 0;
+    do {
+        bytes[n++] = uint8_t(value & 0xFF);
+        value >>= 8;
+    } while (value != 0);
+    Octet(uint8_t(n));
+    while (n > 0)
+        Octet(bytes[--n]);
+}
+
 void Encoder::IntegerValue(uint32_t value)
 {
     if (value <= kShortIntegerMax)
@@ -138,17 +151,37 @@ std::optional<uint32_t> Decoder::ShortInteger()
 
 std::optional<uint32_t> Decoder::LongInteger()
 {
+    Decoder rest = *this;
+    std::optional<uint64_t> value = rest.LongInteger64();
+    if (!value || *value > UINT32_MAX)
+        return std::nullopt;
+    *this = rest;
+    return uint32_t(*value);
+}
+
+std::optional<uint64_t> Decoder::LongInteger64()
+{
     std::optional<uint8_t> length = Peek();
     if (!length || *length == 0 || *length > kLongIntegerMaxBytes || size_t(*length) + 1 > Remaining())
         return std::nullopt;
     uint64_t value = 0;
     for (size_t i = 1; i <= *length; ++i) {
-        value = (value << 8) | m_bytes[m_pos + i];
-        if (value > UINT32_MAX)
+        if (value >> 56)
             return std::nullopt;
+        value = (value << 8) | m_bytes[m_pos + i];
     }
     m_pos += size_t(*length) + 1;
-    return uint32_t(value);
+    return value;
+}
+
+std::optional<uint64_t> Decoder::IntegerValue64()
+{
+    std::optional<uint8_t> b = Peek();
+    if (!b)
+        return std::nullopt;
+    if (*b >= 0x80)
+        return ShortInteger();
+    return LongInteger64();
 }
 
 std::optional<uint32_t> Decoder::IntegerValue()

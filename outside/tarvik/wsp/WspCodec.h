@@ -25,6 +25,12 @@ constexpr uint8_t kTextQuote = 0x7F;    // before a text whose first byte is >= 
 constexpr uint8_t kStringQuote = 0x22;  // starts a Quoted-string
 constexpr uint8_t kNoValue = 0x00;
 
+// Where and why reading a PDU failed.
+struct DecodeError {
+    size_t offset = 0;
+    std::string reason;
+};
+
 // Appends encoded values to a byte buffer.
 class Encoder {
 public:
@@ -34,6 +40,8 @@ public:
     // value must be at most kShortIntegerMax.
     void ShortInteger(uint8_t value) { Octet(uint8_t(0x80 | value)); }
     void LongInteger(uint32_t value);
+    // Up to eight octets, as MMS sizes and dates may need.
+    void LongInteger64(uint64_t value);
     // Short form when the value fits, else long.
     void IntegerValue(uint32_t value);
     void ValueLength(uint32_t length);
@@ -61,6 +69,8 @@ public:
     explicit Decoder(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
 
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
+    // Offset of the next byte from the start of this decoder's bytes.
+    size_t Position() const { return m_pos; }
     size_t Remaining() const { return m_bytes.size() - m_pos; }
     std::optional<uint8_t> Peek() const;
 
@@ -75,6 +85,9 @@ public:
     // A long integer wider than 32 bits (leading zero bytes aside) fails.
     std::optional<uint32_t> LongInteger();
     std::optional<uint32_t> IntegerValue();
+    // The same with values of up to 64 bits (leading zero bytes aside).
+    std::optional<uint64_t> LongInteger64();
+    std::optional<uint64_t> IntegerValue64();
     std::optional<uint32_t> ValueLength();
     // Text-string or Token-text: up to the NUL, the 0x7F quote removed.
     std::optional<std::string> TextString();
@@ -90,6 +103,46 @@ private:
     std::span<const uint8_t> m_bytes;
     size_t m_pos = 0;
 };
+
+// Header code page 1 holds the WSP header fields; the others are skipped.
+constexpr uint8_t kDefaultCodePage = 1;
+constexpr uint8_t kShortCutShiftMax = 0x1F;
+
+// Walks a block of headers to its end, following code-page shifts (a shift
+// delimiter with its page, or a short-cut shift). wellKnown(field, onDefault
+// Page) reads the value of a header given by its field code, which is already
+// taken; named() reads a header given by its name. *headerAt, when given,
+// tells where the header being read starts, so a failure can be placed.
+template <class WellKnown, class Named>
+bool DecodeHeaderBlock(Decoder &in, WellKnown wellKnown, Named named, size_t *headerAt = nullptr)
+{
+    uint8_t page = kDefaultCodePage;
+    while (!in.AtEnd()) {
+        if (headerAt)
+            *headerAt = in.Position();
+        const uint8_t lead = *in.Peek();
+        bool ok = true;
+        if (lead >= 0x80) {
+            in.Octet();
+            ok = wellKnown(uint8_t(lead & 0x7F), page == kDefaultCodePage);
+        } else if (lead == kTextQuote) {
+            in.Octet();
+            std::optional<uint8_t> next = in.Octet();
+            ok = next.has_value();
+            page = next.value_or(page);
+        } else if (lead >= 32) {
+            ok = named();
+        } else if (lead >= 1 && lead <= kShortCutShiftMax) {
+            in.Octet();
+            page = lead;
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 // ASCII case-insensitive equality and lower-casing, for names on the wire.
 bool SameAscii(std::string_view a, std::string_view b);

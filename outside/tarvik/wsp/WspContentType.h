@@ -17,6 +17,8 @@ namespace wsp {
 struct UntypedParameter {
     std::string name;
     std::string value;
+
+    bool operator==(const UntypedParameter &) const = default;
 };
 
 struct ContentType {
@@ -29,6 +31,8 @@ struct ContentType {
     std::optional<std::string> start;  // Content-ID of the root
     std::optional<std::string> name;
     std::vector<UntypedParameter> untyped;
+
+    bool operator==(const ContentType &) const = default;
 };
 
 // None when the text names no media type.

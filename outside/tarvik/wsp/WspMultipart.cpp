@@ -4,9 +4,6 @@ namespace wsp {
 
 namespace {
 
-// Header code page 1 holds the WSP header fields; the others are skipped.
-constexpr uint8_t kDefaultCodePage = 1;
-constexpr uint8_t kShortCutShiftMax = 0x1F;
 // Each entry takes at least its two lengths and a one-byte content type.
 constexpr size_t kMinEntryBytes = 3;
 
@@ -70,31 +67,10 @@ void EncodeEntryHeaders(Encoder &out, const MultipartEntry &entry)
 
 bool DecodeEntryHeaders(Decoder &in, MultipartEntry &entry)
 {
-    uint8_t page = kDefaultCodePage;
-    while (!in.AtEnd()) {
-        uint8_t lead = *in.Peek();
-        bool ok = true;
-        if (lead >= 0x80) {
-            in.Octet();
-            ok = DecodeWellKnownHeader(in, lead & 0x7F, page == kDefaultCodePage, entry);
-        } else if (lead == kTextQuote) {
-            // Shift-delimiter and the page it shifts to.
-            in.Octet();
-            std::optional<uint8_t> next = in.Octet();
-            ok = next.has_value();
-            page = next.value_or(page);
-        } else if (lead >= 32) {
-            ok = DecodeApplicationHeader(in, entry);
-        } else if (lead >= 1 && lead <= kShortCutShiftMax) {
-            in.Octet();
-            page = lead;
-        } else {
-            ok = false;
-        }
-        if (!ok)
-            return false;
-    }
-    return true;
+    return DecodeHeaderBlock(
+        in,
+        [&](uint8_t field, bool onDefaultPage) { return DecodeWellKnownHeader(in, field, onDefaultPage, entry); },
+        [&] { return DecodeApplicationHeader(in, entry); });
 }
 
 void EncodeMultipart(Encoder &out, const std::vector<MultipartEntry> &entries)

@@ -95,3 +95,18 @@ struct TEST_MAIL_CALL {
 };
 // The device's recorded Mail* calls in sequence order.
 PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls();
+
+// ---- push spool ----
+
+// The push spool's one writer, for tests, tools and the MMS centre: checks
+// that the octets are one WSP Push PDU and puts them into the push spool of
+// the device at the host folder deviceFolder (the current device when null
+// or empty) under a temporary name, then renames them in. *spoolName is the
+// spool file's name. ERROR_INVALID_DATA when the octets are not a
+// well-formed push, ERROR_INSUFFICIENT_BUFFER when they are over
+// PUSH_MAX_BYTES, ERROR_PATH_NOT_FOUND when the device folder does not
+// exist, a host error otherwise.
+PLATFORM_API DWORD Test_SubmitPush(const char *deviceFolder, const std::string &push, std::string *spoolName);
+// A connectionless WSP push (PDU type Push) of an MMS PDU, its Content-Type
+// and X-Wap-Application-Id the well-known codes 0xBE and 0x84.
+PLATFORM_API std::string Test_WrapMmsPush(const std::string &mmsPdu, BYTE transactionId);

@@ -213,5 +213,8 @@ typedef WIN32_FIND_DATAW *LPWIN32_FIND_DATAW;
 #define E_INVALIDARG ((HRESULT)0x80070057)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
-#define HRESULT_FROM_WIN32(x) \
-    ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x) & 0x0000FFFF) | (7 << 16) | 0x80000000)))
+// A function, not a macro, so a call passed as its argument runs once.
+constexpr HRESULT HRESULT_FROM_WIN32(unsigned long x)
+{
+    return (HRESULT)x <= 0 ? (HRESULT)x : (HRESULT)((x & 0x0000FFFF) | (7 << 16) | 0x80000000);
+}

@@ -19,6 +19,7 @@
 #include "platform/resource.h"
 #include "platform/com.h"
 #include "platform/comms.h"
+#include "platform/push.h"
 #include "platform/pim.h"
 #include "platform/inet.h"
 #include "platform/dbvol.h"

@@ -126,3 +126,58 @@ typedef int (*PFN_TARVIK_MIME_IS_FORWARD_LOCKED)(void *reader);
 // "bmime_get_appid": appId and replyAppId (may be null) hold 260 bytes.
 #define TARVIK_APPID_CAPACITY 260
 typedef int (*PFN_TARVIK_MIME_GET_APPID)(const WCHAR *packagePath, char *appId, char *replyAppId);
+
+// Result records the library fills for a transaction and the store turns
+// into message properties. They stay inside one process, so pointers are
+// native; fields keep the library's order, and the bytes the library leaves
+// unread are named padding. Encoded strings are the library's handles (see
+// TARVIK_STRING_NEW); ANSI texts are NUL-terminated in code page 1252. A
+// null pointer is an absent field.
+
+// The headers of a retrieved message.
+struct MM1_RETRIEVE_RESULT {
+    const char *messageId;   // ANSI
+    DWORD date;              // seconds since 1970-01-01 00:00 UTC
+    void *from;              // encoded string
+    void *to;                // encoded string
+    void *cc;                // encoded string
+    void *bcc;               // encoded string
+    void *subject;           // encoded string
+    BYTE messageClass;       // class token
+    BYTE priority;           // 128 low, 129 normal, 130 high
+    BYTE unused[2];
+    BOOL deliveryReport;     // a delivery report is wanted
+    BOOL readReport;         // a read report is wanted
+    DWORD notifiedSize;      // the size the notification announced; the store ignores it
+};
+
+// A parsed m-notification-ind.
+struct MM1_NOTIFICATION_INFO {
+    void *from;              // encoded string
+    void *subject;           // encoded string
+    BYTE messageClass;       // class token
+    BYTE reportStatus;       // kept as the message's report status
+    BYTE unused[2];
+    DWORD messageSize;       // bytes
+    DWORD expiry;            // seconds
+    BOOL expiryAbsolute;
+    const char *contentLocation;  // ANSI
+    const char *transactionId;    // ANSI
+};
+
+// A parsed delivery report.
+struct MM1_DELIVERY_REPORT_INFO {
+    const char *messageId;   // ANSI: the reported message
+    void *to;                // encoded string: the recipient reported on
+    DWORD date;              // seconds since 1970 UTC
+    BYTE status;
+};
+
+// A parsed read report.
+struct MM1_READ_REPORT_INFO {
+    const char *messageId;   // ANSI: the reported message
+    void *from;              // encoded string: the reader
+    void *to;                // encoded string
+    DWORD date;              // seconds since 1970 UTC
+    BYTE status;
+};

@@ -1,0 +1,136 @@
+#include "media/GifAnim.h"
+#include "media/ImageDriver.h"
+#include "platform/windows.h"
+#include "store/DrmParts.h"
+
+namespace {
+
+// A type that names no particular picture is taken from the file name.
+MEDIA_TYPE ResolveType(LPCWSTR path, MEDIA_TYPE type)
+{
+    if (Media_Kind(type) == 0xFFFF || Media_Subtype(type) == MEDIA_SUBTYPE_ANY)
+        return Media_TypeFromExtension(path, FALSE);
+    return type;
+}
+
+bool HasText(LPCWSTR text)
+{
+    return text && *text;
+}
+
+bool BoxUsable(const SIZE *size)
+{
+    return size && size->cx > 0 && size->cy > 0;
+}
+
+BOOL ResizeWbmp(LPCWSTR target, LPCWSTR source, SIZE *size)
+{
+    DibPtr picture(Wbmp_LoadScaledDib(source, size));
+    return picture && Image_EncodeFile(picture.get(), target, MEDIA_TYPE_WBMP, 90, nullptr, 0);
+}
+
+}  // namespace
+
+IO_STREAM *Image_OpenForDecode(LPCWSTR path)
+{
+    if (!HasText(path))
+        return nullptr;
+    if (Drm_CheckFile(path, FALSE, nullptr) == DRM_CHECK_NONE)
+        return Stream_OpenFile(path, STREAM_MODE_READ);
+    DRM_OPEN_OPTIONS options = Drm_GetOpenOptions(FDRRF_DISPLAY);
+    // A pending consume of a picture that may be shown opens without asking.
+    if (options.consume && Drm_CanUse(path))
+        options.ownerWindow = nullptr;
+    return Stream_OpenDrmFile(path, STREAM_MODE_DRM_READ, &options);
+}
+
+IO_STREAM *Image_OpenForInfo(LPCWSTR path)
+{
+    if (!HasText(path))
+        return nullptr;
+    const DRM_OPEN_OPTIONS options{FALSE, nullptr, FDRRF_DISPLAY};
+    return Stream_OpenDrmFile(path, STREAM_MODE_DRM_READ, &options);
+}
+
+PACKED_DIB *Image_DecodeFile(LPCWSTR path, SIZE *size, MEDIA_TYPE type, COLORREF background)
+{
+    if (!HasText(path) || !BoxUsable(size))
+        return nullptr;
+    switch (ResolveType(path, type)) {
+    case MEDIA_TYPE_JPEG:
+        return Jpeg_LoadScaledDib(path, size);
+    case MEDIA_TYPE_GIF:
+        return Gif_LoadFirstFrame(path, size, background);
+    case MEDIA_TYPE_PNG:
+        return Png_LoadScaledDib(path, size);
+    case MEDIA_TYPE_BMP:
+        return Bmp_LoadScaledDib(path, size);
+    case MEDIA_TYPE_WBMP:
+        return Wbmp_LoadScaledDib(path, size);
+    default:
+        // SVG drawings and video first frames are not decoded here.
+        return nullptr;
+    }
+}
+
+BOOL Image_EncodeFile(const PACKED_DIB *dib, LPCWSTR path, MEDIA_TYPE type, int quality, const BYTE *exif,
+                      int exifLength)
+{
+    if (!Dib_IsUsable(dib) || !HasText(path))
+        return FALSE;
+    switch (ResolveType(path, type)) {
+    case MEDIA_TYPE_JPEG:
+        return Jpeg_SaveDib(dib, path, quality, exif, exifLength);
+    case MEDIA_TYPE_GIF:
+        return Gif_SaveDib(dib, path);
+    case MEDIA_TYPE_PNG:
+        return Png_SaveDib(dib, path);
+    case MEDIA_TYPE_BMP:
+        return Bmp_SaveDib(dib, path);
+    case MEDIA_TYPE_WBMP:
+        return Wbmp_SaveDib(dib, path);
+    default:
+        return FALSE;
+    }
+}
+
+BOOL Image_GetFileInfo(LPCWSTR path, SIZE *size, int *bpp, MEDIA_TYPE type)
+{
+    if (!HasText(path) || !size)
+        return FALSE;
+    switch (ResolveType(path, type)) {
+    case MEDIA_TYPE_JPEG:
+        return Jpeg_GetImageSize(path, size, bpp);
+    case MEDIA_TYPE_GIF:
+        return Gif_GetImageSize(path, size, bpp);
+    case MEDIA_TYPE_PNG:
+        return Png_GetImageSize(path, size, bpp);
+    case MEDIA_TYPE_BMP:
+        return Bmp_GetImageSize(path, size, bpp);
+    case MEDIA_TYPE_WBMP:
+        return Wbmp_GetImageSize(path, size, bpp);
+    default:
+        return FALSE;
+    }
+}
+
+BOOL Image_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size, MEDIA_TYPE type, int quality)
+{
+    if (!HasText(target) || !HasText(source) || !BoxUsable(size))
+        return FALSE;
+    const MEDIA_TYPE sourceType = ResolveType(source, type);
+    switch (sourceType) {
+    case MEDIA_TYPE_JPEG:
+        return Jpeg_ResizeFile(target, source, size, quality);
+    case MEDIA_TYPE_GIF:
+        return Gif_ResizeFile(target, source, size);
+    case MEDIA_TYPE_PNG:
+        return Png_ResizeFile(target, source, size, sourceType);
+    case MEDIA_TYPE_BMP:
+        return Bmp_ResizeFile(target, source, size);
+    case MEDIA_TYPE_WBMP:
+        return ResizeWbmp(target, source, size);
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,327 @@
+#include "comms/PushPdu.h"
+
+#include <array>
+#include <cstdint>
+
+#include "comms/PushNames.h"
+
+namespace comms {
+namespace {
+
+// The well-known content types a push carries, by their WSP codes.
+struct CodeName {
+    uint32_t code;
+    std::string_view name;
+};
+constexpr CodeName kPushMediaTypes[] = {
+    {0x2D, "text/vnd.wap.si"},
+    {0x2E, "application/vnd.wap.sic"},
+    {0x2F, "text/vnd.wap.sl"},
+    {0x30, "application/vnd.wap.slc"},
+    {0x31, "text/vnd.wap.co"},
+    {0x32, "application/vnd.wap.coc"},
+    {0x34, "application/vnd.wap.sia"},
+    {0x35, "text/vnd.wap.connectivity-xml"},
+    {0x36, "application/vnd.wap.connectivity-wbxml"},
+    {0x3E, "application/vnd.wap.mms-message"},
+    {0x40, "application/vnd.wap.locc+wbxml"},
+    {0x41, "application/vnd.wap.loc+xml"},
+    {0x42, "application/vnd.syncml.dm+wbxml"},
+    {0x43, "application/vnd.syncml.dm+xml"},
+    {0x44, "application/vnd.syncml.notification"},
+    {0x46, "application/vnd.wv.csp.cir"},
+    {0x48, "application/vnd.oma.drm.message"},
+};
+
+// The well-known push application ids, indexed by code.
+constexpr std::array<std::string_view, 11> kApplicationIds = {
+    "x-wap-application:*",         "x-wap-application:push.sia",    "x-wap-application:wml.ua",
+    "x-wap-application:wta.ua",    "x-wap-application:mms.ua",      "x-wap-application:push.syncml",
+    "x-wap-application:loc.ua",    "x-wap-application:syncml.dm",   "x-wap-application:drm.ua",
+    "x-wap-application:emn.ua",    "x-wap-application:wv.ua",
+};
+
+constexpr BYTE kShiftDelimiter = 0x7F;
+constexpr BYTE kLengthQuote = 31;      // a uintvar length follows
+constexpr BYTE kApplicationIdField = 0x2F;
+constexpr BYTE kDefaultPage = 1;
+constexpr BYTE kMmsContentTypeCode = 0xBE;
+constexpr BYTE kMmsApplicationCode = 0x84;
+
+std::string MediaName(uint32_t code)
+{
+    for (const CodeName &entry : kPushMediaTypes)
+        if (entry.code == code)
+            return std::string(entry.name);
+    return {};
+}
+
+std::string ApplicationName(uint32_t code)
+{
+    return code < kApplicationIds.size() ? std::string(kApplicationIds[code]) : std::string();
+}
+
+// A forward-only reader over octets that refuses to step past their end.
+class Octets {
+public:
+    Octets() = default;
+    explicit Octets(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool Empty() const { return m_pos == m_bytes.size(); }
+    size_t Pos() const { return m_pos; }
+    BYTE Peek() const { return static_cast<BYTE>(m_bytes[m_pos]); }
+
+    bool Byte(BYTE *b)
+    {
+        if (Empty())
+            return false;
+        *b = Peek();
+        ++m_pos;
+        return true;
+    }
+
+    bool Skip(size_t n)
+    {
+        if (n > m_bytes.size() - m_pos)
+            return false;
+        m_pos += n;
+        return true;
+    }
+
+    // At most five octets, and the value must fit 32 bits.
+    bool Uintvar(uint32_t *value)
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < 5; ++i) {
+            BYTE b;
+            if (!Byte(&b))
+                return false;
+            v = (v << 7) | (b & 0x7F);
+            if (!(b & 0x80)) {
+                *value = uint32_t(v);
+                return v <= UINT32_MAX;
+            }
+        }
+        return false;
+    }
+
+    // Octets up to a NUL, which is consumed.
+    bool Text(std::string *text)
+    {
+        size_t end = m_bytes.find('\0', m_pos);
+        if (end == std::string_view::npos)
+            return false;
+        text->assign(m_bytes.substr(m_pos, end - m_pos));
+        m_pos = end + 1;
+        return true;
+    }
+
+    bool Sub(size_t n, Octets *sub)
+    {
+        if (n > m_bytes.size() - m_pos)
+            return false;
+        *sub = Octets(m_bytes.substr(m_pos, n));
+        m_pos += n;
+        return true;
+    }
+
+private:
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+};
+
+// Value-length: a short length (0-30) or the length quote and a uintvar.
+bool ValueLength(Octets &in, uint32_t *length)
+{
+    BYTE b;
+    if (!in.Byte(&b) || b > kLengthQuote)
+        return false;
+    if (b < kLengthQuote) {
+        *length = b;
+        return true;
+    }
+    return in.Uintvar(length);
+}
+
+// Any header value, by the rule of its first octet.
+bool SkipValue(Octets &in)
+{
+    if (in.Empty())
+        return false;
+    BYTE first = in.Peek();
+    if (first >= 0x80)
+        return in.Skip(1);
+    if (first >= 0x20) {
+        std::string text;
+        return in.Text(&text);
+    }
+    uint32_t length;
+    return ValueLength(in, &length) && in.Skip(length);
+}
+
+// A Long-integer's octets after its short length; none when it has more than
+// 32 bits.
+std::optional<uint32_t> LongInteger(Octets &in, BYTE length, bool *ok)
+{
+    uint64_t value = 0;
+    for (BYTE i = 0; i < length; ++i) {
+        BYTE b;
+        if (!in.Byte(&b)) {
+            *ok = false;
+            return std::nullopt;
+        }
+        value = (value << 8) | b;
+    }
+    *ok = true;
+    if (length == 0 || length > 4)
+        return std::nullopt;
+    return uint32_t(value);
+}
+
+// Well-known-media or Extension-media, the parameters after it ignored.
+bool ReadMedia(Octets &in, std::string *name)
+{
+    if (in.Empty())
+        return false;
+    BYTE first = in.Peek();
+    if (first >= 0x80) {
+        in.Skip(1);
+        *name = MediaName(first & 0x7F);
+        return true;
+    }
+    if (first >= 0x20)
+        return in.Text(name);
+    BYTE length;
+    in.Byte(&length);
+    if (length == 0 || length >= kLengthQuote)
+        return false;
+    bool ok;
+    std::optional<uint32_t> code = LongInteger(in, length, &ok);
+    *name = code ? MediaName(*code) : std::string();
+    return ok;
+}
+
+bool ReadContentType(Octets &in, std::string *name)
+{
+    if (in.Empty())
+        return false;
+    if (in.Peek() >= 0x20)
+        return ReadMedia(in, name);
+    uint32_t length;
+    Octets general;
+    return ValueLength(in, &length) && in.Sub(length, &general) && ReadMedia(general, name);
+}
+
+// Application-id-value: a URN text or an assigned code.
+bool ReadApplicationId(Octets &in, std::string *name)
+{
+    if (in.Empty())
+        return false;
+    BYTE first = in.Peek();
+    if (first >= 0x80) {
+        in.Skip(1);
+        *name = ApplicationName(first & 0x7F);
+        return true;
+    }
+    if (first >= 0x20)
+        return in.Text(name);
+    name->clear();
+    if (first == kLengthQuote)
+        return SkipValue(in);
+    BYTE length;
+    in.Byte(&length);
+    bool ok;
+    std::optional<uint32_t> code = LongInteger(in, length, &ok);
+    if (code)
+        *name = ApplicationName(*code);
+    return ok;
+}
+
+// The headers after the Content-Type. Only X-Wap-Application-Id is kept (the
+// first one); well-known fields of other code pages are not it.
+bool ReadHeaders(Octets &in, std::optional<std::string> *applicationId)
+{
+    BYTE page = kDefaultPage;
+    while (!in.Empty()) {
+        BYTE first = in.Peek();
+        if (first == 0)
+            return false;
+        if (first == kShiftDelimiter) {
+            in.Skip(1);
+            if (!in.Byte(&page))
+                return false;
+            continue;
+        }
+        if (first < 0x20) {
+            in.Skip(1);
+            page = first;
+            continue;
+        }
+        if (first >= 0x80) {
+            in.Skip(1);
+            bool wanted = page == kDefaultPage && (first & 0x7F) == kApplicationIdField && !*applicationId;
+            if (!wanted) {
+                if (!SkipValue(in))
+                    return false;
+                continue;
+            }
+            std::string name;
+            if (!ReadApplicationId(in, &name))
+                return false;
+            *applicationId = name;
+            continue;
+        }
+        std::string field, value;
+        if (!in.Text(&field) || !in.Text(&value))
+            return false;
+        if (!*applicationId && SameName(field, "X-Wap-Application-Id"))
+            *applicationId = value;
+    }
+    return true;
+}
+
+std::optional<PushPdu> ParseAs(std::string_view bytes, bool connectionless)
+{
+    Octets in(bytes);
+    PushPdu pdu;
+    pdu.connectionless = connectionless;
+    if (connectionless && !in.Byte(&pdu.transactionId))
+        return std::nullopt;
+    if (!in.Byte(&pdu.type) || (pdu.type != kPushType && pdu.type != kConfirmedPushType))
+        return std::nullopt;
+    uint32_t length;
+    if (!in.Uintvar(&length) || length == 0)
+        return std::nullopt;
+    pdu.headersOffset = in.Pos();
+    Octets headers;
+    if (!in.Sub(length, &headers))
+        return std::nullopt;
+    pdu.headersLength = length;
+    pdu.bodyOffset = in.Pos();
+    if (!ReadContentType(headers, &pdu.contentType) || !ReadHeaders(headers, &pdu.applicationId))
+        return std::nullopt;
+    return pdu;
+}
+
+}  // namespace
+
+std::optional<PushPdu> ParsePushPdu(std::string_view bytes)
+{
+    if (std::optional<PushPdu> pdu = ParseAs(bytes, true))
+        return pdu;
+    return ParseAs(bytes, false);
+}
+
+std::string WrapMmsPush(std::string_view mmsPdu, BYTE transactionId)
+{
+    const char headers[] = {char(kMmsContentTypeCode), char(0x80 | kApplicationIdField), char(kMmsApplicationCode)};
+    std::string push;
+    push += char(transactionId);
+    push += char(kPushType);
+    push += char(sizeof(headers));
+    push.append(headers, sizeof(headers));
+    push.append(mmsPdu);
+    return push;
+}
+
+}  // namespace comms

@@ -1,0 +1,82 @@
+#include "store/MessageText.h"
+
+#include <memory>
+#include <new>
+
+#include "core/Mm1Library.h"
+#include "core/Settings.h"
+#include "store/MmsMessage.h"
+
+namespace {
+
+constexpr int kSettingNeedAddSpaceAfterFwRe = 129;
+constexpr int kFolderUaContents = 6;
+
+// Removes one existing reply or forward prefix: everything up to and
+// including the first ':' when the text before it, leading white space
+// aside, is one of the two prefixes. Leading blanks go with the prefix, so
+// "  Re: Hi" loses all of "  Re:".
+void RemoveExistingPrefix(const CString &forwardPrefix, const CString &replyPrefix, BOOL space, CString *subject)
+{
+    const int colon = subject->Find(u':');
+    if (colon < 0)
+        return;
+    CString head = subject->Left(colon + 1);
+    head.TrimLeft();
+    if (_wcsicmp(head, forwardPrefix) != 0 && _wcsicmp(head, replyPrefix) != 0)
+        return;
+    subject->Delete(0, colon + 1);
+    if (space && !subject->IsEmpty() && (*subject)[0] == u' ')
+        subject->Delete(0);
+}
+
+}  // namespace
+
+void Msg_ApplyReplyForwardPrefix(int kind, const CString &forwardPrefix, const CString &replyPrefix,
+                                 CString *subject)
+{
+    if (!subject)
+        return;
+    if (kind != MSG_PREFIX_REPLY && kind != MSG_PREFIX_REPLY_ALL && kind != MSG_PREFIX_FORWARD)
+        return;
+    const BOOL space = Config_GetDword(kSettingNeedAddSpaceAfterFwRe) != 0;
+    RemoveExistingPrefix(forwardPrefix, replyPrefix, space, subject);
+    CString prefixed = kind == MSG_PREFIX_FORWARD ? forwardPrefix : replyPrefix;
+    if (space)
+        prefixed += u' ';
+    *subject = prefixed + *subject;
+}
+
+BOOL Msg_StoreApplicationId(CMMSMessage *message)
+{
+    if (!message)
+        return 0;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[TARVIK_APPID_CAPACITY]());
+    CMsgProps *props = message->GetProps();
+    if (!buffer || !props)
+        return 0;
+    CString package;
+    message->GetPackagePath(&package);
+    Mm1_MimeGetAppId(package, buffer.get(), nullptr);
+    // The package may come from anyone: never read past the buffer.
+    buffer[TARVIK_APPID_CAPACITY - 1] = '\0';
+    CString id(static_cast<LPCSTR>(buffer.get()));
+    id.TrimLeft();
+    id.TrimRight();
+    if (id.IsEmpty())
+        return 0;
+    props->SetAppIdPresent();
+    props->SetApplicationId(id);
+    return 1;
+}
+
+CString *Path_GetNotifyTempFile(CString *out, BOOL newMessage)
+{
+    if (!out)
+        return out;
+    Config_GetFolder(kFolderUaContents, out);
+    if (out->IsEmpty() || (*out)[out->GetLength() - 1] != u'\\')
+        *out += u'\\';
+    *out += newMessage ? u"NotifyTempNewMsg\\temp" : u"NotifyTempRecvOk\\temp";
+    return out;
+}

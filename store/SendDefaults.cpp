@@ -1,0 +1,57 @@
+#include "core/RegUtils.h"
+#include "core/Settings.h"
+#include "core/SettingsTables.h"
+#include "store/MmsMessage.h"
+
+namespace {
+
+constexpr int kSettingPriority = 18;
+constexpr int kSettingExpiryTime = 19;
+constexpr int kSettingMessageClass = 20;
+constexpr int kSettingNeedDeliveryReport = 21;
+constexpr int kSettingNeedReadReport = 22;
+constexpr int kSettingSendAnonymously = 23;
+constexpr int kSettingSendExpireTimeInAbsolute = 123;
+
+constexpr int kAllOptions = -1;
+constexpr int kDeliveryReportBit = 0x1;
+constexpr int kReadReportBit = 0x2;
+constexpr int kSenderHidden = 128;
+constexpr int kSenderShown = 129;
+
+// A send-option setting where the registry holds one, else the message's own
+// value. The built-in defaults are shared by the whole process (the next
+// message, the settings pages), so the fallback is handed to this one read
+// and never written into the table.
+DWORD ReadWithFallback(int id, DWORD fallback)
+{
+    const SETTING_DWORD *row = Setting_FindDword(id);
+    if (!row)
+        return fallback;
+    return Reg_ReadDword(row->keyPath, row->valueName, fallback, row->root);
+}
+
+}  // namespace
+
+int Msg_ApplySendOptionDefaults(CMMSMessage *message, int flags)
+{
+    if (!message)
+        return 0;
+    CMsgProps *props = message->GetProps();
+    if (!props)
+        return 0;
+    if (flags & kDeliveryReportBit)
+        props->SetDeliveryReport(ReadWithFallback(kSettingNeedDeliveryReport, props->GetDeliveryReport()));
+    if (flags & kReadReportBit)
+        props->SetReadReport(ReadWithFallback(kSettingNeedReadReport, 0));
+    if (flags != kAllOptions)
+        return 1;
+    props->SetPriority(ReadWithFallback(kSettingPriority, props->GetPriority()));
+    props->SetMmsClass(ReadWithFallback(kSettingMessageClass, props->GetMmsClass()));
+    props->SetSenderVisibility(Config_GetDword(kSettingSendAnonymously) ? kSenderHidden : kSenderShown);
+    DWORD expiry = Config_GetDword(kSettingExpiryTime);
+    if (Config_GetDword(kSettingSendExpireTimeInAbsolute) && expiry != 0)
+        expiry += Msg_GetLocalSeconds(props);
+    props->SetExpiry(expiry);
+    return 1;
+}

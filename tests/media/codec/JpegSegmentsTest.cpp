@@ -1,0 +1,256 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "PictureFixtures.h"
+#include "core/Settings.h"
+
+namespace {
+
+constexpr int kSupportExif = 171;
+
+using Bytes = std::string;
+
+Bytes Segment(BYTE marker, const Bytes &payload)
+{
+    const size_t length = payload.size() + 2;
+    Bytes s = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)};
+    return s + payload;
+}
+
+// A TIFF block in either byte order whose EXIF IFD holds PixelXDimension and
+// PixelYDimension of the given TIFF type (3 SHORT, 4 LONG).
+class CTiffWriter {
+public:
+    explicit CTiffWriter(bool little) : m_little(little) {}
+
+    Bytes Build(WORD type, DWORD width, DWORD height)
+    {
+        m_out = m_little ? Bytes("II") : Bytes("MM");
+        Put16(42);
+        Put32(8);
+        Put16(1);                 // IFD0: the EXIF pointer only
+        Entry(0x8769, 4, 26);
+        Put32(0);
+        Put16(2);                 // EXIF IFD at 26
+        Entry(0xA002, type, width);
+        Entry(0xA003, type, height);
+        Put32(0);
+        return m_out;
+    }
+
+private:
+    void Put16(WORD v)
+    {
+        const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+        m_out += m_little ? Bytes{b[0], b[1]} : Bytes{b[1], b[0]};
+    }
+    void Put32(DWORD v)
+    {
+        if (m_little) {
+            Put16(static_cast<WORD>(v));
+            Put16(static_cast<WORD>(v >> 16));
+        } else {
+            Put16(static_cast<WORD>(v >> 16));
+            Put16(static_cast<WORD>(v));
+        }
+    }
+    // A SHORT sits in the first two bytes of the value field.
+    void Entry(WORD tag, WORD type, DWORD value)
+    {
+        Put16(tag);
+        Put16(type);
+        Put32(1);
+        if (type == 3) {
+            Put16(static_cast<WORD>(value));
+            Put16(0);
+        } else {
+            Put32(value);
+        }
+    }
+
+    bool m_little;
+    Bytes m_out;
+};
+
+Bytes ExifSegment(bool little, WORD type, DWORD width, DWORD height)
+{
+    return Segment(0xE1, Bytes("Exif\0\0", 6) + CTiffWriter(little).Build(type, width, height));
+}
+
+// The value of a dimension tag as its own type reads it.
+DWORD ReadDimension(const Bytes &segments, bool little, WORD type, int which)
+{
+    const size_t tiff = segments.find("Exif") + 6;
+    const size_t field = tiff + 26 + 2 + 12 * which + 8;
+    auto byte = [&](size_t i) { return static_cast<DWORD>(static_cast<BYTE>(segments[field + i])); };
+    if (type == 3)
+        return little ? byte(0) | byte(1) << 8 : byte(0) << 8 | byte(1);
+    return little ? byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24
+                  : byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+struct ReadResult {
+    int code;
+    Bytes segments;
+};
+
+ReadResult ReadSegments(Bytes file)
+{
+    IO_STREAM *stream = Stream_OpenMemory(file.data(), static_cast<DWORD>(file.size()));
+    BYTE *out = nullptr;
+    int length = -1;
+    ReadResult r{Jpeg_ReadAppSegments(stream, &out, &length), {}};
+    Stream_Close(stream);
+    if (out)
+        r.segments.assign(reinterpret_cast<char *>(out), static_cast<size_t>(length));
+    std::free(out);
+    return r;
+}
+
+std::vector<int> Markers(const Bytes &segments)
+{
+    std::vector<int> markers;
+    for (size_t at = 0; at + 4 <= segments.size();) {
+        markers.push_back(static_cast<BYTE>(segments[at + 1]));
+        at += 2 + (static_cast<BYTE>(segments[at + 2]) << 8 | static_cast<BYTE>(segments[at + 3]));
+    }
+    return markers;
+}
+
+const Bytes kSoi = "\xFF\xD8";
+const Bytes kSos = "\xFF\xDA\x00\x02";
+
+}  // namespace
+
+TEST(JpegSegments, CollectsTheCarriedSegmentsInOrder)
+{
+    const Bytes app0 = Segment(0xE0, "JFIF");
+    const Bytes exif = ExifSegment(true, 4, 1, 1);
+    const Bytes comment = Segment(0xFE, "note");
+    const ReadResult r = ReadSegments(kSoi + app0 + Segment(0xDB, "quant") + exif + Segment(0xC0, "sof") +
+                                      comment + kSos + "scan data");
+    EXPECT_EQ(r.code, JPEG_SEGMENTS_OK);
+    EXPECT_EQ(r.segments, app0 + exif + comment);
+}
+
+TEST(JpegSegments, RefusesWhatIsNoJpegOrIsMalformed)
+{
+    struct Case {
+        const char *name;
+        Bytes file;
+        int code;
+        Bytes collected;
+    };
+    const Bytes app0 = Segment(0xE0, "JFIF");
+    const std::vector<Case> cases = {
+        {"png", Bytes("\x89PNG\r\n\x1A\n", 8) + "rest", JPEG_SEGMENTS_NOT_JPEG, ""},
+        {"quant table first", kSoi + Segment(0xDB, "q") + app0, JPEG_SEGMENTS_OK, ""},
+        {"length 0", kSoi + app0 + Bytes("\xFF\xE1\x00\x00", 4) + "xxxx", JPEG_SEGMENTS_MALFORMED, ""},
+        {"length 1", kSoi + Bytes("\xFF\xE0\x00\x01", 4) + "xxxx", JPEG_SEGMENTS_MALFORMED, ""},
+        {"past the end", kSoi + app0 + Bytes("\xFF\xFE\x00\x40", 4) + "short", JPEG_SEGMENTS_MALFORMED, ""},
+        {"no marker where due", kSoi + app0 + Bytes("\x00\x11", 2) + Segment(0xE1, "later"), JPEG_SEGMENTS_OK, app0},
+        {"empty", "", JPEG_SEGMENTS_MALFORMED, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult r = ReadSegments(c.file);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.segments, c.collected);
+    }
+}
+
+TEST(ExifPixelSize, WritesEachTagInItsOwnWidthAndOrder)
+{
+    struct Case {
+        bool little;
+        WORD type;
+        int width;
+        int height;
+        DWORD expectX;
+        DWORD expectY;
+    };
+    const std::vector<Case> cases = {
+        {true, 3, 640, 480, 640, 480},
+        {false, 3, 640, 480, 640, 480},
+        {true, 4, 640, 480, 640, 480},
+        {false, 4, 70000, 480, 70000, 480},
+        {false, 3, 70000, 480, 1600, 480},   // a SHORT cannot hold it: left alone
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.little ? "II" : "MM") << " type " << c.type << " " << c.width);
+        Bytes segments = Segment(0xE0, "JFIF") + ExifSegment(c.little, c.type, 1600, 1200) + Segment(0xFE, "c");
+        EXPECT_TRUE(Exif_SetPixelSize(reinterpret_cast<BYTE *>(segments.data()), static_cast<int>(segments.size()),
+                                      c.width, c.height));
+        EXPECT_EQ(ReadDimension(segments, c.little, c.type, 0), c.expectX);
+        EXPECT_EQ(ReadDimension(segments, c.little, c.type, 1), c.expectY);
+    }
+}
+
+TEST(ExifPixelSize, LeavesACutBlockUnchanged)
+{
+    const Bytes whole = ExifSegment(false, 4, 1600, 1200);
+    for (size_t cut : {size_t{8}, size_t{20}, whole.size() - 10}) {
+        Bytes segments = whole.substr(0, cut);
+        const Bytes before = segments;
+        EXPECT_FALSE(Exif_SetPixelSize(reinterpret_cast<BYTE *>(segments.data()), static_cast<int>(segments.size()),
+                                       10, 10));
+        EXPECT_EQ(segments, before);
+    }
+}
+
+using JpegResize = CodecTest;
+
+// A JPEG written by the codec with these segments put in right after SOI in
+// place of its own header segments.
+void WriteJpegWithSegments(const TestDevice &device, const std::string &file, const Bytes &segments)
+{
+    DibPtr picture = MakeGradient(320, 240);
+    ASSERT_TRUE(Jpeg_SaveDib(picture.get(), DevicePath(file).c_str(), 90, nullptr, 0));
+    const Bytes plain = device.ReadFile(file);
+    size_t at = 2;
+    while (static_cast<BYTE>(plain[at + 1]) >= 0xE0 && static_cast<BYTE>(plain[at + 1]) <= 0xEF)
+        at += 2 + (static_cast<BYTE>(plain[at + 2]) << 8 | static_cast<BYTE>(plain[at + 3]));
+    device.WriteFile(file, kSoi + segments + plain.substr(at));
+}
+
+TEST_F(JpegResize, CarriesTheHeaderSegmentsWithTheNewPixelSize)
+{
+    ASSERT_TRUE(Config_SetDword(kSupportExif, 1, TRUE));
+    const Bytes jfif = Segment(0xE0, Bytes("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
+    const Bytes icc = Segment(0xE2, Bytes("ICC_PROFILE\0\1\1", 14));
+    const Bytes iptc = Segment(0xED, Bytes("Photoshop 3.0\0", 14));
+    const Bytes adobe = Segment(0xEE, Bytes("Adobe\0\x64\0\0\0\0\1", 12));
+    const Bytes comment = Segment(0xFE, "made for the test");
+    for (bool little : {true, false}) {
+        for (WORD type : {WORD{3}, WORD{4}}) {
+            SCOPED_TRACE(::testing::Message() << (little ? "II" : "MM") << " type " << type);
+            WriteJpegWithSegments(device, "pics/exif.jpg",
+                                  jfif + ExifSegment(little, type, 320, 240) + icc + iptc + adobe + comment);
+            ASSERT_EQ(Identify(device, "pics/exif.jpg", "%[EXIF:PixelXDimension]x%[EXIF:PixelYDimension]"),
+                      "320x240");
+            SIZE size{160, 160};
+            ASSERT_TRUE(Jpeg_ResizeFile(u"\\pics\\small.jpg", u"\\pics\\exif.jpg", &size, 85));
+            EXPECT_EQ(size.cx, 160);
+            EXPECT_EQ(size.cy, 120);
+            EXPECT_EQ(Identify(device, "pics/small.jpg", "%m %wx%h %[EXIF:PixelXDimension]x%[EXIF:PixelYDimension]"),
+                      "JPEG 160x120 160x120");
+            const ReadResult r = ReadSegments(device.ReadFile("pics/small.jpg"));
+            ASSERT_EQ(r.code, JPEG_SEGMENTS_OK);
+            EXPECT_EQ(Markers(r.segments), (std::vector<int>{0xE0, 0xE1, 0xE2, 0xED, 0xEE, 0xFE}));
+        }
+    }
+}
+
+TEST_F(JpegResize, WithoutTheSettingTheCopyHasNoExif)
+{
+    ASSERT_TRUE(Config_SetDword(kSupportExif, 0, TRUE));
+    WriteJpegWithSegments(device, "pics/exif.jpg", Segment(0xE0, Bytes("JFIF\0\1\1\0\0\1\0\1\0\0", 14)) +
+                                                       ExifSegment(true, 4, 320, 240));
+    SIZE size{160, 160};
+    ASSERT_TRUE(Jpeg_ResizeFile(u"\\pics\\small.jpg", u"\\pics\\exif.jpg", &size, 85));
+    const ReadResult r = ReadSegments(device.ReadFile("pics/small.jpg"));
+    ASSERT_EQ(r.code, JPEG_SEGMENTS_OK);
+    for (int marker : Markers(r.segments))
+        EXPECT_NE(marker, 0xE1);
+    EXPECT_EQ(Identify(device, "pics/small.jpg", "%wx%h"), "160x120");
+}

@@ -1,0 +1,167 @@
+// tessaly image: a picture file's facts, a picture written in another format,
+// and a smaller copy, through the system's own picture drivers.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/CString.h"
+#include "media/GifAnim.h"
+#include "media/ImageFile.h"
+#include "tools/tessaly/Commands.h"
+
+namespace {
+
+constexpr int kDefaultQuality = 90;
+
+void ImageUsage()
+{
+    std::fprintf(stderr,
+                 "usage: tessaly image info FILE\n"
+                 "       tessaly image convert SOURCE TARGET [QUALITY]\n"
+                 "       tessaly image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
+}
+
+// Either slash separates the folders of a device path typed in a shell.
+CString DevicePath(const std::string &arg)
+{
+    CString path(Widen(arg).c_str());
+    path.Replace(u"/", u"\\");
+    return path;
+}
+
+// The name of a picture type the drivers read and write, or null.
+const char *TypeName(MEDIA_TYPE type)
+{
+    switch (type) {
+    case MEDIA_TYPE_JPEG:
+        return "JPEG";
+    case MEDIA_TYPE_GIF:
+        return "GIF";
+    case MEDIA_TYPE_PNG:
+        return "PNG";
+    case MEDIA_TYPE_BMP:
+        return "BMP";
+    case MEDIA_TYPE_WBMP:
+        return "WBMP";
+    default:
+        return nullptr;
+    }
+}
+
+MEDIA_TYPE PictureType(LPCWSTR path)
+{
+    return Media_TypeFromExtension(path, FALSE);
+}
+
+// "<TYPE> <w>x<h> <bpp>bpp", and for a GIF its frames and play time.
+bool InfoLine(LPCWSTR path, std::string *line)
+{
+    const MEDIA_TYPE type = PictureType(path);
+    const char *name = TypeName(type);
+    SIZE size{};
+    int bpp = 0;
+    if (!name || !Image_GetFileInfo(path, &size, &bpp, type))
+        return false;
+    *line = std::string(name) + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy) + " " +
+            std::to_string(bpp) + "bpp";
+    if (type == MEDIA_TYPE_GIF) {
+        const int frames = Gif_GetFrameCount(path);
+        const LONG duration = Gif_GetDurationMs(path);
+        if (frames < 0 || duration < 0)
+            return false;
+        *line += " frames=" + std::to_string(frames) + " duration=" + std::to_string(duration) + "ms";
+    }
+    return true;
+}
+
+int PrintInfo(const std::string &arg)
+{
+    std::string line;
+    if (!InfoLine(DevicePath(arg), &line)) {
+        std::fprintf(stderr, "image: cannot read %s\n", arg.c_str());
+        return 1;
+    }
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+
+// A number in 1..100, or -1.
+int ParseQuality(const std::string &text)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= 1 && value <= 100 ? int(value) : -1;
+}
+
+// "<w>x<h>" with both sides above 0.
+bool ParseBox(const std::string &text, SIZE *box)
+{
+    int width = 0, height = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0)
+        return false;
+    *box = SIZE{width, height};
+    return true;
+}
+
+int Convert(const std::string &source, const std::string &target, int quality)
+{
+    const CString from = DevicePath(source), to = DevicePath(target);
+    const MEDIA_TYPE fromType = PictureType(from), toType = PictureType(to);
+    if (!TypeName(toType)) {
+        std::fprintf(stderr, "image: no picture format for %s\n", target.c_str());
+        return 2;
+    }
+    SIZE size{};
+    if (!TypeName(fromType) || !Image_GetFileInfo(from, &size, nullptr, fromType)) {
+        std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    DibPtr dib(Image_DecodeFile(from, &size, fromType, IMAGE_BACKGROUND_WHITE));
+    if (!dib) {
+        std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    if (!Image_EncodeFile(dib.get(), to, toType, quality, nullptr, 0)) {
+        std::fprintf(stderr, "image: cannot write %s\n", target.c_str());
+        return 1;
+    }
+    return PrintInfo(target);
+}
+
+int Scale(const std::string &source, const std::string &target, SIZE box, int quality)
+{
+    const CString from = DevicePath(source);
+    const MEDIA_TYPE type = PictureType(from);
+    if (!TypeName(type)) {
+        std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    if (!Image_ResizeFile(DevicePath(target), from, &box, type, quality)) {
+        std::fprintf(stderr, "image: cannot scale %s into %s\n", source.c_str(), target.c_str());
+        return 1;
+    }
+    return PrintInfo(target);
+}
+
+}  // namespace
+
+int RunImageCommand(const Args &args)
+{
+    const std::string verb = args.empty() ? std::string() : args[0];
+    if (verb == "info" && args.size() == 2)
+        return PrintInfo(args[1]);
+    if (verb == "convert" && (args.size() == 3 || args.size() == 4)) {
+        const int quality = args.size() == 4 ? ParseQuality(args[3]) : kDefaultQuality;
+        if (quality > 0)
+            return Convert(args[1], args[2], quality);
+    }
+    SIZE box{};
+    if (verb == "scale" && (args.size() == 4 || args.size() == 5) && ParseBox(args[3], &box)) {
+        const int quality = args.size() == 5 ? ParseQuality(args[4]) : kDefaultQuality;
+        if (quality > 0)
+            return Scale(args[1], args[2], box, quality);
+    }
+    ImageUsage();
+    return 2;
+}

@@ -4,7 +4,9 @@
 PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
             imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
-            libjpeg62-turbo-dev libgif-dev libexif-dev
+            libjpeg62-turbo-dev libgif-dev libexif-dev \
+            libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libopencore-amrnb-dev librsvg2-dev \
+            libcairo2-dev zlib1g-dev ffmpeg
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test demo release clean
@@ -30,7 +32,7 @@ test: build
 
 release: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target tessaly corvane lunkett halvex ferrow
+	cmake --build --preset release -j $(JOBS) --target tessaly corvane lunkett halvex ferrow tarvik glimra
 
 demo: release
 	./tools/demo.sh build-release

@@ -63,6 +63,20 @@ static std::string Slurp(const std::string &path)
     return s.str();
 }
 
+std::string HostOutput(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen((command + " </dev/null").c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
 int RunTool(const std::string &device, const std::string &commandLine, std::string *out, std::string *err)
 {
     char tmpl[] = "/tmp/tessaly-run-XXXXXX";

@@ -29,6 +29,9 @@ protected:
     TestDevice device;
 };
 
+// The standard output of a host shell command, run with stdin closed.
+std::string HostOutput(const std::string &command);
+
 // Runs a program of the build's bin/ folder with TESSALY_DEVICE set; returns
 // its exit status and collects stdout and stderr.
 int RunTool(const std::string &device, const std::string &commandLine, std::string *out = nullptr,

@@ -10,20 +10,6 @@
 
 namespace {
 
-std::string Shell(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 class ImageCommand : public DeviceTest {
 protected:
     void SetUp() override
@@ -48,7 +34,7 @@ protected:
     // "<format> <w>x<h>" as ImageMagick reads the file.
     std::string Identify(const std::string &name)
     {
-        return Shell("/usr/bin/identify -format '%m %wx%h\\n' " + Host(name) + " 2>&1");
+        return HostOutput("/usr/bin/identify -format '%m %wx%h\\n' " + Host(name) + " 2>&1");
     }
 
     std::string out, err;

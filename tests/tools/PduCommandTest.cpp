@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MmsPcap.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -181,20 +182,6 @@ const char *const kJsonCheck =
     "for k in keys:\n"
     "    if got.get(k) != want.get(k): print(k, repr(got.get(k)), '!=', repr(want.get(k)))\n";
 
-std::string Output(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen((command + " </dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 class PduCommand : public DeviceTest {
 protected:
     std::string Path(const std::string &name) const { return device.Root() + "/" + name; }
@@ -217,7 +204,7 @@ protected:
         Write("got.json", out);
         Write("want.json", expected);
         Write("check.py", kJsonCheck);
-        return Output("/usr/bin/python3 '" + Path("check.py") + "' '" + Path("got.json") + "' '" + Path("want.json") +
+        return HostOutput("/usr/bin/python3 '" + Path("check.py") + "' '" + Path("got.json") + "' '" + Path("want.json") +
                       "' 2>&1");
     }
 
@@ -328,37 +315,6 @@ TEST_F(PduCommand, UsageAndUnreadableFilesExitTwo)
     EXPECT_EQ(Run("decode " + Path("junk.bin")), 1);
     EXPECT_EQ(err, "malformed at byte 0: not an MMS PDU: X-Mms-Message-Type does not come first\n");
 }
-
-// --- agreement with tshark ------------------------------------------------
-
-bool HaveTshark()
-{
-    return std::system("command -v tshark >/dev/null 2>&1") == 0;
-}
-
-void PutLe32(std::string &out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
-
-// Records of link type 252 (exported PDU) for the MMS heuristic dissector.
-std::string Pcap(const std::vector<std::string> &pdus)
-{
-    std::string file;
-    PutLe32(file, 0xA1B2C3D4);
-    file += std::string("\x02\x00\x04\x00", 4);
-    for (uint32_t v : {0u, 0u, 262144u, 252u})
-        PutLe32(file, v);
-    for (const std::string &pdu : pdus) {
-        const std::string record = std::string("\x00\x0D\x00\x08", 4) + "mmse_wsp" + std::string(4, '\0') + pdu;
-        for (uint32_t v : {0u, 0u, uint32_t(record.size()), uint32_t(record.size())})
-            PutLe32(file, v);
-        file += record;
-    }
-    return file;
-}
-
 std::string TsharkDate(const std::string &seconds)
 {
     const time_t t = time_t(std::stoll(seconds));
@@ -433,7 +389,7 @@ std::vector<Values> Tshark(const std::string &pcap)
     for (const char *field : kFields)
         command += std::string(" -e ") + field;
     std::vector<Values> packets;
-    std::istringstream lines(Output(command + " 2>/dev/null"));
+    std::istringstream lines(HostOutput(command + " 2>/dev/null"));
     std::string line;
     while (std::getline(lines, line)) {
         Values values;
@@ -457,7 +413,7 @@ TEST_F(PduCommand, AgreesWithTsharkOnEveryKind)
     std::vector<std::string> pdus;
     for (const KindCase &kind : Kinds())
         pdus.push_back(kind.pdu);
-    Write("every.pcap", Pcap(pdus));
+    Write("every.pcap", MmsPcap(pdus));
     const std::vector<Values> packets = Tshark(Path("every.pcap"));
     ASSERT_EQ(packets.size(), Kinds().size());
     for (size_t i = 0; i < Kinds().size(); ++i) {

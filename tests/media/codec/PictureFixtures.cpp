@@ -118,15 +118,7 @@ std::string Identify(const TestDevice &device, const std::string &devicePath, co
 {
     const std::string command =
         "/usr/bin/identify -format " + Quote(format) + " " + Quote(device.Host(devicePath) + "[0]") + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char buffer[256];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return HostOutput(command);
 }
 
 void CodecTest::SetUp()

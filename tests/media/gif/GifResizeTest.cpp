@@ -22,20 +22,6 @@ std::u16string DevicePath(const std::string &name)
     return path;
 }
 
-std::string Shell(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 std::string Quoted(const std::string &hostPath)
 {
     return "'" + hostPath + "'";
@@ -120,11 +106,11 @@ TEST_F(GifResize, AnAnimationKeepsItsFramesTimingAndColours)
     const std::string hostSource = Quoted(device.Host("My Documents/anim.gif"));
     const std::string hostTarget = Quoted(device.Host("My Documents/small.gif"));
     const std::string format = " -format '%T %D %w %h\\n' ";
-    EXPECT_EQ(Shell("/usr/bin/identify" + format + hostTarget + " 2>&1"),
+    EXPECT_EQ(HostOutput("/usr/bin/identify" + format + hostTarget + " 2>&1"),
               "20 Undefined 100 50\n35 Background 30 20\n0 Previous 49 24\n");
-    EXPECT_EQ(Shell("/usr/bin/identify -format '%T %D\\n' " + hostSource),
-              Shell("/usr/bin/identify -format '%T %D\\n' " + hostTarget));
-    EXPECT_EQ(Shell("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%T %D\\n' " + hostSource),
+              HostOutput("/usr/bin/identify -format '%T %D\\n' " + hostTarget));
+    EXPECT_EQ(HostOutput("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
                   "print(im.n_frames, im.info.get('loop'), im.size)\" " + hostTarget + " 2>&1"),
               "3 5 (100, 50)\n");
 }

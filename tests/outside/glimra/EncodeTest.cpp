@@ -103,7 +103,7 @@ TEST_P(GlimraEncodeTest, WrittenFileReadsBackTheSamePixels)
         ASSERT_EQ(Encode(library, c.format, stream.Get(), source), GLIMRA_OK);
     }
     std::string host = device.Host(path);
-    EXPECT_EQ(Capture("/usr/bin/identify -format '%m %w %h' '" + host + "'"),
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %w %h' '" + host + "'"),
               std::string(c.identified) + " " + std::to_string(kWidth) + " " + std::to_string(kHeight));
     std::string bytes = ReadHostFile(host);
     if (std::string(c.format) == "PNG") {
@@ -187,7 +187,7 @@ TEST_F(GlimraTest, JpegRoundTripStaysClose)
             EXPECT_EQ(scan(handle, y, 1, source.rows[static_cast<size_t>(y)].data(), nullptr), GLIMRA_OK);
         EXPECT_EQ(library.Entry<JPEG_EncodeUninit_Fn>("JPEG_EncodeUninit")(handle), GLIMRA_OK);
     }
-    EXPECT_EQ(Capture("/usr/bin/identify -format '%m %w %h' '" + device.Host("photo.jpg") + "'"), "JPEG 23 9");
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %w %h' '" + device.Host("photo.jpg") + "'"), "JPEG 23 9");
     DeviceStream stream("\\photo.jpg", false);
     Picture decoded = Decode(library, "JPEG", stream.Get());
     ASSERT_EQ(decoded.scanResult, GLIMRA_OK);
@@ -207,7 +207,7 @@ TEST_F(GlimraTest, GreyJpegIsWrittenWithOneComponent)
             EXPECT_EQ(scan(handle, y, 1, source.rows[static_cast<size_t>(y)].data(), nullptr), GLIMRA_OK);
         EXPECT_EQ(library.Entry<JPEG_EncodeUninit_Fn>("JPEG_EncodeUninit")(handle), GLIMRA_OK);
     }
-    EXPECT_EQ(Capture("/usr/bin/identify -format '%[colorspace]' '" + device.Host("grey.jpg") + "'"), "Gray");
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%[colorspace]' '" + device.Host("grey.jpg") + "'"), "Gray");
     DeviceStream stream("\\grey.jpg", false);
     int bpp = 0;
     EXPECT_EQ(library.Entry<JPEG_GetInfoFromFile_Fn>("JPEG_GetInfoFromFile")(stream.Get(), nullptr, nullptr, &bpp),
@@ -254,7 +254,7 @@ TEST_F(GlimraTest, JpegHeaderSegmentsFollowStartOfImageInOrder)
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(bytes.substr(2, block.size()), block);
     EXPECT_EQ(bytes.substr(2 + block.size(), 2), "\xFF\xDB");
-    EXPECT_EQ(Capture("/usr/bin/identify -format '%c' '" + device.Host("carried.jpg") + "'"), "a comment");
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%c' '" + device.Host("carried.jpg") + "'"), "a comment");
 
     // Without an APP0 of its own the block comes after the encoder's JFIF.
     ASSERT_EQ(EncodeWithSegments(library, "\\exif.jpg", exif), GLIMRA_OK);

@@ -220,9 +220,9 @@ TEST_F(GlimraGifTest, EncodedAnimationReadsBackWithItsTimingTablesAndLoop)
         WriteAnimation(gif, stream.Get(), true);
     }
     std::string host = device.Host("anim.gif");
-    EXPECT_EQ(Capture("/usr/bin/identify -format '%T %D %g %wx%h\\n' '" + host + "'"),
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%T %D %g %wx%h\\n' '" + host + "'"),
               "7 None 20x12+0+0 20x12\n0 Background 20x12+5+4 10x6\n");
-    EXPECT_EQ(Capture("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + host +
+    EXPECT_EQ(HostOutput("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + host +
                       "'); print(im.n_frames, im.info.get('loop'))\""),
               "2 0\n");
 
@@ -287,7 +287,7 @@ TEST_F(GlimraGifTest, EncoderRefusesFramesOffTheScreenAndReportsMissingRows)
         EXPECT_EQ(gif.encodeUninit(handle), GLIMRA_E_STATE);
     }
     // The missing rows were filled, so the file still reads.
-    EXPECT_EQ(Capture("/usr/bin/identify -format '%m %w %h' '" + device.Host("short.gif") + "'"), "GIF 8 8");
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %w %h' '" + device.Host("short.gif") + "'"), "GIF 8 8");
     GIF_ENCODE_PARAMS sixteen{};
     sixteen.bitsPerPixel = 16;
     DeviceStream stream("\\deep.gif", true);

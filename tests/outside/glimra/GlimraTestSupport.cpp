@@ -26,20 +26,6 @@ std::u16string Wide(const std::string &text)
     return std::u16string(text.begin(), text.end());
 }
 
-std::string Capture(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
 Library::Library() : m_module(LoadLibraryW(u"\\windows\\Glimra.dll")) {}
 
 Library::~Library()
@@ -176,7 +162,7 @@ std::vector<BYTE> ToRgb(const Picture &picture, bool bottomUp)
 
 std::vector<BYTE> OracleRgb(const std::string &hostPath)
 {
-    std::string raw = Capture("/usr/bin/convert '" + hostPath + "' -alpha off -depth 8 rgb:- 2>/dev/null");
+    std::string raw = HostOutput("/usr/bin/convert '" + hostPath + "' -alpha off -depth 8 rgb:- 2>/dev/null");
     return std::vector<BYTE>(raw.begin(), raw.end());
 }
 

@@ -16,8 +16,6 @@ namespace gt {
 const std::string &FixtureDir();
 std::string ReadHostFile(const std::string &hostPath);
 std::u16string Wide(const std::string &text);
-// Runs a shell command; its standard output.
-std::string Capture(const std::string &command);
 
 // "Glimra.dll" as the system loads it.
 class Library {

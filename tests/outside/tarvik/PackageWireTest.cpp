@@ -17,16 +17,7 @@ bool HaveTshark()
 // The command's standard output; its stderr is dropped.
 std::string Output(const std::string &command)
 {
-    std::string out;
-    FILE *pipe = popen((command + " 2>/dev/null </dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return HostOutput(command + " 2>/dev/null");
 }
 
 void PutLe32(std::string &out, uint32_t v)

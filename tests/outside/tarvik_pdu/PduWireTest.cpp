@@ -12,56 +12,14 @@
 
 #include "PduFixtures.h"
 #include "WspPush.h"
+#include "support/MmsPcap.h"
 #include "support/TestDevice.h"
 
 namespace {
 
-bool HaveTshark()
-{
-    return std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") == 0;
-}
-
 std::string Output(const std::string &command)
 {
-    std::string out;
-    FILE *pipe = popen((command + " 2>/dev/null </dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-void PutLe32(std::string &out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
-
-// Records of link type 252 (exported PDU), each handing its PDU to the MMS
-// dissector by its heuristic name.
-std::string Pcap(const std::vector<wsp::Bytes> &pdus)
-{
-    std::string file;
-    PutLe32(file, 0xA1B2C3D4);
-    file += std::string("\x02\x00\x04\x00", 4);
-    PutLe32(file, 0);
-    PutLe32(file, 0);
-    PutLe32(file, 262144);
-    PutLe32(file, 252);
-    for (const wsp::Bytes &pdu : pdus) {
-        const std::string record = std::string("\x00\x0D\x00\x08", 4) + "mmse_wsp" + std::string(4, '\0') +
-                                   std::string(pdu.begin(), pdu.end());
-        PutLe32(file, 0);
-        PutLe32(file, 0);
-        PutLe32(file, uint32_t(record.size()));
-        PutLe32(file, uint32_t(record.size()));
-        file += record;
-    }
-    return file;
+    return HostOutput(command + " 2>/dev/null");
 }
 
 // A hex dump text2pcap reads, one packet per datagram.
@@ -305,7 +263,7 @@ TEST_F(PduWire, EveryKindDissectsToTheEncodedValues)
     std::vector<wsp::Bytes> pdus;
     for (const PduCase &c : cases)
         pdus.push_back(mms::EncodePdu(c.pdu));
-    Write("every.pcap", Pcap(pdus));
+    Write("every.pcap", MmsPcap(pdus));
     const std::string pcap = device.Root() + "/every.pcap";
     const std::vector<Values> packets = Dissect(pcap);
     const std::vector<std::string> pdml = PdmlPackets(Output("tshark -r '" + pcap + "' -T pdml"));

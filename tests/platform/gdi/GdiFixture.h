@@ -117,21 +117,6 @@ inline std::string Describe(const RECT &r)
            std::to_string(r.bottom) + "}";
 }
 
-// The output of a shell command.
-inline std::string Shell(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 // An image file's pixels as ImageMagick reads them.
 struct Image {
     struct Pixel {
@@ -149,7 +134,7 @@ struct Image {
 inline Image ReadImage(const std::string &path)
 {
     Image image;
-    std::istringstream lines(Shell("/usr/bin/convert '" + path + "' -depth 8 txt:- 2>&1"));
+    std::istringstream lines(HostOutput("/usr/bin/convert '" + path + "' -depth 8 txt:- 2>&1"));
     std::string line;
     std::getline(lines, line);  // "# ImageMagick pixel enumeration: W,H,..."
     if (sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d", &image.width, &image.height) != 2)

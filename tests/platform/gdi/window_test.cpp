@@ -177,7 +177,7 @@ TEST_F(Surfaces, TheScreenshotIsAPngOfWhatGdiDrew)
 
     std::string path = Test_GetDevice() + "/shot.png";
     ASSERT_TRUE(Auto_SaveScreenshot(path.c_str()));
-    std::string identified = Shell("/usr/bin/identify '" + path + "' 2>&1");
+    std::string identified = HostOutput("/usr/bin/identify '" + path + "' 2>&1");
     EXPECT_NE(identified.find("PNG 120x90"), std::string::npos) << identified;
 
     Image shot = ReadImage(path);

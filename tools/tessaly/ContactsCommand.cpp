@@ -66,7 +66,7 @@ bool ApplyPattern(I *item, const AddPlan<I> &plan, std::string *error)
     return ApplyPuts(pattern.Get(), plan.pattern, error);
 }
 
-bool AddRecipients(IAppointment *item, const std::vector<RecipientSpec> &recipients, std::string *error)
+bool AddRecipients(IAppointment *item, const std::vector<RecipientDesc> &recipients, std::string *error)
 {
     if (recipients.empty())
         return true;
@@ -75,8 +75,8 @@ bool AddRecipients(IAppointment *item, const std::vector<RecipientSpec> &recipie
         *error = "the store gives no recipient list";
         return false;
     }
-    for (const RecipientSpec &spec : recipients) {
-        Bstr name(spec.name), address(spec.address);
+    for (const RecipientDesc &desc : recipients) {
+        Bstr name(desc.name), address(desc.address);
         ComRef<IRecipient> recipient;
         if (FAILED(list->Add(name.Get(), recipient.Out())) || !recipient ||
             FAILED(recipient->put_Address(address.Get()))) {

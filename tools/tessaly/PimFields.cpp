@@ -321,7 +321,7 @@ std::u16string Trim(const std::u16string &text)
     return text.substr(first, last - first + 1);
 }
 
-bool ParseRecipient(const std::u16string &entry, RecipientSpec *out)
+bool ParseRecipient(const std::u16string &entry, RecipientDesc *out)
 {
     size_t open = entry.find(u'<');
     if (open == std::u16string::npos) {
@@ -358,7 +358,7 @@ bool Fields_ParseDate(const std::string &text, DATE *date)
     return SystemTimeToVariantTime(&time, date) != 0;
 }
 
-bool Fields_ParseRecipients(const std::string &text, std::vector<RecipientSpec> *out)
+bool Fields_ParseRecipients(const std::string &text, std::vector<RecipientDesc> *out)
 {
     std::u16string list = Widen(text);
     size_t start = 0;
@@ -370,7 +370,7 @@ bool Fields_ParseRecipients(const std::string &text, std::vector<RecipientSpec> 
         start = end + 1;
         if (entry.empty())
             continue;
-        RecipientSpec recipient;
+        RecipientDesc recipient;
         if (!ParseRecipient(entry, &recipient))
             return false;
         out->push_back(std::move(recipient));

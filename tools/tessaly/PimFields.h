@@ -17,7 +17,7 @@ struct FieldPut {
     std::function<HRESULT(I *)> put;
 };
 
-struct RecipientSpec {
+struct RecipientDesc {
     std::u16string name;
     std::u16string address;
 };
@@ -28,7 +28,7 @@ template <class I>
 struct AddPlan {
     std::vector<FieldPut<I>> puts;
     std::vector<FieldPut<IRecurrencePattern>> pattern;
-    std::vector<RecipientSpec> recipients;
+    std::vector<RecipientDesc> recipients;
     std::u16string picture;   // device path
     std::u16string ringTone;  // device path
 };
@@ -44,4 +44,4 @@ bool Fields_ParseDate(const std::string &text, DATE *date);
 // "Name <address>;..." (an entry without angle brackets is an address that
 // is its own name); false for an entry that does not close its brackets or
 // has text after them.
-bool Fields_ParseRecipients(const std::string &text, std::vector<RecipientSpec> *out);
+bool Fields_ParseRecipients(const std::string &text, std::vector<RecipientDesc> *out);

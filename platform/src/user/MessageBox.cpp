@@ -49,15 +49,15 @@ private:
     std::vector<TEST_MESSAGE_BOX> m_boxes;
 };
 
-struct ButtonSpec {
+struct ButtonDesc {
     int id;
     const char16_t *label;
 };
 
 // The buttons of a box, left to right; empty for an unknown set.
-std::vector<ButtonSpec> ButtonsOf(UINT type)
+std::vector<ButtonDesc> ButtonsOf(UINT type)
 {
-    constexpr ButtonSpec ok{IDOK, u"OK"}, cancel{IDCANCEL, u"Cancel"}, abort{IDABORT, u"Abort"},
+    constexpr ButtonDesc ok{IDOK, u"OK"}, cancel{IDCANCEL, u"Cancel"}, abort{IDABORT, u"Abort"},
         retry{IDRETRY, u"Retry"}, ignore{IDIGNORE, u"Ignore"}, yes{IDYES, u"Yes"}, no{IDNO, u"No"};
     switch (type & kButtonsMask) {
     case MB_OK:
@@ -167,17 +167,17 @@ private:
 
 // Each button as wide as its label, and at least kButtonMinWidth while the
 // row still fits the screen.
-std::vector<int> ButtonWidths(const Measure &measure, const std::vector<ButtonSpec> &buttons, int room)
+std::vector<int> ButtonWidths(const Measure &measure, const std::vector<ButtonDesc> &buttons, int room)
 {
     int gaps = kButtonGap * int(buttons.size() - 1);
     int least = std::min(kButtonMinWidth, (room - gaps) / int(buttons.size()));
     std::vector<int> widths;
-    for (const ButtonSpec &b : buttons)
+    for (const ButtonDesc &b : buttons)
         widths.push_back(std::max(least, measure.LabelWidth(b.label)));
     return widths;
 }
 
-Layout MakeLayout(const MessageBoxData &data, const std::vector<ButtonSpec> &buttons)
+Layout MakeLayout(const MessageBoxData &data, const std::vector<ButtonDesc> &buttons)
 {
     Measure measure;
     Layout layout;
@@ -253,7 +253,7 @@ private:
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kStaticClass = 0x0082;
 
-TemplateWriter BoxTemplate(const MessageBoxData &data, const std::vector<ButtonSpec> &buttons)
+TemplateWriter BoxTemplate(const MessageBoxData &data, const std::vector<ButtonDesc> &buttons)
 {
     Layout layout = MakeLayout(data, buttons);
     TemplateWriter t;
@@ -310,7 +310,7 @@ INT_PTR MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 extern "C" PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    std::vector<ButtonSpec> buttons = ButtonsOf(type);
+    std::vector<ButtonDesc> buttons = ButtonsOf(type);
     if (buttons.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -320,7 +320,7 @@ extern "C" PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR captio
     data.modal.caption = caption ? std::u16string(caption) : u"Error";
     data.modal.text = text ? std::u16string(text) : std::u16string();
     data.modal.flags = type;
-    for (const ButtonSpec &b : buttons)
+    for (const ButtonDesc &b : buttons)
         data.modal.buttons.push_back({b.id, b.label});
     // A default past the last button falls back to the first.
     size_t index = (type & kDefaultButtonMask) >> 8;

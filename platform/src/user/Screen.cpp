@@ -46,7 +46,7 @@ private:
     ScreenConfig()
     {
         Screen fromEnvironment;
-        if (ParseScreenSpec(getenv("TESSALY_SCREEN"), &fromEnvironment))
+        if (ParseScreenDesc(getenv("TESSALY_SCREEN"), &fromEnvironment))
             m_screen = fromEnvironment;
     }
 
@@ -105,7 +105,7 @@ bool ParseNumber(const char *&p, int *out)
 
 }  // namespace
 
-bool ParseScreenSpec(const char *text, Screen *out)
+bool ParseScreenDesc(const char *text, Screen *out)
 {
     if (!text)
         return false;

@@ -28,7 +28,7 @@ struct Screen {
 
 // "WxH" or "WxH@DPI"; false (out untouched) for anything else or for values
 // outside 1..10000 pixels and 24..1000 DPI.
-PLATFORM_API bool ParseScreenSpec(const char *text, Screen *out);
+PLATFORM_API bool ParseScreenDesc(const char *text, Screen *out);
 PLATFORM_API Screen GetScreen();
 // Sets size and DPI; when they changed, every top-level window of the
 // process gets WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0).

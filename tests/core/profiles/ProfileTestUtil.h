@@ -29,7 +29,7 @@ inline void SetCurrentNetwork(DWORD multiNetwork, DWORD lastScanned)
     Reg_WriteDword(u"\\Security\\RIL", u"LastScannedNetworkType", lastScanned, FALSE, HKEY_LOCAL_MACHINE);
 }
 
-struct ProfileSpec {
+struct ProfileDesc {
     LPCWSTR id;  // empty: the library assigns one
     LPCWSTR name;
     int network;
@@ -39,17 +39,17 @@ struct ProfileSpec {
 };
 
 // Stores a profile through the protocol library; 1 when it was stored.
-inline int StoreProfile(const ProfileSpec &spec, int makeCurrent)
+inline int StoreProfile(const ProfileDesc &desc, int makeCurrent)
 {
     CMm1Config config;
-    if (*spec.id)
-        config.SetProfileId(spec.id);
-    config.SetProfileName(spec.name);
-    config.SetMaxSendSize(spec.maxSendSize);
-    config.SetMaxRecvSize(spec.maxRecvSize);
-    if (spec.connection)
-        config.SetConnectionName(spec.connection);
-    config.m_config.network = static_cast<DWORD>(spec.network);
+    if (*desc.id)
+        config.SetProfileId(desc.id);
+    config.SetProfileName(desc.name);
+    config.SetMaxSendSize(desc.maxSendSize);
+    config.SetMaxRecvSize(desc.maxRecvSize);
+    if (desc.connection)
+        config.SetConnectionName(desc.connection);
+    config.m_config.network = static_cast<DWORD>(desc.network);
     return config.SaveProfile(makeCurrent);
 }
 

@@ -58,9 +58,9 @@ using Dib = std::unique_ptr<PACKED_DIB, DibFreer>;
 
 class GifAnim : public DeviceTest {
 protected:
-    std::u16string Write(const std::string &name, const GifSpec &spec)
+    std::u16string Write(const std::string &name, const GifDesc &desc)
     {
-        device.WriteFile("My Documents/" + name, BuildGif(spec));
+        device.WriteFile("My Documents/" + name, BuildGif(desc));
         return DevicePath(name);
     }
 
@@ -97,10 +97,10 @@ TEST(IndexMap, EntriesRoundAndStopAtTheSourceSize)
 
 TEST_F(GifAnim, FramesGiveTheirDelaysAndTheEndShowsAsError)
 {
-    GifSpec spec = Screen(4, 4, {kRed, kGreen});
-    spec.frames = {SolidFrame(0, 0, 4, 4, 0), SolidFrame(0, 0, 4, 4, 1)};
-    spec.frames[1].delay = 25;
-    const std::u16string path = Write("two.gif", spec);
+    GifDesc desc = Screen(4, 4, {kRed, kGreen});
+    desc.frames = {SolidFrame(0, 0, 4, 4, 0), SolidFrame(0, 0, 4, 4, 1)};
+    desc.frames[1].delay = 25;
+    const std::u16string path = Write("two.gif", desc);
 
     Decoder decoder = Open(path, 10, 10);
     ASSERT_TRUE(decoder);
@@ -123,8 +123,8 @@ TEST_F(GifAnim, FramesGiveTheirDelaysAndTheEndShowsAsError)
     EXPECT_EQ(Gif_DecodeFrame(decoder.get(), -1, nullptr, nullptr), nullptr);
     EXPECT_EQ(Gif_GetDurationMs(path.c_str()), 250);
 
-    spec.frames.resize(1);
-    const std::u16string single = Write("one.gif", spec);
+    desc.frames.resize(1);
+    const std::u16string single = Write("one.gif", desc);
     decoder = Open(single, 10, 10);
     ASSERT_TRUE(decoder);
     EXPECT_NE(Gif_DecodeFrame(decoder.get(), 0, nullptr, nullptr), nullptr);
@@ -140,22 +140,22 @@ TEST_F(GifAnim, FramesComposeAsDisposalAndTransparencyAsk)
         uint32_t rgb;
     };
     // 4 x 4 screens; frame 0 is red all over, the probes look at the last frame.
-    GifFrameSpec full = SolidFrame(0, 0, 4, 4, 0);
-    GifFrameSpec square = SolidFrame(1, 1, 2, 2, 1);   // green
-    GifFrameSpec corner = SolidFrame(0, 0, 1, 1, 2);   // blue
-    GifFrameSpec holes = SolidFrame(0, 0, 4, 4, 1);    // green with index 3 see-through
+    GifFrameDesc full = SolidFrame(0, 0, 4, 4, 0);
+    GifFrameDesc square = SolidFrame(1, 1, 2, 2, 1);   // green
+    GifFrameDesc corner = SolidFrame(0, 0, 1, 1, 2);   // blue
+    GifFrameDesc holes = SolidFrame(0, 0, 4, 4, 1);    // green with index 3 see-through
     holes.transparent = 3;
     holes.pixels[0] = holes.pixels[5] = 3;
-    GifFrameSpec seeThroughFirst = full;
+    GifFrameDesc seeThroughFirst = full;
     seeThroughFirst.transparent = 0;
 
-    auto with = [](GifFrameSpec frame, int disposal) {
+    auto with = [](GifFrameDesc frame, int disposal) {
         frame.disposal = disposal;
         return frame;
     };
     const struct {
         const char *name;
-        std::vector<GifFrameSpec> frames;
+        std::vector<GifFrameDesc> frames;
         std::vector<Probe> probes;
     } cases[] = {
         {"disposal 2 leaves the background",
@@ -176,9 +176,9 @@ TEST_F(GifAnim, FramesComposeAsDisposalAndTransparencyAsk)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        GifSpec spec = Screen(4, 4, {kRed, kGreen, kBlue, kGrey});
-        spec.frames = c.frames;
-        Decoder decoder = Open(Write("compose.gif", spec), 4, 4);
+        GifDesc desc = Screen(4, 4, {kRed, kGreen, kBlue, kGrey});
+        desc.frames = c.frames;
+        Decoder decoder = Open(Write("compose.gif", desc), 4, 4);
         ASSERT_TRUE(decoder);
         PACKED_DIB *frame = nullptr;
         for (int n = 0; n < int(c.frames.size()); n++)
@@ -194,14 +194,14 @@ TEST_F(GifAnim, FramesAreSampledIntoTheShownSize)
     auto indexAt = [](int x, int y) { return uint8_t((x * 7 + y * 13) & 0xFF); };
     for (bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
-        GifSpec spec = Screen(400, 300, RampTable());
-        GifFrameSpec frame = SolidFrame(0, 0, 400, 300, 0);
+        GifDesc desc = Screen(400, 300, RampTable());
+        GifFrameDesc frame = SolidFrame(0, 0, 400, 300, 0);
         frame.interlaced = interlaced;
         for (int y = 0; y < 300; y++)
             for (int x = 0; x < 400; x++)
                 frame.pixels[size_t(y) * 400 + x] = indexAt(x, y);
-        spec.frames = {frame};
-        const std::u16string path = Write("big.gif", spec);
+        desc.frames = {frame};
+        const std::u16string path = Write("big.gif", desc);
 
         SIZE size{100, 100};
         Dib first(Gif_LoadFirstFrame(path.c_str(), &size, kBackground));
@@ -219,7 +219,7 @@ TEST_F(GifAnim, FramesAreSampledIntoTheShownSize)
         EXPECT_EQ(wrong, 0);
     }
     // Never enlarged.
-    GifSpec small = Screen(50, 40, {kRed, kGreen});
+    GifDesc small = Screen(50, 40, {kRed, kGreen});
     small.frames = {SolidFrame(0, 0, 50, 40, 1)};
     SIZE size{0, 0};
     Decoder decoder = Open(Write("small.gif", small), 100, 100, &size);
@@ -237,13 +237,13 @@ TEST_F(GifAnim, FramesAreSampledIntoTheShownSize)
 
 TEST_F(GifAnim, SizeDepthLoopAndFrameCountComeFromTheFile)
 {
-    GifSpec spec = Screen(30, 20, {kRed, kGreen, kBlue, kGrey});   // a 2-bit global table
-    spec.loop = 0;
-    spec.frames = {SolidFrame(0, 0, 30, 20, 0), SolidFrame(2, 2, 5, 5, 1), SolidFrame(0, 0, 1, 1, 2)};
-    spec.frames[0].localTable = RampTable();                // 8 bits on frame 0
-    spec.frames[0].delay = 7;
-    spec.frames[2].delay = 100;
-    const std::u16string path = Write("anim.gif", spec);
+    GifDesc desc = Screen(30, 20, {kRed, kGreen, kBlue, kGrey});   // a 2-bit global table
+    desc.loop = 0;
+    desc.frames = {SolidFrame(0, 0, 30, 20, 0), SolidFrame(2, 2, 5, 5, 1), SolidFrame(0, 0, 1, 1, 2)};
+    desc.frames[0].localTable = RampTable();                // 8 bits on frame 0
+    desc.frames[0].delay = 7;
+    desc.frames[2].delay = 100;
+    const std::u16string path = Write("anim.gif", desc);
 
     SIZE size{};
     int bpp = 0;
@@ -258,9 +258,9 @@ TEST_F(GifAnim, SizeDepthLoopAndFrameCountComeFromTheFile)
     EXPECT_EQ(present, 1);
     EXPECT_EQ(count, 0);
 
-    spec.loop = -1;
-    spec.frames[0].localTable.clear();
-    const std::u16string plain = Write("plain.gif", spec);
+    desc.loop = -1;
+    desc.frames[0].localTable.clear();
+    const std::u16string plain = Write("plain.gif", desc);
     ASSERT_TRUE(Gif_GetImageSize(plain.c_str(), &size, nullptr));
     ASSERT_TRUE(Gif_GetImageSize(plain.c_str(), &size, &bpp));
     EXPECT_EQ(bpp, 2);
@@ -270,9 +270,9 @@ TEST_F(GifAnim, SizeDepthLoopAndFrameCountComeFromTheFile)
 
 TEST_F(GifAnim, UnreadableFilesGiveNothing)
 {
-    GifSpec spec = Screen(8, 8, {kRed, kGreen});
-    spec.frames = {SolidFrame(0, 0, 8, 8, 1)};
-    const std::string good = BuildGif(spec);
+    GifDesc desc = Screen(8, 8, {kRed, kGreen});
+    desc.frames = {SolidFrame(0, 0, 8, 8, 1)};
+    const std::string good = BuildGif(desc);
     const struct {
         const char *name;
         std::string bytes;

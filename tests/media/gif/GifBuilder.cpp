@@ -73,7 +73,7 @@ std::vector<int> RowOrder(int height, bool interlaced)
     return rows;
 }
 
-void PutImageData(std::string &out, const GifFrameSpec &frame)
+void PutImageData(std::string &out, const GifFrameDesc &frame)
 {
     const int clear = 256, end = 257;
     LzwWriter lzw;
@@ -100,7 +100,7 @@ void PutImageData(std::string &out, const GifFrameSpec &frame)
     out += char(0);
 }
 
-void PutFrame(std::string &out, const GifFrameSpec &frame)
+void PutFrame(std::string &out, const GifFrameDesc &frame)
 {
     out += "\x21\xF9\x04";
     out += char((frame.disposal << 2) | (frame.transparent >= 0 ? 1 : 0));
@@ -124,33 +124,33 @@ void PutFrame(std::string &out, const GifFrameSpec &frame)
 
 }  // namespace
 
-std::string BuildGif(const GifSpec &spec)
+std::string BuildGif(const GifDesc &desc)
 {
     std::string out = "GIF89a";
-    PutWord(out, spec.width);
-    PutWord(out, spec.height);
+    PutWord(out, desc.width);
+    PutWord(out, desc.height);
     int packed = 0x70;   // 8 bits of colour resolution
-    if (!spec.globalTable.empty())
-        packed |= 0x80 | (TableBits(spec.globalTable.size()) - 1);
+    if (!desc.globalTable.empty())
+        packed |= 0x80 | (TableBits(desc.globalTable.size()) - 1);
     out += char(packed);
-    out += char(spec.background);
+    out += char(desc.background);
     out += char(0);
-    if (!spec.globalTable.empty())
-        PutTable(out, spec.globalTable);
-    if (spec.loop >= 0) {
+    if (!desc.globalTable.empty())
+        PutTable(out, desc.globalTable);
+    if (desc.loop >= 0) {
         out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
-        PutWord(out, spec.loop);
+        PutWord(out, desc.loop);
         out += char(0);
     }
-    for (const GifFrameSpec &frame : spec.frames)
+    for (const GifFrameDesc &frame : desc.frames)
         PutFrame(out, frame);
     out += char(0x3B);
     return out;
 }
 
-GifFrameSpec SolidFrame(int left, int top, int width, int height, uint8_t index)
+GifFrameDesc SolidFrame(int left, int top, int width, int height, uint8_t index)
 {
-    GifFrameSpec frame;
+    GifFrameDesc frame;
     frame.left = left;
     frame.top = top;
     frame.width = width;
@@ -159,11 +159,11 @@ GifFrameSpec SolidFrame(int left, int top, int width, int height, uint8_t index)
     return frame;
 }
 
-GifSpec Screen(int width, int height, std::vector<uint32_t> globalTable)
+GifDesc Screen(int width, int height, std::vector<uint32_t> globalTable)
 {
-    GifSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.globalTable = std::move(globalTable);
-    return spec;
+    GifDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.globalTable = std::move(globalTable);
+    return desc;
 }

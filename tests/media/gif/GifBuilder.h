@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct GifFrameSpec {
+struct GifFrameDesc {
     int left = 0, top = 0, width = 0, height = 0;
     int delay = 0;                      // 1/100 s
     int disposal = 0;
@@ -16,18 +16,18 @@ struct GifFrameSpec {
     std::vector<uint8_t> pixels;        // width * height indices, top row first
 };
 
-struct GifSpec {
+struct GifDesc {
     int width = 0, height = 0;
     std::vector<uint32_t> globalTable;  // 0xRRGGBB entries; empty: none
     int background = 0;
     int loop = -1;                      // NETSCAPE2.0 count; -1: no loop block
-    std::vector<GifFrameSpec> frames;
+    std::vector<GifFrameDesc> frames;
 };
 
-std::string BuildGif(const GifSpec &spec);
+std::string BuildGif(const GifDesc &desc);
 
 // A screen with its global table and no frames yet.
-GifSpec Screen(int width, int height, std::vector<uint32_t> globalTable);
+GifDesc Screen(int width, int height, std::vector<uint32_t> globalTable);
 
 // A frame of one colour index.
-GifFrameSpec SolidFrame(int left, int top, int width, int height, uint8_t index);
+GifFrameDesc SolidFrame(int left, int top, int width, int height, uint8_t index);

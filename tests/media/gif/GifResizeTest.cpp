@@ -48,28 +48,28 @@ std::vector<std::string> DecodeAll(const std::u16string &path, int boxWidth, int
 
 // Three frames with their own delays, disposals, a local table, a
 // transparent index and an interlaced frame, looping five times.
-GifSpec Animation()
+GifDesc Animation()
 {
-    GifSpec spec = Screen(200, 100, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00});
-    spec.loop = 5;
-    GifFrameSpec first = SolidFrame(0, 0, 200, 100, 0);
+    GifDesc desc = Screen(200, 100, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00});
+    desc.loop = 5;
+    GifFrameDesc first = SolidFrame(0, 0, 200, 100, 0);
     for (int y = 0; y < 100; y++)
         for (int x = 0; x < 200; x++)
             first.pixels[size_t(y) * 200 + x] = uint8_t((x / 3 + y / 5) % 4);
     first.interlaced = true;
     first.delay = 20;
-    GifFrameSpec second = SolidFrame(41, 21, 60, 40, 1);
+    GifFrameDesc second = SolidFrame(41, 21, 60, 40, 1);
     second.localTable = {0x101010, 0x202020, 0x303030, 0x404040, 0x505050};
     second.transparent = 2;
     for (size_t i = 0; i < second.pixels.size(); i += 7)
         second.pixels[i] = 2;
     second.disposal = 2;
     second.delay = 35;
-    GifFrameSpec third = SolidFrame(101, 51, 99, 49, 3);
+    GifFrameDesc third = SolidFrame(101, 51, 99, 49, 3);
     third.disposal = 3;
     third.delay = 0;
-    spec.frames = {first, second, third};
-    return spec;
+    desc.frames = {first, second, third};
+    return desc;
 }
 
 class GifResize : public DeviceTest {};
@@ -117,9 +117,9 @@ TEST_F(GifResize, AnAnimationKeepsItsFramesTimingAndColours)
 
 TEST_F(GifResize, APictureThatFitsIsCopiedByteForByte)
 {
-    GifSpec spec = Screen(50, 50, {0x000000, 0xFFFFFF});
-    spec.frames = {SolidFrame(0, 0, 50, 50, 1)};
-    const std::string bytes = BuildGif(spec);
+    GifDesc desc = Screen(50, 50, {0x000000, 0xFFFFFF});
+    desc.frames = {SolidFrame(0, 0, 50, 50, 1)};
+    const std::string bytes = BuildGif(desc);
     device.WriteFile("My Documents/fits.gif", bytes);
     device.WriteFile("My Documents/copy.gif", "old contents");
     SIZE size{100, 100};

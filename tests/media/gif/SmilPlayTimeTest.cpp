@@ -11,7 +11,7 @@ namespace {
 class SmilPlayTime : public DeviceTest {
 protected:
     // The slide duration imported for a par holding only the GIF.
-    int ImportedDuration(const GifSpec &gif)
+    int ImportedDuration(const GifDesc &gif)
     {
         device.WriteFile("My Documents/msg/anim.gif", BuildGif(gif));
         device.WriteFile("My Documents/msg/mms.smil", "<smil><body><par><img src=\"anim.gif\"/></par></body></smil>");
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(SmilPlayTime, AGifLongerThanTheDefaultSetsTheSlideDuration)
 {
-    GifSpec gif = Screen(4, 4, {0x000000, 0xFFFFFF});
+    GifDesc gif = Screen(4, 4, {0x000000, 0xFFFFFF});
     gif.frames = {SolidFrame(0, 0, 4, 4, 0), SolidFrame(0, 0, 4, 4, 1), SolidFrame(1, 1, 2, 2, 0)};
     gif.frames[0].delay = 150;
     gif.frames[1].delay = 150;

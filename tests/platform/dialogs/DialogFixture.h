@@ -28,7 +28,7 @@ constexpr WORD kButton = 0x0080;
 constexpr WORD kEdit = 0x0081;
 constexpr WORD kStatic = 0x0082;
 
-struct ItemSpec {
+struct ItemDesc {
     DWORD style = WS_VISIBLE;
     short x = 0, y = 0, cx = 40, cy = 14;
     WORD id = 0;
@@ -37,17 +37,17 @@ struct ItemSpec {
     std::vector<BYTE> data;  // the creation data after its size word
 };
 
-inline ItemSpec Button(WORD id, std::u16string text, short x, short y, DWORD style = BS_PUSHBUTTON | WS_TABSTOP)
+inline ItemDesc Button(WORD id, std::u16string text, short x, short y, DWORD style = BS_PUSHBUTTON | WS_TABSTOP)
 {
-    return ItemSpec{DWORD(WS_VISIBLE | style), x, y, 40, 14, id, Field::Ord(kButton), Field::Str(std::move(text)), {}};
+    return ItemDesc{DWORD(WS_VISIBLE | style), x, y, 40, 14, id, Field::Ord(kButton), Field::Str(std::move(text)), {}};
 }
 
-inline ItemSpec Static(WORD id, std::u16string text, short x, short y, short cx, short cy, DWORD style = SS_LEFT)
+inline ItemDesc Static(WORD id, std::u16string text, short x, short y, short cx, short cy, DWORD style = SS_LEFT)
 {
-    return ItemSpec{DWORD(WS_VISIBLE | style), x, y, cx, cy, id, Field::Ord(kStatic), Field::Str(std::move(text)), {}};
+    return ItemDesc{DWORD(WS_VISIBLE | style), x, y, cx, cy, id, Field::Ord(kStatic), Field::Str(std::move(text)), {}};
 }
 
-struct DialogSpec {
+struct DialogDesc {
     DWORD style = WS_POPUP | WS_CAPTION | DS_SETFONT;
     DWORD exStyle = 0;
     short x = 10, y = 10, cx = 120, cy = 80;
@@ -56,7 +56,7 @@ struct DialogSpec {
     std::u16string title = u"Test dialog";
     WORD pointSize = 9;
     std::u16string face = u"Tahoma";
-    std::vector<ItemSpec> items;
+    std::vector<ItemDesc> items;
 };
 
 class Bytes {
@@ -102,22 +102,22 @@ private:
 };
 
 // A classic template; count overrides the item count written.
-inline std::vector<BYTE> BuildTemplate(const DialogSpec &spec, std::optional<WORD> count = std::nullopt)
+inline std::vector<BYTE> BuildTemplate(const DialogDesc &desc, std::optional<WORD> count = std::nullopt)
 {
     Bytes b;
-    b.Dword(spec.style);
-    b.Dword(spec.exStyle);
-    b.Word(count.value_or(WORD(spec.items.size())));
-    for (short v : {spec.x, spec.y, spec.cx, spec.cy})
+    b.Dword(desc.style);
+    b.Dword(desc.exStyle);
+    b.Word(count.value_or(WORD(desc.items.size())));
+    for (short v : {desc.x, desc.y, desc.cx, desc.cy})
         b.Word(WORD(v));
-    b.Put(spec.menu);
-    b.Put(spec.cls);
-    b.Text(spec.title);
-    if (spec.style & DS_SETFONT) {
-        b.Word(spec.pointSize);
-        b.Text(spec.face);
+    b.Put(desc.menu);
+    b.Put(desc.cls);
+    b.Text(desc.title);
+    if (desc.style & DS_SETFONT) {
+        b.Word(desc.pointSize);
+        b.Text(desc.face);
     }
-    for (const ItemSpec &item : spec.items) {
+    for (const ItemDesc &item : desc.items) {
         b.Align(4);
         b.Dword(item.style);
         b.Dword(0);

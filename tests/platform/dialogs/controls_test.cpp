@@ -41,13 +41,13 @@ class Controls : public DialogTest {
 protected:
     // A visible modeless dialog in the middle of the screen whose procedure
     // keeps every message and ends nothing.
-    HWND Show(std::vector<ItemSpec> items, short cy = 80)
+    HWND Show(std::vector<ItemDesc> items, short cy = 80)
     {
-        DialogSpec spec;
-        spec.style |= WS_VISIBLE | DS_CENTER;
-        spec.cy = cy;
-        spec.items = std::move(items);
-        m_bytes = BuildTemplate(spec);
+        DialogDesc desc;
+        desc.style |= WS_VISIBLE | DS_CENTER;
+        desc.cy = cy;
+        desc.items = std::move(items);
+        m_bytes = BuildTemplate(desc);
         if (!g_handler)
             g_handler = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR {
                 return msg == WM_INITDIALOG || msg == WM_COMMAND;

@@ -14,11 +14,11 @@ class Dialogs : public DialogTest {
 protected:
     static std::vector<BYTE> TwoButtons(DWORD extraStyle = 0)
     {
-        DialogSpec spec;
-        spec.style |= extraStyle;
-        spec.items = {Static(1, u"Question?", 4, 4, 100, 10), Button(IDOK, u"OK", 4, 20),
+        DialogDesc desc;
+        desc.style |= extraStyle;
+        desc.items = {Static(1, u"Question?", 4, 4, 100, 10), Button(IDOK, u"OK", 4, 20),
                       Button(IDCANCEL, u"Cancel", 50, 20)};
-        return BuildTemplate(spec);
+        return BuildTemplate(desc);
     }
 
     static AUTO_MODAL_EVENT LastEvent()
@@ -89,10 +89,10 @@ TEST_F(Dialogs, KeysAndCloseGiveTheButtonsCommandsToAPlainDialogProcedure)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogSpec spec;
-        spec.items = {Static(1, u"Text", 4, 4, 60, 10, SS_LEFT | WS_TABSTOP), Button(41, u"Other", 4, 20),
+        DialogDesc desc;
+        desc.items = {Static(1, u"Text", 4, 4, 60, 10, SS_LEFT | WS_TABSTOP), Button(41, u"Other", 4, 20),
                       Button(42, u"Go", 50, 20, WS_TABSTOP | (c.hasDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON))};
-        std::vector<BYTE> bytes = BuildTemplate(spec);
+        std::vector<BYTE> bytes = BuildTemplate(desc);
         Auto_ClearResponders();
         AtFirstIdle([&](const AUTO_MODAL &modal) {
             EXPECT_EQ(GetFocus(), GetDlgItem(modal.hwnd, 1));
@@ -161,12 +161,12 @@ std::vector<int> Commands()
 TEST_F(Dialogs, AModelessDialogWorksThroughIsDialogMessage)
 {
     HWND owner = Create(WS_OVERLAPPED | WS_VISIBLE, {0, 0, 240, 320}, nullptr, 0, 0, u"Main");
-    DialogSpec spec;
-    spec.style |= WS_VISIBLE;
-    spec.items = {Button(41, u"One", 4, 4, WS_TABSTOP | WS_GROUP),
+    DialogDesc desc;
+    desc.style |= WS_VISIBLE;
+    desc.items = {Button(41, u"One", 4, 4, WS_TABSTOP | WS_GROUP),
                   Button(42, u"Two", 4, 20, WS_TABSTOP | BS_DEFPUSHBUTTON),
                   Button(43, u"Three", 4, 36), Static(44, u"Other group", 4, 52, 60, 10, SS_LEFT | WS_GROUP)};
-    std::vector<BYTE> bytes = BuildTemplate(spec);
+    std::vector<BYTE> bytes = BuildTemplate(desc);
     g_handler = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG || msg == WM_COMMAND; };
     HWND dlg = Modeless(bytes, owner);
     auto item = [&](int id) { return GetDlgItem(dlg, id); };
@@ -251,13 +251,13 @@ TEST_F(Dialogs, TheDialogProcedureAnswersThroughMsgResultOrDirectly)
 
 TEST_F(Dialogs, TheAutomationSeesADialogByItsControlsAndCancelsItByDefault)
 {
-    DialogSpec spec;
-    spec.title = u"Choose";
-    spec.items = {Static(1, u"Pick one", 4, 4, 100, 10), Static(2, u"or not", 4, 14, 100, 10),
+    DialogDesc desc;
+    desc.title = u"Choose";
+    desc.items = {Static(1, u"Pick one", 4, 4, 100, 10), Static(2, u"or not", 4, 14, 100, 10),
                   Button(40698, u"&Retrieve", 4, 30, WS_TABSTOP | BS_DEFPUSHBUTTON), Button(40699, u"&Keep", 50, 30),
                   Button(40700, u"Hidden", 50, 50, BS_PUSHBUTTON)};
-    spec.items.back().style &= ~DWORD(WS_VISIBLE);
-    std::vector<BYTE> bytes = BuildTemplate(spec);
+    desc.items.back().style &= ~DWORD(WS_VISIBLE);
+    std::vector<BYTE> bytes = BuildTemplate(desc);
 
     AUTO_MODAL seen{};
     Auto_AddResponder([&](const AUTO_MODAL &modal) {

@@ -98,18 +98,18 @@ protected:
 
 TEST_F(Templates, OrdinalAndTextFieldsTheFontAndCreationDataReachTheWindows)
 {
-    DialogSpec spec;
-    spec.style |= WS_VISIBLE;
-    spec.menu = Field::Str(u"MainMenu");
-    spec.cls = Field::Str(u"OwnDialog");
-    spec.title = u"Fields";
-    spec.items = {
+    DialogDesc desc;
+    desc.style |= WS_VISIBLE;
+    desc.menu = Field::Str(u"MainMenu");
+    desc.cls = Field::Str(u"OwnDialog");
+    desc.title = u"Fields";
+    desc.items = {
         Static(100, u"Label", 4, 4, 60, 10),
         Button(IDOK, u"&Go", 4, 20),
-        ItemSpec{WS_VISIBLE, 50, 20, 30, 10, 102, Field::Str(u"DlgProbe"), Field::Ord(0x1234), {1, 2, 3, 4}},
-        ItemSpec{WS_VISIBLE, 50, 40, 30, 10, 103, Field::Str(u"dlgprobe"), Field::Str(u"Named"), {}},
+        ItemDesc{WS_VISIBLE, 50, 20, 30, 10, 102, Field::Str(u"DlgProbe"), Field::Ord(0x1234), {1, 2, 3, 4}},
+        ItemDesc{WS_VISIBLE, 50, 40, 30, 10, 103, Field::Str(u"dlgprobe"), Field::Str(u"Named"), {}},
     };
-    std::vector<BYTE> bytes = BuildTemplate(spec);
+    std::vector<BYTE> bytes = BuildTemplate(desc);
     HWND dlg = Modeless(bytes);
     ASSERT_NE(dlg, nullptr);
 
@@ -147,19 +147,19 @@ TEST_F(Templates, OrdinalAndTextFieldsTheFontAndCreationDataReachTheWindows)
 
 TEST_F(Templates, CreationDataArrivesWithItsSizeWord)
 {
-    DialogSpec spec;
-    spec.items = {ItemSpec{WS_VISIBLE, 0, 0, 30, 10, 7, Field::Str(u"DlgProbe"), Field::Str(u"x"), {9, 8, 7}}};
-    std::vector<BYTE> bytes = BuildTemplate(spec);
+    DialogDesc desc;
+    desc.items = {ItemDesc{WS_VISIBLE, 0, 0, 30, 10, 7, Field::Str(u"DlgProbe"), Field::Str(u"x"), {9, 8, 7}}};
+    std::vector<BYTE> bytes = BuildTemplate(desc);
     Modeless(bytes);
     EXPECT_EQ(g_creationData, (std::vector<BYTE>{5, 0, 9, 8, 7}));
 }
 
 TEST_F(Templates, WithoutAFontTheSystemFontServesTheControls)
 {
-    DialogSpec spec;
-    spec.style = WS_POPUP | WS_VISIBLE;
-    spec.items = {ItemSpec{WS_VISIBLE, 0, 0, 30, 10, 7, Field::Str(u"DlgProbe"), Field::Str(u"x"), {}}};
-    std::vector<BYTE> bytes = BuildTemplate(spec);
+    DialogDesc desc;
+    desc.style = WS_POPUP | WS_VISIBLE;
+    desc.items = {ItemDesc{WS_VISIBLE, 0, 0, 30, 10, 7, Field::Str(u"DlgProbe"), Field::Str(u"x"), {}}};
+    std::vector<BYTE> bytes = BuildTemplate(desc);
     HWND dlg = Modeless(bytes);
     auto system = HFONT(GetStockObject(SYSTEM_FONT));
     EXPECT_EQ(HFONT(SendMessageW(dlg, WM_GETFONT, 0, 0)), system);
@@ -186,14 +186,14 @@ TEST_F(Templates, ControlsSitAtTheirMapDialogRectPlaces)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogSpec spec;
-        spec.style = c.style | WS_VISIBLE;
-        spec.x = 7;
-        spec.y = 5;
-        spec.cx = 101;
-        spec.cy = 61;
-        spec.items = {Static(1, u"Text", 3, 5, 97, 21), Button(2, u"OK", 31, 43)};
-        std::vector<BYTE> bytes = BuildTemplate(spec);
+        DialogDesc desc;
+        desc.style = c.style | WS_VISIBLE;
+        desc.x = 7;
+        desc.y = 5;
+        desc.cx = 101;
+        desc.cy = 61;
+        desc.items = {Static(1, u"Text", 3, 5, 97, 21), Button(2, u"OK", 31, 43)};
+        std::vector<BYTE> bytes = BuildTemplate(desc);
         HWND dlg = Modeless(bytes, owner);
         ASSERT_NE(dlg, nullptr);
         SIZE base = ExpectedBaseUnits(c.font);
@@ -202,19 +202,19 @@ TEST_F(Templates, ControlsSitAtTheirMapDialogRectPlaces)
         RECT units{3, 5, 100, 26};
         ASSERT_TRUE(MapDialogRect(dlg, &units));
         EXPECT_TRUE(SameRect(units, ExpectedPixels({3, 5, 100, 26}, base)));
-        for (const ItemSpec &item : spec.items) {
+        for (const ItemDesc &item : desc.items) {
             RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
             MapDialogRect(dlg, &r);
             EXPECT_TRUE(SameRect(PlaceInParent(GetDlgItem(dlg, item.id)), r)) << item.id;
         }
         RECT client{};
         GetClientRect(dlg, &client);
-        RECT size{0, 0, spec.cx, spec.cy};
+        RECT size{0, 0, desc.cx, desc.cy};
         MapDialogRect(dlg, &size);
         EXPECT_TRUE(SameRect(client, size));
 
         RECT window = Auto_GetRect(dlg);
-        POINT expected{Round(spec.x, base.cx, 4), Round(spec.y, base.cy, 8)};
+        POINT expected{Round(desc.x, base.cx, 4), Round(desc.y, base.cy, 8)};
         if ((c.style & DS_CENTER) && !(c.style & WS_CHILD)) {
             expected = POINT{(GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2,
                              (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2};
@@ -233,11 +233,11 @@ TEST_F(Templates, ControlsSitAtTheirMapDialogRectPlaces)
 
 TEST_F(Templates, InitDialogGetsTheFirstTabStopAndTheParameterButNeverCreate)
 {
-    DialogSpec spec;
-    spec.style |= WS_VISIBLE;
-    spec.items = {Static(1, u"Text", 0, 0, 40, 10), Button(10, u"Off", 0, 12, BS_PUSHBUTTON),
+    DialogDesc desc;
+    desc.style |= WS_VISIBLE;
+    desc.items = {Static(1, u"Text", 0, 0, 40, 10), Button(10, u"Off", 0, 12, BS_PUSHBUTTON),
                   Button(11, u"One", 0, 28), Button(12, u"Two", 0, 44)};
-    std::vector<BYTE> bytes = BuildTemplate(spec);
+    std::vector<BYTE> bytes = BuildTemplate(desc);
     for (bool focusFirst : {true, false}) {
         SCOPED_TRACE(focusFirst);
         g_seen.Clear();
@@ -340,23 +340,23 @@ std::vector<BYTE> Truncated(std::vector<BYTE> bytes, size_t drop)
 
 TEST_F(Templates, MalformedTemplatesInAnImageAreRefusedWithinTheirResource)
 {
-    DialogSpec plain;
+    DialogDesc plain;
     plain.style = WS_POPUP;
     plain.title = u"";
     plain.items = {Static(1, u"A", 0, 0, 20, 10)};
     std::vector<BYTE> one = BuildTemplate(plain);
     ASSERT_EQ(one.size() % 4, 0u);
 
-    DialogSpec titled = plain;
+    DialogDesc titled = plain;
     titled.items.clear();
     titled.title = u"Title";
-    DialogSpec withFont;
+    DialogDesc withFont;
     withFont.items.clear();
-    DialogSpec edit = plain;
+    DialogDesc edit = plain;
     edit.items[0].cls = Field::Ord(kEdit);
-    DialogSpec ownDialogClass = plain;
+    DialogDesc ownDialogClass = plain;
     ownDialogClass.cls = Field::Ord(0x0081);
-    DialogSpec withData = plain;
+    DialogDesc withData = plain;
     withData.items[0].data = {1, 2};
 
     std::vector<BYTE> oddSize = BuildTemplate(withData);
@@ -414,18 +414,18 @@ TEST_F(Templates, ControlsThatCannotBeMadeFailTheDialogWithoutAWindowLeft)
 {
     struct Case {
         const char *name;
-        ItemSpec item;
+        ItemDesc item;
     } cases[] = {
         {"check box", Button(5, u"Check", 0, 0, BS_CHECKBOX)},
         {"icon", Static(5, u"", 0, 0, 10, 10, SS_ICON)},
-        {"unregistered class", ItemSpec{WS_VISIBLE, 0, 0, 10, 10, 5, Field::Str(u"NoSuchClass"), Field::Str(u""), {}}},
+        {"unregistered class", ItemDesc{WS_VISIBLE, 0, 0, 10, 10, 5, Field::Str(u"NoSuchClass"), Field::Str(u""), {}}},
     };
     int before = WindowsOfThisThread();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogSpec spec;
-        spec.items = {Button(IDOK, u"OK", 0, 20), c.item};
-        std::vector<BYTE> bytes = BuildTemplate(spec);
+        DialogDesc desc;
+        desc.items = {Button(IDOK, u"OK", 0, 20), c.item};
+        std::vector<BYTE> bytes = BuildTemplate(desc);
         EXPECT_EQ(Run(bytes), -1);
         EXPECT_EQ(WindowsOfThisThread(), before);
         EXPECT_EQ(FindWindowW(u"Dialog", nullptr), nullptr);

@@ -14,7 +14,7 @@ using plat::wm::Screen;
 
 class ScreenAndGeometry : public WmTest {};
 
-TEST(ScreenSpec, ParsesSizeAndOptionalDpi)
+TEST(ScreenDesc, ParsesSizeAndOptionalDpi)
 {
     struct Case {
         const char *text;
@@ -29,7 +29,7 @@ TEST(ScreenSpec, ParsesSizeAndOptionalDpi)
     };
     for (const Case &c : cases) {
         Screen s{1, 2, 3};
-        EXPECT_EQ(plat::wm::ParseScreenSpec(c.text, &s), c.ok) << c.text;
+        EXPECT_EQ(plat::wm::ParseScreenDesc(c.text, &s), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(s.width, c.width) << c.text;
             EXPECT_EQ(s.height, c.height) << c.text;
@@ -39,14 +39,14 @@ TEST(ScreenSpec, ParsesSizeAndOptionalDpi)
         }
     }
     Screen untouched{1, 2, 3};
-    EXPECT_FALSE(plat::wm::ParseScreenSpec(nullptr, &untouched));
+    EXPECT_FALSE(plat::wm::ParseScreenDesc(nullptr, &untouched));
 }
 
 // Run by the next test in a child process with TESSALY_SCREEN set.
 TEST(ScreenFromEnvironment, ChildSeesTheScreenItWasStartedWith)
 {
-    const char *spec = getenv("TESSALY_SCREEN");
-    if (!spec)
+    const char *desc = getenv("TESSALY_SCREEN");
+    if (!desc)
         GTEST_SKIP() << "runs inside ScreenFromEnvironment.IsReadAtProcessStart";
     Screen s = plat::wm::GetScreen();
     EXPECT_EQ(s.width, 480);

@@ -21,7 +21,9 @@ function(tessaly_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${T_UNPARSED_ARGUMENTS})
-  set(properties TIMEOUT 300)
+  # fontconfig keeps its caches to the end of the process, which LeakSanitizer
+  # reports; that is the one suppression.
+  set(properties TIMEOUT 300 ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   if(T_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()

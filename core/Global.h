@@ -60,6 +60,17 @@ public:
     // "Engine.dll", loaded on first call and kept until UnloadEngineModule.
     CORE_EXPORT static HINSTANCE GetEngineDll();
     CORE_EXPORT static BOOL UnloadEngineModule();
+    // The shared audio, notification-audio and video engine instances, made
+    // and initialised on first use; null when that fails. They live with the
+    // engine binding in the media library.
+    CORE_EXPORT static QVR_AudioEngine *InitAudioInstance();
+    CORE_EXPORT static QVR_AudioEngine *InitAudioNotifyInstance();
+    CORE_EXPORT static QVR_VideoEngine *InitVideoInstance();
+    // Release and delete the instance; "Engine.dll" is freed with the last
+    // of the three. Always 1.
+    CORE_EXPORT static BOOL UninitAudioInstance();
+    CORE_EXPORT static BOOL UninitAudioNotifyInstance();
+    CORE_EXPORT static BOOL UninitVideoInstance();
     // 1 when "Wininet.Dll" is (or gets) loaded, with its URL entry points
     // bound as far as it has them; 0 when it cannot be loaded.
     CORE_EXPORT static BOOL LoadWinINet();

@@ -1,20 +1,41 @@
 #include "store/SmilMeasure.h"
 
+#include "core/Global.h"
 #include "media/GifAnim.h"
+#include "media/MediaEngine.h"
+#include "store/DrmParts.h"
 
-// GIF play times come from the picture codec. This build carries no media
-// engine yet, so sounds and videos are not measured: exactly what a device
-// without that library answers, and the import falls back to the default
-// slide duration.
+namespace {
 
-LONG SmilMeasure_SoundLength(LPCWSTR)
+// Measuring a protected file must never use up one of its counts.
+void PrepareDrmRequest(LPCWSTR path)
 {
-    return SMIL_NO_MEASUREMENT;
+    if (Drm_CheckFile(path, FALSE, nullptr) != DRM_CHECK_NONE)
+        Drm_SetOpenOptions(FALSE, nullptr, FALSE);
 }
 
-LONG SmilMeasure_VideoLength(LPCWSTR)
+}  // namespace
+
+LONG SmilMeasure_SoundLength(LPCWSTR path)
 {
-    return SMIL_NO_MEASUREMENT;
+    QVR_AudioEngine *engine = QVR_Global::InitAudioInstance();
+    if (!engine)
+        return SMIL_NO_MEASUREMENT;
+    PrepareDrmRequest(path);
+    int ms = engine->GetAudioFileDuration(path);
+    return ms < 0 ? SMIL_NO_MEASUREMENT : ms;
+}
+
+LONG SmilMeasure_VideoLength(LPCWSTR path)
+{
+    QVR_VideoEngine *engine = QVR_Global::InitVideoInstance();
+    if (!engine)
+        return SMIL_NO_MEASUREMENT;
+    PrepareDrmRequest(path);
+    int ms = 0;
+    if (!engine->GetVideoInfo(path, nullptr, nullptr, &ms, 0))
+        return SMIL_NO_MEASUREMENT;
+    return ms;
 }
 
 LONG SmilMeasure_GifPlayTime(LPCWSTR path)

@@ -1,6 +1,6 @@
 // Received presentations turned into slides: the layout in percent, parts
 // found by their references, what a par may hold, and the slide durations
-// when no media library is installed.
+// of media that cannot be measured.
 #include <gtest/gtest.h>
 
 #include <iterator>

@@ -1,0 +1,104 @@
+// The shared instances over the real engine: the SMIL import's sound and
+// video lengths, and a first frame through the instance's callback table.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/Global.h"
+#include "media/MediaEngine.h"
+#include "store/SmilImport.h"
+#include "store/smil/ContentBuilder.h"
+#include "support/TestDevice.h"
+
+namespace {
+
+constexpr LPCWSTR kFolder = u"\\My Documents\\msg\\";
+
+// A PCM WAV of `ms` milliseconds of silence, 8 kHz, 8-bit, mono.
+std::string Wav(int ms) {
+    uint32_t data = static_cast<uint32_t>(8 * ms);
+    std::string file;
+    auto put = [&file](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    file += "RIFF";
+    put(36 + data, 4);
+    file += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);      // PCM
+    put(1, 2);      // mono
+    put(8000, 4);
+    put(8000, 4);   // bytes a second
+    put(1, 2);      // block
+    put(8, 2);      // bits
+    file += "data";
+    put(data, 4);
+    file.append(data, '\x80');
+    return file;
+}
+
+// A 2 s 176 x 144 3GP made by the ffmpeg program.
+std::string TwoSecondVideo() {
+    std::string path = std::filesystem::temp_directory_path() / ("engine-binding-" + std::to_string(getpid()) + ".3gp");
+    std::string command = "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=176x144:rate=15:duration=2 "
+                          "-c:v mpeg4 " + path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::filesystem::remove(path);
+    return bytes.str();
+}
+
+class RealEngine : public DeviceTest {
+protected:
+    void TearDown() override {
+        QVR_Global::UninitAudioInstance();
+        QVR_Global::UninitVideoInstance();
+        QVR_Global::DestroyGlobal();
+    }
+
+    int ImportedDuration(const std::string &par) {
+        device.WriteFile("My Documents/msg/mms.smil", "<smil><head></head><body>" + par + "</body></smil>");
+        CMsgContent &c = built.content;
+        c.Clear(FALSE);
+        BOOL pushMail = FALSE;
+        if (!Smil_ImportToSlides(u"\\My Documents\\msg\\mms.smil", &c, &c.m_slides, &c.m_parts, &pushMail, kFolder))
+            return -1;
+        LIST_NODE *node = c.m_slides.FindIndex(0);
+        return node ? static_cast<MMS_SLIDE *>(node->data)->duration : -1;
+    }
+
+    ContentBuilder built;
+};
+
+TEST_F(RealEngine, SmilParWithoutDurationTakesTheMeasuredLengths) {
+    device.WriteFile("My Documents/msg/a.wav", Wav(7000));
+    device.WriteFile("My Documents/msg/a.3gp", TwoSecondVideo());
+    built.Part(u"a.wav", MEDIA_TYPE_WAV)->contentLocation = u"a.wav";
+    built.Part(u"a.3gp", MEDIA_TYPE_3GPP)->contentLocation = u"a.3gp";
+    EXPECT_EQ(ImportedDuration("<par><audio src=\"a.wav\"/></par>"), 7000);
+    EXPECT_EQ(ImportedDuration("<par><audio src=\"a.wav\" begin=\"1s\"/></par>"), 8000);
+    // The default duration still wins over a shorter video.
+    EXPECT_EQ(ImportedDuration("<par><video src=\"a.3gp\" begin=\"3s\"/></par>"), 5000);
+}
+
+TEST_F(RealEngine, FirstFrameThroughTheVideoInstance) {
+    device.WriteFile("My Documents/a.3gp", TwoSecondVideo());
+    QVR_VideoEngine *video = QVR_Global::InitVideoInstance();
+    ASSERT_NE(video, nullptr);
+    int box[2] = {88, 72};
+    PACKED_DIB *dib = video->LoadFirstFrame(u"\\My Documents\\a.3gp", box);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->header.biWidth, 88);
+    EXPECT_EQ(dib->header.biHeight, 72);
+    Image_FreeDib(dib);
+    int width = 0, height = 0;
+    EXPECT_EQ(video->GetVideoInfo(u"\\My Documents\\a.3gp", &width, &height, nullptr, 0), 1);
+    EXPECT_EQ(width * 1000 + height, 176144);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The engine loaded through the platform's loader, an instance of it with a
+// chosen callback table, and the media files its tests read, made once per
+// run with opencore-amrnb and the ffmpeg program.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "media/MediaEngine.h"
+#include "support/TestDevice.h"
+
+class EngineLibrary {
+public:
+    // Loaded once for the whole program, as a host keeps it.
+    static const EngineLibrary &Shared();
+    EngineLibrary();
+    ~EngineLibrary();
+    EngineLibrary(const EngineLibrary &) = delete;
+    EngineLibrary &operator=(const EngineLibrary &) = delete;
+
+    bool Loaded() const { return m_module != nullptr; }
+    template <typename T>
+    T Entry(LPCWSTR name) const {
+        return reinterpret_cast<T>(reinterpret_cast<void *>(GetProcAddressW(m_module, name)));
+    }
+
+private:
+    HMODULE m_module;
+};
+
+// One initialised instance; released through "UnInit" on destruction.
+class EngineInstance {
+public:
+    EngineInstance(const EngineLibrary &library, bool video, const ENGINE_CALLBACKS &callbacks);
+    ~EngineInstance();
+    EngineInstance(const EngineInstance &) = delete;
+    EngineInstance &operator=(const EngineInstance &) = delete;
+
+    int Duration(LPCWSTR path) const;
+    int Load(LPCWSTR path) const;
+    int Unload() const;
+    int Info(LPCWSTR path, int *width, int *height, int *duration) const;
+    PACKED_DIB *FirstFrame(LPCWSTR path, int boxWidth, int boxHeight) const;
+
+private:
+    const EngineLibrary &m_library;
+    bool m_video;
+    ULONG_PTR m_handle = 0;
+};
+
+// The callback table a video instance gets from the core, without DRM.
+ENGINE_CALLBACKS VideoCallbacks();
+
+// Media files by name ("one_second.amr", "two_seconds.3gp", ...), made once.
+class MediaFixtures {
+public:
+    static const std::string &Bytes(const std::string &name);
+    // Host folder holding them, for comparisons with the ffmpeg program.
+    static const std::string &Folder();
+};
+
+// A 1 s raw AMR-NB file: 50 frames of MR122 from opencore-amrnb.
+std::string MakeAmrSecond();
+// A format-0 MIDI file of `quarters` quarter notes at 120 bpm, then the rest
+// at the given tempo (microseconds a quarter) for as many quarters again.
+std::string MakeMidi(int quarters, int secondTempo, int ticksPerQuarter);

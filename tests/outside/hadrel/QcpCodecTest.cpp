@@ -19,9 +19,9 @@ TEST_F(QcpCodecTest, ReportsTheReadersCodec)
         int expected;
     } cases[] = {{QcpCodec::Evrc, 48}, {QcpCodec::Qcelp1, 32}, {QcpCodec::Qcelp2, 32}, {QcpCodec::Smv, 64}};
     for (const auto &c : cases) {
-        QcpSpec spec;
-        spec.codec = c.codec;
-        device.WriteFile("My Documents/voice.qcp", MakeQcp(spec));
+        QcpDesc desc;
+        desc.codec = c.codec;
+        device.WriteFile("My Documents/voice.qcp", MakeQcp(desc));
         EXPECT_EQ(Qcp_GetCodec(u"\\My Documents\\voice.qcp"), c.expected) << static_cast<int>(c.codec);
     }
 }

@@ -28,18 +28,18 @@ std::string GuidBytes(QcpCodec codec)
     return std::string(16, '\x11');
 }
 
-std::string FormatBody(const QcpSpec &spec)
+std::string FormatBody(const QcpDesc &desc)
 {
     std::string body;
     PutLe(&body, 1, 1);  // major version
     PutLe(&body, 0, 1);  // minor version
-    body += GuidBytes(spec.codec);
+    body += GuidBytes(desc.codec);
     PutLe(&body, 1, 2);  // codec version
     std::string name = "test codec";
     name.resize(80, '\0');
     body += name;
     PutLe(&body, 8500, 2);             // average bit rate
-    PutLe(&body, spec.packetSize, 2);  // packet size
+    PutLe(&body, desc.packetSize, 2);  // packet size
     PutLe(&body, 160, 2);              // block size
     PutLe(&body, 8000, 2);             // sampling rate
     PutLe(&body, 16, 2);               // sample size
@@ -60,16 +60,16 @@ std::string RiffChunk(const char *tag, const std::string &body)
     return chunk;
 }
 
-std::string MakeQcp(const QcpSpec &spec)
+std::string MakeQcp(const QcpDesc &desc)
 {
-    std::string chunks = spec.extraChunk + RiffChunk("fmt ", FormatBody(spec));
-    if (spec.vratPackets) {
+    std::string chunks = desc.extraChunk + RiffChunk("fmt ", FormatBody(desc));
+    if (desc.vratPackets) {
         std::string vrat;
         PutLe(&vrat, 1, 4);
-        PutLe(&vrat, *spec.vratPackets, 4);
+        PutLe(&vrat, *desc.vratPackets, 4);
         chunks += RiffChunk("vrat", vrat);
     }
-    chunks += RiffChunk("data", std::string(spec.dataBytes, '\x5A'));
+    chunks += RiffChunk("data", std::string(desc.dataBytes, '\x5A'));
     std::string file = "RIFF";
     PutLe(&file, static_cast<uint32_t>(chunks.size() + 4), 4);
     return file + "QLCM" + chunks;

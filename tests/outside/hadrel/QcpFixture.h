@@ -8,7 +8,7 @@
 
 enum class QcpCodec { Qcelp1, Qcelp2, Evrc, Smv, Unknown };
 
-struct QcpSpec {
+struct QcpDesc {
     QcpCodec codec = QcpCodec::Evrc;
     uint16_t packetSize = 23;
     std::optional<uint32_t> vratPackets;  // a "vrat" chunk with this count
@@ -16,6 +16,6 @@ struct QcpSpec {
     std::string extraChunk;  // a whole chunk placed before "fmt ", when given
 };
 
-std::string MakeQcp(const QcpSpec &spec);
+std::string MakeQcp(const QcpDesc &desc);
 // A chunk: tag, little-endian size, body, and a pad byte for an odd body.
 std::string RiffChunk(const char *tag, const std::string &body);

@@ -72,7 +72,7 @@ TEST_F(QcpReaderTest, DetailsFollowTheCodecAndThePacketCount)
 {
     struct Case {
         const char *name;
-        QcpSpec spec;
+        QcpDesc desc;
         uint32_t codec, packets;
     };
     const Case cases[] = {
@@ -88,7 +88,7 @@ TEST_F(QcpReaderTest, DetailsFollowTheCodecAndThePacketCount)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HADREL_MEDIA_DETAILS details{};
-        ASSERT_EQ(Read(MakeQcp(c.spec), &details), HADREL_OK);
+        ASSERT_EQ(Read(MakeQcp(c.desc), &details), HADREL_OK);
         EXPECT_EQ(details.codec, c.codec);
         EXPECT_EQ(details.packetCount, c.packets);
         EXPECT_EQ(details.durationMs, c.packets * 20);

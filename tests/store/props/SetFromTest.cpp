@@ -2,10 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "core/ContactFinder.h"
-#include "platform/comref.h"
-#include "platform/pim.h"
 #include "store/MsgProps.h"
+#include "store/session/ContactsFixture.h"
 #include "store/session/StoreFixture.h"
 
 namespace {
@@ -16,42 +14,17 @@ protected:
     {
         StoreTest::SetUp();
         ASSERT_NE(nullptr, m_session.store);
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                         m_app.OutVoid()));
-        ASSERT_EQ(S_OK, m_app->Logon(nullptr));
-        AddContact(u"Lee, Ann", u"5551234567");
-
-        QVR_Global *global = QVR_Global::GetGlobal();
-        global->m_strSuffix[0] = u" (phone)";
-        global->m_strSuffix[1] = u" (e-mail)";
-        global->m_pContactHelper = new CContactFinder;
-        ASSERT_TRUE(global->m_pContactHelper->Init());
+        ASSERT_NO_FATAL_FAILURE(m_contacts.Open());
+        ASSERT_NO_FATAL_FAILURE(m_contacts.Add(u"Lee, Ann", u"5551234567"));
+        ASSERT_NO_FATAL_FAILURE(m_contacts.StartFinder());
     }
     void TearDown() override
     {
-        if (QVR_Global *global = QVR_Global::GetGlobal()) {
-            delete global->m_pContactHelper;
-            global->m_pContactHelper = nullptr;
-        }
-        if (m_app) {
-            m_app->Logoff();
-            m_app.Reset();
-        }
+        m_contacts.Close();
         StoreTest::TearDown();
     }
 
-    void AddContact(const char16_t *fileAs, const char16_t *mobile)
-    {
-        ComRef<IDispatch> item;
-        ASSERT_EQ(S_OK, m_app->CreateItem(PIM_ITEM_CONTACT, item.Out()));
-        ComRef<IContact> contact = item.As<IContact>(IID_IContact);
-        ASSERT_TRUE(contact);
-        ASSERT_EQ(S_OK, contact->put_FileAs(Bstr(fileAs)));
-        ASSERT_EQ(S_OK, contact->put_MobileTelephoneNumber(Bstr(mobile)));
-        ASSERT_EQ(S_OK, contact->Save());
-    }
-
-    ComRef<IPOutlookApp2> m_app;
+    TestContacts m_contacts;
 };
 
 TEST_F(SetFromTest, SenderNameIsTheContactsAndFromStaysAsGiven)

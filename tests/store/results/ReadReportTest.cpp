@@ -3,10 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "core/ContactFinder.h"
 #include "core/Global.h"
-#include "platform/pim.h"
 #include "store/results/ResultsFixture.h"
+#include "store/session/ContactsFixture.h"
 
 namespace results {
 namespace {
@@ -46,33 +45,13 @@ protected:
         ResultsTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PimApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                         m_app.OutVoid()));
-        ASSERT_EQ(S_OK, m_app->Logon(nullptr));
-        ComRef<IDispatch> item;
-        ASSERT_EQ(S_OK, m_app->CreateItem(PIM_ITEM_CONTACT, item.Out()));
-        ComRef<IContact> contact = item.As<IContact>(IID_IContact);
-        ASSERT_TRUE(contact);
-        ASSERT_EQ(S_OK, contact->put_FileAs(Bstr(u"Lee, Ann")));
-        ASSERT_EQ(S_OK, contact->put_MobileTelephoneNumber(Bstr(u"5551234567")));
-        ASSERT_EQ(S_OK, contact->Save());
-
-        QVR_Global *global = QVR_Global::GetGlobal();
-        global->m_strSuffix[0] = u" (phone)";
-        global->m_strSuffix[1] = u" (e-mail)";
-        global->m_pContactHelper = new CContactFinder;
-        ASSERT_TRUE(global->m_pContactHelper->Init());
+        ASSERT_NO_FATAL_FAILURE(m_contacts.Open());
+        ASSERT_NO_FATAL_FAILURE(m_contacts.Add(u"Lee, Ann", u"5551234567"));
+        ASSERT_NO_FATAL_FAILURE(m_contacts.StartFinder());
     }
     void TearDown() override
     {
-        if (QVR_Global *global = QVR_Global::GetGlobal()) {
-            delete global->m_pContactHelper;
-            global->m_pContactHelper = nullptr;
-        }
-        if (m_app) {
-            m_app->Logoff();
-            m_app.Reset();
-        }
+        m_contacts.Close();
         ResultsTest::TearDown();
     }
     void NewMessage() override
@@ -94,7 +73,7 @@ protected:
                 DWORD(Long(PR_MMS_DATE)), Seconds(PR_MMS_TIMESTAMP), Seconds(PR_MESSAGE_DELIVERY_TIME)};
     }
 
-    ComRef<IPOutlookApp2> m_app;
+    TestContacts m_contacts;
 };
 
 TEST_F(ReadReportTest, FillsTheEntryFromTheRecord)

@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev 
             imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
             libjpeg62-turbo-dev libgif-dev libexif-dev \
             libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libopencore-amrnb-dev librsvg2-dev \
-            libcairo2-dev zlib1g-dev ffmpeg
+            libcairo2-dev zlib1g-dev ffmpeg libcurl4-openssl-dev libmicrohttpd-dev
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test demo release clean

@@ -10,6 +10,25 @@ void Mm1_CloseSession(void *session);
 int Mm1_SetNetwork(void *session, int network);
 void *Mm1_GetStatusText(void *session);
 
+// MM1 transactions (job calls -1 and parses 0 when the library or the entry
+// is missing). Out texts and record pointers belong to the session until its
+// next transaction or parse, or its close.
+int Mm1_Send(void *session, LPCWSTR packagePath, const MM1_SEND_INFO *info, char **messageId);
+int Mm1_NotifyResponse(void *session, const char *contentLocation, const char *transactionId);
+int Mm1_NotifyReject(void *session, const char *contentLocation, const char *transactionId);
+int Mm1_NotifyExpired(void *session, const char *contentLocation, const char *transactionId);
+int Mm1_Retrieve(void *session, const char *contentLocation, const char *transactionId, int reserved,
+                 LPCWSTR packagePath, MM1_RETRIEVE_RESULT *result);
+int Mm1_SendReadReport(void *session, const char *messageId, void *reserved, void *recipient, unsigned char status);
+int Mm1_Forward(void *session, const char *contentLocation, const char *transactionId, const MM1_SEND_INFO *info,
+                char **messageId);
+int Mm1_PushKind(const uint8_t *body, int length);
+int Mm1_ParseNotification(void *session, const uint8_t *body, int length, MM1_NOTIFICATION_INFO *out);
+int Mm1_ParseDeliveryReport(void *session, const uint8_t *body, int length, MM1_DELIVERY_REPORT_INFO *out);
+int Mm1_ParseReadReport(void *session, const uint8_t *body, int length, MM1_READ_REPORT_INFO *out);
+int Mm1_SetProgress(void *session, MM1_PROGRESS_PROC progress, void *context);
+int Mm1_Cancel(void *session);
+
 int Mm1_ContentTypePart(const char *contentType, char *out, int outCapacity, const char *parameterName);
 
 int Mm1_ProfileCount();

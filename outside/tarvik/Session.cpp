@@ -30,6 +30,86 @@ EncodedString *Session::StatusText() const
     return m_statusText;
 }
 
+void Session::SetStatusText(EncodedString *text)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    delete m_statusText;
+    m_statusText = text;
+}
+
+void Session::FreeKept()
+{
+    m_keptTexts.clear();
+    m_keptStrings.clear();
+}
+
+void Session::BeginTransaction()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    FreeKept();
+    delete m_statusText;
+    m_statusText = nullptr;
+    m_lastPercent = -1;
+    m_cancel.store(false);
+}
+
+void Session::BeginParse()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    FreeKept();
+}
+
+const char *Session::KeepText(const std::string &text)
+{
+    auto copy = std::make_unique<std::string>(text);
+    const char *kept = copy->c_str();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_keptTexts.push_back(std::move(copy));
+    return kept;
+}
+
+void *Session::KeepString(EncodedString *text)
+{
+    if (!text)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_keptStrings.emplace_back(text);
+    return text;
+}
+
+void Session::SetProgress(MM1_PROGRESS_PROC progress, void *context)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_progress = progress;
+    m_progressContext = context;
+}
+
+bool Session::ReportProgress(int percent)
+{
+    MM1_PROGRESS_PROC progress;
+    void *context;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (percent <= m_lastPercent)
+            return !m_cancel.load();
+        m_lastPercent = percent;
+        progress = m_progress;
+        context = m_progressContext;
+    }
+    // Called without the lock, so the callback may cancel the session.
+    if (progress && progress(percent << 8, context) == 0)
+        return false;
+    return !m_cancel.load();
+}
+
+void Session::Cancel()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_progress = nullptr;
+    m_progressContext = nullptr;
+    m_cancel.store(true);
+}
+
 extern "C" {
 
 void *Tarvik_OpenSession()

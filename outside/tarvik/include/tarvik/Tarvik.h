@@ -55,6 +55,14 @@ static_assert(offsetof(MM1_CONFIG, network) == 1084);
 enum TarvikOrdinal : WORD {
     TARVIK_SESSION_OPEN = 1,
     TARVIK_SESSION_CLOSE = 2,
+    TARVIK_SEND = 3,
+    TARVIK_NOTIFY_RESPONSE = 5,
+    TARVIK_RETRIEVE = 6,
+    TARVIK_PARSE_NOTIFICATION = 7,
+    TARVIK_PARSE_DELIVERY_REPORT = 8,
+    TARVIK_PUSH_KIND = 9,
+    TARVIK_SET_PROGRESS = 10,
+    TARVIK_CANCEL = 11,
     TARVIK_MIME_NEW_WRITER = 12,
     TARVIK_MIME_ADD_ROOT = 13,
     TARVIK_MIME_ADD_PART = 14,
@@ -181,3 +189,66 @@ struct MM1_READ_REPORT_INFO {
     DWORD date;              // seconds since 1970 UTC
     BYTE status;
 };
+
+// What a send or a forward carries besides the package. Encoded strings are
+// the library's handles; times are local seconds since 1970 (the library
+// converts them to UTC). The caller zeroes the whole record.
+struct MM1_SEND_INFO {
+    DWORD date;              // 0: no Date field
+    void *from;              // encoded string, or null: the centre inserts the sender
+    void *to;                // encoded string lists, ';'-separated; null when empty
+    void *cc;
+    void *bcc;
+    void *subject;           // encoded string, or null
+    BYTE messageClass;       // class token, 0 for none
+    DWORD expiry;
+    DWORD expiryAbsolute;
+    DWORD deliveryTime;
+    DWORD deliveryTimeAbsolute;
+    BYTE priority;           // 128 low, 129 normal, 130 high; 0 for none
+    BYTE senderVisibility;   // 128 hide, 129 show; 0 for none
+    DWORD deliveryReport;
+    DWORD readReport;
+};
+
+// Result codes of the transaction calls besides 0 (success) and HTTP
+// statuses passed on unchanged.
+#define MM1_RESULT_FAILED (-1)
+#define MM1_RESULT_CANCELLED (-3)
+#define MM1_RESULT_TOO_LARGE (-5)
+#define MM1_RESULT_UNREACHABLE (-6)
+#define MM1_RESULT_TIMEOUT (-7)
+#define MM1_RESULT_NO_SPACE (-200)
+
+// What a pushed MMS PDU is (TARVIK_PUSH_KIND).
+#define MM1_PUSH_OTHER 0
+#define MM1_PUSH_NOTIFICATION 1
+#define MM1_PUSH_DELIVERY_REPORT 2
+#define MM1_PUSH_READ_REPORT 3
+#define MM1_PUSH_NOT_MMS 9
+
+// Progress: value = percent << 8; returning 0 stops the operation.
+typedef int (*MM1_PROGRESS_PROC)(int value, void *context);
+
+typedef int (*PFN_TARVIK_SEND)(void *session, const WCHAR *packagePath, const MM1_SEND_INFO *info,
+                               char **messageId);
+// Also "Tarvik_send_notification_reject" and "Tarvik_send_notification_expired".
+typedef int (*PFN_TARVIK_NOTIFY_RESPONSE)(void *session, const char *contentLocation, const char *transactionId);
+typedef int (*PFN_TARVIK_RETRIEVE)(void *session, const char *contentLocation, const char *transactionId,
+                                   int reserved, const WCHAR *packagePath, MM1_RETRIEVE_RESULT *result);
+// "Tarvik_send_read_report"
+typedef int (*PFN_TARVIK_SEND_READ_REPORT)(void *session, const char *messageId, void *reserved, void *recipient,
+                                           unsigned char status);
+// "Tarvik_forward"
+typedef int (*PFN_TARVIK_FORWARD)(void *session, const char *contentLocation, const char *transactionId,
+                                  const MM1_SEND_INFO *info, char **messageId);
+typedef int (*PFN_TARVIK_PUSH_KIND)(const uint8_t *body, int length);
+typedef int (*PFN_TARVIK_PARSE_NOTIFICATION)(void *session, const uint8_t *body, int length,
+                                             MM1_NOTIFICATION_INFO *out);
+typedef int (*PFN_TARVIK_PARSE_DELIVERY_REPORT)(void *session, const uint8_t *body, int length,
+                                                MM1_DELIVERY_REPORT_INFO *out);
+// "Tarvik_get_read_report"
+typedef int (*PFN_TARVIK_PARSE_READ_REPORT)(void *session, const uint8_t *body, int length,
+                                            MM1_READ_REPORT_INFO *out);
+typedef int (*PFN_TARVIK_SET_PROGRESS)(void *session, MM1_PROGRESS_PROC progress, void *context);
+typedef int (*PFN_TARVIK_CANCEL)(void *session);

@@ -1,0 +1,65 @@
+// The editable view of a message's slide show: adds media files to slides
+// (each copied into the part folder under a name of its own), removes them,
+// inserts slides, adds attachments, and keeps the byte total of all media so
+// callers can hold the message to its size limit. The content belongs to the
+// message the model was made from.
+#pragma once
+
+#include "core/CString.h"
+#include "core/PointerList.h"
+#include "store/MsgContent.h"
+
+class CMMSMessage;
+
+// Which file a medium came from, so that a second use of the same file of
+// the same type shares one part. Text parts have none.
+struct MEDIA_SOURCE {
+    CString sourcePath;
+    MEDIA_TYPE type;
+    MMS_PART *part;
+};
+
+class CSlideModel {
+public:
+    CSlideModel(CMMSMessage *message, BOOL markPushMail);
+    ~CSlideModel();
+    CSlideModel(const CSlideModel &) = delete;
+    CSlideModel &operator=(const CSlideModel &) = delete;
+
+    int GetPartCount() const;
+    void GetPartFolder(CString &out) const;
+    MMS_SLIDE *GetSlide(int index) const;
+    MMS_SLIDE *GetCurrentSlide() const;
+    int GetSlideCount() const;
+    BOOL IsEmpty() const;
+    CMsgContent *GetContent() const { return m_pContent; }
+    int GetTotalBytes() const { return m_nTotalBytes; }
+
+    // index -1 appends; otherwise before (before 1) or after (0) the slide
+    // at index. 0 when that slide does not exist.
+    int InsertSlide(int index, int before, MMS_SLIDE **outSlide);
+    // A new attachment part holding a copy of source; null on failure.
+    LIST_NODE *AddFile(LPCWSTR source, MEDIA_TYPE type);
+    int RemovePart(LIST_NODE *node);
+    // type 0: by the source's extension. On failure the last error is the
+    // failed copy's.
+    int AddMediaToSlide(MMS_SLIDE *slide, LPCWSTR source, MEDIA_TYPE type, COLORREF fontColor,
+                        COLORREF bgColor, int fontSize, LPCWSTR comparePath, int reserved, BOOL addSize);
+    // kind 1 picture, 2 sound, 3 text, 4 video.
+    int RemoveMediaFromSlide(MMS_SLIDE *slide, int kind, BOOL deletePart, BOOL adjustSize);
+    void ForgetSource(const MMS_PART *part);
+
+    // The forms keep their modified flag here.
+    int m_nReserved = 0;
+    int m_nCurrentSlide = 0;
+
+private:
+    CPointerList m_sources;        // MEDIA_SOURCE*, owned
+    CMsgContent *m_pContent = nullptr;
+    CString m_strPartFolder;       // always ends in '\'
+    int m_nTotalBytes = 0;
+};
+
+// The first name for source's file that is free in folder (which ends in
+// '\'): name.ext, name_0.ext, ... for ASCII names, else 0.ext, 1.ext, ...
+BOOL Part_MakeUniqueName(LPCWSTR source, const CString &folder, CString &out);

@@ -37,6 +37,19 @@ struct Mm1Entries {
     PFN_TARVIK_MIME_EXTRACT_PART extractPart = nullptr;
     PFN_TARVIK_MIME_IS_FORWARD_LOCKED isForwardLocked = nullptr;
     PFN_TARVIK_MIME_GET_APPID getAppId = nullptr;
+    PFN_TARVIK_SEND send = nullptr;
+    PFN_TARVIK_NOTIFY_RESPONSE notifyResponse = nullptr;
+    PFN_TARVIK_NOTIFY_RESPONSE notifyReject = nullptr;
+    PFN_TARVIK_NOTIFY_RESPONSE notifyExpired = nullptr;
+    PFN_TARVIK_RETRIEVE retrieve = nullptr;
+    PFN_TARVIK_SEND_READ_REPORT sendReadReport = nullptr;
+    PFN_TARVIK_FORWARD forward = nullptr;
+    PFN_TARVIK_PUSH_KIND pushKind = nullptr;
+    PFN_TARVIK_PARSE_NOTIFICATION parseNotification = nullptr;
+    PFN_TARVIK_PARSE_DELIVERY_REPORT parseDeliveryReport = nullptr;
+    PFN_TARVIK_PARSE_READ_REPORT parseReadReport = nullptr;
+    PFN_TARVIK_SET_PROGRESS setProgress = nullptr;
+    PFN_TARVIK_CANCEL cancel = nullptr;
 };
 
 template <typename Fn>
@@ -87,6 +100,19 @@ const Mm1Entries &Entries()
         Bind(module, TARVIK_MIME_EXTRACT_PART, &entries.extractPart);
         Bind(module, TARVIK_MIME_IS_FORWARD_LOCKED, &entries.isForwardLocked);
         Bind(module, u"bmime_get_appid", &entries.getAppId);
+        Bind(module, TARVIK_SEND, &entries.send);
+        Bind(module, TARVIK_NOTIFY_RESPONSE, &entries.notifyResponse);
+        Bind(module, u"Tarvik_send_notification_reject", &entries.notifyReject);
+        Bind(module, u"Tarvik_send_notification_expired", &entries.notifyExpired);
+        Bind(module, TARVIK_RETRIEVE, &entries.retrieve);
+        Bind(module, u"Tarvik_send_read_report", &entries.sendReadReport);
+        Bind(module, u"Tarvik_forward", &entries.forward);
+        Bind(module, TARVIK_PUSH_KIND, &entries.pushKind);
+        Bind(module, TARVIK_PARSE_NOTIFICATION, &entries.parseNotification);
+        Bind(module, TARVIK_PARSE_DELIVERY_REPORT, &entries.parseDeliveryReport);
+        Bind(module, u"Tarvik_get_read_report", &entries.parseReadReport);
+        Bind(module, TARVIK_SET_PROGRESS, &entries.setProgress);
+        Bind(module, TARVIK_CANCEL, &entries.cancel);
     });
     return entries;
 }
@@ -271,4 +297,88 @@ int Mm1_MimeGetAppId(LPCWSTR packagePath, char *appId, char *replyAppId)
         replyAppId[0] = 0;
     auto fn = Entries().getAppId;
     return fn ? fn(packagePath, appId, replyAppId) : 0;
+}
+
+int Mm1_Send(void *session, LPCWSTR packagePath, const MM1_SEND_INFO *info, char **messageId)
+{
+    if (messageId)
+        *messageId = nullptr;
+    auto fn = Entries().send;
+    return fn ? fn(session, packagePath, info, messageId) : MM1_RESULT_FAILED;
+}
+
+int Mm1_NotifyResponse(void *session, const char *contentLocation, const char *transactionId)
+{
+    auto fn = Entries().notifyResponse;
+    return fn ? fn(session, contentLocation, transactionId) : MM1_RESULT_FAILED;
+}
+
+int Mm1_NotifyReject(void *session, const char *contentLocation, const char *transactionId)
+{
+    auto fn = Entries().notifyReject;
+    return fn ? fn(session, contentLocation, transactionId) : MM1_RESULT_FAILED;
+}
+
+int Mm1_NotifyExpired(void *session, const char *contentLocation, const char *transactionId)
+{
+    auto fn = Entries().notifyExpired;
+    return fn ? fn(session, contentLocation, transactionId) : MM1_RESULT_FAILED;
+}
+
+int Mm1_Retrieve(void *session, const char *contentLocation, const char *transactionId, int reserved,
+                 LPCWSTR packagePath, MM1_RETRIEVE_RESULT *result)
+{
+    auto fn = Entries().retrieve;
+    return fn ? fn(session, contentLocation, transactionId, reserved, packagePath, result) : MM1_RESULT_FAILED;
+}
+
+int Mm1_SendReadReport(void *session, const char *messageId, void *reserved, void *recipient, unsigned char status)
+{
+    auto fn = Entries().sendReadReport;
+    return fn ? fn(session, messageId, reserved, recipient, status) : MM1_RESULT_FAILED;
+}
+
+int Mm1_Forward(void *session, const char *contentLocation, const char *transactionId, const MM1_SEND_INFO *info,
+                char **messageId)
+{
+    if (messageId)
+        *messageId = nullptr;
+    auto fn = Entries().forward;
+    return fn ? fn(session, contentLocation, transactionId, info, messageId) : MM1_RESULT_FAILED;
+}
+
+int Mm1_PushKind(const uint8_t *body, int length)
+{
+    auto fn = Entries().pushKind;
+    return fn ? fn(body, length) : 0;
+}
+
+int Mm1_ParseNotification(void *session, const uint8_t *body, int length, MM1_NOTIFICATION_INFO *out)
+{
+    auto fn = Entries().parseNotification;
+    return fn ? fn(session, body, length, out) : 0;
+}
+
+int Mm1_ParseDeliveryReport(void *session, const uint8_t *body, int length, MM1_DELIVERY_REPORT_INFO *out)
+{
+    auto fn = Entries().parseDeliveryReport;
+    return fn ? fn(session, body, length, out) : 0;
+}
+
+int Mm1_ParseReadReport(void *session, const uint8_t *body, int length, MM1_READ_REPORT_INFO *out)
+{
+    auto fn = Entries().parseReadReport;
+    return fn ? fn(session, body, length, out) : 0;
+}
+
+int Mm1_SetProgress(void *session, MM1_PROGRESS_PROC progress, void *context)
+{
+    auto fn = Entries().setProgress;
+    return fn ? fn(session, progress, context) : 0;
+}
+
+int Mm1_Cancel(void *session)
+{
+    auto fn = Entries().cancel;
+    return fn ? fn(session) : 0;
 }

@@ -134,4 +134,20 @@ void *Tarvik_get_status_text(void *session)
     return session ? static_cast<Session *>(session)->StatusText() : nullptr;
 }
 
+int Tarvik_SetProgress(void *session, MM1_PROGRESS_PROC progress, void *context)
+{
+    if (!session)
+        return 0;
+    static_cast<Session *>(session)->SetProgress(progress, context);
+    return 1;
+}
+
+int Tarvik_Cancel(void *session)
+{
+    if (!session)
+        return 0;
+    static_cast<Session *>(session)->Cancel();
+    return 1;
+}
+
 }  // extern "C"

@@ -12,6 +12,28 @@ void *Tarvik_OpenSession();
 void Tarvik_CloseSession(void *session);
 TARVIK_NAMED int Tarvik_SetCurrentSRNetwork(void *session, int network);
 TARVIK_NAMED void *Tarvik_get_status_text(void *session);
+int Tarvik_SetProgress(void *session, MM1_PROGRESS_PROC progress, void *context);
+int Tarvik_Cancel(void *session);
+
+// MM1 transactions.
+int Tarvik_Send(void *session, const WCHAR *packagePath, const MM1_SEND_INFO *info, char **messageId);
+int Tarvik_NotifyResponse(void *session, const char *contentLocation, const char *transactionId);
+TARVIK_NAMED int Tarvik_send_notification_reject(void *session, const char *contentLocation,
+                                                 const char *transactionId);
+TARVIK_NAMED int Tarvik_send_notification_expired(void *session, const char *contentLocation,
+                                                  const char *transactionId);
+int Tarvik_Retrieve(void *session, const char *contentLocation, const char *transactionId, int reserved,
+                    const WCHAR *packagePath, MM1_RETRIEVE_RESULT *result);
+TARVIK_NAMED int Tarvik_send_read_report(void *session, const char *messageId, void *reserved, void *recipient,
+                                         unsigned char status);
+TARVIK_NAMED int Tarvik_forward(void *session, const char *contentLocation, const char *transactionId,
+                                const MM1_SEND_INFO *info, char **messageId);
+
+// Pushed PDUs.
+int Tarvik_PushKind(const uint8_t *body, int length);
+int Tarvik_ParseNotification(void *session, const uint8_t *body, int length, MM1_NOTIFICATION_INFO *out);
+int Tarvik_ParseDeliveryReport(void *session, const uint8_t *body, int length, MM1_DELIVERY_REPORT_INFO *out);
+TARVIK_NAMED int Tarvik_get_read_report(void *session, const uint8_t *body, int length, MM1_READ_REPORT_INFO *out);
 
 // MIME packages.
 void *Tarvik_MimeNewWriter();

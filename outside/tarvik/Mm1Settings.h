@@ -1,0 +1,15 @@
+// The system's MM1 settings the protocol calls obey, read from the registry
+// each time (the settings page may change them at any moment).
+#pragma once
+
+#include "platform/types.h"
+
+namespace mm1_settings {
+
+// X-Mms-Report-Allowed: Yes unless "ReportAllowed" is 0 (default 1).
+bool ReportAllowed();
+// "RecvSizeLimitType" (default 0): non-zero lifts the receive limit of
+// WAP 2.0 profiles.
+DWORD ReceiveLimitType();
+
+}  // namespace mm1_settings

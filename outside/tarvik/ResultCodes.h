@@ -1,0 +1,14 @@
+// What a status the MMS centre answered means to the caller: 0 for success,
+// 650-653 for a transient failure worth a retry, 451-458 for a permanent one.
+#pragma once
+
+#include <cstdint>
+
+namespace result_codes {
+
+// X-Mms-Response-Status of m-send-conf and m-forward-conf.
+int FromResponseStatus(uint8_t status);
+// X-Mms-Retrieve-Status of m-retrieve-conf.
+int FromRetrieveStatus(uint8_t status);
+
+}  // namespace result_codes

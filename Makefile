@@ -32,7 +32,7 @@ test: build
 
 release: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target tessaly corvane lunkett halvex ferrow tarvik glimra
+	cmake --build --preset release -j $(JOBS) --target tessaly corvane lunkett halvex ferrow tarvik glimra tessaly-mmsc
 
 demo: release
 	./tools/demo.sh build-release

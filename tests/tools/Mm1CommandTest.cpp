@@ -1,0 +1,188 @@
+// tessaly mm1 send and receive carry a message between two devices through
+// the local MMS centre, run as its own program.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "core/Mm1Library.h"
+#include "platform/testing.h"
+#include "support/TestDevice.h"
+
+namespace {
+
+// tessaly-mmsc on a free port with the two devices; its log read line by line.
+class CentreProgram {
+public:
+    CentreProgram(const std::string &a, const std::string &b)
+    {
+        char pattern[] = "/tmp/tessaly-mm1cmd-XXXXXX";
+        m_data = mkdtemp(pattern);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+            std::string path = std::string(TESSALY_BIN_DIR) + "/tessaly-mmsc";
+            execl(path.c_str(), path.c_str(), "--data", m_data.c_str(), "--device", ("+15550001=" + a).c_str(),
+                  "--device", ("+15550002=" + b).c_str(), nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        m_out = fds[0];
+        std::string first = Line();
+        if (first.rfind("tessaly-mmsc: http://127.0.0.1:", 0) == 0)
+            m_url = first.substr(14);
+    }
+
+    ~CentreProgram()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0)
+            close(m_out);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_data, ignored);
+    }
+
+    const std::string &Url() const { return m_url; }
+
+    // The next log line; empty when none comes within five seconds.
+    std::string Line()
+    {
+        size_t end;
+        while ((end = m_pending.find('\n')) == std::string::npos) {
+            pollfd ready{m_out, POLLIN, 0};
+            char buffer[1024];
+            ssize_t n = poll(&ready, 1, 5000) == 1 ? read(m_out, buffer, sizeof buffer) : 0;
+            if (n <= 0)
+                return {};
+            m_pending.append(buffer, size_t(n));
+        }
+        std::string line = m_pending.substr(0, end);
+        m_pending.erase(0, end + 1);
+        return line;
+    }
+
+private:
+    std::string m_data;
+    std::string m_url;
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_pending;
+};
+
+// The device's current profile: WAP 2.0, direct, to the given MMSC URI.
+void UseCentre(const TestDevice &device, const std::string &uri)
+{
+    Test_SetDevice(device.Root().c_str());
+    MM1_CONFIG config{};
+    std::memcpy(config.profileName, u"Local", sizeof u"Local");
+    std::snprintf(config.mmscUri, sizeof config.mmscUri, "%s", uri.c_str());
+    config.wap2 = 1;
+    config.network = MM1_NETWORK_GSM;
+    ASSERT_TRUE(Mm1_SaveProfile(&config, 1));
+}
+
+std::vector<std::string> PartLines(const std::string &listing)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("part ", 0) == 0)
+            parts.push_back(line);
+    return parts;
+}
+
+class Mm1CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(centre.Url().empty());
+        UseCentre(a, centre.Url() + "/+15550001");
+        UseCentre(b, centre.Url() + "/+15550002");
+        a.WriteFile("Out/hello.txt", "Hello from A");
+        a.WriteFile("Out/note.txt", "second part");
+        ASSERT_EQ(RunTool(a.Root(), "tessaly package pack /Out /out.dat"), 0);
+    }
+
+    std::string Run(const TestDevice &device, const std::string &command, int expected = 0)
+    {
+        std::string out, err;
+        EXPECT_EQ(RunTool(device.Root(), "tessaly " + command, &out, &err), expected) << out << err;
+        return out;
+    }
+
+    TestDevice a, b;
+    CentreProgram centre{a.Root(), b.Root()};
+};
+
+}  // namespace
+
+TEST_F(Mm1CommandTest, SendReceiveAndDeliveryReport)
+{
+    std::string sent = Run(a, "mm1 send /out.dat +1555-0002 --subject 'Grüße aus A' --delivery-report");
+    ASSERT_EQ(sent.rfind("sent Message-ID ", 0), 0u) << sent;
+    std::string id = sent.substr(16, sent.size() - 17);
+
+    std::string received = Run(b, "mm1 receive /In");
+    std::string location = centre.Url().substr(0, centre.Url().size() - 4) + "/msg/";
+    EXPECT_EQ(received.rfind("push 1: notification\n"
+                             "  From: +15550001;\n"
+                             "  Subject: Grüße aus A\n"
+                             "  X-Mms-Message-Class: ",
+                             0),
+              0u)
+        << received;
+    EXPECT_NE(received.find("\n  X-Mms-Expiry: +604800\n  X-Mms-Content-Location: " + location), std::string::npos)
+        << received;
+    EXPECT_NE(received.find("\nretrieved /In/1.dat\n"), std::string::npos) << received;
+    std::vector<std::string> parts = PartLines(received);
+    EXPECT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts, PartLines(Run(a, "package list /out.dat")));
+    EXPECT_EQ(b.ReadFile("In/1.dat").empty(), false);
+
+    std::string report = Run(a, "mm1 receive /In");
+    EXPECT_EQ(report.rfind("push 1: delivery-report\n  Message-ID: " + id + "\n  To: +1555-0002;\n  Date: ", 0), 0u)
+        << report;
+    EXPECT_NE(report.find("\n  X-Mms-Status: Retrieved\n"), std::string::npos) << report;
+    EXPECT_EQ(Run(a, "mm1 receive /In"), "no pending push\n");
+
+    EXPECT_NE(centre.Line().find("POST /mms/+15550001 m-send-req -> 200 m-send-conf"), std::string::npos);
+    EXPECT_NE(centre.Line().find(" GET /msg/"), std::string::npos);
+    EXPECT_NE(centre.Line().find("POST /mms/+15550002 m-notifyresp-ind -> 200"), std::string::npos);
+}
+
+TEST_F(Mm1CommandTest, DeferredReceiveAcknowledges)
+{
+    ASSERT_EQ(Run(a, "mm1 send /out.dat +15550002").rfind("sent ", 0), 0u);
+    std::string received = Run(b, "mm1 receive /In --defer");
+    size_t deferred = received.find("\ndeferred\nretrieved /In/1.dat\n");
+    EXPECT_NE(deferred, std::string::npos) << received;
+    centre.Line();
+    EXPECT_NE(centre.Line().find("m-notifyresp-ind -> 200"), std::string::npos);
+    EXPECT_NE(centre.Line().find(" GET /msg/"), std::string::npos);
+    EXPECT_NE(centre.Line().find("m-acknowledge-ind -> 200"), std::string::npos);
+    // No delivery report was asked for.
+    EXPECT_EQ(Run(a, "mm1 receive /In"), "no pending push\n");
+}
+
+TEST_F(Mm1CommandTest, FailuresAndUsage)
+{
+    EXPECT_EQ(Run(a, "mm1 send /missing.dat +15550002", 1).rfind("failed -1: ", 0), 0u);
+    UseCentre(a, "http://127.0.0.1:1/mms");
+    EXPECT_EQ(Run(a, "mm1 send /out.dat +15550002", 1), "failed -6: \n");
+    for (const char *line : {"mm1", "mm1 send /out.dat", "mm1 send /out.dat +1 --cc", "mm1 receive",
+                             "mm1 receive /In --now", "mm1 fetch"})
+        Run(a, line, 2);
+}

@@ -1,0 +1,467 @@
+// tessaly mm1 send|receive: one MM1 send through the protocol library, and
+// the intake of the device's pending MMS pushes (notifications retrieved,
+// reports shown), as the transport will run them.
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MmsTokens.h"
+#include "core/Address.h"
+#include "core/Cdma.h"
+#include "core/Charset.h"
+#include "core/FileSpace.h"
+#include "core/FileUtils.h"
+#include "core/MessageTime.h"
+#include "core/Mm1Library.h"
+#include "core/Network.h"
+#include "core/PathUtils.h"
+#include "core/Settings.h"
+#include "tools/tessaly/Commands.h"
+
+namespace {
+
+// Settings the send info is built from.
+constexpr int kSettingPriority = 18;
+constexpr int kSettingExpiryTime = 19;
+constexpr int kSettingMessageClass = 20;
+constexpr int kSettingSendAnonymously = 23;
+constexpr int kSettingAppendSpaceToSubject = 75;
+constexpr int kSettingEnableCdmaTimeStamp = 105;
+constexpr int kSettingInsertTimeStamp = 117;
+constexpr int kSettingExpiryAbsolute = 123;
+
+constexpr int kListKind = 1;  // UCS-2
+constexpr BYTE kSenderHidden = 128;
+constexpr BYTE kSenderShown = 129;
+constexpr uint8_t kTextQuote = 0x7F;
+constexpr LPCWSTR kMmsContentType = u"application/vnd.wap.mms-message";
+
+CString DevicePath(const std::string &argument)
+{
+    CString path(Widen(argument).c_str());
+    path.Replace(u"/", u"\\");
+    return path;
+}
+
+std::string Utf8(LPCWSTR text)
+{
+    return text ? Narrow(std::u16string(text)) : std::string();
+}
+
+std::string OrDash(const std::string &text)
+{
+    return text.empty() ? "-" : text;
+}
+
+std::string TextOf(void *encoded)
+{
+    CString text;
+    if (!encoded || !Text_FromMm1String(encoded, &text))
+        return {};
+    return Utf8(text);
+}
+
+std::string DateText(DWORD seconds)
+{
+    time_t t = time_t(seconds);
+    tm utc{};
+    char text[32] = "";
+    gmtime_r(&t, &utc);
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string(text) + " (" + std::to_string(seconds) + ")";
+}
+
+std::string TokenText(uint8_t field, uint8_t value)
+{
+    if (auto name = mms::TokenName(field, value))
+        return std::string(*name);
+    char text[8];
+    snprintf(text, sizeof text, "0x%02x", unsigned(value));
+    return text;
+}
+
+class Session {
+public:
+    Session() : m_session(Mm1_OpenSession())
+    {
+        if (m_session)
+            Mm1_SetNetwork(m_session, Net_GetCurrentNetwork());
+    }
+    ~Session() { Mm1_CloseSession(m_session); }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    void *Get() const { return m_session; }
+    std::string StatusText() const { return TextOf(Mm1_GetStatusText(m_session)); }
+
+private:
+    void *m_session;
+};
+
+// "failed CODE: STATUS TEXT"; always false, for the caller to pass on.
+bool Failed(const Session &session, int code)
+{
+    std::printf("failed %d: %s\n", code, session.StatusText().c_str());
+    return false;
+}
+
+// An encoded string the library made, freed with the send info.
+struct EncodedDeleter {
+    void operator()(void *s) const { Mm1_FreeString(s); }
+};
+using Encoded = std::unique_ptr<void, EncodedDeleter>;
+
+struct SendRequest {
+    CString package;
+    CString to, cc, bcc, subject;
+    bool deliveryReport = false;
+    bool readReport = false;
+};
+
+// MM1_SEND_INFO as the MM1 worker fills it for a new message with the
+// send-option settings applied; owns its strings.
+class SendInfo {
+public:
+    explicit SendInfo(const SendRequest &request)
+    {
+        Stamp();
+        m_info.to = List(request.to);
+        m_info.cc = List(request.cc);
+        m_info.bcc = List(request.bcc);
+        m_info.subject = Subject(request.subject);
+        m_info.messageClass = BYTE(Config_GetDword(kSettingMessageClass));
+        m_info.priority = BYTE(Config_GetDword(kSettingPriority));
+        m_info.senderVisibility = Config_GetDword(kSettingSendAnonymously) ? kSenderHidden : kSenderShown;
+        m_info.expiry = Config_GetDword(kSettingExpiryTime);
+        if (Config_GetDword(kSettingExpiryAbsolute) && m_info.expiry != 0) {
+            m_info.expiryAbsolute = 1;
+            m_info.expiry += LocalNow();
+        }
+        m_info.deliveryReport = request.deliveryReport;
+        m_info.readReport = request.readReport;
+    }
+
+    const MM1_SEND_INFO *Get() const { return &m_info; }
+    bool HasRecipient() const { return m_info.to || m_info.cc || m_info.bcc; }
+
+private:
+    static DWORD LocalNow()
+    {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return Time_SystemTimeToSeconds(&now, nullptr);
+    }
+
+    void *Keep(void *encoded)
+    {
+        if (encoded)
+            m_owned.emplace_back(encoded);
+        return encoded;
+    }
+
+    // With time stamps on: the network's time and the own number where the
+    // CDMA rules give them, else the local time and no From.
+    void Stamp()
+    {
+        if (!Config_GetDword(kSettingInsertTimeStamp))
+            return;
+        if (Net_UsesCdmaRules(nullptr) && Config_GetDword(kSettingEnableCdmaTimeStamp)) {
+            int network = Time_GetCdmaNetworkTime();
+            if (network != -1) {
+                m_info.date = Time_CdmaUtcSecondsToLocal(DWORD(network), nullptr);
+                CString own;
+                Addr_GetOwnCdmaNumber(&own, TRUE);
+                m_info.from = Keep(Text_ToMm1String(own, kListKind));
+                return;
+            }
+        }
+        m_info.date = LocalNow();
+    }
+
+    void *List(CString list)
+    {
+        if (list.IsEmpty())
+            return nullptr;
+        Addr_CleanNumbers(&list);
+        return list.IsEmpty() ? nullptr : Keep(Text_ToMm1String(list, kListKind));
+    }
+
+    // A text starting with a byte of 0x80 or more takes the Quote in front.
+    void *Subject(const CString &subject)
+    {
+        if (subject.IsEmpty())
+            return nullptr;
+        if (Config_GetDword(kSettingAppendSpaceToSubject))
+            return Keep(Text_ToMm1String(CString(u" ") + subject, TEXT_CODE_UTF8));
+        void *encoded = Keep(Text_ToMm1String(subject, TEXT_CODE_UTF8));
+        if (encoded && subject[0] >= 0x80)
+            Mm1_StringInsert(encoded, &kTextQuote, 1, 1);
+        return encoded;
+    }
+
+    MM1_SEND_INFO m_info{};
+    std::vector<Encoded> m_owned;
+};
+
+int SendUsage()
+{
+    std::fprintf(stderr, "usage: tessaly mm1 send PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] "
+                         "[--read-report]\n"
+                         "       tessaly mm1 receive FOLDER [--defer]\n");
+    return 2;
+}
+
+bool ParseSend(const Args &args, SendRequest &request)
+{
+    if (args.size() < 2)
+        return false;
+    request.package = DevicePath(args[0]);
+    request.to = Widen(args[1]).c_str();
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string &option = args[i];
+        if (option == "--delivery-report") {
+            request.deliveryReport = true;
+            continue;
+        }
+        if (option == "--read-report") {
+            request.readReport = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return false;
+        CString value(Widen(args[++i]).c_str());
+        if (option == "--cc")
+            request.cc = value;
+        else if (option == "--bcc")
+            request.bcc = value;
+        else if (option == "--subject")
+            request.subject = value;
+        else
+            return false;
+    }
+    return true;
+}
+
+int Send(const Args &args)
+{
+    SendRequest request;
+    if (!ParseSend(args, request))
+        return SendUsage();
+    Session session;
+    SendInfo info(request);
+    char *messageId = nullptr;
+    int result = Mm1_Send(session.Get(), request.package, info.Get(), &messageId);
+    if (result != 0) {
+        Failed(session, result);
+        return 1;
+    }
+    std::printf("sent Message-ID %s\n", messageId ? messageId : "");
+    return 0;
+}
+
+// A folder of its own for extracting parts to measure them, removed with
+// everything in it afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        CString temp, name;
+        name.Format(u"mm1-receive-%u\\", unsigned(GetCurrentProcessId()));
+        if (Path_GetContentTempFolder(&temp) && Path_CreateDirectoryTree(temp + name))
+            m_path = temp + name;
+    }
+    ~ScratchFolder()
+    {
+        if (!m_path.IsEmpty())
+            File_DeleteTree(m_path);
+    }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    const CString &Path() const { return m_path; }
+
+private:
+    CString m_path;
+};
+
+// The "part" lines of tessaly package list.
+bool ListParts(LPCWSTR package)
+{
+    CMm1MimeHandle reader(Mm1_MimeOpenReader(package));
+    ScratchFolder scratch;
+    if (!reader || scratch.Path().IsEmpty())
+        return false;
+    int count = Mm1_MimePartCount(reader.Get());
+    for (int i = 0; i < count; i++) {
+        MIME_PART_INFO info{};
+        info.folder = scratch.Path();
+        if (!Mm1_MimeExtractPart(reader.Get(), i, &info))
+            return false;
+        unsigned size = unsigned(File_GetSize(scratch.Path() + info.fileName));
+        std::printf("part %d\t%s\t%s\t%s\t%d\t%u\t%s\n", i, info.contentType ? info.contentType : "",
+                    OrDash(Utf8(info.contentId)).c_str(), OrDash(Utf8(info.contentLocation)).c_str(),
+                    info.forwardLock ? 1 : 0, size, Utf8(info.fileName).c_str());
+    }
+    return true;
+}
+
+void Field(const char *name, const std::string &value)
+{
+    std::printf("  %s: %s\n", name, value.c_str());
+}
+
+void TextField(const char *name, const char *value)
+{
+    if (value)
+        Field(name, value);
+}
+
+void EncodedField(const char *name, void *value)
+{
+    if (value)
+        Field(name, TextOf(value));
+}
+
+class Intake {
+public:
+    Intake(std::string folder, bool defer) : m_folder(std::move(folder)), m_defer(defer) {}
+
+    // True when the push was handled.
+    bool Handle(int number, const uint8_t *body, int length)
+    {
+        switch (Mm1_PushKind(body, length)) {
+        case MM1_PUSH_NOTIFICATION:
+            std::printf("push %d: notification\n", number);
+            return Notification(number, body, length);
+        case MM1_PUSH_DELIVERY_REPORT:
+            std::printf("push %d: delivery-report\n", number);
+            return DeliveryReport(body, length);
+        case MM1_PUSH_READ_REPORT:
+            std::printf("push %d: read-report\n", number);
+            return ReadReport(body, length);
+        default:
+            std::printf("push %d: other\n", number);
+            return false;
+        }
+    }
+
+private:
+    bool Notification(int number, const uint8_t *body, int length)
+    {
+        MM1_NOTIFICATION_INFO info{};
+        if (!Mm1_ParseNotification(m_session.Get(), body, length, &info))
+            return Malformed();
+        EncodedField("From", info.from);
+        EncodedField("Subject", info.subject);
+        Field("X-Mms-Message-Class", TokenText(mms::kFieldMessageClass, info.messageClass));
+        Field("X-Mms-Message-Size", std::to_string(info.messageSize));
+        Field("X-Mms-Expiry", info.expiryAbsolute ? DateText(info.expiry) : "+" + std::to_string(info.expiry));
+        TextField("X-Mms-Content-Location", info.contentLocation);
+        TextField("X-Mms-Transaction-ID", info.transactionId);
+        // The record's texts belong to the session only until its next call.
+        std::string location = info.contentLocation ? info.contentLocation : "";
+        std::string transaction = info.transactionId ? info.transactionId : "";
+        DWORD size = info.messageSize;
+        if (m_defer) {
+            int result = Mm1_NotifyResponse(m_session.Get(), location.c_str(), transaction.c_str());
+            if (result != 0)
+                return Failed(m_session, result);
+            std::printf("deferred\n");
+        }
+        return Retrieve(number, location, transaction, size);
+    }
+
+    bool Retrieve(int number, const std::string &location, const std::string &transaction, DWORD size)
+    {
+        std::string shown = m_folder + "/" + std::to_string(number) + ".dat";
+        CString folder = DevicePath(m_folder);
+        Path_CreateDirectoryTree(folder);
+        CString package = DevicePath(shown);
+        MM1_RETRIEVE_RESULT result{};
+        result.notifiedSize = size;
+        int code = Mm1_Retrieve(m_session.Get(), location.c_str(), transaction.c_str(), 0, package, &result);
+        if (code != 0)
+            return Failed(m_session, code);
+        std::printf("retrieved %s\n", shown.c_str());
+        return ListParts(package);
+    }
+
+    bool DeliveryReport(const uint8_t *body, int length)
+    {
+        MM1_DELIVERY_REPORT_INFO info{};
+        if (!Mm1_ParseDeliveryReport(m_session.Get(), body, length, &info))
+            return Malformed();
+        TextField("Message-ID", info.messageId);
+        EncodedField("To", info.to);
+        Field("Date", DateText(info.date));
+        Field("X-Mms-Status", TokenText(mms::kFieldStatus, info.status));
+        return true;
+    }
+
+    bool ReadReport(const uint8_t *body, int length)
+    {
+        MM1_READ_REPORT_INFO info{};
+        if (!Mm1_ParseReadReport(m_session.Get(), body, length, &info))
+            return Malformed();
+        TextField("Message-ID", info.messageId);
+        EncodedField("From", info.from);
+        EncodedField("To", info.to);
+        Field("Date", DateText(info.date));
+        Field("X-Mms-Read-Status", TokenText(mms::kFieldReadStatus, info.status));
+        return true;
+    }
+
+    static bool Malformed()
+    {
+        std::printf("  malformed\n");
+        return false;
+    }
+
+    Session m_session;
+    std::string m_folder;
+    bool m_defer;
+};
+
+int Receive(const Args &args)
+{
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--defer"))
+        return SendUsage();
+    HPUSHROUTER router = nullptr;
+    HANDLE event = nullptr;
+    if (PushRouter_Open(kMmsContentType, nullptr, &router, &event) != S_OK) {
+        std::fprintf(stderr, "mm1: cannot open the push router\n");
+        return 1;
+    }
+    Intake intake(args[0], args.size() == 2);
+    int count = 0;
+    bool handled = true;
+    PUSHMSG message{};
+    message.cbSize = sizeof message;
+    while (PushRouter_GetMessage(router, &message) == S_OK) {
+        ++count;
+        if (!intake.Handle(count, message.pbBody, int(message.cbBody)))
+            handled = false;
+        PushRouter_FreeMessage(&message);
+    }
+    PushRouter_Close(router);
+    if (count == 0)
+        std::printf("no pending push\n");
+    return handled ? 0 : 1;
+}
+
+}  // namespace
+
+int RunMm1Command(const Args &args)
+{
+    if (args.empty())
+        return SendUsage();
+    const Args rest(args.begin() + 1, args.end());
+    if (args[0] == "send")
+        return Send(rest);
+    if (args[0] == "receive")
+        return Receive(rest);
+    return SendUsage();
+}

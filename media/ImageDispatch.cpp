@@ -1,5 +1,8 @@
+#include "core/Global.h"
 #include "media/GifAnim.h"
 #include "media/ImageDriver.h"
+#include "media/MediaEngine.h"
+#include "media/SvgFiles.h"
 #include "platform/windows.h"
 #include "store/DrmParts.h"
 
@@ -21,6 +24,48 @@ bool HasText(LPCWSTR text)
 bool BoxUsable(const SIZE *size)
 {
     return size && size->cx > 0 && size->cy > 0;
+}
+
+bool IsVideo(MEDIA_TYPE type)
+{
+    return type == MEDIA_TYPE_MP4 || type == MEDIA_TYPE_3GPP || type == MEDIA_TYPE_3G2;
+}
+
+// The video's first frame fitted into the box by the shared video engine.
+PACKED_DIB *LoadVideoFirstFrame(LPCWSTR path, SIZE *size)
+{
+    QVR_VideoEngine *engine = QVR_Global::InitVideoInstance();
+    if (!engine)
+        return nullptr;
+    const int box[2] = {static_cast<int>(size->cx), static_cast<int>(size->cy)};
+    PACKED_DIB *frame = engine->LoadFirstFrame(path, box);
+    if (Dib_IsUsable(frame))
+        *size = SIZE{frame->header.biWidth, frame->header.biHeight < 0 ? -frame->header.biHeight
+                                                                        : frame->header.biHeight};
+    return frame;
+}
+
+BOOL GetVideoSize(LPCWSTR path, SIZE *size, int *bpp)
+{
+    QVR_VideoEngine *engine = QVR_Global::InitVideoInstance();
+    int width = 0, height = 0;
+    if (!engine || !engine->GetVideoInfo(path, &width, &height, nullptr, 0))
+        return FALSE;
+    *size = SIZE{width, height};
+    if (bpp)
+        *bpp = 24;
+    return TRUE;
+}
+
+BOOL GetSvgSize(LPCWSTR path, SIZE *size, int *bpp)
+{
+    int width = 0, height = 0;
+    if (!Svg_GetFileInfo(path, &width, &height, nullptr, nullptr))
+        return FALSE;
+    *size = SIZE{width, height};
+    if (bpp)
+        *bpp = 24;
+    return TRUE;
 }
 
 BOOL ResizeWbmp(LPCWSTR target, LPCWSTR source, SIZE *size)
@@ -56,7 +101,10 @@ PACKED_DIB *Image_DecodeFile(LPCWSTR path, SIZE *size, MEDIA_TYPE type, COLORREF
 {
     if (!HasText(path) || !BoxUsable(size))
         return nullptr;
-    switch (ResolveType(path, type)) {
+    const MEDIA_TYPE resolved = ResolveType(path, type);
+    if (IsVideo(resolved))
+        return LoadVideoFirstFrame(path, size);
+    switch (resolved) {
     case MEDIA_TYPE_JPEG:
         return Jpeg_LoadScaledDib(path, size);
     case MEDIA_TYPE_GIF:
@@ -67,8 +115,9 @@ PACKED_DIB *Image_DecodeFile(LPCWSTR path, SIZE *size, MEDIA_TYPE type, COLORREF
         return Bmp_LoadScaledDib(path, size);
     case MEDIA_TYPE_WBMP:
         return Wbmp_LoadScaledDib(path, size);
+    case MEDIA_TYPE_SVG:
+        return Svg_RenderFirstFrame(path, size->cx, size->cy, background);
     default:
-        // SVG drawings and video first frames are not decoded here.
         return nullptr;
     }
 }
@@ -98,7 +147,10 @@ BOOL Image_GetFileInfo(LPCWSTR path, SIZE *size, int *bpp, MEDIA_TYPE type)
 {
     if (!HasText(path) || !size)
         return FALSE;
-    switch (ResolveType(path, type)) {
+    const MEDIA_TYPE resolved = ResolveType(path, type);
+    if (IsVideo(resolved))
+        return GetVideoSize(path, size, bpp);
+    switch (resolved) {
     case MEDIA_TYPE_JPEG:
         return Jpeg_GetImageSize(path, size, bpp);
     case MEDIA_TYPE_GIF:
@@ -109,6 +161,8 @@ BOOL Image_GetFileInfo(LPCWSTR path, SIZE *size, int *bpp, MEDIA_TYPE type)
         return Bmp_GetImageSize(path, size, bpp);
     case MEDIA_TYPE_WBMP:
         return Wbmp_GetImageSize(path, size, bpp);
+    case MEDIA_TYPE_SVG:
+        return GetSvgSize(path, size, bpp);
     default:
         return FALSE;
     }

@@ -26,14 +26,17 @@ enum {
 
 // A new 24-bit bitmap of the picture fitted into size's box (both sides above
 // 0), never enlarged; size receives the bitmap's size. A type whose high half
-// is 0xFFFF or whose low half is 0xFFFE is taken from the file name. Null for
-// SVG, video and unknown types and on any failure.
+// is 0xFFFF or whose low half is 0xFFFE is taken from the file name. An SVG
+// drawing's first frame fills the whole box (the drawing fitted and centred
+// on the background); a video's first frame comes from the shared video
+// engine. Null for unknown types and on any failure.
 PACKED_DIB *Image_DecodeFile(LPCWSTR path, SIZE *size, MEDIA_TYPE type, COLORREF background);
 // Writes the bitmap in the format of `type` (a picture type). exif (may be
 // null) holds whole JPEG header segments for a JPEG. 1 written, 0 not.
 BOOL Image_EncodeFile(const PACKED_DIB *dib, LPCWSTR path, MEDIA_TYPE type, int quality, const BYTE *exif,
                       int exifLength);
-// Width, height and bits per pixel (bpp may be null). 1 known, 0 not.
+// Width, height and bits per pixel (bpp may be null; 24 for drawings and
+// videos). 1 known, 0 not.
 BOOL Image_GetFileInfo(LPCWSTR path, SIZE *size, int *bpp, MEDIA_TYPE type);
 // Writes source fitted into size's box to target in the source's format;
 // size receives the size written. The type is taken from the source. 1 / 0.

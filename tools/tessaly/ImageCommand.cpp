@@ -1,12 +1,17 @@
 // tessaly image: a picture file's facts, a picture written in another format,
-// and a smaller copy, through the system's own picture drivers.
+// and a smaller copy, through the system's own picture drivers. Drawings and
+// videos are read too: their facts, and their first frame as a picture.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/CString.h"
+#include "core/Global.h"
 #include "media/GifAnim.h"
 #include "media/ImageFile.h"
+#include "media/MediaEngine.h"
+#include "media/SvgFiles.h"
+#include "media/SvgView.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -27,6 +32,24 @@ CString DevicePath(const std::string &arg)
     CString path(Widen(arg).c_str());
     path.Replace(u"/", u"\\");
     return path;
+}
+
+// The name of a drawing or video type whose first frame the drivers read,
+// or null.
+const char *MotionTypeName(MEDIA_TYPE type)
+{
+    switch (type) {
+    case MEDIA_TYPE_SVG:
+        return "SVG";
+    case MEDIA_TYPE_MP4:
+        return "MP4";
+    case MEDIA_TYPE_3GPP:
+        return "3GP";
+    case MEDIA_TYPE_3G2:
+        return "3G2";
+    default:
+        return nullptr;
+    }
 }
 
 // The name of a picture type the drivers read and write, or null.
@@ -53,10 +76,35 @@ MEDIA_TYPE PictureType(LPCWSTR path)
     return Media_TypeFromExtension(path, FALSE);
 }
 
+// A type whose file the drivers can read: a picture, a drawing or a video.
+bool Readable(MEDIA_TYPE type)
+{
+    return TypeName(type) || MotionTypeName(type);
+}
+
+// "<TYPE> <w>x<h> duration=<ms>ms" of a drawing or a video.
+bool MotionInfoLine(LPCWSTR path, MEDIA_TYPE type, std::string *line)
+{
+    int width = 0, height = 0, duration = 0;
+    if (type == MEDIA_TYPE_SVG) {
+        if (!Svg_GetFileInfo(path, &width, &height, &duration, nullptr))
+            return false;
+    } else {
+        QVR_VideoEngine *engine = QVR_Global::InitVideoInstance();
+        if (!engine || !engine->GetVideoInfo(path, &width, &height, &duration, 0))
+            return false;
+    }
+    *line = std::string(MotionTypeName(type)) + " " + std::to_string(width) + "x" + std::to_string(height) +
+            " duration=" + std::to_string(duration) + "ms";
+    return true;
+}
+
 // "<TYPE> <w>x<h> <bpp>bpp", and for a GIF its frames and play time.
 bool InfoLine(LPCWSTR path, std::string *line)
 {
     const MEDIA_TYPE type = PictureType(path);
+    if (MotionTypeName(type))
+        return MotionInfoLine(path, type, line);
     const char *name = TypeName(type);
     SIZE size{};
     int bpp = 0;
@@ -113,7 +161,7 @@ int Convert(const std::string &source, const std::string &target, int quality)
         return 2;
     }
     SIZE size{};
-    if (!TypeName(fromType) || !Image_GetFileInfo(from, &size, nullptr, fromType)) {
+    if (!Readable(fromType) || !Image_GetFileInfo(from, &size, nullptr, fromType)) {
         std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
         return 1;
     }
@@ -144,10 +192,21 @@ int Scale(const std::string &source, const std::string &target, SIZE box, int qu
     return PrintInfo(target);
 }
 
+// The drawing player and the video engine a command loaded go before the
+// process ends.
+struct MediaLibrariesReleaser {
+    ~MediaLibrariesReleaser()
+    {
+        CSvgView::ReleaseInstance();
+        QVR_Global::UninitVideoInstance();
+    }
+};
+
 }  // namespace
 
 int RunImageCommand(const Args &args)
 {
+    const MediaLibrariesReleaser release;
     const std::string verb = args.empty() ? std::string() : args[0];
     if (verb == "info" && args.size() == 2)
         return PrintInfo(args[1]);

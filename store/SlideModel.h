@@ -54,6 +54,16 @@ public:
     int m_nCurrentSlide = 0;
 
 private:
+    // The part an earlier use of the same file of the same type made.
+    MMS_PART *FindSource(LPCWSTR source, MEDIA_TYPE type) const;
+    // Puts the medium's file into the part folder (or accepts a picture
+    // already there); target receives its path.
+    BOOL PlaceCopy(LPCWSTR source, MEDIA_TYPE type, CString &target) const;
+    MMS_PART *NewMediaPart(MMS_SLIDE *slide, LPCWSTR source, MEDIA_TYPE type, COLORREF fontColor, COLORREF bgColor,
+                           int fontSize, LPCWSTR comparePath, BOOL addSize);
+    // A slide part no slot uses any more: out of the content, off the disk.
+    void DeleteUnusedPart(MMS_PART *part, BOOL adjustSize);
+
     CPointerList m_sources;        // MEDIA_SOURCE*, owned
     CMsgContent *m_pContent = nullptr;
     CString m_strPartFolder;       // always ends in '\'

@@ -72,6 +72,30 @@ void CopyAttributes(int from, int to)
         ::fchmod(to, source.st_mode & 07777 & ~kHostWriteBits);
 }
 
+// The copy's path names may not reach MAX_PATH units with their terminator.
+
+bool ExceedsMaxPath(LPCWSTR path)
+{
+    if (!path)
+        return false;
+    size_t length = 0;
+    while (path[length] && length < MAX_PATH)
+        ++length;
+    return length >= MAX_PATH;
+}
+
+// Whether the device reports room for the whole file, so that a full device
+// (also the free space a device is set to report) fails before anything is
+// written.
+bool FitsFreeSpace(int fd)
+{
+    struct stat st;
+    ULARGE_INTEGER available{};
+    if (::fstat(fd, &st) != 0 || !GetDiskFreeSpaceExW(nullptr, &available, nullptr, nullptr))
+        return true;
+    return ULONGLONG(st.st_size) <= available.QuadPart;
+}
+
 // Renames over nothing: a target made meanwhile is never replaced.
 bool RenameNoReplace(const std::string &from, const std::string &to)
 {
@@ -160,10 +184,14 @@ PLATFORM_API BOOL DeleteFileW(LPCWSTR path)
 
 PLATFORM_API BOOL CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
 {
+    if (ExceedsMaxPath(source) || ExceedsMaxPath(target))
+        return Fail(ERROR_FILENAME_EXCED_RANGE);
     bool existed = false;
     KRef<FileObject> in(OpenDeviceFile(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0, &existed));
     if (!in)
         return FALSE;
+    if (!FitsFreeSpace(in->Fd()))
+        return Fail(ERROR_DISK_FULL);
     DWORD disposition = failIfExists ? CREATE_NEW : CREATE_ALWAYS;
     KRef<FileObject> out(OpenDeviceFile(target, GENERIC_WRITE, 0, disposition, 0, &existed));
     if (!out)

@@ -149,6 +149,11 @@ QVR_Global *QVR_Global::GetGlobal()
     return g_pGlobal;
 }
 
+QVR_Global *QVR_Global::PeekGlobal()
+{
+    return g_pGlobal;
+}
+
 void QVR_Global::DestroyGlobal()
 {
     delete g_pGlobal;

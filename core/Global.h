@@ -54,6 +54,8 @@ class QVR_Global {
 public:
     // The singleton, made on first use; null when it cannot be allocated.
     CORE_EXPORT static QVR_Global *GetGlobal();
+    // The singleton when it exists, without making it.
+    CORE_EXPORT static QVR_Global *PeekGlobal();
     // Destroys the singleton; the next GetGlobal makes a new one.
     CORE_EXPORT static void DestroyGlobal();
 

@@ -42,9 +42,14 @@ void FreeSharedModule()
     *handle = nullptr;
 }
 
-// One format's entry names and the addresses found for them. A cached
-// address counts only while the library is loaded, so an address from before
-// an unload is never called.
+// Raised each time the library is loaded afresh. The global object that
+// holds the module can be destroyed and made again, so a handle being there
+// does not mean it is the one an address was found in.
+std::atomic<unsigned> g_loadGeneration{0};
+
+// One format's entry names and the addresses found for them. Addresses count
+// only for the load they were found in, so one from before an unload is never
+// called.
 template <size_t N>
 class CCodecTable : public CCodecModule {
 public:
@@ -56,11 +61,16 @@ public:
 
     FARPROC Entry(size_t index)
     {
+        if (!Load())
+            return nullptr;
+        unsigned generation = g_loadGeneration.load(std::memory_order_acquire);
+        if (m_generation.exchange(generation, std::memory_order_acq_rel) != generation)
+            Clear();
         FARPROC cached = m_entries[index].load(std::memory_order_acquire);
-        if (cached && LoadedModule())
+        if (cached)
             return cached;
         // A failed lookup is kept as null and tried again next time.
-        FARPROC found = GetProc(m_names[index]);
+        FARPROC found = GetProcAddressW(LoadedModule(), m_names[index]);
         m_entries[index].store(found, std::memory_order_release);
         return found;
     }
@@ -74,6 +84,7 @@ public:
 private:
     const std::array<LPCWSTR, N> &m_names;
     std::array<std::atomic<FARPROC>, N> m_entries;
+    std::atomic<unsigned> m_generation{~0u};
 };
 
 enum JpegEntry {
@@ -216,8 +227,11 @@ BOOL CCodecModule::Load()
     HMODULE *handle = SharedHandle();
     if (!handle)
         return FALSE;
-    if (!*handle && !m_path.IsEmpty())
+    if (!*handle && !m_path.IsEmpty()) {
         *handle = LoadLibraryW(m_path);
+        if (*handle)
+            g_loadGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
     return *handle != nullptr;
 }
 

@@ -108,6 +108,7 @@ const Deliverable kDeliverables[] = {
 // exports so that a library without its own reaches the deliverable's.
 const std::set<std::string> kSingletonMembers = {
     "QVR_Global::GetGlobal()",
+    "QVR_Global::PeekGlobal()",
     "QVR_Global::DestroyGlobal()",
     "QVR_Global::GetEngineDll()",
     "QVR_Global::UnloadEngineModule()",
@@ -118,6 +119,12 @@ const std::set<std::string> kSingletonMembers = {
     "QVR_Global::GetBlackList()",
     "QVR_Global::LoadGestureInterface()",
     "QVR_Global::UnLoadGestureInterface()",
+    "QVR_Global::InitAudioInstance()",
+    "QVR_Global::InitAudioNotifyInstance()",
+    "QVR_Global::InitVideoInstance()",
+    "QVR_Global::UninitAudioInstance()",
+    "QVR_Global::UninitAudioNotifyInstance()",
+    "QVR_Global::UninitVideoInstance()",
 };
 
 constexpr char kGetGlobal[] = "_ZN10QVR_Global9GetGlobalEv";

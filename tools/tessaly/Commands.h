@@ -18,10 +18,13 @@ int RunVcalCommand(const Args &args);
 int RunDeviceCommand(const Args &args);
 int RunSmilCommand(const Args &args);
 int RunPackageCommand(const Args &args);
+int RunPackageWrapCommand(const Args &args);
+int RunPackageUnwrapCommand(const Args &args);
 int RunStoreCommand(const Args &args);
 int RunImageCommand(const Args &args);
 int RunPduCommand(const Args &args);
 int RunPushCommand(const Args &args);
+int RunMm1Command(const Args &args);
 
 // UTF-8 <-> UTF-16 through the platform's code pages.
 std::string Narrow(const std::u16string &text);

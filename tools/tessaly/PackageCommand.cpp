@@ -234,7 +234,10 @@ int Usage()
 {
     std::fprintf(stderr, "usage: tessaly package list PACKAGE\n"
                          "       tessaly package unpack PACKAGE FOLDER\n"
-                         "       tessaly package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n");
+                         "       tessaly package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n"
+                         "       tessaly package wrap PACKAGE (--slide INDEX[@MS] FILE...)... [--attach FILE]... "
+                         "[--appid ID] [--reply-appid ID]\n"
+                         "       tessaly package unwrap PACKAGE FOLDER\n");
     return 2;
 }
 
@@ -251,5 +254,9 @@ int RunPackageCommand(const Args &args)
         return UnpackPackage(rest);
     if (args[0] == "pack" && rest.size() >= 2)
         return PackFolder(rest);
+    if (args[0] == "wrap")
+        return RunPackageWrapCommand(rest);
+    if (args[0] == "unwrap")
+        return RunPackageUnwrapCommand(rest);
     return Usage();
 }

@@ -27,10 +27,14 @@ void Usage()
                  "  package list PACKAGE\n"
                  "  package unpack PACKAGE FOLDER\n"
                  "  package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n"
+                 "  package wrap PACKAGE (--slide INDEX[@MS] FILE...)... [--attach FILE]... [--appid ID] [--reply-appid ID]\n"
+                 "  package unwrap PACKAGE FOLDER\n"
                  "  store [show KEY | calls]\n"
                  "  store import PACKAGE [--from A] [--to LIST] [--cc LIST] [--subject S] [--message-id ID] [--date SECONDS]\n"
                  "  pdu decode [--json] FILE\n"
                  "  push FILE\n"
+                 "  mm1 send PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] [--read-report]\n"
+                 "  mm1 receive FOLDER [--defer]\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
@@ -87,6 +91,8 @@ int main(int argc, char **argv)
         return RunPduCommand(args);
     if (command == "push")
         return RunPushCommand(args);
+    if (command == "mm1")
+        return RunMm1Command(args);
     if (command == "store")
         return RunStoreCommand(args);
     if (command == "image")

@@ -159,6 +159,26 @@ TEST_F(CodecBinding, UnloadThenTheNextCallLoadsAgain)
     EXPECT_NE(CodecHandle(), nullptr);
 }
 
+// The global object that holds the module can go and come back; addresses
+// found in the old load must not be called, even when another format's
+// table loaded the library again (another library took the old place).
+TEST_F(CodecBinding, AGlobalMadeAgainLoadsAgain)
+{
+    ASSERT_TRUE(Convert(device, "-size 4x4 xc:blue", "pics/small.png"));
+    const std::string bytes = device.ReadFile("pics/small.png");
+    ASSERT_EQ(DecodeInitFromMemory(bytes), 0);
+
+    QVR_Global::DestroyGlobal();
+    HMODULE other = LoadLibraryW(u"Vextor.dll");
+    ASSERT_NE(other, nullptr);
+    IO_STREAM *empty = Stream_OpenMemory(nullptr, 0);
+    GLIMRA_HANDLE handle = nullptr;
+    EXPECT_NE(Codec_JPEG_DecodeInit(empty, &handle), CODEC_E_MISSING);
+    Stream_Close(empty);
+    EXPECT_EQ(DecodeInitFromMemory(bytes), 0);
+    FreeLibrary(other);
+}
+
 TEST_F(CodecBinding, AFailedLookupIsTriedAgain)
 {
     ASSERT_TRUE(Convert(device, "-size 4x4 xc:blue", "pics/small.png"));

@@ -132,5 +132,7 @@ void CodecTest::TearDown()
 {
     Test_HideModule(nullptr);
     Codec_DestroyBindings();
+    // Video files are read through the engine the global object holds.
+    QVR_Global::UninitVideoInstance();
     QVR_Global::DestroyGlobal();
 }

@@ -1,0 +1,68 @@
+// tessaly package wrap|unwrap: files wrapped into a package through
+// Corvane's export and the package taken apart again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TestDevice.h"
+
+namespace {
+
+const std::string kPng("\x89PNG\r\n\x1A\n-not-decoded-", 21);
+
+class PackageWrapCommand : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        device.WriteFile("In/a.png", kPng);
+        device.WriteFile("In/t.txt", "\xEF\xBB\xBFHi there\n");
+        device.WriteFile("In/card.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n");
+        device.WriteFile("Out/.keep", "");
+    }
+
+    int Run(const std::string &args)
+    {
+        out.clear();
+        err.clear();
+        return RunTool(device.Root(), "tessaly package " + args, &out, &err);
+    }
+
+    std::string out, err;
+};
+
+TEST_F(PackageWrapCommand, WrapsSlidesAndAttachmentsAndUnwrapsThem)
+{
+    ASSERT_EQ(Run("wrap /Out/m.mms --slide 2@4000 /In/a.png /In/t.txt --slide 0@3000 /In/t.txt "
+                  "--attach /In/card.vcf --appid com.example.app"),
+              0)
+        << err;
+    EXPECT_EQ(out, "wrapped 3 slides, 1 attachments into /Out/m.mms\n");
+
+    ASSERT_EQ(Run("unwrap /Out/m.mms /Back"), 0) << err;
+    // The records go in in their order, so slide 2's text took the name first.
+    EXPECT_EQ(out, "slide 0 3000ms text=t_temp_0.txt\n"
+                   "slide 1 2000ms\n"
+                   "slide 2 4000ms picture=a.png text=t_temp.txt\n"
+                   "attachment card.vcf\n");
+    EXPECT_EQ(device.ReadFile("Back/a.png"), kPng);
+    EXPECT_EQ(device.ReadFile("Back/card.vcf"), device.ReadFile("In/card.vcf"));
+}
+
+TEST_F(PackageWrapCommand, FailuresPrintTheirCodeAndExitWithIt)
+{
+    EXPECT_EQ(Run("wrap /Out/m.mms --slide 0 /In/none.png"), 3);
+    EXPECT_EQ(out, "wrap failed: 3 file or folder not found\n");
+    EXPECT_EQ(Run("wrap /Out/m.mms --slide 0 /In/a.png --slide 0 /In/t.txt"), 5);
+    EXPECT_EQ(out, "wrap failed: 5 invalid slide structure\n");
+    EXPECT_EQ(Run("unwrap /Out/none.mms /Back"), 3);
+    EXPECT_EQ(out, "unwrap failed: 3 file or folder not found\n");
+
+    EXPECT_EQ(Run("wrap /Out/m.mms"), 1);
+    EXPECT_EQ(out, "wrap failed: 1 bad arguments\n");
+    EXPECT_EQ(Run("wrap /Out/m.mms --slide x /In/a.png"), 2);
+    EXPECT_EQ(Run("wrap /Out/m.mms --slide 0 /In/a.png /In/a.png"), 2);
+    EXPECT_EQ(Run("wrap /Out/m.mms --colour red"), 2);
+    EXPECT_EQ(Run("unwrap /Out/m.mms"), 2);
+}
+
+}  // namespace

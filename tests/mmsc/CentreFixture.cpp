@@ -5,11 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-
-#include "platform/testing.h"
-#include "platform/windows.h"
-
 namespace {
 
 std::string HeaderValue(const std::string &head, const std::string &name)
@@ -77,25 +72,6 @@ std::string Bytes(const mms::Pdu &pdu)
     return std::string(bytes.begin(), bytes.end());
 }
 
-mms::Pdu Decode(const std::string &bytes)
-{
-    mms::DecodedPdu decoded = mms::DecodePdu({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
-    EXPECT_FALSE(decoded.error) << (decoded.error ? decoded.error->reason : "");
-    return decoded.pdu;
-}
-
-TempFolder::TempFolder()
-{
-    char pattern[] = "/tmp/tessaly-mmsc-XXXXXX";
-    m_path = mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 void CentreTest::SetUp()
 {
     centre = std::make_unique<mmsc::Centre>(data.Path());
@@ -129,20 +105,9 @@ HttpResult CentreTest::Get(const std::string &location)
 
 std::vector<mms::Pdu> CentreTest::TakePushes(const TestDevice &device)
 {
-    Test_SetDevice(device.Root().c_str());
     std::vector<mms::Pdu> pushes;
-    HPUSHROUTER router = nullptr;
-    HANDLE event = nullptr;
-    EXPECT_EQ(PushRouter_Open(u"application/vnd.wap.mms-message", nullptr, &router, &event), S_OK);
-    if (!router)
-        return pushes;
-    PUSHMSG message{};
-    message.cbSize = sizeof message;
-    while (PushRouter_GetMessage(router, &message) == S_OK) {
-        pushes.push_back(Decode(std::string(reinterpret_cast<char *>(message.pbBody), message.cbBody)));
-        PushRouter_FreeMessage(&message);
-    }
-    PushRouter_Close(router);
+    for (const std::string &body : mmsc_test::TakePushBodies(device))
+        pushes.push_back(Decode(body));
     return pushes;
 }
 
@@ -190,7 +155,5 @@ std::string CentreTest::SendAB(bool deliveryReport, mms::Pdu *notification)
 
 std::vector<mmsc::JournalRecord> CentreTest::Journal() const
 {
-    auto records = mmsc::ReadJournal(centre->JournalPath());
-    EXPECT_TRUE(records.has_value());
-    return records.value_or(std::vector<mmsc::JournalRecord>{});
+    return mmsc_test::JournalOf(*centre);
 }

@@ -11,6 +11,8 @@
 
 #include "Mmsc.h"
 #include "MmsPdu.h"
+#include "support/MmscTestSupport.h"
+#include "support/TempFolder.h"
 #include "support/TestDevice.h"
 
 struct HttpResult {
@@ -25,18 +27,7 @@ HttpResult HttpCall(uint16_t port, const std::string &method, const std::string 
                     const std::string &contentType = {}, const std::string &body = {});
 
 std::string Bytes(const mms::Pdu &pdu);
-mms::Pdu Decode(const std::string &bytes);
-
-// A temporary host folder, removed afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string &Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using mmsc_test::Decode;
 
 class CentreTest : public ::testing::Test {
 protected:
@@ -64,6 +55,6 @@ protected:
     std::vector<mmsc::JournalRecord> Journal() const;
 
     TestDevice a, b, c;
-    TempFolder data;
+    TempFolder data{"tessaly-mmsc"};
     std::unique_ptr<mmsc::Centre> centre;
 };

@@ -6,28 +6,13 @@
 
 using mmsc::Fault;
 using mmsc::RequestKind;
+using namespace mmsc_test;
 
 // Each fault control answers the next request of its kind, once per
 // count, and the request after them is served as usual.
 TEST_F(CentreTest, FaultControls)
 {
-    Fault status;
-    status.action = Fault::Action::HttpStatus;
-    status.httpStatus = 503;
-    Fault moved;
-    moved.action = Fault::Action::HttpStatus;
-    moved.httpStatus = 302;
-    Fault refused;
-    refused.action = Fault::Action::PduStatus;
-    refused.status = 0xE2;
-    refused.text = "no such user";
-    Fault html;
-    html.action = Fault::Action::Bytes;
-    html.contentType = "text/html";
-    html.body = "<html>operator portal</html>";
-    Fault cut;
-    cut.action = Fault::Action::Close;
-
+    const Fault refused = StatusFault(0xE2, "no such user");
     struct Case {
         const char *name;
         Fault fault;
@@ -35,11 +20,11 @@ TEST_F(CentreTest, FaultControls)
         std::string contentType;
         std::optional<uint8_t> responseStatus;
     } cases[] = {
-        {"status", status, 503, "", {}},
-        {"redirect", moved, 302, "", {}},
+        {"status", HttpFault(503), 503, "", {}},
+        {"redirect", HttpFault(302), 302, "", {}},
         {"response status", refused, 200, "application/vnd.wap.mms-message", 0xE2},
-        {"bytes", html, 200, "text/html", {}},
-        {"close", cut, 0, "", {}},
+        {"bytes", BytesFault("text/html", "<html>operator portal</html>"), 200, "text/html", {}},
+        {"close", CloseFault(), 0, "", {}},
     };
     mms::Pdu request = SendRequest({kB});
     for (const Case &test : cases) {
@@ -77,10 +62,7 @@ TEST_F(CentreTest, FaultControls)
 
 TEST_F(CentreTest, StallDelaysTheAnswer)
 {
-    Fault stall;
-    stall.action = Fault::Action::Stall;
-    stall.stallMs = 400;
-    centre->AddFault(RequestKind::Any, 1, stall);
+    centre->AddFault(RequestKind::Any, 1, StallFault(400));
     auto start = std::chrono::steady_clock::now();
     HttpResult answer = Post(kA, SendRequest({kB}));
     auto waited = std::chrono::steady_clock::now() - start;
@@ -148,9 +130,7 @@ TEST_F(CentreTest, JournalAndRestart)
 // A cut connection is journalled as such; a damaged journal does not read.
 TEST_F(CentreTest, JournalOfAClosedAnswer)
 {
-    Fault cut;
-    cut.action = Fault::Action::Close;
-    centre->AddFault(RequestKind::Any, 1, cut);
+    centre->AddFault(RequestKind::Any, 1, CloseFault());
     EXPECT_EQ(Post(kA, SendRequest({kB})).status, 0);
     std::vector<mmsc::JournalRecord> records = Journal();
     ASSERT_EQ(records.size(), 2u);

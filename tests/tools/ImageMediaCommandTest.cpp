@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/TestDevice.h"
+#include "support/ToolCommandTest.h"
 
 namespace {
 
@@ -15,8 +16,10 @@ const char kMovingSquare[] =
     "<rect x=\"0\" y=\"40\" width=\"20\" height=\"20\" fill=\"red\">"
     "<animate attributeName=\"x\" from=\"0\" to=\"150\" dur=\"3s\" fill=\"freeze\"/></rect></svg>";
 
-class ImageMediaCommand : public DeviceTest {
+class ImageMediaCommand : public ToolCommandTest {
 protected:
+    ImageMediaCommand() : ToolCommandTest("tessaly image") {}
+
     void SetUp() override
     {
         device.WriteFile("My Documents/moving.svg", kMovingSquare);
@@ -30,15 +33,6 @@ protected:
     }
 
     std::string Host(const std::string &name) const { return "'" + device.Host("My Documents/" + name) + "'"; }
-
-    int Run(const std::string &args)
-    {
-        out.clear();
-        err.clear();
-        return RunTool(device.Root(), "tessaly image " + args, &out, &err);
-    }
-
-    std::string out, err;
 };
 
 TEST_F(ImageMediaCommand, InfoGivesSizeAndPlayTime)

@@ -1,17 +1,13 @@
 // tessaly mm1 send and receive carry a message between two devices through
 // the local MMS centre, run as its own program.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 
 #include "core/Mm1Library.h"
 #include "platform/testing.h"
+#include "support/PipedProgram.h"
+#include "support/TempFolder.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -20,66 +16,22 @@ namespace {
 class CentreProgram {
 public:
     CentreProgram(const std::string &a, const std::string &b)
+        : m_program("tessaly-mmsc", {"--data", m_data.Path(), "--device", "+15550001=" + a, "--device", "+15550002=" + b})
     {
-        char pattern[] = "/tmp/tessaly-mm1cmd-XXXXXX";
-        m_data = mkdtemp(pattern);
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            std::string path = std::string(TESSALY_BIN_DIR) + "/tessaly-mmsc";
-            execl(path.c_str(), path.c_str(), "--data", m_data.c_str(), "--device", ("+15550001=" + a).c_str(),
-                  "--device", ("+15550002=" + b).c_str(), nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        m_out = fds[0];
         std::string first = Line();
         if (first.rfind("tessaly-mmsc: http://127.0.0.1:", 0) == 0)
             m_url = first.substr(14);
     }
 
-    ~CentreProgram()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0)
-            close(m_out);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_data, ignored);
-    }
-
     const std::string &Url() const { return m_url; }
 
     // The next log line; empty when none comes within five seconds.
-    std::string Line()
-    {
-        size_t end;
-        while ((end = m_pending.find('\n')) == std::string::npos) {
-            pollfd ready{m_out, POLLIN, 0};
-            char buffer[1024];
-            ssize_t n = poll(&ready, 1, 5000) == 1 ? read(m_out, buffer, sizeof buffer) : 0;
-            if (n <= 0)
-                return {};
-            m_pending.append(buffer, size_t(n));
-        }
-        std::string line = m_pending.substr(0, end);
-        m_pending.erase(0, end + 1);
-        return line;
-    }
+    std::string Line() { return m_program.Line(); }
 
 private:
-    std::string m_data;
+    TempFolder m_data{"tessaly-mm1cmd"};
+    PipedProgram m_program;
     std::string m_url;
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_pending;
 };
 
 // The device's current profile: WAP 2.0, direct, to the given MMSC URI.

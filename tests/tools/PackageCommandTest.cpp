@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/TestDevice.h"
+#include "support/ToolCommandTest.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ const char *const kPresentation =
     "<body><par dur=\"5000ms\"><img src=\"a.jpg\" region=\"Image\"/><text src=\"a.txt\" region=\"Text\"/></par>\n"
     "<par dur=\"3000ms\"><audio src=\"b.amr\"/></par></body></smil>\n";
 
-class PackageCommand : public DeviceTest {
+class PackageCommand : public ToolCommandTest {
 protected:
+    PackageCommand() : ToolCommandTest("tessaly package") {}
+
     void SetUp() override
     {
         device.WriteFile("Msg/src/a.jpg", kJpeg);
@@ -26,15 +29,6 @@ protected:
         device.WriteFile("Msg/src/card.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n");
         device.WriteFile("Msg/src/mms.smil", kPresentation);
     }
-
-    int Run(const std::string &args)
-    {
-        out.clear();
-        err.clear();
-        return RunTool(device.Root(), "tessaly package " + args, &out, &err);
-    }
-
-    std::string out, err;
 };
 
 TEST_F(PackageCommand, PackListAndUnpackGiveTheSameMessage)

@@ -3,31 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "support/TestDevice.h"
+#include "support/ToolCommandTest.h"
 
 namespace {
 
 const std::string kPng("\x89PNG\r\n\x1A\n-not-decoded-", 21);
 
-class PackageWrapCommand : public DeviceTest {
+// The files the wraps take, and the folder they write to.
+const std::pair<const char *, std::string> kInputs[] = {
+    {"In/a.png", kPng},
+    {"In/t.txt", "\xEF\xBB\xBFHi there\n"},
+    {"In/card.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n"},
+    {"Out/.keep", ""},
+};
+
+class PackageWrapCommand : public ToolCommandTest {
 protected:
+    PackageWrapCommand() : ToolCommandTest("tessaly package") {}
+
     void SetUp() override
     {
-        device.WriteFile("In/a.png", kPng);
-        device.WriteFile("In/t.txt", "\xEF\xBB\xBFHi there\n");
-        device.WriteFile("In/card.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n");
-        device.WriteFile("Out/.keep", "");
+        for (const auto &[path, bytes] : kInputs)
+            device.WriteFile(path, bytes);
     }
-
-    int Run(const std::string &args)
-    {
-        out.clear();
-        err.clear();
-        return RunTool(device.Root(), "tessaly package " + args, &out, &err);
-    }
-
-    std::string out, err;
 };
 
 TEST_F(PackageWrapCommand, WrapsSlidesAndAttachmentsAndUnwrapsThem)

@@ -12,14 +12,13 @@
 #include "core/Address.h"
 #include "core/Cdma.h"
 #include "core/Charset.h"
-#include "core/FileSpace.h"
-#include "core/FileUtils.h"
 #include "core/MessageTime.h"
 #include "core/Mm1Library.h"
 #include "core/Network.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "tools/tessaly/Commands.h"
+#include "tools/tessaly/PackageParts.h"
 
 namespace {
 
@@ -49,11 +48,6 @@ CString DevicePath(const std::string &argument)
 std::string Utf8(LPCWSTR text)
 {
     return text ? Narrow(std::u16string(text)) : std::string();
-}
-
-std::string OrDash(const std::string &text)
-{
-    return text.empty() ? "-" : text;
 }
 
 std::string TextOf(void *encoded)
@@ -262,48 +256,17 @@ int Send(const Args &args)
     return 0;
 }
 
-// A folder of its own for extracting parts to measure them, removed with
-// everything in it afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        CString temp, name;
-        name.Format(u"mm1-receive-%u\\", unsigned(GetCurrentProcessId()));
-        if (Path_GetContentTempFolder(&temp) && Path_CreateDirectoryTree(temp + name))
-            m_path = temp + name;
-    }
-    ~ScratchFolder()
-    {
-        if (!m_path.IsEmpty())
-            File_DeleteTree(m_path);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-
-    const CString &Path() const { return m_path; }
-
-private:
-    CString m_path;
-};
-
 // The "part" lines of tessaly package list.
 bool ListParts(LPCWSTR package)
 {
     CMm1MimeHandle reader(Mm1_MimeOpenReader(package));
-    ScratchFolder scratch;
+    ScratchFolder scratch(u"mm1-receive");
     if (!reader || scratch.Path().IsEmpty())
         return false;
     int count = Mm1_MimePartCount(reader.Get());
     for (int i = 0; i < count; i++) {
-        MIME_PART_INFO info{};
-        info.folder = scratch.Path();
-        if (!Mm1_MimeExtractPart(reader.Get(), i, &info))
+        if (!PackageParts_PrintPart(reader.Get(), i, scratch.Path()))
             return false;
-        unsigned size = unsigned(File_GetSize(scratch.Path() + info.fileName));
-        std::printf("part %d\t%s\t%s\t%s\t%d\t%u\t%s\n", i, info.contentType ? info.contentType : "",
-                    OrDash(Utf8(info.contentId)).c_str(), OrDash(Utf8(info.contentLocation)).c_str(),
-                    info.forwardLock ? 1 : 0, size, Utf8(info.fileName).c_str());
     }
     return true;
 }

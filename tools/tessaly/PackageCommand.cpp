@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FileSpace.h"
 #include "core/FileUtils.h"
 #include "core/Mm1Library.h"
 #include "core/PathUtils.h"
@@ -15,6 +14,7 @@
 #include "store/SmilImport.h"
 #include "store/TextParts.h"
 #include "tools/tessaly/Commands.h"
+#include "tools/tessaly/PackageParts.h"
 #include "tools/tessaly/PartFolder.h"
 #include "PackageFile.h"
 
@@ -63,34 +63,6 @@ bool ReadFileBytes(LPCWSTR path, std::string *bytes)
     return ok;
 }
 
-// A folder of its own below the contents temp folder, removed with
-// everything in it when the listing is done.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        CString temp;
-        if (!Path_GetContentTempFolder(&temp))
-            return;
-        CString name;
-        name.Format(u"package-list-%u\\", unsigned(GetCurrentProcessId()));
-        if (Path_CreateDirectoryTree(temp + name))
-            m_path = temp + name;
-    }
-    ~ScratchFolder()
-    {
-        if (!m_path.IsEmpty())
-            File_DeleteTree(m_path);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-
-    const CString &Path() const { return m_path; }
-
-private:
-    CString m_path;
-};
-
 std::string ContentTypeLine(const wsp::ContentType &type)
 {
     std::string line = "content-type: " + type.media;
@@ -113,7 +85,7 @@ int ListPackage(const Args &args)
         std::fprintf(stderr, "package: cannot read %s\n", args[0].c_str());
         return 1;
     }
-    ScratchFolder scratch;
+    ScratchFolder scratch(u"package-list");
     if (scratch.Path().IsEmpty()) {
         std::fprintf(stderr, "package: no room to unpack %s\n", args[0].c_str());
         return 1;
@@ -132,16 +104,10 @@ int ListPackage(const Args &args)
     }
     const int count = Mm1_MimePartCount(reader.Get());
     for (int i = 0; i < count; i++) {
-        MIME_PART_INFO info{};
-        info.folder = scratch.Path();
-        if (!Mm1_MimeExtractPart(reader.Get(), i, &info)) {
+        if (!PackageParts_PrintPart(reader.Get(), i, scratch.Path())) {
             std::fprintf(stderr, "package: cannot extract part %d of %s\n", i, args[0].c_str());
             return 1;
         }
-        const unsigned size = unsigned(File_GetSize(scratch.Path() + info.fileName));
-        std::printf("part %d\t%s\t%s\t%s\t%d\t%u\t%s\n", i, info.contentType ? info.contentType : "",
-                    OrDash(Utf8(info.contentId)).c_str(), OrDash(Utf8(info.contentLocation)).c_str(),
-                    info.forwardLock ? 1 : 0, size, Utf8(info.fileName).c_str());
     }
     return 0;
 }

@@ -1,57 +1,17 @@
 // The shared instances over the real engine: the SMIL import's sound and
 // video lengths, and a first frame through the instance's callback table.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/Global.h"
 #include "media/MediaEngine.h"
 #include "store/SmilImport.h"
 #include "store/smil/ContentBuilder.h"
+#include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
 
 namespace {
 
 constexpr LPCWSTR kFolder = u"\\My Documents\\msg\\";
-
-// A PCM WAV of `ms` milliseconds of silence, 8 kHz, 8-bit, mono.
-std::string Wav(int ms) {
-    uint32_t data = static_cast<uint32_t>(8 * ms);
-    std::string file;
-    auto put = [&file](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    file += "RIFF";
-    put(36 + data, 4);
-    file += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);      // PCM
-    put(1, 2);      // mono
-    put(8000, 4);
-    put(8000, 4);   // bytes a second
-    put(1, 2);      // block
-    put(8, 2);      // bits
-    file += "data";
-    put(data, 4);
-    file.append(data, '\x80');
-    return file;
-}
-
-// A 2 s 176 x 144 3GP made by the ffmpeg program.
-std::string TwoSecondVideo() {
-    std::string path = std::filesystem::temp_directory_path() / ("engine-binding-" + std::to_string(getpid()) + ".3gp");
-    std::string command = "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=176x144:rate=15:duration=2 "
-                          "-c:v mpeg4 " + path + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::filesystem::remove(path);
-    return bytes.str();
-}
 
 class RealEngine : public DeviceTest {
 protected:
@@ -77,7 +37,7 @@ protected:
 
 TEST_F(RealEngine, SmilParWithoutDurationTakesTheMeasuredLengths) {
     device.WriteFile("My Documents/msg/a.wav", Wav(7000));
-    device.WriteFile("My Documents/msg/a.3gp", TwoSecondVideo());
+    device.WriteFile("My Documents/msg/a.3gp", Video3gp(2));
     built.Part(u"a.wav", MEDIA_TYPE_WAV)->contentLocation = u"a.wav";
     built.Part(u"a.3gp", MEDIA_TYPE_3GPP)->contentLocation = u"a.3gp";
     EXPECT_EQ(ImportedDuration("<par><audio src=\"a.wav\"/></par>"), 7000);
@@ -87,7 +47,7 @@ TEST_F(RealEngine, SmilParWithoutDurationTakesTheMeasuredLengths) {
 }
 
 TEST_F(RealEngine, FirstFrameThroughTheVideoInstance) {
-    device.WriteFile("My Documents/a.3gp", TwoSecondVideo());
+    device.WriteFile("My Documents/a.3gp", Video3gp(2));
     QVR_VideoEngine *video = QVR_Global::InitVideoInstance();
     ASSERT_NE(video, nullptr);
     int box[2] = {88, 72};

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,39 +12,13 @@ namespace {
 
 constexpr const char *kMms = "application/vnd.wap.mms-message";
 
-class Mm1Requests : public DeviceTest {
+class Mm1Requests : public Mm1SessionTest {
 protected:
-    void SetUp() override { session = Mm1_OpenSession(); }
-    void TearDown() override
-    {
-        Mm1_CloseSession(session);
-        for (void *s : strings)
-            Mm1_FreeString(s);
-    }
-
-    void *String(const std::u16string &text)
-    {
-        strings.push_back(CallerString(text));
-        return strings.back();
-    }
-
-    std::string Decoded(const std::string &pdu)
-    {
-        const std::string path = device.Root() + "/request.pdu";
-        std::ofstream(path, std::ios::binary) << pdu;
-        std::string out;
-        EXPECT_EQ(RunTool(device.Root(), "tessaly pdu decode " + path, &out), 0) << out;
-        return out;
-    }
-
     void ExpectLines(const std::string &decoded, const std::vector<std::string> &lines)
     {
         for (const std::string &line : lines)
             EXPECT_NE(decoded.find(line + "\n"), std::string::npos) << line << " in\n" << decoded;
     }
-
-    void *session = nullptr;
-    std::vector<void *> strings;
 };
 
 TEST_F(Mm1Requests, NotificationResponsesCarryTheirStatus)

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,22 +17,14 @@ namespace {
 
 constexpr const char *kMms = "application/vnd.wap.mms-message";
 
-class Mm1Retrieve : public DeviceTest {
+class Mm1Retrieve : public Mm1SessionTest {
 protected:
     void SetUp() override
     {
-        session = Mm1_OpenSession();
-        device.WriteFile("parts/a.txt", "Hello there");
-        device.WriteFile("parts/b.bin", std::string(3000, 'b'));
-        MIME_PART_INFO text{"text/plain; charset=utf-8", u"\\parts", u"a.txt", u"<a>", u"a.txt", 0};
-        MIME_PART_INFO binary{"application/octet-stream", u"\\parts", u"b.bin", nullptr, u"b.bin", 0};
-        CMm1MimeHandle writer(Mm1_MimeNewWriter());
-        ASSERT_TRUE(Mm1_MimeAddPart(writer.Get(), &text));
-        ASSERT_TRUE(Mm1_MimeAddPart(writer.Get(), &binary));
-        ASSERT_TRUE(Mm1_MimeWritePackage(writer.Get(), u"\\sent.dat", "com.example.app", nullptr));
+        Mm1SessionTest::SetUp();
+        ASSERT_TRUE(WriteTwoPartPackage(device, u"\\sent.dat", "Hello there", std::string(3000, 'b')));
         package = device.ReadFile("sent.dat");
     }
-    void TearDown() override { Mm1_CloseSession(session); }
 
     // An m-retrieve-conf carrying the package, with a transaction id when
     // the retrieval was deferred.
@@ -58,16 +49,6 @@ protected:
         return pdu.Bytes() + package.substr(5);
     }
 
-    // Lines of `tessaly pdu decode` of a request the library sent.
-    std::string Decoded(const std::string &pdu)
-    {
-        const std::string path = device.Root() + "/request.pdu";
-        std::ofstream(path, std::ios::binary) << pdu;
-        std::string out;
-        EXPECT_EQ(RunTool(device.Root(), "tessaly pdu decode " + path, &out), 0) << out;
-        return out;
-    }
-
     // Files left beside the package (a temporary file would show here).
     std::vector<std::string> RootFiles() const
     {
@@ -78,7 +59,6 @@ protected:
         return names;
     }
 
-    void *session = nullptr;
     std::string package;
 };
 

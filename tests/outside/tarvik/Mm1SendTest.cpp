@@ -1,4 +1,3 @@
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,33 +13,14 @@ namespace {
 
 constexpr uint8_t kSendConf = 0x81;
 
-class Mm1Send : public DeviceTest {
+class Mm1Send : public Mm1SessionTest {
 protected:
     void SetUp() override
     {
-        session = Mm1_OpenSession();
-        device.WriteFile("parts/a.txt", "Hello there");
-        device.WriteFile("parts/b.bin", std::string("\x00\x01\x02\xFF", 4));
-        MIME_PART_INFO text{"text/plain; charset=utf-8", u"\\parts", u"a.txt", u"<a>", u"a.txt", 0};
-        MIME_PART_INFO binary{"application/octet-stream", u"\\parts", u"b.bin", nullptr, u"b.bin", 0};
-        CMm1MimeHandle writer(Mm1_MimeNewWriter());
-        ASSERT_TRUE(Mm1_MimeAddPart(writer.Get(), &text));
-        ASSERT_TRUE(Mm1_MimeAddPart(writer.Get(), &binary));
-        ASSERT_TRUE(Mm1_MimeWritePackage(writer.Get(), u"\\out.dat", "com.example.app", nullptr));
+        Mm1SessionTest::SetUp();
+        ASSERT_TRUE(WriteTwoPartPackage(device, u"\\out.dat", "Hello there", std::string("\x00\x01\x02\xFF", 4)));
         package = device.ReadFile("out.dat");
         ASSERT_GT(package.size(), 5u);
-    }
-    void TearDown() override
-    {
-        Mm1_CloseSession(session);
-        for (void *s : strings)
-            Mm1_FreeString(s);
-    }
-
-    void *String(const std::u16string &text)
-    {
-        strings.push_back(CallerString(text));
-        return strings.back();
     }
 
     MM1_SEND_INFO Info()
@@ -50,19 +30,7 @@ protected:
         return info;
     }
 
-    // `tessaly pdu decode` of bytes the library sent.
-    std::string Decoded(const std::string &pdu)
-    {
-        const std::string path = device.Root() + "/sent.pdu";
-        std::ofstream(path, std::ios::binary) << pdu;
-        std::string out;
-        EXPECT_EQ(RunTool(device.Root(), "tessaly pdu decode " + path, &out), 0) << out;
-        return out;
-    }
-
-    void *session = nullptr;
     std::string package;
-    std::vector<void *> strings;
 };
 
 TEST_F(Mm1Send, WritesTheInfoAndThePackageAndReturnsTheMessageId)
@@ -82,12 +50,9 @@ TEST_F(Mm1Send, WritesTheInfoAndThePackageAndReturnsTheMessageId)
     info.to = String(u"+15550002; Bob <bob@example.com>;;10.0.0.1");
     info.cc = String(u"\"Cy\" <+15550003>");
     info.bcc = String(u"dee@example.com");
-    const std::string subject = "\x7F\xC3\x9Cn\xC3\xAF" "code";
-    info.subject = Mm1_NewString(reinterpret_cast<const uint8_t *>(subject.data()) + 1, int(subject.size()) - 1,
-                                 MM1_MIB_UTF8);
+    info.subject = QuotedUtf8("\xC3\x9Cn\xC3\xAF" "code");
+    ASSERT_NE(info.subject, nullptr);
     strings.push_back(info.subject);
-    const uint8_t quote = 0x7F;
-    ASSERT_TRUE(Mm1_StringInsert(info.subject, &quote, 1, 1));
     info.messageClass = 0x81;
     info.expiry = 1714557600 + 3600 + 86400;
     info.expiryAbsolute = 1;

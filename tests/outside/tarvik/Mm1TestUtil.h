@@ -1,14 +1,19 @@
 // Helpers of the MM1 call tests: PDU bytes written by hand (so the tests do
-// not share the library's encoder), encoded strings read back, the current
-// profile pointed at a local server.
+// not share the library's encoder), encoded strings made and read back, a
+// package to send, the current profile pointed at a local server, and a
+// fixture holding a protocol session.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/Mm1Library.h"
+#include "support/TestDevice.h"
 
 namespace mm1_test {
 
@@ -85,9 +90,44 @@ inline void *CallerString(const std::u16string &text)
     return Mm1_NewString(bytes.data(), int(bytes.size()), MM1_MIB_UCS2);
 }
 
+// A UTF-8 encoded string led by a Quote octet, as a caller may hand a
+// subject over; null when the library refused to make it.
+inline void *QuotedUtf8(const std::string &text)
+{
+    void *s = Mm1_NewString(reinterpret_cast<const uint8_t *>(text.data()), int(text.size()), MM1_MIB_UTF8);
+    if (!s)
+        return nullptr;
+    const uint8_t quote = 0x7F;
+    if (Mm1_StringInsert(s, &quote, 1, 1))
+        return s;
+    Mm1_FreeString(s);
+    return nullptr;
+}
+
+// Writes \parts\a.txt (the text) and \parts\b.bin (the bytes) on the
+// device, which must be the process's device, and a package of the two at
+// the path, its root \parts\mms.smil when a SMIL document is given; false
+// when the library refused a step.
+inline bool WriteTwoPartPackage(const TestDevice &device, LPCWSTR path, const std::string &text,
+                                const std::string &binary, const std::string &smil = "")
+{
+    device.WriteFile("parts/a.txt", text);
+    device.WriteFile("parts/b.bin", binary);
+    MIME_PART_INFO textPart{"text/plain; charset=utf-8", u"\\parts", u"a.txt", u"<a>", u"a.txt", 0};
+    MIME_PART_INFO binaryPart{"application/octet-stream", u"\\parts", u"b.bin", nullptr, u"b.bin", 0};
+    CMm1MimeHandle writer(Mm1_MimeNewWriter());
+    if (!smil.empty()) {
+        device.WriteFile("parts/mms.smil", smil);
+        if (!Mm1_MimeAddRoot(writer.Get(), u"\\parts", u"mms.smil"))
+            return false;
+    }
+    return Mm1_MimeAddPart(writer.Get(), &textPart) && Mm1_MimeAddPart(writer.Get(), &binaryPart) &&
+           Mm1_MimeWritePackage(writer.Get(), path, "com.example.app", nullptr);
+}
+
 // Makes a GSM profile with the MMS centre URI (and proxy, when given) the
-// current one.
-inline void UseProfile(const std::string &mmscUri, const std::string &gateway = "", DWORD port = 0,
+// current one; what saving it returned (1: saved).
+inline int UseProfile(const std::string &mmscUri, const std::string &gateway = "", DWORD port = 0,
                        DWORD wap2 = 1, DWORD maxRecvSize = 0)
 {
     MM1_CONFIG cfg;
@@ -101,7 +141,7 @@ inline void UseProfile(const std::string &mmscUri, const std::string &gateway = 
     cfg.network = MM1_NETWORK_GSM;
     if (maxRecvSize)
         cfg.maxRecvSize = maxRecvSize;
-    Mm1_SaveProfile(&cfg, 1);
+    return Mm1_SaveProfile(&cfg, 1);
 }
 
 }  // namespace mm1_test
@@ -141,10 +181,47 @@ namespace mm1_test {
 inline void SetMm1Setting(LPCWSTR name, DWORD value)
 {
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1", 0, nullptr, 0, 0, nullptr,
-                    &key, nullptr);
+    const LONG created = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1", 0,
+                                         nullptr, 0, 0, nullptr, &key, nullptr);
+    ASSERT_EQ(created, ERROR_SUCCESS);
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
     RegCloseKey(key);
 }
+
+}  // namespace mm1_test
+
+namespace mm1_test {
+
+// A fresh device with a protocol session; the session and the encoded
+// strings a test made through String() are freed at the end.
+class Mm1SessionTest : public DeviceTest {
+protected:
+    void SetUp() override { session = Mm1_OpenSession(); }
+    void TearDown() override
+    {
+        Mm1_CloseSession(session);
+        for (void *s : strings)
+            Mm1_FreeString(s);
+    }
+
+    void *String(const std::u16string &text)
+    {
+        strings.push_back(CallerString(text));
+        return strings.back();
+    }
+
+    // `tessaly pdu decode` of bytes the library sent.
+    std::string Decoded(const std::string &pdu)
+    {
+        const std::string path = device.Root() + "/request.pdu";
+        std::ofstream(path, std::ios::binary) << pdu;
+        std::string out;
+        EXPECT_EQ(RunTool(device.Root(), "tessaly pdu decode " + path, &out), 0) << out;
+        return out;
+    }
+
+    void *session = nullptr;
+    std::vector<void *> strings;
+};
 
 }  // namespace mm1_test

@@ -1,69 +1,8 @@
 #include "CentreFixture.h"
 
-#include <cstring>
-#include <filesystem>
-#include <stdlib.h>
-
-#include "platform/push.h"
-#include "platform/registry.h"
 #include "platform/testing.h"
 
 namespace mm1_centre {
-
-mms::Pdu Decode(const std::string &bytes)
-{
-    mms::DecodedPdu decoded = mms::DecodePdu({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
-    EXPECT_FALSE(decoded.error) << (decoded.error ? decoded.error->reason : "");
-    return decoded.pdu;
-}
-
-TempFolder::TempFolder()
-{
-    char pattern[] = "/tmp/tessaly-mm1-XXXXXX";
-    m_path = mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-void UseProfile(const std::string &mmscUri, const std::string &gateway, DWORD port, DWORD wap2)
-{
-    MM1_CONFIG cfg;
-    Mm1_GetDefaultConfig(MM1_NETWORK_GSM, &cfg);
-    std::memset(cfg.profileId, 0, sizeof(cfg.profileId));
-    std::memcpy(cfg.profileName, u"Centre", sizeof(u"Centre"));
-    std::strncpy(cfg.mmscUri, mmscUri.c_str(), sizeof(cfg.mmscUri) - 1);
-    std::strncpy(cfg.gateway, gateway.c_str(), sizeof(cfg.gateway) - 1);
-    cfg.port = port;
-    cfg.wap2 = wap2;
-    cfg.network = MM1_NETWORK_GSM;
-    ASSERT_EQ(Mm1_SaveProfile(&cfg, 1), 1);
-}
-
-void SetMm1Setting(LPCWSTR name, DWORD value)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1", 0, nullptr, 0, 0,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
-    RegCloseKey(key);
-}
-
-std::u16string Wide(void *s)
-{
-    if (!s)
-        return u"<null>";
-    EXPECT_EQ(Mm1_StringCharset(s), MM1_MIB_UCS2);
-    const uint8_t *bytes = Mm1_StringBytes(s);
-    std::u16string text;
-    for (int i = 0; i + 1 < Mm1_StringLength(s); i += 2)
-        text += char16_t(bytes[i] | (bytes[i + 1] << 8));
-    return text;
-}
 
 void CentreTest::SetUp()
 {
@@ -73,7 +12,7 @@ void CentreTest::SetUp()
     ASSERT_TRUE(centre->Start(0));
     for (const Phone *phone : {&a, &b, &c}) {
         Use(*phone);
-        UseProfile(centre->DeviceUrl(phone->address));
+        ASSERT_EQ(UseProfile(centre->DeviceUrl(phone->address)), 1);
     }
     session = Mm1_OpenSession();
     ASSERT_NE(session, nullptr);
@@ -95,36 +34,29 @@ void CentreTest::Use(const Phone &phone) const
 std::string CentreTest::MakePackage(const Phone &phone) const
 {
     Use(phone);
-    phone.device.WriteFile("parts/mms.smil", "<smil><body><par><text src=\"a.txt\"/></par></body></smil>");
-    phone.device.WriteFile("parts/a.txt", "Hello from A");
-    phone.device.WriteFile("parts/b.bin", std::string("\x00\x01\x02\xFF", 4));
-    MIME_PART_INFO text{"text/plain; charset=utf-8", u"\\parts", u"a.txt", u"<a>", u"a.txt", 0};
-    MIME_PART_INFO binary{"application/octet-stream", u"\\parts", u"b.bin", nullptr, u"b.bin", 0};
-    CMm1MimeHandle writer(Mm1_MimeNewWriter());
-    EXPECT_TRUE(Mm1_MimeAddRoot(writer.Get(), u"\\parts", u"mms.smil"));
-    EXPECT_TRUE(Mm1_MimeAddPart(writer.Get(), &text));
-    EXPECT_TRUE(Mm1_MimeAddPart(writer.Get(), &binary));
-    EXPECT_TRUE(Mm1_MimeWritePackage(writer.Get(), u"\\out.dat", "com.example.app", nullptr));
+    EXPECT_TRUE(mm1_test::WriteTwoPartPackage(phone.device, u"\\out.dat", "Hello from A",
+                                              std::string("\x00\x01\x02\xFF", 4),
+                                              "<smil><body><par><text src=\"a.txt\"/></par></body></smil>"));
     return phone.device.ReadFile("out.dat");
 }
 
 void *CentreTest::String(const std::u16string &text)
 {
-    std::vector<uint8_t> bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(uint8_t(unit & 0xFF));
-        bytes.push_back(uint8_t(unit >> 8));
-    }
-    strings.push_back(Mm1_NewString(bytes.data(), int(bytes.size()), MM1_MIB_UCS2));
+    strings.push_back(mm1_test::CallerString(text));
     return strings.back();
 }
 
 int CentreTest::Send(const Phone &from, const std::u16string &to, bool deliveryReport, std::string *messageId)
 {
-    Use(from);
     MM1_SEND_INFO info{};
     info.to = String(to);
     info.deliveryReport = deliveryReport;
+    return Send(from, info, messageId);
+}
+
+int CentreTest::Send(const Phone &from, const MM1_SEND_INFO &info, std::string *messageId)
+{
+    Use(from);
     char *id = nullptr;
     const int result = Mm1_Send(session, u"\\out.dat", &info, &id);
     if (messageId)
@@ -134,20 +66,9 @@ int CentreTest::Send(const Phone &from, const std::u16string &to, bool deliveryR
 
 std::vector<Push> CentreTest::TakePushes(const Phone &phone) const
 {
-    Use(phone);
     std::vector<Push> pushes;
-    HPUSHROUTER router = nullptr;
-    HANDLE event = nullptr;
-    EXPECT_EQ(PushRouter_Open(u"application/vnd.wap.mms-message", nullptr, &router, &event), S_OK);
-    if (!router)
-        return pushes;
-    PUSHMSG message{};
-    message.cbSize = sizeof message;
-    while (PushRouter_GetMessage(router, &message) == S_OK) {
-        pushes.push_back(Push{std::string(reinterpret_cast<char *>(message.pbBody), message.cbBody)});
-        PushRouter_FreeMessage(&message);
-    }
-    PushRouter_Close(router);
+    for (std::string &body : mmsc_test::TakePushBodies(phone.device))
+        pushes.push_back(Push{std::move(body)});
     return pushes;
 }
 
@@ -172,9 +93,7 @@ int CentreTest::Retrieve(const Phone &phone, const MM1_NOTIFICATION_INFO &notifi
 
 std::vector<mmsc::JournalRecord> CentreTest::Journal() const
 {
-    std::optional<std::vector<mmsc::JournalRecord>> records = mmsc::ReadJournal(centre->JournalPath());
-    EXPECT_TRUE(records.has_value());
-    return records.value_or(std::vector<mmsc::JournalRecord>{});
+    return mmsc_test::JournalOf(*centre);
 }
 
 std::vector<mms::Pdu> CentreTest::Requests(uint8_t type) const

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "../tarvik/Mm1TestUtil.h"
 #include "Mmsc.h"
-#include "core/Mm1Library.h"
-#include "support/TestDevice.h"
 #include "MmsPdu.h"
+#include "core/Mm1Library.h"
+#include "support/MmscTestSupport.h"
+#include "support/TempFolder.h"
+#include "support/TestDevice.h"
 
 namespace mm1_centre {
 
@@ -22,17 +25,6 @@ struct Phone {
     TestDevice device;
 };
 
-// A host folder removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string &Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 // A pushed MMS PDU as the router gave it.
 struct Push {
     std::string body;
@@ -40,13 +32,11 @@ struct Push {
     int Size() const { return int(body.size()); }
 };
 
-mms::Pdu Decode(const std::string &bytes);
-
-// An MM1_CONFIG for the current device's current profile.
-void UseProfile(const std::string &mmscUri, const std::string &gateway = "", DWORD port = 0, DWORD wap2 = 1);
-void SetMm1Setting(LPCWSTR name, DWORD value);
+using mm1_test::SetMm1Setting;
+using mm1_test::UseProfile;
 // The UTF-16 text of an encoded string the library handed back.
-std::u16string Wide(void *s);
+using mm1_test::Wide;
+using mmsc_test::Decode;
 
 class CentreTest : public ::testing::Test {
 protected:
@@ -61,6 +51,8 @@ protected:
     void *String(const std::u16string &text);
     // Sends the phone's \out.dat to the list.
     int Send(const Phone &from, const std::u16string &to, bool deliveryReport, std::string *messageId);
+    // Sends the phone's \out.dat with the info; the Message-ID, "" for none.
+    int Send(const Phone &from, const MM1_SEND_INFO &info, std::string *messageId);
     // Every MMS push waiting on the phone, oldest first.
     std::vector<Push> TakePushes(const Phone &phone) const;
     // The one notification waiting on the phone, parsed (null fields when
@@ -74,7 +66,7 @@ protected:
     std::vector<uint8_t> RequestTypes() const;
     std::vector<mmsc::JournalRecord> Journal() const;
 
-    TempFolder data;
+    TempFolder data{"tessaly-mm1"};
     Phone a{"+15550001"};
     Phone b{"+15550002"};
     Phone c{"+15550003"};

@@ -13,31 +13,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using mmsc::Fault;
 using mmsc::RequestKind;
+using mmsc_test::BytesFault;
+using mmsc_test::CloseFault;
+using mmsc_test::HttpFault;
+using mmsc_test::StallFault;
+using mmsc_test::StatusFault;
 
-Fault Http(int status)
-{
+// A fault, the call's result under it, and the status text it leaves.
+struct Case {
+    const char *name;
     Fault fault;
-    fault.action = Fault::Action::HttpStatus;
-    fault.httpStatus = status;
-    return fault;
-}
-
-Fault Status(uint8_t status, std::string text = "")
-{
-    Fault fault;
-    fault.action = Fault::Action::PduStatus;
-    fault.status = status;
-    fault.text = std::move(text);
-    return fault;
-}
-
-Fault Stall(int ms)
-{
-    Fault fault;
-    fault.action = Fault::Action::Stall;
-    fault.stallMs = ms;
-    return fault;
-}
+    int result;
+    const char16_t *statusText;
+};
 
 class Faults : public CentreTest {
 protected:
@@ -65,24 +53,12 @@ protected:
 
 TEST_F(Faults, SendFaultsBecomeResultCodes)
 {
-    struct Case {
-        const char *name;
-        Fault fault;
-        int result;
-        const char16_t *statusText;
-    };
-    Fault html;
-    html.action = Fault::Action::Bytes;
-    html.contentType = "text/html";
-    html.body = "<html><body>Welcome</body></html>";
-    Fault close;
-    close.action = Fault::Action::Close;
     const Case cases[] = {
-        {"server error", Http(503), 503, nullptr},
-        {"redirect, not followed", Http(302), 302, nullptr},
-        {"HTML page", html, 200, nullptr},
-        {"unresolved sender", Status(0xE3, "Unknown sender"), 454, u"Unknown sender"},
-        {"cut connection", close, MM1_RESULT_TIMEOUT, nullptr},
+        {"server error", HttpFault(503), 503, nullptr},
+        {"redirect, not followed", HttpFault(302), 302, nullptr},
+        {"HTML page", BytesFault("text/html", "<html><body>Welcome</body></html>"), 200, nullptr},
+        {"unresolved sender", StatusFault(0xE3, "Unknown sender"), 454, u"Unknown sender"},
+        {"cut connection", CloseFault(), MM1_RESULT_TIMEOUT, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +75,7 @@ TEST_F(Faults, StallOverTheTimeoutAndAClosedPort)
 {
     Use(a);
     SetMm1Setting(u"HTTPDefaultTimeout", 500);
-    centre->AddFault(RequestKind::Send, 1, Stall(4000));
+    centre->AddFault(RequestKind::Send, 1, StallFault(4000));
     const auto started = Clock::now();
     EXPECT_EQ(Send(a, u"+15550002", false, nullptr), MM1_RESULT_TIMEOUT);
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(3000));
@@ -111,16 +87,10 @@ TEST_F(Faults, StallOverTheTimeoutAndAClosedPort)
 
 TEST_F(Faults, RetrieveFaultsLeaveNoPackage)
 {
-    struct Case {
-        const char *name;
-        Fault fault;
-        int result;
-        const char16_t *statusText;
-    };
     const Case cases[] = {
-        {"transient not found", Status(0xC1, "Try later"), 652, u"Try later"},
-        {"message not found", Status(0xE2, "Gone"), 455, u"Gone"},
-        {"server error", Http(503), 503, nullptr},
+        {"transient not found", StatusFault(0xC1, "Try later"), 652, u"Try later"},
+        {"message not found", StatusFault(0xE2, "Gone"), 455, u"Gone"},
+        {"server error", HttpFault(503), 503, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +160,7 @@ TEST_F(Faults, ALargeSendReportsRisingPercentagesAndStopsWhenAsked)
 
     seen = Seen{};
     seen.stop = true;
-    centre->AddFault(RequestKind::Send, 1, Stall(5000));
+    centre->AddFault(RequestKind::Send, 1, StallFault(5000));
     const int result = Send(a, u"+15550002", false, nullptr);
     const auto ended = Clock::now();
     EXPECT_EQ(result, MM1_RESULT_CANCELLED);
@@ -204,7 +174,7 @@ TEST_F(Faults, CancelFromAnotherThreadEndsAStalledRetrieve)
     int calls = 0;
     Mm1_SetProgress(
         session, [](int, void *context) { return ++*static_cast<int *>(context), 1; }, &calls);
-    centre->AddFault(RequestKind::Retrieve, 1, Stall(8000));
+    centre->AddFault(RequestKind::Retrieve, 1, StallFault(8000));
     std::atomic<Clock::time_point> cancelledAt{};
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

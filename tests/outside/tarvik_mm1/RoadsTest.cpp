@@ -22,7 +22,7 @@ protected:
 TEST_F(Roads, TheCentreAsProxyCarriesAnUnresolvableCentreAddress)
 {
     MakePackage(a);
-    UseProfile("http://mmsc.invalid/mms/+15550001", "127.0.0.1", centre->Port());
+    EXPECT_EQ(UseProfile("http://mmsc.invalid/mms/+15550001", "127.0.0.1", centre->Port()), 1);
     ASSERT_EQ(Send(a, u"+15550002", false, nullptr), 0);
     const std::vector<mmsc::JournalRecord> journal = Journal();
     ASSERT_FALSE(journal.empty());
@@ -30,7 +30,7 @@ TEST_F(Roads, TheCentreAsProxyCarriesAnUnresolvableCentreAddress)
 
     // B fetches through the proxy as well.
     Use(b);
-    UseProfile("http://mmsc.invalid/mms/+15550002", "127.0.0.1", centre->Port());
+    EXPECT_EQ(UseProfile("http://mmsc.invalid/mms/+15550002", "127.0.0.1", centre->Port()), 1);
     MM1_NOTIFICATION_INFO notification = TakeNotification(b);
     ASSERT_NE(notification.contentLocation, nullptr);
     const std::string location = notification.contentLocation;
@@ -58,7 +58,7 @@ TEST_F(Roads, EnvironmentProxiesChangeNothing)
 TEST_F(Roads, Wap1ProfilesMakeNoTraffic)
 {
     MakePackage(a);
-    UseProfile(centre->DeviceUrl(a.address), "", 0, 0);
+    EXPECT_EQ(UseProfile(centre->DeviceUrl(a.address), "", 0, 0), 1);
     EXPECT_EQ(Send(a, u"+15550002", false, nullptr), MM1_RESULT_UNREACHABLE);
     EXPECT_EQ(Mm1_NotifyResponse(session, centre->Url().c_str(), "T1"), MM1_RESULT_UNREACHABLE);
     EXPECT_EQ(RequestCount(), 0u);

@@ -43,22 +43,20 @@ TEST_F(CentreTest, AMessageTravelsFromAToBAndC)
     zone.Bias = -60;
     ASSERT_TRUE(SetTimeZoneInformation(&zone));
 
+    void *subject = mm1_test::QuotedUtf8("\xC3\x9C" "ber");
+    ASSERT_NE(subject, nullptr);
+    strings.push_back(subject);
     MM1_SEND_INFO info{};
     info.date = 1714557600 + 3600;
     info.to = String(u"Bee <+15550002>; +15550003");
-    const std::string subject = "\xC3\x9C" "ber";
-    info.subject = Mm1_NewString(reinterpret_cast<const uint8_t *>(subject.data()), int(subject.size()), MM1_MIB_UTF8);
-    strings.push_back(info.subject);
-    const uint8_t quote = 0x7F;
-    ASSERT_TRUE(Mm1_StringInsert(info.subject, &quote, 1, 1));
+    info.subject = subject;
     info.messageClass = 0x80;
     info.expiry = 86400;
     info.priority = 0x82;
     info.deliveryReport = 1;
-    char *sentId = nullptr;
-    ASSERT_EQ(Mm1_Send(session, u"\\out.dat", &info, &sentId), 0);
-    ASSERT_NE(sentId, nullptr);
-    const std::string messageId = sentId;
+    std::string messageId;
+    ASSERT_EQ(Send(a, info, &messageId), 0);
+    ASSERT_FALSE(messageId.empty());
 
     // What the centre received.
     const std::vector<mmsc::JournalRecord> journal = Journal();

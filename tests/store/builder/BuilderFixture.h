@@ -2,11 +2,8 @@
 // calls drive the builder, and the results read back from the store.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +23,8 @@
 #include "store/MsgContent.h"
 #include "store/NoUiBuilder.h"
 #include "store/StoreSession.h"
+#include "support/ComposeFixtures.h"
+#include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
 
 namespace builder_test {
@@ -57,47 +56,6 @@ inline std::string HostRelative(const std::u16string &devicePath)
     return path[0] == '/' ? path.substr(1) : path;
 }
 
-// A PCM WAV of `ms` milliseconds of silence, 8 kHz, 8-bit, mono.
-inline std::string Wav(int ms)
-{
-    const uint32_t data = static_cast<uint32_t>(8 * ms);
-    std::string file;
-    auto put = [&file](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    file += "RIFF";
-    put(36 + data, 4);
-    file += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(8000, 4);
-    put(1, 2);
-    put(8, 2);
-    file += "data";
-    put(data, 4);
-    file.append(data, '\x80');
-    return file;
-}
-
-// A 176 x 144 3GP of `seconds`, made by the ffmpeg program.
-inline std::string Video3gp(int seconds)
-{
-    const std::string path = std::filesystem::temp_directory_path() /
-                             ("builder-" + std::to_string(getpid()) + "-" + std::to_string(seconds) + ".3gp");
-    const std::string command = "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
-                                "testsrc=size=176x144:rate=15:duration=" +
-                                std::to_string(seconds) + " -c:v mpeg4 " + path + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::filesystem::remove(path);
-    return bytes.str();
-}
-
 class BuilderTest : public DeviceTest {
 protected:
     void TearDown() override
@@ -112,30 +70,18 @@ protected:
     }
 
     // Writes a device file under "\My Documents\in\" and gives its path.
-    std::u16string Put(const std::string &name, const std::string &bytes)
-    {
-        device.WriteFile("My Documents/in/" + name, bytes);
-        return u"\\My Documents\\in\\" + W(name);
-    }
+    std::u16string Put(const std::string &name, const std::string &bytes) { return PutInputFile(device, name, bytes); }
 
     // A JPEG of noise, which compresses badly, so that its size follows its
     // sides; the same bytes on every run.
     std::u16string PutNoiseJpeg(const std::string &name, int width, int height)
     {
         const std::u16string path = Put(name, "");
-        PACKED_DIB *dib = Image_AllocDib(width, height, 24);
-        EXPECT_NE(dib, nullptr);
-        if (!dib)
-            return path;
         uint32_t state = 12345;
-        BYTE *bits = Dib_GetBits(dib);
-        const int64_t bytes = Dib_RowBytes(width, 24) * height;
-        for (int64_t i = 0; i < bytes; ++i) {
+        EncodePicture(path, width, height, MEDIA_TYPE_JPEG, 95, [&state](int64_t) {
             state = state * 1103515245u + 12345u;
-            bits[i] = static_cast<BYTE>(state >> 24);
-        }
-        EXPECT_TRUE(Image_EncodeFile(dib, path.c_str(), MEDIA_TYPE_JPEG, 95, nullptr, 0));
-        Image_FreeDib(dib);
+            return static_cast<BYTE>(state >> 24);
+        });
         return path;
     }
 
@@ -144,13 +90,7 @@ protected:
     // The current profile of the GSM network allows messages of this size.
     static void SetMaxSendSize(DWORD bytes)
     {
-        CMm1Config config;
-        config.LoadDefaults(NET_GSM);
-        ASSERT_TRUE(config.SetProfileId(u"gsm"));
-        ASSERT_TRUE(config.SetProfileName(u"gsm"));
-        config.m_config.network = DWORD(NET_GSM);
-        ASSERT_TRUE(config.SetMaxSendSize(bytes));
-        ASSERT_TRUE(config.SaveProfile(1));
+        ASSERT_NO_FATAL_FAILURE(SaveGsmMaxSendSize(bytes));
         ASSERT_EQ(Config_GetMaxSendSize(), bytes);
     }
 
@@ -198,24 +138,7 @@ protected:
     }
 
     // Messages in a folder of the store, through a session of the test's own.
-    static int Count(ULONG tag)
-    {
-        STORE_SESSION session{};
-        if (!StoreSession_Logon(&session))
-            return -1;
-        int n = -1;
-        {
-            CStoreHelper helper(session.store);
-            IMAPIFolder *folder = helper.GetFolder(tag, nullptr);
-            SPropValue *count = nullptr;
-            if (folder && Mapi_GetOneProp(folder, PR_CONTENT_COUNT, &count)) {
-                n = count->Value.l;
-                MAPIFreeBuffer(count);
-            }
-        }
-        StoreSession_Logoff(&session);
-        return n;
-    }
+    static int Count(ULONG tag) { return StoreFolderCount(tag); }
 
     // What the one message of the Outbox holds, read back from its package.
     struct Sent {

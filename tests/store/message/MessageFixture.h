@@ -15,6 +15,7 @@
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
 #include "store/session/StoreFixture.h"
+#include "support/PackageWriter.h"
 
 namespace message_test {
 
@@ -144,23 +145,10 @@ protected:
     void WritePackage(const std::u16string &packagePath, const std::vector<SourcePart> &parts,
                       const std::string &smil = "")
     {
+        std::vector<WrittenPart> written;
         for (const SourcePart &part : parts)
-            device.WriteFile("Src/" + part.fileName, part.bytes);
-        CMm1MimeHandle writer(Mm1_MimeNewWriter());
-        ASSERT_TRUE(writer);
-        for (const SourcePart &part : parts) {
-            const std::u16string name = W(part.fileName);
-            const MIME_PART_INFO info{part.contentType.c_str(), u"\\Src", name.c_str(), nullptr, nullptr, 0};
-            ASSERT_TRUE(Mm1_MimeAddPart(writer.Get(), &info)) << part.fileName;
-        }
-        if (!smil.empty()) {
-            device.WriteFile("Src/mms.smil", smil);
-            ASSERT_TRUE(Mm1_MimeAddRoot(writer.Get(), u"\\Src", u"mms.smil"));
-        }
-        CString folder;
-        Path_SplitDirAndFile(packagePath.c_str(), &folder, nullptr);
-        ASSERT_TRUE(Path_CreateDirectoryTree(folder));
-        ASSERT_TRUE(Mm1_MimeWritePackage(writer.Get(), packagePath.c_str(), nullptr, nullptr));
+            written.push_back({part.fileName, part.contentType, part.bytes, u"", u""});
+        WritePartsPackage(device, packagePath, written, smil);
     }
 
     bool HostExists(const std::u16string &devicePath) const

@@ -11,6 +11,7 @@
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "store/MimePackage.h"
+#include "support/PackageWriter.h"
 #include "support/TestDevice.h"
 
 namespace package_test {
@@ -101,26 +102,10 @@ protected:
     void WritePackage(const std::string &packagePath, const std::vector<SourcePart> &parts,
                       const std::string &smil = "", const char *appId = nullptr)
     {
+        std::vector<WrittenPart> written;
         for (const SourcePart &part : parts)
-            device.WriteFile("Src/" + part.fileName, part.bytes);
-        CMm1MimeHandle writer(Mm1_MimeNewWriter());
-        ASSERT_TRUE(writer);
-        for (const SourcePart &part : parts) {
-            const std::u16string name = W(part.fileName);
-            const std::u16string id = W(part.contentId);
-            const MIME_PART_INFO info{part.contentType.c_str(), u"\\Src", name.c_str(),
-                                      id.empty() ? nullptr : id.c_str(), nullptr, 0};
-            ASSERT_TRUE(Mm1_MimeAddPart(writer.Get(), &info)) << part.fileName;
-        }
-        if (!smil.empty()) {
-            device.WriteFile("Src/mms.smil", smil);
-            ASSERT_TRUE(Mm1_MimeAddRoot(writer.Get(), u"\\Src", u"mms.smil"));
-        }
-        const std::u16string path = DevicePath(packagePath);
-        CString packageFolder;
-        Path_SplitDirAndFile(path.c_str(), &packageFolder, nullptr);
-        ASSERT_TRUE(Path_CreateDirectoryTree(packageFolder));
-        ASSERT_TRUE(Mm1_MimeWritePackage(writer.Get(), path.c_str(), appId, nullptr));
+            written.push_back({part.fileName, part.contentType, part.bytes, W(part.contentId), u""});
+        WritePartsPackage(device, DevicePath(packagePath), written, smil, appId);
     }
 
     // Everything the library's reader makes of a package, unpacked into a

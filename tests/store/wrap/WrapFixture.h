@@ -20,6 +20,9 @@
 #include "platform/windows.h"
 #include "store/Mm1Config.h"
 #include "store/StoreSession.h"
+#include "support/ComposeFixtures.h"
+#include "support/MediaFixtures.h"
+#include "support/PackageWriter.h"
 #include "support/TestDevice.h"
 
 namespace wrap_test {
@@ -38,31 +41,6 @@ inline std::u16string W(const std::string &ascii)
 inline std::string Ascii(const std::u16string &text)
 {
     return std::string(text.begin(), text.end());
-}
-
-// A PCM WAV of `ms` milliseconds of silence, 8 kHz, 8-bit, mono.
-inline std::string Wav(int ms)
-{
-    const uint32_t data = static_cast<uint32_t>(8 * ms);
-    std::string file;
-    auto put = [&file](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    file += "RIFF";
-    put(36 + data, 4);
-    file += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(8000, 4);
-    put(1, 2);
-    put(8, 2);
-    file += "data";
-    put(data, 4);
-    file.append(data, '\x80');
-    return file;
 }
 
 // Caller-side records of an unwrap: `slides` slide records and `files` file
@@ -158,26 +136,14 @@ protected:
     }
 
     // Writes a device file under "\My Documents\in\" and gives its path.
-    std::u16string Put(const std::string &name, const std::string &bytes)
-    {
-        device.WriteFile("My Documents/in/" + name, bytes);
-        return u"\\My Documents\\in\\" + W(name);
-    }
+    std::u16string Put(const std::string &name, const std::string &bytes) { return PutInputFile(device, name, bytes); }
 
     // A PNG of a colour pattern, encoded by the test's own codec binding.
     std::u16string PutPng(const std::string &name, int width, int height)
     {
         const std::u16string path = Put(name, "");
-        PACKED_DIB *dib = Image_AllocDib(width, height, 24);
-        EXPECT_NE(dib, nullptr);
-        if (!dib)
-            return path;
-        BYTE *bits = Dib_GetBits(dib);
-        const int64_t bytes = Dib_RowBytes(width, 24) * height;
-        for (int64_t i = 0; i < bytes; ++i)
-            bits[i] = static_cast<BYTE>((i * 37) & 0xFF);
-        EXPECT_TRUE(Image_EncodeFile(dib, path.c_str(), MEDIA_TYPE_PNG, 0, nullptr, 0));
-        Image_FreeDib(dib);
+        EncodePicture(path, width, height, MEDIA_TYPE_PNG, 0,
+                      [](int64_t i) { return static_cast<BYTE>((i * 37) & 0xFF); });
         return path;
     }
 
@@ -197,16 +163,7 @@ protected:
     static void SetDword(int id, DWORD value) { ASSERT_TRUE(Config_SetDword(id, value, FALSE)); }
 
     // The current profile of the GSM network allows messages of this size.
-    static void SetMaxSendSize(DWORD bytes)
-    {
-        CMm1Config config;
-        config.LoadDefaults(NET_GSM);
-        ASSERT_TRUE(config.SetProfileId(u"gsm"));
-        ASSERT_TRUE(config.SetProfileName(u"gsm"));
-        config.m_config.network = DWORD(NET_GSM);
-        ASSERT_TRUE(config.SetMaxSendSize(bytes));
-        ASSERT_TRUE(config.SaveProfile(1));
-    }
+    static void SetMaxSendSize(DWORD bytes) { SaveGsmMaxSendSize(bytes); }
 
     // Wraps the slides and attachments as a client would lay them out.
     int Wrap(std::vector<SlideFiles> slides, std::vector<std::u16string> files, const std::u16string &package)
@@ -242,45 +199,14 @@ protected:
     void WritePackage(const std::u16string &package, const std::vector<SourcePart> &parts,
                       const std::string &smil = "")
     {
+        std::vector<WrittenPart> written;
         for (const SourcePart &part : parts)
-            device.WriteFile("Src/" + part.fileName, part.bytes);
-        CMm1MimeHandle writer(Mm1_MimeNewWriter());
-        ASSERT_TRUE(writer);
-        for (const SourcePart &part : parts) {
-            const std::u16string name = W(part.fileName);
-            const MIME_PART_INFO info{part.contentType.c_str(), u"\\Src", name.c_str(), nullptr,
-                                      part.contentLocation.empty() ? nullptr : part.contentLocation.c_str(), 0};
-            ASSERT_TRUE(Mm1_MimeAddPart(writer.Get(), &info)) << part.fileName;
-        }
-        if (!smil.empty()) {
-            device.WriteFile("Src/mms.smil", smil);
-            ASSERT_TRUE(Mm1_MimeAddRoot(writer.Get(), u"\\Src", u"mms.smil"));
-        }
-        CString folder;
-        Path_SplitDirAndFile(package.c_str(), &folder, nullptr);
-        ASSERT_TRUE(Path_CreateDirectoryTree(folder));
-        ASSERT_TRUE(Mm1_MimeWritePackage(writer.Get(), package.c_str(), nullptr, nullptr));
+            written.push_back({part.fileName, part.contentType, part.bytes, u"", part.contentLocation});
+        WritePartsPackage(device, package, written, smil);
     }
 
     // Messages left in Drafts, through a session of the test's own.
-    static int DraftCount()
-    {
-        STORE_SESSION session{};
-        if (!StoreSession_Logon(&session))
-            return -1;
-        int n = -1;
-        {
-            CStoreHelper helper(session.store);
-            IMAPIFolder *folder = helper.GetFolder(PR_STORE_DRAFTS_ENTRYID, nullptr);
-            SPropValue *count = nullptr;
-            if (folder && Mapi_GetOneProp(folder, PR_CONTENT_COUNT, &count)) {
-                n = count->Value.l;
-                MAPIFreeBuffer(count);
-            }
-        }
-        StoreSession_Logoff(&session);
-        return n;
-    }
+    static int DraftCount() { return StoreFolderCount(PR_STORE_DRAFTS_ENTRYID); }
 
     // Files left anywhere below the contents folder, where the workspace
     // keeps its package and part folder.

@@ -4,9 +4,12 @@
 #include <cstdint>
 
 #include "comms/PushNames.h"
+#include "internal/OctetReader.h"
 
 namespace comms {
 namespace {
+
+using plat::OctetReader;
 
 // The well-known content types a push carries, by their WSP codes.
 struct CodeName {
@@ -61,92 +64,10 @@ std::string ApplicationName(uint32_t code)
     return code < kApplicationIds.size() ? std::string(kApplicationIds[code]) : std::string();
 }
 
-// A forward-only reader over octets that refuses to step past their end.
-class Octets {
-public:
-    Octets() = default;
-    explicit Octets(std::string_view bytes) : m_bytes(bytes) {}
-
-    bool Empty() const { return m_pos == m_bytes.size(); }
-    size_t Pos() const { return m_pos; }
-    BYTE Peek() const { return static_cast<BYTE>(m_bytes[m_pos]); }
-
-    bool Byte(BYTE *b)
-    {
-        if (Empty())
-            return false;
-        *b = Peek();
-        ++m_pos;
-        return true;
-    }
-
-    bool Skip(size_t n)
-    {
-        if (n > m_bytes.size() - m_pos)
-            return false;
-        m_pos += n;
-        return true;
-    }
-
-    // At most five octets, and the value must fit 32 bits.
-    bool Uintvar(uint32_t *value)
-    {
-        uint64_t v = 0;
-        for (int i = 0; i < 5; ++i) {
-            BYTE b;
-            if (!Byte(&b))
-                return false;
-            v = (v << 7) | (b & 0x7F);
-            if (!(b & 0x80)) {
-                *value = uint32_t(v);
-                return v <= UINT32_MAX;
-            }
-        }
-        return false;
-    }
-
-    // Octets up to a NUL, which is consumed.
-    bool Text(std::string *text)
-    {
-        size_t end = m_bytes.find('\0', m_pos);
-        if (end == std::string_view::npos)
-            return false;
-        text->assign(m_bytes.substr(m_pos, end - m_pos));
-        m_pos = end + 1;
-        return true;
-    }
-
-    bool Sub(size_t n, Octets *sub)
-    {
-        if (n > m_bytes.size() - m_pos)
-            return false;
-        *sub = Octets(m_bytes.substr(m_pos, n));
-        m_pos += n;
-        return true;
-    }
-
-private:
-    std::string_view m_bytes;
-    size_t m_pos = 0;
-};
-
-// Value-length: a short length (0-30) or the length quote and a uintvar.
-bool ValueLength(Octets &in, uint32_t *length)
-{
-    BYTE b;
-    if (!in.Byte(&b) || b > kLengthQuote)
-        return false;
-    if (b < kLengthQuote) {
-        *length = b;
-        return true;
-    }
-    return in.Uintvar(length);
-}
-
 // Any header value, by the rule of its first octet.
-bool SkipValue(Octets &in)
+bool SkipValue(OctetReader &in)
 {
-    if (in.Empty())
+    if (in.AtEnd())
         return false;
     BYTE first = in.Peek();
     if (first >= 0x80)
@@ -156,93 +77,67 @@ bool SkipValue(Octets &in)
         return in.Text(&text);
     }
     uint32_t length;
-    return ValueLength(in, &length) && in.Skip(length);
-}
-
-// A Long-integer's octets after its short length; none when it has more than
-// 32 bits.
-std::optional<uint32_t> LongInteger(Octets &in, BYTE length, bool *ok)
-{
-    uint64_t value = 0;
-    for (BYTE i = 0; i < length; ++i) {
-        BYTE b;
-        if (!in.Byte(&b)) {
-            *ok = false;
-            return std::nullopt;
-        }
-        value = (value << 8) | b;
-    }
-    *ok = true;
-    if (length == 0 || length > 4)
-        return std::nullopt;
-    return uint32_t(value);
+    return in.ValueLength(&length) && in.Skip(length);
 }
 
 // Well-known-media or Extension-media, the parameters after it ignored.
-bool ReadMedia(Octets &in, std::string *name)
+bool ReadMedia(OctetReader &in, std::string *name)
 {
-    if (in.Empty())
-        return false;
-    BYTE first = in.Peek();
-    if (first >= 0x80) {
-        in.Skip(1);
-        *name = MediaName(first & 0x7F);
+    if (BYTE code; in.ShortInteger(&code)) {
+        *name = MediaName(code);
         return true;
     }
-    if (first >= 0x20)
-        return in.Text(name);
-    BYTE length;
-    in.Byte(&length);
-    if (length == 0 || length >= kLengthQuote)
+    if (in.AtEnd())
         return false;
-    bool ok;
-    std::optional<uint32_t> code = LongInteger(in, length, &ok);
+    if (in.Peek() >= 0x20)
+        return in.Text(name);
+    // A Long-integer here has at least one octet.
+    std::optional<uint32_t> code;
+    if (in.Peek() == 0 || !in.LongInteger(&code))
+        return false;
     *name = code ? MediaName(*code) : std::string();
-    return ok;
+    return true;
 }
 
-bool ReadContentType(Octets &in, std::string *name)
+bool ReadContentType(OctetReader &in, std::string *name)
 {
-    if (in.Empty())
+    if (in.AtEnd())
         return false;
     if (in.Peek() >= 0x20)
         return ReadMedia(in, name);
     uint32_t length;
-    Octets general;
-    return ValueLength(in, &length) && in.Sub(length, &general) && ReadMedia(general, name);
+    OctetReader general;
+    return in.ValueLength(&length) && in.Sub(length, &general) && ReadMedia(general, name);
 }
 
 // Application-id-value: a URN text or an assigned code.
-bool ReadApplicationId(Octets &in, std::string *name)
+bool ReadApplicationId(OctetReader &in, std::string *name)
 {
-    if (in.Empty())
-        return false;
-    BYTE first = in.Peek();
-    if (first >= 0x80) {
-        in.Skip(1);
-        *name = ApplicationName(first & 0x7F);
+    if (BYTE code; in.ShortInteger(&code)) {
+        *name = ApplicationName(code);
         return true;
     }
-    if (first >= 0x20)
+    if (in.AtEnd())
+        return false;
+    if (in.Peek() >= 0x20)
         return in.Text(name);
     name->clear();
-    if (first == kLengthQuote)
+    if (in.Peek() == kLengthQuote)
         return SkipValue(in);
-    BYTE length;
-    in.Byte(&length);
-    bool ok;
-    std::optional<uint32_t> code = LongInteger(in, length, &ok);
+    std::optional<uint32_t> code;
+    if (!in.LongInteger(&code))
+        return false;
     if (code)
         *name = ApplicationName(*code);
-    return ok;
+    return true;
 }
 
 // The headers after the Content-Type. Only X-Wap-Application-Id is kept (the
 // first one); well-known fields of other code pages are not it.
-bool ReadHeaders(Octets &in, std::optional<std::string> *applicationId)
+bool ReadHeaders(OctetReader &in, std::optional<std::string> *applicationId)
 {
     BYTE page = kDefaultPage;
-    while (!in.Empty()) {
+    while (!in.AtEnd()) {
         BYTE first = in.Peek();
         if (first == 0)
             return false;
@@ -282,7 +177,7 @@ bool ReadHeaders(Octets &in, std::optional<std::string> *applicationId)
 
 std::optional<PushPdu> ParseAs(std::string_view bytes, bool connectionless)
 {
-    Octets in(bytes);
+    OctetReader in(bytes);
     PushPdu pdu;
     pdu.connectionless = connectionless;
     if (connectionless && !in.Byte(&pdu.transactionId))
@@ -293,7 +188,7 @@ std::optional<PushPdu> ParseAs(std::string_view bytes, bool connectionless)
     if (!in.Uintvar(&length) || length == 0)
         return std::nullopt;
     pdu.headersOffset = in.Pos();
-    Octets headers;
+    OctetReader headers;
     if (!in.Sub(length, &headers))
         return std::nullopt;
     pdu.headersLength = length;

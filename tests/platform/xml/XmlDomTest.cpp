@@ -124,6 +124,39 @@ TEST_F(XmlDom, RegisteredToTheModuleThatServesIt)
     FreeLibrary(module);
 }
 
+TEST_F(XmlDom, ClassFactoriesAndServerLocksKeepTheModuleInUse)
+{
+    HMODULE module = LoadLibraryW(u"MSXML3.DLL");
+    ASSERT_NE(nullptr, module);
+    auto canUnload = ProcAs<PFN_DllCanUnloadNow>(GetProcAddressA(module, "DllCanUnloadNow"));
+    auto getClass = ProcAs<PFN_DllGetClassObject>(GetProcAddressA(module, "DllGetClassObject"));
+    ASSERT_NE(nullptr, canUnload);
+    ASSERT_NE(nullptr, getClass);
+    EXPECT_EQ(S_OK, canUnload());
+
+    // The factory counts while any reference to it lives, and each server
+    // lock until it is taken back, whichever factory took it.
+    ComRef<IClassFactory> factory;
+    ASSERT_EQ(S_OK, getClass(CLSID_DOMDocument, IID_IClassFactory, factory.OutVoid()));
+    EXPECT_EQ(S_FALSE, canUnload());
+    ComRef<IUnknown> unknown;
+    ASSERT_EQ(S_OK, factory->QueryInterface(IID_IUnknown, unknown.OutVoid()));
+    EXPECT_EQ(S_OK, factory->LockServer(TRUE));
+    EXPECT_EQ(S_OK, factory->LockServer(TRUE));
+    factory.Reset();
+    EXPECT_EQ(S_FALSE, canUnload());
+    unknown.Reset();
+    EXPECT_EQ(S_FALSE, canUnload());
+
+    ASSERT_EQ(S_OK, getClass(CLSID_DOMDocument, IID_IClassFactory, factory.OutVoid()));
+    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
+    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
+    EXPECT_EQ(S_FALSE, canUnload());
+    factory.Reset();
+    EXPECT_EQ(S_OK, canUnload());
+    FreeLibrary(module);
+}
+
 TEST_F(XmlDom, WalksNamesTextsAndChildrenWithoutBlankText)
 {
     ComRef<IXMLDOMDocument2> doc = LoadText(kSample);

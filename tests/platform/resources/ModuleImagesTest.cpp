@@ -86,3 +86,15 @@ TEST_F(ModuleImageTest, DataFileLoadOfANameWithoutImageFails)
     EXPECT_EQ(Journal(), "");
     EXPECT_EQ(GetModuleHandleW(u"LoaderTest.dll"), nullptr);
 }
+
+// A customisation library a user put on the device can change while it is
+// loaded; its resources still read as they were when it was loaded.
+TEST_F(ResourceTest, DeviceFileModuleReadsAfterItsFileIsCut)
+{
+    device.WriteFile("Windows/Custom.dll", LibImage("holmet.dll.res"));
+    DataFile data(u"\\Windows\\Custom.dll");
+    ASSERT_NE(data.Get(), nullptr);
+    std::filesystem::resize_file(device.Host("Windows/Custom.dll"), 0);
+    EXPECT_EQ(ResourceData(data.Get(), MAKEINTRESOURCEW(IDB_TEST), RT_BITMAP),
+              ArtFile("test_bitmap.bmp").substr(14));
+}

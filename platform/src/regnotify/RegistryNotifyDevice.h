@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/RegistryNotifyState.h"
+#include "regnotify/RegistryNotifyState.h"
 
 namespace plat::regnotify {
 

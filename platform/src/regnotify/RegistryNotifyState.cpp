@@ -1,4 +1,4 @@
-#include "shell/RegistryNotifyState.h"
+#include "regnotify/RegistryNotifyState.h"
 
 #include "internal/utf.h"
 #include "registry/key_path.h"

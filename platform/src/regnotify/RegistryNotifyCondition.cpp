@@ -1,4 +1,4 @@
-#include "shell/RegistryNotifyCondition.h"
+#include "regnotify/RegistryNotifyCondition.h"
 
 #include <cstring>
 

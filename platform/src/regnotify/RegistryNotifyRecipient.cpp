@@ -1,4 +1,4 @@
-#include "shell/RegistryNotifyRecipient.h"
+#include "regnotify/RegistryNotifyRecipient.h"
 
 #include <cstring>
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/regnotify.h"
-#include "shell/RegistryNotifyCondition.h"
-#include "shell/RegistryNotifyRecipient.h"
-#include "shell/RegistryNotifyState.h"
+#include "regnotify/RegistryNotifyCondition.h"
+#include "regnotify/RegistryNotifyRecipient.h"
+#include "regnotify/RegistryNotifyState.h"
 
 namespace plat::regnotify {
 

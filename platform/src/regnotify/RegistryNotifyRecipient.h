@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "platform/regnotify.h"
-#include "shell/RegistryNotifyState.h"
+#include "regnotify/RegistryNotifyState.h"
 
 namespace plat::regnotify {
 

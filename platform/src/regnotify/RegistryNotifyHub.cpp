@@ -1,10 +1,10 @@
-#include "shell/RegistryNotifyHub.h"
+#include "regnotify/RegistryNotifyHub.h"
 
 #include <algorithm>
 
 #include "internal/utf.h"
 #include "platform/kernel.h"
-#include "shell/RegistryNotifyDevice.h"
+#include "regnotify/RegistryNotifyDevice.h"
 
 namespace plat::regnotify {
 

@@ -1,10 +1,10 @@
-#include "shell/RegistryNotifyDevice.h"
+#include "regnotify/RegistryNotifyDevice.h"
 
 #include <set>
 
 #include "internal/utf.h"
 #include "registry/change_hook.h"
-#include "shell/RegistryNotifyHub.h"
+#include "regnotify/RegistryNotifyHub.h"
 #include "user/Remote.h"
 #include "user/RunTable.h"
 

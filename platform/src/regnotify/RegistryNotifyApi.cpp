@@ -1,7 +1,7 @@
 // The shell's registry change notification calls: argument rules; the
 // watching itself is the hub's.
 #include "platform/regnotify.h"
-#include "shell/RegistryNotifyHub.h"
+#include "regnotify/RegistryNotifyHub.h"
 
 using plat::regnotify::NotifyCondition;
 using plat::regnotify::NotifyHub;

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "comms/PushNames.h"
 #include "internal/utf.h"
 #include "platform/push.h"
 #include "platform/registry.h"
+#include "push/PushNames.h"
 
-namespace comms {
+namespace plat::push {
 namespace {
 
 // The key of a client: the content type, then a space and the application id
@@ -45,9 +45,9 @@ LONG SetText(HKEY key, LPCWSTR name, LPCWSTR text)
 }
 
 }  // namespace
-}  // namespace comms
+}  // namespace plat::push
 
-using namespace comms;
+using namespace plat::push;
 
 extern "C" PLATFORM_API HRESULT PushRouter_RegisterClient(LPCWSTR contentType, LPCWSTR applicationId, LPCWSTR path)
 {

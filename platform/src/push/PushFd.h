@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace comms {
+namespace plat::push {
 
 class PushFd {
 public:
@@ -30,4 +30,4 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace comms
+}  // namespace plat::push

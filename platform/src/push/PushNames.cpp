@@ -1,8 +1,8 @@
-#include "comms/PushNames.h"
+#include "push/PushNames.h"
 
 #include "platform/push.h"
 
-namespace comms {
+namespace plat::push {
 namespace {
 
 char Lower(char c)
@@ -35,4 +35,4 @@ std::optional<std::string> PushName(LPCWSTR text)
     return name;
 }
 
-}  // namespace comms
+}  // namespace plat::push

@@ -7,7 +7,7 @@
 
 #include "platform/types.h"
 
-namespace comms {
+namespace plat::push {
 
 // ASCII case-insensitive equality, as media types and URNs compare.
 bool SameName(std::string_view a, std::string_view b);
@@ -16,4 +16,4 @@ bool SameName(std::string_view a, std::string_view b);
 // without spaces or backslashes (so it can be part of a registry key name).
 std::optional<std::string> PushName(LPCWSTR text);
 
-}  // namespace comms
+}  // namespace plat::push

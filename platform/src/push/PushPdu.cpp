@@ -1,15 +1,13 @@
-#include "comms/PushPdu.h"
+#include "push/PushPdu.h"
 
 #include <array>
 #include <cstdint>
 
-#include "comms/PushNames.h"
 #include "internal/OctetReader.h"
+#include "push/PushNames.h"
 
-namespace comms {
+namespace plat::push {
 namespace {
-
-using plat::OctetReader;
 
 // The well-known content types a push carries, by their WSP codes.
 struct CodeName {
@@ -219,4 +217,4 @@ std::string WrapMmsPush(std::string_view mmsPdu, BYTE transactionId)
     return push;
 }
 
-}  // namespace comms
+}  // namespace plat::push

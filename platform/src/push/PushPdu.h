@@ -10,7 +10,7 @@
 
 #include "platform/types.h"
 
-namespace comms {
+namespace plat::push {
 
 struct PushPdu {
     bool connectionless = false;
@@ -39,4 +39,4 @@ std::optional<PushPdu> ParsePushPdu(std::string_view bytes);
 // id as well-known codes.
 std::string WrapMmsPush(std::string_view mmsPdu, BYTE transactionId);
 
-}  // namespace comms
+}  // namespace plat::push

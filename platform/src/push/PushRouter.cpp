@@ -1,15 +1,15 @@
-#include "comms/PushRouter.h"
+#include "push/PushRouter.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 
-#include "comms/PushNames.h"
 #include "internal/device.h"
 #include "platform/kernel.h"
+#include "push/PushNames.h"
 
-namespace comms {
+namespace plat::push {
 namespace {
 
 // The application a content type's pushes are addressed to, taken by a router
@@ -200,9 +200,9 @@ bool SizeChecked(const PUSHMSG *message, HRESULT *hr)
 }
 
 }  // namespace
-}  // namespace comms
+}  // namespace plat::push
 
-using namespace comms;
+using namespace plat::push;
 
 extern "C" PLATFORM_API HRESULT PushRouter_Open(LPCWSTR contentType, LPCWSTR applicationId, HPUSHROUTER *router,
                                                 HANDLE *messageEvent)

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "comms/PushPdu.h"
-#include "comms/PushSpool.h"
-#include "comms/PushWatch.h"
 #include "platform/push.h"
+#include "push/PushPdu.h"
+#include "push/PushSpool.h"
+#include "push/PushWatch.h"
 
-namespace comms {
+namespace plat::push {
 
 class PushRouter {
 public:
@@ -42,4 +42,4 @@ private:
     PushWatch m_watch;
 };
 
-}  // namespace comms
+}  // namespace plat::push

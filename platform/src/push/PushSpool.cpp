@@ -1,4 +1,4 @@
-#include "comms/PushSpool.h"
+#include "push/PushSpool.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "comms/PushFd.h"
 #include "files/HostError.h"
 #include "platform/push.h"
+#include "push/PushFd.h"
 
-namespace comms {
+namespace plat::push {
 namespace {
 
 constexpr const char *kSequenceFile = ".sequence";
@@ -174,4 +174,4 @@ void PushSpool::Discard(const std::string &name) const
     ::unlink(Path(name).c_str());
 }
 
-}  // namespace comms
+}  // namespace plat::push

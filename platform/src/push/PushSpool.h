@@ -10,7 +10,7 @@
 
 #include "platform/types.h"
 
-namespace comms {
+namespace plat::push {
 
 class PushSpool {
 public:
@@ -42,4 +42,4 @@ private:
     std::string m_folder;
 };
 
-}  // namespace comms
+}  // namespace plat::push

@@ -1,4 +1,4 @@
-#include "comms/PushWatch.h"
+#include "push/PushWatch.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace comms {
+namespace plat::push {
 
 PushWatch::~PushWatch()
 {
@@ -73,4 +73,4 @@ void PushWatch::Deliver(const char *events, size_t size)
     }
 }
 
-}  // namespace comms
+}  // namespace plat::push

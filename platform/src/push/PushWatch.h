@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "comms/PushFd.h"
+#include "push/PushFd.h"
 
-namespace comms {
+namespace plat::push {
 
 class PushWatch {
 public:
@@ -37,4 +37,4 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace comms
+}  // namespace plat::push

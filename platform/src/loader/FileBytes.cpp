@@ -5,30 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
+
+#include "internal/HostFd.h"
 
 namespace plat {
 
 namespace {
 
 const BYTE kEmptyImage[1] = {0};
-constexpr size_t kReadChunk = 64 * 1024;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 int OpenForReading(const std::string &path)
 {
@@ -45,26 +30,6 @@ bool RegularFileSize(int fd, size_t *size)
     return true;
 }
 
-// Everything up to the end of the file as it is now, whatever size it had
-// when it was opened.
-bool ReadToEnd(int fd, size_t sizeHint, std::vector<BYTE> *out)
-{
-    out->clear();
-    out->reserve(sizeHint);
-    for (;;) {
-        size_t at = out->size();
-        out->resize(at + kReadChunk);
-        ssize_t n = read(fd, out->data() + at, kReadChunk);
-        if (n < 0 && errno == EINTR) {
-            out->resize(at);
-            continue;
-        }
-        out->resize(at + (n > 0 ? size_t(n) : 0));
-        if (n <= 0)
-            return n == 0;
-    }
-}
-
 }  // namespace
 
 FileBytes::~FileBytes()
@@ -77,7 +42,7 @@ bool FileBytes::Map(const std::string &path)
 {
     if (IsHeld())
         return false;
-    FileDescriptor fd(OpenForReading(path));
+    HostFd fd(OpenForReading(path));
     size_t size = 0;
     if (!RegularFileSize(fd.Get(), &size))
         return false;
@@ -98,13 +63,13 @@ bool FileBytes::Read(const std::string &path)
 {
     if (IsHeld())
         return false;
-    FileDescriptor fd(OpenForReading(path));
+    HostFd fd(OpenForReading(path));
     size_t size = 0;
-    if (!RegularFileSize(fd.Get(), &size) || !ReadToEnd(fd.Get(), size, &m_copy)) {
+    if (!RegularFileSize(fd.Get(), &size) || !ReadUpTo(fd.Get(), SIZE_MAX, &m_copy)) {
         m_copy.clear();
         return false;
     }
-    m_data = m_copy.empty() ? kEmptyImage : m_copy.data();
+    m_data = m_copy.empty() ? kEmptyImage : reinterpret_cast<const BYTE *>(m_copy.data());
     m_size = m_copy.size();
     return true;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "platform/types.h"
 
@@ -32,7 +31,7 @@ private:
     size_t m_size = 0;
     // An empty file cannot be mapped; it still is an image, of no bytes.
     bool m_mapped = false;
-    std::vector<BYTE> m_copy;
+    std::string m_copy;
 };
 
 }  // namespace plat

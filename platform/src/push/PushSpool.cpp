@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "files/HostError.h"
+#include "internal/HostFd.h"
 #include "platform/push.h"
-#include "push/PushFd.h"
 
 namespace plat::push {
 namespace {
@@ -38,19 +38,6 @@ unsigned long long NumberOf(const std::string &name)
     if (!std::all_of(name.begin(), name.begin() + kNameDigits, [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     return std::strtoull(name.c_str(), nullptr, 10);
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -89,23 +76,23 @@ DWORD PushSpool::Write(std::string_view push, std::string *name) const
 {
     if (DWORD err = Make())
         return err;
-    PushFd sequence(::open(Path(kSequenceFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!sequence || ::flock(sequence.get(), LOCK_EX) != 0)
+    HostFd sequence(::open(Path(kSequenceFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!sequence || ::flock(sequence.Get(), LOCK_EX) != 0)
         return plat::ErrorFromErrno(errno);
-    unsigned long long number = NextNumber(sequence.get());
+    unsigned long long number = NextNumber(sequence.Get());
     std::string counter = std::to_string(number);
-    if (::pwrite(sequence.get(), counter.data(), counter.size(), 0) != ssize_t(counter.size()) ||
-        ::ftruncate(sequence.get(), off_t(counter.size())) != 0)
+    if (::pwrite(sequence.Get(), counter.data(), counter.size(), 0) != ssize_t(counter.size()) ||
+        ::ftruncate(sequence.Get(), off_t(counter.size())) != 0)
         return plat::ErrorFromErrno(errno);
 
     std::string final = SequenceName(number);
     std::string temp = Path(".incoming-" + std::to_string(::getpid()) + "-" + final);
-    PushFd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    HostFd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!file)
         return plat::ErrorFromErrno(errno);
-    bool written = WriteAll(file.get(), push);
+    bool written = WriteAll(file.Get(), push);
     int err = errno;
-    file = PushFd();
+    file = HostFd();
     if (!written || ::rename(temp.c_str(), Path(final).c_str()) != 0) {
         err = written ? errno : err;
         ::unlink(temp.c_str());
@@ -133,31 +120,19 @@ PushSpool::Read PushSpool::Load(const std::string &name, std::string *bytes) con
 {
     // No symbolic link is followed and no pipe waited on: the spool is
     // written by other processes.
-    PushFd file(::open(Path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    HostFd file(::open(Path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!file) {
         if (errno == ENOENT)
             return Read::Gone;
         return errno == ELOOP || errno == ENXIO ? Read::Unusable : Read::Failed;
     }
     struct stat st;
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > off_t(PUSH_MAX_BYTES))
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > off_t(PUSH_MAX_BYTES))
         return Read::Unusable;
-    bytes->assign(PUSH_MAX_BYTES + 1, '\0');
-    size_t got = 0;
-    while (got < bytes->size()) {
-        ssize_t n = ::read(file.get(), bytes->data() + got, bytes->size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Read::Failed;
-        if (n == 0)
-            break;
-        got += size_t(n);
-    }
-    if (got > PUSH_MAX_BYTES)
-        return Read::Unusable;
-    bytes->resize(got);
-    return Read::Ok;
+    // It may have grown since: one byte more than a push holds says so.
+    if (!ReadUpTo(file.Get(), PUSH_MAX_BYTES + 1, bytes))
+        return Read::Failed;
+    return bytes->size() > PUSH_MAX_BYTES ? Read::Unusable : Read::Ok;
 }
 
 bool PushSpool::Take(const std::string &name) const

@@ -17,13 +17,13 @@ PushWatch::~PushWatch()
 
 bool PushWatch::Start(const std::string &folder, Arrival onArrival)
 {
-    m_inotify = PushFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    m_stop = PushFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    m_inotify = HostFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    m_stop = HostFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!m_inotify || !m_stop)
         return false;
     // A writer renames a finished push in; a push written in place counts
     // once it is closed.
-    if (::inotify_add_watch(m_inotify.get(), folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR) < 0)
+    if (::inotify_add_watch(m_inotify.Get(), folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR) < 0)
         return false;
     m_arrival = std::move(onArrival);
     m_thread = std::thread([this] { Run(); });
@@ -35,7 +35,7 @@ void PushWatch::Stop()
     if (!m_thread.joinable())
         return;
     uint64_t one = 1;
-    while (::write(m_stop.get(), &one, sizeof(one)) < 0 && errno == EINTR) {
+    while (::write(m_stop.Get(), &one, sizeof(one)) < 0 && errno == EINTR) {
     }
     m_thread.join();
 }
@@ -43,7 +43,7 @@ void PushWatch::Stop()
 void PushWatch::Run()
 {
     alignas(inotify_event) char buffer[4096];
-    pollfd fds[2] = {{m_inotify.get(), POLLIN, 0}, {m_stop.get(), POLLIN, 0}};
+    pollfd fds[2] = {{m_inotify.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
@@ -52,7 +52,7 @@ void PushWatch::Run()
         }
         if (fds[1].revents)
             return;
-        ssize_t n = ::read(m_inotify.get(), buffer, sizeof(buffer));
+        ssize_t n = ::read(m_inotify.Get(), buffer, sizeof(buffer));
         if (n > 0)
             Deliver(buffer, size_t(n));
         else if (n < 0 && errno != EAGAIN && errno != EINTR)

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "push/PushFd.h"
+#include "internal/HostFd.h"
 
 namespace plat::push {
 
@@ -31,8 +31,8 @@ private:
     void Run();
     void Deliver(const char *events, size_t size);
 
-    PushFd m_inotify;
-    PushFd m_stop;
+    HostFd m_inotify;
+    HostFd m_stop;
     Arrival m_arrival;
     std::thread m_thread;
 };

@@ -1,4 +1,4 @@
-#include "kernel/dbvolumes.h"
+#include "dbvol/DbVolumes.h"
 
 #include <algorithm>
 #include <map>

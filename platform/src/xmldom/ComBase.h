@@ -3,7 +3,7 @@
 
 #include "internal/ComServer.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 // Objects and server locks alive in this server.
 ServerLife &Life();
@@ -11,4 +11,4 @@ ServerLife &Life();
 template <class... Interfaces>
 using XmlObject = RefCounted<Life, Interfaces...>;
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -1,13 +1,13 @@
-#include "xml/Document.h"
+#include "xmldom/Document.h"
 
 #include <mutex>
 
-#include "xml/ComBase.h"
-#include "xml/Node.h"
-#include "xml/NodeText.h"
-#include "xml/Tree.h"
+#include "xmldom/ComBase.h"
+#include "xmldom/Node.h"
+#include "xmldom/NodeText.h"
+#include "xmldom/Tree.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 namespace {
 
@@ -164,4 +164,4 @@ HRESULT NewDocument(REFIID iid, void **out)
     return Answer(new Document, iid, out);
 }
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -4,9 +4,9 @@
 
 #include "platform/xmldom.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 // A new, empty document object; *out receives the interface asked for.
 HRESULT NewDocument(REFIID iid, void **out);
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -1,4 +1,4 @@
-#include "xml/Node.h"
+#include "xmldom/Node.h"
 
 #include <libxml/entities.h>
 #include <libxml/xpath.h>
@@ -6,10 +6,10 @@
 #include <string>
 
 #include "internal/utf.h"
-#include "xml/ComBase.h"
-#include "xml/NodeText.h"
+#include "xmldom/ComBase.h"
+#include "xmldom/NodeText.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 namespace {
 
@@ -169,4 +169,4 @@ HRESULT SelectFrom(const TreeRef &tree, xmlNodePtr node, BSTR expression, IXMLDO
     return NewNodeList(tree, CopyNodes(result.Get()->nodesetval), out);
 }
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

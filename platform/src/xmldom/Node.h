@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/xmldom.h"
-#include "xml/Tree.h"
+#include "xmldom/Tree.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 // A new node object with one reference, the caller's.
 HRESULT NewNode(const TreeRef &tree, xmlNodePtr node, IXMLDOMNode **out);
@@ -19,4 +19,4 @@ HRESULT NewNodeList(const TreeRef &tree, std::vector<xmlNodePtr> nodes, IXMLDOMN
 HRESULT ListChildren(const TreeRef &tree, xmlNodePtr node, IXMLDOMNodeList **out);
 HRESULT SelectFrom(const TreeRef &tree, xmlNodePtr node, BSTR expression, IXMLDOMNodeList **out);
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -1,11 +1,11 @@
-#include "xml/NodeText.h"
+#include "xmldom/NodeText.h"
 
 #include <string>
 #include <string_view>
 
 #include "internal/utf.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 namespace {
 
@@ -85,4 +85,4 @@ HRESULT GetNodeText(xmlNodePtr node, BSTR *text)
     return hr;
 }
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -5,11 +5,11 @@
 
 #include "platform/com.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 // E_POINTER without an out pointer, E_OUTOFMEMORY when the string cannot be
 // made.
 HRESULT GetNodeName(xmlNodePtr node, BSTR *name);
 HRESULT GetNodeText(xmlNodePtr node, BSTR *text);
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -1,4 +1,4 @@
-#include "xml/Tree.h"
+#include "xmldom/Tree.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/kernel.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 namespace {
 
@@ -160,4 +160,4 @@ LoadOutcome LoadTree(LPCWSTR path, TreeRef *tree)
     return LoadOutcome::Loaded;
 }
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -8,7 +8,7 @@
 
 #include "platform/types.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 class Tree {
 public:
@@ -32,4 +32,4 @@ enum class LoadOutcome { Loaded, Unreadable, Malformed, Refused };
 // refused. *tree is set only when the outcome is Loaded.
 LoadOutcome LoadTree(LPCWSTR path, TreeRef *tree);
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -1,9 +1,9 @@
-#include "xml/XmlModule.h"
+#include "xmldom/XmlModule.h"
 
-#include "xml/ComBase.h"
-#include "xml/Document.h"
+#include "xmldom/ComBase.h"
+#include "xmldom/Document.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 namespace {
 
@@ -39,4 +39,4 @@ const MODULE_ORDINAL_EXPORT kModuleExports[] = {
     {0, nullptr, nullptr},
 };
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

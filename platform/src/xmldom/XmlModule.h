@@ -5,7 +5,7 @@
 #include "platform/loader.h"
 #include "platform/xmldom.h"
 
-namespace plat::xml {
+namespace plat::xmldom {
 
 // Ordinals of the module's exports.
 constexpr DWORD kOrdinalGetClassObject = 1;
@@ -18,4 +18,4 @@ HRESULT CanUnloadNow();
 
 extern const MODULE_ORDINAL_EXPORT kModuleExports[];
 
-}  // namespace plat::xml
+}  // namespace plat::xmldom

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "loader/FileBytes.h"
-#include "loader/ResourceImage.h"
+#include "resource/ResourceImage.h"
 
 namespace plat {
 

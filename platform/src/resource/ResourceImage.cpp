@@ -1,4 +1,4 @@
-#include "loader/ResourceImage.h"
+#include "resource/ResourceImage.h"
 
 #include <algorithm>
 

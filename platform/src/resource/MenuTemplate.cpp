@@ -1,7 +1,7 @@
 // RT_MENU templates. They may come from a device file, so every field is
 // read through a bounded reader and the nesting is limited.
-#include "loader/ByteReader.h"
-#include "user/Menus.h"
+#include "internal/ByteReader.h"
+#include "resource/Menus.h"
 
 namespace plat {
 

@@ -2,9 +2,9 @@
 // 16n to 16n + 15, each string a WORD count and that many UTF-16 units.
 #include <algorithm>
 
-#include "loader/ByteReader.h"
-#include "loader/Resources.h"
+#include "internal/ByteReader.h"
 #include "platform/kernel.h"
+#include "resource/Resources.h"
 
 namespace {
 

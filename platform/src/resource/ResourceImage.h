@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "loader/ByteReader.h"
+#include "internal/ByteReader.h"
 #include "platform/types.h"
 
 namespace plat {

@@ -1,8 +1,8 @@
 // The resource calls over the index of each module's image.
 #include "loader/Loader.h"
-#include "loader/ResourceImage.h"
-#include "loader/Resources.h"
 #include "platform/kernel.h"
+#include "resource/ResourceImage.h"
+#include "resource/Resources.h"
 
 using plat::Loader;
 using plat::ResourceEntry;

@@ -1,9 +1,9 @@
-#include "user/Menus.h"
+#include "resource/Menus.h"
 
 #include <algorithm>
 
-#include "loader/Resources.h"
 #include "platform/kernel.h"
+#include "resource/Resources.h"
 
 namespace plat {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Handles.h"
+#include "platform/files/Handles.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
 

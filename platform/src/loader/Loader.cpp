@@ -5,9 +5,9 @@
 #include <optional>
 #include <unistd.h>
 
-#include "internal/device.h"
-#include "internal/hostmap.h"
-#include "internal/utf.h"
+#include "internal/Device.h"
+#include "internal/HostMap.h"
+#include "internal/Utf.h"
 #include "loader/ModuleSearch.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"

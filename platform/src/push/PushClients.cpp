@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/push.h"
 #include "platform/registry.h"
 #include "push/PushNames.h"

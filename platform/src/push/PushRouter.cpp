@@ -5,7 +5,7 @@
 #include <mutex>
 #include <new>
 
-#include "internal/device.h"
+#include "internal/Device.h"
 #include "platform/kernel.h"
 #include "push/PushNames.h"
 

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "internal/device.h"
+#include "internal/Device.h"
 #include "platform/push.h"
 #include "platform/testing.h"
 #include "push/PushPdu.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 
 namespace plat::regnotify {
 

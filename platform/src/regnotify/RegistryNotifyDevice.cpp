@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "registry/change_hook.h"
 #include "regnotify/RegistryNotifyHub.h"
 #include "user/Remote.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "regnotify/RegistryNotifyDevice.h"
 

@@ -1,6 +1,6 @@
 #include "regnotify/RegistryNotifyState.h"
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "registry/key_path.h"
 
 namespace plat::regnotify {

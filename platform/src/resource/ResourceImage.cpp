@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/resource.h"
 
 namespace plat {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ranges>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "user/Remote.h"
 #include "user/WindowManager.h"

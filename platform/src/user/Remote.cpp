@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "internal/Clock.h"
 #include "internal/HostFd.h"
-#include "internal/clock.h"
 #include "platform/kernel.h"
 #include "user/RunTable.h"
 #include "user/WindowManager.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "xmldom/ComBase.h"
 #include "xmldom/NodeText.h"
 

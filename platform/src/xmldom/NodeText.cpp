@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 
 namespace plat::xmldom {
 

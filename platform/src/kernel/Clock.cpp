@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "platform/systime.h"
 #include "platform/testing.h"

@@ -1,10 +1,10 @@
-#include "internal/hostmap.h"
+#include "internal/HostMap.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 
 namespace plat {
 namespace {

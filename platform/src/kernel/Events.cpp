@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "internal/kobject.h"
+#include "internal/KObject.h"
 #include "platform/kernel.h"
 
 namespace plat {

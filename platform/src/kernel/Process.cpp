@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "internal/clock.h"
-#include "internal/device.h"
-#include "internal/hostmap.h"
-#include "internal/kobject.h"
-#include "internal/utf.h"
+#include "internal/Clock.h"
+#include "internal/Device.h"
+#include "internal/HostMap.h"
+#include "internal/KObject.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "platform/systime.h"
 #include "platform/testing.h"

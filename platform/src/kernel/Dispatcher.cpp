@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "internal/clock.h"
-#include "internal/kobject.h"
+#include "internal/Clock.h"
+#include "internal/KObject.h"
 #include "platform/kernel.h"
 
 namespace plat {

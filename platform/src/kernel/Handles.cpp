@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "internal/kobject.h"
+#include "internal/KObject.h"
 #include "platform/kernel.h"
 
 namespace plat {

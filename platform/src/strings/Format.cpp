@@ -13,7 +13,7 @@
 
 #include "platform/format.h"
 #include "platform/nls.h"
-#include "strings/float_text.h"
+#include "strings/FloatText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // turns them into the well-known "1.#J". This file rebuilds that behaviour;
 // glibc only supplies the correctly rounded 17 digits.
 
-#include "strings/float_text.h"
+#include "strings/FloatText.h"
 
 #include <algorithm>
 #include <bit>

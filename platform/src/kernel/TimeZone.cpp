@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
 #include "platform/systime.h"

@@ -1,7 +1,7 @@
 // Calendar conversions between SYSTEMTIME and FILETIME, and the system time
 // on the platform clock.
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "platform/systime.h"
 

@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "internal/kobject.h"
+#include "internal/KObject.h"
 #include "platform/kernel.h"
 
 namespace plat {

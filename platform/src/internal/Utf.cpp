@@ -1,4 +1,4 @@
-#include "internal/utf.h"
+#include "internal/Utf.h"
 
 #include <cwctype>
 #include <locale.h>

@@ -78,23 +78,30 @@ bool SkipValue(OctetReader &in)
     return in.ValueLength(&length) && in.Skip(length);
 }
 
-// Well-known-media or Extension-media, the parameters after it ignored.
-bool ReadMedia(OctetReader &in, std::string *name)
+// A well-known code (a Short-integer or a Long-integer), named by nameOf,
+// or a text.
+bool ReadCodeOrText(OctetReader &in, std::string (*nameOf)(uint32_t), std::string *name)
 {
     if (BYTE code; in.ShortInteger(&code)) {
-        *name = MediaName(code);
+        *name = nameOf(code);
         return true;
     }
     if (in.AtEnd())
         return false;
     if (in.Peek() >= 0x20)
         return in.Text(name);
-    // A Long-integer here has at least one octet.
     std::optional<uint32_t> code;
-    if (in.Peek() == 0 || !in.LongInteger(&code))
+    if (!in.LongInteger(&code))
         return false;
-    *name = code ? MediaName(*code) : std::string();
+    *name = code ? nameOf(*code) : std::string();
     return true;
+}
+
+// Well-known-media or Extension-media, the parameters after it ignored. A
+// Long-integer here has at least one octet.
+bool ReadMedia(OctetReader &in, std::string *name)
+{
+    return !in.AtEnd() && in.Peek() != 0 && ReadCodeOrText(in, MediaName, name);
 }
 
 bool ReadContentType(OctetReader &in, std::string *name)
@@ -111,23 +118,11 @@ bool ReadContentType(OctetReader &in, std::string *name)
 // Application-id-value: a URN text or an assigned code.
 bool ReadApplicationId(OctetReader &in, std::string *name)
 {
-    if (BYTE code; in.ShortInteger(&code)) {
-        *name = ApplicationName(code);
-        return true;
-    }
-    if (in.AtEnd())
-        return false;
-    if (in.Peek() >= 0x20)
-        return in.Text(name);
-    name->clear();
-    if (in.Peek() == kLengthQuote)
+    if (!in.AtEnd() && in.Peek() == kLengthQuote) {
+        name->clear();
         return SkipValue(in);
-    std::optional<uint32_t> code;
-    if (!in.LongInteger(&code))
-        return false;
-    if (code)
-        *name = ApplicationName(*code);
-    return true;
+    }
+    return ReadCodeOrText(in, ApplicationName, name);
 }
 
 // The headers after the Content-Type. Only X-Wap-Application-Id is kept (the

@@ -13,6 +13,9 @@ JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The harnesses' scratch devices go to memory where there is a memory file
+# system: they write and sync files on every input.
+FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp blacklist
 
 .PHONY: all deps build test demo release fuzz clean
@@ -52,7 +55,7 @@ fuzz: deps
 	@failed=""; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t build-fuzz/crashes/$$t; \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
-	  ASAN_OPTIONS=verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    build-fuzz/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/crashes/$$t/ build-fuzz/corpus/$$t tests/fuzz/$$t/corpus \
 	    || failed="$$failed $$t"; \

@@ -17,8 +17,10 @@ void RemoveDevice()
 
 std::string MakeDevice()
 {
-    char pattern[] = "/tmp/tessaly-fuzz-XXXXXX";
-    const char *folder = mkdtemp(pattern);
+    // TMPDIR may name a memory file system: the harnesses write and sync
+    // files on every input.
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-fuzz-XXXXXX").string();
+    const char *folder = mkdtemp(pattern.data());
     if (!folder) {
         std::perror("fuzz: no scratch device");
         std::abort();

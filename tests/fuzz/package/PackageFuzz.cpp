@@ -8,6 +8,7 @@
 #include "PackageFile.h"
 #include "core/Mm1Library.h"
 #include "core/PathUtils.h"
+#include "platform/loader.h"
 #include "store/MimePackage.h"
 
 namespace {
@@ -48,6 +49,9 @@ void Unpack()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The QCP reader is loaded and freed for every sound; one more load keeps
+    // it for the run, as libFuzzer goes on counting in every library it saw.
+    [[maybe_unused]] static const HMODULE reader = LoadLibraryW(u"Hadrel.dll");
     FuzzDevice_RemoveFolder("Fuzz");
     if (!FuzzDevice_WriteFile(kPackage, data, size))
         return 0;

@@ -155,8 +155,8 @@ void NormaliseText(const CString &path)
 }
 
 // Slides from the folder's presentation, else one per part. A presentation
-// that cannot be imported (public conformance messages put media straight
-// into the body) is left out as unpacking leaves it out.
+// that cannot be imported (media straight in the body, outside any par, as
+// some senders write it) is left out as unpacking leaves it out.
 bool BuildSlides(const CString &folder, CMsgContent &content)
 {
     const CString smilPath = folder + PACKAGE_ROOT_FILE;

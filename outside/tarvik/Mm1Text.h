@@ -27,8 +27,9 @@ mms::EncodedText SubjectOut(const EncodedString &subject);
 
 // An address list as the caller writes it ("a;Name <b>;c") becomes one
 // field value per address: empty entries dropped, a display entry reduced
-// to the address inside "<>", phone numbers given "/TYPE=PLMN" and dotted
-// IPv4 addresses "/TYPE=IPv4".
+// to the address inside "<>", dotted IPv4 addresses given "/TYPE=IPv4" and
+// phone numbers, written with or without separators ("+1 (555) 000-2"),
+// given as dialled ("+15550002") with "/TYPE=PLMN".
 std::vector<mms::EncodedText> AddressesOut(const EncodedString *list);
 // One address from the wire as the caller reads it: "/TYPE=..." removed
 // and "Name <addr>" written as "\"Name\"<addr>".

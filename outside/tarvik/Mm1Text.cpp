@@ -9,7 +9,7 @@
 #include "tarvik/Tarvik.h"
 #include "wsp/WspCodec.h"
 
-namespace mm1_text {
+namespace mm1 {
 
 namespace {
 
@@ -228,4 +228,4 @@ EncodedString *AddressListIn(const std::vector<mms::EncodedText> &wire)
     return HandBack(list);
 }
 
-}  // namespace mm1_text
+}  // namespace mm1

@@ -10,7 +10,7 @@
 #include "EncodedString.h"
 #include "wsp/MmsText.h"
 
-namespace mm1_text {
+namespace mm1 {
 
 // The caller's text in UTF-8 (MIBenum 1000 is UTF-16LE in memory); the
 // empty text for null.
@@ -37,4 +37,4 @@ std::string AddressIn(const mms::EncodedText &wire);
 // The addresses, each followed by ';'; null for none.
 EncodedString *AddressListIn(const std::vector<mms::EncodedText> &wire);
 
-}  // namespace mm1_text
+}  // namespace mm1

@@ -124,7 +124,7 @@ protected:
         const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=176x144:rate=10:duration=2 "
                                     "-c:v mpeg4 '" + Host(name) + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
-        return u"\\My Documents\\" + Wide(name);
+        return u"\\My Documents\\" + Widen(name);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
@@ -88,15 +89,6 @@ void Launch(LPCWSTR program, LPCWSTR args, Launched *out)
     SetLastError(0);
     out->ok = CreateProcessW(program, args, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &out->pi);
     out->error = GetLastError();
-}
-
-// The ASCII text of a test argument.
-std::string Narrow(LPCWSTR s)
-{
-    std::string out;
-    for (; s && *s; ++s)
-        out += char(*s);
-    return out;
 }
 
 DWORD ProcessExitCode(HANDLE h)
@@ -197,7 +189,7 @@ TEST_F(Processes, ProgramsTheDeviceOnlyHasAreJournalled)
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal.back().time, "2024-01-02T03:04:05Z");
         EXPECT_EQ(journal.back().program, c.journalled);
-        EXPECT_EQ(journal.back().args, Narrow(c.args));
+        EXPECT_EQ(journal.back().args, Utf8(c.args));
         EXPECT_EQ(journal.back().outcome, "journal");
     }
 }

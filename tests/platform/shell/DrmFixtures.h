@@ -7,6 +7,7 @@
 #include "platform/testing.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace drmtest {
 
@@ -87,11 +88,6 @@ inline std::string ReadContent(LPCWSTR path)
         out.append(buf, got);
     CloseHandle(file);
     return out;
-}
-
-inline std::string Narrow(const std::u16string &s)
-{
-    return std::string(s.begin(), s.end());
 }
 
 }  // namespace drmtest

@@ -24,7 +24,7 @@ protected:
     {
         for (const auto &[name, bytes] : files) {
             device.WriteFile("Msg/1/" + name, bytes);
-            ASSERT_TRUE(content.AddPart(W(name).c_str(), Media_TypeFromExtension(W(name).c_str(), FALSE)));
+            ASSERT_TRUE(content.AddPart(Widen(name).c_str(), Media_TypeFromExtension(Widen(name).c_str(), FALSE)));
         }
         ASSERT_TRUE(Smil_ImportSlides(kFolder.c_str(), &content, &content.m_slides, &content.m_parts));
     }

@@ -51,7 +51,16 @@ public:
         return true;
     }
 
+    bool Skip(size_t count)
+    {
+        if (count > m_bytes.size() - m_at)
+            return false;
+        m_at += count;
+        return true;
+    }
+
     bool AtEnd() const { return m_at == m_bytes.size(); }
+    size_t Position() const { return m_at; }
 
 private:
     std::string_view m_bytes;
@@ -106,6 +115,19 @@ bool ParseDrmContainer(std::string_view bytes, DrmContainer *container)
         !reader.Take(headersLength, &parsed.headers) || !reader.Take(dataLength, &parsed.data) || !reader.AtEnd())
         return false;
     *container = std::move(parsed);
+    return true;
+}
+
+bool DrmContainerSize(std::string_view head, uint64_t *size)
+{
+    Reader reader(head);
+    uint8_t version = 0, typeLength = 0, uriLength = 0;
+    uint32_t headersLength = 0, dataLength = 0;
+    if (!reader.Byte(&version) || version != kVersion || !reader.Byte(&typeLength) || !reader.Byte(&uriLength) ||
+        typeLength == 0 || uriLength == 0 || !reader.Skip(typeLength) || !reader.Skip(uriLength) ||
+        !reader.Uintvar(&headersLength) || !reader.Uintvar(&dataLength))
+        return false;
+    *size = uint64_t(reader.Position()) + headersLength + dataLength;
     return true;
 }
 

@@ -6,13 +6,13 @@
 
 #include "core/FileUtils.h"
 #include "core/MediaFilters.h"
-#include "core/OperatorProfile.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/SlideLayout.h"
 #include "store/DrmParts.h"
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
+#include "store/OperatorProfile.h"
 #include "store/SlideModel.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/MessageTime.h"
 #include "core/Mm1Library.h"
 #include "core/Network.h"
-#include "core/OperatorProfile.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/UiUtils.h"
@@ -18,6 +17,7 @@
 #include "store/DrmParts.h"
 #include "store/Mm1Config.h"
 #include "store/MsgContent.h"
+#include "store/OperatorProfile.h"
 #include "store/StoreSession.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // The binding of the media engine library "Engine.dll": the audio and video
 // engine objects the system drives, and the callbacks each instance is given
-// (their table is the library's contract, engine/Engine.h). Every call loads
-// nothing itself: it takes the module kept by QVR_Global and looks its entry
-// up by name each time, answering a fixed fallback when either is missing.
+// (their table is the library's contract, engine/Engine.h). The instances the
+// process shares are kept by QVR_Global, which this binding hands the calls
+// that make, start and end them. Every call loads nothing itself: it takes
+// the module kept by QVR_Global and looks its entry up by name each time,
+// answering a fixed fallback when either is missing.
 #pragma once
 
 #include "engine/Engine.h"

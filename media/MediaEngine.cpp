@@ -2,15 +2,14 @@
 
 #include <new>
 
+#include "core/DrmChecks.h"
 #include "core/EngineInstances.h"
 #include "core/Global.h"
+#include "core/MediaTypes.h"
 #include "core/Settings.h"
-#include "store/DrmParts.h"
-#include "store/MediaTypes.h"
 
 namespace {
 
-constexpr int kSettingSupportDrm = 97;      // IsSupportDrm
 constexpr int kSettingVideoDecPath = 13;    // a folder setting
 constexpr int kSettingAudioDecPath = 14;    // a folder setting
 
@@ -33,10 +32,6 @@ T Entry(LPCWSTR name) {
     return module ? reinterpret_cast<T>(reinterpret_cast<void *>(GetProcAddressW(module, name))) : nullptr;
 }
 
-BOOL DrmSupported() {
-    return Config_GetDword(kSettingSupportDrm) != 0;
-}
-
 DWORD TypeFromExtension(LPCWSTR path, BOOL onlySupported) {
     return Media_TypeFromExtension(path, onlySupported);
 }
@@ -46,7 +41,7 @@ ENGINE_CALLBACKS BuildCallbacks(bool video) {
     table.pfnDrmOpenOptions = Drm_EngineOpenOptions;
     table.pfnAllocDib = Image_AllocDib;
     table.pfnFreeDib = Image_FreeDib;
-    table.pfnDrmSupported = DrmSupported;
+    table.pfnDrmSupported = Drm_IsSupported;
     table.pfnDrmCheckFile = Drm_CheckFile;
     table.pfnDrmCanUse = Drm_CanUse;
     if (video)

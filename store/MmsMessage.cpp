@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/Cdma.h"
+#include "core/DrmChecks.h"
 #include "core/FileUtils.h"
 #include "core/MessageTime.h"
 #include "core/Mm1Library.h"
@@ -14,7 +15,6 @@
 #include "core/Settings.h"
 #include "core/UiUtils.h"
 #include "core/XmlDom.h"
-#include "store/DrmParts.h"
 #include "store/Mm1Config.h"
 #include "store/MsgContent.h"
 #include "store/OperatorProfile.h"

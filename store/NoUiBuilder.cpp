@@ -4,6 +4,7 @@
 #include <new>
 #include <set>
 
+#include "core/DrmChecks.h"
 #include "core/FileSpace.h"
 #include "core/FileUtils.h"
 #include "core/Global.h"
@@ -11,7 +12,6 @@
 #include "core/Settings.h"
 #include "core/SlideLayout.h"
 #include "core/TransportStart.h"
-#include "store/DrmParts.h"
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
 #include "store/OperatorProfile.h"

@@ -1,4 +1,4 @@
-#include "store/MimeWrapper.h"
+#include "transport/MimeWrapper.h"
 
 #include <algorithm>
 #include <new>

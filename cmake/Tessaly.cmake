@@ -1,12 +1,14 @@
 # A deliverable: a shared library with the core linked in whole and only the
-# names of its export list visible.
+# names of its export list visible. LINK names the layers above the core its
+# own sources use (store, media).
 function(tessaly_deliverable name)
-  cmake_parse_arguments(D "" "EXPORTS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(D "" "EXPORTS" "SOURCES;LINK" ${ARGN})
   add_library(${name} SHARED ${D_SOURCES})
-  # The whole core goes in, then the store, whose objects the core calls too.
+  # The whole core goes in, so that every deliverable exports the same
+  # singleton; the other layers give only the objects its sources reach.
   target_link_options(${name} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:core>" "LINKER:--no-whole-archive")
   add_dependencies(${name} core)
-  target_link_libraries(${name} PRIVATE store media core platform)
+  target_link_libraries(${name} PRIVATE ${D_LINK} core platform)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${D_EXPORTS})
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
 endfunction()

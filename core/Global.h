@@ -63,8 +63,8 @@ public:
     CORE_EXPORT static HINSTANCE GetEngineDll();
     CORE_EXPORT static BOOL UnloadEngineModule();
     // The shared audio, notification-audio and video engine instances, made
-    // and initialised on first use; null when that fails. They live with the
-    // engine binding in the media library.
+    // and initialised on first use by the engine binding of the media
+    // library (core/EngineInstances.h); null when that fails.
     CORE_EXPORT static QVR_AudioEngine *InitAudioInstance();
     CORE_EXPORT static QVR_AudioEngine *InitAudioNotifyInstance();
     CORE_EXPORT static QVR_VideoEngine *InitVideoInstance();

@@ -1,9 +1,10 @@
 #include "core/Network.h"
 
+#include <atomic>
+
 #include "core/EventHub.h"
 #include "core/Global.h"
 #include "core/Settings.h"
-#include "store/MsgProps.h"
 
 namespace {
 
@@ -32,13 +33,7 @@ bool PhoneRoams()
     return hub && hub->IsRoaming();
 }
 
-// The flags are read through the object's own table, so the core needs no
-// link to the store layer; the sanitizer's type check of that call would
-// need one, so it is left out here.
-__attribute__((no_sanitize("vptr"))) bool StampedOnGsm(CMsgProps *props)
-{
-    return (props->GetFlags() & MSGFLAG_GSM) != 0;
-}
+std::atomic<PFN_STAMPED_ON_GSM> g_stampReader{nullptr};
 
 }  // namespace
 
@@ -56,9 +51,15 @@ BOOL Net_UsesCdmaRules(CMsgProps *props)
         return TRUE;
     // A message keeps the network it was stamped on, whatever the phone is
     // on now.
-    if (props)
-        return !StampedOnGsm(props);
+    const PFN_STAMPED_ON_GSM stampedOnGsm = g_stampReader.load();
+    if (props && stampedOnGsm)
+        return !stampedOnGsm(props);
     return Net_GetCurrentNetwork() != NET_GSM;
+}
+
+void Net_SetStampReader(PFN_STAMPED_ON_GSM reader)
+{
+    g_stampReader.store(reader);
 }
 
 BOOL Net_IsRoaming(BOOL anyNetwork)

@@ -14,8 +14,16 @@ class CMsgProps;
 int Net_GetCurrentNetwork();
 // Whether the CDMA network's rules apply: always on a phone serving one
 // network; on a phone serving two, unless it is on its GSM one. props are
-// those of the message the answer is for, or null.
+// those of the message the answer is for, or null; a message keeps the
+// network it was stamped on.
 BOOL Net_UsesCdmaRules(CMsgProps *props);
+
+// Whether a message was stamped on the GSM network. Only the store can read
+// a message's flags: its message properties set this reader when they are
+// linked in, before any message exists. Without one, a message counts as
+// being on the phone's current network.
+typedef BOOL (*PFN_STAMPED_ON_GSM)(CMsgProps *props);
+void Net_SetStampReader(PFN_STAMPED_ON_GSM reader);
 
 // Whether the phone roams: setting IsRoaming while setting IsTestRoam is on,
 // else the event hub's roaming state (0 without a hub). With anyNetwork the

@@ -3,6 +3,7 @@
 // functions.
 #pragma once
 
+#include "engine/Engine.h"  // DRM_OPEN_OPTIONS, which the media engine is handed too
 #include "platform/windows.h"
 
 enum {
@@ -16,13 +17,6 @@ struct IO_STREAM {
     DWORD kind;        // STREAM_KIND_*
     DWORD size;        // memory: bytes in the buffer; files: 0
     DWORD position;    // memory: current offset within 0..size; files: 0
-};
-
-// A request to open a protected file.
-struct DRM_OPEN_OPTIONS {
-    BOOL consume;       // report failures through the shell's DRM handler and commit the right
-    HWND ownerWindow;   // window for the shell's rights dialogs; null means none
-    DWORD right;        // rights code verified and committed (FDRRF_*)
 };
 
 // Open modes: the low 16 bits count.

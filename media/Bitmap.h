@@ -6,20 +6,11 @@
 
 #include "platform/windows.h"
 
-#include <cstddef>
 #include <cstdint>
 
-// The block crosses into the codec library, the media engine and the forms,
-// so its layout is the bitmap header byte for byte, followed by
-// biClrUsed colour-table entries and biHeight rows stored bottom row first.
-struct PACKED_DIB {
-    BITMAPINFOHEADER header;
-};
-static_assert(sizeof(PACKED_DIB) == 40);
-static_assert(offsetof(BITMAPINFOHEADER, biWidth) == 4);
-static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14);
-static_assert(offsetof(BITMAPINFOHEADER, biSizeImage) == 20);
-static_assert(offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
+// PACKED_DIB: the block crosses into the codec library, the media engine and
+// the forms, so its layout is the one the engine's frames have.
+#include "engine/Engine.h"
 
 // Callers outside the imaging code may hold one of these in place of a
 // bitmap; every operation here treats them like null.

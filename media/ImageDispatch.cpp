@@ -1,10 +1,10 @@
 #include "core/Global.h"
+#include "core/DrmChecks.h"
 #include "media/GifAnim.h"
 #include "media/ImageDriver.h"
 #include "media/MediaEngine.h"
 #include "media/SvgFiles.h"
 #include "platform/windows.h"
-#include "store/DrmParts.h"
 
 namespace {
 

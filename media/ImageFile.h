@@ -7,9 +7,9 @@
 
 #include <memory>
 
+#include "core/MediaTypes.h"
 #include "core/Stream.h"
 #include "media/Bitmap.h"
-#include "store/MediaTypes.h"
 
 // The background colour callers pass to the decode dispatcher.
 #define IMAGE_BACKGROUND_WHITE 0xFFFFFFu

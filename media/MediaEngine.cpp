@@ -2,14 +2,14 @@
 
 #include <new>
 
+#include "core/DrmChecks.h"
+#include "core/EngineInstances.h"
 #include "core/Global.h"
+#include "core/MediaTypes.h"
 #include "core/Settings.h"
-#include "store/DrmParts.h"
-#include "store/MediaTypes.h"
 
 namespace {
 
-constexpr int kSettingSupportDrm = 97;      // IsSupportDrm
 constexpr int kSettingVideoDecPath = 13;    // a folder setting
 constexpr int kSettingAudioDecPath = 14;    // a folder setting
 
@@ -32,10 +32,6 @@ T Entry(LPCWSTR name) {
     return module ? reinterpret_cast<T>(reinterpret_cast<void *>(GetProcAddressW(module, name))) : nullptr;
 }
 
-BOOL DrmSupported() {
-    return Config_GetDword(kSettingSupportDrm) != 0;
-}
-
 DWORD TypeFromExtension(LPCWSTR path, BOOL onlySupported) {
     return Media_TypeFromExtension(path, onlySupported);
 }
@@ -45,7 +41,7 @@ ENGINE_CALLBACKS BuildCallbacks(bool video) {
     table.pfnDrmOpenOptions = Drm_EngineOpenOptions;
     table.pfnAllocDib = Image_AllocDib;
     table.pfnFreeDib = Image_FreeDib;
-    table.pfnDrmSupported = DrmSupported;
+    table.pfnDrmSupported = Drm_IsSupported;
     table.pfnDrmCheckFile = Drm_CheckFile;
     table.pfnDrmCanUse = Drm_CanUse;
     if (video)
@@ -53,44 +49,6 @@ ENGINE_CALLBACKS BuildCallbacks(bool video) {
     else
         table.pfnMediaTypeFromExtension = TypeFromExtension;
     return table;
-}
-
-// The instance in `field`, made, initialised and kept on first use.
-template <typename Engine>
-Engine *InitInstance(Engine *QVR_Global::*field, int folderSetting, bool video) {
-    QVR_Global *global = QVR_Global::GetGlobal();
-    if (!global)
-        return nullptr;
-    if (global->*field)
-        return global->*field;
-    auto *engine = new (std::nothrow) Engine();
-    if (!engine)
-        return nullptr;
-    global->*field = engine;
-    ENGINE_CALLBACKS callbacks = BuildCallbacks(video);
-    CString folder;
-    Config_GetFolder(folderSetting, &folder);
-    if (!engine->Init(folder, global->m_hInstance, &callbacks)) {
-        engine->UnInit();
-        delete engine;
-        global->*field = nullptr;
-    }
-    return global->*field;
-}
-
-template <typename Engine>
-BOOL UninitInstance(Engine *QVR_Global::*field) {
-    QVR_Global *global = QVR_Global::GetGlobal();
-    if (!global)
-        return TRUE;
-    if (Engine *engine = global->*field) {
-        engine->UnInit();
-        delete engine;
-        global->*field = nullptr;
-    }
-    if (!global->m_pAudioEngine && !global->m_pAudioNotifyEngine && !global->m_pVideoEngine)
-        QVR_Global::UnloadEngineModule();
-    return TRUE;
 }
 
 // Creation then initialisation, alike for both kinds. A library without the
@@ -118,6 +76,41 @@ PFN_RELEASE AudioRelease() {
 PFN_RELEASE VideoRelease() {
     return Entry<PFN_RELEASE>(u"DestroyVideoEngine");
 }
+
+// The calls the core makes, starts and ends the instances it keeps with.
+template <typename Engine>
+Engine *MakeEngine() {
+    return new (std::nothrow) Engine();
+}
+
+template <typename Engine, int folderSetting, bool video>
+BOOL StartEngine(Engine *engine, HINSTANCE instance) {
+    ENGINE_CALLBACKS callbacks = BuildCallbacks(video);
+    CString folder;
+    Config_GetFolder(folderSetting, &folder);
+    return engine->Init(folder, instance, &callbacks) != 0;
+}
+
+template <typename Engine>
+void EndEngine(Engine *engine) {
+    engine->UnInit();
+    delete engine;
+}
+
+constexpr ENGINE_INSTANCE_CALLS kInstanceCalls = {
+    MakeEngine<QVR_AudioEngine>,
+    StartEngine<QVR_AudioEngine, kSettingAudioDecPath, false>,
+    EndEngine<QVR_AudioEngine>,
+    MakeEngine<QVR_VideoEngine>,
+    StartEngine<QVR_VideoEngine, kSettingVideoDecPath, true>,
+    EndEngine<QVR_VideoEngine>,
+};
+
+// This binding is linked in wherever an engine's calls are used, so the core
+// can make its instances wherever they can be used.
+const struct InstanceCallsSetter {
+    InstanceCallsSetter() { Engine_SetInstanceCalls(&kInstanceCalls); }
+} g_instanceCallsSetter;
 
 }  // namespace
 
@@ -167,28 +160,4 @@ PACKED_DIB *QVR_VideoEngine::LoadFirstFrame(LPCWSTR path, const int *box) {
 int QVR_VideoEngine::GetVideoInfo(LPCWSTR path, int *width, int *height, int *duration, int flag) {
     auto entry = Entry<PFN_VIDEO_INFO>(u"Video_GetVideoInfo");
     return entry ? entry(m_hEngine, path, width, height, duration, flag) : 0;
-}
-
-QVR_AudioEngine *QVR_Global::InitAudioInstance() {
-    return InitInstance(&QVR_Global::m_pAudioEngine, kSettingAudioDecPath, false);
-}
-
-QVR_AudioEngine *QVR_Global::InitAudioNotifyInstance() {
-    return InitInstance(&QVR_Global::m_pAudioNotifyEngine, kSettingAudioDecPath, false);
-}
-
-QVR_VideoEngine *QVR_Global::InitVideoInstance() {
-    return InitInstance(&QVR_Global::m_pVideoEngine, kSettingVideoDecPath, true);
-}
-
-BOOL QVR_Global::UninitAudioInstance() {
-    return UninitInstance(&QVR_Global::m_pAudioEngine);
-}
-
-BOOL QVR_Global::UninitAudioNotifyInstance() {
-    return UninitInstance(&QVR_Global::m_pAudioNotifyEngine);
-}
-
-BOOL QVR_Global::UninitVideoInstance() {
-    return UninitInstance(&QVR_Global::m_pVideoEngine);
 }

@@ -1,34 +1,15 @@
 // The binding of the media engine library "Engine.dll": the audio and video
-// engine objects the core library drives, and the table of callbacks an
-// engine instance receives when it is initialised. Every call loads nothing
-// itself: it takes the module kept by QVR_Global and looks its entry up by
-// name each time, answering a fixed fallback when either is missing.
+// engine objects the system drives, and the callbacks each instance is given
+// (their table is the library's contract, engine/Engine.h). The instances the
+// process shares are kept by QVR_Global, which this binding hands the calls
+// that make, start and end them. Every call loads nothing itself: it takes
+// the module kept by QVR_Global and looks its entry up by name each time,
+// answering a fixed fallback when either is missing.
 #pragma once
 
-#include "core/Stream.h"
+#include "engine/Engine.h"
 #include "media/Bitmap.h"
 #include "platform/windows.h"
-
-// Handed by address to "Audio_Init" / "Video_Init"; the engine copies it.
-// Native pointers, in this order.
-struct ENGINE_CALLBACKS {
-    // Fills the open options for `path`; use 0 playing, 1 and 2 measuring.
-    void (*pfnDrmOpenOptions)(DRM_OPEN_OPTIONS *options, LPCWSTR path, int use);
-    PACKED_DIB *(*pfnAllocDib)(int width, int height, int bpp);
-    void (*pfnFreeDib)(PACKED_DIB *dib);
-    BOOL (*pfnDrmSupported)();
-    int (*pfnDrmCheckFile)(LPCWSTR path, BOOL withUi, HWND owner);
-    BOOL (*pfnDrmCanUse)(LPCWSTR path);
-    // Audio instances only.
-    DWORD (*pfnMediaTypeFromExtension)(LPCWSTR path, BOOL onlySupported);
-    // Video instance only: a YUV 4:2:0 frame into 24-bit pixels, pitch in
-    // pixels, a negative height giving bottom-up rows.
-    void (*pfnYuv420ToRgb24)(BYTE *target, int targetPitch, const BYTE *y, const BYTE *u, const BYTE *v,
-                             int yStride, int uvStride, int width, int height);
-};
-
-// The engine type whose sounds include QCELP that may really be EVRC.
-enum { ENGINE_TYPE_EVRC_PROBE = 6 };
 
 // One word: the instance handle the engine library gave, 0 before Init.
 class QVR_AudioEngine {

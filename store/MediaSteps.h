@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/CString.h"
-#include "store/MediaTypes.h"
+#include "core/MediaTypes.h"
 
 struct MMS_SLIDE;
 struct STORE_SESSION;

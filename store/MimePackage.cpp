@@ -4,15 +4,16 @@
 #include <string>
 
 #include "core/Charset.h"
+#include "core/DrmChecks.h"
 #include "core/FileSpace.h"
 #include "core/FileUtils.h"
+#include "core/MediaTypes.h"
 #include "core/Mm1Library.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/ShellDrm.h"
 #include "platform/shell.h"
 #include "store/DrmParts.h"
-#include "store/MediaTypes.h"
 #include "store/SmilImport.h"
 #include "store/SmilWriter.h"
 #include "store/TextParts.h"

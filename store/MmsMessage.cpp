@@ -6,18 +6,18 @@
 #include <new>
 
 #include "core/Cdma.h"
+#include "core/DrmChecks.h"
 #include "core/FileUtils.h"
 #include "core/MessageTime.h"
 #include "core/Mm1Library.h"
 #include "core/Network.h"
-#include "core/OperatorProfile.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/UiUtils.h"
 #include "core/XmlDom.h"
-#include "store/DrmParts.h"
 #include "store/Mm1Config.h"
 #include "store/MsgContent.h"
+#include "store/OperatorProfile.h"
 #include "store/StoreSession.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/CString.h"
+#include "core/MediaTypes.h"
 #include "core/PointerList.h"
 #include "core/SlideLayout.h"
-#include "store/MediaTypes.h"
 #include "tarvik/Tarvik.h"
 
 // One media file of a message. The text style fields matter only for text.

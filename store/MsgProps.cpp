@@ -56,6 +56,17 @@ const ULONG kRecipientTypes[] = {MAPI_TO, MAPI_CC, MAPI_BCC};
 const ULONG kAddressTags[] = {PR_MMS_TO, PR_MMS_CC, PR_MMS_BCC};
 const ULONG kNameTags[] = {PR_MMS_TO_NAMES, PR_MMS_CC_NAMES, PR_MMS_BCC_NAMES};
 
+// The core's network rules read a message's network through this. Every
+// message has these properties, so the reader is set before the first.
+BOOL StampedOnGsm(CMsgProps *props)
+{
+    return (props->GetFlags() & MSGFLAG_GSM) != 0;
+}
+
+const struct StampReaderSetter {
+    StampReaderSetter() { Net_SetStampReader(StampedOnGsm); }
+} g_stampReaderSetter;
+
 bool RemovesCountryCode()
 {
     return Config_GetDword(kSettingEnableRemoveCountryCode) != 0;

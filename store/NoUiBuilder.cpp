@@ -4,17 +4,17 @@
 #include <new>
 #include <set>
 
+#include "core/DrmChecks.h"
 #include "core/FileSpace.h"
 #include "core/FileUtils.h"
 #include "core/Global.h"
 #include "core/MediaFilters.h"
-#include "core/OperatorProfile.h"
 #include "core/Settings.h"
 #include "core/SlideLayout.h"
 #include "core/TransportStart.h"
-#include "store/DrmParts.h"
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
+#include "store/OperatorProfile.h"
 #include "store/SlideModel.h"
 #include "store/StoreSession.h"
 

@@ -1,9 +1,9 @@
 #include "store/SmilMeasure.h"
 
+#include "core/DrmChecks.h"
 #include "core/Global.h"
 #include "media/GifAnim.h"
 #include "media/MediaEngine.h"
-#include "store/DrmParts.h"
 
 namespace {
 

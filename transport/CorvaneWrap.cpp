@@ -8,7 +8,7 @@
 #include "core/Global.h"
 #include "core/MediaFilters.h"
 #include "corvane/MmsWrap.h"
-#include "store/MimeWrapper.h"
+#include "transport/MimeWrapper.h"
 
 namespace {
 

@@ -5,16 +5,14 @@
 #include <new>
 #include <string>
 
-#include "outside/engine/FirstFrame.h"
-#include "outside/engine/MediaInput.h"
-#include "outside/engine/SoundLength.h"
+#include "FirstFrame.h"
+#include "MediaInput.h"
+#include "SoundLength.h"
 
 #define ENGINE_ENTRY extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// It decodes QCELP and EVRC, so callers probe QCELP sounds for EVRC.
-constexpr int kEngineType = 6;
 // Larger raw AMR or MIDI files are not read whole.
 constexpr int64_t kWholeFileLimit = 16 * 1024 * 1024;
 constexpr int kMagicBytes = 16;
@@ -156,7 +154,8 @@ ENGINE_ENTRY int DestroyVideoEngine(ULONG_PTR *handleWord) {
 }
 
 ENGINE_ENTRY int Audio_GetEngineType() {
-    return kEngineType;
+    // It decodes QCELP and EVRC, so callers probe QCELP sounds for EVRC.
+    return ENGINE_TYPE_EVRC_PROBE;
 }
 
 ENGINE_ENTRY int Audio_GetAudioFileDuration(ULONG_PTR handle, LPCWSTR path) {

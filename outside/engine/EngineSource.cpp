@@ -1,4 +1,4 @@
-#include "outside/engine/EngineSource.h"
+#include "EngineSource.h"
 
 #include <cstdio>
 

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "media/MediaEngine.h"
+#include "engine/Engine.h"
+#include "platform/windows.h"
 
 // What a protected file is opened for; the rights callback fills the options
 // differently for playing and for measuring.

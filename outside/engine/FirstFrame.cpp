@@ -1,4 +1,4 @@
-#include "outside/engine/FirstFrame.h"
+#include "FirstFrame.h"
 
 #include <algorithm>
 #include <cstring>

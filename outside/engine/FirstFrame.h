@@ -2,7 +2,7 @@
 // bitmap through the instance's callbacks.
 #pragma once
 
-#include "outside/engine/MediaInput.h"
+#include "MediaInput.h"
 
 // Null on failure or when the bitmap or colour-conversion callback is
 // missing.

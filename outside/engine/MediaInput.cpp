@@ -1,4 +1,4 @@
-#include "outside/engine/MediaInput.h"
+#include "MediaInput.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "outside/engine/SoundLength.h"
+#include "SoundLength.h"
 
 #include <algorithm>
 #include <optional>

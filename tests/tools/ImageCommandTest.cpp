@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/DecodeBombs.h"
@@ -55,6 +56,17 @@ TEST_F(ImageCommand, InfoPrintsTypeSizeDepthAndAnimation)
     EXPECT_EQ(out, "");
     EXPECT_EQ(Run("info '/My Documents/missing.jpg'"), 1);
     EXPECT_EQ(Run("info '/My Documents/keep'"), 1);
+}
+
+TEST_F(ImageCommand, APlainPictureOfAnySizeOpens)
+{
+    // Far larger than any protected part; padding after the picture's end.
+    device.WriteFile("My Documents/huge.jpg", device.ReadFile("My Documents/photo.jpg"));
+    std::filesystem::resize_file(device.Host("My Documents/huge.jpg"), 100u << 20);
+    ASSERT_EQ(Run("info '/My Documents/huge.jpg'"), 0) << err;
+    EXPECT_EQ(out, "JPEG 64x48 24bpp\n");
+    ASSERT_EQ(Run("convert '/My Documents/huge.jpg' '/My Documents/huge.png'"), 0) << err;
+    EXPECT_EQ(out, "PNG 64x48 24bpp\n");
 }
 
 TEST_F(ImageCommand, ConvertWritesTheFormatOfTheTargetName)

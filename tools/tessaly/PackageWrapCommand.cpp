@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/MediaTypes.h"
 #include "core/PathUtils.h"
 #include "corvane/MmsWrap.h"
-#include "store/MediaTypes.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "media/MediaEngine.h"
+#include "engine/Engine.h"
+#include "platform/windows.h"
 
 #define FAKE_ENTRY extern "C" __attribute__((visibility("default")))
 

@@ -7,7 +7,19 @@ namespace plat {
 
 HRESULT InspectDrmFile(LPCWSTR path, DrmFile *file)
 {
-    HRESULT hr = ReadDrmFile(path, &file->bytes);
+    // A container gives its whole length in its first bytes: a file that does
+    // not begin one of its own length is plain content, of any size, and is
+    // read no further.
+    std::string head;
+    uint64_t size = 0;
+    uint64_t declared = 0;
+    HRESULT hr = ReadDrmFileHead(path, kDrmContainerHeadBytes, &head, &size);
+    if (FAILED(hr))
+        return hr;
+    file->isContainer = false;
+    if (!DrmContainerSize(head, &declared) || declared != size)
+        return S_OK;
+    hr = ReadDrmFile(path, &file->bytes);
     if (FAILED(hr))
         return hr;
     file->isContainer = ParseDrmContainer(file->bytes, &file->container);

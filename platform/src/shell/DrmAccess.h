@@ -12,10 +12,12 @@ namespace plat {
 struct DrmFile {
     bool isContainer = false;
     DrmContainer container;
+    // The whole file, read only when its first bytes begin a container.
     std::string bytes;
 };
 
-// Reads a device file and tells whether it is a well-formed container.
+// Tells whether a device file is a well-formed container, from its first
+// bytes and, only when they begin one, from the whole file.
 HRESULT InspectDrmFile(LPCWSTR path, DrmFile *file);
 
 // One of the five rights codes.

@@ -49,6 +49,19 @@ bool ParseDrmContainer(std::string_view bytes, DrmContainer *container)
     return true;
 }
 
+bool DrmContainerSize(std::string_view head, uint64_t *size)
+{
+    OctetReader reader(head);
+    uint8_t version = 0, typeLength = 0, uriLength = 0;
+    uint32_t headersLength = 0, dataLength = 0;
+    if (!reader.Byte(&version) || version != kVersion || !reader.Byte(&typeLength) || !reader.Byte(&uriLength) ||
+        typeLength == 0 || uriLength == 0 || !reader.Skip(typeLength) || !reader.Skip(uriLength) ||
+        !reader.Uintvar(&headersLength) || !reader.Uintvar(&dataLength))
+        return false;
+    *size = uint64_t(reader.Pos()) + headersLength + dataLength;
+    return true;
+}
+
 bool BuildDrmContainer(const DrmContainer &container, std::string *bytes)
 {
     if (container.contentType.empty() || container.contentType.size() > kMaxShortField || container.uri.empty() ||

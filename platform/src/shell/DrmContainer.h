@@ -4,6 +4,7 @@
 // the "Name: value" CR LF header lines and the data.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,16 @@ struct DrmContainer {
     bool IsEncrypted() const;
 };
 
+// Leading bytes enough for DrmContainerSize: the three length bytes, the
+// longest type and URI, and two five-byte uintvars.
+constexpr size_t kDrmContainerHeadBytes = 3 + 255 + 255 + 2 * 5;
+
 // True when `bytes` is exactly one well-formed container.
 bool ParseDrmContainer(std::string_view bytes, DrmContainer *container);
+// The length of the whole container that `head` (the first bytes of a file,
+// up to kDrmContainerHeadBytes) begins, so that a file of another length can
+// be told apart without reading it. False when they cannot begin one.
+bool DrmContainerSize(std::string_view head, uint64_t *size);
 // False when the type or URI is empty or longer than the format holds.
 bool BuildDrmContainer(const DrmContainer &container, std::string *bytes);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -57,9 +58,9 @@ private:
 };
 
 
-}  // namespace
-
-HRESULT ReadDrmFile(LPCWSTR path, std::string *bytes)
+// At most `count` leading bytes of a file, and its size; with `whole` a file
+// longer than `count` is refused before anything is read.
+HRESULT ReadLeadingBytes(LPCWSTR path, size_t count, bool whole, std::string *bytes, uint64_t *size)
 {
     if (!path)
         return E_POINTER;
@@ -68,17 +69,32 @@ HRESULT ReadDrmFile(LPCWSTR path, std::string *bytes)
     if (!file.IsOpen())
         return FromLastError();
     DWORD high = 0;
-    DWORD size = GetFileSize(file.Get(), &high);
-    if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
+    DWORD low = GetFileSize(file.Get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
         return FromLastError();
-    if (high != 0 || size > kMaxDrmFileBytes)
+    const uint64_t length = (uint64_t(high) << 32) | low;
+    if (whole && length > count)
         return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
-    bytes->resize(size);
+    if (size)
+        *size = length;
+    bytes->resize(size_t(std::min<uint64_t>(count, length)));
     DWORD read = 0;
-    if (size > 0 && !ReadFile(file.Get(), bytes->data(), size, &read, nullptr))
+    if (!bytes->empty() && !ReadFile(file.Get(), bytes->data(), DWORD(bytes->size()), &read, nullptr))
         return FromLastError();
     bytes->resize(read);
     return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadDrmFile(LPCWSTR path, std::string *bytes)
+{
+    return ReadLeadingBytes(path, kMaxDrmFileBytes, true, bytes, nullptr);
+}
+
+HRESULT ReadDrmFileHead(LPCWSTR path, size_t count, std::string *head, uint64_t *size)
+{
+    return ReadLeadingBytes(path, count, false, head, size);
 }
 
 HRESULT WriteDrmFile(LPCWSTR path, std::string_view bytes)

@@ -2,6 +2,7 @@
 // read-only handles onto the plain content of a container.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace plat {
 
 // Reads a device file whole; files larger than any protected part are refused.
 HRESULT ReadDrmFile(LPCWSTR path, std::string *bytes);
+// Reads at most `count` leading bytes of a device file of any size, and its size.
+HRESULT ReadDrmFileHead(LPCWSTR path, size_t count, std::string *head, uint64_t *size);
 // Writes (creates or replaces) a device file with these bytes.
 HRESULT WriteDrmFile(LPCWSTR path, std::string_view bytes);
 // The canonical device path of an existing file ("\My Documents\a.jpg").

@@ -96,7 +96,7 @@ bool WrapForTest(LPCWSTR path, DrmContainer *container)
         return true;
     }
     std::u16string devicePath;
-    if (!CanonicalDrmPath(path, &devicePath))
+    if (!CanonicalDrmPath(path, &devicePath) || FAILED(ReadDrmFile(path, &file.bytes)))
         return false;
     DrmContainer wrapped;
     wrapped.contentType = kWrappedType;

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "ProfileTestUtil.h"
+#include "core/CarrierList.h"
 #include "core/Network.h"
-#include "core/OperatorProfile.h"
+#include "store/OperatorProfile.h"
 #include "support/TestDevice.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/Global.h"
-#include "core/PhotoFiles.h"
 #include "media/ImageFile.h"
+#include "media/PhotoFiles.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
 

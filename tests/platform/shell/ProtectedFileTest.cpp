@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DrmFixtures.h"
 
 using namespace drmtest;
@@ -151,6 +153,31 @@ TEST_F(ProtectedFileTest, TheShellModuleServesTheNewCallsByOrdinal)
     EXPECT_EQ(std::u16string(type), u"image/jpeg");
     EXPECT_EQ(forwardable(u"\\b.jpg", FDCF_FORWARDABLE, u"\\fwd.dcf"), E_DRM_NO_RIGHTS);
     FreeLibrary(shell);
+}
+
+TEST_F(ProtectedFileTest, AFileIsToldFromItsFirstBytesWhateverItsSize)
+{
+    // Larger than any protected part: plain content of this size still opens.
+    constexpr uintmax_t kBig = 100u << 20;
+    device.WriteFile("big.jpg", kJpeg);
+    std::filesystem::resize_file(device.Host("big.jpg"), kBig);
+    BOOL isDrm = TRUE;
+    EXPECT_EQ(FileDrmIsDRM(u"\\big.jpg", &isDrm), S_OK);
+    EXPECT_FALSE(isDrm);
+    EXPECT_EQ(FileDrmVerifyRights(nullptr, u"\\big.jpg", FDRRF_DISPLAY, 0, nullptr), S_OK);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(FileDrmCreateFile(u"\\big.jpg", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr, &file), S_OK);
+    EXPECT_EQ(GetFileSize(file, nullptr), DWORD(kBig));
+    EXPECT_TRUE(CloseHandle(file));
+
+    // A container's first bytes on a file of another length are not a container.
+    const std::string container = device.ReadFile("a.jpg");
+    for (const std::string &bytes : {container.substr(0, container.size() - 1), container + "x"}) {
+        device.WriteFile("cut.jpg", bytes);
+        isDrm = TRUE;
+        EXPECT_EQ(FileDrmIsDRM(u"\\cut.jpg", &isDrm), S_OK);
+        EXPECT_FALSE(isDrm) << bytes.size();
+    }
 }
 
 }  // namespace

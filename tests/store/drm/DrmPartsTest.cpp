@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DrmChecks.h"
 #include "core/FileUtils.h"
 #include "core/Global.h"
 #include "core/Settings.h"

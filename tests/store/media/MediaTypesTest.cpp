@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/Global.h"
+#include "core/MediaTypes.h"
 #include "core/Settings.h"
-#include "store/MediaTypes.h"
 #include "support/CStringText.h"
 #include "support/TestDevice.h"
 

@@ -4,11 +4,11 @@
 // free-space warning.
 #include "PackageFixture.h"
 
+#include "core/DrmChecks.h"
 #include "core/FileSpace.h"
 #include "core/FileUtils.h"
 #include "core/RegUtils.h"
 #include "platform/testing.h"
-#include "store/DrmParts.h"
 
 namespace package_test {
 namespace {

@@ -1,5 +1,6 @@
-#include "core/OperatorProfile.h"
+#include "store/OperatorProfile.h"
 
+#include "core/CarrierList.h"
 #include "core/Network.h"
 #include "core/RegUtils.h"
 #include "core/Settings.h"
@@ -10,23 +11,13 @@ namespace {
 const int kSettingOperatorBakName = 27;
 const int kSettingCurrentOperator = 30;
 
-const WCHAR kCarrierListKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\CarrierList";
 const WCHAR kProfilesKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\MMSCSetting";
-
-const DWORD kDefaultWap1Port = 9201;
-// A negative WAP 2.0 port means the operator does not use WAP 2.0.
-const DWORD kNoWap2Port = static_cast<DWORD>(-1);
 
 CString ReadSetting(int id)
 {
     CString text;
     Config_GetString(id, &text, CONFIG_STRING_CHARS);
     return text;
-}
-
-CString CarrierKey(const CString &operatorName)
-{
-    return CString(kCarrierListKey) + u"\\" + operatorName;
 }
 
 // The operator's profile already exists: make it current unless it was the
@@ -86,24 +77,10 @@ void CreateProfile(CMm1Config *config, const CString &operatorName, const Carrie
 
 }  // namespace
 
-BOOL Config_ReadCarrierEntry(const CString &operatorName, CString *name, CString *gateway, CString *mmscUri,
-                             int *wap1Port, int *wap2Port)
-{
-    if (!name || !gateway || !mmscUri || !wap1Port || !wap2Port)
-        return FALSE;
-    CString key = CarrierKey(operatorName);
-    Reg_ReadString(key, u"Name", name, CONFIG_STRING_CHARS, HKEY_LOCAL_MACHINE);
-    Reg_ReadString(key, u"MmscUri", mmscUri, CONFIG_STRING_CHARS, HKEY_LOCAL_MACHINE);
-    Reg_ReadString(key, u"Gateway", gateway, CONFIG_STRING_CHARS, HKEY_LOCAL_MACHINE);
-    *wap1Port = static_cast<int>(Reg_ReadDword(key, u"WAP1DefaultPort", kDefaultWap1Port, HKEY_LOCAL_MACHINE));
-    *wap2Port = static_cast<int>(Reg_ReadDword(key, u"WAP2DefaultPort", kNoWap2Port, HKEY_LOCAL_MACHINE));
-    return !name->IsEmpty() && !mmscUri->IsEmpty() && !gateway->IsEmpty();
-}
-
 BOOL Config_SelectOperatorMmscProfile()
 {
     CString operatorName = ReadSetting(kSettingCurrentOperator);
-    if (operatorName.IsEmpty() || !Reg_FindSubkey(kCarrierListKey, operatorName, HKEY_LOCAL_MACHINE))
+    if (operatorName.IsEmpty() || !Config_HasCarrierEntry(operatorName))
         return FALSE;
     // Values the entry lacks are taken as empty or as their defaults.
     CarrierEntry entry;

@@ -8,11 +8,6 @@
 // when the protocol library has none; 1 when the operator is in the carrier
 // list and the work was done.
 BOOL Config_SelectOperatorMmscProfile();
-// Reads the operator's carrier entry; values it lacks read as empty, and the
-// ports as 9201 and -1 (WAP 2.0 not used). 1 when name, MMSC address and
-// gateway are all given.
-BOOL Config_ReadCarrierEntry(const CString &operatorName, CString *name, CString *gateway, CString *mmscUri,
-                             int *wap1Port, int *wap2Port);
 // Largest message sizes, in bytes, of the current network's profile.
 DWORD Config_GetMaxSendSize();
 DWORD Config_GetMaxRecvSize();

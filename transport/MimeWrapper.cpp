@@ -1,18 +1,18 @@
-#include "store/MimeWrapper.h"
+#include "transport/MimeWrapper.h"
 
 #include <algorithm>
 #include <new>
 #include <set>
 
+#include "core/DrmChecks.h"
 #include "core/FileUtils.h"
 #include "core/MediaFilters.h"
-#include "core/OperatorProfile.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/SlideLayout.h"
-#include "store/DrmParts.h"
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
+#include "store/OperatorProfile.h"
 #include "store/SlideModel.h"
 
 namespace {

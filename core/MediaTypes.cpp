@@ -1,4 +1,4 @@
-#include "store/MediaTypes.h"
+#include "core/MediaTypes.h"
 
 #include <cstring>
 #include <vector>

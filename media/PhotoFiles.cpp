@@ -1,11 +1,11 @@
-#include "core/PhotoFiles.h"
+#include "media/PhotoFiles.h"
 
 #include <algorithm>
 
+#include "core/DrmChecks.h"
 #include "core/PathUtils.h"
 #include "media/CodecBinding.h"
 #include "media/ImageFile.h"
-#include "store/DrmParts.h"
 
 namespace {
 

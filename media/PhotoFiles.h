@@ -1,5 +1,5 @@
-// Picture-file helpers of the core: the size of a photo as the notification
-// bubbles show it, and shrinking a message's picture in place.
+// Picture-file helpers: the size of a photo as the notification bubbles show
+// it, and shrinking a message's picture in place.
 #pragma once
 
 #include "core/CString.h"

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "internal/utf.h"
-#include "registry/change_hook.h"
+#include "registry/ChangeHook.h"
 #include "shell/RegistryNotifyHub.h"
 #include "user/Remote.h"
 #include "user/RunTable.h"

@@ -1,7 +1,7 @@
 #include "shell/RegistryNotifyState.h"
 
 #include "internal/utf.h"
-#include "registry/key_path.h"
+#include "registry/KeyPath.h"
 
 namespace plat::regnotify {
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "internal/clock.h"
 #include "internal/device.h"
@@ -41,9 +42,13 @@ constexpr const char *kTables =
     "CREATE TABLE IF NOT EXISTS mail_calls(seq INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,"
     " pid INTEGER NOT NULL, call TEXT NOT NULL, args BLOB NOT NULL, result INTEGER NOT NULL);";
 
+// Version 2: the journal by time, so that letting go of old rows reads only
+// them and not every row of the last ten minutes.
+constexpr const char *kJournalByTime = "CREATE INDEX IF NOT EXISTS journal_by_time ON journal(time);";
+
 // Stores made before versions were counted are at 0 and already have the
 // tables of version 1.
-constexpr devicedb::SchemaStep kSchema[] = {{1, kTables, nullptr}};
+constexpr devicedb::SchemaStep kSchema[] = {{1, kTables, nullptr}, {2, kJournalByTime, nullptr}};
 
 struct FixedFolder {
     const char16_t *name;
@@ -630,8 +635,6 @@ HRESULT Db::PutRecipients(int64_t message, const ADRLIST &list, bool append)
 
 HRESULT Db::Journal(const Change &change)
 {
-    Statement trim = m_db.Query("DELETE FROM journal WHERE time < ?");
-    trim.Bind(1, RealMs() - kJournalKeepMs);
     Statement q = m_db.Query("INSERT INTO journal(time, store, event, objtype, id, parent, old_id, old_parent,"
                                   " tags) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.Bind(1, RealMs());
@@ -643,16 +646,19 @@ HRESULT Db::Journal(const Change &change)
     q.Bind(7, std::span<const BYTE>(change.oldId));
     q.Bind(8, std::span<const BYTE>(change.oldParent));
     q.Bind(9, TagBytes(change.tags));
-    if (trim.Run() != ERROR_SUCCESS)
-        return E_FAIL;
     m_journaled = true;
     return FromSql(q.Run());
 }
 
 bool Db::Commit(Transaction &tx)
 {
-    bool journaled = m_journaled;
-    m_journaled = false;
+    bool journaled = std::exchange(m_journaled, false);
+    if (journaled) {
+        Statement trim = m_db.Query("DELETE FROM journal WHERE time < ?");
+        trim.Bind(1, RealMs() - kJournalKeepMs);
+        if (trim.Run() != ERROR_SUCCESS)
+            return false;
+    }
     if (tx.Commit() != ERROR_SUCCESS)
         return false;
     if (journaled)

@@ -117,8 +117,9 @@ public:
         std::vector<ULONG> tags;
     };
     HRESULT Journal(const Change &change);
-    // Commits; a transaction that wrote journal rows wakes this process's
-    // notification thread.
+    // Commits; a transaction that wrote journal rows also lets go of the
+    // rows no sink needs any more, and wakes this process's notification
+    // thread.
     bool Commit(devicedb::Transaction &tx);
 
 private:

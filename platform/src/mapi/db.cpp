@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "internal/Clock.h"
 #include "internal/Device.h"
@@ -13,29 +14,41 @@ namespace plat::mapi {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+using devicedb::Statement;
+using devicedb::Transaction;
+
 // Journal rows older than this are of no use to any sink.
 constexpr int64_t kJournalKeepMs = 10 * 60 * 1000;
 
-const char *const kSchema[] = {
+// Version 1: stores, their folders and messages (one table, rows never
+// reused), typed properties of all three under one owner number, recipient
+// rows, the journal advise sinks read, and the record of Mail* calls.
+constexpr const char *kTables =
     "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY AUTOINCREMENT, identity BLOB NOT NULL UNIQUE,"
-    " cursor INTEGER NOT NULL DEFAULT 0)",
+    " cursor INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL,"
     " type INTEGER NOT NULL, parent INTEGER NOT NULL, key INTEGER NOT NULL, salt INTEGER NOT NULL DEFAULT 0,"
-    " fixed INTEGER NOT NULL DEFAULT 0, name BLOB, modified INTEGER NOT NULL DEFAULT 0)",
-    "CREATE UNIQUE INDEX IF NOT EXISTS objects_key ON objects(store, key)",
-    "CREATE UNIQUE INDEX IF NOT EXISTS folder_names ON objects(parent, name) WHERE name IS NOT NULL",
-    "CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, type)",
+    " fixed INTEGER NOT NULL DEFAULT 0, name BLOB, modified INTEGER NOT NULL DEFAULT 0);"
+    "CREATE UNIQUE INDEX IF NOT EXISTS objects_key ON objects(store, key);"
+    "CREATE UNIQUE INDEX IF NOT EXISTS folder_names ON objects(parent, name) WHERE name IS NOT NULL;"
+    "CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, type);"
     "CREATE TABLE IF NOT EXISTS props(owner INTEGER NOT NULL, id INTEGER NOT NULL, type INTEGER NOT NULL,"
-    " value, PRIMARY KEY(owner, id)) WITHOUT ROWID",
+    " value, PRIMARY KEY(owner, id)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS recipients(message INTEGER NOT NULL, row INTEGER NOT NULL, id INTEGER NOT NULL,"
-    " type INTEGER NOT NULL, value, PRIMARY KEY(message, row, id)) WITHOUT ROWID",
+    " type INTEGER NOT NULL, value, PRIMARY KEY(message, row, id)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL,"
     " store INTEGER NOT NULL, event INTEGER NOT NULL, objtype INTEGER NOT NULL, id BLOB, parent BLOB,"
-    " old_id BLOB, old_parent BLOB, tags BLOB)",
+    " old_id BLOB, old_parent BLOB, tags BLOB);"
     "CREATE TABLE IF NOT EXISTS mail_calls(seq INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,"
-    " pid INTEGER NOT NULL, call TEXT NOT NULL, args BLOB NOT NULL, result INTEGER NOT NULL)",
-};
+    " pid INTEGER NOT NULL, call TEXT NOT NULL, args BLOB NOT NULL, result INTEGER NOT NULL);";
+
+// Version 2: the journal by time, so that letting go of old rows reads only
+// them and not every row of the last ten minutes.
+constexpr const char *kJournalByTime = "CREATE INDEX IF NOT EXISTS journal_by_time ON journal(time);";
+
+// Stores made before versions were counted are at 0 and already have the
+// tables of version 1.
+constexpr devicedb::SchemaStep kSchema[] = {{1, kTables, nullptr}, {2, kJournalByTime, nullptr}};
 
 struct FixedFolder {
     const char16_t *name;
@@ -106,7 +119,7 @@ std::span<const BYTE> TagBytes(const std::vector<ULONG> &tags)
     return {reinterpret_cast<const BYTE *>(tags.data()), tags.size() * sizeof(ULONG)};
 }
 
-StoredProp ReadProp(const reg::Statement &q, int idColumn)
+StoredProp ReadProp(const Statement &q, int idColumn)
 {
     StoredProp prop;
     prop.tag = PROP_TAG(ULONG(q.Int(idColumn + 1)), ULONG(q.Int(idColumn)));
@@ -120,7 +133,7 @@ StoredProp ReadProp(const reg::Statement &q, int idColumn)
     return prop;
 }
 
-void BindValue(reg::Statement &q, int index, const StoredProp &prop)
+void BindValue(Statement &q, int index, const StoredProp &prop)
 {
     ULONG type = PROP_TYPE(prop.tag);
     if (type == PT_UNICODE || type == PT_BINARY)
@@ -220,28 +233,19 @@ uint64_t NowFileTime()
 
 HRESULT Db::Open(bool createFirstStore)
 {
-    if (m_db.Open(DeviceFile("store.db")) != ERROR_SUCCESS)
+    if (m_db.Open(DeviceFile("store.db")) != ERROR_SUCCESS || m_db.Upgrade(kSchema) != ERROR_SUCCESS)
         return E_FAIL;
-    sqlite3_busy_timeout(m_db.Handle(), kBusyTimeoutMs);
-    reg::Transaction tx(m_db, reg::Transaction::Kind::Write);
-    if (tx.Status() != ERROR_SUCCESS || FAILED(CreateSchema()) ||
-        (createFirstStore && FAILED(CreateFirstStore())))
+    if (!createFirstStore)
+        return S_OK;
+    Transaction tx(m_db, Transaction::Kind::Write);
+    if (tx.Status() != ERROR_SUCCESS || FAILED(CreateFirstStore()))
         return E_FAIL;
     return FromSql(tx.Commit());
 }
 
-HRESULT Db::CreateSchema()
-{
-    for (const char *sql : kSchema) {
-        if (m_db.Exec(sql) != SQLITE_OK)
-            return E_FAIL;
-    }
-    return S_OK;
-}
-
 HRESULT Db::CreateFirstStore()
 {
-    reg::Statement q = m_db.Query("SELECT count(*) FROM stores");
+    Statement q = m_db.Query("SELECT count(*) FROM stores");
     if (q.Step() != SQLITE_ROW)
         return E_FAIL;
     if (q.Int(0) > 0)
@@ -271,7 +275,7 @@ HRESULT CreateFolders(Db &db, int64_t store, int64_t storeRow)
         tags.emplace_back(fixed.tag, *row);
     }
     for (auto [tag, row] : tags) {
-        reg::Statement mark = db.Sql().Query("UPDATE objects SET fixed = 1 WHERE id = ?");
+        Statement mark = db.Sql().Query("UPDATE objects SET fixed = 1 WHERE id = ?");
         mark.Bind(1, row);
         std::optional<ObjectRow> object = db.Object(row);
         if (mark.Run() != ERROR_SUCCESS || !object)
@@ -289,7 +293,7 @@ HRESULT CreateStores(Db &db, const std::vector<std::u16string> &names)
 {
     for (const std::u16string &name : names) {
         Identity identity = RandomIdentity();
-        reg::Statement insert = db.Sql().Query("INSERT INTO stores(identity) VALUES(?)");
+        Statement insert = db.Sql().Query("INSERT INTO stores(identity) VALUES(?)");
         insert.Bind(1, std::span<const BYTE>(identity));
         if (insert.Run() != ERROR_SUCCESS)
             return E_FAIL;
@@ -308,7 +312,7 @@ HRESULT CreateStores(Db &db, const std::vector<std::u16string> &names)
 std::vector<StoreRow> Db::Stores()
 {
     std::vector<StoreRow> stores;
-    reg::Statement q = m_db.Query("SELECT id, identity FROM stores ORDER BY id");
+    Statement q = m_db.Query("SELECT id, identity FROM stores ORDER BY id");
     while (q.Step() == SQLITE_ROW) {
         StoreRow store;
         store.row = q.Int(0);
@@ -341,7 +345,7 @@ std::optional<Identity> Db::IdentityOf(int64_t storeRow)
 
 std::optional<ObjectRow> Db::Object(int64_t row)
 {
-    reg::Statement q =
+    Statement q =
         m_db.Query("SELECT id, store, type, parent, key, salt, fixed, modified FROM objects WHERE id = ?");
     q.Bind(1, row);
     if (q.Step() != SQLITE_ROW)
@@ -388,7 +392,7 @@ std::vector<BYTE> Db::StoreEntryId(int64_t storeRow)
 std::vector<StoredProp> Db::Props(int64_t owner)
 {
     std::vector<StoredProp> props;
-    reg::Statement q = m_db.Query("SELECT id, type, value FROM props WHERE owner = ? ORDER BY id");
+    Statement q = m_db.Query("SELECT id, type, value FROM props WHERE owner = ? ORDER BY id");
     q.Bind(1, owner);
     while (q.Step() == SQLITE_ROW)
         props.push_back(ReadProp(q, 0));
@@ -397,7 +401,7 @@ std::vector<StoredProp> Db::Props(int64_t owner)
 
 std::optional<StoredProp> Db::Prop(int64_t owner, ULONG propId)
 {
-    reg::Statement q = m_db.Query("SELECT id, type, value FROM props WHERE owner = ? AND id = ?");
+    Statement q = m_db.Query("SELECT id, type, value FROM props WHERE owner = ? AND id = ?");
     q.Bind(1, owner);
     q.Bind(2, int64_t(propId));
     if (q.Step() != SQLITE_ROW)
@@ -407,7 +411,7 @@ std::optional<StoredProp> Db::Prop(int64_t owner, ULONG propId)
 
 HRESULT Db::PutProp(int64_t owner, const StoredProp &prop)
 {
-    reg::Statement q = m_db.Query("INSERT OR REPLACE INTO props(owner, id, type, value) VALUES(?, ?, ?, ?)");
+    Statement q = m_db.Query("INSERT OR REPLACE INTO props(owner, id, type, value) VALUES(?, ?, ?, ?)");
     q.Bind(1, owner);
     q.Bind(2, int64_t(PROP_ID(prop.tag)));
     q.Bind(3, int64_t(PROP_TYPE(prop.tag)));
@@ -418,7 +422,7 @@ HRESULT Db::PutProp(int64_t owner, const StoredProp &prop)
 std::vector<int64_t> Db::Children(int64_t folder, ULONG type)
 {
     std::vector<int64_t> rows;
-    reg::Statement q = m_db.Query("SELECT id FROM objects WHERE parent = ? AND type = ? AND id <> ? ORDER BY id");
+    Statement q = m_db.Query("SELECT id FROM objects WHERE parent = ? AND type = ? AND id <> ? ORDER BY id");
     q.Bind(1, folder);
     q.Bind(2, int64_t(type));
     q.Bind(3, folder);
@@ -429,7 +433,7 @@ std::vector<int64_t> Db::Children(int64_t folder, ULONG type)
 
 LONG Db::CountChildren(int64_t folder, ULONG type, bool unreadOnly)
 {
-    reg::Statement q = m_db.Query(
+    Statement q = m_db.Query(
         "SELECT count(*) FROM objects o LEFT JOIN props p ON p.owner = o.id AND p.id = ? AND p.type = ?"
         " WHERE o.parent = ? AND o.type = ? AND o.id <> ? AND (? = 0 OR p.value IS NULL OR (p.value & 1) = 0)");
     q.Bind(1, int64_t(PROP_ID(PR_MESSAGE_FLAGS)));
@@ -444,7 +448,7 @@ LONG Db::CountChildren(int64_t folder, ULONG type, bool unreadOnly)
 std::optional<int64_t> Db::FolderByName(int64_t parent, std::u16string_view name)
 {
     std::u16string folded = FoldCase(name);
-    reg::Statement q = m_db.Query("SELECT id FROM objects WHERE parent = ? AND name = ? AND id <> ?");
+    Statement q = m_db.Query("SELECT id FROM objects WHERE parent = ? AND name = ? AND id <> ?");
     q.Bind(1, parent);
     q.Bind(2, std::u16string_view(folded));
     q.Bind(3, parent);
@@ -464,7 +468,7 @@ HRESULT Db::RenameFolder(const ObjectRow &folder, const StoredProp &name)
     if (sibling && *sibling != folder.row)
         return MAPI_E_COLLISION;
     std::u16string folded = FoldCase(text);
-    reg::Statement q = m_db.Query("UPDATE objects SET name = ? WHERE id = ?");
+    Statement q = m_db.Query("UPDATE objects SET name = ? WHERE id = ?");
     q.Bind(1, std::u16string_view(folded));
     q.Bind(2, folder.row);
     return FromSql(q.Run());
@@ -472,13 +476,13 @@ HRESULT Db::RenameFolder(const ObjectRow &folder, const StoredProp &name)
 
 std::optional<ULONG> Db::NextKey(int64_t store)
 {
-    reg::Statement cursorQuery = m_db.Query("SELECT cursor FROM stores WHERE id = ?");
+    Statement cursorQuery = m_db.Query("SELECT cursor FROM stores WHERE id = ?");
     cursorQuery.Bind(1, store);
     if (cursorQuery.Step() != SQLITE_ROW)
         return std::nullopt;
     ULONG cursor = ULONG(cursorQuery.Int(0)) % (kMaxKey + 1);
     std::vector<bool> used(kMaxKey + 1, false);
-    reg::Statement keys = m_db.Query("SELECT key FROM objects WHERE store = ?");
+    Statement keys = m_db.Query("SELECT key FROM objects WHERE store = ?");
     keys.Bind(1, store);
     while (keys.Step() == SQLITE_ROW) {
         int64_t key = keys.Int(0);
@@ -499,7 +503,7 @@ std::optional<int64_t> Db::CreateObject(int64_t store, ULONG type, int64_t paren
     std::optional<Identity> identity = IdentityOf(store);
     if (!key || !identity)
         return std::nullopt;
-    reg::Statement insert =
+    Statement insert =
         m_db.Query("INSERT INTO objects(store, type, parent, key, name, modified) VALUES(?, ?, ?, ?, ?, ?)");
     insert.Bind(1, store);
     insert.Bind(2, int64_t(type));
@@ -515,11 +519,11 @@ std::optional<int64_t> Db::CreateObject(int64_t store, ULONG type, int64_t paren
     std::optional<ULONG> salt = SaltForKey(*identity, type, row, *key);
     if (!salt)
         return std::nullopt;
-    reg::Statement update = m_db.Query("UPDATE objects SET salt = ?, parent = CASE WHEN parent = 0 THEN id"
+    Statement update = m_db.Query("UPDATE objects SET salt = ?, parent = CASE WHEN parent = 0 THEN id"
                                        " ELSE parent END WHERE id = ?");
     update.Bind(1, int64_t(*salt));
     update.Bind(2, row);
-    reg::Statement cursor = m_db.Query("UPDATE stores SET cursor = ? WHERE id = ?");
+    Statement cursor = m_db.Query("UPDATE stores SET cursor = ? WHERE id = ?");
     cursor.Bind(1, int64_t(*key));
     cursor.Bind(2, store);
     if (update.Run() != ERROR_SUCCESS || cursor.Run() != ERROR_SUCCESS)
@@ -539,7 +543,7 @@ HRESULT Db::DeleteObject(int64_t row)
     const char *const statements[] = {"DELETE FROM props WHERE owner = ?", "DELETE FROM recipients WHERE message = ?",
                                       "DELETE FROM objects WHERE id = ?"};
     for (const char *sql : statements) {
-        reg::Statement q = m_db.Query(sql);
+        Statement q = m_db.Query(sql);
         q.Bind(1, row);
         if (q.Run() != ERROR_SUCCESS)
             return E_FAIL;
@@ -549,7 +553,7 @@ HRESULT Db::DeleteObject(int64_t row)
 
 HRESULT Db::SetParent(int64_t row, int64_t parent)
 {
-    reg::Statement q = m_db.Query("UPDATE objects SET parent = ? WHERE id = ?");
+    Statement q = m_db.Query("UPDATE objects SET parent = ? WHERE id = ?");
     q.Bind(1, parent);
     q.Bind(2, row);
     return FromSql(q.Run());
@@ -557,11 +561,11 @@ HRESULT Db::SetParent(int64_t row, int64_t parent)
 
 HRESULT Db::CopyContent(int64_t from, int64_t to)
 {
-    reg::Statement props =
+    Statement props =
         m_db.Query("INSERT INTO props(owner, id, type, value) SELECT ?, id, type, value FROM props WHERE owner = ?");
     props.Bind(1, to);
     props.Bind(2, from);
-    reg::Statement recipients = m_db.Query("INSERT INTO recipients(message, row, id, type, value)"
+    Statement recipients = m_db.Query("INSERT INTO recipients(message, row, id, type, value)"
                                            " SELECT ?, row, id, type, value FROM recipients WHERE message = ?");
     recipients.Bind(1, to);
     recipients.Bind(2, from);
@@ -572,7 +576,7 @@ HRESULT Db::CopyContent(int64_t from, int64_t to)
 
 HRESULT Db::Touch(int64_t row)
 {
-    reg::Statement q = m_db.Query("UPDATE objects SET modified = ? WHERE id = ?");
+    Statement q = m_db.Query("UPDATE objects SET modified = ? WHERE id = ?");
     q.Bind(1, int64_t(NowFileTime()));
     q.Bind(2, row);
     return FromSql(q.Run());
@@ -581,7 +585,7 @@ HRESULT Db::Touch(int64_t row)
 std::vector<std::vector<StoredProp>> Db::Recipients(int64_t message)
 {
     std::vector<std::vector<StoredProp>> rows;
-    reg::Statement q = m_db.Query("SELECT row, id, type, value FROM recipients WHERE message = ? ORDER BY row, id");
+    Statement q = m_db.Query("SELECT row, id, type, value FROM recipients WHERE message = ? ORDER BY row, id");
     q.Bind(1, message);
     int64_t current = -1;
     while (q.Step() == SQLITE_ROW) {
@@ -598,13 +602,13 @@ HRESULT Db::PutRecipients(int64_t message, const ADRLIST &list, bool append)
 {
     int64_t next = 0;
     if (append) {
-        reg::Statement last = m_db.Query("SELECT coalesce(max(row) + 1, 0) FROM recipients WHERE message = ?");
+        Statement last = m_db.Query("SELECT coalesce(max(row) + 1, 0) FROM recipients WHERE message = ?");
         last.Bind(1, message);
         if (last.Step() != SQLITE_ROW)
             return E_FAIL;
         next = last.Int(0);
     } else {
-        reg::Statement clear = m_db.Query("DELETE FROM recipients WHERE message = ?");
+        Statement clear = m_db.Query("DELETE FROM recipients WHERE message = ?");
         clear.Bind(1, message);
         if (clear.Run() != ERROR_SUCCESS)
             return E_FAIL;
@@ -615,7 +619,7 @@ HRESULT Db::PutRecipients(int64_t message, const ADRLIST &list, bool append)
             std::optional<StoredProp> prop = ToStored(entry.rgPropVals[v]);
             if (!prop)
                 continue;
-            reg::Statement q = m_db.Query(
+            Statement q = m_db.Query(
                 "INSERT OR REPLACE INTO recipients(message, row, id, type, value) VALUES(?, ?, ?, ?, ?)");
             q.Bind(1, message);
             q.Bind(2, next);
@@ -631,9 +635,7 @@ HRESULT Db::PutRecipients(int64_t message, const ADRLIST &list, bool append)
 
 HRESULT Db::Journal(const Change &change)
 {
-    reg::Statement trim = m_db.Query("DELETE FROM journal WHERE time < ?");
-    trim.Bind(1, RealMs() - kJournalKeepMs);
-    reg::Statement q = m_db.Query("INSERT INTO journal(time, store, event, objtype, id, parent, old_id, old_parent,"
+    Statement q = m_db.Query("INSERT INTO journal(time, store, event, objtype, id, parent, old_id, old_parent,"
                                   " tags) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.Bind(1, RealMs());
     q.Bind(2, change.store);
@@ -644,16 +646,19 @@ HRESULT Db::Journal(const Change &change)
     q.Bind(7, std::span<const BYTE>(change.oldId));
     q.Bind(8, std::span<const BYTE>(change.oldParent));
     q.Bind(9, TagBytes(change.tags));
-    if (trim.Run() != ERROR_SUCCESS)
-        return E_FAIL;
     m_journaled = true;
     return FromSql(q.Run());
 }
 
-bool Db::Commit(reg::Transaction &tx)
+bool Db::Commit(Transaction &tx)
 {
-    bool journaled = m_journaled;
-    m_journaled = false;
+    bool journaled = std::exchange(m_journaled, false);
+    if (journaled) {
+        Statement trim = m_db.Query("DELETE FROM journal WHERE time < ?");
+        trim.Bind(1, RealMs() - kJournalKeepMs);
+        if (trim.Run() != ERROR_SUCCESS)
+            return false;
+    }
     if (tx.Commit() != ERROR_SUCCESS)
         return false;
     if (journaled)

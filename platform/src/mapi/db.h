@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "internal/DeviceDb.h"
 #include "platform/mapi.h"
-#include "registry/sql.h"
 
 namespace plat::mapi {
 
@@ -73,7 +73,7 @@ public:
     // otherwise, on the first logon of the device the store "SMS".
     HRESULT Open(bool createFirstStore = true);
 
-    reg::Database &Sql() { return m_db; }
+    devicedb::Database &Sql() { return m_db; }
     // Serialises the calls made on this connection.
     std::recursive_mutex &Lock() { return m_lock; }
 
@@ -117,16 +117,16 @@ public:
         std::vector<ULONG> tags;
     };
     HRESULT Journal(const Change &change);
-    // Commits; a transaction that wrote journal rows wakes this process's
-    // notification thread.
-    bool Commit(reg::Transaction &tx);
+    // Commits; a transaction that wrote journal rows also lets go of the
+    // rows no sink needs any more, and wakes this process's notification
+    // thread.
+    bool Commit(devicedb::Transaction &tx);
 
 private:
-    HRESULT CreateSchema();
     HRESULT CreateFirstStore();
     std::optional<ULONG> NextKey(int64_t store);
 
-    reg::Database m_db;
+    devicedb::Database m_db;
     std::recursive_mutex m_lock;
     bool m_journaled = false;
 };

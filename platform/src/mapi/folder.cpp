@@ -76,7 +76,7 @@ HRESULT FolderObject::CreateMessage(const IID *, ULONG, LPMESSAGE *out)
         return E_INVALIDARG;
     *out = nullptr;
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     std::optional<ObjectRow> folder = m_db->Object(m_row);
@@ -124,7 +124,7 @@ HRESULT FolderObject::CopyMessages(LPENTRYLIST list, const IID *, LPVOID destFol
         return E_INVALIDARG;
     bool move = flags & MESSAGE_MOVE;
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     if (!m_db->Object(m_row) || !m_db->Object(dest->Row()))
@@ -149,7 +149,7 @@ HRESULT FolderObject::DeleteMessages(LPENTRYLIST list, ULONG_PTR, LPMAPIPROGRESS
     if (!list || (list->cValues && !list->lpbin))
         return E_INVALIDARG;
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     std::optional<ObjectRow> folder = m_db->Object(m_row);
@@ -179,7 +179,7 @@ HRESULT FolderObject::CreateFolder(ULONG, LPCWSTR name, LPCWSTR, const IID *, UL
         return E_INVALIDARG;
     std::u16string text = name;
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     std::optional<ObjectRow> parent = m_db->Object(m_row);
@@ -231,7 +231,7 @@ HRESULT FolderObject::DeleteTree(int64_t folder)
 HRESULT FolderObject::DeleteFolder(ULONG cb, LPENTRYID id, ULONG_PTR, LPMAPIPROGRESS, ULONG flags)
 {
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     std::optional<ObjectRow> folder = ResolveIn(*m_db, SBinary{cb, id}, m_store);

@@ -68,8 +68,8 @@ std::string DisplayName(Db &db, int64_t row)
 
 void Record(Db &db, const char *call, const std::string &arguments, HRESULT result)
 {
-    reg::Transaction tx(db.Sql(), reg::Transaction::Kind::Write);
-    reg::Statement q = db.Sql().Query("INSERT INTO mail_calls(time, pid, call, args, result) VALUES(?, ?, ?, ?, ?)");
+    devicedb::Transaction tx(db.Sql(), devicedb::Transaction::Kind::Write);
+    devicedb::Statement q = db.Sql().Query("INSERT INTO mail_calls(time, pid, call, args, result) VALUES(?, ?, ?, ?, ?)");
     q.Bind(1, std::u16string_view(FromUtf8(IsoTime(NowFileTime()))));
     q.Bind(2, int64_t(GetCurrentProcessId()));
     q.Bind(3, std::u16string_view(FromUtf8(call)));
@@ -136,7 +136,7 @@ PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls()
     Db db;
     if (FAILED(db.Open()))
         return calls;
-    plat::reg::Statement q = db.Sql().Query("SELECT seq, time, pid, call, args, result FROM mail_calls ORDER BY seq");
+    plat::devicedb::Statement q = db.Sql().Query("SELECT seq, time, pid, call, args, result FROM mail_calls ORDER BY seq");
     while (q.Step() == SQLITE_ROW) {
         calls.push_back(TEST_MAIL_CALL{q.Int(0), plat::ToUtf8(q.Text(1)), DWORD(q.Int(2)), plat::ToUtf8(q.Text(3)),
                                        plat::ToUtf8(q.Text(4)), HRESULT(q.Int(5))});

@@ -12,7 +12,7 @@ HRESULT MessageObject::GetRecipientTable(ULONG, LPMAPITABLE *table)
     std::vector<std::vector<StoredProp>> rows;
     {
         std::lock_guard lock(m_db->Lock());
-        reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Read);
+        devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Read);
         if (!m_db->Object(m_row))
             return MAPI_E_NOT_FOUND;
         rows = m_db->Recipients(m_row);
@@ -40,7 +40,7 @@ HRESULT MessageObject::ModifyRecipients(ULONG flags, const ADRLIST *list)
     if (flags & ~MODRECIP_ADD)
         return MAPI_E_NO_SUPPORT;
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     std::optional<ObjectRow> message = m_db->Object(m_row);
@@ -58,7 +58,7 @@ HRESULT MessageObject::ModifyRecipients(ULONG flags, const ADRLIST *list)
 HRESULT MessageObject::SubmitMessage(ULONG)
 {
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     std::optional<ObjectRow> message = m_db->Object(m_row);

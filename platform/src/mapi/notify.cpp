@@ -56,7 +56,7 @@ struct Event {
     }
 };
 
-std::vector<BYTE> Blob(const reg::Statement &q, int column)
+std::vector<BYTE> Blob(const devicedb::Statement &q, int column)
 {
     std::span<const BYTE> bytes = q.Bytes(column);
     return {bytes.begin(), bytes.end()};
@@ -124,7 +124,7 @@ public:
         Db db;
         if (FAILED(db.Open(false)))
             return false;
-        reg::Statement q = db.Sql().Query("SELECT coalesce(max(seq), 0) FROM journal");
+        devicedb::Statement q = db.Sql().Query("SELECT coalesce(max(seq), 0) FROM journal");
         int64_t end = q.Step() == SQLITE_ROW ? q.Int(0) : 0;
         std::unique_lock lock(m_lock);
         if (!m_thread.joinable())
@@ -141,7 +141,7 @@ private:
         auto db = std::make_unique<Db>();
         if (FAILED(db->Open(false)))
             return E_FAIL;
-        reg::Statement q = db->Sql().Query("SELECT coalesce(max(seq), 0) FROM journal");
+        devicedb::Statement q = db->Sql().Query("SELECT coalesce(max(seq), 0) FROM journal");
         if (q.Step() != SQLITE_ROW)
             return E_FAIL;
         m_delivered = q.Int(0);
@@ -175,7 +175,7 @@ private:
     std::vector<Event> Read(Db &db, int64_t after)
     {
         std::vector<Event> events;
-        reg::Statement q = db.Sql().Query("SELECT seq, store, event, objtype, id, parent, old_id, old_parent, tags"
+        devicedb::Statement q = db.Sql().Query("SELECT seq, store, event, objtype, id, parent, old_id, old_parent, tags"
                                           " FROM journal WHERE seq > ? ORDER BY seq LIMIT 256");
         q.Bind(1, after);
         while (q.Step() == SQLITE_ROW) {
@@ -260,7 +260,7 @@ private:
             lock.unlock();
             std::vector<Event> events;
             {
-                reg::Transaction tx(db.Sql(), reg::Transaction::Kind::Read);
+                devicedb::Transaction tx(db.Sql(), devicedb::Transaction::Kind::Read);
                 events = Read(db, after);
             }
             if (!events.empty())

@@ -154,7 +154,7 @@ HRESULT PropObject<I>::GetProps(const SPropTagArray *tags, ULONG, ULONG *count, 
     *count = 0;
     *values = nullptr;
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Read);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Read);
     std::optional<std::vector<StoredProp>> available = Computed();
     if (!available)
         return MAPI_E_NOT_FOUND;
@@ -184,7 +184,7 @@ HRESULT PropObject<I>::SetProps(ULONG count, const SPropValue *values, LPSPropPr
         tags.push_back(values[i].ulPropTag);
     }
     std::lock_guard lock(m_db->Lock());
-    reg::Transaction tx(m_db->Sql(), reg::Transaction::Kind::Write);
+    devicedb::Transaction tx(m_db->Sql(), devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS)
         return E_FAIL;
     std::optional<ObjectRow> object = IsStore() ? std::nullopt : m_db->Object(m_row);
@@ -219,7 +219,7 @@ HRESULT OpenEntryOf(const DbPtr &db, int64_t store, ULONG cb, const BYTE *id, UL
         return E_INVALIDARG;
     *out = nullptr;
     std::lock_guard lock(db->Lock());
-    reg::Transaction tx(db->Sql(), reg::Transaction::Kind::Read);
+    devicedb::Transaction tx(db->Sql(), devicedb::Transaction::Kind::Read);
     std::optional<StoredProp> subtree;
     if (cb == 0 && store != 0) {
         subtree = db->Prop(StoreOwner(store), PROP_ID(PR_IPM_SUBTREE_ENTRYID));

@@ -17,7 +17,7 @@ PLATFORM_API bool Test_CreateMessageStores(const std::vector<std::u16string> &na
     Db db;
     if (FAILED(db.Open(false)))
         return false;
-    plat::reg::Transaction tx(db.Sql(), plat::reg::Transaction::Kind::Write);
+    plat::devicedb::Transaction tx(db.Sql(), plat::devicedb::Transaction::Kind::Write);
     if (tx.Status() != ERROR_SUCCESS || !db.Stores().empty())
         return false;
     return SUCCEEDED(CreateStores(db, names)) && tx.Commit() == ERROR_SUCCESS;
@@ -28,7 +28,7 @@ PLATFORM_API void Test_SetStoreKeyCursor(ULONG key)
     Db db;
     if (FAILED(db.Open()))
         return;
-    plat::reg::Statement q = db.Sql().Query("UPDATE stores SET cursor = ? WHERE id IN"
+    plat::devicedb::Statement q = db.Sql().Query("UPDATE stores SET cursor = ? WHERE id IN"
                                             " (SELECT owner * -1 FROM props WHERE owner < 0 AND id = ? AND type = ?)");
     q.Bind(1, int64_t(key));
     q.Bind(2, int64_t(PROP_ID(PR_IPM_SUBTREE_ENTRYID)));

@@ -1,14 +1,13 @@
 #include "pim/Store.h"
 
 #include "internal/Device.h"
-#include "pim/Query.h"
-#include "user/RunStatement.h"
 
 namespace plat::pim {
 
 namespace {
 
-using Kind = reg::Transaction::Kind;
+using devicedb::Statement;
+using Kind = devicedb::Transaction::Kind;
 
 // Items by oid, never reused (AUTOINCREMENT), shared by the three kinds.
 // A field is one row; the value keeps its own type: text, integer, real
@@ -40,18 +39,12 @@ HRESULT FromWin32(LONG e)
     return e == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(e);
 }
 
-HRESULT QueryResult(const Query &q, bool writing = false)
+HRESULT QueryResult(const Statement &q)
 {
-    return q.Failed() ? FromWin32(reg::ErrorFromSqlite(q.Error(), writing)) : S_OK;
+    return q.Failed() ? FromWin32(devicedb::ErrorFromSqlite(q.Error())) : S_OK;
 }
 
-bool IsBusy(int rc)
-{
-    rc &= 0xFF;
-    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-}
-
-PropValue ReadValue(const Query &q, int column)
+PropValue ReadValue(const Statement &q, int column)
 {
     switch (q.Type(column)) {
     case SQLITE_INTEGER:
@@ -63,11 +56,11 @@ PropValue ReadValue(const Query &q, int column)
         return std::vector<BYTE>(bytes.begin(), bytes.end());
     }
     default:
-        return q.Text(column);
+        return q.TextValue(column);
     }
 }
 
-void BindValue(Query &q, int index, const PropValue &value)
+void BindValue(Statement &q, int index, const PropValue &value)
 {
     std::visit(
         [&](const auto &v) {
@@ -75,7 +68,7 @@ void BindValue(Query &q, int index, const PropValue &value)
             if constexpr (std::is_same_v<T, std::vector<BYTE>>)
                 q.Bind(index, std::span<const BYTE>(v));
             else if constexpr (std::is_same_v<T, std::u16string>)
-                q.Bind(index, std::u16string_view(v));
+                q.BindTextValue(index, v);
             else
                 q.Bind(index, v);
         },
@@ -83,16 +76,14 @@ void BindValue(Query &q, int index, const PropValue &value)
 }
 
 // Removes every row of an item from one table.
-HRESULT DeleteRows(sqlite3 *db, const char *sql, LONG oid)
+HRESULT DeleteRows(devicedb::Database &db, const char *sql, LONG oid)
 {
-    Query q(db, sql);
-    q.Bind(1, int64_t(oid)).Run();
-    return QueryResult(q, true);
+    return FromWin32(db.Query(sql).Bind(1, oid).Run());
 }
 
 }  // namespace
 
-Store::Store() : m_volume(u"\\pim.db", [this] { return Unmount(); })
+Store::Store() : m_volume(u"\\pim.db", [this] { return devicedb::UnmountVolume(m_lock, m_db, m_volume); })
 {
 }
 
@@ -112,17 +103,9 @@ HRESULT Store::Mount()
 {
     if (m_db.IsOpen())
         return S_OK;
-    LONG error = ERROR_SUCCESS;
-    // Processes starting together on a fresh device race for the journal
-    // mode and the schema, and SQLite refuses some of those lock upgrades
-    // at once instead of waiting: a busy database is tried again.
-    wm::run::Retry([&] {
-        error = m_db.Open(m_path);
-        int rc = error == ERROR_SUCCESS ? m_db.Exec(kSchema) : SQLITE_OK;
-        if (rc != SQLITE_OK)
-            error = reg::ErrorFromSqlite(rc, true);
-        return error != ERROR_TIMEOUT && !IsBusy(rc);
-    });
+    LONG error = m_db.Open(m_path);
+    if (error == ERROR_SUCCESS)
+        error = devicedb::ErrorFromSqlite(m_db.Exec(kSchema), true);
     if (error != ERROR_SUCCESS) {
         m_db.Close();
         return FromWin32(error);
@@ -131,49 +114,45 @@ HRESULT Store::Mount()
     return S_OK;
 }
 
-LONG Store::Unmount()
+template <typename Work>
+HRESULT Store::Mounted(Work work)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_db.IsOpen())
-        return ERROR_SUCCESS;
-    // A reader of another process can hold the log; then nothing is closed.
-    int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return reg::ErrorFromSqlite(rc, true);
-    m_db.Close();
-    m_volume.SetMounted(false);
-    return ERROR_SUCCESS;
+    HRESULT hr = Mount();
+    return FAILED(hr) ? hr : work();
+}
+
+template <typename Work>
+HRESULT Store::InTransaction(Transaction::Kind kind, Work work)
+{
+    return Mounted([&]() -> HRESULT {
+        Transaction t(m_db, kind);
+        return t.Status() != ERROR_SUCCESS ? FromWin32(t.Status()) : work(t);
+    });
 }
 
 HRESULT Store::Load(LONG oid, ItemRecord *record)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (HRESULT hr = Mount(); FAILED(hr))
-        return hr;
-    reg::Transaction t(m_db, Kind::Read);
-    if (t.Status() != ERROR_SUCCESS)
-        return FromWin32(t.Status());
-    return ReadItem(oid, record);
+    return InTransaction(Kind::Read, [&](Transaction &) { return ReadItem(oid, record); });
 }
 
 HRESULT Store::ReadItem(LONG oid, ItemRecord *record)
 {
-    sqlite3 *db = m_db.Handle();
-    Query item(db, "SELECT kind FROM items WHERE oid = ?1");
-    if (!item.Bind(1, int64_t(oid)).Row())
+    Statement item = m_db.Query("SELECT kind FROM items WHERE oid = ?1");
+    if (!item.Bind(1, oid).Row())
         return item.Failed() ? QueryResult(item) : E_INVALIDARG;
     ItemRecord read;
     read.oid = oid;
     read.kind = int(item.Int(0));
 
-    Query props(db, "SELECT propid, value FROM props WHERE oid = ?1");
-    props.Bind(1, int64_t(oid));
+    Statement props = m_db.Query("SELECT propid, value FROM props WHERE oid = ?1");
+    props.Bind(1, oid);
     while (props.Row())
         read.props[CEPROPID(props.Int(0))] = ReadValue(props, 1);
 
-    Query pattern(db, "SELECT type, interval, daymask, instance, dayofmonth, monthofyear, noend, occurrences,"
-                      " enddate FROM patterns WHERE oid = ?1");
-    if (pattern.Bind(1, int64_t(oid)).Row()) {
+    Statement pattern = m_db.Query("SELECT type, interval, daymask, instance, dayofmonth, monthofyear, noend,"
+                                   " occurrences, enddate FROM patterns WHERE oid = ?1");
+    if (pattern.Bind(1, oid).Row()) {
         Pattern p;
         p.type = LONG(pattern.Int(0));
         p.interval = LONG(pattern.Int(1));
@@ -187,12 +166,12 @@ HRESULT Store::ReadItem(LONG oid, ItemRecord *record)
         read.pattern = p;
     }
 
-    Query recipients(db, "SELECT name, address FROM recipients WHERE oid = ?1 ORDER BY position");
-    recipients.Bind(1, int64_t(oid));
+    Statement recipients = m_db.Query("SELECT name, address FROM recipients WHERE oid = ?1 ORDER BY position");
+    recipients.Bind(1, oid);
     while (recipients.Row())
-        read.recipients.push_back({recipients.Text(0), recipients.Text(1)});
+        read.recipients.push_back({recipients.TextValue(0), recipients.TextValue(1)});
 
-    for (const Query *q : {&props, &pattern, &recipients}) {
+    for (const Statement *q : {&props, &pattern, &recipients}) {
         if (q->Failed())
             return QueryResult(*q);
     }
@@ -202,22 +181,20 @@ HRESULT Store::ReadItem(LONG oid, ItemRecord *record)
 
 HRESULT Store::Save(ItemRecord *record, const Changes &changes)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (HRESULT hr = Mount(); FAILED(hr))
-        return hr;
-    reg::Transaction t(m_db, Kind::Write);
-    if (t.Status() != ERROR_SUCCESS)
-        return FromWin32(t.Status());
-    sqlite3 *db = m_db.Handle();
+    return InTransaction(Kind::Write, [&](Transaction &t) { return SaveLocked(t, record, changes); });
+}
+
+HRESULT Store::SaveLocked(Transaction &t, ItemRecord *record, const Changes &changes)
+{
     ItemRecord saved = *record;
     if (saved.oid == 0) {
-        Query insert(db, "INSERT INTO items(kind) VALUES (?1)");
-        if (!insert.Bind(1, int64_t(saved.kind)).Run())
-            return QueryResult(insert, true);
+        LONG e = m_db.Query("INSERT INTO items(kind) VALUES (?1)").Bind(1, saved.kind).Run();
+        if (e != ERROR_SUCCESS)
+            return FromWin32(e);
         saved.oid = LONG(m_db.LastInsertId());
     } else {
-        Query alive(db, "SELECT 1 FROM items WHERE oid = ?1");
-        if (!alive.Bind(1, int64_t(saved.oid)).Row())
+        Statement alive = m_db.Query("SELECT 1 FROM items WHERE oid = ?1");
+        if (!alive.Bind(1, saved.oid).Row())
             return alive.Failed() ? QueryResult(alive) : E_FAIL;
     }
     HRESULT hr = WriteProps(saved, changes);
@@ -234,80 +211,71 @@ HRESULT Store::Save(ItemRecord *record, const Changes &changes)
 
 HRESULT Store::WriteProps(const ItemRecord &record, const Changes &changes)
 {
-    sqlite3 *db = m_db.Handle();
     for (CEPROPID id : changes.props) {
         auto it = record.props.find(id);
+        LONG e;
         if (it == record.props.end()) {
-            Query remove(db, "DELETE FROM props WHERE oid = ?1 AND propid = ?2");
-            if (!remove.Bind(1, int64_t(record.oid)).Bind(2, int64_t(id)).Run())
-                return QueryResult(remove, true);
-            continue;
+            e = m_db.Query("DELETE FROM props WHERE oid = ?1 AND propid = ?2").Bind(1, record.oid).Bind(2, id).Run();
+        } else {
+            Statement put = m_db.Query("INSERT OR REPLACE INTO props(oid, propid, value) VALUES (?1, ?2, ?3)");
+            put.Bind(1, record.oid).Bind(2, id);
+            BindValue(put, 3, it->second);
+            e = put.Run();
         }
-        Query put(db, "INSERT OR REPLACE INTO props(oid, propid, value) VALUES (?1, ?2, ?3)");
-        put.Bind(1, int64_t(record.oid)).Bind(2, int64_t(id));
-        BindValue(put, 3, it->second);
-        if (!put.Run())
-            return QueryResult(put, true);
+        if (e != ERROR_SUCCESS)
+            return FromWin32(e);
     }
     return S_OK;
 }
 
 HRESULT Store::WritePattern(const ItemRecord &record)
 {
-    sqlite3 *db = m_db.Handle();
     if (!record.pattern)
-        return DeleteRows(db, "DELETE FROM patterns WHERE oid = ?1", record.oid);
+        return DeleteRows(m_db, "DELETE FROM patterns WHERE oid = ?1", record.oid);
     const Pattern &p = *record.pattern;
-    Query put(db, "INSERT OR REPLACE INTO patterns(oid, type, interval, daymask, instance, dayofmonth, monthofyear,"
-                  " noend, occurrences, enddate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-    put.Bind(1, int64_t(record.oid))
-        .Bind(2, int64_t(p.type))
-        .Bind(3, int64_t(p.interval))
-        .Bind(4, int64_t(p.dayOfWeekMask))
-        .Bind(5, int64_t(p.instance))
-        .Bind(6, int64_t(p.dayOfMonth))
-        .Bind(7, int64_t(p.monthOfYear))
-        .Bind(8, int64_t(p.noEndDate ? 1 : 0))
-        .Bind(9, int64_t(p.occurrences))
+    Statement put = m_db.Query("INSERT OR REPLACE INTO patterns(oid, type, interval, daymask, instance, dayofmonth,"
+                               " monthofyear, noend, occurrences, enddate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
+                               " ?9, ?10)");
+    put.Bind(1, record.oid)
+        .Bind(2, p.type)
+        .Bind(3, p.interval)
+        .Bind(4, p.dayOfWeekMask)
+        .Bind(5, p.instance)
+        .Bind(6, p.dayOfMonth)
+        .Bind(7, p.monthOfYear)
+        .Bind(8, p.noEndDate ? 1 : 0)
+        .Bind(9, p.occurrences)
         .Bind(10, p.patternEndDate);
-    put.Run();
-    return QueryResult(put, true);
+    return FromWin32(put.Run());
 }
 
 HRESULT Store::WriteRecipients(const ItemRecord &record)
 {
-    sqlite3 *db = m_db.Handle();
-    HRESULT hr = DeleteRows(db, "DELETE FROM recipients WHERE oid = ?1", record.oid);
+    HRESULT hr = DeleteRows(m_db, "DELETE FROM recipients WHERE oid = ?1", record.oid);
     for (size_t i = 0; SUCCEEDED(hr) && i < record.recipients.size(); ++i) {
         const Recipient &r = record.recipients[i];
-        Query put(db, "INSERT INTO recipients(oid, position, name, address) VALUES (?1, ?2, ?3, ?4)");
-        put.Bind(1, int64_t(record.oid))
-            .Bind(2, int64_t(i))
-            .Bind(3, std::u16string_view(r.name))
-            .Bind(4, std::u16string_view(r.address));
-        put.Run();
-        hr = QueryResult(put, true);
+        Statement put = m_db.Query("INSERT INTO recipients(oid, position, name, address) VALUES (?1, ?2, ?3, ?4)");
+        put.Bind(1, record.oid).Bind(2, i).BindTextValue(3, r.name).BindTextValue(4, r.address);
+        hr = FromWin32(put.Run());
     }
     return hr;
 }
 
 HRESULT Store::Delete(LONG oid)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (HRESULT hr = Mount(); FAILED(hr))
-        return hr;
-    reg::Transaction t(m_db, Kind::Write);
-    if (t.Status() != ERROR_SUCCESS)
-        return FromWin32(t.Status());
-    sqlite3 *db = m_db.Handle();
-    Query item(db, "DELETE FROM items WHERE oid = ?1");
-    if (!item.Bind(1, int64_t(oid)).Run())
-        return QueryResult(item, true);
-    if (sqlite3_changes(db) == 0)
+    return InTransaction(Kind::Write, [&](Transaction &t) { return DeleteLocked(t, oid); });
+}
+
+HRESULT Store::DeleteLocked(Transaction &t, LONG oid)
+{
+    LONG e = m_db.Query("DELETE FROM items WHERE oid = ?1").Bind(1, oid).Run();
+    if (e != ERROR_SUCCESS)
+        return FromWin32(e);
+    if (m_db.Changes() == 0)
         return E_INVALIDARG;
     for (const char *sql : {"DELETE FROM props WHERE oid = ?1", "DELETE FROM patterns WHERE oid = ?1",
                             "DELETE FROM recipients WHERE oid = ?1"}) {
-        HRESULT hr = DeleteRows(db, sql, oid);
+        HRESULT hr = DeleteRows(m_db, sql, oid);
         if (FAILED(hr))
             return hr;
     }
@@ -316,11 +284,13 @@ HRESULT Store::Delete(LONG oid)
 
 HRESULT Store::List(int kind, std::vector<LONG> *oids)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (HRESULT hr = Mount(); FAILED(hr))
-        return hr;
-    Query q(m_db.Handle(), "SELECT oid FROM items WHERE kind = ?1 ORDER BY oid");
-    q.Bind(1, int64_t(kind));
+    return Mounted([&] { return ListLocked(kind, oids); });
+}
+
+HRESULT Store::ListLocked(int kind, std::vector<LONG> *oids)
+{
+    Statement q = m_db.Query("SELECT oid FROM items WHERE kind = ?1 ORDER BY oid");
+    q.Bind(1, kind);
     std::vector<LONG> found;
     while (q.Row())
         found.push_back(LONG(q.Int(0)));
@@ -330,15 +300,17 @@ HRESULT Store::List(int kind, std::vector<LONG> *oids)
     return S_OK;
 }
 
-HRESULT Store::VisitContacts(const std::function<bool(LONG, const std::map<CEPROPID, std::u16string> &)> &visit)
+HRESULT Store::VisitContacts(const ContactVisitor &visit)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (HRESULT hr = Mount(); FAILED(hr))
-        return hr;
+    return Mounted([&] { return VisitContactsLocked(visit); });
+}
+
+HRESULT Store::VisitContactsLocked(const ContactVisitor &visit)
+{
     // Only text fields take part in a lookup; the low word of an id is its type.
-    Query q(m_db.Handle(), "SELECT p.oid, p.propid, p.value FROM props p JOIN items i ON i.oid = p.oid"
-                           " WHERE i.kind = ?1 AND (p.propid & 65535) = ?2 ORDER BY p.oid");
-    q.Bind(1, int64_t(PIM_ITEM_CONTACT)).Bind(2, int64_t(CEVT_LPWSTR));
+    Statement q = m_db.Query("SELECT p.oid, p.propid, p.value FROM props p JOIN items i ON i.oid = p.oid"
+                             " WHERE i.kind = ?1 AND (p.propid & 65535) = ?2 ORDER BY p.oid");
+    q.Bind(1, PIM_ITEM_CONTACT).Bind(2, CEVT_LPWSTR);
     LONG current = 0;
     std::map<CEPROPID, std::u16string> fields;
     while (q.Row()) {
@@ -349,7 +321,7 @@ HRESULT Store::VisitContacts(const std::function<bool(LONG, const std::map<CEPRO
             fields.clear();
         }
         current = oid;
-        fields[CEPROPID(q.Int(1))] = q.Text(2);
+        fields[CEPROPID(q.Int(1))] = q.TextValue(2);
     }
     if (q.Failed())
         return QueryResult(q);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dbvol/DbVolumes.h"
+#include "internal/DeviceDb.h"
 #include "pim/ItemRecord.h"
-#include "registry/sql.h"
 
 namespace plat::pim {
 
@@ -43,20 +43,31 @@ public:
     HRESULT List(int kind, std::vector<LONG> *oids);
     // Calls visit(oid, props) for every contact in oid order with its text
     // fields, until visit returns true.
-    HRESULT VisitContacts(const std::function<bool(LONG, const std::map<CEPROPID, std::u16string> &)> &visit);
+    using ContactVisitor = std::function<bool(LONG, const std::map<CEPROPID, std::u16string> &)>;
+    HRESULT VisitContacts(const ContactVisitor &visit);
 
 private:
+    using Transaction = devicedb::Transaction;
+
     // Opens the connection again after the volume was unmounted; under the lock.
     HRESULT Mount();
-    // The volume's unmount: flushes the log into the file and closes.
-    LONG Unmount();
+    // Runs work under the lock once the database is mounted; the
+    // InTransaction form runs it in a transaction of that kind.
+    template <typename Work>
+    HRESULT Mounted(Work work);
+    template <typename Work>
+    HRESULT InTransaction(Transaction::Kind kind, Work work);
+    HRESULT SaveLocked(Transaction &t, ItemRecord *record, const Changes &changes);
+    HRESULT DeleteLocked(Transaction &t, LONG oid);
+    HRESULT ListLocked(int kind, std::vector<LONG> *oids);
+    HRESULT VisitContactsLocked(const ContactVisitor &visit);
     HRESULT ReadItem(LONG oid, ItemRecord *record);
     HRESULT WriteProps(const ItemRecord &record, const Changes &changes);
     HRESULT WritePattern(const ItemRecord &record);
     HRESULT WriteRecipients(const ItemRecord &record);
 
     std::mutex m_lock;
-    reg::Database m_db;
+    devicedb::Database m_db;
     std::string m_path;
     // Last, so it goes first and no unmount runs on a store being destroyed.
     kernel::DbVolume m_volume;

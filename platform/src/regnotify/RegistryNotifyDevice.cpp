@@ -3,7 +3,7 @@
 #include <set>
 
 #include "internal/Utf.h"
-#include "registry/change_hook.h"
+#include "registry/ChangeHook.h"
 #include "regnotify/RegistryNotifyHub.h"
 #include "user/Remote.h"
 #include "user/RunTable.h"

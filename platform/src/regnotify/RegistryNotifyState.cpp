@@ -1,7 +1,7 @@
 #include "regnotify/RegistryNotifyState.h"
 
 #include "internal/Utf.h"
-#include "registry/key_path.h"
+#include "registry/KeyPath.h"
 
 namespace plat::regnotify {
 

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "internal/DeviceDb.h"
 #include "shell/DrmRights.h"
-
-struct sqlite3;
 
 namespace plat {
 
@@ -18,11 +17,6 @@ enum class DrmUse { Usable, NoRight, UsedUp, Failed };
 
 class DrmDatabase {
 public:
-    DrmDatabase() = default;
-    ~DrmDatabase();
-    DrmDatabase(const DrmDatabase &) = delete;
-    DrmDatabase &operator=(const DrmDatabase &) = delete;
-
     // Opens the device's database, making it on first use.
     bool Open();
     // Records the grants of a URI seen for the first time; a URI already
@@ -41,12 +35,11 @@ public:
     bool Remaining(const std::string &uri, DWORD right, int *remaining);
 
 private:
-    bool Exec(const char *sql);
     bool InsertGrants(const std::string &uri, const std::vector<DrmGrant> &grants);
     // Why a right is not usable at `now`.
     DrmUse Refusal(const std::string &uri, DWORD right);
 
-    sqlite3 *m_db = nullptr;
+    devicedb::Database m_db;
 };
 
 }  // namespace plat

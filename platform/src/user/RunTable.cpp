@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,14 +16,16 @@
 #include <vector>
 
 #include "internal/Device.h"
+#include "internal/DeviceDb.h"
 #include "internal/Utf.h"
 #include "platform/kernel.h"
-#include "user/RunStatement.h"
 #include "user/WmState.h"
 
 namespace plat::wm::run {
 
 namespace {
+
+using devicedb::Statement;
 
 // The kernel's start time of a process (clock ticks since boot), 0 when it
 // does not exist: with the pid it names one process even after pids wrap.
@@ -57,6 +58,14 @@ constexpr const char *kSchema =
     "CREATE TABLE IF NOT EXISTS watches(id INTEGER PRIMARY KEY, serial INTEGER NOT NULL, root INTEGER NOT NULL,"
     " key BLOB NOT NULL, value BLOB);";
 
+// The rows of one process: its windows, its watches and its own.
+void RemoveRows(devicedb::Database &db, uint32_t serial)
+{
+    for (const char *sql : {"DELETE FROM windows WHERE serial = ?", "DELETE FROM watches WHERE serial = ?",
+                            "DELETE FROM processes WHERE serial = ?"})
+        db.Query(sql).Bind(1, serial).Run();
+}
+
 // This process on one device: the run folder, its database and the process's
 // row there. A switch of device folder makes a new one.
 class Registration {
@@ -67,38 +76,22 @@ public:
         mkdir(folder.c_str(), 0700);
         chmod(folder.c_str(), 0700);
         m_runFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (sqlite3_open_v2((folder + "/run.db").c_str(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            return;
-        }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-        // Processes starting together on a fresh device race to set the
-        // journal mode and the schema; SQLite refuses some of those lock
-        // upgrades at once instead of waiting, so each step is retried.
         uint32_t pid = uint32_t(getpid());
-        bool ready = Retry([&] {
-            // Fixed statements without parameters: the schema and the journal mode.
-            return sqlite3_exec(m_db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                   sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
-        });
-        if (ready && Retry([&] {
-                Stmt insert(m_db, "INSERT INTO processes(pid, start) VALUES(?, ?)");
-                return insert.Bind(1, pid).Bind(2, int64_t(StartTime(pid))).Run();
-            }))
-            m_serial = uint32_t(sqlite3_last_insert_rowid(m_db));
+        if (m_db.Open(folder + "/run.db") == ERROR_SUCCESS && m_db.Exec(kSchema) == SQLITE_OK &&
+            m_db.Query("INSERT INTO processes(pid, start) VALUES(?, ?)").Bind(1, pid).Bind(2, StartTime(pid)).Run() ==
+                ERROR_SUCCESS)
+            m_serial = uint32_t(m_db.LastInsertId());
+        else
+            m_db.Close();
     }
     ~Registration()
     {
-        Stmt(m_db, "DELETE FROM windows WHERE serial = ?").Bind(1, m_serial).Run();
-        Stmt(m_db, "DELETE FROM watches WHERE serial = ?").Bind(1, m_serial).Run();
-        Stmt(m_db, "DELETE FROM processes WHERE serial = ?").Bind(1, m_serial).Run();
+        RemoveRows(m_db, m_serial);
         if (m_listener >= 0) {
             close(m_listener);
             unlinkat(m_runFd, SocketName().c_str(), 0);
         }
-        sqlite3_close(m_db);
+        m_db.Close();
         if (m_runFd >= 0)
             close(m_runFd);
     }
@@ -108,7 +101,9 @@ public:
     const std::string &Root() const { return m_root; }
     // A device without a usable run folder keeps its windows to this process.
     uint32_t Serial() const { return m_serial ? m_serial : 1; }
-    sqlite3 *Db() const { return m_serial ? m_db : nullptr; }
+    // Closed when the device has no usable run database: its statements
+    // then find nothing and fail to run.
+    devicedb::Database &Db() { return m_db; }
     int RunFd() const { return m_runFd; }
     std::string SocketName() const { return "p" + std::to_string(m_serial); }
 
@@ -116,7 +111,7 @@ public:
     {
         // The server thread and a thread creating a window both ask.
         std::lock_guard lock(m_listenMutex);
-        if (m_listener >= 0 || !Db())
+        if (m_listener >= 0 || !m_db.IsOpen())
             return m_listener;
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         std::string name = SocketName();
@@ -127,7 +122,7 @@ public:
                 close(fd);
             return -1;
         }
-        Stmt(m_db, "UPDATE processes SET socket = ? WHERE serial = ?").Bind(1, name).Bind(2, m_serial).Run();
+        m_db.Query("UPDATE processes SET socket = ? WHERE serial = ?").BindUtf8(1, name).Bind(2, m_serial).Run();
         m_listener = fd;
         return fd;
     }
@@ -146,7 +141,7 @@ public:
 private:
     std::string m_root;
     int m_runFd = -1;
-    sqlite3 *m_db = nullptr;
+    devicedb::Database m_db;
     uint32_t m_serial = 0;
     int m_listener = -1;
     std::mutex m_listenMutex;
@@ -178,13 +173,11 @@ bool Alive(uint32_t pid, uint64_t start)
 }
 
 // Removes a dead process's rows and socket; false when it lives.
-bool PurgeIfDead(const Registration &reg, uint32_t serial, uint32_t pid, uint64_t start, const std::string &socket)
+bool PurgeIfDead(Registration &reg, uint32_t serial, uint32_t pid, uint64_t start, const std::string &socket)
 {
     if (Alive(pid, start))
         return false;
-    Stmt(reg.Db(), "DELETE FROM windows WHERE serial = ?").Bind(1, serial).Run();
-    Stmt(reg.Db(), "DELETE FROM watches WHERE serial = ?").Bind(1, serial).Run();
-    Stmt(reg.Db(), "DELETE FROM processes WHERE serial = ?").Bind(1, serial).Run();
+    RemoveRows(reg.Db(), serial);
     if (!socket.empty() && socket.find('/') == std::string::npos)
         unlinkat(reg.RunFd(), socket.c_str(), 0);
     return true;
@@ -194,18 +187,18 @@ constexpr const char *kSelectWindows =
     "SELECT w.hwnd, w.serial, p.pid, w.thread, w.class, w.title, w.visible, w.enabled, p.socket, p.start"
     " FROM windows w LEFT JOIN processes p ON p.serial = w.serial";
 
-WindowRow ReadRow(Stmt &q, uint64_t *start)
+WindowRow ReadRow(const Statement &q, uint64_t *start)
 {
     WindowRow row;
     row.hwnd = uint64_t(q.Int(0));
     row.serial = uint32_t(q.Int(1));
     row.pid = uint32_t(q.Int(2));
     row.thread = DWORD(q.Int(3));
-    row.className = q.Text16(4);
-    row.title = q.Text16(5);
+    row.className = q.Text(4);
+    row.title = q.Text(5);
     row.visible = q.Int(6) != 0;
     row.enabled = q.Int(7) != 0;
-    row.socket = q.Text(8);
+    row.socket = q.Utf8(8);
     *start = uint64_t(q.Int(9));
     return row;
 }
@@ -213,7 +206,7 @@ WindowRow ReadRow(Stmt &q, uint64_t *start)
 // Rows of other live processes matching the query's parameters; dead ones
 // are purged once the statement is done.
 template <typename Binder, typename Accept>
-bool Scan(const Registration &reg, const char *where, Binder bind, Accept accept, WindowRow *out)
+bool Scan(Registration &reg, const char *where, Binder bind, Accept accept, WindowRow *out)
 {
     struct Dead {
         uint32_t serial, pid;
@@ -223,7 +216,8 @@ bool Scan(const Registration &reg, const char *where, Binder bind, Accept accept
     std::vector<Dead> dead;
     bool found = false;
     {
-        Stmt q(reg.Db(), (std::string(kSelectWindows) + where + " ORDER BY w.rowid").c_str());
+        std::string sql = std::string(kSelectWindows) + where + " ORDER BY w.rowid";
+        Statement q = reg.Db().Query(sql.c_str());
         bind(q);
         while (!found && q.Row()) {
             uint64_t start = 0;
@@ -258,10 +252,10 @@ void Publish(const Window &w)
 void Publish(const Window &w, bool visible)
 {
     auto reg = Current();
-    Stmt(reg->Db(),
-         "INSERT OR REPLACE INTO windows(hwnd, serial, thread, class, title, visible, enabled)"
-         " VALUES(?, ?, ?, ?, ?, ?, ?)")
-        .Bind(1, int64_t(uintptr_t(w.hwnd)))
+    reg->Db()
+        .Query("INSERT OR REPLACE INTO windows(hwnd, serial, thread, class, title, visible, enabled)"
+               " VALUES(?, ?, ?, ?, ?, ?, ?)")
+        .Bind(1, uintptr_t(w.hwnd))
         .Bind(2, reg->Serial())
         .Bind(3, w.thread)
         .Bind(4, std::u16string_view(w.cls->name))
@@ -274,13 +268,13 @@ void Publish(const Window &w, bool visible)
 void Withdraw(HWND hwnd)
 {
     auto reg = Current();
-    Stmt(reg->Db(), "DELETE FROM windows WHERE hwnd = ?").Bind(1, int64_t(uintptr_t(hwnd))).Run();
+    reg->Db().Query("DELETE FROM windows WHERE hwnd = ?").Bind(1, uintptr_t(hwnd)).Run();
 }
 
 bool Lookup(HWND hwnd, WindowRow *row)
 {
     auto reg = Current();
-    auto bind = [hwnd](Stmt &q) { q.Bind(1, int64_t(uintptr_t(hwnd))); };
+    auto bind = [hwnd](Statement &q) { q.Bind(1, uintptr_t(hwnd)); };
     return Scan(*reg, " WHERE w.hwnd = ?", bind, [](const WindowRow &) { return true; }, row);
 }
 
@@ -294,7 +288,7 @@ HWND Find(LPCWSTR className, LPCWSTR title)
         return !title || row.title == title;
     };
     WindowRow row;
-    if (!Scan(*reg, "", [](Stmt &) {}, accept, &row))
+    if (!Scan(*reg, "", [](Statement &) {}, accept, &row))
         return nullptr;
     return HWND(uintptr_t(row.hwnd));
 }
@@ -302,19 +296,23 @@ HWND Find(LPCWSTR className, LPCWSTR title)
 int64_t AddWatch(uint32_t root, const std::u16string &foldedKey, const std::u16string *foldedValue)
 {
     auto reg = Current();
-    Stmt insert(reg->Db(), "INSERT INTO watches(serial, root, key, value) VALUES(?, ?, ?, ?)");
+    // The id comes back with the row: other threads share the connection.
+    Statement insert = reg->Db().Query("INSERT INTO watches(serial, root, key, value) VALUES(?, ?, ?, ?) RETURNING id");
     insert.Bind(1, reg->Serial()).Bind(2, root).Bind(3, std::u16string_view(foldedKey));
     if (foldedValue)
         insert.Bind(4, std::u16string_view(*foldedValue));
     else
         insert.BindNull(4);
-    return insert.Run() ? sqlite3_last_insert_rowid(reg->Db()) : 0;
+    if (!insert.Row())
+        return 0;
+    int64_t id = insert.Int(0);
+    return insert.Run() == ERROR_SUCCESS ? id : 0;
 }
 
 void RemoveWatch(int64_t id)
 {
     auto reg = Current();
-    Stmt(reg->Db(), "DELETE FROM watches WHERE id = ? AND serial = ?").Bind(1, id).Bind(2, reg->Serial()).Run();
+    reg->Db().Query("DELETE FROM watches WHERE id = ? AND serial = ?").Bind(1, id).Bind(2, reg->Serial()).Run();
 }
 
 std::vector<WatchRow> OtherWatches(uint32_t root)
@@ -327,17 +325,17 @@ std::vector<WatchRow> OtherWatches(uint32_t root)
     };
     std::vector<Found> found;
     {
-        Stmt q(reg->Db(),
-               "SELECT w.serial, w.key, w.value, p.socket, p.pid, p.start FROM watches w"
-               " LEFT JOIN processes p ON p.serial = w.serial WHERE w.root = ? AND w.serial <> ? ORDER BY w.id");
+        Statement q = reg->Db().Query(
+            "SELECT w.serial, w.key, w.value, p.socket, p.pid, p.start FROM watches w"
+            " LEFT JOIN processes p ON p.serial = w.serial WHERE w.root = ? AND w.serial <> ? ORDER BY w.id");
         q.Bind(1, root).Bind(2, reg->Serial());
         while (q.Row()) {
             Found f;
             f.row.serial = uint32_t(q.Int(0));
-            f.row.key = q.Text16(1);
+            f.row.key = q.Text(1);
             f.row.allValues = q.IsNull(2);
-            f.row.value = q.Text16(2);
-            f.row.socket = q.Text(3);
+            f.row.value = q.Text(2);
+            f.row.socket = q.Utf8(3);
             f.pid = uint32_t(q.Int(4));
             f.start = uint64_t(q.Int(5));
             found.push_back(std::move(f));
@@ -350,11 +348,11 @@ std::vector<WatchRow> OtherWatches(uint32_t root)
     return live;
 }
 
-sqlite3 *Database(std::shared_ptr<const void> *keep)
+devicedb::Database *Database(std::shared_ptr<const void> *keep)
 {
     auto reg = Current();
     *keep = reg;
-    return reg->Db();
+    return reg->Db().IsOpen() ? &reg->Db() : nullptr;
 }
 
 bool ProcessAlive(uint32_t serial)
@@ -366,13 +364,13 @@ bool ProcessAlive(uint32_t serial)
     uint64_t start = 0;
     std::string socket;
     {
-        Stmt q(reg->Db(), "SELECT pid, start, socket FROM processes WHERE serial = ?");
+        Statement q = reg->Db().Query("SELECT pid, start, socket FROM processes WHERE serial = ?");
         q.Bind(1, serial);
         if (!q.Row())
             return false;
         pid = uint32_t(q.Int(0));
         start = uint64_t(q.Int(1));
-        socket = q.Text(2);
+        socket = q.Utf8(2);
     }
     return !PurgeIfDead(*reg, serial, pid, start, socket);
 }

@@ -9,7 +9,9 @@
 
 #include "platform/user.h"
 
-struct sqlite3;
+namespace plat::devicedb {
+class Database;
+}
 
 namespace plat::wm {
 struct Window;
@@ -64,7 +66,7 @@ std::vector<WatchRow> OtherWatches(uint32_t root);
 // The run database, for the device tables kept beside the run table; null
 // when the device has none. *keep holds it open while it is used, even if
 // the device changes meanwhile.
-sqlite3 *Database(std::shared_ptr<const void> *keep);
+devicedb::Database *Database(std::shared_ptr<const void> *keep);
 // Whether the process of that serial lives; a dead one's rows and socket
 // are purged on the way.
 bool ProcessAlive(uint32_t serial);

@@ -110,6 +110,50 @@ TEST_F(StoreTest, EveryChangeWritesAJournalRow)
     EXPECT_EQ("32\n8\n4\n", Sqlite(device.Root(), "SELECT event FROM journal ORDER BY seq"));
 }
 
+TEST(SharedStoreTest, AStoreMadeBeforeTheJournalIndexIsUpgradedInPlace)
+{
+    TestDevice device;
+    // The tables as stores were made before their versions were counted.
+    const std::string tables =
+        "CREATE TABLE stores(id INTEGER PRIMARY KEY AUTOINCREMENT, identity BLOB NOT NULL UNIQUE,"
+        " cursor INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL,"
+        " type INTEGER NOT NULL, parent INTEGER NOT NULL, key INTEGER NOT NULL, salt INTEGER NOT NULL DEFAULT 0,"
+        " fixed INTEGER NOT NULL DEFAULT 0, name BLOB, modified INTEGER NOT NULL DEFAULT 0);"
+        "CREATE UNIQUE INDEX objects_key ON objects(store, key);"
+        "CREATE UNIQUE INDEX folder_names ON objects(parent, name) WHERE name IS NOT NULL;"
+        "CREATE INDEX objects_parent ON objects(parent, type);"
+        "CREATE TABLE props(owner INTEGER NOT NULL, id INTEGER NOT NULL, type INTEGER NOT NULL,"
+        " value, PRIMARY KEY(owner, id)) WITHOUT ROWID;"
+        "CREATE TABLE recipients(message INTEGER NOT NULL, row INTEGER NOT NULL, id INTEGER NOT NULL,"
+        " type INTEGER NOT NULL, value, PRIMARY KEY(message, row, id)) WITHOUT ROWID;"
+        "CREATE TABLE journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL,"
+        " store INTEGER NOT NULL, event INTEGER NOT NULL, objtype INTEGER NOT NULL, id BLOB, parent BLOB,"
+        " old_id BLOB, old_parent BLOB, tags BLOB);"
+        "CREATE TABLE mail_calls(seq INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,"
+        " pid INTEGER NOT NULL, call TEXT NOT NULL, args BLOB NOT NULL, result INTEGER NOT NULL);";
+    Sqlite(device.Root(), "PRAGMA journal_mode=WAL; " + tables +
+                              "INSERT INTO journal(time, store, event, objtype) VALUES"
+                              " (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 601000, 1, 2, 5),"
+                              " (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 590000, 1, 1, 5);");
+    const std::string before = Sqlite(device.Root(), "SELECT name, sql FROM sqlite_master ORDER BY name");
+
+    // One message made: the store logs on, makes its folders and writes.
+    ASSERT_TRUE(Churn(1));
+
+    EXPECT_EQ("2\n", Sqlite(device.Root(), "PRAGMA user_version"));
+    // What was there stays as it was; the index comes beside it and serves
+    // the journal's pruning.
+    EXPECT_EQ(before, Sqlite(device.Root(), "SELECT name, sql FROM sqlite_master WHERE name <> 'journal_by_time'"
+                                            " ORDER BY name"));
+    EXPECT_NE(std::string::npos,
+              Sqlite(device.Root(), "EXPLAIN QUERY PLAN DELETE FROM journal WHERE time < 1").find("journal_by_time"));
+    // The change pruned the journal: the old row went, the younger one and
+    // the change's own row stayed.
+    EXPECT_EQ("1\n4\n", Sqlite(device.Root(), "SELECT event FROM journal ORDER BY seq"));
+    EXPECT_EQ("ok\n", Sqlite(device.Root(), "PRAGMA integrity_check"));
+}
+
 TEST_F(StoreTest, ThreadsSharingOneLogonKeepTheStoreConsistent)
 {
     Ref<IMAPIFolder> inbox = Folder(PR_STORE_INBOX_ENTRYID);

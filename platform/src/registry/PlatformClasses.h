@@ -2,11 +2,11 @@
 // every new device registry whatever seed file the device starts from.
 #pragma once
 
-#include "registry/sql.h"
+#include "internal/DeviceDb.h"
 
 namespace plat::reg {
 
 // Writes the registrations in the caller's transaction.
-LONG AddPlatformClasses(Database &db);
+LONG AddPlatformClasses(devicedb::Database &db);
 
 }  // namespace plat::reg

@@ -1,10 +1,10 @@
-#include "registry/import.h"
+#include "registry/Import.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "registry/rows.h"
+#include "registry/Rows.h"
 
 namespace plat::reg {
 

@@ -2,12 +2,12 @@
 // is made, whatever seed file the device starts from.
 #pragma once
 
-#include "registry/sql.h"
+#include "internal/DeviceDb.h"
 
 namespace plat::reg {
 
 // Writes the state in the caller's transaction; nobody is notified, as the
 // registry is only being made.
-LONG AddPlatformState(Database &db);
+LONG AddPlatformState(devicedb::Database &db);
 
 }  // namespace plat::reg

@@ -1,4 +1,4 @@
-#include "registry/reg_file.h"
+#include "registry/RegFile.h"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "internal/Utf.h"
-#include "registry/rows.h"
+#include "registry/Rows.h"
 
 namespace plat::reg {
 

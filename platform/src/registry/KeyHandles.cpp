@@ -1,4 +1,4 @@
-#include "registry/handles.h"
+#include "registry/KeyHandles.h"
 
 namespace plat::reg {
 

@@ -1,4 +1,4 @@
-#include "registry/change_hook.h"
+#include "registry/ChangeHook.h"
 
 #include <atomic>
 #include <mutex>

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "registry/reg_file.h"
-#include "registry/sql.h"
-#include "registry/store.h"
+#include "registry/RegFile.h"
+#include "internal/DeviceDb.h"
+#include "registry/Store.h"
 
 namespace plat::reg {
 

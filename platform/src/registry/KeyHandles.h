@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "registry/store.h"
+#include "registry/Store.h"
 
 namespace plat::reg {
 

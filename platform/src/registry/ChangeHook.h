@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "registry/store.h"
+#include "registry/Store.h"
 
 namespace plat::reg {
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "platform/registry.h"
-#include "registry/handles.h"
-#include "registry/reg_file.h"
-#include "registry/store.h"
+#include "registry/KeyHandles.h"
+#include "registry/RegFile.h"
+#include "registry/Store.h"
 
 using plat::reg::KeyHandles;
 using plat::reg::KeyName;

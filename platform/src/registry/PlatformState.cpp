@@ -1,12 +1,10 @@
-#include "registry/platform_state.h"
+#include "registry/PlatformState.h"
 
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/comms.h"
-#include "registry/key_path.h"
-#include "registry/rows.h"
+#include "registry/Rows.h"
 
 namespace plat::reg {
 
@@ -49,29 +47,12 @@ std::span<const BYTE> DataOf(const StateValue &value)
     return {reinterpret_cast<const BYTE *>(text.data()), (text.size() + 1) * sizeof(WCHAR)};
 }
 
-LONG AddValue(Database &db, const StateValue &value)
-{
-    std::vector<KeyName> components;
-    LONG e = SplitKeyPath(value.key, &components);
-    if (e != ERROR_SUCCESS)
-        return e;
-    std::vector<std::u16string> names;
-    std::vector<Change> made;
-    int64_t key = 0;
-    bool created = false;
-    e = CreatePath(db, value.root, RootRow(value.root), components, &names, &key, &created, &made);
-    if (e != ERROR_SUCCESS)
-        return e;
-    std::u16string stored;
-    return PutValue(db, key, MakeValueName(value.name), value.type, DataOf(value), &stored);
-}
-
 }  // namespace
 
 LONG AddPlatformState(Database &db)
 {
     for (const StateValue &value : kState) {
-        LONG e = AddValue(db, value);
+        LONG e = SeedValue(db, value.root, value.key, value.name, value.type, DataOf(value));
         if (e != ERROR_SUCCESS)
             return e;
     }

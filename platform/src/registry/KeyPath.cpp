@@ -1,4 +1,4 @@
-#include "registry/key_path.h"
+#include "registry/KeyPath.h"
 
 #include "internal/Utf.h"
 

@@ -1,4 +1,4 @@
-#include "registry/rows.h"
+#include "registry/Rows.h"
 
 namespace plat::reg {
 
@@ -161,6 +161,23 @@ LONG CreatePath(Database &db, int root, int64_t base, const std::vector<KeyName>
     *id = walk.id;
     *createdLast = last;
     return ERROR_SUCCESS;
+}
+
+LONG SeedValue(Database &db, int root, LPCWSTR keyPath, LPCWSTR valueName, DWORD type, std::span<const BYTE> data)
+{
+    std::vector<KeyName> components;
+    LONG e = SplitKeyPath(keyPath, &components);
+    if (e != ERROR_SUCCESS)
+        return e;
+    std::vector<std::u16string> names;
+    std::vector<Change> made;
+    int64_t key = 0;
+    bool created = false;
+    e = CreatePath(db, root, RootRow(root), components, &names, &key, &created, &made);
+    if (e != ERROR_SUCCESS)
+        return e;
+    std::u16string stored;
+    return PutValue(db, key, MakeValueName(valueName), type, data, &stored);
 }
 
 LONG DeleteTree(Database &db, int64_t id)

@@ -1,13 +1,13 @@
-#include "registry/store.h"
+#include "registry/Store.h"
 
 #include <limits>
 
 #include "internal/Device.h"
-#include "registry/change_hook.h"
-#include "registry/import.h"
-#include "registry/platform_classes.h"
-#include "registry/platform_state.h"
-#include "registry/rows.h"
+#include "registry/ChangeHook.h"
+#include "registry/Import.h"
+#include "registry/PlatformClasses.h"
+#include "registry/PlatformState.h"
+#include "registry/Rows.h"
 
 namespace plat::reg {
 
@@ -18,7 +18,7 @@ using Kind = Transaction::Kind;
 // Version 1: keys and values by row, names as UTF-16 blobs with a folded
 // twin for comparison, rows never reused (AUTOINCREMENT) so that a handle
 // to a deleted key cannot wake up on a newcomer.
-constexpr const char *kSchema =
+constexpr const char *kKeysAndValues =
     "CREATE TABLE IF NOT EXISTS keys("
     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
     "  parent INTEGER NOT NULL,"
@@ -34,18 +34,7 @@ constexpr const char *kSchema =
     "  data BLOB NOT NULL);"
     "CREATE UNIQUE INDEX IF NOT EXISTS vals_by_name ON vals(key, folded);"
     "CREATE TABLE IF NOT EXISTS changes(id INTEGER PRIMARY KEY CHECK (id = 1), counter INTEGER NOT NULL);"
-    "INSERT OR IGNORE INTO changes VALUES (1, 0);"
-    "PRAGMA user_version = 1;";
-
-LONG SchemaVersion(Database &db, int64_t *version)
-{
-    Statement s = db.Query("PRAGMA user_version");
-    int rc = s.Step();
-    if (rc != SQLITE_ROW)
-        return ErrorFromSqlite(rc);
-    *version = s.Int(0);
-    return ERROR_SUCCESS;
-}
+    "INSERT OR IGNORE INTO changes VALUES (1, 0);";
 
 LONG AddRoots(Database &db)
 {
@@ -61,6 +50,20 @@ LONG AddRoots(Database &db)
     }
     return ERROR_SUCCESS;
 }
+
+// What a new registry holds: the roots, then the platform's own classes and
+// phone state, then the seed, which may still change them.
+LONG FillNewRegistry(Database &db)
+{
+    LONG e = AddRoots(db);
+    if (e == ERROR_SUCCESS)
+        e = AddPlatformClasses(db);
+    if (e == ERROR_SUCCESS)
+        e = AddPlatformState(db);
+    return e == ERROR_SUCCESS ? ApplySeed(db) : e;
+}
+
+constexpr devicedb::SchemaStep kSchema[] = {{1, kKeysAndValues, FillNewRegistry}};
 
 DWORD ClampToDword(int64_t n)
 {
@@ -111,7 +114,7 @@ KeyRef RootKey(int root)
     return {root, RootRow(root), 0};
 }
 
-Store::Store() : m_volume(u"\\registry.db", [this] { return Unmount(); })
+Store::Store() : m_volume(u"\\registry.db", [this] { return devicedb::UnmountVolume(m_lock, m_db, m_volume); })
 {
 }
 
@@ -164,7 +167,7 @@ LONG Store::Attach(const KeyRef *key)
         m_path.clear();
         LONG e = m_db.Open(path);
         if (e == ERROR_SUCCESS)
-            e = CreateSchema();
+            e = m_db.Upgrade(kSchema);
         if (e != ERROR_SUCCESS) {
             m_db.Close();
             return e;
@@ -177,35 +180,6 @@ LONG Store::Attach(const KeyRef *key)
     if (key && key->generation != 0 && key->generation != m_generation)
         return ERROR_KEY_DELETED;
     return ERROR_SUCCESS;
-}
-
-LONG Store::CreateSchema()
-{
-    int64_t version = 0;
-    LONG e = SchemaVersion(m_db, &version);
-    if (e != ERROR_SUCCESS || version >= 1)
-        return e;
-    Transaction t(m_db, Kind::Write);
-    if (t.Status() != ERROR_SUCCESS)
-        return t.Status();
-    // Another process of the device may have made it while this one waited
-    // for the lock; then the seed is already in and must not be laid again.
-    e = SchemaVersion(m_db, &version);
-    if (e != ERROR_SUCCESS || version >= 1)
-        return e;
-    int rc = m_db.Exec(kSchema);
-    if (rc != SQLITE_OK)
-        return ErrorFromSqlite(rc, true);
-    e = AddRoots(m_db);
-    // The platform's own classes and phone state come first, so a seed may
-    // still change them.
-    if (e == ERROR_SUCCESS)
-        e = AddPlatformClasses(m_db);
-    if (e == ERROR_SUCCESS)
-        e = AddPlatformState(m_db);
-    if (e == ERROR_SUCCESS)
-        e = ApplySeed(m_db);
-    return e == ERROR_SUCCESS ? t.Commit() : e;
 }
 
 LONG Store::OpenKey(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key)
@@ -381,25 +355,8 @@ LONG Store::Flush(const KeyRef &key)
         LONG e = ReadingLocked(key, []() -> LONG { return ERROR_SUCCESS; });
         if (e != ERROR_SUCCESS)
             return e;
-        // Every write is already committed; this moves the log into the
-        // database file and syncs it.
-        int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-        return ErrorFromSqlite(rc, true);
+        return m_db.Flush();
     });
-}
-
-LONG Store::Unmount()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_db.IsOpen())
-        return ERROR_SUCCESS;
-    // A reader of another process can hold the log; then nothing is closed.
-    int rc = sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return ErrorFromSqlite(rc, true);
-    m_db.Close();
-    m_volume.SetMounted(false);
-    return ERROR_SUCCESS;
 }
 
 LONG Store::Import(const RegFile &file)

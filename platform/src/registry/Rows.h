@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "registry/key_path.h"
-#include "registry/sql.h"
-#include "registry/store.h"
+#include "registry/KeyPath.h"
+#include "internal/DeviceDb.h"
+#include "registry/Store.h"
 
 namespace plat::reg {
 
@@ -52,6 +52,10 @@ LONG BumpCounter(Database &db);
 // last one was new.
 LONG CreatePath(Database &db, int root, int64_t base, const std::vector<KeyName> &path,
                 std::vector<std::u16string> *names, int64_t *id, bool *createdLast, std::vector<Change> *made);
+
+// Writes a value at a path from a root, making the keys on the way, while a
+// new registry is made: nobody is told.
+LONG SeedValue(Database &db, int root, LPCWSTR keyPath, LPCWSTR valueName, DWORD type, std::span<const BYTE> data);
 
 // Removes a key with its subkeys and values.
 LONG DeleteTree(Database &db, int64_t id);

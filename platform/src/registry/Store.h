@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "dbvol/DbVolumes.h"
+#include "internal/DeviceDb.h"
 #include "platform/registry.h"
-#include "registry/key_path.h"
-#include "registry/reg_file.h"
-#include "registry/sql.h"
+#include "registry/KeyPath.h"
+#include "registry/RegFile.h"
 
 namespace plat::reg {
+
+// The registry's rows live in a device database.
+using devicedb::Database;
+using devicedb::ErrorFromSqlite;
+using devicedb::Statement;
+using devicedb::Transaction;
 
 constexpr int kRootCount = 4;
 
@@ -74,9 +80,6 @@ public:
 
 private:
     Store();
-    // The volume's unmount: flushes the log into the file and closes; the
-    // next call opens the same file again and the keys handed out stay good.
-    LONG Unmount();
 
     template <typename Work>
     LONG Locked(const KeyRef *key, Work work);
@@ -92,7 +95,6 @@ private:
     // Opens the current device's database when the device changed, and
     // refuses a key of a database no longer in use.
     LONG Attach(const KeyRef *key);
-    LONG CreateSchema();
 
     LONG FindKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key);
     LONG CreateKeyLocked(const KeyRef &base, const std::vector<KeyName> &path, KeyRef *key, bool *created,
@@ -106,6 +108,8 @@ private:
     Database m_db;
     std::string m_path;
     uint64_t m_generation = 0;
+    // Unmounting flushes and closes; the next call opens the same file again
+    // and the keys handed out stay good.
     kernel::DbVolume m_volume;
 };
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "registry/key_path.h"
+#include "registry/KeyPath.h"
 
 namespace plat::reg {
 

@@ -8,6 +8,7 @@
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/TransportStart.h"
+#include "platform/holders.h"
 
 namespace {
 
@@ -21,33 +22,14 @@ bool IsDotEntry(LPCWSTR name)
     return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
 }
 
-// A directory search, closed when it goes out of scope.
-class FolderSearch {
-public:
-    FolderSearch(LPCWSTR pattern, WIN32_FIND_DATAW *data) : m_find(FindFirstFileW(pattern, data)) {}
-    ~FolderSearch()
-    {
-        if (Found())
-            FindClose(m_find);
-    }
-    FolderSearch(const FolderSearch &) = delete;
-    FolderSearch &operator=(const FolderSearch &) = delete;
-
-    bool Found() const { return m_find != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW *data) { return FindNextFileW(m_find, data); }
-
-private:
-    HANDLE m_find;
-};
-
 // The folders directly below folder (which ends with a backslash), each
 // with its trailing backslash.
 std::vector<CString> SubFolders(const CString &folder)
 {
     std::vector<CString> found;
     WIN32_FIND_DATAW data;
-    FolderSearch search(folder + u"*", &data);
-    for (bool more = search.Found(); more; more = search.Next(&data)) {
+    FindHandle search(FindFirstFileW(folder + u"*", &data));
+    for (bool more = bool(search); more; more = FindNextFileW(search.Get(), &data)) {
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDotEntry(data.cFileName))
             found.push_back(folder + data.cFileName + u'\\');
     }

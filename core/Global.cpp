@@ -76,9 +76,6 @@ QVR_Global::QVR_Global()
       m_pMainFrame(nullptr),
       m_pContactHelper(nullptr),
       m_nFormFactoryUsers(0),
-      m_csTransport{},
-      m_csSpare{},
-      m_csContacts{},
       m_pMsgStore(nullptr),
       m_pEventHub(nullptr),
       m_hInstance(nullptr),
@@ -106,18 +103,12 @@ QVR_Global::QVR_Global()
       m_hGestureLib(nullptr),
       m_hPhysicsLib(nullptr)
 {
-    InitializeCriticalSection(&m_csTransport);
-    InitializeCriticalSection(&m_csSpare);
-    InitializeCriticalSection(&m_csContacts);
 }
 
 // The engine instances, resource module, main frame and contact lookup are
 // gone by now: the core global object releases them before destroying this.
 QVR_Global::~QVR_Global()
 {
-    DeleteCriticalSection(&m_csTransport);
-    DeleteCriticalSection(&m_csSpare);
-    DeleteCriticalSection(&m_csContacts);
     UnbindWinINet(*this);
     Release(&m_hCdmaHelper);
     Release(&m_hEngineLib);

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/FileHandle.h"
 #include "core/FileUtils.h"
 #include "core/Global.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "core/ShellDrm.h"
+#include "platform/holders.h"
 #include "platform/shell.h"
 #include "store/MediaTypes.h"
 #include "store/MsgContent.h"
@@ -75,7 +75,7 @@ bool ReadWholeFile(LPCWSTR path, std::string *bytes)
 {
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return false;
     DWORD high = 0;
     const DWORD size = GetFileSize(file.Get(), &high);
@@ -91,7 +91,7 @@ bool ReadWholeFile(LPCWSTR path, std::string *bytes)
 bool WriteWholeFile(LPCWSTR path, std::string_view bytes)
 {
     FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return false;
     DWORD written = 0;
     const DWORD size = static_cast<DWORD>(bytes.size());

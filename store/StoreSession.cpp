@@ -75,17 +75,6 @@ private:
     IMAPIFolder *m_folder;
 };
 
-class LockHolder {
-public:
-    explicit LockHolder(CRITICAL_SECTION *lock) : m_lock(lock) { EnterCriticalSection(m_lock); }
-    ~LockHolder() { LeaveCriticalSection(m_lock); }
-    LockHolder(const LockHolder &) = delete;
-    LockHolder &operator=(const LockHolder &) = delete;
-
-private:
-    CRITICAL_SECTION *m_lock;
-};
-
 // Opens an entry of store and keeps it only when it is of the wanted type.
 IUnknown *OpenTyped(IMsgStore *store, const SBinary &id, ULONG flags, ULONG wantedType)
 {
@@ -405,12 +394,10 @@ CStoreHelper::CStoreHelper(IMsgStore *store) : m_pStore(store), m_folders()
 {
     if (m_pStore)
         m_pStore->AddRef();
-    InitializeCriticalSection(&m_lock);
 }
 
 CStoreHelper::~CStoreHelper()
 {
-    DeleteCriticalSection(&m_lock);
     for (IMAPIFolder *folder : m_folders) {
         if (folder)
             folder->Release();
@@ -544,7 +531,7 @@ BOOL CStoreHelper::CreateFolderForProp(IMAPIFolder **out, ULONG tag, CString nam
 
 HRESULT CStoreHelper::CopyMessages(ULONG fromTag, ENTRYLIST *list, ULONG toTag, ULONG flags)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse from(this, fromTag);
     FolderUse to(this, toTag);
     if (!from.Get() || !to.Get())
@@ -554,7 +541,7 @@ HRESULT CStoreHelper::CopyMessages(ULONG fromTag, ENTRYLIST *list, ULONG toTag, 
 
 HRESULT CStoreHelper::CreateMessage(ULONG tag, IMessage **out)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;
@@ -563,7 +550,7 @@ HRESULT CStoreHelper::CreateMessage(ULONG tag, IMessage **out)
 
 HRESULT CStoreHelper::DeleteMessages(ULONG tag, ENTRYLIST *list)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;
@@ -575,7 +562,7 @@ HRESULT CStoreHelper::GetUnreadCount(ULONG tag, int *out)
     if (!out)
         return E_INVALIDARG;
     *out = 0;
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     // The count never creates the voice-mail folder: no folder, no unread.
     if (tag == PR_MMS_VOICEMAIL_ENTRYID && VoiceMailEnabled()) {
         IMAPIFolder *voiceMail = nullptr;
@@ -590,7 +577,7 @@ HRESULT CStoreHelper::GetUnreadCount(ULONG tag, int *out)
 
 HRESULT CStoreHelper::OpenEntry(ULONG tag, ULONG cb, BYTE *lpb, ULONG *objType, IUnknown **out)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;
@@ -599,7 +586,7 @@ HRESULT CStoreHelper::OpenEntry(ULONG tag, ULONG cb, BYTE *lpb, ULONG *objType, 
 
 HRESULT CStoreHelper::GetContentsTable(ULONG tag, IMAPITable **out)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;

@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "core/Charset.h"
-#include "core/FileHandle.h"
+#include "core/FileUtils.h"
+#include "platform/holders.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool ReadBytes(LPCWSTR path, std::string *bytes, DWORD limit = 0xFFFFFFFF)
 {
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return false;
     DWORD high = 0;
     DWORD size = GetFileSize(file.Get(), &high);
@@ -45,7 +46,7 @@ bool ReadBytes(LPCWSTR path, std::string *bytes, DWORD limit = 0xFFFFFFFF)
 bool WriteBytes(LPCWSTR path, const void *head, DWORD headSize, const void *body, DWORD bodySize)
 {
     FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return false;
     DWORD written = 0;
     if (headSize && (!WriteFile(file.Get(), head, headSize, &written, nullptr) || written != headSize))

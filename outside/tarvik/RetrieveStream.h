@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/holders.h"
 #include "platform/types.h"
 #include "wsp/MmsPdu.h"
 
@@ -37,7 +38,6 @@ private:
     int OpenFile();
     int Write(std::span<const uint8_t> bytes);
     wsp::Bytes Lead() const;
-    void CloseFile();
     void Discard();
 
     std::u16string m_path;
@@ -47,5 +47,5 @@ private:
     std::optional<mms::Pdu> m_fields;
     bool m_multipart = false;
     bool m_notMms = false;
-    HANDLE m_file = nullptr;
+    FileHandle m_file;
 };

@@ -203,6 +203,28 @@ BOOL File_ReadUcs2Text(LPCWSTR path, CString *out, BOOL shortText, BOOL joinLine
     return TRUE;
 }
 
+BOOL File_ReadAll(LPCWSTR path, std::string *bytes, DWORD maxBytes)
+{
+    if (!path || !bytes)
+        return FALSE;
+    FileHandle file(OpenForReading(path));
+    if (!file)
+        return FALSE;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file.Get(), &high);
+    if (size == INVALID_FILE_SIZE || high != 0 || size > maxBytes)
+        return FALSE;
+    std::string whole(size, '\0');
+    for (DWORD done = 0; done < size;) {
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), whole.data() + done, size - done, &read, nullptr) || read == 0)
+            return FALSE;
+        done += read;
+    }
+    bytes->swap(whole);
+    return TRUE;
+}
+
 BOOL Mem_FreePtrArray(WCHAR **array, int count)
 {
     if (!array || count <= 0)

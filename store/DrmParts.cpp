@@ -71,23 +71,6 @@ DWORD UseRight(LPCWSTR path)
     }
 }
 
-bool ReadWholeFile(LPCWSTR path, std::string *bytes)
-{
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file)
-        return false;
-    DWORD high = 0;
-    const DWORD size = GetFileSize(file.Get(), &high);
-    if (size == INVALID_FILE_SIZE || high != 0)
-        return false;
-    bytes->assign(size, '\0');
-    DWORD read = 0;
-    if (size > 0 && (!ReadFile(file.Get(), bytes->data(), size, &read, nullptr) || read != size))
-        return false;
-    return true;
-}
-
 bool WriteWholeFile(LPCWSTR path, std::string_view bytes)
 {
     FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -198,7 +181,7 @@ BOOL Drm_AddContentHeader(LPCWSTR path, int kind)
     if (header.empty() || !path || !DrmSupported())
         return FALSE;
     std::string contents;
-    if (!ReadWholeFile(path, &contents))
+    if (!File_ReadAll(path, &contents))
         return FALSE;
     if (std::string_view(contents).substr(0, header.size()) == header)
         return FALSE;
@@ -217,7 +200,7 @@ BOOL Drm_StripContentHeader(LPCWSTR path, int kind)
     if (header.empty() || !path || !DrmSupported())
         return FALSE;
     std::string contents;
-    if (!ReadWholeFile(path, &contents))
+    if (!File_ReadAll(path, &contents))
         return FALSE;
     std::string_view body(contents);
     if (body.substr(0, header.size()) != header)

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "core/AddressCheck.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "platform/holders.h"
 
 namespace {
 
 constexpr BYTE kMarker = 0xEE;
-constexpr int kSettingTelMatchLength = 130;
 constexpr WCHAR kEmptyName[] = u"\r\n";
 
 bool ReadExactly(const FileHandle &file, void *data, DWORD size)
@@ -105,7 +105,7 @@ int QVR_BlackList::Load()
 
 int QVR_BlackList::Contains(const CString &address)
 {
-    int n = int(Config_GetDword(kSettingTelMatchLength));
+    int n = int(Config_GetDword(SETTING_DWORD_TEL_MATCH_LENGTH));
     bool exact = Addr_IsEmail(address) || address.GetLength() < n;
     for (LIST_NODE *node = m_entries.m_pHead; node; node = node->pNext) {
         auto *entry = static_cast<BLACKLIST_ENTRY *>(node->data);

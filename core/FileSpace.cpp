@@ -6,15 +6,13 @@
 
 #include "core/FileUtils.h"
 #include "core/PathUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/TransportStart.h"
 #include "platform/holders.h"
 
 namespace {
 
-const int kSettingContentsPath = 6;
-const int kSettingTemplatePath = 10;
-const int kSettingReservedSpace = 137;
 const DWORD kVolumeNameChars = 256;
 
 bool IsDotEntry(LPCWSTR name)
@@ -60,7 +58,7 @@ BOOL File_HasFreeSpace(DWORD bytesNeeded)
     ULONGLONG neededKb = bytesNeeded / 1024;
     // Added on the need's side, so a need beyond the free space never wraps
     // round into plenty.
-    return freeKb > neededKb + Config_GetDword(kSettingReservedSpace);
+    return freeKb > neededKb + Config_GetDword(SETTING_DWORD_RESERVED_SPACE);
 }
 
 BOOL File_CheckFreeSpace(DWORD bytesNeeded)
@@ -76,8 +74,8 @@ void File_CleanContentsFolder()
 {
     CString contents;
     CString templates;
-    Config_GetFolder(kSettingContentsPath, &contents);
-    Config_GetFolder(kSettingTemplatePath, &templates);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, &contents);
+    Config_GetFolder(SETTING_FOLDER_TEMPLATES, &templates);
     for (const CString &folder : SubFolders(contents)) {
         if (lstrcmpiW(folder, templates) != 0)
             File_DeleteTree(folder);
@@ -88,7 +86,7 @@ BOOL Path_GetContentTempFolder(CString *out)
 {
     if (!out)
         return FALSE;
-    Config_GetFolder(kSettingContentsPath, out);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, out);
     *out += u"temp\\";
     return Path_CreateDirectoryTree(*out);
 }

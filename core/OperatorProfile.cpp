@@ -7,9 +7,6 @@
 
 namespace {
 
-const int kSettingOperatorBakName = 27;
-const int kSettingCurrentOperator = 30;
-
 const WCHAR kCarrierListKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\CarrierList";
 const WCHAR kProfilesKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\MMSCSetting";
 
@@ -33,7 +30,7 @@ CString CarrierKey(const CString &operatorName)
 // last one made current.
 void SelectExistingProfile(CMm1Config *config, const CString &operatorName)
 {
-    CString bak = ReadSetting(kSettingOperatorBakName);
+    CString bak = ReadSetting(SETTING_STRING_OPERATOR_BAK_NAME);
     if (!bak.IsEmpty() && lstrcmpiW(bak, operatorName) == 0)
         return;
     int count = Mm1Config_GetProfileCount();
@@ -43,7 +40,7 @@ void SelectExistingProfile(CMm1Config *config, const CString &operatorName)
         config->GetProfileName(&name);
         if (lstrcmpiW(name, operatorName) == 0) {
             config->SaveProfile(1);
-            Config_SetString(kSettingOperatorBakName, operatorName, FALSE);
+            Config_SetString(SETTING_STRING_OPERATOR_BAK_NAME, operatorName, FALSE);
             return;
         }
         config->Clear();
@@ -80,7 +77,7 @@ void CreateProfile(CMm1Config *config, const CString &operatorName, const Carrie
     config->m_config.network = defaults.m_config.network;
 
     config->SaveProfile(1);
-    Config_SetString(kSettingOperatorBakName, operatorName, FALSE);
+    Config_SetString(SETTING_STRING_OPERATOR_BAK_NAME, operatorName, FALSE);
     config->Clear();
 }
 
@@ -102,7 +99,7 @@ BOOL Config_ReadCarrierEntry(const CString &operatorName, CString *name, CString
 
 BOOL Config_SelectOperatorMmscProfile()
 {
-    CString operatorName = ReadSetting(kSettingCurrentOperator);
+    CString operatorName = ReadSetting(SETTING_STRING_CURRENT_OPERATOR);
     if (operatorName.IsEmpty() || !Reg_FindSubkey(kCarrierListKey, operatorName, HKEY_LOCAL_MACHINE))
         return FALSE;
     // Values the entry lacks are taken as empty or as their defaults.

@@ -3,15 +3,12 @@
 #include <new>
 
 #include "core/Global.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "store/DrmParts.h"
 #include "store/MediaTypes.h"
 
 namespace {
-
-constexpr int kSettingSupportDrm = 97;      // IsSupportDrm
-constexpr int kSettingVideoDecPath = 13;    // a folder setting
-constexpr int kSettingAudioDecPath = 14;    // a folder setting
 
 typedef ULONG_PTR (*PFN_CREATE)();
 typedef int (*PFN_INIT)(ULONG_PTR instance, LPCWSTR folder, HINSTANCE module, ENGINE_CALLBACKS *callbacks);
@@ -33,7 +30,7 @@ T Entry(LPCWSTR name) {
 }
 
 BOOL DrmSupported() {
-    return Config_GetDword(kSettingSupportDrm) != 0;
+    return Config_GetDword(SETTING_DWORD_IS_SUPPORT_DRM) != 0;
 }
 
 DWORD TypeFromExtension(LPCWSTR path, BOOL onlySupported) {
@@ -170,15 +167,15 @@ int QVR_VideoEngine::GetVideoInfo(LPCWSTR path, int *width, int *height, int *du
 }
 
 QVR_AudioEngine *QVR_Global::InitAudioInstance() {
-    return InitInstance(&QVR_Global::m_pAudioEngine, kSettingAudioDecPath, false);
+    return InitInstance(&QVR_Global::m_pAudioEngine, SETTING_FOLDER_AUDIO_DECODER, false);
 }
 
 QVR_AudioEngine *QVR_Global::InitAudioNotifyInstance() {
-    return InitInstance(&QVR_Global::m_pAudioNotifyEngine, kSettingAudioDecPath, false);
+    return InitInstance(&QVR_Global::m_pAudioNotifyEngine, SETTING_FOLDER_AUDIO_DECODER, false);
 }
 
 QVR_VideoEngine *QVR_Global::InitVideoInstance() {
-    return InitInstance(&QVR_Global::m_pVideoEngine, kSettingVideoDecPath, true);
+    return InitInstance(&QVR_Global::m_pVideoEngine, SETTING_FOLDER_VIDEO_DECODER, true);
 }
 
 BOOL QVR_Global::UninitAudioInstance() {

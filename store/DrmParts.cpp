@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kSupportDrmId = 97;   // IsSupportDrm
-
 constexpr char kMessageHeader[] = "Content-Type: application/vnd.oma.drm.message";
 constexpr char kContentHeader[] = "Content-Type: application/vnd.oma.drm.content";
 constexpr char kMessageType[] = "application/vnd.oma.drm.message";
@@ -31,7 +29,7 @@ std::mutex g_consumeLock;
 
 bool DrmSupported()
 {
-    return Config_GetDword(kSupportDrmId) != 0;
+    return Config_GetDword(SETTING_DWORD_IS_SUPPORT_DRM) != 0;
 }
 
 bool IsProtected(LPCWSTR path)

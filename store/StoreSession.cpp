@@ -6,20 +6,15 @@
 
 #include "core/Global.h"
 #include "core/RegUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/XmlDom.h"
 
 namespace {
 
-const int kSettingMmsClassName = 8;
-const int kSettingVoiceMailClassName = 37;
-const int kSettingVidraClassName = 42;
-const int kSettingCharacterXmlPath = 48;
-const int kSettingIsVoiceMailTypeValid = 197;
 const int kMaxName = 260;
 // Setting CreateMessageFolder, read by bits: the system's own new-message
 // box and report box.
-const int kSettingBitsCreateMessageFolder = 3;
 const DWORD kCreateNewBox = 0x1;
 const DWORD kCreateReportBox = 0x2;
 
@@ -98,7 +93,7 @@ BOOL ReadStoreEntryId(IMsgStore *store, ULONG tag, SBinary *out)
 
 bool VoiceMailEnabled()
 {
-    return Config_GetDword(kSettingIsVoiceMailTypeValid) != 0;
+    return Config_GetDword(SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID) != 0;
 }
 
 ULONG CustomFolderTag(long index)
@@ -111,7 +106,7 @@ bool ReadCustomFolderNames(CString names[], long maxNames, long *count)
 {
     *count = 0;
     CString path;
-    Config_GetString(kSettingCharacterXmlPath, &path, kMaxName);
+    Config_GetString(SETTING_STRING_CHARACTER_XML_PATH, &path, kMaxName);
     if (path.IsEmpty() || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         return false;
     CXmlDom dom;
@@ -319,9 +314,9 @@ BOOL Msg_IsOwnMessageClass(IMessage *message)
     if (!messageClass.Read(message, PR_MESSAGE_CLASS) || !messageClass->Value.lpszW)
         return FALSE;
     CString mms, voiceMail, video;
-    Config_GetString(kSettingMmsClassName, &mms, kMaxName);
-    Config_GetString(kSettingVoiceMailClassName, &voiceMail, kMaxName);
-    Config_GetString(kSettingVidraClassName, &video, kMaxName);
+    Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &mms, kMaxName);
+    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceMail, kMaxName);
+    Config_GetString(SETTING_STRING_VIDRA_CLASS_NAME, &video, kMaxName);
     const CString candidates[] = {video, mms + u".DR", mms + u".RR", mms + u".NT", mms, voiceMail};
     // An unset class setting names no class, not the empty one.
     for (const CString &candidate : candidates) {
@@ -336,7 +331,7 @@ BOOL Inbox_SwitchToMmsFolder(BOOL reportBox, DWORD tag)
     if (tag == 0) {
         const DWORD ownFolderBit = reportBox ? kCreateReportBox : kCreateNewBox;
         const ULONG ownFolder = reportBox ? PR_MMS_REPORTBOX_ENTRYID : PR_MMS_NEWBOX_ENTRYID;
-        tag = Config_TestSettingBits(kSettingBitsCreateMessageFolder, ownFolderBit) ? ownFolder : PR_STORE_INBOX_ENTRYID;
+        tag = Config_TestSettingBits(SETTING_BITS_CREATE_MESSAGE_FOLDER, ownFolderBit) ? ownFolder : PR_STORE_INBOX_ENTRYID;
     }
     SBinary id = {};
     if (!Store_GetEntryIdProp(tag, &id))

@@ -7,27 +7,12 @@
 #include "core/ContactFinder.h"
 #include "core/FileUtils.h"
 #include "core/OwnNumber.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
 
 constexpr WCHAR kSeparator = u';';
-constexpr int kSettingRemoveCountryCode = 103;
-constexpr int kSettingTelMatchLength = 130;
-constexpr int kSettingAlphaTagDisplayText = 18;
-constexpr int kSettingCountryCode = 23;
-constexpr int kSettingCdmaMdn = 24;
-constexpr int kSettingIsPextonVersion = 193;
-constexpr int kSettingIsSupportTollan = 201;
-
-// The two MDN header values of each edition.
-struct MdnSettings {
-    int first;
-    int second;
-};
-constexpr MdnSettings kTollanMdn = {49, 50};
-constexpr MdnSettings kPextonMdn = {44, 52};
-constexpr MdnSettings kStandardMdn = {28, 51};
 
 // Looked up in this order, the first code found in the number winning; the
 // order matters where one code begins another (886 before 86).
@@ -146,15 +131,6 @@ CString CleanNumber(const CString &entry)
     return entry;
 }
 
-MdnSettings EditionMdn()
-{
-    if (Config_GetDword(kSettingIsSupportTollan))
-        return kTollanMdn;
-    if (Config_GetDword(kSettingIsPextonVersion))
-        return kPextonMdn;
-    return kStandardMdn;
-}
-
 // The three lists of a split recipient list, each entry followed by ';'.
 struct RecipientLists {
     CString addresses;
@@ -266,10 +242,10 @@ void Addr_GetMatchKey(CString *address)
         address->Delete(address->GetLength() - 1);
     if (Addr_IsValidEmail(*address, TRUE, -1, -1))
         return;
-    if (Config_GetDword(kSettingRemoveCountryCode))
+    if (Config_GetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE))
         Addr_StripCountryCode(address);
     // A match length of 0 would make every number equal to every other.
-    DWORD keep = Config_GetDword(kSettingTelMatchLength);
+    DWORD keep = Config_GetDword(SETTING_DWORD_TEL_MATCH_LENGTH);
     if (keep > 0 && DWORD(address->GetLength()) > keep)
         *address = address->Right(int(keep));
 }
@@ -356,11 +332,11 @@ BOOL Config_GetAlphaTag(CString *tag, CString *displayText)
         return FALSE;
     if (tag) {
         Config_GetOwnAlphaTag(tag);
-        if (Config_GetDword(kSettingRemoveCountryCode))
+        if (Config_GetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE))
             Addr_StripCountryCode(tag);
     }
     if (displayText)
-        *displayText = ReadString(kSettingAlphaTagDisplayText);
+        *displayText = ReadString(SETTING_STRING_ALPHA_TAG_DISPLAY_TEXT);
     return TRUE;
 }
 
@@ -484,16 +460,16 @@ void Addr_GetOwnNumberSetMdn(CString *out, BOOL withPlus)
     out->Empty();
     Sms_GetOwnNumber(out);
     if (out->IsEmpty())
-        *out = ReadString(kSettingCdmaMdn);
+        *out = ReadString(SETTING_STRING_CDMA_MDN);
     if (out->IsEmpty())
         return;
-    CString countryCode = ReadString(kSettingCountryCode);
+    CString countryCode = ReadString(SETTING_STRING_COUNTRY_CODE);
     int codeLength = countryCode.GetLength();
     if (codeLength < out->GetLength() && !SameText(out->Left(codeLength), countryCode))
         *out = countryCode + *out;
     CString mdn = *out;
     mdn.Replace(u"+", u"");
-    MdnSettings edition = EditionMdn();
+    MDN_HEADER_SETTINGS edition = Config_GetMdnHeaderSettings();
     Config_SetString(edition.first, mdn, TRUE);
     Config_SetString(edition.second, mdn, TRUE);
     if (withPlus && (*out)[0] != u'+')
@@ -538,7 +514,7 @@ void Addr_GetDisplayString(CString address, CString *out)
     if (!out)
         return;
     out->Empty();
-    if (Config_GetDword(kSettingRemoveCountryCode))
+    if (Config_GetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE))
         Addr_StripCountryCode(&address);
     Addr_ShowAlphaTag(&address);
     Addr_FormatWithContactNames(address, out, FALSE, FALSE);

@@ -3,18 +3,15 @@
 #include <algorithm>
 
 #include "core/Address.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
 
-constexpr int kSettingMaxEmailChars = 143;
-constexpr int kSettingMinEmailChars = 144;
 constexpr int kMinEmailFloor = 5;
 constexpr int kMaxEmailCeiling = 312;
 constexpr int kMaxLocalPart = 64;
 constexpr int kMaxDomainPart = 255;
-constexpr int kSettingMaxPhoneChars = 140;
-constexpr int kSettingMinPhoneChars = 141;
 constexpr int kMinPhoneFloor = 2;
 constexpr int kMaxPhoneCeiling = 200;
 constexpr int kMinInternationalLength = 5;
@@ -22,9 +19,9 @@ constexpr int kMinInternationalLength = 5;
 bool LengthsFit(LPCWSTR text, int length, int minLen, int maxLen)
 {
     if (minLen == -1)
-        minLen = int(std::max<DWORD>(Config_GetDword(kSettingMinEmailChars), kMinEmailFloor));
+        minLen = int(std::max<DWORD>(Config_GetDword(SETTING_DWORD_MIN_EMAIL_CHARS), kMinEmailFloor));
     if (maxLen == -1)
-        maxLen = int(std::min<DWORD>(Config_GetDword(kSettingMaxEmailChars), kMaxEmailCeiling));
+        maxLen = int(std::min<DWORD>(Config_GetDword(SETTING_DWORD_MAX_EMAIL_CHARS), kMaxEmailCeiling));
     if (length < minLen || length > maxLen)
         return false;
     int at = 0;
@@ -67,9 +64,9 @@ int ScanSeparators(LPCWSTR text, int length, bool testCharacters)
 bool PhoneLengthFits(int length, int minLen, int maxLen)
 {
     if (minLen == -1)
-        minLen = int(std::max<DWORD>(Config_GetDword(kSettingMinPhoneChars), kMinPhoneFloor));
+        minLen = int(std::max<DWORD>(Config_GetDword(SETTING_DWORD_MIN_PHONE_CHARS), kMinPhoneFloor));
     if (maxLen == -1)
-        maxLen = int(std::min<DWORD>(Config_GetDword(kSettingMaxPhoneChars), kMaxPhoneCeiling));
+        maxLen = int(std::min<DWORD>(Config_GetDword(SETTING_DWORD_MAX_PHONE_CHARS), kMaxPhoneCeiling));
     return length >= minLen && length <= maxLen;
 }
 

@@ -4,74 +4,50 @@
 #include <vector>
 
 #include "core/AddressCheck.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
+#include "platform/holders.h"
 
 namespace {
 
 constexpr BYTE kMarker = 0xEE;
-constexpr int kSettingTelMatchLength = 130;
 constexpr WCHAR kEmptyName[] = u"\r\n";
 
-class File {
-public:
-    explicit File(HANDLE handle) : m_handle(handle) {}
-    ~File()
-    {
-        if (Ok())
-            CloseHandle(m_handle);
-    }
-    File(const File &) = delete;
-    File &operator=(const File &) = delete;
+bool ReadExactly(const FileHandle &file, void *data, DWORD size)
+{
+    DWORD got = 0;
+    return ReadFile(file.Get(), data, size, &got, nullptr) && got == size;
+}
 
-    bool Ok() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-    // Closes now; false when closing failed.
-    bool Close()
-    {
-        HANDLE handle = m_handle;
-        m_handle = INVALID_HANDLE_VALUE;
-        return CloseHandle(handle) != FALSE;
-    }
-
-    // Exactly size bytes; the count read in *got.
-    bool Read(void *data, DWORD size, DWORD *got) const
-    {
-        *got = 0;
-        return ReadFile(m_handle, data, size, got, nullptr) && *got == size;
-    }
-    bool Write(const void *data, DWORD size) const
-    {
-        DWORD written = 0;
-        return WriteFile(m_handle, data, size, &written, nullptr) && written == size;
-    }
-
-private:
-    HANDLE m_handle;
-};
+bool WriteExactly(const FileHandle &file, const void *data, DWORD size)
+{
+    DWORD written = 0;
+    return WriteFile(file.Get(), data, size, &written, nullptr) && written == size;
+}
 
 // One counted UTF-16 text of an entry; false when it could not be read in
 // full or would run past the end of the file.
-bool ReadText(const File &file, DWORD left, CString *out, DWORD *consumed)
+bool ReadText(const FileHandle &file, DWORD left, CString *out, DWORD *consumed)
 {
     DWORD count = 0;
-    DWORD got = 0;
-    if (left < sizeof count || !file.Read(&count, sizeof count, &got))
+    if (left < sizeof count || !ReadExactly(file, &count, sizeof count))
         return false;
     left -= sizeof count;
     if (count > left / sizeof(WCHAR))
         return false;
     std::vector<WCHAR> text(size_t(count) + 1, 0);
-    if (count && !file.Read(text.data(), count * DWORD(sizeof(WCHAR)), &got))
+    if (count && !ReadExactly(file, text.data(), count * DWORD(sizeof(WCHAR))))
         return false;
     *out = text.data();  // up to the first NUL, as the text reads
     *consumed = DWORD(sizeof count) + count * DWORD(sizeof(WCHAR));
     return true;
 }
 
-bool WriteText(const File &file, const CString &text)
+bool WriteText(const FileHandle &file, const CString &text)
 {
     DWORD count = DWORD(text.GetLength());
-    return file.Write(&count, sizeof count) && file.Write(static_cast<LPCWSTR>(text), count * DWORD(sizeof(WCHAR)));
+    return WriteExactly(file, &count, sizeof count) &&
+           WriteExactly(file, static_cast<LPCWSTR>(text), count * DWORD(sizeof(WCHAR)));
 }
 
 // Case-sensitive, whole text.
@@ -100,14 +76,13 @@ int QVR_BlackList::Load()
 {
     if (m_strPath.IsEmpty())
         return 0;
-    File file(CreateFileW(m_strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr));
-    if (!file.Ok())
+    FileHandle file(CreateFileW(m_strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return 0;
     DWORD size = GetFileSize(file.Get(), nullptr);
     BYTE marker = 0;
-    DWORD got = 0;
-    if (size == INVALID_FILE_SIZE || !file.Read(&marker, 1, &got) || marker != kMarker)
+    if (size == INVALID_FILE_SIZE || !ReadExactly(file, &marker, 1) || marker != kMarker)
         return 0;
     DWORD consumed = 1;
     while (consumed < size) {
@@ -130,7 +105,7 @@ int QVR_BlackList::Load()
 
 int QVR_BlackList::Contains(const CString &address)
 {
-    int n = int(Config_GetDword(kSettingTelMatchLength));
+    int n = int(Config_GetDword(SETTING_DWORD_TEL_MATCH_LENGTH));
     bool exact = Addr_IsEmail(address) || address.GetLength() < n;
     for (LIST_NODE *node = m_entries.m_pHead; node; node = node->pNext) {
         auto *entry = static_cast<BLACKLIST_ENTRY *>(node->data);
@@ -167,11 +142,11 @@ int QVR_BlackList::Save()
     CString temporary = m_strPath + u".new";
     bool written;
     {
-        File file(CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.Ok())
+        FileHandle file(CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
             return 0;
-        written = file.Write(&kMarker, 1);
+        written = WriteExactly(file, &kMarker, 1);
         for (LIST_NODE *node = m_entries.m_pHead; written && node; node = node->pNext) {
             auto *entry = static_cast<BLACKLIST_ENTRY *>(node->data);
             if (entry->address.IsEmpty())

@@ -6,28 +6,10 @@
 #include "core/MessageTime.h"
 #include "core/Network.h"
 #include "core/OwnNumber.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
-
-constexpr int kSettingEnableCdmaTimeStamp = 105;
-constexpr int kSettingCdmaTime = 138;
-constexpr int kSettingIsSupportCdma = 192;
-constexpr int kSettingIsPextonVersion = 193;
-constexpr int kSettingIsSupportTollan = 201;
-constexpr int kSettingMultiNetworkFlag = 202;
-constexpr int kSettingCountryCode = 23;  // a string setting
-constexpr int kSettingCdmaMdn = 24;      // a string setting
-
-// The MDN carrier header of each edition, in the first header set and in the
-// second one that a phone serving two networks uses.
-struct MdnHeader {
-    int first;
-    int second;
-};
-constexpr MdnHeader kTollanMdn = {49, 50};
-constexpr MdnHeader kPextonMdn = {44, 52};
-constexpr MdnHeader kNvxMdn = {28, 51};
 
 // The library's entry points, found by ordinal.
 constexpr WORD kOrdinalGetServiceError = 2;
@@ -47,7 +29,7 @@ std::atomic<bool> g_mdnWritten{false};
 
 bool CdmaTimeStampsApply(CMsgProps *props)
 {
-    return Config_GetDword(kSettingEnableCdmaTimeStamp) && Net_UsesCdmaRules(props);
+    return Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP) && Net_UsesCdmaRules(props);
 }
 
 template <typename Fn>
@@ -72,7 +54,7 @@ LONGLONG ZoneHours(WORD field)
 void PrefixCountryCode(CString *number)
 {
     CString code;
-    Config_GetString(kSettingCountryCode, &code, Config_StringCapacity(kSettingCountryCode));
+    Config_GetString(SETTING_STRING_COUNTRY_CODE, &code, Config_StringCapacity(SETTING_STRING_COUNTRY_CODE));
     int length = code.GetLength();
     if (number->GetLength() > length && wcsncmp(*number, code, size_t(length)) != 0)
         *number = code + *number;
@@ -80,10 +62,8 @@ void PrefixCountryCode(CString *number)
 
 int MdnHeaderSetting()
 {
-    MdnHeader edition = Config_GetDword(kSettingIsSupportTollan)   ? kTollanMdn
-                        : Config_GetDword(kSettingIsPextonVersion) ? kPextonMdn
-                                                                   : kNvxMdn;
-    return Config_GetDword(kSettingMultiNetworkFlag) == 1 ? edition.second : edition.first;
+    MDN_HEADER_SETTINGS edition = Config_GetMdnHeaderSettings();
+    return Config_GetDword(SETTING_DWORD_MULTI_NETWORK_FLAG) == 1 ? edition.second : edition.first;
 }
 
 // The system's error number of a service error the network reports.
@@ -101,7 +81,7 @@ int ServiceErrorNumber(int kind, int code)
 int Time_GetCdmaNetworkTime()
 {
     // With CdmaTime set the callers stamp messages with the device clock.
-    if (!CdmaTimeStampsApply(nullptr) || Config_GetDword(kSettingCdmaTime))
+    if (!CdmaTimeStampsApply(nullptr) || Config_GetDword(SETTING_DWORD_CDMA_TIME))
         return kNoNetworkTime;
     HINSTANCE library = QVR_Global::GetCdmaDll();
     if (!library)
@@ -123,7 +103,7 @@ ULONGLONG Time_ApplyCdmaZoneOffset(ULONGLONG *time, BOOL toLocal, CMsgProps *pro
         return CDMA_NO_TIME;
     if (!CdmaTimeStampsApply(props))
         return *time;
-    if (Config_GetDword(kSettingCdmaTime)) {
+    if (Config_GetDword(SETTING_DWORD_CDMA_TIME)) {
         ShiftByDeviceZone(time, toLocal);
         return *time;
     }
@@ -148,11 +128,11 @@ CString *Addr_GetOwnCdmaNumber(CString *out, BOOL withPlus)
     if (!out)
         return out;
     out->Empty();
-    if (!CdmaTimeStampsApply(nullptr) || Config_GetDword(kSettingCdmaTime) == DWORD(-1))
+    if (!CdmaTimeStampsApply(nullptr) || Config_GetDword(SETTING_DWORD_CDMA_TIME) == DWORD(-1))
         return out;
     Sms_GetOwnNumber(out);
     if (out->IsEmpty())
-        Config_GetString(kSettingCdmaMdn, out, Config_StringCapacity(kSettingCdmaMdn));
+        Config_GetString(SETTING_STRING_CDMA_MDN, out, Config_StringCapacity(SETTING_STRING_CDMA_MDN));
     if (out->IsEmpty())
         return out;
     PrefixCountryCode(out);
@@ -165,7 +145,7 @@ CString *Addr_GetOwnCdmaNumber(CString *out, BOOL withPlus)
 
 int Cdma_GetServiceError()
 {
-    if (!Config_GetDword(kSettingIsSupportCdma) || !Net_UsesCdmaRules(nullptr))
+    if (!Config_GetDword(SETTING_DWORD_IS_SUPPORT_CDMA) || !Net_UsesCdmaRules(nullptr))
         return kNoServiceError;
     // Loading the library makes the process singleton that keeps it.
     HINSTANCE library = QVR_Global::GetCdmaDll();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
+#include <string>
+
+#include "core/FileUtils.h"
 
 namespace {
 
@@ -199,51 +201,6 @@ void SkipMark(const BYTE **bytes, int *count, const BYTE *mark, int markLength)
         return;
     *bytes += markLength;
     *count -= markLength;
-}
-
-// An open device file, closed when it goes out of scope.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(LPCWSTR path)
-        : m_handle(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
-    ~ReadOnlyFile()
-    {
-        if (IsOpen())
-            CloseHandle(m_handle);
-    }
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
-
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-    // The whole file with a NUL after it, or null.
-    std::unique_ptr<BYTE[]> ReadAll(int *count) const
-    {
-        DWORD high = 0;
-        DWORD size = GetFileSize(m_handle, &high);
-        if (size == INVALID_FILE_SIZE || high != 0 || size >= static_cast<DWORD>(INT32_MAX))
-            return nullptr;
-        std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[size + 1]);
-        if (!bytes)
-            return nullptr;
-        DWORD read = 0;
-        if (size > 0 && (!ReadFile(m_handle, bytes.get(), size, &read, nullptr) || read != size))
-            return nullptr;
-        bytes[size] = 0;
-        *count = static_cast<int>(size);
-        return bytes;
-    }
-
-private:
-    HANDLE m_handle;
-};
-
-std::unique_ptr<BYTE[]> ReadWholeFile(LPCWSTR path, int *count)
-{
-    ReadOnlyFile file(path);
-    return file.IsOpen() ? file.ReadAll(count) : nullptr;
 }
 
 }  // namespace
@@ -476,9 +433,9 @@ int Text_LoadFile(CString *out, LPCWSTR path, int code)
 {
     if (!path)
         return 0;
-    int count = 0;
-    std::unique_ptr<BYTE[]> bytes = ReadWholeFile(path, &count);
-    if (!bytes)
+    // The decoders count bytes in an int.
+    std::string bytes;
+    if (!File_ReadAll(path, &bytes, INT32_MAX - 1))
         return 0;
-    return Text_DecodeBytes(out, bytes.get(), count, &code);
+    return Text_DecodeBytes(out, reinterpret_cast<const BYTE *>(bytes.c_str()), int(bytes.size()), &code);
 }

@@ -24,7 +24,7 @@ Text View(const CString &text)
 CString ReadList()
 {
     CString list;
-    Config_GetString(CONFIG_STRING_CLIENT_LIST, &list, CONFIG_CLIENT_LIST_CHARS);
+    Config_GetString(SETTING_STRING_CLIENT_LIST, &list, CONFIG_CLIENT_LIST_CHARS);
     return list;
 }
 
@@ -115,7 +115,7 @@ BOOL Config_RegisterClient(const CString &dllPath, const CString &appId)
     grown.append(View(dllPath)).append(u":").append(View(appId)).append(u";");
     if (grown.size() > kMaxListLength)
         return FALSE;
-    Config_SetString(CONFIG_STRING_CLIENT_LIST, ToCString(grown), TRUE);
+    Config_SetString(SETTING_STRING_CLIENT_LIST, ToCString(grown), TRUE);
     return TRUE;
 }
 
@@ -132,6 +132,6 @@ BOOL Config_UnregisterClient(const CString &appId)
     if (kept.empty())
         Reg_DeleteValue(kListKey, kListValue, TRUE, HKEY_LOCAL_MACHINE);
     else
-        Config_SetString(CONFIG_STRING_CLIENT_LIST, ToCString(kept), TRUE);
+        Config_SetString(SETTING_STRING_CLIENT_LIST, ToCString(kept), TRUE);
     return TRUE;
 }

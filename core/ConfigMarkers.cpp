@@ -1,5 +1,6 @@
 #include "core/ConfigMarkers.h"
 
+#include "core/OwnNumber.h"
 #include "core/RegUtils.h"
 #include "core/Settings.h"
 #include "core/SettingsTables.h"
@@ -9,21 +10,6 @@ namespace {
 constexpr WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 constexpr WCHAR kIpcMarker[] = u"Velmora_IPC_Name";
 constexpr DWORD kReplyRequest = 4096;
-
-constexpr int kSettingIsPextonVersion = 193;
-constexpr int kSettingIsSupportTollan = 201;
-// The MDN header of each edition in the first header set (string settings).
-// The second set carries the CDMA network's own number and stays.
-constexpr int kTollanMdn = 49;
-constexpr int kPextonMdn = 44;
-constexpr int kNvxMdn = 28;
-
-int EditionMdnHeader()
-{
-    if (Config_GetDword(kSettingIsSupportTollan))
-        return kTollanMdn;
-    return Config_GetDword(kSettingIsPextonVersion) ? kPextonMdn : kNvxMdn;
-}
 
 }  // namespace
 
@@ -35,7 +21,8 @@ BOOL Config_SetIpcMarker()
 
 BOOL Config_RemoveMdnHeader()
 {
-    const SETTING_STRING *header = Setting_FindString(EditionMdnHeader());
+    // The second header set carries the CDMA network's own number and stays.
+    const SETTING_STRING *header = Setting_FindString(Config_GetMdnHeaderSettings().first);
     if (!header)
         return FALSE;
     return Reg_DeleteValue(header->keyPath, header->valueName, TRUE, header->root);

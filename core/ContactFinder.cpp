@@ -4,6 +4,7 @@
 #include "core/AddressCheck.h"
 #include "core/Global.h"
 #include "platform/comref.h"
+#include "platform/holders.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ void ReadContact(IContact *contact, CONTACT_INFO *out)
     if (SUCCEEDED(contact->get_Oid(&oid)))
         out->oid = oid;
 }
-
-// Holds QVR_Global::m_csContacts for its lifetime.
-class ContactsLock {
-public:
-    explicit ContactsLock(QVR_Global *global) : m_cs(&global->m_csContacts) { EnterCriticalSection(m_cs); }
-    ~ContactsLock() { LeaveCriticalSection(m_cs); }
-    ContactsLock(const ContactsLock &) = delete;
-    ContactsLock &operator=(const ContactsLock &) = delete;
-
-private:
-    LPCRITICAL_SECTION m_cs;
-};
 
 typedef BOOL (CContactFinder::*FinderCall)(LPCWSTR, CONTACT_INFO *);
 
@@ -185,7 +174,7 @@ BOOL Contact_Lookup(LPCWSTR address, int kind, CONTACT_INFO *info)
     QVR_Global *global = QVR_Global::GetGlobal();
     if (!find || !global)
         return FALSE;
-    ContactsLock lock(global);
+    CriticalSectionLock lock(&global->m_csContacts);
     CContactFinder *finder = global->m_pContactHelper;
     if (!finder)
         return FALSE;

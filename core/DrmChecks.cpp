@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kSupportDrmId = 97;   // IsSupportDrm
 
 // The request is written by one thread and read by the engine's and the
 // picture loaders' threads; the lock keeps every reader from a half record.
@@ -57,7 +56,7 @@ DRM_CONSUME ReadConsumeRecord()
 
 BOOL Drm_IsSupported()
 {
-    return Config_GetDword(kSupportDrmId) != 0;
+    return Config_GetDword(SETTING_DWORD_IS_SUPPORT_DRM) != 0;
 }
 
 int Drm_CheckFile(LPCWSTR path, BOOL withUi, HWND owner)

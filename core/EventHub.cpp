@@ -1,12 +1,10 @@
 #include "core/EventHub.h"
 
 #include "core/RegUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
-
-const int kSettingJudge3GMethod = 205;
-const int kSettingThreeGIndicator = 206;
 
 // Bit 0 of the hub's state stands for "a data connection exists"; the high
 // half of the status (the call among it) is left to the notifications.
@@ -60,8 +58,8 @@ DWORD NetState_GetConnectionCount()
 
 BOOL NetState_IsCamped3G()
 {
-    if (Config_GetDword(kSettingJudge3GMethod) != 0)
-        return Config_GetDword(kSettingThreeGIndicator) == 1;
+    if (Config_GetDword(SETTING_DWORD_JUDGE_3G_METHOD) != 0)
+        return Config_GetDword(SETTING_DWORD_3G_INDICATOR) == 1;
     DWORD csaf = ReadMachineDword(RSSI_STATE_KEY, RSSI_CSAF_VALUE);
     return csaf == RSSI_CSAF_3G_ALT || csaf == RSSI_CSAF_3G;
 }

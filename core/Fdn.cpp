@@ -3,19 +3,15 @@
 #include <algorithm>
 
 #include "core/AddressCheck.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
 
-constexpr int kSettingTelMatchLength = 130;
-constexpr int kSettingSupportFdn = 165;
-constexpr int kSettingFdnEmulator = 166;
-constexpr int kSettingFdnTestCount = 169;
-
 // Compares stored fixed-dialling numbers with one recipient number.
 class FdnMatcher {
 public:
-    explicit FdnMatcher(const CString &number) : m_number(number), m_length(Config_GetDword(kSettingTelMatchLength)) {}
+    explicit FdnMatcher(const CString &number) : m_number(number), m_length(Config_GetDword(SETTING_DWORD_TEL_MATCH_LENGTH)) {}
 
     BOOL Matches(CString stored) const
     {
@@ -59,7 +55,7 @@ BOOL AllowedBySim(const FdnMatcher &matcher, HSIM sim)
 // one could hold.
 BOOL AllowedByEmulator(const FdnMatcher &matcher)
 {
-    int count = int(Config_GetDword(kSettingFdnTestCount));
+    int count = int(Config_GetDword(SETTING_DWORD_FDN_TEST_COUNT));
     if (count < 0)
         return TRUE;
     count = std::min(count, int(SIM_MAX_PHONEBOOK_ENTRIES));
@@ -112,7 +108,7 @@ BOOL AllListsAllowed(const CString &to, const CString &cc, const CString &bcc, H
 BOOL Addr_IsAllowedByFdn(CString number, HSIM sim)
 {
     FdnMatcher matcher(number);
-    if (Config_GetDword(kSettingFdnEmulator))
+    if (Config_GetDword(SETTING_DWORD_FDN_EMULATOR))
         return AllowedByEmulator(matcher);
     return AllowedBySim(matcher, sim);
 }
@@ -133,9 +129,9 @@ BOOL Addr_IsListAllowedByFdn(CString list, HSIM sim)
 
 BOOL Addr_CheckFdnRecipients(const CString &to, const CString &cc, const CString &bcc)
 {
-    if (!Config_GetDword(kSettingSupportFdn))
+    if (!Config_GetDword(SETTING_DWORD_SUPPORT_FDN))
         return TRUE;
-    if (Config_GetDword(kSettingFdnEmulator))
+    if (Config_GetDword(SETTING_DWORD_FDN_EMULATOR))
         return AllListsAllowed(to, cc, bcc, nullptr);
     SimSession session;
     if (!session.Handle() || !FixedDiallingActive(session.Handle()))

@@ -6,14 +6,13 @@
 
 #include "core/FileUtils.h"
 #include "core/PathUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/TransportStart.h"
+#include "platform/holders.h"
 
 namespace {
 
-const int kSettingContentsPath = 6;
-const int kSettingTemplatePath = 10;
-const int kSettingReservedSpace = 137;
 const DWORD kVolumeNameChars = 256;
 
 bool IsDotEntry(LPCWSTR name)
@@ -21,33 +20,14 @@ bool IsDotEntry(LPCWSTR name)
     return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
 }
 
-// A directory search, closed when it goes out of scope.
-class FolderSearch {
-public:
-    FolderSearch(LPCWSTR pattern, WIN32_FIND_DATAW *data) : m_find(FindFirstFileW(pattern, data)) {}
-    ~FolderSearch()
-    {
-        if (Found())
-            FindClose(m_find);
-    }
-    FolderSearch(const FolderSearch &) = delete;
-    FolderSearch &operator=(const FolderSearch &) = delete;
-
-    bool Found() const { return m_find != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW *data) { return FindNextFileW(m_find, data); }
-
-private:
-    HANDLE m_find;
-};
-
 // The folders directly below folder (which ends with a backslash), each
 // with its trailing backslash.
 std::vector<CString> SubFolders(const CString &folder)
 {
     std::vector<CString> found;
     WIN32_FIND_DATAW data;
-    FolderSearch search(folder + u"*", &data);
-    for (bool more = search.Found(); more; more = search.Next(&data)) {
+    FindHandle search(FindFirstFileW(folder + u"*", &data));
+    for (bool more = bool(search); more; more = FindNextFileW(search.Get(), &data)) {
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDotEntry(data.cFileName))
             found.push_back(folder + data.cFileName + u'\\');
     }
@@ -78,7 +58,7 @@ BOOL File_HasFreeSpace(DWORD bytesNeeded)
     ULONGLONG neededKb = bytesNeeded / 1024;
     // Added on the need's side, so a need beyond the free space never wraps
     // round into plenty.
-    return freeKb > neededKb + Config_GetDword(kSettingReservedSpace);
+    return freeKb > neededKb + Config_GetDword(SETTING_DWORD_RESERVED_SPACE);
 }
 
 BOOL File_CheckFreeSpace(DWORD bytesNeeded)
@@ -94,8 +74,8 @@ void File_CleanContentsFolder()
 {
     CString contents;
     CString templates;
-    Config_GetFolder(kSettingContentsPath, &contents);
-    Config_GetFolder(kSettingTemplatePath, &templates);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, &contents);
+    Config_GetFolder(SETTING_FOLDER_TEMPLATES, &templates);
     for (const CString &folder : SubFolders(contents)) {
         if (lstrcmpiW(folder, templates) != 0)
             File_DeleteTree(folder);
@@ -106,7 +86,7 @@ BOOL Path_GetContentTempFolder(CString *out)
 {
     if (!out)
         return FALSE;
-    Config_GetFolder(kSettingContentsPath, out);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, out);
     *out += u"temp\\";
     return Path_CreateDirectoryTree(*out);
 }

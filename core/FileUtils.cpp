@@ -2,32 +2,20 @@
 
 #include <vector>
 
-#include "core/FileHandle.h"
+#include "platform/holders.h"
 
 namespace {
-
-// A directory search, closed when it goes out of scope.
-class FindHandle {
-public:
-    FindHandle(LPCWSTR pattern, WIN32_FIND_DATAW *data) : m_handle(FindFirstFileW(pattern, data)) {}
-    ~FindHandle()
-    {
-        if (IsOpen())
-            FindClose(m_handle);
-    }
-    FindHandle(const FindHandle &) = delete;
-    FindHandle &operator=(const FindHandle &) = delete;
-
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW *data) const { return FindNextFileW(m_handle, data); }
-
-private:
-    HANDLE m_handle;
-};
 
 HANDLE OpenForReading(LPCWSTR path)
 {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Up to count bytes from the file's position; 0 when reading fails.
+DWORD ReadSome(const FileHandle &file, void *buffer, DWORD count)
+{
+    DWORD read = 0;
+    return ReadFile(file.Get(), buffer, count, &read, nullptr) ? read : 0;
 }
 
 bool HasWildcard(LPCWSTR path)
@@ -56,8 +44,8 @@ CString ResolveDevicePath(LPCWSTR path)
         if (p == start)
             break;
         WIN32_FIND_DATAW data;
-        FindHandle find(resolved + u"\\" + CString(start, static_cast<int>(p - start)), &data);
-        if (!find.IsOpen())
+        FindHandle find(FindFirstFileW(resolved + u"\\" + CString(start, static_cast<int>(p - start)), &data));
+        if (!find)
             return CString();
         resolved += u"\\";
         resolved += data.cFileName;
@@ -103,8 +91,8 @@ DWORD File_GetSize(LPCWSTR path)
     if (!path)
         return 0;
     WIN32_FIND_DATAW data;
-    FindHandle find(path, &data);
-    return find.IsOpen() ? data.nFileSizeLow : 0;
+    FindHandle find(FindFirstFileW(path, &data));
+    return find ? data.nFileSizeLow : 0;
 }
 
 BOOL File_Delete(LPCWSTR path)
@@ -140,8 +128,8 @@ BOOL File_DeleteTree(LPCWSTR folder)
     std::vector<CString> files;
     std::vector<CString> folders;
     WIN32_FIND_DATAW data;
-    FindHandle find(base + u"*", &data);
-    for (bool more = find.IsOpen(); more; more = find.Next(&data)) {
+    FindHandle find(FindFirstFileW(base + u"*", &data));
+    for (bool more = bool(find); more; more = FindNextFileW(find.Get(), &data)) {
         if (IsDotEntry(data.cFileName))
             continue;
         auto &list = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? folders : files;
@@ -173,10 +161,10 @@ int File_GetTextBom(LPCWSTR path)
     if (!path)
         return TEXT_BOM_NONE;
     FileHandle file(OpenForReading(path));
-    if (!file.IsOpen())
+    if (!file)
         return TEXT_BOM_NONE;
     BYTE head[3];
-    return Text_DetectBom(head, static_cast<int>(file.Read(head, sizeof(head))));
+    return Text_DetectBom(head, static_cast<int>(ReadSome(file, head, sizeof(head))));
 }
 
 BOOL File_ReadUcs2Text(LPCWSTR path, CString *out, BOOL shortText, BOOL joinLines)
@@ -184,10 +172,10 @@ BOOL File_ReadUcs2Text(LPCWSTR path, CString *out, BOOL shortText, BOOL joinLine
     if (!path || !out)
         return FALSE;
     FileHandle file(OpenForReading(path));
-    if (!file.IsOpen())
+    if (!file)
         return FALSE;
     BYTE bom[2];
-    if (file.Read(bom, sizeof(bom)) != sizeof(bom) || Text_DetectBom(bom, sizeof(bom)) != TEXT_BOM_UTF16LE)
+    if (ReadSome(file, bom, sizeof(bom)) != sizeof(bom) || Text_DetectBom(bom, sizeof(bom)) != TEXT_BOM_UTF16LE)
         return FALSE;
 
     DWORD fileSize = GetFileSize(file.Get(), nullptr);
@@ -195,7 +183,7 @@ BOOL File_ReadUcs2Text(LPCWSTR path, CString *out, BOOL shortText, BOOL joinLine
     if (shortText && wanted > 160)
         wanted = 160;
     std::vector<BYTE> bytes(wanted);
-    DWORD got = wanted ? file.Read(bytes.data(), wanted) : 0;
+    DWORD got = wanted ? ReadSome(file, bytes.data(), wanted) : 0;
 
     // The text ends at the first NUL, if there is one before the end.
     std::vector<WCHAR> units;
@@ -212,6 +200,28 @@ BOOL File_ReadUcs2Text(LPCWSTR path, CString *out, BOOL shortText, BOOL joinLine
     if (shortText && text.GetLength() > 40)
         text = text.Left(40);
     *out = text;
+    return TRUE;
+}
+
+BOOL File_ReadAll(LPCWSTR path, std::string *bytes, DWORD maxBytes)
+{
+    if (!path || !bytes)
+        return FALSE;
+    FileHandle file(OpenForReading(path));
+    if (!file)
+        return FALSE;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file.Get(), &high);
+    if (size == INVALID_FILE_SIZE || high != 0 || size > maxBytes)
+        return FALSE;
+    std::string whole(size, '\0');
+    for (DWORD done = 0; done < size;) {
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), whole.data() + done, size - done, &read, nullptr) || read == 0)
+            return FALSE;
+        done += read;
+    }
+    bytes->swap(whole);
     return TRUE;
 }
 

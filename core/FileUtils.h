@@ -2,6 +2,8 @@
 // shown to the user.
 #pragma once
 
+#include <string>
+
 #include "core/CString.h"
 
 // Text encodings told apart by their byte-order mark.
@@ -35,5 +37,9 @@ int File_GetTextBom(LPCWSTR path);
 // most 80 characters and keeps 40; joinLines turns every CR LF into a blank.
 // out is changed only on success.
 BOOL File_ReadUcs2Text(LPCWSTR path, CString *out, BOOL shortText, BOOL joinLines);
+// The whole file's bytes, which std::string follows with a NUL. FALSE when
+// the file cannot be opened or read to its end, or holds more than maxBytes;
+// bytes is changed only on success.
+BOOL File_ReadAll(LPCWSTR path, std::string *bytes, DWORD maxBytes = INVALID_FILE_SIZE - 1);
 // Frees each text of an array made with new[] and then the array. Returns 1.
 BOOL Mem_FreePtrArray(WCHAR **array, int count);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/BlackList.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
@@ -10,10 +11,6 @@ namespace {
 // Made without a lock: the host's thread asks first, during start-up, before
 // any worker thread runs.
 QVR_Global *g_pGlobal;
-
-constexpr int kSettingEnableCdmaTimeStamp = 105;
-constexpr int kSettingIsSupportCdma = 192;
-constexpr int kSettingBlackListPath = 8;  // a folder setting
 
 constexpr int kCoreGestureEntries = GESTURE_CREATE_PHYSICS_ENGINE;
 
@@ -76,9 +73,6 @@ QVR_Global::QVR_Global()
       m_pMainFrame(nullptr),
       m_pContactHelper(nullptr),
       m_nFormFactoryUsers(0),
-      m_csTransport{},
-      m_csSpare{},
-      m_csContacts{},
       m_pMsgStore(nullptr),
       m_pEventHub(nullptr),
       m_hInstance(nullptr),
@@ -106,18 +100,12 @@ QVR_Global::QVR_Global()
       m_hGestureLib(nullptr),
       m_hPhysicsLib(nullptr)
 {
-    InitializeCriticalSection(&m_csTransport);
-    InitializeCriticalSection(&m_csSpare);
-    InitializeCriticalSection(&m_csContacts);
 }
 
 // The engine instances, resource module, main frame and contact lookup are
 // gone by now: the core global object releases them before destroying this.
 QVR_Global::~QVR_Global()
 {
-    DeleteCriticalSection(&m_csTransport);
-    DeleteCriticalSection(&m_csSpare);
-    DeleteCriticalSection(&m_csContacts);
     UnbindWinINet(*this);
     Release(&m_hCdmaHelper);
     Release(&m_hEngineLib);
@@ -134,7 +122,7 @@ QVR_BlackList *QVR_Global::GetBlackList()
         return nullptr;
     if (!global->m_pBlackList) {
         CString path;
-        Config_GetFolder(kSettingBlackListPath, &path);
+        Config_GetFolder(SETTING_FOLDER_BLACK_LIST, &path);
         global->m_pBlackList = new (std::nothrow) QVR_BlackList(path);
         if (global->m_pBlackList)
             global->m_pBlackList->Load();
@@ -198,12 +186,12 @@ BOOL QVR_Global::UnloadWinINet()
 
 HINSTANCE QVR_Global::GetCdmaDll()
 {
-    if (!Config_GetDword(kSettingEnableCdmaTimeStamp))
+    if (!Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP))
         return nullptr;
     QVR_Global *global = GetGlobal();
     if (!global)
         return nullptr;
-    LPCWSTR name = Config_GetDword(kSettingIsSupportCdma) ? u"FerrowApi.dll" : u"Ferrow.dll";
+    LPCWSTR name = Config_GetDword(SETTING_DWORD_IS_SUPPORT_CDMA) ? u"FerrowApi.dll" : u"Ferrow.dll";
     return Keep(&global->m_hCdmaHelper, name);
 }
 

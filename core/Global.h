@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "core/CString.h"
+#include "platform/holders.h"
 
 class CResModule;
 class CMainFrame;
@@ -97,10 +98,10 @@ public:
     CMainFrame *m_pMainFrame;
     CContactFinder *m_pContactHelper;
     LONG m_nFormFactoryUsers;
-    CRITICAL_SECTION m_csTransport;
+    CriticalSection m_csTransport;
     // Initialised and deleted with the others; nothing of the core enters it.
-    CRITICAL_SECTION m_csSpare;
-    CRITICAL_SECTION m_csContacts;
+    CriticalSection m_csSpare;
+    CriticalSection m_csContacts;
     // Owned by the store session; never released through this pointer.
     IMsgStore *m_pMsgStore;
     CEventHub *m_pEventHub;

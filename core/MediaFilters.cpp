@@ -3,14 +3,10 @@
 #include <iterator>
 
 #include "core/PathUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
-
-// Settings read here.
-constexpr int kPickerShowId = 13;   // FilterForGenericObjPickerShow
-constexpr int kPickerHideId = 14;   // FilterForGenericObjPickerHide
-constexpr int kDefaultResolutionId = 79;
 
 constexpr WCHAR kItemEnd = u';';
 
@@ -55,8 +51,8 @@ BOOL Config_BuildObjectPickerFilter(CString *out)
     out->Empty();
     CString show;
     CString hide;
-    Config_GetString(kPickerShowId, &show, CONFIG_STRING_CHARS);
-    Config_GetString(kPickerHideId, &hide, CONFIG_STRING_CHARS);
+    Config_GetString(SETTING_STRING_PICKER_SHOW_FILTER, &show, CONFIG_STRING_CHARS);
+    Config_GetString(SETTING_STRING_PICKER_HIDE_FILTER, &hide, CONFIG_STRING_CHARS);
     if (show.IsEmpty())
         return TRUE;
     if (lstrcmpW(show, u"*") == 0) {
@@ -99,7 +95,7 @@ int *Config_GetCaptureSize(int size[2])
 {
     if (!size)
         return size;
-    const DWORD resolution = Config_GetDword(kDefaultResolutionId);
+    const DWORD resolution = Config_GetDword(SETTING_DWORD_DEFAULT_RESOLUTION);
     const bool known = resolution < std::size(kCaptureSizes);
     size[0] = known ? kCaptureSizes[resolution].width : 0;
     size[1] = known ? kCaptureSizes[resolution].height : 0;

@@ -117,7 +117,6 @@ const MEDIA_MAJOR_ROW MEDIA_MAJOR_TABLE[MEDIA_MAJOR_ROWS] = {
 
 namespace {
 
-constexpr int kPickerHideId = 14;   // FilterForGenericObjPickerHide
 constexpr WCHAR kItemEnd = u';';
 constexpr char kOctetStream[] = "application/octet-stream";
 constexpr WCHAR kCharsetKey[] = u"charset=";
@@ -153,7 +152,7 @@ CString PickerFilter()
 bool PickerHides(const CString &key)
 {
     CString hidden;
-    Config_GetString(kPickerHideId, &hidden, CONFIG_STRING_CHARS);
+    Config_GetString(SETTING_STRING_PICKER_HIDE_FILTER, &hidden, CONFIG_STRING_CHARS);
     return Str_Find(Filter_Lowered(hidden), key) != nullptr;
 }
 

@@ -4,11 +4,10 @@
 
 #include "core/Cdma.h"
 #include "core/Network.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
-
-constexpr int kSettingEnableCdmaTimeStamp = 105;
 
 // 1970-01-01 00:00, a Thursday.
 constexpr SYSTEMTIME kEpoch = {1970, 1, 4, 1, 0, 0, 0, 0};
@@ -27,7 +26,7 @@ FILETIME FileTime(ULONGLONG units)
 
 bool CdmaTimeStampsApply(CMsgProps *props)
 {
-    return Config_GetDword(kSettingEnableCdmaTimeStamp) && Net_UsesCdmaRules(props);
+    return Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP) && Net_UsesCdmaRules(props);
 }
 
 // The epoch as it is, or as the device's local time.

@@ -8,15 +8,9 @@
 
 namespace {
 
-const int kSettingDownloadHomeNetworkOnly = 80;
-const int kSettingIsTestRoam = 95;
-const int kSettingIsRoaming = 96;
-const int kSettingMultiNetwork = 202;
-const int kSettingLastScannedNetworkType = 203;
-
 bool ServesTwoNetworks()
 {
-    return Config_GetDword(kSettingMultiNetwork) == 1;
+    return Config_GetDword(SETTING_DWORD_MULTI_NETWORK_FLAG) == 1;
 }
 
 const CEventHub *EventHub()
@@ -27,8 +21,8 @@ const CEventHub *EventHub()
 
 bool PhoneRoams()
 {
-    if (Config_GetDword(kSettingIsTestRoam))
-        return Config_GetDword(kSettingIsRoaming) != 0;
+    if (Config_GetDword(SETTING_DWORD_IS_TEST_ROAM))
+        return Config_GetDword(SETTING_DWORD_IS_ROAMING) != 0;
     const CEventHub *hub = EventHub();
     return hub && hub->IsRoaming();
 }
@@ -42,7 +36,7 @@ int Net_GetCurrentNetwork()
     // A single-network phone is always on GSM, whatever the radio last scanned.
     if (!ServesTwoNetworks())
         return NET_GSM;
-    return Config_GetDword(kSettingLastScannedNetworkType) == 1 ? NET_CDMA : NET_GSM;
+    return Config_GetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE) == 1 ? NET_CDMA : NET_GSM;
 }
 
 BOOL Net_UsesCdmaRules(CMsgProps *props)
@@ -66,7 +60,7 @@ BOOL Net_IsRoaming(BOOL anyNetwork)
 {
     if (!PhoneRoams())
         return FALSE;
-    return anyNetwork || Config_GetDword(kSettingDownloadHomeNetworkOnly) != 0;
+    return anyNetwork || Config_GetDword(SETTING_DWORD_DOWNLOAD_HOME_NETWORK_ONLY) != 0;
 }
 
 BOOL Net_Is1xRttCoverage()

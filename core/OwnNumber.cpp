@@ -1,14 +1,8 @@
 #include "core/OwnNumber.h"
 
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "platform/windows.h"
-
-namespace {
-
-constexpr int kSettingAlphaTag = 19;
-constexpr int kSettingIsPextonVersion = 193;
-
-}  // namespace
 
 void Sms_GetOwnNumber(CString *out)
 {
@@ -26,12 +20,21 @@ CString *Config_GetOwnAlphaTag(CString *out)
 {
     if (!out)
         return out;
-    Config_GetString(kSettingAlphaTag, out, Config_StringCapacity(kSettingAlphaTag));
-    if (out->IsEmpty() || !Config_GetDword(kSettingIsPextonVersion))
+    Config_GetString(SETTING_STRING_ALPHA_TAG, out, Config_StringCapacity(SETTING_STRING_ALPHA_TAG));
+    if (out->IsEmpty() || !Config_GetDword(SETTING_DWORD_IS_PEXTON_VERSION))
         return out;
     CString own;
     Sms_GetOwnNumber(&own);
     if (!own.IsEmpty())
         *out = own + *out;
     return out;
+}
+
+MDN_HEADER_SETTINGS Config_GetMdnHeaderSettings()
+{
+    if (Config_GetDword(SETTING_DWORD_IS_SUPPORT_TOLLAN))
+        return {SETTING_STRING_TOLLAN_MDN, SETTING_STRING_TOLLAN_MDN2};
+    if (Config_GetDword(SETTING_DWORD_IS_PEXTON_VERSION))
+        return {SETTING_STRING_PEXTON_MDN, SETTING_STRING_PEXTON_MDN2};
+    return {SETTING_STRING_NVX_MDN, SETTING_STRING_NVX_MDN2};
 }

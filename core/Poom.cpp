@@ -1,8 +1,8 @@
 #include "core/Poom.h"
 
-#include "core/FileHandle.h"
 #include "core/Stream.h"
 #include "platform/comref.h"
+#include "platform/holders.h"
 
 #include <cstring>
 #include <utility>
@@ -779,7 +779,7 @@ int QVR_Poom::SavePhotoToContact(long oid, const CString &path)
     if (FAILED(item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ | GENERIC_WRITE, picture.Out())) || !picture)
         return 0;
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return 0;
     if (!CopyFileToStream(file.Get(), picture.Get()))
         return 0;

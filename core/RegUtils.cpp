@@ -1,41 +1,21 @@
 #include "core/RegUtils.h"
 
-ScopedRegKey::~ScopedRegKey()
-{
-    Close();
-}
-
-void ScopedRegKey::Close()
-{
-    if (m_key)
-        RegCloseKey(m_key);
-    m_key = nullptr;
-}
-
 LONG ScopedRegKey::Create(HKEY root, LPCWSTR path)
 {
-    Close();
-    LONG result = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
-                                  nullptr);
-    if (result != ERROR_SUCCESS)
-        m_key = nullptr;
-    return result;
+    return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, m_key.Out(),
+                           nullptr);
 }
 
 LONG ScopedRegKey::Open(HKEY root, LPCWSTR path, REGSAM access)
 {
-    Close();
-    LONG result = RegOpenKeyExW(root, path, 0, access, &m_key);
-    if (result != ERROR_SUCCESS)
-        m_key = nullptr;
-    return result;
+    return RegOpenKeyExW(root, path, 0, access, m_key.Out());
 }
 
 DWORD ScopedRegKey::QueryDword(LPCWSTR valueName, DWORD defaultValue) const
 {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    if (RegQueryValueExW(m_key, valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
+    if (RegQueryValueExW(m_key.Get(), valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
         ERROR_SUCCESS)
         return defaultValue;
     return value;
@@ -46,7 +26,7 @@ bool ScopedRegKey::HasSubkey(LPCWSTR name, int (*compare)(LPCWSTR, LPCWSTR)) con
     WCHAR subkey[MAX_PATH];
     for (DWORD index = 0;; ++index) {
         DWORD length = MAX_PATH;
-        LONG result = RegEnumKeyExW(m_key, index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
+        LONG result = RegEnumKeyExW(m_key.Get(), index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_SUCCESS && compare(subkey, name) == 0)
             return true;
         // A name too long for the buffer cannot be the one sought; go on.

@@ -3,6 +3,7 @@
 // default, so a damaged or missing key behaves like a fresh installation.
 #pragma once
 
+#include "platform/holders.h"
 #include "platform/windows.h"
 
 // An open registry key, closed when it goes out of scope. Create opens the
@@ -10,15 +11,10 @@
 // only a key that exists.
 class ScopedRegKey {
 public:
-    ScopedRegKey() = default;
-    ~ScopedRegKey();
-    ScopedRegKey(const ScopedRegKey &) = delete;
-    ScopedRegKey &operator=(const ScopedRegKey &) = delete;
-
     LONG Create(HKEY root, LPCWSTR path);
     LONG Open(HKEY root, LPCWSTR path, REGSAM access = KEY_READ);
 
-    HKEY Get() const { return m_key; }
+    HKEY Get() const { return m_key.Get(); }
 
     // The value read as a DWORD, or defaultValue when it cannot be read. The
     // stored type is not checked; a value of fewer than 4 bytes leaves the
@@ -29,9 +25,7 @@ public:
     bool HasSubkey(LPCWSTR name, int (*compare)(LPCWSTR, LPCWSTR)) const;
 
 private:
-    void Close();
-
-    HKEY m_key = nullptr;
+    RegKeyHandle m_key;
 };
 
 DWORD Reg_ReadDword(LPCWSTR keyPath, LPCWSTR valueName, DWORD defaultValue, HKEY root);

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "core/FileUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
 
 constexpr UINT kAppNameString = 40269;
 constexpr UINT kVoiceMailCaptionString = 40253;
-// Integer setting: a voice-mail message type is registered.
-constexpr int kVoiceMailTypeSetting = 167;
 constexpr int kTimeBufferChars = 20;
 constexpr int kFormatBufferChars = 260;
 
@@ -70,7 +69,7 @@ HMODULE CResModule::GetStringModule()
 
 int CResModule::LoadString(CString *out, UINT id)
 {
-    if (id == kAppNameString && Config_GetDword(kVoiceMailTypeSetting) != 0)
+    if (id == kAppNameString && Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) != 0)
         id = kVoiceMailCaptionString;
     return out->LoadString(GetStringModule(), id);
 }

@@ -5,6 +5,7 @@
 #include "core/FileUtils.h"
 #include "core/PathUtils.h"
 #include "core/RegUtils.h"
+#include "core/SettingIds.h"
 #include "core/SettingsTables.h"
 
 namespace {
@@ -13,9 +14,9 @@ namespace {
 // type is registered as a subkey named by its class without "IPM.".
 constexpr WCHAR kMessageTypesKey[] = u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\";
 constexpr int kClassPrefixChars = 4;
-// The test numbers of the fixed-dialling check sit beside its switch.
-constexpr int kFdnEmulatorId = 166;
-constexpr int kMediaFilterIds[] = {16, 15, 12, 11, 10};
+constexpr int kMediaFilterIds[] = {SETTING_STRING_MEDIA_PLAYER_FILTER, SETTING_STRING_PIM_FILTER,
+                                   SETTING_STRING_VIDEO_FILTER, SETTING_STRING_AUDIO_FILTER,
+                                   SETTING_STRING_IMAGE_FILTER};
 
 // Whether a read may create what it looks at. The accessors do: a missing key
 // reads as its default and exists afterwards, and a missing folder is made.
@@ -161,7 +162,7 @@ CString *Config_PeekString(int id, CString *out, int maxChars)
 
 int Config_StringCapacity(int id)
 {
-    return id == CONFIG_STRING_CLIENT_LIST ? CONFIG_CLIENT_LIST_CHARS : CONFIG_STRING_CHARS;
+    return id == SETTING_STRING_CLIENT_LIST ? CONFIG_CLIENT_LIST_CHARS : CONFIG_STRING_CHARS;
 }
 
 BOOL Config_SetString(int id, const CString &value, BOOL flush)
@@ -198,12 +199,12 @@ BOOL Config_GetNumberedDwords(DWORD *values, int count, int listId)
 DWORD Config_TestSettingBits(int group, DWORD mask)
 {
     switch (group) {
-    case 1:
-        return Config_GetDword(122) & mask;  // HideDlgControl
-    case 2:
-        return Config_GetDword(76) & mask;  // CaptureEnable
-    case 3:
-        return Config_GetDword(78) & mask;  // CreateMessageFolder
+    case SETTING_BITS_HIDE_DLG_CONTROL:
+        return Config_GetDword(SETTING_DWORD_HIDE_DLG_CONTROL) & mask;
+    case SETTING_BITS_CAPTURE_ENABLE:
+        return Config_GetDword(SETTING_DWORD_CAPTURE_ENABLE) & mask;
+    case SETTING_BITS_CREATE_MESSAGE_FOLDER:
+        return Config_GetDword(SETTING_DWORD_CREATE_MESSAGE_FOLDER) & mask;
     default:
         return 0;
     }
@@ -231,7 +232,8 @@ CString *Config_GetFdnTestNumber(int n, CString *out)
         return out;
     CString name;
     name.Format(u"FdnNum%d", n);
-    return Reg_ReadString(Setting_FindDword(kFdnEmulatorId)->keyPath, name, out, CONFIG_STRING_CHARS,
+    // The test numbers sit beside the switch of the fixed-dialling check.
+    return Reg_ReadString(Setting_FindDword(SETTING_DWORD_FDN_EMULATOR)->keyPath, name, out, CONFIG_STRING_CHARS,
                           HKEY_LOCAL_MACHINE);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CString.h"
+#include "core/SettingIds.h"
 
 // Reads open their key with create semantics: a missing key, the platform's
 // own keys included, exists after the first read.
@@ -15,6 +16,7 @@ BOOL Config_SetString(int id, const CString &value, BOOL flush);
 // A folder row's path is created when missing and ends with a backslash.
 CString *Config_GetFolder(int id, CString *out);
 BOOL Config_GetNumberedDwords(DWORD *values, int count, int listId);
+// The bits of mask set in the setting of a SETTING_BITS_* group.
 DWORD Config_TestSettingBits(int group, DWORD mask);
 CString *Config_GetAllMediaFilters(CString *out);
 CString *Config_GetFdnTestNumber(int n, CString *out);
@@ -27,11 +29,10 @@ CString *Config_PeekString(int id, CString *out, int maxChars);
 CString *Config_PeekFolder(int id, CString *out);
 
 // The capacity string settings are read with; the registered-client list
-// (string 47) needs the larger one.
+// (SETTING_STRING_CLIENT_LIST) needs the larger one.
 enum {
     CONFIG_STRING_CHARS = 260,
     CONFIG_CLIENT_LIST_CHARS = 1300,
-    CONFIG_STRING_CLIENT_LIST = 47,
 };
 int Config_StringCapacity(int id);
 

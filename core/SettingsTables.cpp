@@ -326,8 +326,6 @@ constexpr SETTING_FOLDER kFolders[] = {
     {17, u"DebugPath", u"\\My Documents\\UAContents\\MMS Log\\", TRUE},
     {18, u"EmoticonPath", u"\\My Documents\\UAContents\\Emoticon\\", FALSE},
 };
-// The one folder row kept with the protocol settings.
-constexpr int kDebugFolderId = 17;
 
 constexpr SETTING_NUMBERED_LIST kNumberedLists[] = {
     {0, u"Wap1SendLimit", kSizeLimit, 0},
@@ -420,6 +418,6 @@ const SETTING_CUSTOM_KEY *Setting_FindCustomKey(int id)
     return row == rows.end() ? nullptr : &*row;
 }
 
-LPCWSTR Setting_FolderKeyPath(const SETTING_FOLDER &row) { return row.id == kDebugFolderId ? kMm1 : kFolder; }
+LPCWSTR Setting_FolderKeyPath(const SETTING_FOLDER &row) { return row.id == SETTING_FOLDER_DEBUG ? kMm1 : kFolder; }
 LPCWSTR Setting_CurrentFolderKeyPath() { return kFolder; }
 LPCWSTR Setting_SizeNameKeyPrefix() { return kMmscSettingPrefix; }

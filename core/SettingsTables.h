@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "core/SettingIds.h"
 #include "platform/windows.h"
 
 // The predefined root a row names. HKEY values are pointers, which no
@@ -101,10 +102,3 @@ LPCWSTR Setting_CurrentFolderKeyPath();
 // HKLM key whose subkey named by a profile holds the default sizes; ends
 // with a backslash.
 LPCWSTR Setting_SizeNameKeyPrefix();
-
-// Settings whose value is worked out rather than read from their row.
-enum {
-    SETTING_DWORD_VOICEMAIL_REGISTERED = 167,
-    SETTING_STRING_VOICEMAIL_CLASS = 37,
-    SETTING_STRING_VOICEMAIL_NAME = 39,
-};

@@ -1,11 +1,9 @@
 #include "core/TransportStart.h"
 
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
-
-constexpr int kSettingTransportPath = 3;  // a string setting
-constexpr int kSettingTransportReadyTimeOut = 60;
 
 constexpr WCHAR kMainFrameClass[] = u"Ppc_WndCls_MainFrme";
 constexpr WCHAR kInboxClass[] = u"Inbox.MainWnd";
@@ -27,7 +25,7 @@ bool StartProgram(LPCWSTR program, LPCWSTR args)
 bool StartTransport()
 {
     CString path;
-    Config_GetString(kSettingTransportPath, &path, CONFIG_STRING_CHARS);
+    Config_GetString(SETTING_STRING_TRANSPORT_PATH, &path, CONFIG_STRING_CHARS);
     return StartProgram(path, nullptr);
 }
 
@@ -42,7 +40,7 @@ BOOL Transport_EnsureRunning(HWND *out)
 {
     if (out)
         *out = nullptr;
-    DWORD timeout = Config_GetDword(kSettingTransportReadyTimeOut);
+    DWORD timeout = Config_GetDword(SETTING_DWORD_TRANSPORT_READY_TIMEOUT);
     DWORD start = GetTickCount();
     for (;;) {
         if (HWND frame = Wnd_FindMainFrame()) {

@@ -10,7 +10,7 @@ namespace {
 // The layout values of the system are given for this DPI.
 constexpr int kBaseDpi = 96;
 // WM_SETTINGCHANGE's wParam when the screen was rotated or resized.
-constexpr WPARAM kSettingChangeScreen = 0x3002;
+constexpr WPARAM kScreenChangedParam = 0x3002;
 
 // The nested wait cursor of the process: the depth of begins, and the cursor
 // the outermost begin replaced.
@@ -90,7 +90,7 @@ BOOL Ui_IsPortrait()
 
 BOOL Ui_OrientationChanged(WPARAM wParam, BOOL *lastPortrait)
 {
-    if (wParam != kSettingChangeScreen)
+    if (wParam != kScreenChangedParam)
         return FALSE;
     const BOOL portrait = Ui_IsPortrait();
     if (portrait == *lastPortrait)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/Global.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "platform/windows.h"
 
@@ -18,7 +19,6 @@ static_assert(offsetof(IO_STREAM, position) == offsetof(GLIMRA_STREAM, position)
 
 namespace {
 
-constexpr int kSettingImageDecPath = 12;
 constexpr WCHAR kLibraryName[] = u"Glimra.dll";
 
 HMODULE *SharedHandle()
@@ -239,7 +239,7 @@ CCodecModule::CCodecModule(LPCWSTR fileName)
 {
     if (!fileName || !*fileName)
         return;
-    Config_GetFolder(kSettingImageDecPath, &m_path);
+    Config_GetFolder(SETTING_FOLDER_IMAGE_DECODER, &m_path);
     m_path += fileName;
 }
 

@@ -1,11 +1,10 @@
 #include <cstdlib>
 
 #include "core/Settings.h"
+#include "core/SettingIds.h"
 #include "media/ImageDriver.h"
 
 namespace {
-
-constexpr int kSettingSupportExif = 171;
 
 constexpr DECODER_CALLS kJpegDecoder = {
     Codec_JPEG_GetInfoFromFile, Codec_JPEG_DecodeInit, Codec_JPEG_DecodeUninit, Codec_JPEG_DecodeSetDimension,
@@ -101,7 +100,7 @@ BOOL Jpeg_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size, int quality)
     if (!picture)
         return FALSE;
     SEGMENTS segments;
-    if (Config_GetDword(kSettingSupportExif))
+    if (Config_GetDword(SETTING_DWORD_SUPPORT_EXIF))
         CollectSegments(source, *size, &segments);
     if (bpp == 24)
         return Image_EncodeFile(picture.get(), target, MEDIA_TYPE_UNKNOWN, quality, segments.bytes,

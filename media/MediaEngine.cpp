@@ -6,12 +6,10 @@
 #include "core/EngineInstances.h"
 #include "core/Global.h"
 #include "core/MediaTypes.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
-
-constexpr int kSettingVideoDecPath = 13;    // a folder setting
-constexpr int kSettingAudioDecPath = 14;    // a folder setting
 
 typedef ULONG_PTR (*PFN_CREATE)();
 typedef int (*PFN_INIT)(ULONG_PTR instance, LPCWSTR folder, HINSTANCE module, const ENGINE_CALLBACKS *callbacks);
@@ -99,10 +97,10 @@ void EndEngine(Engine *engine) {
 
 constexpr ENGINE_INSTANCE_CALLS kInstanceCalls = {
     MakeEngine<QVR_AudioEngine>,
-    StartEngine<QVR_AudioEngine, kSettingAudioDecPath, false>,
+    StartEngine<QVR_AudioEngine, SETTING_FOLDER_AUDIO_DECODER, false>,
     EndEngine<QVR_AudioEngine>,
     MakeEngine<QVR_VideoEngine>,
-    StartEngine<QVR_VideoEngine, kSettingVideoDecPath, true>,
+    StartEngine<QVR_VideoEngine, SETTING_FOLDER_VIDEO_DECODER, true>,
     EndEngine<QVR_VideoEngine>,
 };
 

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "core/Global.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
 
-constexpr int kSettingSvgFontPath = 16;
 constexpr int kFrameBitsPerPixel = 24;
 
 std::mutex g_instanceLock;
@@ -89,7 +89,7 @@ const MSGMAP *CSvgView::GetMessageMap() const
 
 CSvgView::CSvgView() : m_lib(CSvgPlayerLib::Instance())
 {
-    Config_GetFolder(kSettingSvgFontPath, &m_strFontPath);
+    Config_GetFolder(SETTING_FOLDER_SVG_FONT, &m_strFontPath);
 }
 
 CSvgView::~CSvgView()

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "core/DrmChecks.h"
-#include "core/FileHandle.h"
 #include "core/FileUtils.h"
 #include "core/PathUtils.h"
 #include "core/ShellDrm.h"
+#include "platform/holders.h"
 #include "platform/shell.h"
 #include "store/MsgContent.h"
 
@@ -28,27 +28,10 @@ void ReportFailure(HWND owner, HRESULT code, LPCWSTR path)
         shell.handleError(owner, code, path, 0, &status);
 }
 
-bool ReadWholeFile(LPCWSTR path, std::string *bytes)
-{
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file.IsOpen())
-        return false;
-    DWORD high = 0;
-    const DWORD size = GetFileSize(file.Get(), &high);
-    if (size == INVALID_FILE_SIZE || high != 0)
-        return false;
-    bytes->assign(size, '\0');
-    DWORD read = 0;
-    if (size > 0 && (!ReadFile(file.Get(), bytes->data(), size, &read, nullptr) || read != size))
-        return false;
-    return true;
-}
-
 bool WriteWholeFile(LPCWSTR path, std::string_view bytes)
 {
     FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return false;
     DWORD written = 0;
     const DWORD size = static_cast<DWORD>(bytes.size());
@@ -97,7 +80,7 @@ BOOL Drm_AddContentHeader(LPCWSTR path, int kind)
     if (header.empty() || !path || !Drm_IsSupported())
         return FALSE;
     std::string contents;
-    if (!ReadWholeFile(path, &contents))
+    if (!File_ReadAll(path, &contents))
         return FALSE;
     if (std::string_view(contents).substr(0, header.size()) == header)
         return FALSE;
@@ -116,7 +99,7 @@ BOOL Drm_StripContentHeader(LPCWSTR path, int kind)
     if (header.empty() || !path || !Drm_IsSupported())
         return FALSE;
     std::string contents;
-    if (!ReadWholeFile(path, &contents))
+    if (!File_ReadAll(path, &contents))
         return FALSE;
     std::string_view body(contents);
     if (body.substr(0, header.size()) != header)

@@ -11,6 +11,7 @@
 #include "core/Global.h"
 #include "core/MediaFilters.h"
 #include "core/PathUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "media/GifAnim.h"
 #include "media/ImageFile.h"
@@ -25,10 +26,6 @@
 #include "store/StoreSession.h"
 
 namespace {
-
-constexpr int kSettingSlideDuration = 100;
-constexpr int kSettingMaxDuration = 101;
-constexpr int kFolderSvgDecoder = 15;
 
 constexpr int kLeastSlideDuration = 2000;
 constexpr int kMostSlideDuration = 600000;
@@ -172,7 +169,7 @@ BOOL CSvgPlayerHold::Load()
     if (m_bLoaded)
         return TRUE;
     CString folder;
-    Config_GetFolder(kFolderSvgDecoder, &folder);
+    Config_GetFolder(SETTING_FOLDER_SVG_DECODER, &folder);
     m_bLoaded = CSvgView::GetInstance(Path_WithBackslash(folder)) != nullptr;
     return m_bLoaded;
 }
@@ -262,8 +259,8 @@ int Media_SlideDurationMs(LPCWSTR path)
 
 void Slide_GetDurationBounds(int *lo, int *hi)
 {
-    const DWORD slide = std::max<DWORD>(Config_GetDword(kSettingSlideDuration), kLeastSlideDuration);
-    const DWORD most = std::min<DWORD>(Config_GetDword(kSettingMaxDuration), kMostSlideDuration);
+    const DWORD slide = std::max<DWORD>(Config_GetDword(SETTING_DWORD_SLIDE_DURATION), kLeastSlideDuration);
+    const DWORD most = std::min<DWORD>(Config_GetDword(SETTING_DWORD_MAX_DURATION), kMostSlideDuration);
     const int a = static_cast<int>(std::min<DWORD>(slide, INT32_MAX));
     const int b = static_cast<int>(most);
     if (lo)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/FileUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/UiUtils.h"
 #include "store/MmsMessage.h"
@@ -11,15 +12,6 @@
 #include "store/SlideModel.h"
 
 namespace {
-
-constexpr int kSettingVoiceMailRegistered = 167;
-constexpr int kSettingVoiceMailClassName = 37;
-constexpr int kSettingRecordType = 104;
-constexpr int kSettingVoiceMailSupportText = 172;
-constexpr int kSettingSupportCdma = 192;
-constexpr int kSettingVideoClassName = 42;
-constexpr int kSettingVoiceMailTypeValid = 197;
-constexpr int kSettingAutoAppendSubject = 132;
 
 constexpr int kClassChars = 260;
 constexpr DWORD kVoiceMailFlag = 0x1000;
@@ -52,7 +44,7 @@ bool IsRecording(const MMS_PART *part)
 {
     if (!part || Media_Kind(part->type) != MEDIA_KIND_SOUND)
         return false;
-    switch (Config_GetDword(kSettingRecordType)) {
+    switch (Config_GetDword(SETTING_DWORD_RECORD_TYPE)) {
     case 0:
         return Media_Subtype(part->type) == kRecordedQcelpSubtype;
     case 1:
@@ -71,7 +63,7 @@ bool IsVoiceMailSlide(const MMS_SLIDE *slide)
     const MMS_PART *text = SlotPart(slide, SLIDE_SLOT_TEXT);
     if (!text)
         return true;
-    return Config_GetDword(kSettingVoiceMailSupportText) && Media_Kind(text->type) == MEDIA_KIND_TEXT;
+    return Config_GetDword(SETTING_DWORD_IS_VOICEMAIL_SUPPORT_TEXT) && Media_Kind(text->type) == MEDIA_KIND_TEXT;
 }
 
 bool IsVideoOnly(const CMsgContent &content)
@@ -121,12 +113,12 @@ std::unique_ptr<CSlideModel> NewModel(CMMSMessage *message, BOOL markPushMail)
 
 BOOL Msg_ApplyVoiceMailClass(CMMSMessage *message)
 {
-    if (!message || !Config_GetDword(kSettingVoiceMailRegistered))
+    if (!message || !Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED))
         return FALSE;
     ContentRelease release(message);
     CSlideModel model(message, FALSE);
     CString className;
-    Config_GetString(kSettingVoiceMailClassName, &className, kClassChars);
+    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &className, kClassChars);
     if (model.GetSlideCount() != 1 || !IsVoiceMailSlide(model.GetSlide(0)))
         return FALSE;
     CMsgProps *props = message->GetProps();
@@ -139,7 +131,7 @@ BOOL Msg_ApplyVoiceMailClass(CMMSMessage *message)
 
 BOOL Msg_ApplyVideoMessageClass(CMMSMessage *message)
 {
-    if (!message || !Config_GetDword(kSettingSupportCdma))
+    if (!message || !Config_GetDword(SETTING_DWORD_IS_SUPPORT_CDMA))
         return FALSE;
     ContentRelease release(message);
     const CMsgContent *content = message->GetContent(FALSE);
@@ -147,7 +139,7 @@ BOOL Msg_ApplyVideoMessageClass(CMMSMessage *message)
     if (!content || !props || !IsVideoOnly(*content))
         return FALSE;
     CString className;
-    Config_GetString(kSettingVideoClassName, &className, kClassChars);
+    Config_GetString(SETTING_STRING_VIDRA_CLASS_NAME, &className, kClassChars);
     return props->SetMessageClass(className);
 }
 
@@ -182,7 +174,7 @@ BOOL Msg_AutoFillSubject(CMMSMessage *message)
     if (!message)
         return FALSE;
     std::unique_ptr<CSlideModel> model;
-    const DWORD voiceMailTypeValid = Config_GetDword(kSettingVoiceMailTypeValid);
+    const DWORD voiceMailTypeValid = Config_GetDword(SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID);
     if (voiceMailTypeValid) {
         model = NewModel(message, static_cast<BOOL>(voiceMailTypeValid));
         if (!model)
@@ -191,7 +183,7 @@ BOOL Msg_AutoFillSubject(CMMSMessage *message)
     BOOL result = FALSE;
     CMsgProps *props = message->GetProps();
     CString subject;
-    if (Config_GetDword(kSettingAutoAppendSubject) && props && props->GetSubject(&subject)->IsEmpty()) {
+    if (Config_GetDword(SETTING_DWORD_AUTO_APPEND_SUBJECT) && props && props->GetSubject(&subject)->IsEmpty()) {
         if (!model)
             model = NewModel(message, FALSE);
         if (!model)

@@ -1,16 +1,11 @@
 #include "core/Network.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "store/MmsMessage.h"
 
-namespace {
-
-constexpr int kSettingMultiNetworkFlag = 202;
-
-}  // namespace
-
 void Msg_StampNetwork(CMMSMessage *message)
 {
-    if (!message || Config_GetDword(kSettingMultiNetworkFlag) != 1)
+    if (!message || Config_GetDword(SETTING_DWORD_MULTI_NETWORK_FLAG) != 1)
         return;
     CMsgProps *props = message->GetProps();
     if (!props)

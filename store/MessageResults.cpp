@@ -10,17 +10,12 @@
 #include "core/Links.h"
 #include "core/MessageTime.h"
 #include "core/Network.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "store/MmsMessage.h"
 #include "tarvik/Tarvik.h"
 
 namespace {
-
-constexpr int kSettingMmsClassName = 8;
-constexpr int kSettingEnableForwardWithoutDownload = 65;
-constexpr int kSettingEnableCdmaTimeStamp = 105;
-constexpr int kSettingInboxDispTimeType = 116;
-constexpr int kSettingDateUseLocalTime = 207;
 
 // The platform's message-list property: 2 on entries whose body waits on
 // the MMS centre, 3 on report entries.
@@ -45,7 +40,7 @@ constexpr ULONGLONG kEpochUnits = 116444736000000000ULL;
 CString MessageClass(LPCWSTR suffix)
 {
     CString text;
-    Config_GetString(kSettingMmsClassName, &text, CONFIG_STRING_CHARS);
+    Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &text, CONFIG_STRING_CHARS);
     text += suffix;
     return text;
 }
@@ -118,7 +113,7 @@ void StoreMessageIdIfPresent(CMsgProps *props, const char *messageId)
 void StoreReceivedTimes(CMsgProps *props, DWORD date, DWORD now)
 {
     props->SetTimestamp(now);
-    switch (Config_GetDword(kSettingInboxDispTimeType)) {
+    switch (Config_GetDword(SETTING_DWORD_INBOX_DISP_TIME_TYPE)) {
     case 1:
         props->SetTimestamp(date);
         props->SetDeliveryTimeStamp(date);
@@ -135,7 +130,7 @@ void StoreReceivedTimes(CMsgProps *props, DWORD date, DWORD now)
 
 DWORD Msg_UtcSecondsToLocal(DWORD seconds)
 {
-    const bool cdmaZone = Config_GetDword(kSettingEnableCdmaTimeStamp) && Net_UsesCdmaRules(nullptr);
+    const bool cdmaZone = Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP) && Net_UsesCdmaRules(nullptr);
     ULONGLONG units = kEpochUnits + seconds * kUnitsPerSecond;
     // Without a time call of the library the time stays as it was.
     if (cdmaZone)
@@ -184,7 +179,7 @@ BOOL CMMSMessage::StoreReceived(const MM1_RETRIEVE_RESULT *result)
     props->SetReadReport(result->readReport);
 
     const DWORD date =
-        Config_GetDword(kSettingDateUseLocalTime) ? result->date : Msg_UtcSecondsToLocal(result->date);
+        Config_GetDword(SETTING_DWORD_DATE_USE_LOCAL_TIME) ? result->date : Msg_UtcSecondsToLocal(result->date);
     props->SetDate(date);
     StoreReceivedTimes(props, date, now);
     return TRUE;
@@ -196,7 +191,7 @@ BOOL CMMSMessage::CreateNotification(const MM1_NOTIFICATION_INFO *info)
     if (!props)
         return FALSE;
     props->SetState(kStateNotification);
-    if (!Config_GetDword(kSettingEnableForwardWithoutDownload))
+    if (!Config_GetDword(SETTING_DWORD_ENABLE_FORWARD_WITHOUT_DOWNLOAD))
         props->SetLong(kPropListKind, kListKindPending, FALSE);
     props->SetSize(int(info->messageSize));
     props->SetMessageClass(MessageClass(u".NT"));

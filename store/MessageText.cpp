@@ -4,13 +4,11 @@
 #include <new>
 
 #include "core/Mm1Library.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "store/MmsMessage.h"
 
 namespace {
-
-constexpr int kSettingNeedAddSpaceAfterFwRe = 129;
-constexpr int kFolderUaContents = 6;
 
 // Removes one existing reply or forward prefix: everything up to and
 // including the first ':' when the text before it, leading white space
@@ -39,7 +37,7 @@ void Msg_ApplyReplyForwardPrefix(int kind, const CString &forwardPrefix, const C
         return;
     if (kind != MSG_PREFIX_REPLY && kind != MSG_PREFIX_REPLY_ALL && kind != MSG_PREFIX_FORWARD)
         return;
-    const BOOL space = Config_GetDword(kSettingNeedAddSpaceAfterFwRe) != 0;
+    const BOOL space = Config_GetDword(SETTING_DWORD_NEED_ADD_SPACE_AFTER_FW_RE) != 0;
     RemoveExistingPrefix(forwardPrefix, replyPrefix, space, subject);
     CString prefixed = kind == MSG_PREFIX_FORWARD ? forwardPrefix : replyPrefix;
     if (space)
@@ -74,7 +72,7 @@ CString *Path_GetNotifyTempFile(CString *out, BOOL newMessage)
 {
     if (!out)
         return out;
-    Config_GetFolder(kFolderUaContents, out);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, out);
     if (out->IsEmpty() || (*out)[out->GetLength() - 1] != u'\\')
         *out += u'\\';
     *out += newMessage ? u"NotifyTempNewMsg\\temp" : u"NotifyTempRecvOk\\temp";

@@ -20,11 +20,6 @@
 
 namespace {
 
-// Settings read here.
-constexpr int kEnableDrmForwardLockId = 40;   // Enabledrmfl
-constexpr int kInsertUtf8BomId = 57;          // EnableInsertUTF8BOM
-constexpr int kSupportDrmId = 97;             // IsSupportDrm
-
 constexpr char kDrmMessageType[] = "application/vnd.oma.drm.message";
 constexpr char kDrmContentType[] = "application/vnd.oma.drm.content";
 constexpr char kUtf8TextType[] = "text/plain;charset=utf_8";
@@ -135,8 +130,8 @@ class PackageLoader {
 public:
     PackageLoader(CMsgContent &content, LPCWSTR packagePath, LPCWSTR folder)
         : m_content(content), m_packagePath(packagePath), m_folder(Path_WithBackslash(folder)),
-          m_smilPath(m_folder + PACKAGE_ROOT_FILE), m_supportDrm(Config_GetDword(kSupportDrmId) != 0),
-          m_forwardLockOnly(!m_supportDrm && Config_GetDword(kEnableDrmForwardLockId) != 0)
+          m_smilPath(m_folder + PACKAGE_ROOT_FILE), m_supportDrm(Config_GetDword(SETTING_DWORD_IS_SUPPORT_DRM) != 0),
+          m_forwardLockOnly(!m_supportDrm && Config_GetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK) != 0)
     {
     }
 
@@ -429,7 +424,7 @@ class PackageSaver {
 public:
     PackageSaver(CMsgContent &content, LPCWSTR folder, LPCWSTR packagePath)
         : m_content(content), m_folder(Path_WithBackslash(folder)), m_packagePath(packagePath),
-          m_supportDrm(Config_GetDword(kSupportDrmId) != 0)
+          m_supportDrm(Config_GetDword(SETTING_DWORD_IS_SUPPORT_DRM) != 0)
     {
     }
     ~PackageSaver() { RestoreTexts(); }
@@ -527,7 +522,7 @@ private:
         if (!File_Copy(full, backup, TRUE))
             return false;
         m_backups.push_back(TEXT_BACKUP{full, backup});
-        return Text_ConvertFileToUtf8(full, Config_GetDword(kInsertUtf8BomId) != 0);
+        return Text_ConvertFileToUtf8(full, Config_GetDword(SETTING_DWORD_ENABLE_INSERT_UTF8_BOM) != 0);
     }
 
     // A backup copied back has done its work; one that could not be copied

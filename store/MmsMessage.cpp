@@ -12,6 +12,7 @@
 #include "core/Mm1Library.h"
 #include "core/Network.h"
 #include "core/PathUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/UiUtils.h"
 #include "core/XmlDom.h"
@@ -22,14 +23,6 @@
 
 namespace {
 
-constexpr int kSettingMmsClassName = 8;         // string
-constexpr int kSettingCharacterXmlPath = 48;    // string: the custom folder definitions
-constexpr int kSettingEnableDrmForwardLock = 40;
-constexpr int kSettingRecvSizeLimitType = 44;
-constexpr int kSettingSupportDrm = 97;
-constexpr int kSettingVoiceMailTypeValid = 197;
-constexpr int kFolderUaContents = 6;
-constexpr int kFolderDrmTemp = 11;
 constexpr int kMaxClassChars = 260;
 
 constexpr int kStateNew = 1;
@@ -91,7 +84,7 @@ bool FolderRecordedUnder(ULONG tag, const SBinary &parent)
 long CountCustomFolders()
 {
     CString path;
-    Config_GetString(kSettingCharacterXmlPath, &path, kMaxClassChars);
+    Config_GetString(SETTING_STRING_CHARACTER_XML_PATH, &path, kMaxClassChars);
     if (path.IsEmpty() || !File_Exists(path))
         return 0;
     CXmlDom dom;
@@ -114,7 +107,7 @@ public:
         enum { kAttempts = 100 };
         static std::atomic<unsigned> s_next{0};
         CString base;
-        Config_GetFolder(kFolderDrmTemp, &base);
+        Config_GetFolder(SETTING_FOLDER_DRM_TEMP, &base);
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             CString path;
             path.Format(u"%sfl%08X_%u\\", static_cast<LPCWSTR>(base), GetCurrentProcessId(), s_next++);
@@ -196,14 +189,14 @@ BOOL CMMSMessage::Open(ULONG cb, const BYTE *lpb, LPCWSTR folder, int mode)
         return FALSE;
     Close();
     CString mmsClass;
-    Config_GetString(kSettingMmsClassName, &mmsClass, kMaxClassChars);
+    Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &mmsClass, kMaxClassChars);
     const SBinary source = {cb, const_cast<BYTE *>(lpb)};
     if (!SBinary_Copy(&m_eid, &source))
         return FALSE;
     if (folder)
         m_strFolder = *folder ? Path_WithBackslash(folder) : CString();
     else
-        Config_GetFolder(kFolderUaContents, &m_strFolder);
+        Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, &m_strFolder);
     if (!GetProps()) {
         Close();
         return FALSE;
@@ -285,7 +278,7 @@ CMsgContent *CMMSMessage::GetContent(BOOL markPushMail)
     BOOL pushMark = FALSE;
     // An unreadable package leaves the content empty, which is still kept.
     m_pContent->LoadPackage(*GetPackagePath(&package), *GetPartFolder(&folder), &pushMark, TRUE);
-    if (pushMark && markPushMail && props && Config_GetDword(kSettingVoiceMailTypeValid))
+    if (pushMark && markPushMail && props && Config_GetDword(SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID))
         props->SetState(kStatePushMail);
     return m_pContent;
 }
@@ -338,9 +331,9 @@ BOOL CMMSMessage::IsForwardLocked()
 {
     CString package;
     GetPackagePath(&package);
-    if (Config_GetDword(kSettingSupportDrm))
+    if (Config_GetDword(SETTING_DWORD_IS_SUPPORT_DRM))
         return AnyPartLockedByRights(package);
-    if (!Config_GetDword(kSettingEnableDrmForwardLock))
+    if (!Config_GetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK))
         return FALSE;
     CMm1MimeHandle reader(Mm1_MimeOpenReader(package));
     return reader && Mm1_MimeIsForwardLocked(reader.Get()) != 0;
@@ -391,7 +384,7 @@ BOOL CMMSMessage::IsOverReceiveLimit()
     CMm1Config config;
     config.LoadDefaults(Net_GetCurrentNetwork());
     // Over WAP 2.0 the receive size may be left unlimited.
-    if (config.GetWap2() == 1 && Config_GetDword(kSettingRecvSizeLimitType))
+    if (config.GetWap2() == 1 && Config_GetDword(SETTING_DWORD_RECV_SIZE_LIMIT_TYPE))
         return FALSE;
     return Config_GetMaxRecvSize() < static_cast<DWORD>(props->GetSize());
 }

@@ -3,14 +3,10 @@
 #include <new>
 
 #include "core/FileUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
-
-// Settings read here.
-constexpr int kEnableDrmForwardLockId = 40;   // Enabledrmfl
-constexpr int kSlideDurationId = 100;         // SlideDuration
-constexpr int kMaxDurationId = 101;           // MaxDuration
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kDefaultFontSize = 12;
@@ -95,7 +91,7 @@ MMS_PART *CMsgContent::AddPartFromMime(const MIME_PART_INFO *info, CPointerList 
     if (!part)
         return nullptr;
     // The forward-lock value counts only while forward-lock handling is on.
-    part->forwardLock = Config_GetDword(kEnableDrmForwardLockId) ? info->forwardLock : 0;
+    part->forwardLock = Config_GetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK) ? info->forwardLock : 0;
     part->contentType = info->contentType ? CString(info->contentType) : CString();
     part->contentId = info->contentId;
     part->contentLocation = info->contentLocation;
@@ -198,7 +194,7 @@ void MmsSlide_Init(MMS_SLIDE *slide)
     slide->fontSize = kDefaultFontSize;
     slide->hasFontSize = FALSE;
     // The setting as it is; the bounded default is Smil_GetDefaultSlideDuration's.
-    slide->duration = static_cast<int>(Config_GetDword(kSlideDurationId));
+    slide->duration = static_cast<int>(Config_GetDword(SETTING_DWORD_SLIDE_DURATION));
     slide->time2 = kMinimumSlideTime;
     for (MMS_SLIDE_MEDIA *&media : slide->media)
         media = nullptr;
@@ -229,10 +225,10 @@ void MmsSlide_Delete(MMS_SLIDE *slide)
 
 DWORD Smil_GetDefaultSlideDuration()
 {
-    DWORD duration = Config_GetDword(kSlideDurationId);
+    DWORD duration = Config_GetDword(SETTING_DWORD_SLIDE_DURATION);
     if (duration < kShortestDefaultDuration)
         duration = kShortestDefaultDuration;
-    DWORD limit = Config_GetDword(kMaxDurationId);
+    DWORD limit = Config_GetDword(SETTING_DWORD_MAX_DURATION);
     if (limit > kLongestDefaultDuration)
         limit = kLongestDefaultDuration;
     return duration < limit ? duration : limit;

@@ -7,13 +7,11 @@
 #include "core/FileUtils.h"
 #include "core/MessageTime.h"
 #include "core/Network.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "store/StoreSession.h"
 
 namespace {
-
-const int kSettingEnableRemoveCountryCode = 103;
-const int kSettingEnableCdmaTimeStamp = 105;
 
 // FILETIME units from 1601 to 1970.
 const ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
@@ -69,7 +67,7 @@ const struct StampReaderSetter {
 
 bool RemovesCountryCode()
 {
-    return Config_GetDword(kSettingEnableRemoveCountryCode) != 0;
+    return Config_GetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE) != 0;
 }
 
 // Tabs become eight blanks and CR LF pairs one blank, for one-line display.
@@ -345,7 +343,7 @@ DWORD CMsgProps::GetTimestamp()
     MAPIFreeBuffer(value);
     SYSTEMTIME time;
     // A CDMA network stamps its own UTC, moved to its zone afterwards.
-    if (Config_GetDword(kSettingEnableCdmaTimeStamp) && Net_UsesCdmaRules(this)) {
+    if (Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP) && Net_UsesCdmaRules(this)) {
         if (!FileTimeToSystemTime(&stored, &time))
             return 0;
         return Time_CdmaUtcSecondsToLocal(Time_SystemTimeToSeconds(&time, this), this);

@@ -9,6 +9,7 @@
 #include "core/FileUtils.h"
 #include "core/Global.h"
 #include "core/MediaFilters.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/SlideLayout.h"
 #include "core/TransportStart.h"
@@ -20,12 +21,6 @@
 
 namespace {
 
-constexpr int kSettingMaxSlides = 82;
-constexpr int kSettingIsSupportCdma = 192;
-constexpr int kStringMessageClass = 8;
-constexpr int kStringVoiceMailClass = 37;
-constexpr int kStringVideoClass = 42;
-constexpr int kFolderContents = 6;
 constexpr int kClassChars = 260;
 
 constexpr DWORD kFlagUnsent = 8;
@@ -119,7 +114,7 @@ int CNoUiBuilder::InitForSlides(const MMS_NOUI_SLIDE *slides, DWORD options, int
     m_options = options;
     m_pAttachments = attachments;
     m_attachmentCount = attachments ? std::max(attachmentCount, 0) : 0;
-    if (static_cast<int64_t>(Config_GetDword(kSettingMaxSlides)) < slideCount)
+    if (static_cast<int64_t>(Config_GetDword(SETTING_DWORD_MAX_SLIDES)) < slideCount)
         return NOUI_E_TOO_MANY_SLIDES;
     m_slideCount = std::max(slideCount, 0);
     m_remaining = Config_GetMaxSendSize();
@@ -153,7 +148,7 @@ int CNoUiBuilder::CreateDraft()
     if (hr != S_OK)
         return hr;
     CString folder;
-    Config_GetFolder(kFolderContents, &folder);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, &folder);
     const BOOL bound = Mapi_GetEntryId(message, &m_draftId) && m_pMessage->OpenFromMapi(message, folder, 0);
     message->Release();
     CMsgProps *props = bound ? m_pMessage->GetProps() : nullptr;
@@ -206,7 +201,7 @@ BOOL CNoUiBuilder::SetMessageClass(const CString &messageClass)
 BOOL CNoUiBuilder::MarkVoiceMail(const CString &messageClass)
 {
     CMsgProps *props = m_pMessage ? m_pMessage->GetProps() : nullptr;
-    if (!props || messageClass.IsEmpty() || wcscmp(messageClass, ReadString(kStringVoiceMailClass)) != 0)
+    if (!props || messageClass.IsEmpty() || wcscmp(messageClass, ReadString(SETTING_STRING_VOICEMAIL_CLASS)) != 0)
         return FALSE;
     return props->SetFlags(kFlagVoiceMail, FALSE, FALSE);
 }
@@ -316,7 +311,7 @@ int CNoUiBuilder::BuildFromSlides()
     int wanted = 0;
     for (int i = 0; i < m_slideCount; ++i)
         wanted = std::max(wanted, m_pSlides[i].index + 1);
-    if (static_cast<int64_t>(Config_GetDword(kSettingMaxSlides)) < wanted) {
+    if (static_cast<int64_t>(Config_GetDword(SETTING_DWORD_MAX_SLIDES)) < wanted) {
         CloseSlideModel();
         return NOUI_E_TOO_MANY_SLIDES;
     }
@@ -452,13 +447,13 @@ int CNoUiBuilder::AddToSlide(LPCWSTR path, MEDIA_TYPE type, int slide, BOOL asMe
 void CNoUiBuilder::ApplyCdmaClass(LPCWSTR path)
 {
     CMsgProps *props = m_pMessage ? m_pMessage->GetProps() : nullptr;
-    if (!props || !Config_GetDword(kSettingIsSupportCdma))
+    if (!props || !Config_GetDword(SETTING_DWORD_IS_SUPPORT_CDMA))
         return;
     if (Media_Kind(TypeOf(path)) == MEDIA_KIND_VIDEO) {
         m_bVideoClass = TRUE;
-        props->SetMessageClass(ReadString(kStringVideoClass));
+        props->SetMessageClass(ReadString(SETTING_STRING_VIDRA_CLASS_NAME));
     } else if (!m_bVideoClass) {
-        props->SetMessageClass(ReadString(kStringMessageClass));
+        props->SetMessageClass(ReadString(SETTING_STRING_MMS_CLASS_NAME));
     }
 }
 

@@ -8,9 +8,6 @@
 
 namespace {
 
-const int kSettingOperatorBakName = 27;
-const int kSettingCurrentOperator = 30;
-
 const WCHAR kProfilesKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\MMSCSetting";
 
 CString ReadSetting(int id)
@@ -24,7 +21,7 @@ CString ReadSetting(int id)
 // last one made current.
 void SelectExistingProfile(CMm1Config *config, const CString &operatorName)
 {
-    CString bak = ReadSetting(kSettingOperatorBakName);
+    CString bak = ReadSetting(SETTING_STRING_OPERATOR_BAK_NAME);
     if (!bak.IsEmpty() && lstrcmpiW(bak, operatorName) == 0)
         return;
     int count = Mm1Config_GetProfileCount();
@@ -34,7 +31,7 @@ void SelectExistingProfile(CMm1Config *config, const CString &operatorName)
         config->GetProfileName(&name);
         if (lstrcmpiW(name, operatorName) == 0) {
             config->SaveProfile(1);
-            Config_SetString(kSettingOperatorBakName, operatorName, FALSE);
+            Config_SetString(SETTING_STRING_OPERATOR_BAK_NAME, operatorName, FALSE);
             return;
         }
         config->Clear();
@@ -71,7 +68,7 @@ void CreateProfile(CMm1Config *config, const CString &operatorName, const Carrie
     config->m_config.network = defaults.m_config.network;
 
     config->SaveProfile(1);
-    Config_SetString(kSettingOperatorBakName, operatorName, FALSE);
+    Config_SetString(SETTING_STRING_OPERATOR_BAK_NAME, operatorName, FALSE);
     config->Clear();
 }
 
@@ -79,7 +76,7 @@ void CreateProfile(CMm1Config *config, const CString &operatorName, const Carrie
 
 BOOL Config_SelectOperatorMmscProfile()
 {
-    CString operatorName = ReadSetting(kSettingCurrentOperator);
+    CString operatorName = ReadSetting(SETTING_STRING_CURRENT_OPERATOR);
     if (operatorName.IsEmpty() || !Config_HasCarrierEntry(operatorName))
         return FALSE;
     // Values the entry lacks are taken as empty or as their defaults.

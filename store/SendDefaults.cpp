@@ -1,17 +1,10 @@
 #include "core/RegUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/SettingsTables.h"
 #include "store/MmsMessage.h"
 
 namespace {
-
-constexpr int kSettingPriority = 18;
-constexpr int kSettingExpiryTime = 19;
-constexpr int kSettingMessageClass = 20;
-constexpr int kSettingNeedDeliveryReport = 21;
-constexpr int kSettingNeedReadReport = 22;
-constexpr int kSettingSendAnonymously = 23;
-constexpr int kSettingSendExpireTimeInAbsolute = 123;
 
 constexpr int kAllOptions = -1;
 constexpr int kDeliveryReportBit = 0x1;
@@ -41,16 +34,16 @@ int Msg_ApplySendOptionDefaults(CMMSMessage *message, int flags)
     if (!props)
         return 0;
     if (flags & kDeliveryReportBit)
-        props->SetDeliveryReport(ReadWithFallback(kSettingNeedDeliveryReport, props->GetDeliveryReport()));
+        props->SetDeliveryReport(ReadWithFallback(SETTING_DWORD_NEED_DELIVERY_REPORT, props->GetDeliveryReport()));
     if (flags & kReadReportBit)
-        props->SetReadReport(ReadWithFallback(kSettingNeedReadReport, 0));
+        props->SetReadReport(ReadWithFallback(SETTING_DWORD_NEED_READ_REPORT, 0));
     if (flags != kAllOptions)
         return 1;
-    props->SetPriority(ReadWithFallback(kSettingPriority, props->GetPriority()));
-    props->SetMmsClass(ReadWithFallback(kSettingMessageClass, props->GetMmsClass()));
-    props->SetSenderVisibility(Config_GetDword(kSettingSendAnonymously) ? kSenderHidden : kSenderShown);
-    DWORD expiry = Config_GetDword(kSettingExpiryTime);
-    if (Config_GetDword(kSettingSendExpireTimeInAbsolute) && expiry != 0)
+    props->SetPriority(ReadWithFallback(SETTING_DWORD_PRIORITY, props->GetPriority()));
+    props->SetMmsClass(ReadWithFallback(SETTING_DWORD_MESSAGE_CLASS, props->GetMmsClass()));
+    props->SetSenderVisibility(Config_GetDword(SETTING_DWORD_SEND_ANONYMOUSLY) ? kSenderHidden : kSenderShown);
+    DWORD expiry = Config_GetDword(SETTING_DWORD_EXPIRY_TIME);
+    if (Config_GetDword(SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE) && expiry != 0)
         expiry += Msg_GetLocalSeconds(props);
     props->SetExpiry(expiry);
     return 1;

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/Charset.h"
-#include "core/FileHandle.h"
 #include "core/FileUtils.h"
 #include "core/Global.h"
 #include "core/Links.h"
@@ -11,6 +10,7 @@
 #include "media/MediaEngine.h"
 #include "media/Qcp.h"
 #include "media/SvgFiles.h"
+#include "platform/holders.h"
 #include "store/MmsMessage.h"
 
 namespace {
@@ -73,7 +73,7 @@ void RewriteAsUcs2(LPCWSTR path)
     if (!Text_LoadFile(&text, path, TEXT_CODE_DETECT))
         return;
     FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return;
     static const BYTE kMark[2] = {0xFF, 0xFE};
     DWORD written = 0;

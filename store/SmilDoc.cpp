@@ -7,8 +7,9 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
-#include "core/Stream.h"
+#include "core/FileUtils.h"
 #include "store/SmilParser.h"
 #include "store/XmlDocument.h"
 
@@ -97,10 +98,6 @@ const char *const kElementNames[] = {"", "img", "text", "audio", "ref", "video",
 const char *const kContainerNames[] = {"seq", "par"};
 const char *const kFillNames[] = {"", "remove", "freeze", "hold", "transition", "auto", "default"};
 const char *const kFitNames[] = {"hidden", "fill", "meet", "slice", "scroll"};
-
-struct StreamCloser {
-    void operator()(IO_STREAM *stream) const { Stream_Close(stream); }
-};
 
 }  // namespace
 
@@ -377,25 +374,11 @@ BOOL CSmilDoc::GetMediaChild(const CSmilNode *container, int *elementType, SMIL_
 
 CSmilDoc *Smil_ParseFile(LPCWSTR path)
 {
-    std::unique_ptr<IO_STREAM, StreamCloser> stream(Stream_OpenFile(path, STREAM_MODE_READ));
-    if (!stream)
+    std::string text;
+    if (!File_ReadAll(path, &text, DWORD(CXmlString::kMaxLength) - 1))
         return nullptr;
-    DWORD size = Stream_GetSize(stream.get());
-    if (size >= (DWORD)CXmlString::kMaxLength)
-        return nullptr;
-    std::unique_ptr<char, decltype(&free)> text(static_cast<char *>(calloc((size_t)size + 1, 1)), &free);
-    if (!text)
-        return nullptr;
-    constexpr DWORD kPiece = 1024;
-    for (DWORD done = 0; done < size;) {
-        DWORD piece = size - done < kPiece ? size - done : kPiece;
-        if (Stream_Read(stream.get(), text.get() + done, piece) != piece)
-            return nullptr;
-        done += piece;
-    }
-    stream.reset();
     std::unique_ptr<CSmilDoc> doc(new (std::nothrow) CSmilDoc);
-    if (!doc || !doc->Parse(text.get()))
+    if (!doc || !doc->Parse(text.c_str()))
         return nullptr;
     return doc.release();
 }

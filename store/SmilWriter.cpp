@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 
 namespace {
 
-constexpr int kSettingNeedInsertRootLayout = 114;
 constexpr size_t kAttrBytes = 260;
 
 struct CrtFileCloser {
@@ -97,7 +97,7 @@ private:
 void WriteLayout(SmilOut *out, const CMsgContent *content)
 {
     out->Print("<smil>\n<head>\n<meta name=\"title\" content=\"mms\"/>\n<layout>\n");
-    if (Config_GetDword(kSettingNeedInsertRootLayout) != 0) {
+    if (Config_GetDword(SETTING_DWORD_NEED_INSERT_ROOT_LAYOUT) != 0) {
         COLORREF bg = content->background;
         out->Print("<root-layout background-color=\"#%02x%02x%02x\" width=\"%d\" height=\"%d\" />\n", Red(bg),
                    Green(bg), Blue(bg), content->rootWidth, content->rootHeight);

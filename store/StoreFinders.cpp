@@ -5,14 +5,13 @@
 #include <new>
 
 #include "core/Settings.h"
+#include "core/SettingIds.h"
 #include "platform/comref.h"
 #include "store/MmsMessage.h"
 #include "store/StoreSession.h"
 
 namespace {
 
-constexpr int kSettingMmsClassName = 8;   // string
-constexpr int kFolderUaContents = 6;
 constexpr int kMaxClassChars = 260;
 
 // Hands the entry id of each message of the folder, in table order, to visit
@@ -111,7 +110,7 @@ CMMSMessage *CStoreHelper::FindMessage(ULONG tag, MSG_PREDICATE predicate, void 
     if (!predicate)
         return nullptr;
     CString folder;
-    Config_GetFolder(kFolderUaContents, &folder);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, &folder);
     CMMSMessage *match = nullptr;
     ForEachEntryId(this, tag, [&](const SBinary &id) {
         CMMSMessage *candidate = new (std::nothrow) CMMSMessage();
@@ -156,8 +155,8 @@ BOOL Log_WriteFolderMmsStats(CRT_FILE *file, CStoreHelper *helper, ULONG tag, in
     if (!file || !helper || !count)
         return FALSE;
     CString mmsClass, folder;
-    Config_GetString(kSettingMmsClassName, &mmsClass, kMaxClassChars);
-    Config_GetFolder(kFolderUaContents, &folder);
+    Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &mmsClass, kMaxClassChars);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, &folder);
     return ForEachEntryId(helper, tag, [&](const SBinary &id) {
         CMMSMessage message;
         if (!message.Open(id.cb, id.lpb, folder, MMSMSG_OPEN_ATTACH))

@@ -6,20 +6,15 @@
 
 #include "core/Global.h"
 #include "core/RegUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "core/XmlDom.h"
 
 namespace {
 
-const int kSettingMmsClassName = 8;
-const int kSettingVoiceMailClassName = 37;
-const int kSettingVidraClassName = 42;
-const int kSettingCharacterXmlPath = 48;
-const int kSettingIsVoiceMailTypeValid = 197;
 const int kMaxName = 260;
 // Setting CreateMessageFolder, read by bits: the system's own new-message
 // box and report box.
-const int kSettingBitsCreateMessageFolder = 3;
 const DWORD kCreateNewBox = 0x1;
 const DWORD kCreateReportBox = 0x2;
 
@@ -75,17 +70,6 @@ private:
     IMAPIFolder *m_folder;
 };
 
-class LockHolder {
-public:
-    explicit LockHolder(CRITICAL_SECTION *lock) : m_lock(lock) { EnterCriticalSection(m_lock); }
-    ~LockHolder() { LeaveCriticalSection(m_lock); }
-    LockHolder(const LockHolder &) = delete;
-    LockHolder &operator=(const LockHolder &) = delete;
-
-private:
-    CRITICAL_SECTION *m_lock;
-};
-
 // Opens an entry of store and keeps it only when it is of the wanted type.
 IUnknown *OpenTyped(IMsgStore *store, const SBinary &id, ULONG flags, ULONG wantedType)
 {
@@ -109,7 +93,7 @@ BOOL ReadStoreEntryId(IMsgStore *store, ULONG tag, SBinary *out)
 
 bool VoiceMailEnabled()
 {
-    return Config_GetDword(kSettingIsVoiceMailTypeValid) != 0;
+    return Config_GetDword(SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID) != 0;
 }
 
 ULONG CustomFolderTag(long index)
@@ -122,7 +106,7 @@ bool ReadCustomFolderNames(CString names[], long maxNames, long *count)
 {
     *count = 0;
     CString path;
-    Config_GetString(kSettingCharacterXmlPath, &path, kMaxName);
+    Config_GetString(SETTING_STRING_CHARACTER_XML_PATH, &path, kMaxName);
     if (path.IsEmpty() || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         return false;
     CXmlDom dom;
@@ -330,9 +314,9 @@ BOOL Msg_IsOwnMessageClass(IMessage *message)
     if (!messageClass.Read(message, PR_MESSAGE_CLASS) || !messageClass->Value.lpszW)
         return FALSE;
     CString mms, voiceMail, video;
-    Config_GetString(kSettingMmsClassName, &mms, kMaxName);
-    Config_GetString(kSettingVoiceMailClassName, &voiceMail, kMaxName);
-    Config_GetString(kSettingVidraClassName, &video, kMaxName);
+    Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &mms, kMaxName);
+    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceMail, kMaxName);
+    Config_GetString(SETTING_STRING_VIDRA_CLASS_NAME, &video, kMaxName);
     const CString candidates[] = {video, mms + u".DR", mms + u".RR", mms + u".NT", mms, voiceMail};
     // An unset class setting names no class, not the empty one.
     for (const CString &candidate : candidates) {
@@ -347,7 +331,7 @@ BOOL Inbox_SwitchToMmsFolder(BOOL reportBox, DWORD tag)
     if (tag == 0) {
         const DWORD ownFolderBit = reportBox ? kCreateReportBox : kCreateNewBox;
         const ULONG ownFolder = reportBox ? PR_MMS_REPORTBOX_ENTRYID : PR_MMS_NEWBOX_ENTRYID;
-        tag = Config_TestSettingBits(kSettingBitsCreateMessageFolder, ownFolderBit) ? ownFolder : PR_STORE_INBOX_ENTRYID;
+        tag = Config_TestSettingBits(SETTING_BITS_CREATE_MESSAGE_FOLDER, ownFolderBit) ? ownFolder : PR_STORE_INBOX_ENTRYID;
     }
     SBinary id = {};
     if (!Store_GetEntryIdProp(tag, &id))
@@ -405,12 +389,10 @@ CStoreHelper::CStoreHelper(IMsgStore *store) : m_pStore(store), m_folders()
 {
     if (m_pStore)
         m_pStore->AddRef();
-    InitializeCriticalSection(&m_lock);
 }
 
 CStoreHelper::~CStoreHelper()
 {
-    DeleteCriticalSection(&m_lock);
     for (IMAPIFolder *folder : m_folders) {
         if (folder)
             folder->Release();
@@ -544,7 +526,7 @@ BOOL CStoreHelper::CreateFolderForProp(IMAPIFolder **out, ULONG tag, CString nam
 
 HRESULT CStoreHelper::CopyMessages(ULONG fromTag, ENTRYLIST *list, ULONG toTag, ULONG flags)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse from(this, fromTag);
     FolderUse to(this, toTag);
     if (!from.Get() || !to.Get())
@@ -554,7 +536,7 @@ HRESULT CStoreHelper::CopyMessages(ULONG fromTag, ENTRYLIST *list, ULONG toTag, 
 
 HRESULT CStoreHelper::CreateMessage(ULONG tag, IMessage **out)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;
@@ -563,7 +545,7 @@ HRESULT CStoreHelper::CreateMessage(ULONG tag, IMessage **out)
 
 HRESULT CStoreHelper::DeleteMessages(ULONG tag, ENTRYLIST *list)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;
@@ -575,7 +557,7 @@ HRESULT CStoreHelper::GetUnreadCount(ULONG tag, int *out)
     if (!out)
         return E_INVALIDARG;
     *out = 0;
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     // The count never creates the voice-mail folder: no folder, no unread.
     if (tag == PR_MMS_VOICEMAIL_ENTRYID && VoiceMailEnabled()) {
         IMAPIFolder *voiceMail = nullptr;
@@ -590,7 +572,7 @@ HRESULT CStoreHelper::GetUnreadCount(ULONG tag, int *out)
 
 HRESULT CStoreHelper::OpenEntry(ULONG tag, ULONG cb, BYTE *lpb, ULONG *objType, IUnknown **out)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;
@@ -599,7 +581,7 @@ HRESULT CStoreHelper::OpenEntry(ULONG tag, ULONG cb, BYTE *lpb, ULONG *objType, 
 
 HRESULT CStoreHelper::GetContentsTable(ULONG tag, IMAPITable **out)
 {
-    LockHolder lock(&m_lock);
+    CriticalSectionLock lock(&m_lock);
     FolderUse folder(this, tag);
     if (!folder.Get())
         return E_FAIL;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CString.h"
+#include "platform/holders.h"
 #include "platform/mapi.h"
 
 class CMMSMessage;
@@ -125,5 +126,5 @@ private:
 
     IMsgStore *m_pStore;
     IMAPIFolder *m_folders[kCachedFolders];
-    CRITICAL_SECTION m_lock;
+    CriticalSection m_lock;
 };

@@ -2,10 +2,10 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "core/Charset.h"
-#include "core/FileHandle.h"
+#include "core/FileUtils.h"
+#include "platform/holders.h"
 
 namespace {
 
@@ -26,26 +26,10 @@ constexpr CharsetKind kCharsetKinds[] = {
     {"iso-8859-2", TEXT_KIND_LATIN2},    {"gb2312", TEXT_KIND_GB2312}, {"gbk", TEXT_KIND_GBK},
 };
 
-bool ReadBytes(LPCWSTR path, std::string *bytes, DWORD limit = 0xFFFFFFFF)
-{
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file.IsOpen())
-        return false;
-    DWORD high = 0;
-    DWORD size = GetFileSize(file.Get(), &high);
-    if (size == INVALID_FILE_SIZE || high != 0)
-        return false;
-    size = size < limit ? size : limit;
-    bytes->assign(size, '\0');
-    DWORD read = 0;
-    return size == 0 || (ReadFile(file.Get(), bytes->data(), size, &read, nullptr) && read == size);
-}
-
 bool WriteBytes(LPCWSTR path, const void *head, DWORD headSize, const void *body, DWORD bodySize)
 {
     FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
+    if (!file)
         return false;
     DWORD written = 0;
     if (headSize && (!WriteFile(file.Get(), head, headSize, &written, nullptr) || written != headSize))
@@ -56,7 +40,7 @@ bool WriteBytes(LPCWSTR path, const void *head, DWORD headSize, const void *body
 bool LoadChinese(LPCWSTR path, CString *text)
 {
     std::string bytes;
-    if (!ReadBytes(path, &bytes))
+    if (!File_ReadAll(path, &bytes))
         return false;
     text->Empty();
     if (bytes.empty())
@@ -75,32 +59,21 @@ bool LoadChinese(LPCWSTR path, CString *text)
 
 // The decoder code a kind selects; kind 1 looks at the file first and gives
 // TEXT_CODE_UCS2LE for a file that is already UTF-16 little-endian.
-bool CodeForKind(LPCWSTR path, int kind, int *code)
+int CodeForKind(LPCWSTR path, int kind)
 {
     switch (kind) {
-    case TEXT_KIND_UCS2: {
-        std::string head;
-        if (!ReadBytes(path, &head, 2))
-            return false;
-        *code = head == std::string_view(reinterpret_cast<const char *>(kUcs2LeBom), 2) ? TEXT_CODE_UCS2LE
-                                                                                            : TEXT_CODE_UCS2BE;
-        return true;
-    }
+    case TEXT_KIND_UCS2:
+        return File_GetTextBom(path) == TEXT_BOM_UTF16LE ? TEXT_CODE_UCS2LE : TEXT_CODE_UCS2BE;
     case TEXT_KIND_UNMARKED:
-        *code = TEXT_CODE_SYSTEM;
-        return true;
+        return TEXT_CODE_SYSTEM;
     case TEXT_KIND_UTF8:
-        *code = TEXT_CODE_UTF8;
-        return true;
+        return TEXT_CODE_UTF8;
     case TEXT_KIND_LATIN1:
-        *code = TEXT_CODE_LATIN1;
-        return true;
+        return TEXT_CODE_LATIN1;
     case TEXT_KIND_LATIN2:
-        *code = TEXT_CODE_CP1250;
-        return true;
+        return TEXT_CODE_CP1250;
     default:
-        *code = TEXT_CODE_DETECT;
-        return true;
+        return TEXT_CODE_DETECT;
     }
 }
 
@@ -157,9 +130,7 @@ BOOL Text_ConvertFileToUcs2(LPCWSTR path, int kind)
             return FALSE;
         return WriteUcs2(path, text);
     }
-    int code = TEXT_CODE_DETECT;
-    if (!CodeForKind(path, kind, &code))
-        return FALSE;
+    const int code = CodeForKind(path, kind);
     if (kind == TEXT_KIND_UCS2 && code == TEXT_CODE_UCS2LE)
         return TRUE;
     if (!Text_LoadFile(&text, path, code))

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kSettingMaxSlides = 82;
 // The whole screen, in the layout that puts the picture above the text.
 constexpr int kWorkspaceLayout = 3;
 constexpr COLORREF kTextColor = 0x000000;
@@ -238,7 +237,7 @@ int Wrap_CheckSlideStructure(const MMS_WRAP_INFO *info)
         return MMS_WRAP_BAD_SLIDES;
     if (!info->slides)
         return MMS_WRAP_OK;
-    const int maxSlides = static_cast<int>(Config_GetDword(kSettingMaxSlides));
+    const int maxSlides = static_cast<int>(Config_GetDword(SETTING_DWORD_MAX_SLIDES));
     if (info->slideCount > maxSlides)
         return MMS_WRAP_BAD_SLIDES;
     std::set<int> indexes;

@@ -56,20 +56,16 @@ std::unique_ptr<EngineSource> EngineSource::Open(LPCWSTR path, const ENGINE_CALL
 EngineSource::EngineSource(HANDLE file) : m_file(file) {
     DWORD high = 0;
     SetLastError(NO_ERROR);
-    DWORD low = GetFileSize(m_file, &high);
+    DWORD low = GetFileSize(m_file.Get(), &high);
     if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR)
         m_size = (static_cast<int64_t>(high) << 32) | low;
-}
-
-EngineSource::~EngineSource() {
-    CloseHandle(m_file);
 }
 
 int EngineSource::Read(uint8_t *buffer, int count) {
     if (count <= 0)
         return 0;
     DWORD read = 0;
-    if (!ReadFile(m_file, buffer, static_cast<DWORD>(count), &read, nullptr))
+    if (!ReadFile(m_file.Get(), buffer, static_cast<DWORD>(count), &read, nullptr))
         return -1;
     return static_cast<int>(read);
 }
@@ -80,7 +76,7 @@ int64_t EngineSource::Seek(int64_t offset, int whence) {
     DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_END ? FILE_END : FILE_CURRENT;
     LONG high = static_cast<LONG>(offset >> 32);
     SetLastError(NO_ERROR);
-    DWORD low = SetFilePointer(m_file, static_cast<LONG>(offset & 0xFFFFFFFF), &high, method);
+    DWORD low = SetFilePointer(m_file.Get(), static_cast<LONG>(offset & 0xFFFFFFFF), &high, method);
     if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
         return -1;
     return (static_cast<int64_t>(high) << 32) | low;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "platform/holders.h"
 #include "platform/windows.h"
 
 // What a protected file is opened for; the rights callback fills the options
@@ -21,9 +22,6 @@ class EngineSource {
 public:
     // Null when the file cannot be opened or its rights refuse the use.
     static std::unique_ptr<EngineSource> Open(LPCWSTR path, const ENGINE_CALLBACKS &callbacks, EngineUse use);
-    ~EngineSource();
-    EngineSource(const EngineSource &) = delete;
-    EngineSource &operator=(const EngineSource &) = delete;
 
     // Bytes read, 0 at the end, -1 on error.
     int Read(uint8_t *buffer, int count);
@@ -36,6 +34,6 @@ public:
 private:
     explicit EngineSource(HANDLE file);
 
-    HANDLE m_file;
+    FileHandle m_file;
     int64_t m_size = 0;
 };

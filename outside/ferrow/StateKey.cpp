@@ -4,14 +4,7 @@
 
 StateKey::StateKey()
 {
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, FERROW_STATE_KEY, 0, KEY_READ, &m_key) != ERROR_SUCCESS)
-        m_key = nullptr;
-}
-
-StateKey::~StateKey()
-{
-    if (m_key)
-        RegCloseKey(m_key);
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, FERROW_STATE_KEY, 0, KEY_READ, m_key.Out());
 }
 
 std::optional<int> StateKey::ReadInt(LPCWSTR name) const
@@ -21,7 +14,7 @@ std::optional<int> StateKey::ReadInt(LPCWSTR name) const
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof(value);
-    if (RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE *>(&value), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(m_key.Get(), name, nullptr, &type, reinterpret_cast<BYTE *>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof(value))
         return std::nullopt;
     return static_cast<int>(value);

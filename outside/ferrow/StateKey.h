@@ -5,14 +5,12 @@
 
 #include <optional>
 
+#include "platform/holders.h"
 #include "platform/registry.h"
 
 class StateKey {
 public:
     StateKey();
-    ~StateKey();
-    StateKey(const StateKey &) = delete;
-    StateKey &operator=(const StateKey &) = delete;
 
     // The REG_DWORD value as a signed number; none when the key or the value
     // is missing or not a DWORD.
@@ -20,5 +18,5 @@ public:
     bool IsSet(LPCWSTR name) const { return ReadInt(name).value_or(0) != 0; }
 
 private:
-    HKEY m_key = nullptr;
+    RegKeyHandle m_key;
 };

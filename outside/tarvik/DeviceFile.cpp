@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/files.h"
+#include "platform/holders.h"
 #include "platform/kernel.h"
 
 namespace device_file {
@@ -12,24 +13,6 @@ namespace {
 
 constexpr DWORD kChunkBytes = 1u << 20;
 constexpr std::u16string_view kTemporarySuffix = u".tspk~";
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-    ~FileHandle()
-    {
-        if (*this)
-            CloseHandle(m_handle);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-
-    explicit operator bool() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 bool WriteAll(HANDLE file, std::span<const uint8_t> bytes)
 {

@@ -1,6 +1,5 @@
 #include "RegistryKey.h"
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -9,26 +8,6 @@ namespace {
 constexpr DWORD kMaxKeyNameChars = 255;
 
 }  // namespace
-
-RegistryKey::~RegistryKey()
-{
-    if (m_key)
-        RegCloseKey(m_key);
-}
-
-RegistryKey::RegistryKey(RegistryKey &&other) noexcept : m_key(std::exchange(other.m_key, nullptr))
-{
-}
-
-RegistryKey &RegistryKey::operator=(RegistryKey &&other) noexcept
-{
-    if (this != &other) {
-        if (m_key)
-            RegCloseKey(m_key);
-        m_key = std::exchange(other.m_key, nullptr);
-    }
-    return *this;
-}
 
 RegistryKey RegistryKey::Open(HKEY parent, LPCWSTR path)
 {
@@ -55,7 +34,7 @@ std::optional<DWORD> RegistryKey::ReadDword(LPCWSTR name) const
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof(value);
-    if (RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE *>(&value), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(m_key.Get(), name, nullptr, &type, reinterpret_cast<BYTE *>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof(value))
         return std::nullopt;
     return value;
@@ -69,10 +48,10 @@ std::optional<std::u16string> RegistryKey::ReadText(LPCWSTR name) const
     // Another process may grow the value between asking its size and reading it.
     while (result == ERROR_MORE_DATA) {
         DWORD size = 0;
-        if (RegQueryValueExW(m_key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        if (RegQueryValueExW(m_key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             return std::nullopt;
         data.resize(size);
-        result = RegQueryValueExW(m_key, name, nullptr, &type, data.data(), &size);
+        result = RegQueryValueExW(m_key.Get(), name, nullptr, &type, data.data(), &size);
         data.resize(size);
     }
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
@@ -90,26 +69,26 @@ std::optional<std::u16string> RegistryKey::ReadText(LPCWSTR name) const
 
 bool RegistryKey::WriteDword(LPCWSTR name, DWORD value) const
 {
-    return RegSetValueExW(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value)) ==
+    return RegSetValueExW(m_key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value)) ==
            ERROR_SUCCESS;
 }
 
 bool RegistryKey::WriteText(LPCWSTR name, const std::u16string &text) const
 {
     DWORD bytes = DWORD((text.size() + 1) * sizeof(WCHAR));
-    return RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()), bytes) ==
+    return RegSetValueExW(m_key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()), bytes) ==
            ERROR_SUCCESS;
 }
 
 bool RegistryKey::DeleteValue(LPCWSTR name) const
 {
-    return RegDeleteValueW(m_key, name) == ERROR_SUCCESS;
+    return RegDeleteValueW(m_key.Get(), name) == ERROR_SUCCESS;
 }
 
 DWORD RegistryKey::SubKeyCount() const
 {
     DWORD count = 0;
-    if (RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+    if (RegQueryInfoKeyW(m_key.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS)
         return 0;
     return count;
@@ -119,12 +98,12 @@ std::optional<std::u16string> RegistryKey::SubKeyName(DWORD index) const
 {
     WCHAR name[kMaxKeyNameChars + 1] = {};
     DWORD size = kMaxKeyNameChars + 1;
-    if (RegEnumKeyExW(m_key, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (RegEnumKeyExW(m_key.Get(), index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return std::nullopt;
     return std::u16string(name, size);
 }
 
 bool RegistryKey::DeleteSubKey(const std::u16string &name) const
 {
-    return RegDeleteKeyW(m_key, name.c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyW(m_key.Get(), name.c_str()) == ERROR_SUCCESS;
 }

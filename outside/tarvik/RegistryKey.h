@@ -6,28 +6,24 @@
 #include <optional>
 #include <string>
 
+#include "platform/holders.h"
 #include "platform/registry.h"
 
 class RegistryKey {
 public:
     RegistryKey() = default;
-    ~RegistryKey();
-    RegistryKey(RegistryKey &&other) noexcept;
-    RegistryKey &operator=(RegistryKey &&other) noexcept;
-    RegistryKey(const RegistryKey &) = delete;
-    RegistryKey &operator=(const RegistryKey &) = delete;
 
     // An existing key; empty when it is missing.
     static RegistryKey Open(HKEY parent, LPCWSTR path);
     // Creates the key when missing; created tells whether this call made it.
     static RegistryKey Create(HKEY parent, LPCWSTR path, bool *created = nullptr);
-    RegistryKey OpenSubKey(const std::u16string &name) const { return Open(m_key, name.c_str()); }
+    RegistryKey OpenSubKey(const std::u16string &name) const { return Open(m_key.Get(), name.c_str()); }
     RegistryKey CreateSubKey(const std::u16string &name, bool *created = nullptr) const
     {
-        return Create(m_key, name.c_str(), created);
+        return Create(m_key.Get(), name.c_str(), created);
     }
 
-    explicit operator bool() const { return m_key != nullptr; }
+    explicit operator bool() const { return bool(m_key); }
 
     std::optional<DWORD> ReadDword(LPCWSTR name) const;
     std::optional<std::u16string> ReadText(LPCWSTR name) const;
@@ -43,5 +39,5 @@ public:
 private:
     explicit RegistryKey(HKEY key) : m_key(key) {}
 
-    HKEY m_key = nullptr;
+    RegKeyHandle m_key;
 };

@@ -17,11 +17,6 @@ constexpr std::u16string_view kTemporarySuffix = u".part~";
 // Header fields longer than this are no MMS answer.
 constexpr size_t kLargestHead = 64 * 1024;
 
-bool IsOpen(HANDLE file)
-{
-    return file && file != INVALID_HANDLE_VALUE;
-}
-
 }  // namespace
 
 RetrieveStream::RetrieveStream(std::u16string packagePath)
@@ -121,12 +116,9 @@ wsp::Bytes RetrieveStream::Lead() const
 
 int RetrieveStream::OpenFile()
 {
-    m_file = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!IsOpen(m_file)) {
-        m_file = nullptr;
-        return MM1_RESULT_FAILED;
-    }
-    return 0;
+    m_file.Reset(
+        CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return m_file ? 0 : MM1_RESULT_FAILED;
 }
 
 int RetrieveStream::Write(std::span<const uint8_t> bytes)
@@ -134,25 +126,18 @@ int RetrieveStream::Write(std::span<const uint8_t> bytes)
     while (!bytes.empty()) {
         const DWORD chunk = DWORD(std::min<size_t>(bytes.size(), 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(m_file, bytes.data(), chunk, &written, nullptr) || written != chunk)
+        if (!WriteFile(m_file.Get(), bytes.data(), chunk, &written, nullptr) || written != chunk)
             return MM1_RESULT_NO_SPACE;
         bytes = bytes.subspan(chunk);
     }
     return 0;
 }
 
-void RetrieveStream::CloseFile()
-{
-    if (IsOpen(m_file))
-        CloseHandle(m_file);
-    m_file = nullptr;
-}
-
 void RetrieveStream::Discard()
 {
-    if (!IsOpen(m_file))
+    if (!m_file)
         return;
-    CloseFile();
+    m_file.Reset();
     DeleteFileW(m_temporary.c_str());
 }
 
@@ -174,7 +159,7 @@ int RetrieveStream::Commit()
         if (result != 0)
             return result;
     }
-    CloseFile();
+    m_file.Reset();
     std::optional<std::vector<uint8_t>> written = device_file::Read(m_temporary);
     if (!written || !package::DecodePackage(*written)) {
         DeleteFileW(m_temporary.c_str());

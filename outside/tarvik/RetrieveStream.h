@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/holders.h"
 #include "platform/types.h"
 #include "wsp/MmsPdu.h"
 
@@ -39,7 +40,6 @@ private:
     int OpenFile();
     int Write(std::span<const uint8_t> bytes);
     wsp::Bytes Lead() const;
-    void CloseFile();
     void Discard();
 
     std::u16string m_path;
@@ -49,7 +49,7 @@ private:
     std::optional<mms::Pdu> m_fields;
     bool m_multipart = false;
     bool m_notMms = false;
-    HANDLE m_file = nullptr;
+    FileHandle m_file;
 };
 
 }  // namespace mm1

@@ -3,29 +3,12 @@
 #include <zlib.h>
 
 #include "platform/files.h"
+#include "platform/holders.h"
 #include "platform/kernel.h"
 
 namespace vextor {
 
 namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_handle(h) {}
-    ~FileHandle()
-    {
-        if (Valid())
-            CloseHandle(m_handle);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-
-    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 class Inflater {
 public:
@@ -72,7 +55,7 @@ private:
 std::optional<std::string> ReadDeviceFile(LPCWSTR path)
 {
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid())
+    if (!file)
         return std::nullopt;
     DWORD high = 0;
     DWORD size = GetFileSize(file.Get(), &high);
@@ -88,7 +71,7 @@ std::optional<std::string> ReadDeviceFile(LPCWSTR path)
 bool WriteDeviceFile(LPCWSTR path, const std::string &bytes)
 {
     FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
+    if (!file)
         return false;
     DWORD written = 0;
     return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&

@@ -11,12 +11,12 @@
 #include "core/EventHub.h"
 #include "core/Global.h"
 #include "core/Network.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
 
-constexpr int kSettingReservedSpace = 137;
 constexpr char kUnknown[] = "-";
 
 // The event hub of the process singleton, built from the device's state for
@@ -84,7 +84,7 @@ int RunDeviceCommand(const Args &args)
     PrintLine("volume", Volume(SOUND_TYPE_SYSTEM));
     PrintLine("ringer", Volume(SOUND_TYPE_RINGER));
     PrintLine("free-kb", FreeKilobytes());
-    PrintLine("reserve-kb", std::to_string(Config_GetDword(kSettingReservedSpace)));
+    PrintLine("reserve-kb", std::to_string(Config_GetDword(SETTING_DWORD_RESERVED_SPACE)));
     PrintLine("cdma-time", std::to_string(Time_GetCdmaNetworkTime()));
     PrintLine("service-error", std::to_string(Cdma_GetServiceError()));
     return 0;

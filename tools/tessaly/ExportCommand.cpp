@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/FileUtils.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PimSession.h"
 
@@ -27,37 +28,6 @@ int Fail(const ExportKind &kind, const std::string &message)
     return 1;
 }
 
-class ScopedFile {
-public:
-    explicit ScopedFile(HANDLE handle) : m_handle(handle) {}
-    ~ScopedFile()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    ScopedFile(const ScopedFile &) = delete;
-    ScopedFile &operator=(const ScopedFile &) = delete;
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
-
-bool ReadWhole(const std::u16string &path, std::string *bytes)
-{
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
-        return false;
-    char block[4096];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), block, sizeof block, &read, nullptr)) {
-        if (read == 0)
-            return true;
-        bytes->append(block, read);
-    }
-    return false;
-}
-
 bool EnsureFolder(const char16_t *folder)
 {
     if (CreateDirectoryW(folder, nullptr))
@@ -77,7 +47,7 @@ int ExportToStdout(const ExportKind &kind, LONG oid, const PimKindInfo &info)
         return Fail(kind, std::string("the ") + info.word + " folder cannot be opened");
     BOOL exported = folder.Export(oid, path.c_str());
     std::string bytes;
-    bool read = exported && ReadWhole(path, &bytes);
+    bool read = exported && File_ReadAll(path.c_str(), &bytes);
     // A failed export may have left part of a file behind.
     DeleteFileW(path.c_str());
     if (!exported)

@@ -16,21 +16,12 @@
 #include "core/Mm1Library.h"
 #include "core/Network.h"
 #include "core/PathUtils.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PackageParts.h"
 
 namespace {
-
-// Settings the send info is built from.
-constexpr int kSettingPriority = 18;
-constexpr int kSettingExpiryTime = 19;
-constexpr int kSettingMessageClass = 20;
-constexpr int kSettingSendAnonymously = 23;
-constexpr int kSettingAppendSpaceToSubject = 75;
-constexpr int kSettingEnableCdmaTimeStamp = 105;
-constexpr int kSettingInsertTimeStamp = 117;
-constexpr int kSettingExpiryAbsolute = 123;
 
 constexpr int kListKind = 1;  // UCS-2
 constexpr BYTE kSenderHidden = 128;
@@ -121,11 +112,11 @@ public:
         m_info.cc = List(request.cc);
         m_info.bcc = List(request.bcc);
         m_info.subject = Subject(request.subject);
-        m_info.messageClass = BYTE(Config_GetDword(kSettingMessageClass));
-        m_info.priority = BYTE(Config_GetDword(kSettingPriority));
-        m_info.senderVisibility = Config_GetDword(kSettingSendAnonymously) ? kSenderHidden : kSenderShown;
-        m_info.expiry = Config_GetDword(kSettingExpiryTime);
-        if (Config_GetDword(kSettingExpiryAbsolute) && m_info.expiry != 0) {
+        m_info.messageClass = BYTE(Config_GetDword(SETTING_DWORD_MESSAGE_CLASS));
+        m_info.priority = BYTE(Config_GetDword(SETTING_DWORD_PRIORITY));
+        m_info.senderVisibility = Config_GetDword(SETTING_DWORD_SEND_ANONYMOUSLY) ? kSenderHidden : kSenderShown;
+        m_info.expiry = Config_GetDword(SETTING_DWORD_EXPIRY_TIME);
+        if (Config_GetDword(SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE) && m_info.expiry != 0) {
             m_info.expiryAbsolute = 1;
             m_info.expiry += LocalNow();
         }
@@ -155,9 +146,9 @@ private:
     // CDMA rules give them, else the local time and no From.
     void Stamp()
     {
-        if (!Config_GetDword(kSettingInsertTimeStamp))
+        if (!Config_GetDword(SETTING_DWORD_INSERT_TIME_STAMP_WHEN_SENDING))
             return;
-        if (Net_UsesCdmaRules(nullptr) && Config_GetDword(kSettingEnableCdmaTimeStamp)) {
+        if (Net_UsesCdmaRules(nullptr) && Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP)) {
             int network = Time_GetCdmaNetworkTime();
             if (network != -1) {
                 m_info.date = Time_CdmaUtcSecondsToLocal(DWORD(network), nullptr);
@@ -183,7 +174,7 @@ private:
     {
         if (subject.IsEmpty())
             return nullptr;
-        if (Config_GetDword(kSettingAppendSpaceToSubject))
+        if (Config_GetDword(SETTING_DWORD_APPEND_SPACE_TO_SUBJECT))
             return Keep(Text_ToMm1String(CString(u" ") + subject, TEXT_CODE_UTF8));
         void *encoded = Keep(Text_ToMm1String(subject, TEXT_CODE_UTF8));
         if (encoded && subject[0] >= 0x80)

@@ -40,24 +40,6 @@ std::string OrDash(const std::string &text)
     return text.empty() ? "-" : text;
 }
 
-bool ReadFileBytes(LPCWSTR path, std::string *bytes)
-{
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD high = 0;
-    const DWORD size = GetFileSize(file, &high);
-    bool ok = size != INVALID_FILE_SIZE && high == 0;
-    if (ok) {
-        bytes->assign(size, '\0');
-        DWORD read = 0;
-        ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
-    }
-    CloseHandle(file);
-    return ok;
-}
-
 std::string ContentTypeLine(const wsp::ContentType &type)
 {
     std::string line = "content-type: " + type.media;
@@ -74,7 +56,7 @@ int ListPackage(const Args &args)
     CMm1MimeHandle reader(Mm1_MimeOpenReader(path));
     std::string bytes;
     std::optional<package::PackageImage> image;
-    if (reader && ReadFileBytes(path, &bytes))
+    if (reader && File_ReadAll(path, &bytes))
         image = package::DecodePackage({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
     if (!image) {
         std::fprintf(stderr, "package: cannot read %s\n", args[0].c_str());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Settings.h"
+#include "core/SettingIds.h"
 #include "core/SettingsTables.h"
 #include "tools/tessaly/Commands.h"
 

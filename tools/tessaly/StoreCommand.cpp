@@ -15,6 +15,7 @@
 #include "core/Global.h"
 #include "core/MessageTime.h"
 #include "core/Mm1Library.h"
+#include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "platform/comref.h"
 #include "platform/testing.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr char kMissing[] = "-";
 constexpr ULONG kIgnoredIdTail = 4;  // ids name the same object whatever their last four bytes
-constexpr int kFolderUaContents = 6;
 constexpr ULONGLONG kEpochUnits = 116444736000000000ULL;
 constexpr ULONGLONG kUnitsPerSecond = 10000000ULL;
 
@@ -646,7 +646,7 @@ int Import(IMsgStore *store, const ImportOptions &options)
     if (FAILED(helper.CreateMessage(PR_STORE_INBOX_ENTRYID, message.Out())))
         return ImportFailed("cannot create a message in the Inbox");
     CString folder;
-    Config_GetFolder(kFolderUaContents, &folder);
+    Config_GetFolder(SETTING_FOLDER_UA_CONTENTS, &folder);
     CMMSMessage stored;
     if (!stored.OpenFromMapi(message.Get(), folder, 0)) {
         Discard(&helper, message.Get(), CString());

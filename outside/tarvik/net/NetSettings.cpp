@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/holders.h"
 #include "platform/registry.h"
 
 namespace mm1 {
@@ -13,31 +14,18 @@ constexpr WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 // not keep a transfer enumerating.
 constexpr DWORD kMaxEnumerated = 256;
 
-class OpenKey {
-public:
-    explicit OpenKey(const WCHAR *path)
-    {
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &m_key) != ERROR_SUCCESS)
-            m_key = nullptr;
-    }
-    ~OpenKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    OpenKey(const OpenKey &) = delete;
-    OpenKey &operator=(const OpenKey &) = delete;
-
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+// The key under HKLM for reading; empty when it is missing.
+RegKeyHandle OpenKey(const WCHAR *path)
+{
+    RegKeyHandle key;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.Out());
+    return key;
+}
 
 DWORD ReadDword(const WCHAR *keyPath, const WCHAR *name, DWORD fallback)
 {
-    OpenKey key(keyPath);
-    if (!key.Get())
+    RegKeyHandle key = OpenKey(keyPath);
+    if (!key)
         return fallback;
     DWORD type = 0;
     DWORD value = 0;
@@ -76,8 +64,8 @@ DWORD MultiNetworkFlag()
 std::vector<std::pair<std::u16string, std::u16string>> ReadTextValues(const WCHAR *keyPath)
 {
     std::vector<std::pair<std::u16string, std::u16string>> values;
-    OpenKey key(keyPath);
-    if (!key.Get())
+    RegKeyHandle key = OpenKey(keyPath);
+    if (!key)
         return values;
     WCHAR name[kMaxValueNameChars + 1];
     BYTE data[(kMaxValueTextChars + 1) * sizeof(WCHAR)];

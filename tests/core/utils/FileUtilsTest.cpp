@@ -205,6 +205,30 @@ TEST_F(FileUtilsTest, ReadUcs2TextShortAndJoined)
     }
 }
 
+TEST_F(FileUtilsTest, ReadAllReadsEveryByteOrLeavesBytesAlone)
+{
+    std::string binary(3 * 1024 * 1024 + 7, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 31 % 251);
+    device.WriteFile("binary.bin", binary);
+    device.WriteFile("empty.bin", "");
+    device.WriteFile("ten.bin", "0123456789");
+
+    std::string bytes = "before";
+    EXPECT_TRUE(File_ReadAll(u"\\binary.bin", &bytes));
+    EXPECT_EQ(bytes, binary);
+    EXPECT_TRUE(File_ReadAll(u"\\empty.bin", &bytes));
+    EXPECT_EQ(bytes, "");
+    EXPECT_TRUE(File_ReadAll(u"\\ten.bin", &bytes, 10));
+    EXPECT_EQ(bytes, "0123456789");
+
+    bytes = "before";
+    EXPECT_FALSE(File_ReadAll(u"\\ten.bin", &bytes, 9));
+    EXPECT_FALSE(File_ReadAll(u"\\missing.bin", &bytes));
+    EXPECT_FALSE(File_ReadAll(nullptr, &bytes));
+    EXPECT_EQ(bytes, "before");
+}
+
 TEST(MemFreePtrArray, FreesTextsAndArray)
 {
     // AddressSanitizer reports a leak or a mismatched delete if this goes wrong.

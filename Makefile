@@ -1,7 +1,7 @@
 # make test: install what is missing, build the sanitizer preset, run every test.
 # make demo: build the release preset and run the demo on a fresh device.
 
-PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev binutils \
+PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
             imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
             libjpeg62-turbo-dev libgif-dev libexif-dev \

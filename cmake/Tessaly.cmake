@@ -11,6 +11,11 @@ function(tessaly_deliverable name)
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
 endfunction()
 
+# Headers nearly every test reads, parsed once per test program. Headers only
+# some tests read stay out: every test would pay for loading them.
+set(TESSALY_TEST_HEADERS <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstring> <functional> <memory> <string>
+    <vector> [["platform/windows.h"]] [["support/TestDevice.h"]])
+
 # The tests of one area make one program: every .cpp under its FOLDERS (paths
 # in tests/), except sub-folders with a CMakeLists.txt of their own (modules
 # the tests load). Each test still runs in a process of its own.
@@ -37,6 +42,10 @@ function(tessaly_test name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${T_LIBRARIES})
+  # The tests' own code is not optimised: it is compiled far more often than
+  # it runs, and the libraries under test keep their optimisation.
+  target_compile_options(${name} PRIVATE -O0)
+  target_precompile_headers(${name} PRIVATE ${TESSALY_TEST_HEADERS})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()

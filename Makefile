@@ -1,5 +1,7 @@
 # make test: install what is missing, build the sanitizer preset, run every test.
 # make demo: build the release preset and run the demo on a fresh device.
+# make fuzz: build the fuzz harnesses with clang and libFuzzer and run each for
+# FUZZ_SECONDS; inputs that crash one are left under build-fuzz/crashes/.
 
 PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
@@ -9,7 +11,14 @@ PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest
             libcairo2-dev zlib1g-dev ffmpeg libcurl4-openssl-dev libmicrohttpd-dev
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo release clean
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The harnesses' scratch devices go to memory where there is a memory file
+# system: they write and sync files on every input.
+FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
+FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp blacklist
+
+.PHONY: all deps build test demo release fuzz clean
 
 all: build
 
@@ -37,5 +46,21 @@ release: deps
 demo: release
 	./tools/demo.sh build-release
 
+# The libraries under test use the shared sanitizer runtime, which libFuzzer's
+# own link does not put first; the order does not matter to these runs.
+fuzz: deps
+	$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_all
+	@failed=""; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t build-fuzz/crashes/$$t; \
+	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	  TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	    build-fuzz/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/crashes/$$t/ build-fuzz/corpus/$$t tests/fuzz/$$t/corpus \
+	    || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "crashed:$$failed (inputs under build-fuzz/crashes/)"; exit 1; fi
+
 clean:
-	rm -rf build build-release
+	rm -rf build build-release build-fuzz

@@ -125,6 +125,10 @@ BOOL Config_UnregisterClient(const CString &appId)
         return FALSE;
     CString list = ReadList();
     std::u16string kept = WithoutEntriesOf(View(list), View(appId));
+    // A list too long to be read back reads as empty: writing it again when
+    // nothing was removed would drop every client.
+    if (kept == View(list))
+        return TRUE;
     if (kept.empty())
         Reg_DeleteValue(kListKey, kListValue, TRUE, HKEY_LOCAL_MACHINE);
     else

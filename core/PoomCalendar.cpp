@@ -97,16 +97,19 @@ CString UtcDateTime(const SYSTEMTIME &t)
 
 // A property value of a quoted-printable property needs the encoding when it
 // holds a line break or something a reader would take for an escape; then
-// every '=' is escaped before the line breaks are encoded.
+// every '=' is escaped before the line breaks are encoded. A bare line feed,
+// as notes synchronised from elsewhere end their lines, is the same break as
+// CR LF: written raw it would end the property line and break the file.
 bool EncodeQuotedPrintable(CString &text)
 {
     bool needed = false;
-    for (LPCWSTR mark : {u"=3D", u"= ", u"=0D=0A", u"\r\n"})
+    for (LPCWSTR mark : {u"=3D", u"= ", u"=0D=0A", u"\n"})
         needed = needed || Str_Find(text, mark) != nullptr;
     if (!needed)
         return false;
     text.Replace(u"=", u"=3D");
-    text.Replace(u"\r\n", u"=0D=0A=\n");
+    text.Replace(u"\r\n", u"\n");
+    text.Replace(u"\n", u"=0D=0A=\n");
     return true;
 }
 

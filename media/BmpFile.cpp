@@ -26,7 +26,7 @@ BOOL Bmp_SaveDib(const PACKED_DIB *dib, LPCWSTR path)
 
 BOOL Bmp_GetImageSize(LPCWSTR path, SIZE *size, int *bpp)
 {
-    return Image_ReadSize(path, size, bpp, kBmpDecoder, false);
+    return Image_ReadSize(path, size, bpp, kBmpDecoder);
 }
 
 BOOL Bmp_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size)

@@ -33,13 +33,15 @@ HMODULE LoadedModule()
     return handle ? *handle : nullptr;
 }
 
+// Without a global object there is no module to free, and none is made
+// just to find that out.
 void FreeSharedModule()
 {
-    HMODULE *handle = SharedHandle();
-    if (!handle || !*handle)
+    QVR_Global *global = QVR_Global::PeekGlobal();
+    if (!global || !global->m_hCodecLib)
         return;
-    FreeLibrary(*handle);
-    *handle = nullptr;
+    FreeLibrary(global->m_hCodecLib);
+    global->m_hCodecLib = nullptr;
 }
 
 // Raised each time the library is loaded afresh. The global object that
@@ -57,7 +59,6 @@ public:
     {
         Clear();
     }
-    ~CCodecTable() override { FreeSharedModule(); }
 
     FARPROC Entry(size_t index)
     {
@@ -147,17 +148,39 @@ struct CodecTables {
     CCodecTable<PNG_ENTRIES> png{kPngNames};
 };
 
-std::atomic<CodecTables *> g_tables{nullptr};
+// The tables of this module, made on first use. They go with the module:
+// a library that holds them and is unloaded leaves nothing behind. The
+// codec library's handle is the global object's and goes with it.
+class CTablesSlot {
+public:
+    constexpr CTablesSlot() = default;
+    ~CTablesSlot() { delete Take(); }
+    CTablesSlot(const CTablesSlot &) = delete;
+    CTablesSlot &operator=(const CTablesSlot &) = delete;
+
+    CodecTables *Load() const { return m_tables.load(std::memory_order_acquire); }
+    // Puts made in the empty slot; false (made not kept) when it was filled.
+    bool Fill(CodecTables *&expected, CodecTables *made)
+    {
+        return m_tables.compare_exchange_strong(expected, made, std::memory_order_acq_rel);
+    }
+    CodecTables *Take() { return m_tables.exchange(nullptr, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<CodecTables *> m_tables{nullptr};
+};
+
+CTablesSlot g_tables;
 
 CodecTables *Tables()
 {
-    CodecTables *tables = g_tables.load(std::memory_order_acquire);
+    CodecTables *tables = g_tables.Load();
     if (tables)
         return tables;
     auto *made = new (std::nothrow) CodecTables;
     if (!made)
         return nullptr;
-    if (g_tables.compare_exchange_strong(tables, made, std::memory_order_acq_rel))
+    if (g_tables.Fill(tables, made))
         return made;
     delete made;  // another thread was first; `tables` holds its tables
     return tables;
@@ -244,12 +267,16 @@ FARPROC CCodecModule::GetProc(LPCWSTR name)
 
 void Codec_DestroyBindings()
 {
-    delete g_tables.exchange(nullptr, std::memory_order_acq_rel);
+    CodecTables *tables = g_tables.Take();
+    if (!tables)
+        return;
+    delete tables;
+    FreeSharedModule();
 }
 
 void Codec_UnloadLibrary()
 {
-    if (CodecTables *tables = g_tables.load(std::memory_order_acquire)) {
+    if (CodecTables *tables = g_tables.Load()) {
         tables->jpeg.Clear();
         tables->bmp.Clear();
         tables->gif.Clear();

@@ -35,9 +35,9 @@ private:
     CString m_path;
 };
 
-// The five format tables are made on first use and read their path then.
-// Destroying them (when the library that holds them unloads) frees the
-// shared module; the next use makes them afresh.
+// The five format tables are made on first use and read their path then;
+// they go when the library or program that holds them unloads. Destroying
+// them before frees the shared module too; the next use makes them afresh.
 void Codec_DestroyBindings();
 // Clears every entry cache, then frees the library when it is loaded. The
 // next call of any entry loads it again.

@@ -277,7 +277,7 @@ GIF_DECODER *Gif_OpenDecoder(LPCWSTR path, SIZE *size, COLORREF background)
     if (!d->reader.Open(Image_OpenForDecode(path)) || Codec_GIF_DecodeGetGlobInfo(d->reader.Handle(), &d->global) != 0)
         return nullptr;
     const int width = d->global.width, height = d->global.height;
-    if (width <= 0 || height <= 0)
+    if (!Image_PictureWithinBudget(MEDIA_TYPE_GIF, SIZE{width, height}))
         return nullptr;
     int outWidth = size->cx, outHeight = size->cy;
     Scale_FitSize(width, height, &outWidth, &outHeight);

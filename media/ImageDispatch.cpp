@@ -102,6 +102,10 @@ PACKED_DIB *Image_DecodeFile(LPCWSTR path, SIZE *size, MEDIA_TYPE type, COLORREF
     if (!HasText(path) || !BoxUsable(size))
         return nullptr;
     const MEDIA_TYPE resolved = ResolveType(path, type);
+    // Drawings and video frames are drawn into the box they are given, so
+    // the box is kept within the decode budget.
+    if (IsVideo(resolved) || resolved == MEDIA_TYPE_SVG)
+        *size = Image_BoxWithinBudget(*size);
     if (IsVideo(resolved))
         return LoadVideoFirstFrame(path, size);
     switch (resolved) {

@@ -81,8 +81,16 @@ void Image_RowTo24(BYTE *target, const BYTE *source, int width, int bpp, const R
                    const DIB_COLOR_MASKS *masks, BOOL useMasks);
 
 // Whether a decoder's header describes rows this side can hold: positive
-// sides within the codec's cap and a depth of 1, 4, 8, 16, 24 or 32.
+// sides within the codec's cap, a size within the decode budget and a depth
+// of 1, 4, 8, 16, 24 or 32.
 bool Image_HeaderUsable(const BITMAPINFOHEADER &header);
+
+// Whether a picture of this size is within the decode budget: at most
+// GLIMRA_MAX_PIXELS pixels, whatever decoder the codec library has.
+bool Image_SizeWithinBudget(int64_t width, int64_t height);
+// The box shrunk, keeping its shape, to hold at most GLIMRA_MAX_PIXELS; a
+// box within the budget stays as it is.
+SIZE Image_BoxWithinBudget(const SIZE &box);
 
 // How a format walks the streamed road.
 struct STREAMED_FORMAT {
@@ -118,9 +126,9 @@ struct WRITE_REQUEST {
 // Creates the file and writes the bitmap through the encoder. 1 written.
 BOOL Image_WriteDib(const PACKED_DIB *dib, LPCWSTR path, const WRITE_REQUEST &request);
 
-// Size reader road: width, height and the depth of the decoder's rows.
-// JPEG asks for the full size (0 x 0) first.
-BOOL Image_ReadSize(LPCWSTR path, SIZE *size, int *bpp, const DECODER_CALLS &calls, bool askFullSize);
+// Size reader road: width and height as the file declares them, beyond the
+// decode budget too, and the depth of the decoder's rows.
+BOOL Image_ReadSize(LPCWSTR path, SIZE *size, int *bpp, const DECODER_CALLS &calls);
 
 // The source's depth and colour table as its decoder reports them.
 bool Image_ReadPalette(LPCWSTR path, const DECODER_CALLS &calls, int *bpp, COLOR_TABLE *table);

@@ -42,6 +42,13 @@ BOOL Image_GetFileInfo(LPCWSTR path, SIZE *size, int *bpp, MEDIA_TYPE type);
 // size receives the size written. The type is taken from the source. 1 / 0.
 BOOL Image_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size, MEDIA_TYPE type, int quality);
 
+// Whether the drivers decode a picture (JPEG, GIF, PNG, BMP or WBMP) of the
+// type and the size its file declares. Every decode materialises at most
+// GLIMRA_MAX_PIXELS pixels: a larger JPEG decodes at the reduction that fits
+// the budget, a larger picture of another type is refused. Drawings and
+// videos are drawn into a box kept within the budget.
+BOOL Image_PictureWithinBudget(MEDIA_TYPE type, SIZE size);
+
 // ---- loaders: 24-bit bitmaps fitted into size's box ----
 
 PACKED_DIB *Jpeg_LoadScaledDib(LPCWSTR path, SIZE *size);

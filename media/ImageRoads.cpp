@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -98,11 +100,31 @@ bool Image_FitInto(int width, int height, const SIZE &box, int *fitWidth, int *f
     return *fitWidth > 0 && *fitHeight > 0;
 }
 
+bool Image_SizeWithinBudget(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width * height <= GLIMRA_MAX_PIXELS;
+}
+
+SIZE Image_BoxWithinBudget(const SIZE &box)
+{
+    if (Image_SizeWithinBudget(box.cx, box.cy))
+        return box;
+    const double shrink = std::sqrt(GLIMRA_MAX_PIXELS / (static_cast<double>(box.cx) * box.cy));
+    return SIZE{std::max<LONG>(1, static_cast<LONG>(box.cx * shrink)),
+                std::max<LONG>(1, static_cast<LONG>(box.cy * shrink))};
+}
+
+BOOL Image_PictureWithinBudget(MEDIA_TYPE type, SIZE size)
+{
+    return type == MEDIA_TYPE_JPEG || Image_SizeWithinBudget(size.cx, size.cy);
+}
+
 bool Image_HeaderUsable(const BITMAPINFOHEADER &header)
 {
     if (header.biWidth <= 0 || header.biHeight <= 0)
         return false;
-    if (header.biWidth > GLIMRA_MAX_DIMENSION || header.biHeight > GLIMRA_MAX_DIMENSION)
+    if (header.biWidth > GLIMRA_MAX_DIMENSION || header.biHeight > GLIMRA_MAX_DIMENSION ||
+        !Image_SizeWithinBudget(header.biWidth, header.biHeight))
         return false;
     switch (header.biBitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32:
@@ -178,6 +200,14 @@ PACKED_DIB *Image_LoadStreamed(LPCWSTR path, SIZE *size, const STREAMED_FORMAT &
         return nullptr;
     if (format.decoderReduces && header.biBitCount != 24 && header.biBitCount != 8)
         return nullptr;
+    // A JPEG over the budget comes reduced below the box: the picture is
+    // what the decoder delivers, never enlarged.
+    if (header.biWidth < fitWidth || header.biHeight < fitHeight) {
+        if (!Image_FitInto(width, height, SIZE{header.biWidth, header.biHeight}, &fitWidth, &fitHeight))
+            return nullptr;
+        if (!format.emptySizeOnFailure)
+            *size = SIZE{fitWidth, fitHeight};
+    }
     ROW_COLORS colors;
     if (!ReadRowColors(calls, decoder.Get(), header, &colors))
         return nullptr;
@@ -234,28 +264,21 @@ BOOL Image_WriteDib(const PACKED_DIB *dib, LPCWSTR path, const WRITE_REQUEST &re
     return request.ignoreRowErrors || finished == 0;
 }
 
-BOOL Image_ReadSize(LPCWSTR path, SIZE *size, int *bpp, const DECODER_CALLS &calls, bool askFullSize)
+BOOL Image_ReadSize(LPCWSTR path, SIZE *size, int *bpp, const DECODER_CALLS &calls)
 {
     if (!path || !*path || !size)
         return FALSE;
     StreamPtr stream(Image_OpenForInfo(path));
     if (!stream)
         return FALSE;
-    CCodecObject decoder(calls.uninit);
-    if (!decoder.Made(calls.init(stream.get(), decoder.Out())))
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    if (calls.getInfoFromFile(stream.get(), &width, &height, &depth) != 0)
         return FALSE;
-    if (askFullSize) {
-        int width = 0;
-        int height = 0;
-        if (calls.setDimension(decoder.Get(), &width, &height) != 0)
-            return FALSE;
-    }
-    BITMAPINFOHEADER header{};
-    if (calls.getInfoHeader(decoder.Get(), &header) != 0)
-        return FALSE;
-    *size = SIZE{header.biWidth, header.biHeight};
+    *size = SIZE{width, height};
     if (bpp)
-        *bpp = header.biBitCount;
+        *bpp = depth;
     return TRUE;
 }
 

@@ -86,7 +86,7 @@ BOOL Jpeg_SaveDib(const PACKED_DIB *dib, LPCWSTR path, int quality, const BYTE *
 
 BOOL Jpeg_GetImageSize(LPCWSTR path, SIZE *size, int *bpp)
 {
-    return Image_ReadSize(path, size, bpp, kJpegDecoder, true);
+    return Image_ReadSize(path, size, bpp, kJpegDecoder);
 }
 
 BOOL Jpeg_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size, int quality)

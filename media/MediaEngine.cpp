@@ -14,7 +14,7 @@ constexpr int kSettingVideoDecPath = 13;    // a folder setting
 constexpr int kSettingAudioDecPath = 14;    // a folder setting
 
 typedef ULONG_PTR (*PFN_CREATE)();
-typedef int (*PFN_INIT)(ULONG_PTR instance, LPCWSTR folder, HINSTANCE module, ENGINE_CALLBACKS *callbacks);
+typedef int (*PFN_INIT)(ULONG_PTR instance, LPCWSTR folder, HINSTANCE module, const ENGINE_CALLBACKS *callbacks);
 typedef int (*PFN_RELEASE)(ULONG_PTR *handleWord);
 typedef int (*PFN_ENGINE_TYPE)();
 typedef int (*PFN_DURATION)(ULONG_PTR instance, LPCWSTR path);

@@ -147,7 +147,7 @@ BOOL Png_SaveDib(const PACKED_DIB *dib, LPCWSTR path)
 
 BOOL Png_GetImageSize(LPCWSTR path, SIZE *size, int *bpp)
 {
-    return Image_ReadSize(path, size, bpp, kPngDecoder, false);
+    return Image_ReadSize(path, size, bpp, kPngDecoder);
 }
 
 BOOL Png_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size, MEDIA_TYPE type)

@@ -32,5 +32,5 @@ BOOL Wbmp_SaveDib(const PACKED_DIB *dib, LPCWSTR path)
 
 BOOL Wbmp_GetImageSize(LPCWSTR path, SIZE *size, int *bpp)
 {
-    return Image_ReadSize(path, size, bpp, kWbmpDecoder, false);
+    return Image_ReadSize(path, size, bpp, kWbmpDecoder);
 }

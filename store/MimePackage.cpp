@@ -529,10 +529,15 @@ private:
         return Text_ConvertFileToUtf8(full, Config_GetDword(kInsertUtf8BomId) != 0);
     }
 
+    // A backup copied back has done its work; one that could not be copied
+    // back stays, so that its text is not lost. The folder goes once empty.
     void RestoreTexts()
     {
-        for (const TEXT_BACKUP &backup : m_backups)
-            File_Copy(backup.backupPath, backup.originalPath, FALSE);
+        for (const TEXT_BACKUP &backup : m_backups) {
+            if (File_Copy(backup.backupPath, backup.originalPath, FALSE))
+                File_Delete(backup.backupPath);
+        }
+        RemoveDirectoryW(m_folder + TEXT_BACKUP_FOLDER);
     }
 
     CMsgContent &m_content;

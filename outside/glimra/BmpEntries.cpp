@@ -8,7 +8,7 @@ extern "C" {
 
 int BMP_DecodeInit(GLIMRA_STREAM *stream, GLIMRA_HANDLE *handle)
 {
-    return MakeCodec<BmpDecoder>(handle, stream);
+    return MakeDecoder<BmpDecoder>(handle, stream);
 }
 
 int BMP_DecodeUninit(GLIMRA_HANDLE handle)

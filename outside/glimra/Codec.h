@@ -76,6 +76,31 @@ inline uint32_t RowDataBytes(uint32_t width, uint32_t bitsPerPixel)
 // GLIMRA_OK for 1..GLIMRA_MAX_DIMENSION on both sides.
 int CheckPictureSize(int64_t width, int64_t height);
 
+// Bytes of decoded pixels a decoder may hold: the budget's pixels at 4 bytes.
+constexpr uint64_t kBudgetBytes = uint64_t(GLIMRA_MAX_PIXELS) * 4;
+
+// Whether a picture of this size is within GLIMRA_MAX_PIXELS.
+inline bool WithinBudget(uint64_t width, uint64_t height)
+{
+    return width * height <= GLIMRA_MAX_PIXELS;
+}
+
+// MakeCodec for a decoder that delivers its picture at full size: a
+// picture over the budget is refused before its rows can be asked for.
+template <typename T>
+int MakeDecoder(GLIMRA_HANDLE *out, GLIMRA_STREAM *stream)
+{
+    int result = MakeCodec<T>(out, stream);
+    if (result != GLIMRA_OK)
+        return result;
+    auto *decoder = static_cast<T *>(*out);
+    if (WithinBudget(decoder->Width(), decoder->Height()))
+        return GLIMRA_OK;
+    delete decoder;
+    *out = nullptr;
+    return GLIMRA_E_TOO_LARGE;
+}
+
 // A decoder's header: positive height, the delivered depth and table size.
 void FillInfoHeader(BITMAPINFOHEADER *header, uint32_t width, uint32_t height, uint32_t bitsPerPixel,
                     uint32_t tableEntries, uint32_t compression = 0);

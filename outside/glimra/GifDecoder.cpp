@@ -6,9 +6,6 @@ namespace glimra {
 
 namespace {
 
-// All frames of an animation are held decoded; past this the file is refused.
-constexpr uint64_t kMaxPixelBytes = 512ull * 1024 * 1024;
-
 int CodeFromGif(int gifError)
 {
     switch (gifError) {
@@ -49,6 +46,9 @@ int GifDecoder::Open(bool withPixels)
     int result = CheckPictureSize(m_gif->SWidth, m_gif->SHeight);
     if (result != GLIMRA_OK)
         return result;
+    // The screen is what callers compose the frames on.
+    if (withPixels && !WithinBudget(m_gif->SWidth, m_gif->SHeight))
+        return GLIMRA_E_TOO_LARGE;
     m_globalEntries = GifTableFromMap(m_gif->SColorMap, m_globalTable);
     result = ReadRecords();
     if (result != GLIMRA_OK)
@@ -104,8 +104,9 @@ int GifDecoder::ReadPixels(GifFrame *frame)
     auto width = static_cast<uint32_t>(frame->desc.Width);
     auto height = static_cast<uint32_t>(frame->desc.Height);
     uint64_t bytes = static_cast<uint64_t>(width) * height;
+    // All frames of an animation are held decoded, within the budget.
     m_pixelBytes += bytes;
-    if (m_pixelBytes > kMaxPixelBytes)
+    if (!WithinBudget(width, height) || m_pixelBytes > kBudgetBytes)
         return GLIMRA_E_TOO_LARGE;
     frame->pixels.reset(new (std::nothrow) BYTE[bytes]);
     if (!frame->pixels)

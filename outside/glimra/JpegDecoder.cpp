@@ -15,6 +15,16 @@ uint32_t ScaledSide(uint32_t side, unsigned denominator)
     return (side + denominator - 1) / denominator;
 }
 
+// The least reduction that brings the picture within the budget; 0 for none.
+unsigned LeastDenominator(uint32_t width, uint32_t height)
+{
+    for (unsigned denominator : {1u, 2u, 4u, 8u}) {
+        if (WithinBudget(ScaledSide(width, denominator), ScaledSide(height, denominator)))
+            return denominator;
+    }
+    return 0;
+}
+
 }  // namespace
 
 JpegDecoder::JpegDecoder(GLIMRA_STREAM *stream) : CodecObject(kKind), m_error{}, m_info{}, m_source(stream) {}
@@ -43,7 +53,10 @@ int JpegDecoder::Open()
     m_grey = m_info.jpeg_color_space == JCS_GRAYSCALE;
     m_cmyk = m_info.jpeg_color_space == JCS_CMYK || m_info.jpeg_color_space == JCS_YCCK;
     m_info.out_color_space = m_grey ? JCS_GRAYSCALE : m_cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    return ApplyScale(1);
+    m_leastDenominator = LeastDenominator(m_info.image_width, m_info.image_height);
+    if (!m_leastDenominator)
+        return GLIMRA_E_TOO_LARGE;
+    return ApplyScale(m_leastDenominator);
 }
 
 int JpegDecoder::ReadHeader()
@@ -70,11 +83,13 @@ int JpegDecoder::SetDimension(int *width, int *height)
         return GLIMRA_E_ARGUMENT;
     if (m_started || m_failed)
         return GLIMRA_E_STATE;
-    // The smallest reduction that still covers the request.
-    unsigned chosen = 1;
+    // The smallest reduction that still covers the request, and never less
+    // than the budget needs.
+    unsigned chosen = m_leastDenominator;
     if (*width > 0 && *height > 0) {
         for (unsigned denominator : {8u, 4u, 2u}) {
-            if (ScaledSide(m_info.image_width, denominator) >= static_cast<uint32_t>(*width) &&
+            if (denominator > chosen &&
+                ScaledSide(m_info.image_width, denominator) >= static_cast<uint32_t>(*width) &&
                 ScaledSide(m_info.image_height, denominator) >= static_cast<uint32_t>(*height)) {
                 chosen = denominator;
                 break;

@@ -1,5 +1,6 @@
 // JPEG decoding over libjpeg: rows B,G,R (grey pictures 8-bit grey), with
-// the decoder's own reduction by 1, 2, 4 or 8.
+// the decoder's own reduction by 1, 2, 4 or 8, which also keeps a picture
+// larger than the budget within it.
 #pragma once
 
 #include <memory>
@@ -45,6 +46,7 @@ private:
     bool m_failed = false;
     bool m_grey = false;
     bool m_cmyk = false;
+    unsigned m_leastDenominator = 1;  // the least reduction within the budget
     std::unique_ptr<BYTE[]> m_cmykRow;
 };
 

@@ -8,7 +8,7 @@ extern "C" {
 
 int PNG_DecodeInit(GLIMRA_STREAM *stream, GLIMRA_HANDLE *handle)
 {
-    return MakeCodec<PngDecoder>(handle, stream);
+    return MakeDecoder<PngDecoder>(handle, stream);
 }
 
 int PNG_DecodeGetInfoHeader(GLIMRA_HANDLE handle, BITMAPINFOHEADER *header)

@@ -7,7 +7,7 @@ extern "C" {
 
 int WBMP_DecodeInit(GLIMRA_STREAM *stream, GLIMRA_HANDLE *handle)
 {
-    return MakeCodec<WbmpDecoder>(handle, stream);
+    return MakeDecoder<WbmpDecoder>(handle, stream);
 }
 
 int WBMP_DecodeGetInfoHeader(GLIMRA_HANDLE handle, BITMAPINFOHEADER *header)

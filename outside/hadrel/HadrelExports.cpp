@@ -6,6 +6,8 @@
 #include "QcpStream.h"
 #include "hadrel/Hadrel.h"
 
+namespace hadrel {
+
 namespace {
 
 // What an open handle stands for: the stream, kept open until the close
@@ -23,6 +25,10 @@ bool IsComplete(const HADREL_FILE_OPS &ops)
 
 }  // namespace
 
+}  // namespace hadrel
+
+using namespace hadrel;
+
 extern "C" HADREL_API int EmQcpOpenFile(HADREL_HANDLE *handle, const char *path, const HADREL_FILE_OPS *ops)
 {
     if (!handle)
@@ -38,7 +44,7 @@ extern "C" HADREL_API int EmQcpOpenFile(HADREL_HANDLE *handle, const char *path,
         ops->close(file);
         return HADREL_E_MEMORY;
     }
-    int result = Qcp_Parse(reader->stream, &reader->info);
+    int result = ParseQcp(reader->stream, &reader->info);
     if (result != HADREL_OK)
         return result;
     *handle = reader.release();

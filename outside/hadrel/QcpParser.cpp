@@ -5,6 +5,8 @@
 
 #include "QcpStream.h"
 
+namespace hadrel {
+
 namespace {
 
 constexpr uint64_t kRiffHeaderSize = 12;
@@ -134,7 +136,7 @@ int CountPackets(QcpStream &stream, const ChunkMap &map, uint16_t packetSize, ui
 
 }  // namespace
 
-int Qcp_Parse(QcpStream &stream, QcpInfo *info)
+int ParseQcp(QcpStream &stream, QcpInfo *info)
 {
     uint64_t fileSize = 0;
     uint8_t riff[kRiffHeaderSize];
@@ -168,3 +170,5 @@ int Qcp_Parse(QcpStream &stream, QcpInfo *info)
         return HADREL_E_FORMAT;
     return HADREL_OK;
 }
+
+}  // namespace hadrel

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace hadrel {
+
 class QcpStream;
 
 struct QcpInfo {
@@ -13,4 +15,6 @@ struct QcpInfo {
 };
 
 // HADREL_OK, or HADREL_E_READ / HADREL_E_FORMAT.
-int Qcp_Parse(QcpStream &stream, QcpInfo *info);
+int ParseQcp(QcpStream &stream, QcpInfo *info);
+
+}  // namespace hadrel

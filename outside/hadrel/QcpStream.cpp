@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace hadrel {
+
 namespace {
 constexpr int kSeekSet = 0;
 constexpr int kSeekEnd = 2;
@@ -26,3 +28,5 @@ bool QcpStream::ReadAt(uint64_t offset, void *buffer, size_t count)
         return false;
     return m_ops.read(buffer, 1, count, m_file) == count;
 }
+
+}  // namespace hadrel

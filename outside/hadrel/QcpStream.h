@@ -6,6 +6,8 @@
 
 #include "hadrel/Hadrel.h"
 
+namespace hadrel {
+
 class QcpStream {
 public:
     QcpStream(const HADREL_FILE_OPS &ops, CRT_FILE *file) : m_ops(ops), m_file(file) {}
@@ -22,3 +24,5 @@ private:
     HADREL_FILE_OPS m_ops;
     CRT_FILE *m_file;
 };
+
+}  // namespace hadrel

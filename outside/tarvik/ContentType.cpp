@@ -5,7 +5,7 @@
 #include "TarvikCalls.h"
 #include "wsp/WspCodec.h"
 
-namespace content_type {
+namespace mm1 {
 
 namespace {
 
@@ -39,12 +39,12 @@ std::optional<std::string_view> NonEmpty(std::string_view s)
 
 }  // namespace
 
-std::optional<std::string_view> BareType(std::string_view header)
+std::optional<std::string_view> BareContentType(std::string_view header)
 {
     return NonEmpty(wsp::TrimBlanks(header.substr(0, header.find(';'))));
 }
 
-std::optional<std::string_view> Parameter(std::string_view header, std::string_view name)
+std::optional<std::string_view> ContentTypeParameter(std::string_view header, std::string_view name)
 {
     name = wsp::TrimBlanks(name);
     if (name.empty())
@@ -62,7 +62,9 @@ std::optional<std::string_view> Parameter(std::string_view header, std::string_v
     return std::nullopt;
 }
 
-}  // namespace content_type
+}  // namespace mm1
+
+using namespace mm1;
 
 extern "C" int Tarvik_ContentTypePart(const char *contentType, char *out, int outCapacity,
                                       const char *parameterName)
@@ -74,7 +76,7 @@ extern "C" int Tarvik_ContentTypePart(const char *contentType, char *out, int ou
         return 0;
     std::string_view header(contentType);
     std::optional<std::string_view> part =
-        parameterName ? content_type::Parameter(header, parameterName) : content_type::BareType(header);
+        parameterName ? ContentTypeParameter(header, parameterName) : BareContentType(header);
     if (!part || part->size() >= size_t(outCapacity))
         return 0;
     std::memcpy(out, part->data(), part->size());

@@ -7,6 +7,8 @@
 
 #include "TarvikCalls.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr int kTerminatorBytes = 2;
@@ -70,6 +72,10 @@ bool EncodedString::Insert(const uint8_t *bytes, int count, bool atFront)
     m_count += count;
     return true;
 }
+
+}  // namespace mm1
+
+using namespace mm1;
 
 extern "C" {
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace mm1 {
+
 class EncodedString {
 public:
     // Null for a negative count, missing bytes or no memory.
@@ -27,3 +29,5 @@ private:
     int m_count;
     int m_mibenum;
 };
+
+}  // namespace mm1

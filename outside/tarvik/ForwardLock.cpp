@@ -5,7 +5,7 @@
 #include "RegistryKey.h"
 #include "shell/DrmMessage.h"
 
-namespace forward_lock {
+namespace mm1 {
 
 namespace {
 
@@ -22,18 +22,18 @@ DWORD Setting(LPCWSTR key, LPCWSTR name, DWORD fallback)
 
 }  // namespace
 
-bool UnwrapWithoutAgent()
+bool UnwrapForwardLockWithoutAgent()
 {
     return Setting(kMm1Key, u"Enabledrmfl", 0) != 0 && Setting(kUiKey, u"IsSupportDrm", 1) == 0;
 }
 
-std::optional<Content> Unwrap(std::span<const uint8_t> message)
+std::optional<ForwardLockedContent> UnwrapForwardLock(std::span<const uint8_t> message)
 {
     plat::DrmMessage parsed;
     std::string_view bytes(reinterpret_cast<const char *>(message.data()), message.size());
     if (!plat::ParseDrmMessage(bytes, &parsed) || parsed.hasRights || parsed.contentType.empty())
         return std::nullopt;
-    return Content{std::move(parsed.contentType), std::move(parsed.data)};
+    return ForwardLockedContent{std::move(parsed.contentType), std::move(parsed.data)};
 }
 
-}  // namespace forward_lock
+}  // namespace mm1

@@ -8,18 +8,18 @@
 #include <span>
 #include <string>
 
-namespace forward_lock {
+namespace mm1 {
 
 // Enabledrmfl set and IsSupportDrm clear in the registry.
-bool UnwrapWithoutAgent();
+bool UnwrapForwardLockWithoutAgent();
 
-struct Content {
+struct ForwardLockedContent {
     std::string contentType;
     std::string data;  // transfer encoding undone
 };
 
 // The content of a forward-lock message: one that parses and carries no
 // rights. None for anything else.
-std::optional<Content> Unwrap(std::span<const uint8_t> message);
+std::optional<ForwardLockedContent> UnwrapForwardLock(std::span<const uint8_t> message);
 
-}  // namespace forward_lock
+}  // namespace mm1

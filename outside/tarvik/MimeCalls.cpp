@@ -9,6 +9,8 @@
 #include "PackageWriter.h"
 #include "TarvikCalls.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr size_t kAppIdCapacity = 260;
@@ -26,6 +28,10 @@ void CopyAppId(const std::optional<std::string> &id, char *out)
 }
 
 }  // namespace
+
+}  // namespace mm1
+
+using namespace mm1;
 
 extern "C" {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace mm1 {
+
 class MimeHandle {
 public:
     enum class Kind : uint32_t {
@@ -32,3 +34,5 @@ protected:
 private:
     Kind m_kind;
 };
+
+}  // namespace mm1

@@ -2,7 +2,7 @@
 
 #include "platform/systime.h"
 
-namespace mm1_clock {
+namespace mm1 {
 
 namespace {
 
@@ -43,4 +43,4 @@ DWORD NowUtc()
     return DWORD(ToSeconds(time));
 }
 
-}  // namespace mm1_clock
+}  // namespace mm1

@@ -6,10 +6,10 @@
 
 #include "platform/types.h"
 
-namespace mm1_clock {
+namespace mm1 {
 
 uint64_t LocalToUtc(DWORD localSeconds);
 // Now, UTC.
 DWORD NowUtc();
 
-}  // namespace mm1_clock
+}  // namespace mm1

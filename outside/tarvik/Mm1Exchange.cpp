@@ -3,6 +3,8 @@
 #include "Mm1Text.h"
 #include "TarvikCalls.h"
 
+namespace mm1 {
+
 Mm1Exchange::Mm1Exchange(Session &session) : m_session(session)
 {
     m_session.BeginTransaction();
@@ -11,9 +13,9 @@ Mm1Exchange::Mm1Exchange(Session &session) : m_session(session)
     mm1_config_get_default(m_session.Network(), &m_profile);
 }
 
-mm1::TransferOptions Mm1Exchange::Options() const
+TransferOptions Mm1Exchange::Options() const
 {
-    mm1::TransferOptions options;
+    TransferOptions options;
     options.profile = &m_profile;
     options.network = m_session.Network();
     Session *session = &m_session;
@@ -25,8 +27,8 @@ mm1::TransferOptions Mm1Exchange::Options() const
 int Mm1Exchange::Request(const wsp::Bytes &pdu, uint8_t expectedType, const std::optional<std::string> &transactionId,
                          mms::DecodedPdu &answer)
 {
-    m_answer = mm1::HttpAnswer();
-    const int result = mm1::Post(Options(), pdu, m_answer);
+    m_answer = HttpAnswer();
+    const int result = Post(Options(), pdu, m_answer);
     if (result != 0)
         return result;
     answer = mms::DecodePdu(m_answer.body);
@@ -37,14 +39,14 @@ int Mm1Exchange::Request(const wsp::Bytes &pdu, uint8_t expectedType, const std:
 
 int Mm1Exchange::Notify(const wsp::Bytes &pdu)
 {
-    m_answer = mm1::HttpAnswer();
-    return mm1::Post(Options(), pdu, m_answer);
+    m_answer = HttpAnswer();
+    return Post(Options(), pdu, m_answer);
 }
 
 void Mm1Exchange::KeepStatusText(const std::optional<mms::EncodedText> &text) const
 {
     if (text)
-        m_session.SetStatusText(mm1_text::HandBack(*text));
+        m_session.SetStatusText(HandBack(*text));
 }
 
 bool IsExpectedAnswer(const mms::DecodedPdu &answer, uint8_t expectedType,
@@ -57,3 +59,5 @@ bool IsExpectedAnswer(const mms::DecodedPdu &answer, uint8_t expectedType,
     // A PDU with a body may fail in its body only; the caller checks that.
     return !answer.error || answer.pdu.contentType.has_value();
 }
+
+}  // namespace mm1

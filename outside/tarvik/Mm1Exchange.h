@@ -11,6 +11,8 @@
 #include "Transfer.h"
 #include "wsp/MmsPdu.h"
 
+namespace mm1 {
+
 class Mm1Exchange {
 public:
     explicit Mm1Exchange(Session &session);
@@ -19,7 +21,7 @@ public:
 
     Session &Owner() const { return m_session; }
     const MM1_CONFIG &Profile() const { return m_profile; }
-    mm1::TransferOptions Options() const;
+    TransferOptions Options() const;
 
     // POSTs a PDU whose answer must be a PDU of the expected type (and
     // transaction id, when given): 0 with the answer decoded, else the
@@ -40,10 +42,12 @@ public:
 private:
     Session &m_session;
     MM1_CONFIG m_profile{};
-    mm1::HttpAnswer m_answer;
+    HttpAnswer m_answer;
 };
 
 // Whether an answer is the PDU asked for: its type, its transaction id
 // when one is expected, and no decoding error before its fields ended.
 bool IsExpectedAnswer(const mms::DecodedPdu &answer, uint8_t expectedType,
                       const std::optional<std::string> &transactionId);
+
+}  // namespace mm1

@@ -4,6 +4,8 @@
 #include "SendFields.h"
 #include "TarvikCalls.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr uint8_t kStatusExpired = 0x80;
@@ -15,12 +17,16 @@ int Respond(void *session, const char *transactionId, uint8_t status)
     if (!session || !transactionId || !*transactionId)
         return MM1_RESULT_FAILED;
     // Built first: the id may be a text of the session's last parse.
-    const wsp::Bytes pdu = mms::EncodePdu(send_fields::NotifyResponse(transactionId, status));
+    const wsp::Bytes pdu = mms::EncodePdu(NotifyResponsePdu(transactionId, status));
     Mm1Exchange exchange(*static_cast<Session *>(session));
     return exchange.Notify(pdu);
 }
 
 }  // namespace
+
+}  // namespace mm1
+
+using namespace mm1;
 
 extern "C" {
 

@@ -12,6 +12,8 @@
 #include "TarvikCalls.h"
 #include "wsp/MmsPdu.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr uint8_t kClassPersonal = 0x80;
@@ -57,7 +59,7 @@ const char *KeepOptional(Session &session, const std::optional<std::string> &tex
 
 void *KeepAddresses(Session &session, const std::vector<mms::EncodedText> &addresses)
 {
-    return session.KeepString(mm1_text::AddressListIn(addresses));
+    return session.KeepString(AddressListIn(addresses));
 }
 
 // The sender, or null for the insert-address token.
@@ -70,7 +72,7 @@ void *KeepFrom(Session &session, const std::optional<mms::FromValue> &from)
 
 DWORD DateOrNow(const std::optional<uint64_t> &date)
 {
-    return date ? Clamp(*date) : mm1_clock::NowUtc();
+    return date ? Clamp(*date) : NowUtc();
 }
 
 Session *ParseSession(void *session)
@@ -82,6 +84,10 @@ Session *ParseSession(void *session)
 }
 
 }  // namespace
+
+}  // namespace mm1
+
+using namespace mm1;
 
 extern "C" {
 
@@ -112,7 +118,7 @@ int Tarvik_ParseNotification(void *session, const uint8_t *body, int length, MM1
     *out = MM1_NOTIFICATION_INFO{};
     out->from = KeepFrom(*owner, pdu->from);
     if (pdu->subject)
-        out->subject = owner->KeepString(mm1_text::HandBack(*pdu->subject));
+        out->subject = owner->KeepString(HandBack(*pdu->subject));
     out->messageClass = ClassToken(pdu->messageClass);
     out->messageSize = Clamp(pdu->messageSize.value_or(0));
     out->expiry = pdu->expiry ? Clamp(pdu->expiry->seconds) : kNeverExpires;

@@ -10,6 +10,8 @@
 #include "SendFields.h"
 #include "TarvikCalls.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr uint8_t kStatusRetrieved = 0x81;
@@ -19,7 +21,7 @@ constexpr uint8_t kPriorityNormal = 0x81;
 // WAP 2.0 profile is not held to it.
 uint64_t ReceiveLimit(const MM1_CONFIG &profile)
 {
-    if (profile.wap2 == 1 && mm1_settings::ReceiveLimitType() != 0)
+    if (profile.wap2 == 1 && ReceiveLimitType() != 0)
         return 0;
     return profile.maxRecvSize;
 }
@@ -34,14 +36,14 @@ BYTE Class(const std::optional<mms::ClassValue> &value)
 void FillRecord(Session &session, const mms::Pdu &pdu, MM1_RETRIEVE_RESULT &result)
 {
     result.messageId = pdu.messageId ? session.KeepText(*pdu.messageId) : nullptr;
-    result.date = pdu.date ? DWORD(std::min<uint64_t>(*pdu.date, 0xFFFFFFFFu)) : mm1_clock::NowUtc();
+    result.date = pdu.date ? DWORD(std::min<uint64_t>(*pdu.date, 0xFFFFFFFFu)) : NowUtc();
     result.from = pdu.from && !pdu.from->insertAddress
-                      ? session.KeepString(mm1_text::AddressListIn({pdu.from->address}))
+                      ? session.KeepString(AddressListIn({pdu.from->address}))
                       : nullptr;
-    result.to = session.KeepString(mm1_text::AddressListIn(pdu.to));
-    result.cc = session.KeepString(mm1_text::AddressListIn(pdu.cc));
-    result.bcc = session.KeepString(mm1_text::AddressListIn(pdu.bcc));
-    result.subject = pdu.subject ? session.KeepString(mm1_text::HandBack(*pdu.subject)) : nullptr;
+    result.to = session.KeepString(AddressListIn(pdu.to));
+    result.cc = session.KeepString(AddressListIn(pdu.cc));
+    result.bcc = session.KeepString(AddressListIn(pdu.bcc));
+    result.subject = pdu.subject ? session.KeepString(HandBack(*pdu.subject)) : nullptr;
     result.messageClass = Class(pdu.messageClass);
     result.priority = pdu.priority.value_or(kPriorityNormal);
     result.deliveryReport = pdu.deliveryReport == mms::kYes;
@@ -54,17 +56,17 @@ void FillRecord(Session &session, const mms::Pdu &pdu, MM1_RETRIEVE_RESULT &resu
 void ConfirmArrival(Mm1Exchange &exchange, const mms::Pdu &pdu, const std::optional<std::string> &transactionId)
 {
     if (pdu.transactionId)
-        exchange.Notify(mms::EncodePdu(send_fields::Acknowledge(*pdu.transactionId)));
+        exchange.Notify(mms::EncodePdu(AcknowledgePdu(*pdu.transactionId)));
     else if (transactionId)
-        exchange.Notify(mms::EncodePdu(send_fields::NotifyResponse(*transactionId, kStatusRetrieved)));
+        exchange.Notify(mms::EncodePdu(NotifyResponsePdu(*transactionId, kStatusRetrieved)));
 }
 
 int Retrieve(Mm1Exchange &exchange, const std::string &location, const std::optional<std::string> &transactionId,
              const std::u16string &packagePath, MM1_RETRIEVE_RESULT &result)
 {
     RetrieveStream stream(packagePath);
-    mm1::HttpAnswer answer;
-    int code = mm1::Get(exchange.Options(), location, ReceiveLimit(exchange.Profile()), result.notifiedSize,
+    HttpAnswer answer;
+    int code = Get(exchange.Options(), location, ReceiveLimit(exchange.Profile()), result.notifiedSize,
                         [&stream](const uint8_t *bytes, size_t count) { return stream.Take(bytes, count); }, answer);
     if (code != 0)
         return code;
@@ -72,7 +74,7 @@ int Retrieve(Mm1Exchange &exchange, const std::string &location, const std::opti
     if (!pdu || pdu->messageType != mms::kRetrieveConf)
         return int(answer.status);
     exchange.KeepStatusText(pdu->retrieveText);
-    if (pdu->retrieveStatus && (code = result_codes::FromRetrieveStatus(*pdu->retrieveStatus)) != 0)
+    if (pdu->retrieveStatus && (code = ResultOfRetrieveStatus(*pdu->retrieveStatus)) != 0)
         return code;
     if ((code = stream.Commit()) != 0)
         return code == RetrieveStream::kBadBody ? int(answer.status) : code;
@@ -82,6 +84,10 @@ int Retrieve(Mm1Exchange &exchange, const std::string &location, const std::opti
 }
 
 }  // namespace
+
+}  // namespace mm1
+
+using namespace mm1;
 
 extern "C" int Tarvik_Retrieve(void *session, const char *contentLocation, const char *transactionId, int reserved,
                                const WCHAR *packagePath, MM1_RETRIEVE_RESULT *result)

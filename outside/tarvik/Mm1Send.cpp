@@ -13,6 +13,8 @@
 #include "TarvikCalls.h"
 #include "wsp/PackageFile.h"
 
+namespace mm1 {
+
 namespace {
 
 // The package's bytes after its lead: application ids, Content-Type, body.
@@ -36,7 +38,7 @@ int Confirm(Mm1Exchange &exchange, const wsp::Bytes &pdu, uint8_t confirmType, c
     exchange.KeepStatusText(answer.pdu.responseText);
     if (!answer.pdu.responseStatus)
         return exchange.AnswerStatus();
-    result = result_codes::FromResponseStatus(*answer.pdu.responseStatus);
+    result = ResultOfResponseStatus(*answer.pdu.responseStatus);
     if (result == 0 && messageId && answer.pdu.messageId)
         *messageId = const_cast<char *>(exchange.Owner().KeepText(*answer.pdu.messageId));
     return result;
@@ -50,6 +52,10 @@ void ClearOut(char **messageId)
 
 }  // namespace
 
+}  // namespace mm1
+
+using namespace mm1;
+
 extern "C" {
 
 int Tarvik_Send(void *session, const WCHAR *packagePath, const MM1_SEND_INFO *info, char **messageId)
@@ -58,8 +64,8 @@ int Tarvik_Send(void *session, const WCHAR *packagePath, const MM1_SEND_INFO *in
     if (!session || !packagePath || !info)
         return MM1_RESULT_FAILED;
     std::optional<wsp::Bytes> tail = PackageTail(packagePath);
-    const std::string transactionId = send_fields::NewTransactionId();
-    std::optional<mms::Pdu> fields = send_fields::SendRequest(*info, transactionId);
+    const std::string transactionId = NewTransactionId();
+    std::optional<mms::Pdu> fields = SendRequestPdu(*info, transactionId);
     if (!tail || !fields)
         return MM1_RESULT_FAILED;
     wsp::Bytes pdu = mms::EncodePdu(*fields);
@@ -75,8 +81,8 @@ int Tarvik_forward(void *session, const char *contentLocation, const char *trans
     ClearOut(messageId);
     if (!session || !contentLocation || !*contentLocation || !info)
         return MM1_RESULT_FAILED;
-    const std::string forwardId = send_fields::NewTransactionId();
-    std::optional<mms::Pdu> fields = send_fields::ForwardRequest(*info, contentLocation, forwardId);
+    const std::string forwardId = NewTransactionId();
+    std::optional<mms::Pdu> fields = ForwardRequestPdu(*info, contentLocation, forwardId);
     if (!fields)
         return MM1_RESULT_FAILED;
     const wsp::Bytes pdu = mms::EncodePdu(*fields);
@@ -91,7 +97,7 @@ int Tarvik_send_read_report(void *session, const char *messageId, void *reserved
     if (!session || !messageId || !*messageId || !recipient)
         return MM1_RESULT_FAILED;
     std::optional<mms::Pdu> report =
-        send_fields::ReadReport(messageId, *static_cast<const EncodedString *>(recipient), status);
+        ReadReportPdu(messageId, *static_cast<const EncodedString *>(recipient), status);
     if (!report)
         return MM1_RESULT_FAILED;
     const wsp::Bytes pdu = mms::EncodePdu(*report);

@@ -2,7 +2,7 @@
 
 #include "RegistryKey.h"
 
-namespace mm1_settings {
+namespace mm1 {
 
 namespace {
 
@@ -28,4 +28,4 @@ DWORD ReceiveLimitType()
     return ReadSetting(u"RecvSizeLimitType", 0);
 }
 
-}  // namespace mm1_settings
+}  // namespace mm1

@@ -4,7 +4,7 @@
 
 #include "platform/types.h"
 
-namespace mm1_settings {
+namespace mm1 {
 
 // X-Mms-Report-Allowed: Yes unless "ReportAllowed" is 0 (default 1).
 bool ReportAllowed();
@@ -12,4 +12,4 @@ bool ReportAllowed();
 // WAP 2.0 profiles.
 DWORD ReceiveLimitType();
 
-}  // namespace mm1_settings
+}  // namespace mm1

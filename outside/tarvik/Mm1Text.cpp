@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 #include "platform/nls.h"
 #include "tarvik/Tarvik.h"
 #include "wsp/WspCodec.h"
 
-namespace mm1_text {
+namespace mm1 {
 
 namespace {
 
@@ -26,13 +27,39 @@ std::string Utf16LeToUtf8(const uint8_t *bytes, int count)
     return out;
 }
 
-bool IsPhoneNumber(std::string_view text)
+bool IsDialChar(char c)
 {
-    if (!text.empty() && text.front() == '+')
+    return (c >= '0' && c <= '9') || c == '*' || c == '#';
+}
+
+bool IsSeparator(char c)
+{
+    return c == '-' || c == '.' || c == ' ' || c == '(' || c == ')';
+}
+
+// A number as people write it, "+1 (555) 000-2" or "+1555-0002": dial
+// characters with an optional leading '+', separators only between them
+// (an area code's brackets may open or close the text). The number as dialled
+// has the separators dropped; none when the text is not a phone number.
+std::optional<std::string> DialledNumber(std::string_view text)
+{
+    std::string number;
+    if (!text.empty() && text.front() == '+') {
+        number += '+';
         text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '*' || c == '#'; });
+    }
+    if (text.empty() || (IsSeparator(text.front()) && text.front() != '(') ||
+        (IsSeparator(text.back()) && text.back() != ')'))
+        return std::nullopt;
+    for (char c : text) {
+        if (IsDialChar(c))
+            number += c;
+        else if (!IsSeparator(c))
+            return std::nullopt;
+    }
+    if (number.empty() || number.back() == '+')
+        return std::nullopt;
+    return number;
 }
 
 bool IsDottedIpv4(std::string_view text)
@@ -69,12 +96,13 @@ std::string_view BareAddress(std::string_view entry)
 
 std::string WithType(std::string_view address)
 {
-    std::string out(address);
-    if (IsPhoneNumber(address))
-        out += "/TYPE=PLMN";
-    else if (IsDottedIpv4(address))
-        out += "/TYPE=IPv4";
-    return out;
+    // Four dotted groups of at most three digits, none over 255, read as an
+    // IPv4 address before the dots can be taken for a number's separators.
+    if (IsDottedIpv4(address))
+        return std::string(address) + "/TYPE=IPv4";
+    if (std::optional<std::string> number = DialledNumber(address))
+        return *number + "/TYPE=PLMN";
+    return std::string(address);
 }
 
 size_t FindTypeSuffix(std::string_view address)
@@ -200,4 +228,4 @@ EncodedString *AddressListIn(const std::vector<mms::EncodedText> &wire)
     return HandBack(list);
 }
 
-}  // namespace mm1_text
+}  // namespace mm1

@@ -10,7 +10,7 @@
 #include "EncodedString.h"
 #include "wsp/MmsText.h"
 
-namespace mm1_text {
+namespace mm1 {
 
 // The caller's text in UTF-8 (MIBenum 1000 is UTF-16LE in memory); the
 // empty text for null.
@@ -27,8 +27,9 @@ mms::EncodedText SubjectOut(const EncodedString &subject);
 
 // An address list as the caller writes it ("a;Name <b>;c") becomes one
 // field value per address: empty entries dropped, a display entry reduced
-// to the address inside "<>", phone numbers given "/TYPE=PLMN" and dotted
-// IPv4 addresses "/TYPE=IPv4".
+// to the address inside "<>", dotted IPv4 addresses given "/TYPE=IPv4" and
+// phone numbers, written with or without separators ("+1 (555) 000-2"),
+// given as dialled ("+15550002") with "/TYPE=PLMN".
 std::vector<mms::EncodedText> AddressesOut(const EncodedString *list);
 // One address from the wire as the caller reads it: "/TYPE=..." removed
 // and "Name <addr>" written as "\"Name\"<addr>".
@@ -36,4 +37,4 @@ std::string AddressIn(const mms::EncodedText &wire);
 // The addresses, each followed by ';'; null for none.
 EncodedString *AddressListIn(const std::vector<mms::EncodedText> &wire);
 
-}  // namespace mm1_text
+}  // namespace mm1

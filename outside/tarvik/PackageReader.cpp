@@ -6,6 +6,8 @@
 #include "WireText.h"
 #include "wsp/WspTables.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr std::string_view kDrmMessage = "application/vnd.oma.drm.message";
@@ -82,7 +84,7 @@ std::unique_ptr<PackageReader> PackageReader::Open(const WCHAR *path)
     if (!image)
         return nullptr;
     reader->m_image = std::move(*image);
-    reader->m_unwrapForwardLock = forward_lock::UnwrapWithoutAgent();
+    reader->m_unwrapForwardLock = UnwrapForwardLockWithoutAgent();
     reader->FindRoot();
     reader->NameParts();
     return reader;
@@ -100,12 +102,12 @@ void PackageReader::FindRoot()
 
 void PackageReader::NameParts()
 {
-    part_names::UniqueNames names;
+    UniquePartNames names;
     for (size_t index = 0; index < m_parts.size(); ++index) {
         const wsp::MultipartEntry &entry = m_image.entries[m_parts[index]];
-        std::u16string generated = part_names::Generated(index, wsp::LowerAscii(entry.type.media));
-        std::u16string wanted = wire_text::FromWire(WantedName(entry));
-        m_names.push_back(names.Claim(part_names::Sanitize(wanted, generated)));
+        std::u16string generated = GeneratedPartName(index, wsp::LowerAscii(entry.type.media));
+        std::u16string wanted = TextFromWire(WantedName(entry));
+        m_names.push_back(names.Claim(SanitizedPartName(wanted, generated)));
     }
 }
 
@@ -126,7 +128,7 @@ void PackageReader::Describe(const wsp::MultipartEntry &entry, PartOutput &outpu
     output.forwardLock = output.media == kDrmMessage;
     if (!output.forwardLock || !m_unwrapForwardLock)
         return;
-    std::optional<forward_lock::Content> content = forward_lock::Unwrap(entry.data);
+    std::optional<ForwardLockedContent> content = UnwrapForwardLock(entry.data);
     std::optional<wsp::ContentType> inner = content ? wsp::ParseContentType(content->contentType) : std::nullopt;
     if (!inner)
         return;
@@ -155,9 +157,9 @@ bool PackageReader::ExtractPart(int index, MIME_PART_INFO &info)
     if (!output.charset.empty())
         m_contentType += ";charset=" + output.charset;
     m_fileName = m_names[size_t(index)];
-    m_contentId = entry.contentId ? wire_text::FromWire(*entry.contentId) : std::u16string();
+    m_contentId = entry.contentId ? TextFromWire(*entry.contentId) : std::u16string();
     m_contentLocation =
-        entry.contentLocation ? WithSeparatorsReplaced(wire_text::FromWire(*entry.contentLocation)) : std::u16string();
+        entry.contentLocation ? WithSeparatorsReplaced(TextFromWire(*entry.contentLocation)) : std::u16string();
     info.contentType = m_contentType.c_str();
     info.fileName = m_fileName.c_str();
     info.contentId = entry.contentId ? m_contentId.c_str() : nullptr;
@@ -173,3 +175,5 @@ bool PackageReader::AnyForwardLocked() const
             return true;
     return false;
 }
+
+}  // namespace mm1

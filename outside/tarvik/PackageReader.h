@@ -11,6 +11,8 @@
 #include "tarvik/Tarvik.h"
 #include "wsp/PackageFile.h"
 
+namespace mm1 {
+
 class PackageReader : public MimeHandle {
 public:
     static constexpr Kind kKind = Kind::Reader;
@@ -58,3 +60,5 @@ private:
     std::u16string m_contentId;
     std::u16string m_contentLocation;
 };
+
+}  // namespace mm1

@@ -6,6 +6,8 @@
 #include "WireText.h"
 #include "wsp/PackageFile.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr char kRootType[] = "application/smil";
@@ -24,7 +26,7 @@ std::optional<std::string> OptionalUtf8(const WCHAR *text)
 {
     if (IsEmpty(text))
         return std::nullopt;
-    return wire_text::ToUtf8(text);
+    return WireText(text);
 }
 
 std::optional<std::string> OptionalAscii(const char *text)
@@ -56,7 +58,7 @@ bool PackageWriter::AddPart(const MIME_PART_INFO &info)
     // The presentation refers to parts by file name, so that is the
     // location a part without one is found under.
     Part part{PartType(info.contentType), OptionalUtf8(info.contentId),
-              wire_text::ToUtf8(IsEmpty(info.contentLocation) ? info.fileName : info.contentLocation),
+              WireText(IsEmpty(info.contentLocation) ? info.fileName : info.contentLocation),
               std::move(*data)};
     m_parts.push_back(std::move(part));
     return true;
@@ -98,3 +100,5 @@ bool PackageWriter::Write(const WCHAR *path, const char *appId, const char *repl
         add(part);
     return device_file::Replace(path, package::EncodePackage(image));
 }
+
+}  // namespace mm1

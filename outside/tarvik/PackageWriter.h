@@ -10,6 +10,8 @@
 #include "tarvik/Tarvik.h"
 #include "wsp/WspContentType.h"
 
+namespace mm1 {
+
 class PackageWriter : public MimeHandle {
 public:
     static constexpr Kind kKind = Kind::Writer;
@@ -36,3 +38,5 @@ private:
     std::optional<Part> m_root;
     std::vector<Part> m_parts;
 };
+
+}  // namespace mm1

@@ -4,7 +4,7 @@
 
 #include "platform/wstring.h"
 
-namespace part_names {
+namespace mm1 {
 
 namespace {
 
@@ -30,7 +30,7 @@ std::u16string Lower(std::u16string_view name)
 size_t ExtensionStart(std::u16string_view name)
 {
     size_t dot = name.rfind(u'.');
-    if (dot == std::u16string_view::npos || dot == 0 || name.size() - dot - 1 > kMaxExtensionChars)
+    if (dot == std::u16string_view::npos || dot == 0 || name.size() - dot - 1 > kMaxPartExtensionChars)
         return name.size();
     return dot;
 }
@@ -48,13 +48,13 @@ std::u16string_view Head(std::u16string_view text, size_t count)
 
 std::u16string Fit(std::u16string_view stem, std::u16string_view tail)
 {
-    size_t room = kMaxNameChars > tail.size() ? kMaxNameChars - tail.size() : 0;
+    size_t room = kMaxPartNameChars > tail.size() ? kMaxPartNameChars - tail.size() : 0;
     return std::u16string(Head(stem, room)) + std::u16string(tail);
 }
 
 std::u16string Shorten(const std::u16string &name)
 {
-    if (name.size() <= kMaxNameChars)
+    if (name.size() <= kMaxPartNameChars)
         return name;
     size_t ext = ExtensionStart(name);
     return Fit(std::u16string_view(name).substr(0, ext), std::u16string_view(name).substr(ext));
@@ -78,7 +78,7 @@ std::u16string Number(size_t n)
 
 }  // namespace
 
-std::u16string Generated(size_t index, std::string_view mediaLower)
+std::u16string GeneratedPartName(size_t index, std::string_view mediaLower)
 {
     std::u16string name = u"part" + Number(index);
     if (mediaLower == "application/vnd.oma.drm.message")
@@ -88,7 +88,7 @@ std::u16string Generated(size_t index, std::string_view mediaLower)
     return name;
 }
 
-std::u16string Sanitize(std::u16string_view wanted, const std::u16string &generated)
+std::u16string SanitizedPartName(std::u16string_view wanted, const std::u16string &generated)
 {
     std::u16string name(wanted);
     for (char16_t &c : name)
@@ -100,13 +100,13 @@ std::u16string Sanitize(std::u16string_view wanted, const std::u16string &genera
     return Shorten(name);
 }
 
-UniqueNames::UniqueNames()
+UniquePartNames::UniquePartNames()
 {
     for (std::u16string_view reserved : kReservedNames)
         m_taken.emplace_back(reserved);
 }
 
-bool UniqueNames::Taken(const std::u16string &name) const
+bool UniquePartNames::Taken(const std::u16string &name) const
 {
     std::u16string lower = Lower(name);
     for (const std::u16string &taken : m_taken)
@@ -115,7 +115,7 @@ bool UniqueNames::Taken(const std::u16string &name) const
     return false;
 }
 
-std::u16string UniqueNames::Claim(const std::u16string &name)
+std::u16string UniquePartNames::Claim(const std::u16string &name)
 {
     std::u16string candidate = name;
     size_t ext = ExtensionStart(name);
@@ -127,4 +127,4 @@ std::u16string UniqueNames::Claim(const std::u16string &name)
     return candidate;
 }
 
-}  // namespace part_names
+}  // namespace mm1

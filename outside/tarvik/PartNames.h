@@ -7,24 +7,24 @@
 #include <string_view>
 #include <vector>
 
-namespace part_names {
+namespace mm1 {
 
-constexpr size_t kMaxNameChars = 64;
-constexpr size_t kMaxExtensionChars = 10;
+constexpr size_t kMaxPartNameChars = 64;
+constexpr size_t kMaxPartExtensionChars = 10;
 
 // "part" + index, with ".dm" or ".dcf" for the two DRM types.
-std::u16string Generated(size_t index, std::string_view mediaLower);
+std::u16string GeneratedPartName(size_t index, std::string_view mediaLower);
 // The wanted name with separators, control characters and the characters
 // no file name may hold turned into "_", blanks and dots trimmed at both
-// ends, cut to kMaxNameChars keeping a short extension; the generated name
+// ends, cut to kMaxPartNameChars keeping a short extension; the generated name
 // when nothing usable is left.
-std::u16string Sanitize(std::u16string_view wanted, const std::u16string &generated);
+std::u16string SanitizedPartName(std::u16string_view wanted, const std::u16string &generated);
 
 // Hands out names unique without regard to case among one package's parts
 // and distinct from the system's own files in the part folder.
-class UniqueNames {
+class UniquePartNames {
 public:
-    UniqueNames();
+    UniquePartNames();
     // The name itself, or with "_1", "_2", ... before its extension.
     std::u16string Claim(const std::u16string &name);
 
@@ -34,4 +34,4 @@ private:
     std::vector<std::u16string> m_taken;  // lower case
 };
 
-}  // namespace part_names
+}  // namespace mm1

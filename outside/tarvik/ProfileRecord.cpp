@@ -6,7 +6,7 @@
 
 #include "platform/nls.h"
 
-namespace profile_record {
+namespace mm1 {
 
 namespace {
 
@@ -96,7 +96,7 @@ void StoreAnsi(std::span<char> field, const std::u16string &text)
 
 }  // namespace
 
-MM1_CONFIG Defaults(DWORD network)
+MM1_CONFIG DefaultProfile(DWORD network)
 {
     MM1_CONFIG cfg;
     std::memset(&cfg, 0, sizeof(cfg));
@@ -109,30 +109,30 @@ MM1_CONFIG Defaults(DWORD network)
     return cfg;
 }
 
-DWORD NetworkOf(DWORD recordNetwork)
+DWORD ProfileNetwork(DWORD recordNetwork)
 {
     return recordNetwork == 0 ? DWORD(MM1_NETWORK_GSM) : recordNetwork;
 }
 
-std::u16string Id(const MM1_CONFIG &cfg)
+std::u16string ProfileId(const MM1_CONFIG &cfg)
 {
     return WideText(cfg.profileId);
 }
 
-std::u16string Name(const MM1_CONFIG &cfg)
+std::u16string ProfileName(const MM1_CONFIG &cfg)
 {
     return WideText(cfg.profileName);
 }
 
-void SetId(MM1_CONFIG *cfg, const std::u16string &id)
+void SetProfileId(MM1_CONFIG *cfg, const std::u16string &id)
 {
     StoreWide(cfg->profileId, id);
 }
 
-void Read(const RegistryKey &key, const std::u16string &id, MM1_CONFIG *cfg)
+void ReadProfile(const RegistryKey &key, const std::u16string &id, MM1_CONFIG *cfg)
 {
-    *cfg = Defaults(MM1_NETWORK_GSM);
-    SetId(cfg, id);
+    *cfg = DefaultProfile(MM1_NETWORK_GSM);
+    SetProfileId(cfg, id);
     StoreWide(cfg->profileName, id);
     for (const DwordValue &v : kDwordValues) {
         if (auto value = key.ReadDword(v.name))
@@ -148,7 +148,7 @@ void Read(const RegistryKey &key, const std::u16string &id, MM1_CONFIG *cfg)
     }
 }
 
-bool Write(const RegistryKey &key, const MM1_CONFIG &cfg)
+bool WriteProfile(const RegistryKey &key, const MM1_CONFIG &cfg)
 {
     // A copy, as the field accessors hand out spans of a writable record.
     MM1_CONFIG record = cfg;
@@ -162,4 +162,4 @@ bool Write(const RegistryKey &key, const MM1_CONFIG &cfg)
     return written;
 }
 
-}  // namespace profile_record
+}  // namespace mm1

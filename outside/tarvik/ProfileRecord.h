@@ -8,22 +8,22 @@
 #include "RegistryKey.h"
 #include "tarvik/Tarvik.h"
 
-namespace profile_record {
+namespace mm1 {
 
 // The built-in profile of a network: what a profile key lacks takes these.
-MM1_CONFIG Defaults(DWORD network);
+MM1_CONFIG DefaultProfile(DWORD network);
 
 // The network a record belongs to: a record without one belongs to GSM.
-DWORD NetworkOf(DWORD recordNetwork);
+DWORD ProfileNetwork(DWORD recordNetwork);
 
-std::u16string Id(const MM1_CONFIG &cfg);
-std::u16string Name(const MM1_CONFIG &cfg);
-void SetId(MM1_CONFIG *cfg, const std::u16string &id);
+std::u16string ProfileId(const MM1_CONFIG &cfg);
+std::u16string ProfileName(const MM1_CONFIG &cfg);
+void SetProfileId(MM1_CONFIG *cfg, const std::u16string &id);
 
 // Fills cfg from the key of profile id: the built-in defaults for the values
 // the key lacks, the id as the name when it has none.
-void Read(const RegistryKey &key, const std::u16string &id, MM1_CONFIG *cfg);
+void ReadProfile(const RegistryKey &key, const std::u16string &id, MM1_CONFIG *cfg);
 // Stores the record's values in the key; values it does not know are left.
-bool Write(const RegistryKey &key, const MM1_CONFIG &cfg);
+bool WriteProfile(const RegistryKey &key, const MM1_CONFIG &cfg);
 
-}  // namespace profile_record
+}  // namespace mm1

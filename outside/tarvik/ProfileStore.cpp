@@ -8,7 +8,7 @@
 #include "TarvikCalls.h"
 #include "platform/wstring.h"
 
-namespace profile_store {
+namespace mm1 {
 
 namespace {
 
@@ -38,7 +38,7 @@ bool IsValidId(const std::u16string &id)
 
 DWORD StoredNetwork(const RegistryKey &profile)
 {
-    return profile_record::NetworkOf(profile.ReadDword(u"Network").value_or(MM1_NETWORK_GSM));
+    return ProfileNetwork(profile.ReadDword(u"Network").value_or(MM1_NETWORK_GSM));
 }
 
 // Creates the key of a new profile under the smallest number above the last
@@ -116,12 +116,12 @@ void HandOnCurrent(const RegistryKey &profiles, const std::u16string &deletedId)
 
 }  // namespace
 
-int Count()
+int StoredProfileCount()
 {
     return int(RegistryKey::Open(HKEY_LOCAL_MACHINE, kProfilesKey).SubKeyCount());
 }
 
-bool LoadAt(int index, MM1_CONFIG *cfg)
+bool LoadProfileAt(int index, MM1_CONFIG *cfg)
 {
     std::memset(cfg, 0, sizeof(*cfg));
     if (index < 0)
@@ -133,30 +133,30 @@ bool LoadAt(int index, MM1_CONFIG *cfg)
     RegistryKey key = profiles.OpenSubKey(*id);
     if (!key)
         return false;
-    profile_record::Read(key, *id, cfg);
+    ReadProfile(key, *id, cfg);
     return true;
 }
 
-bool Save(MM1_CONFIG *cfg, bool makeCurrent)
+bool SaveProfile(MM1_CONFIG *cfg, bool makeCurrent)
 {
-    if (profile_record::Name(*cfg).empty())
+    if (ProfileName(*cfg).empty())
         return false;
     RegistryKey profiles = RegistryKey::Create(HKEY_LOCAL_MACHINE, kProfilesKey);
     if (!profiles)
         return false;
-    std::u16string id = profile_record::Id(*cfg);
+    std::u16string id = ProfileId(*cfg);
     RegistryKey key = ProfileKeyFor(profiles, &id);
-    if (!key || !profile_record::Write(key, *cfg))
+    if (!key || !WriteProfile(key, *cfg))
         return false;
-    profile_record::SetId(cfg, id);
+    SetProfileId(cfg, id);
     if (makeCurrent)
-        MakeCurrent(id, profile_record::NetworkOf(cfg->network));
+        MakeCurrent(id, ProfileNetwork(cfg->network));
     return true;
 }
 
-bool Delete(const MM1_CONFIG &cfg)
+bool DeleteProfile(const MM1_CONFIG &cfg)
 {
-    std::u16string id = profile_record::Id(cfg);
+    std::u16string id = ProfileId(cfg);
     if (!IsValidId(id))
         return false;
     RegistryKey profiles = RegistryKey::Open(HKEY_LOCAL_MACHINE, kProfilesKey);
@@ -166,7 +166,7 @@ bool Delete(const MM1_CONFIG &cfg)
     return true;
 }
 
-std::optional<std::u16string> CurrentId(int network)
+std::optional<std::u16string> CurrentProfileId(int network)
 {
     LPCWSTR value = CurrentValue(DWORD(network));
     if (!value)
@@ -177,18 +177,18 @@ std::optional<std::u16string> CurrentId(int network)
     return id;
 }
 
-bool LoadCurrent(int network, MM1_CONFIG *cfg)
+bool LoadCurrentProfile(int network, MM1_CONFIG *cfg)
 {
-    std::optional<std::u16string> id = CurrentId(network);
+    std::optional<std::u16string> id = CurrentProfileId(network);
     RegistryKey key = id ? RegistryKey::Open(HKEY_LOCAL_MACHINE, kProfilesKey).OpenSubKey(*id) : RegistryKey();
     if (!key)
         return false;
-    profile_record::Read(key, *id, cfg);
+    ReadProfile(key, *id, cfg);
     cfg->network = DWORD(network);
     return true;
 }
 
-}  // namespace profile_store
+}  // namespace mm1
 
 namespace {
 
@@ -197,12 +197,14 @@ std::mutex g_storeLock;
 
 }  // namespace
 
+using namespace mm1;
+
 extern "C" {
 
 int Tarvik_ProfileCount()
 {
     std::lock_guard<std::mutex> hold(g_storeLock);
-    return profile_store::Count();
+    return StoredProfileCount();
 }
 
 int Tarvik_LoadProfile(int index, MM1_CONFIG *cfg)
@@ -210,7 +212,7 @@ int Tarvik_LoadProfile(int index, MM1_CONFIG *cfg)
     if (!cfg)
         return 0;
     std::lock_guard<std::mutex> hold(g_storeLock);
-    return profile_store::LoadAt(index, cfg) ? 1 : 0;
+    return LoadProfileAt(index, cfg) ? 1 : 0;
 }
 
 int Tarvik_SaveProfile(MM1_CONFIG *cfg, int makeCurrent)
@@ -218,7 +220,7 @@ int Tarvik_SaveProfile(MM1_CONFIG *cfg, int makeCurrent)
     if (!cfg)
         return 0;
     std::lock_guard<std::mutex> hold(g_storeLock);
-    return profile_store::Save(cfg, makeCurrent != 0) ? 1 : 0;
+    return SaveProfile(cfg, makeCurrent != 0) ? 1 : 0;
 }
 
 int Tarvik_DeleteProfile(const MM1_CONFIG *cfg)
@@ -226,7 +228,7 @@ int Tarvik_DeleteProfile(const MM1_CONFIG *cfg)
     if (!cfg)
         return 0;
     std::lock_guard<std::mutex> hold(g_storeLock);
-    return profile_store::Delete(*cfg) ? 1 : 0;
+    return DeleteProfile(*cfg) ? 1 : 0;
 }
 
 int Tarvik_GetCurrentProfileId(int network, WCHAR *out, int capacity)
@@ -235,7 +237,7 @@ int Tarvik_GetCurrentProfileId(int network, WCHAR *out, int capacity)
         return 0;
     out[0] = 0;
     std::lock_guard<std::mutex> hold(g_storeLock);
-    std::optional<std::u16string> id = profile_store::CurrentId(network);
+    std::optional<std::u16string> id = CurrentProfileId(network);
     if (!id || id->size() >= size_t(capacity))
         return 0;
     std::memcpy(out, id->c_str(), (id->size() + 1) * sizeof(WCHAR));
@@ -247,9 +249,9 @@ int mm1_config_get_default(int network, MM1_CONFIG *cfg)
     if (!cfg)
         return 0;
     std::lock_guard<std::mutex> hold(g_storeLock);
-    if (profile_store::LoadCurrent(network, cfg))
+    if (LoadCurrentProfile(network, cfg))
         return 1;
-    *cfg = profile_record::Defaults(DWORD(network));
+    *cfg = DefaultProfile(DWORD(network));
     return 0;
 }
 

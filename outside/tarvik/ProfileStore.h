@@ -10,20 +10,20 @@
 
 #include "tarvik/Tarvik.h"
 
-namespace profile_store {
+namespace mm1 {
 
-int Count();
+int StoredProfileCount();
 // False with cfg zeroed for an index outside the store.
-bool LoadAt(int index, MM1_CONFIG *cfg);
+bool LoadProfileAt(int index, MM1_CONFIG *cfg);
 // Stores the record; an empty id gets a new one, written back into cfg. With
 // makeCurrent also the current profile of its network. Refuses an empty name.
-bool Save(MM1_CONFIG *cfg, bool makeCurrent);
+bool SaveProfile(MM1_CONFIG *cfg, bool makeCurrent);
 // Deletes the profile with cfg's id; a current profile hands "current" to the
 // first remaining profile of its network.
-bool Delete(const MM1_CONFIG &cfg);
+bool DeleteProfile(const MM1_CONFIG &cfg);
 // The id of the network's current profile, when that profile exists.
-std::optional<std::u16string> CurrentId(int network);
+std::optional<std::u16string> CurrentProfileId(int network);
 // Fills cfg from the network's current profile; false when it has none.
-bool LoadCurrent(int network, MM1_CONFIG *cfg);
+bool LoadCurrentProfile(int network, MM1_CONFIG *cfg);
 
-}  // namespace profile_store
+}  // namespace mm1

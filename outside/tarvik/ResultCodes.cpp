@@ -1,6 +1,6 @@
 #include "ResultCodes.h"
 
-namespace result_codes {
+namespace mm1 {
 
 namespace {
 
@@ -52,7 +52,7 @@ int Permanent(uint8_t status)
 
 }  // namespace
 
-int FromResponseStatus(uint8_t status)
+int ResultOfResponseStatus(uint8_t status)
 {
     switch (status) {
     case 0x80:
@@ -73,7 +73,7 @@ int FromResponseStatus(uint8_t status)
     }
 }
 
-int FromRetrieveStatus(uint8_t status)
+int ResultOfRetrieveStatus(uint8_t status)
 {
     switch (status) {
     case 0x80:
@@ -97,4 +97,4 @@ int FromRetrieveStatus(uint8_t status)
     }
 }
 
-}  // namespace result_codes
+}  // namespace mm1

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-namespace result_codes {
+namespace mm1 {
 
 // X-Mms-Response-Status of m-send-conf and m-forward-conf.
-int FromResponseStatus(uint8_t status);
+int ResultOfResponseStatus(uint8_t status);
 // X-Mms-Retrieve-Status of m-retrieve-conf.
-int FromRetrieveStatus(uint8_t status);
+int ResultOfRetrieveStatus(uint8_t status);
 
-}  // namespace result_codes
+}  // namespace mm1

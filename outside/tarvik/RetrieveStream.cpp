@@ -9,6 +9,8 @@
 #include "tarvik/Tarvik.h"
 #include "wsp/PackageFile.h"
 
+namespace mm1 {
+
 namespace {
 
 constexpr std::u16string_view kTemporarySuffix = u".part~";
@@ -184,3 +186,5 @@ int RetrieveStream::Commit()
     }
     return 0;
 }
+
+}  // namespace mm1

@@ -11,6 +11,8 @@
 #include "platform/types.h"
 #include "wsp/MmsPdu.h"
 
+namespace mm1 {
+
 class RetrieveStream {
 public:
     explicit RetrieveStream(std::u16string packagePath);
@@ -49,3 +51,5 @@ private:
     bool m_notMms = false;
     HANDLE m_file = nullptr;
 };
+
+}  // namespace mm1

@@ -8,7 +8,7 @@
 #include "Mm1Settings.h"
 #include "Mm1Text.h"
 
-namespace send_fields {
+namespace mm1 {
 
 namespace {
 
@@ -34,14 +34,14 @@ std::optional<mms::TimeValue> Time(DWORD seconds, DWORD absolute)
     if (seconds == 0)
         return std::nullopt;
     if (absolute)
-        return mms::TimeValue{false, mm1_clock::LocalToUtc(seconds)};
+        return mms::TimeValue{false, LocalToUtc(seconds)};
     return mms::TimeValue{true, seconds};
 }
 
 mms::FromValue From(const MM1_SEND_INFO &info)
 {
     mms::FromValue from;
-    std::vector<mms::EncodedText> own = mm1_text::AddressesOut(Text(info.from));
+    std::vector<mms::EncodedText> own = AddressesOut(Text(info.from));
     if (own.empty())
         from.insertAddress = true;
     else
@@ -58,11 +58,11 @@ uint8_t YesNo(DWORD value)
 bool AddressFields(const MM1_SEND_INFO &info, mms::Pdu &pdu)
 {
     if (info.date)
-        pdu.date = mm1_clock::LocalToUtc(info.date);
+        pdu.date = LocalToUtc(info.date);
     pdu.from = From(info);
-    pdu.to = mm1_text::AddressesOut(Text(info.to));
-    pdu.cc = mm1_text::AddressesOut(Text(info.cc));
-    pdu.bcc = mm1_text::AddressesOut(Text(info.bcc));
+    pdu.to = AddressesOut(Text(info.to));
+    pdu.cc = AddressesOut(Text(info.cc));
+    pdu.bcc = AddressesOut(Text(info.bcc));
     pdu.expiry = Time(info.expiry, info.expiryAbsolute);
     pdu.deliveryTime = Time(info.deliveryTime, info.deliveryTimeAbsolute);
     pdu.deliveryReport = YesNo(info.deliveryReport);
@@ -81,7 +81,7 @@ mms::Pdu Begin(uint8_t type, std::optional<std::string> transactionId)
 
 uint8_t ReportAllowedToken()
 {
-    return mm1_settings::ReportAllowed() ? mms::kYes : mms::kNo;
+    return ReportAllowed() ? mms::kYes : mms::kNo;
 }
 
 }  // namespace
@@ -90,17 +90,17 @@ std::string NewTransactionId()
 {
     static std::atomic<unsigned> counter{0};
     char id[40];
-    std::snprintf(id, sizeof(id), "T%08X%04X", unsigned(mm1_clock::NowUtc()), (counter++ & 0xFFFFu));
+    std::snprintf(id, sizeof(id), "T%08X%04X", unsigned(NowUtc()), (counter++ & 0xFFFFu));
     return id;
 }
 
-std::optional<mms::Pdu> SendRequest(const MM1_SEND_INFO &info, const std::string &transactionId)
+std::optional<mms::Pdu> SendRequestPdu(const MM1_SEND_INFO &info, const std::string &transactionId)
 {
     mms::Pdu pdu = Begin(mms::kSendReq, transactionId);
     if (!AddressFields(info, pdu))
         return std::nullopt;
     if (const EncodedString *subject = Text(info.subject); subject && subject->Length() > 0)
-        pdu.subject = mm1_text::SubjectOut(*subject);
+        pdu.subject = SubjectOut(*subject);
     if (auto token = Token(info.messageClass, kClassFirst, kClassLast))
         pdu.messageClass = mms::ClassValue{*token, {}};
     pdu.priority = Token(info.priority, 0x80, kPriorityLast);
@@ -108,7 +108,7 @@ std::optional<mms::Pdu> SendRequest(const MM1_SEND_INFO &info, const std::string
     return pdu;
 }
 
-std::optional<mms::Pdu> ForwardRequest(const MM1_SEND_INFO &info, const std::string &contentLocation,
+std::optional<mms::Pdu> ForwardRequestPdu(const MM1_SEND_INFO &info, const std::string &contentLocation,
                                        const std::string &transactionId)
 {
     mms::Pdu pdu = Begin(mms::kForwardReq, transactionId);
@@ -119,22 +119,22 @@ std::optional<mms::Pdu> ForwardRequest(const MM1_SEND_INFO &info, const std::str
     return pdu;
 }
 
-std::optional<mms::Pdu> ReadReport(const std::string &messageId, const EncodedString &recipient, uint8_t status)
+std::optional<mms::Pdu> ReadReportPdu(const std::string &messageId, const EncodedString &recipient, uint8_t status)
 {
     if (status != 0x80 && status != 0x81)
         return std::nullopt;
     mms::Pdu pdu = Begin(mms::kReadRecInd, std::nullopt);
     pdu.messageId = messageId;
-    pdu.to = mm1_text::AddressesOut(&recipient);
+    pdu.to = AddressesOut(&recipient);
     if (pdu.to.empty())
         return std::nullopt;
     pdu.from = mms::FromValue{true, {}};
-    pdu.date = mm1_clock::NowUtc();
+    pdu.date = NowUtc();
     pdu.readStatus = status;
     return pdu;
 }
 
-mms::Pdu NotifyResponse(const std::string &transactionId, uint8_t status)
+mms::Pdu NotifyResponsePdu(const std::string &transactionId, uint8_t status)
 {
     mms::Pdu pdu = Begin(mms::kNotifyRespInd, transactionId);
     pdu.status = status;
@@ -142,11 +142,11 @@ mms::Pdu NotifyResponse(const std::string &transactionId, uint8_t status)
     return pdu;
 }
 
-mms::Pdu Acknowledge(const std::string &transactionId)
+mms::Pdu AcknowledgePdu(const std::string &transactionId)
 {
     mms::Pdu pdu = Begin(mms::kAcknowledgeInd, transactionId);
     pdu.reportAllowed = ReportAllowedToken();
     return pdu;
 }
 
-}  // namespace send_fields
+}  // namespace mm1

@@ -10,22 +10,22 @@
 #include "tarvik/Tarvik.h"
 #include "wsp/MmsPdu.h"
 
-namespace send_fields {
+namespace mm1 {
 
 // A transaction id no other request of this process used.
 std::string NewTransactionId();
 
 // m-send-req without Content-Type; no To, Cc or Bcc address gives none.
-std::optional<mms::Pdu> SendRequest(const MM1_SEND_INFO &info, const std::string &transactionId);
+std::optional<mms::Pdu> SendRequestPdu(const MM1_SEND_INFO &info, const std::string &transactionId);
 // m-forward-req of the message at contentLocation to the info's recipients.
-std::optional<mms::Pdu> ForwardRequest(const MM1_SEND_INFO &info, const std::string &contentLocation,
+std::optional<mms::Pdu> ForwardRequestPdu(const MM1_SEND_INFO &info, const std::string &contentLocation,
                                        const std::string &transactionId);
 // m-read-rec-ind: the recipient read (0x80) or deleted unread (0x81) the
 // message; the centre inserts the sender.
-std::optional<mms::Pdu> ReadReport(const std::string &messageId, const EncodedString &recipient, uint8_t status);
+std::optional<mms::Pdu> ReadReportPdu(const std::string &messageId, const EncodedString &recipient, uint8_t status);
 // m-notifyresp-ind with the given X-Mms-Status.
-mms::Pdu NotifyResponse(const std::string &transactionId, uint8_t status);
+mms::Pdu NotifyResponsePdu(const std::string &transactionId, uint8_t status);
 // m-acknowledge-ind after a deferred retrieval.
-mms::Pdu Acknowledge(const std::string &transactionId);
+mms::Pdu AcknowledgePdu(const std::string &transactionId);
 
-}  // namespace send_fields
+}  // namespace mm1

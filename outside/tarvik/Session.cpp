@@ -4,6 +4,8 @@
 
 #include "TarvikCalls.h"
 
+namespace mm1 {
+
 Session::~Session()
 {
     delete m_statusText;
@@ -109,6 +111,10 @@ void Session::Cancel()
     m_progressContext = nullptr;
     m_cancel.store(true);
 }
+
+}  // namespace mm1
+
+using namespace mm1;
 
 extern "C" {
 

@@ -11,6 +11,8 @@
 #include "EncodedString.h"
 #include "tarvik/Tarvik.h"
 
+namespace mm1 {
+
 class Session {
 public:
     Session() = default;
@@ -59,3 +61,5 @@ private:
     int m_lastPercent = -1;
     std::atomic<bool> m_cancel{false};
 };
+
+}  // namespace mm1

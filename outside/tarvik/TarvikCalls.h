@@ -1,5 +1,7 @@
 // Every entry point of the library. The ordinal table refers to them all;
-// only the calls exported by name are visible outside (TARVIK_NAMED).
+// only the calls exported by name are visible outside (TARVIK_NAMED). They are
+// defined at global scope; the files defining them use the library's
+// namespace, mm1.
 #pragma once
 
 #include "tarvik/Tarvik.h"

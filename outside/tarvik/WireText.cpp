@@ -5,9 +5,9 @@
 #include "platform/nls.h"
 #include "platform/wstring.h"
 
-namespace wire_text {
+namespace mm1 {
 
-std::string ToUtf8(const WCHAR *text)
+std::string WireText(const WCHAR *text)
 {
     if (!text || !*text)
         return std::string();
@@ -20,7 +20,7 @@ std::string ToUtf8(const WCHAR *text)
     return out;
 }
 
-std::u16string FromWire(std::string_view bytes)
+std::u16string TextFromWire(std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > size_t(INT_MAX))
         return std::u16string();
@@ -36,4 +36,4 @@ std::u16string FromWire(std::string_view bytes)
     return out;
 }
 
-}  // namespace wire_text
+}  // namespace mm1

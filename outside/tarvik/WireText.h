@@ -6,11 +6,11 @@
 
 #include "platform/types.h"
 
-namespace wire_text {
+namespace mm1 {
 
 // Null gives the empty text.
-std::string ToUtf8(const WCHAR *text);
+std::string WireText(const WCHAR *text);
 // UTF-8 when the bytes are valid UTF-8, else ISO-8859-1.
-std::u16string FromWire(std::string_view bytes);
+std::u16string TextFromWire(std::string_view bytes);
 
-}  // namespace wire_text
+}  // namespace mm1

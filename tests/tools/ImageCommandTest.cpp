@@ -2,10 +2,12 @@
 // scaled copies, checked against ImageMagick's reading of the files written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "support/DecodeBombs.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -112,6 +114,63 @@ TEST_F(ImageCommand, FailuresExitWithTheirCodes)
     }
     EXPECT_EQ(device.ReadFile("My Documents/x.png"), "");
     EXPECT_EQ(device.ReadFile("My Documents/x.jpg"), "");
+}
+
+// The program ends at any single allocation the size of a whole bomb, and
+// the sanitizer's options are restored afterwards.
+class AllocationCap {
+public:
+    AllocationCap()
+    {
+        const char *options = std::getenv("ASAN_OPTIONS");
+        m_had = options != nullptr;
+        m_before = options ? options : "";
+        setenv("ASAN_OPTIONS", (m_before + ":max_allocation_size_mb=128").c_str(), 1);
+    }
+    ~AllocationCap()
+    {
+        if (m_had)
+            setenv("ASAN_OPTIONS", m_before.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    }
+
+private:
+    bool m_had;
+    std::string m_before;
+};
+
+TEST_F(ImageCommand, PicturesOverTheDecodeBudgetAreRefusedOrReduced)
+{
+    ASSERT_TRUE(WriteDecodeBombs(device, "My Documents"));
+    const AllocationCap cap;
+    const auto start = std::chrono::steady_clock::now();
+    const struct {
+        const char *file;
+        const char *size;
+    } refused[] = {{"bomb.wbmp", "16384x16384"}, {"bomb.png", "10000x10000"}, {"bomb.bmp", "16384x16384"}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.file);
+        const std::string source = std::string("/My Documents/") + c.file;
+        const std::string error = "image: " + source + " is too large to decode: " + c.size + " is more than " +
+                                  std::to_string(16 * 1024 * 1024) + " pixels\n";
+        EXPECT_EQ(Run("convert '" + source + "' '/My Documents/out.bmp'"), 1);
+        EXPECT_EQ(err, error);
+        EXPECT_EQ(Run("scale '" + source + "' '/My Documents/out.bmp' 100x100"), 1);
+        EXPECT_EQ(err, error);
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(device.ReadFile("My Documents/out.bmp"), "");
+    // A GIF's size comes from its decoder, which refuses the file.
+    EXPECT_EQ(Run("convert '/My Documents/bomb.gif' '/My Documents/out.bmp'"), 1);
+    EXPECT_EQ(err, "image: cannot read /My Documents/bomb.gif\n");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+
+    ASSERT_EQ(Run("info '/My Documents/bomb.jpg'"), 0) << err;
+    EXPECT_EQ(out, "JPEG 16000x16000 24bpp\n");
+    ASSERT_EQ(Run("convert '/My Documents/bomb.jpg' '/My Documents/out.jpg'"), 0) << err;
+    EXPECT_EQ(out, "JPEG 4000x4000 24bpp\n");
+    EXPECT_EQ(Identify("out.jpg"), "JPEG 4000x4000\n");
 }
 
 }  // namespace

@@ -104,8 +104,9 @@ TEST_F(Mm1CommandTest, SendReceiveAndDeliveryReport)
     EXPECT_EQ(parts, PartLines(Run(a, "package list /out.dat")));
     EXPECT_EQ(b.ReadFile("In/1.dat").empty(), false);
 
+    // The number went out as dialled, and the report names it so.
     std::string report = Run(a, "mm1 receive /In");
-    EXPECT_EQ(report.rfind("push 1: delivery-report\n  Message-ID: " + id + "\n  To: +1555-0002;\n  Date: ", 0), 0u)
+    EXPECT_EQ(report.rfind("push 1: delivery-report\n  Message-ID: " + id + "\n  To: +15550002;\n  Date: ", 0), 0u)
         << report;
     EXPECT_NE(report.find("\n  X-Mms-Status: Retrieved\n"), std::string::npos) << report;
     EXPECT_EQ(Run(a, "mm1 receive /In"), "no pending push\n");

@@ -81,6 +81,30 @@ TEST_F(PackageCommand, FolderWithoutPresentationGetsASlidePerPart)
                    "part 0\ttext/x-vcard\t-\tcard.vcf\t0\t24\tcard.vcf\n");
 }
 
+// Public conformance messages put an img straight into the body, outside any
+// par: such a presentation is left out as unpacking leaves it out.
+TEST_F(PackageCommand, PresentationThatCannotBeImportedGivesASlidePerPartInANewFolder)
+{
+    device.WriteFile("Msg/src/mms.smil", "<smil><head><layout><root-layout width=\"176\" height=\"144\"/>"
+                                         "<region id=\"Image\" left=\"0\" top=\"0\" width=\"176\" height=\"144\"/>"
+                                         "</layout></head><body><img src=\"a.jpg\" region=\"Image\"/>"
+                                         "<par dur=\"3000ms\"><audio src=\"b.amr\"/></par></body></smil>\n");
+    ASSERT_EQ(Run("pack /Msg/src /Msg/new/deeper/4.dat"), 0) << err;
+    EXPECT_EQ(out, "packed 4 parts, 3 slides into /Msg/new/deeper/4.dat\n");
+    EXPECT_EQ(err, "package: \\Msg\\src\\mms.smil not used: one slide per part\n");
+
+    ASSERT_EQ(Run("unpack /Msg/new/deeper/4.dat /Msg/out"), 0) << err;
+    EXPECT_EQ(out, "part 0\ta.jpg\t0x00010001\timage/jpeg\t0\t1\n"
+                   "part 1\ta.txt\t0x00030001\ttext/plain;charset=utf_8\t13\t1\n"
+                   "part 2\tb.amr\t0x00020003\taudio/amr\t0\t1\n"
+                   "part 3\tcard.vcf\t0x00050001\ttext/x-vcard\t0\t0\n"
+                   "slide 0\t2000ms\timage=a.jpg\ttext=-\taudio=-\tvideo=-\n"
+                   "slide 1\t2000ms\timage=-\ttext=a.txt\taudio=-\tvideo=-\n"
+                   "slide 2\t2000ms\timage=-\ttext=-\taudio=b.amr\tvideo=-\n"
+                   "attachments: 1\n"
+                   "push-mail: no\n");
+}
+
 TEST_F(PackageCommand, FailuresAreReportedWithTheirExitCodes)
 {
     device.WriteFile("Msg/junk.dat", "TSPK\x01 junk");

@@ -2,6 +2,7 @@
 // Corvane's export and the package taken apart again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,28 @@ TEST_F(PackageWrapCommand, WrapsSlidesAndAttachmentsAndUnwrapsThem)
                    "attachment card.vcf\n");
     EXPECT_EQ(device.ReadFile("Back/a.png"), kPng);
     EXPECT_EQ(device.ReadFile("Back/card.vcf"), device.ReadFile("In/card.vcf"));
+}
+
+// Taking apart a package whose presentation no longer parses falls back to
+// a slide per part, timing the animation on the way; loading and unloading
+// Corvane for it leaves nothing behind (the program runs under
+// LeakSanitizer).
+TEST_F(PackageWrapCommand, UnwrapOfADamagedPresentationLeavesNothingBehind)
+{
+    ASSERT_EQ(std::system(("/usr/bin/convert -delay 25 -size 8x8 xc:red xc:blue -loop 0 '" +
+                           device.Host("In/anim.gif") + "'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(Run("wrap /Out/m.mms --slide 0 /In/anim.gif /In/t.txt"), 0) << err;
+    std::string package = device.ReadFile("Out/m.mms");
+    const size_t end = package.find("</par>");
+    ASSERT_NE(end, std::string::npos);
+    package[end + 4] = '>';
+    device.WriteFile("Out/m.mms", package);
+
+    EXPECT_EQ(Run("unwrap /Out/m.mms /Back"), 0) << err;
+    EXPECT_NE(out.find("picture=anim.gif"), std::string::npos) << out;
+    EXPECT_EQ(err, "");
 }
 
 TEST_F(PackageWrapCommand, FailuresPrintTheirCodeAndExitWithIt)

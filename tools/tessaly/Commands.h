@@ -25,6 +25,3 @@ int RunImageCommand(const Args &args);
 int RunPduCommand(const Args &args);
 int RunPushCommand(const Args &args);
 int RunMm1Command(const Args &args);
-
-// UTF-8 <-> UTF-16 through the platform's code pages.
-std::string Narrow(const std::u16string &text);

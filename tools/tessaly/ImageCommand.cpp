@@ -7,6 +7,7 @@
 
 #include "core/CString.h"
 #include "core/Global.h"
+#include "glimra/Glimra.h"
 #include "media/GifAnim.h"
 #include "media/ImageFile.h"
 #include "media/MediaEngine.h"
@@ -133,6 +134,17 @@ int PrintInfo(const std::string &arg)
     return 0;
 }
 
+// A picture larger than the decode budget gets its own message; true when
+// the size is over it.
+bool OverBudget(const std::string &arg, MEDIA_TYPE type, SIZE size)
+{
+    if (!TypeName(type) || Image_PictureWithinBudget(type, size))
+        return false;
+    std::fprintf(stderr, "image: %s is too large to decode: %ldx%ld is more than %d pixels\n", arg.c_str(),
+                 long(size.cx), long(size.cy), GLIMRA_MAX_PIXELS);
+    return true;
+}
+
 // A number in 1..100, or -1.
 int ParseQuality(const std::string &text)
 {
@@ -165,6 +177,8 @@ int Convert(const std::string &source, const std::string &target, int quality)
         std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
         return 1;
     }
+    if (OverBudget(source, fromType, size))
+        return 1;
     DibPtr dib(Image_DecodeFile(from, &size, fromType, IMAGE_BACKGROUND_WHITE));
     if (!dib) {
         std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
@@ -185,6 +199,9 @@ int Scale(const std::string &source, const std::string &target, SIZE box, int qu
         std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
         return 1;
     }
+    SIZE declared{};
+    if (Image_GetFileInfo(from, &declared, nullptr, type) && OverBudget(source, type, declared))
+        return 1;
     if (!Image_ResizeFile(DevicePath(target), from, &box, type, quality)) {
         std::fprintf(stderr, "image: cannot scale %s into %s\n", source.c_str(), target.c_str());
         return 1;

@@ -45,11 +45,6 @@ CString DevicePath(const std::string &argument)
     return path;
 }
 
-std::string Utf8(LPCWSTR text)
-{
-    return text ? Narrow(std::u16string(text)) : std::string();
-}
-
 std::string TextOf(void *encoded)
 {
     CString text;

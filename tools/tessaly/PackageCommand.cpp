@@ -35,11 +35,6 @@ CString WithSlash(CString folder)
     return folder;
 }
 
-std::string Utf8(LPCWSTR text)
-{
-    return text ? Narrow(std::u16string(text)) : std::string();
-}
-
 std::string OrDash(const std::string &text)
 {
     return text.empty() ? "-" : text;
@@ -154,6 +149,25 @@ void NormaliseText(const CString &path)
         Text_ConvertFileToUcs2(path, bom == TEXT_BOM_UTF16BE ? TEXT_KIND_UCS2 : TEXT_KIND_UTF8);
 }
 
+// Slides from the folder's presentation, else one per part. A presentation
+// that cannot be imported (media straight in the body, outside any par, as
+// some senders write it) is left out as unpacking leaves it out.
+bool BuildSlides(const CString &folder, CMsgContent &content)
+{
+    const CString smilPath = folder + PACKAGE_ROOT_FILE;
+    BOOL pushMail = FALSE;
+    if (File_Exists(smilPath)) {
+        if (Smil_ImportToSlides(smilPath, &content, &content.m_slides, &content.m_parts, &pushMail, folder))
+            return true;
+        content.Clear(FALSE);
+        if (!Smil_ImportSlides(folder, &content, &content.m_slides, &content.m_parts))
+            return false;
+        std::fprintf(stderr, "package: %s not used: one slide per part\n", Utf8(smilPath).c_str());
+        return true;
+    }
+    return Smil_ImportSlides(folder, &content, &content.m_slides, &content.m_parts);
+}
+
 bool BuildContent(const CString &folder, CMsgContent &content)
 {
     content.m_strPartFolder = folder;
@@ -166,11 +180,14 @@ bool BuildContent(const CString &folder, CMsgContent &content)
         if (Media_Kind(type) == MEDIA_KIND_TEXT && type != MEDIA_TYPE_HTML)
             NormaliseText(folder + name.c_str());
     }
-    const CString smilPath = folder + PACKAGE_ROOT_FILE;
-    BOOL pushMail = FALSE;
-    if (File_Exists(smilPath))
-        return Smil_ImportToSlides(smilPath, &content, &content.m_slides, &content.m_parts, &pushMail, folder);
-    return Smil_ImportSlides(folder, &content, &content.m_slides, &content.m_parts);
+    return BuildSlides(folder, content);
+}
+
+// The package's folder, made when it is missing as unpack makes its folder.
+bool CreatePackageFolder(const CString &packagePath)
+{
+    const int slash = packagePath.ReverseFind(u'\\');
+    return slash < 0 || Path_CreateDirectoryTree(packagePath.Left(slash + 1));
 }
 
 int PackFolder(const Args &args)
@@ -187,7 +204,9 @@ int PackFolder(const Args &args)
     const CString folder = WithSlash(DevicePath(args[0]));
     CMsgContent content;
     content.SetApplicationIds(Widen(appId).c_str(), Widen(replyAppId).c_str());
-    if (!BuildContent(folder, content) || !content.SavePackage(folder, DevicePath(args[1]))) {
+    const CString packagePath = DevicePath(args[1]);
+    if (!BuildContent(folder, content) || !CreatePackageFolder(packagePath) ||
+        !content.SavePackage(folder, packagePath)) {
         std::fprintf(stderr, "pack failed\n");
         return 1;
     }

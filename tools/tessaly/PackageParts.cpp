@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string Utf8(LPCWSTR text)
-{
-    return text ? Narrow(std::u16string(text)) : std::string();
-}
-
 std::string OrDash(const std::string &text)
 {
     return text.empty() ? "-" : text;

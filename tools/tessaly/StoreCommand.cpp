@@ -380,11 +380,6 @@ void PrintMessageProps(IMessage *message)
         PrintProperty(*value);
 }
 
-std::string Utf8(const CString &text)
-{
-    return Narrow(std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength())));
-}
-
 // Message seconds on the message's own clock, as "YYYY-MM-DD HH:MM:SS (s)".
 std::string LocalTime(DWORD seconds, CMsgProps *props)
 {

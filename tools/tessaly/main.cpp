@@ -42,17 +42,6 @@ void Usage()
 
 }  // namespace
 
-std::string Narrow(const std::u16string &text)
-{
-    if (text.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 int main(int argc, char **argv)
 {
     Args args(argv + 1, argv + argc);

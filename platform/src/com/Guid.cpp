@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "internal/hex.h"
+#include "internal/Hex.h"
 #include "platform/com.h"
 #include "platform/testing.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/registry.h"
 
-namespace comms {
+namespace plat::comms {
 
 StateKey::StateKey(LPCWSTR path)
 {
@@ -91,4 +91,4 @@ void CopyBounded(const std::u16string &text, WCHAR (&out)[SIM_TEXT_CHARS])
     out[count] = u'\0';
 }
 
-}  // namespace comms
+}  // namespace plat::comms

@@ -7,7 +7,7 @@
 
 #include "platform/comms.h"
 
-namespace comms {
+namespace plat::comms {
 
 // A registry key opened for reading, closed when it leaves scope. A key that
 // cannot be opened reads as holding no values.
@@ -43,4 +43,4 @@ std::optional<PhonebookSlot> FdnSlot(const StateKey &fdn, DWORD index);
 // Copies at most SIM_TEXT_CHARS - 1 characters and terminates.
 void CopyBounded(const std::u16string &text, WCHAR (&out)[SIM_TEXT_CHARS]);
 
-}  // namespace comms
+}  // namespace plat::comms

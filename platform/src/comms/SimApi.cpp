@@ -7,6 +7,8 @@
 
 #include "comms/CommsState.h"
 
+using namespace plat::comms;
+
 namespace {
 
 class SimHandles {
@@ -46,7 +48,7 @@ HRESULT CheckSim(HSIM sim)
 {
     if (!Handles().IsOpen(sim))
         return E_HANDLE;
-    return comms::SimPresent() ? S_OK : SIM_E_NOSIM;
+    return SimPresent() ? S_OK : SIM_E_NOSIM;
 }
 
 DWORD AddressType(const std::u16string &number)
@@ -63,7 +65,7 @@ HRESULT SimInitialize(DWORD, SIMCALLBACK, DWORD, LPHSIM sim)
     if (!sim)
         return E_POINTER;
     *sim = nullptr;
-    if (!comms::SimPresent())
+    if (!SimPresent())
         return SIM_E_NOSIM;
     *sim = Handles().Open();
     return S_OK;
@@ -83,7 +85,7 @@ HRESULT SimGetLockingStatus(HSIM sim, DWORD facility, LPWSTR, BOOL *enabled)
         return hr;
     if (facility != SIM_LOCKFACILITY_SIM_FIXEDIALING)
         return SIM_E_NOTSUPPORTED;
-    *enabled = comms::StateKey(SIM_STATE_KEY).Dword(u"FdnActive", 0) != 0 ? 1 : 0;
+    *enabled = StateKey(SIM_STATE_KEY).Dword(u"FdnActive", 0) != 0 ? 1 : 0;
     return S_OK;
 }
 
@@ -96,11 +98,11 @@ HRESULT SimGetPhonebookStatus(HSIM sim, DWORD location, LPDWORD used, LPDWORD to
         return hr;
     if (location != SIM_PBSTORAGE_FIXEDDIALING)
         return SIM_E_NOTSUPPORTED;
-    DWORD slots = comms::FdnTotal();
-    comms::StateKey fdn(SIM_FDN_KEY);
+    DWORD slots = FdnTotal();
+    StateKey fdn(SIM_FDN_KEY);
     DWORD count = 0;
     for (DWORD index = 1; index <= slots; ++index) {
-        if (comms::FdnSlot(fdn, index))
+        if (FdnSlot(fdn, index))
             ++count;
     }
     *used = count;
@@ -117,18 +119,18 @@ HRESULT SimReadPhonebookEntry(HSIM sim, DWORD location, DWORD index, LPSIMPHONEB
         return hr;
     if (location != SIM_PBSTORAGE_FIXEDDIALING)
         return SIM_E_NOTSUPPORTED;
-    if (index == 0 || index > comms::FdnTotal())
+    if (index == 0 || index > FdnTotal())
         return SIM_E_INVALIDINDEX;
-    std::optional<comms::PhonebookSlot> slot = comms::FdnSlot(comms::StateKey(SIM_FDN_KEY), index);
+    std::optional<PhonebookSlot> slot = FdnSlot(StateKey(SIM_FDN_KEY), index);
     if (!slot)
         return SIM_E_NOTFOUND;
     *entry = SIMPHONEBOOKENTRY{};
     entry->cbSize = sizeof(SIMPHONEBOOKENTRY);
     entry->dwParams = SIM_PARAM_PBE_ALL;
-    comms::CopyBounded(slot->number, entry->lpszAddress);
+    CopyBounded(slot->number, entry->lpszAddress);
     entry->dwAddressType = AddressType(slot->number);
     entry->dwNumPlan = SIM_NUMPLAN_TELEPHONE;
-    comms::CopyBounded(slot->text, entry->lpszText);
+    CopyBounded(slot->text, entry->lpszText);
     return S_OK;
 }
 

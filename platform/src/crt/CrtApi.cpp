@@ -4,7 +4,7 @@
 #include <string>
 
 #include "crt/Stream.h"
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/format.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 
 namespace plat {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/device.h"
+#include "internal/Device.h"
 
 namespace plat {
 

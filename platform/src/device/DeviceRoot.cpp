@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "internal/device.h"
+#include "internal/Device.h"
 #include "platform/testing.h"
 
 namespace plat {

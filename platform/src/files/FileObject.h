@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "internal/kobject.h"
+#include "internal/KObject.h"
 
 namespace plat {
 

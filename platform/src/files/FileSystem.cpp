@@ -11,7 +11,7 @@
 #include "files/HostError.h"
 #include "files/HostStat.h"
 #include "files/ShareTable.h"
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 

@@ -9,7 +9,7 @@
 #include "files/FileObject.h"
 #include "files/HostError.h"
 #include "files/HostStat.h"
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 

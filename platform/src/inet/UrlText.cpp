@@ -1,7 +1,7 @@
 #include "inet/UrlText.h"
 
-#include "internal/hex.h"
-#include "internal/utf.h"
+#include "internal/Hex.h"
+#include "internal/Utf.h"
 
 namespace plat::inet {
 

@@ -1,6 +1,7 @@
-// The machinery every in-process server inside libplatform shares: its count
-// of live objects and server locks (what DllCanUnloadNow reports), the
-// reference-counted object base, and the class factory of its one class.
+// The COM machinery of libplatform: the reference-counted object base, and
+// what every in-process server inside it shares: its count of live objects
+// and server locks (what DllCanUnloadNow reports) and the class factory of
+// its one class.
 #pragma once
 
 #include <atomic>
@@ -21,16 +22,16 @@ private:
     std::atomic<long> m_live{0};
 };
 
-// An object implementing Interfaces, counted among its server's live objects
-// for as long as it lives. It starts with one reference, the creator's.
-// QueryInterface hands out what Find answers, with a reference of its own.
-template <ServerLife &(*Life)(), class... Interfaces>
-class RefCounted : public Interfaces... {
+// IUnknown for an object implementing Interfaces. It starts with one
+// reference, the creator's, and goes with the last; QueryInterface hands out
+// what Find answers, with a reference of its own.
+template <class... Interfaces>
+class Unknown : public Interfaces... {
 public:
-    RefCounted() { Life().Enter(); }
-    virtual ~RefCounted() { Life().Leave(); }
-    RefCounted(const RefCounted &) = delete;
-    RefCounted &operator=(const RefCounted &) = delete;
+    Unknown() = default;
+    virtual ~Unknown() = default;
+    Unknown(const Unknown &) = delete;
+    Unknown &operator=(const Unknown &) = delete;
 
     HRESULT QueryInterface(REFIID iid, void **out) override
     {
@@ -57,6 +58,15 @@ protected:
 
 private:
     std::atomic<ULONG> m_refs{1};
+};
+
+// An object of a server, counted among its live objects for as long as it
+// lives.
+template <ServerLife &(*Life)(), class... Interfaces>
+class RefCounted : public Unknown<Interfaces...> {
+public:
+    RefCounted() { Life().Enter(); }
+    ~RefCounted() override { Life().Leave(); }
 };
 
 // The class factory of a server's one class; Create makes a new object and

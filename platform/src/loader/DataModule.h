@@ -1,4 +1,4 @@
-// A module loaded as data only: its resource image mapped read-only, nothing run.
+// A module loaded as data only: its resource image, nothing run.
 #pragma once
 
 #include <string>

@@ -5,9 +5,9 @@
 #include <optional>
 #include <unistd.h>
 
-#include "internal/device.h"
-#include "internal/hostmap.h"
-#include "internal/utf.h"
+#include "internal/Device.h"
+#include "internal/HostMap.h"
+#include "internal/Utf.h"
 #include "loader/ModuleSearch.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
@@ -87,18 +87,23 @@ DWORD CopyOut(const std::u16string &text, LPWSTR out, DWORD size)
     return size;
 }
 
+struct DataFile {
+    std::string path;
+    ModuleImage::Hold hold;
+};
+
 // A data-file module is "<name>.res" in the module folders, else a file of
 // the device the name is a path of.
-std::optional<std::string> FindDataFile(LPCWSTR text, const ModuleName &name)
+std::optional<DataFile> FindDataFile(LPCWSTR text, const ModuleName &name)
 {
     std::string image = name.ResourceFile();
     if (auto file = FindInFolders(ModulePathFolders(), image))
-        return file;
+        return DataFile{*file, ModuleImage::Hold::Map};
     if (auto file = FindInFolders({PlatformLibFolder()}, image))
-        return file;
+        return DataFile{*file, ModuleImage::Hold::Map};
     std::string host;
     if (MapDevicePath(text, PathUse::Existing, &host) && IsRegularFile(host))
-        return host;
+        return DataFile{host, ModuleImage::Hold::Read};
     return std::nullopt;
 }
 
@@ -278,20 +283,20 @@ HMODULE Loader::LoadData(LPCWSTR text)
     ModuleName name;
     if (!Resolve(text, &name))
         return nullptr;
-    std::optional<std::string> file = FindDataFile(text, name);
+    std::optional<DataFile> file = FindDataFile(text, name);
     if (!file) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     DataModule *data = nullptr;
-    if (auto it = m_dataByFile.find(*file); it != m_dataByFile.end()) {
+    if (auto it = m_dataByFile.find(file->path); it != m_dataByFile.end()) {
         data = it->second;
     } else {
         auto module = std::make_unique<DataModule>();
-        module->file = *file;
+        module->file = file->path;
         // A file that is not a well-formed image is refused here, so the
         // resource calls never meet one.
-        switch (module->image.Attach(*file)) {
+        switch (module->image.Attach(file->path, file->hold)) {
         case ModuleImage::Status::Attached:
             break;
         case ModuleImage::Status::Missing:
@@ -302,7 +307,7 @@ HMODULE Loader::LoadData(LPCWSTR text)
             return nullptr;
         }
         data = module.get();
-        m_dataByFile[*file] = data;
+        m_dataByFile[file->path] = data;
         m_data.emplace(data, std::move(module));
     }
     ++data->loads;

@@ -1,7 +1,7 @@
 // The loader's calls: thin entries over the process's module table.
 #include <string>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "loader/Loader.h"
 #include "platform/kernel.h"
 #include "platform/loader.h"

@@ -2,12 +2,12 @@
 
 namespace plat {
 
-ModuleImage::Status ModuleImage::Attach(const std::string &path)
+ModuleImage::Status ModuleImage::Attach(const std::string &path, Hold hold)
 {
     if (m_file)
         return Status::Missing;
     m_file.emplace();
-    if (!m_file->Map(path)) {
+    if (!(hold == Hold::Map ? m_file->Map(path) : m_file->Read(path))) {
         m_file.reset();
         return Status::Missing;
     }

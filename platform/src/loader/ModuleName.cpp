@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 
 namespace plat {
 

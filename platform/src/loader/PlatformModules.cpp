@@ -4,9 +4,9 @@
 
 #include "inet/InetModule.h"
 #include "pim/Module.h"
-#include "xml/XmlModule.h"
 #include "platform/regnotify.h"
 #include "platform/shell.h"
+#include "xmldom/XmlModule.h"
 
 namespace plat {
 
@@ -44,7 +44,7 @@ const PlatformModule kPlatformModules[] = {
     {u"aygshell.dll", false, kShellOrdinals},
     {u"pimstore.dll", false, kPimStoreOrdinals},
     {u"wininet.dll", false, inet::kModuleExports},
-    {u"msxml3.dll", false, xml::kModuleExports},
+    {u"msxml3.dll", false, xmldom::kModuleExports},
 };
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <random>
 
-#include "internal/clock.h"
-#include "internal/device.h"
-#include "internal/utf.h"
+#include "internal/Clock.h"
+#include "internal/Device.h"
+#include "internal/Utf.h"
 #include "mapi/notify.h"
 
 namespace plat::mapi {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "internal/clock.h"
-#include "internal/utf.h"
+#include "internal/Clock.h"
+#include "internal/Utf.h"
 #include "mapi/objects.h"
 #include "platform/kernel.h"
 #include "platform/systime.h"

@@ -2,48 +2,25 @@
 // call reads or writes the store database through the session's connection.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "internal/ComServer.h"
 #include "mapi/db.h"
 
 namespace plat::mapi {
 
 using DbPtr = std::shared_ptr<Db>;
 
-// Reference counting and IUnknown for one interface chain.
+// A store object: QueryInterface answers IUnknown alone, as the callers
+// take each object's interface from the call that made it.
 template <class I>
-class Unknown : public I {
-public:
-    virtual ~Unknown() = default;
-
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid != IID_IUnknown) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = static_cast<IUnknown *>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
+class StoreUnknown : public Unknown<I> {
+protected:
+    void *Find(REFIID iid) override { return iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr; }
 };
 
 // Packs the wanted tags (null: all available) into one buffer for the caller;
@@ -53,7 +30,7 @@ HRESULT PackProps(std::span<const StoredProp> available, const SPropTagArray *ta
 
 // Properties of a store, a folder or a message.
 template <class I>
-class PropObject : public Unknown<I> {
+class PropObject : public StoreUnknown<I> {
 public:
     PropObject(DbPtr db, int64_t store, int64_t row) : m_db(std::move(db)), m_store(store), m_row(row) {}
 
@@ -112,7 +89,7 @@ public:
 
 // A table over rows whose set is taken at the first QueryRows; each row's
 // values are read when it is handed out and rows gone by then are skipped.
-class Table : public Unknown<IMAPITable> {
+class Table : public StoreUnknown<IMAPITable> {
 public:
     using Snapshot = std::function<std::vector<int64_t>()>;
     using Reader = std::function<HRESULT(int64_t row, const SPropTagArray *columns, ULONG *count, LPSPropValue *out)>;
@@ -131,7 +108,7 @@ private:
     size_t m_next = 0;
 };
 
-class Session : public Unknown<IMAPISession> {
+class Session : public StoreUnknown<IMAPISession> {
 public:
     explicit Session(DbPtr db) : m_db(std::move(db)) {}
     HRESULT GetMsgStoresTable(ULONG flags, LPMAPITABLE *table) override;

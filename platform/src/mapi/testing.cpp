@@ -1,7 +1,7 @@
 // Store set-up for tests.
 #include <mutex>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "mapi/notify.h"
 #include "mapi/objects.h"
 #include "platform/testing.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "pim/Application.h"
 
 namespace plat::pim {

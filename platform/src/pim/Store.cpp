@@ -1,6 +1,6 @@
 #include "pim/Store.h"
 
-#include "internal/device.h"
+#include "internal/Device.h"
 #include "pim/Query.h"
 #include "user/RunStatement.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "kernel/dbvolumes.h"
+#include "dbvol/DbVolumes.h"
 #include "pim/ItemRecord.h"
 #include "registry/sql.h"
 

@@ -1,6 +1,6 @@
 #include "registry/key_path.h"
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 
 namespace plat::reg {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "registry/rows.h"
 
 namespace plat::reg {

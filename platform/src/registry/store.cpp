@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "internal/device.h"
+#include "internal/Device.h"
 #include "registry/change_hook.h"
 #include "registry/import.h"
 #include "registry/platform_classes.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/dbvolumes.h"
+#include "dbvol/DbVolumes.h"
 #include "platform/registry.h"
 #include "registry/key_path.h"
 #include "registry/reg_file.h"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "internal/OctetReader.h"
 #include "shell/DrmText.h"
 
 namespace plat {
@@ -9,67 +10,6 @@ namespace {
 
 constexpr uint8_t kVersion = 1;
 constexpr size_t kMaxShortField = 255;
-// A uintvar holds 7 bits a byte; five bytes cover 32 bits.
-constexpr int kMaxUintvarBytes = 5;
-
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
-
-    bool Byte(uint8_t *value)
-    {
-        if (m_at >= m_bytes.size())
-            return false;
-        *value = uint8_t(m_bytes[m_at++]);
-        return true;
-    }
-
-    bool Uintvar(uint32_t *value)
-    {
-        uint64_t result = 0;
-        for (int i = 0; i < kMaxUintvarBytes; ++i) {
-            uint8_t byte = 0;
-            if (!Byte(&byte))
-                return false;
-            result = (result << 7) | (byte & 0x7F);
-            if (!(byte & 0x80)) {
-                if (result > UINT32_MAX)
-                    return false;
-                *value = uint32_t(result);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool Take(size_t count, std::string *out)
-    {
-        if (count > m_bytes.size() - m_at)
-            return false;
-        out->assign(m_bytes.substr(m_at, count));
-        m_at += count;
-        return true;
-    }
-
-    bool AtEnd() const { return m_at == m_bytes.size(); }
-
-private:
-    std::string_view m_bytes;
-    size_t m_at = 0;
-};
-
-void AppendUintvar(uint32_t value, std::string *out)
-{
-    char groups[kMaxUintvarBytes];
-    int count = 0;
-    do {
-        groups[count++] = char(value & 0x7F);
-        value >>= 7;
-    } while (value);
-    while (count > 1)
-        *out += char(groups[--count] | 0x80);
-    *out += groups[0];
-}
 
 }  // namespace
 
@@ -96,7 +36,7 @@ bool DrmContainer::IsEncrypted() const
 
 bool ParseDrmContainer(std::string_view bytes, DrmContainer *container)
 {
-    Reader reader(bytes);
+    OctetReader reader(bytes);
     uint8_t version = 0, typeLength = 0, uriLength = 0;
     uint32_t headersLength = 0, dataLength = 0;
     DrmContainer parsed;

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "internal/device.h"
+#include "internal/Device.h"
 
 namespace plat {
 namespace {

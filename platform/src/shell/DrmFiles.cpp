@@ -9,6 +9,7 @@
 
 #include "device/DevicePath.h"
 #include "files/FileObject.h"
+#include "internal/HostFd.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 
@@ -55,18 +56,6 @@ private:
     std::string m_uri;
 };
 
-bool WriteAllTo(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return ::lseek(fd, 0, SEEK_SET) == 0;
-}
 
 }  // namespace
 
@@ -124,7 +113,7 @@ HRESULT OpenDrmContent(const DrmContainer &container, const std::u16string &devi
     if (fd < 0)
         return E_OUTOFMEMORY;
     struct stat st = {};
-    if (!WriteAllTo(fd, container.data) || ::fstat(fd, &st) != 0) {
+    if (!WriteAll(fd, container.data) || ::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &st) != 0) {
         ::close(fd);
         return E_OUTOFMEMORY;
     }

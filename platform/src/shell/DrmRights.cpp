@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/shell.h"
 #include "shell/DrmText.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "files/FileObject.h"
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/Controls.h"
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "user/Dialogs.h"
 #include "user/Remote.h"

@@ -2,7 +2,7 @@
 #include <mutex>
 #include <string>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 

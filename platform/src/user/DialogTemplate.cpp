@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "loader/ByteReader.h"
+#include "internal/ByteReader.h"
 #include "platform/loader.h"
 
 namespace plat::dlg {

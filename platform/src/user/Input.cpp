@@ -3,7 +3,7 @@
 // press already steers the moves that follow it.
 #include <cstdlib>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"

@@ -2,9 +2,8 @@
 // order (sent messages run inside the call; then posted messages, input,
 // WM_PAINT and due timers; WM_QUIT last).
 #include <chrono>
-#include <ranges>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "user/Remote.h"
 #include "user/WindowManager.h"
@@ -62,7 +61,10 @@ bool TakePosted(ThreadQueue &q, const Filter &f, bool remove, MSG *out)
 
 HWND PaintWindow(const std::vector<Window *> &windows, DWORD thread, const Filter &f)
 {
-    for (Window *w : std::views::reverse(windows)) {  // bottom to top: upper windows paint over lower ones
+    // Bottom to top: upper windows paint over lower ones. (Reverse iterators,
+    // not a reversed view, which clang 14 cannot take over libstdc++ 12.)
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Window *w = *it;
         if (!w->Visible())
             continue;
         if (w->thread == thread && HasUpdate(w) && f.Window(w->hwnd))

@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
+#include "internal/HostFd.h"
 #include "platform/kernel.h"
 #include "user/RunTable.h"
 #include "user/WindowManager.h"
@@ -320,22 +321,6 @@ void ServerLoop()
 
 // ---- Asking -----------------------------------------------------------------
 
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 void AnswerOwnSent()
 {
     State &s = State::Get();
@@ -373,12 +358,12 @@ bool Ask(const Request &r, Reply *reply)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    Socket s(run::Connect(row.socket));
-    if (s.Fd() < 0 || !SameUser(s.Fd()) || !WriteRequest(s.Fd(), r)) {
+    HostFd s(run::Connect(row.socket));
+    if (s.Get() < 0 || !SameUser(s.Get()) || !WriteRequest(s.Get(), r)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    if (!AwaitReply(s.Fd(), reply)) {
+    if (!AwaitReply(s.Get(), reply)) {
         SetLastError(ERROR_TIMEOUT);
         return false;
     }
@@ -418,11 +403,11 @@ bool SendRegistryNotice(const std::string &socket, const RegistryNotice &notice)
     if (notice.keyPath.size() > kMaxKeyChars || notice.valueName.size() > kMaxNameChars ||
         (notice.carried && notice.data.size() > kNoticeDataLimit))
         return false;
-    Socket s(run::Connect(socket));
-    if (s.Fd() < 0 || !SameUser(s.Fd()))
+    HostFd s(run::Connect(socket));
+    if (s.Get() < 0 || !SameUser(s.Get()))
         return false;
     std::vector<BYTE> frame = EncodeNotice(notice);
-    return WriteAll(s.Fd(), frame.data(), frame.size());
+    return WriteAll(s.Get(), frame.data(), frame.size());
 }
 
 void SetRegistryNoticeHandler(RegistryNoticeHandler handler)

@@ -16,8 +16,8 @@
 #include <sstream>
 #include <vector>
 
-#include "internal/device.h"
-#include "internal/utf.h"
+#include "internal/Device.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "user/RunStatement.h"
 #include "user/WmState.h"

@@ -3,7 +3,7 @@
 // unseen give one message.
 #include <algorithm>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "user/WmState.h"
 

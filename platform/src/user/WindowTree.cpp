@@ -2,7 +2,7 @@
 // finding top-level windows.
 #include <algorithm>
 
-#include "internal/utf.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "user/Remote.h"
 #include "user/WmState.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/clock.h"
+#include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "user/RunTable.h"
 #include "user/WindowManager.h"

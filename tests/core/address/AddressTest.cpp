@@ -5,6 +5,7 @@
 #include "core/Address.h"
 #include "core/FileUtils.h"
 #include "core/Settings.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -12,11 +13,6 @@ namespace {
 constexpr int kRemoveCountryCode = 103;
 constexpr int kTelMatchLength = 130;
 constexpr int kMaxEmailChars = 143;
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
 
 TEST(AddressList, NormalizeFoldsAndTrimsSeparators)
 {

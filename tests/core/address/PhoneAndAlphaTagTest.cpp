@@ -6,7 +6,9 @@
 #include "core/AddressCheck.h"
 #include "core/OwnNumber.h"
 #include "core/Settings.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
@@ -16,20 +18,6 @@ constexpr int kCountryCode = 23;
 constexpr int kCdmaMdn = 24;
 constexpr int kIsPextonVersion = 193;
 constexpr int kIsSupportTollan = 201;
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
-
-// For failure messages: the test texts are ASCII.
-std::string Narrow(const char16_t *text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(char(*text));
-    return out;
-}
 
 std::u16string Setting(int id)
 {

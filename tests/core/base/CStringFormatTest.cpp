@@ -14,7 +14,7 @@ TEST(CStringFormat, StringWithWidthAndPrecisionIsMeasuredExactly)
     CString s;
     s.Format(u"%10.3s", u"abcdef");
     EXPECT_EQ(s.GetData()->alloc, 10);
-    EXPECT_EQ(Text(s), u"       abc");
+    EXPECT_EQ(S(s), u"       abc");
 }
 
 TEST(CStringFormat, MeasureFollowsTheRulesForLiteralsAndConversions)
@@ -69,7 +69,7 @@ TEST(CStringFormat, OutputIsNeverTruncated)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CString s = c.format();
-        EXPECT_EQ(Text(s), c.text);
+        EXPECT_EQ(S(s), c.text);
         EXPECT_GE(s.GetData()->alloc, s.GetLength());
     }
 }
@@ -92,7 +92,7 @@ TEST(CStringFormat, LongNumbersAreNeverTruncated)
         SCOPED_TRACE(c.name);
         CString s = c.format();
         EXPECT_EQ(s.GetLength(), c.length);
-        EXPECT_EQ(Text(s).substr(0, c.start.size()), c.start);
+        EXPECT_EQ(S(s).substr(0, c.start.size()), c.start);
     }
 }
 
@@ -104,12 +104,12 @@ TEST(CStringFormat, ReusesRoomAndLeavesSharersAlone)
     CSTRING_DATA *block = s.GetData();
     s.Format(u"%s", u"abc");
     EXPECT_EQ(s.GetData(), block);   // 32 characters of room outlast the shorter text
-    EXPECT_EQ(Text(s), u"abc");
+    EXPECT_EQ(S(s), u"abc");
 
     CString shared(s);
     s.Format(u"%d", 9);
-    EXPECT_EQ(Text(s), u"9");
-    EXPECT_EQ(Text(shared), u"abc");
+    EXPECT_EQ(S(s), u"9");
+    EXPECT_EQ(S(shared), u"abc");
 
     CString empty;
     empty.Format(u"");

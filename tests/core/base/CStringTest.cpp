@@ -39,8 +39,8 @@ TEST(CStringBlock, CopiesShareUntilOneIsWritten)
 
         b += u"!";
         EXPECT_NE(b.GetData(), a.GetData());
-        EXPECT_EQ(Text(b), u"hello!");
-        EXPECT_EQ(Text(a), u"hello");
+        EXPECT_EQ(S(b), u"hello!");
+        EXPECT_EQ(S(a), u"hello");
         EXPECT_EQ(a.GetData()->refs, 2);
     }
     EXPECT_EQ(a.GetData()->refs, 1);
@@ -64,7 +64,7 @@ TEST(CStringBlock, EmptyAssignedToSharedStringAttachesTheEmptyBlock)
     s = CString();
     EXPECT_EQ(s.GetData(), SharedEmptyBlock());
     EXPECT_EQ(other.GetData()->refs, 1);
-    EXPECT_EQ(Text(other), u"abcde");
+    EXPECT_EQ(S(other), u"abcde");
 }
 
 TEST(CStringBlock, EmptyReleasesOrKeepsTheEmptyBlock)
@@ -95,7 +95,7 @@ TEST(CStringBlock, ConstructionAllocatesExactly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Text(c.s), c.text);
+        EXPECT_EQ(S(c.s), c.text);
         EXPECT_EQ(c.s.GetData()->alloc, c.s.GetLength());
         EXPECT_EQ(c.s.GetData()->refs, 1);
         EXPECT_EQ(c.s[c.s.GetLength()], 0);
@@ -124,20 +124,20 @@ TEST(CStringBlock, GetBufferGrowsAndKeepsCapacity)
     EXPECT_EQ(s.GetLength(), 3);
     lstrcpyW(buffer + 3, u"defg");
     s.ReleaseBuffer();
-    EXPECT_EQ(Text(s), u"abcdefg");
-    EXPECT_EQ(Text(shared), u"abc");
+    EXPECT_EQ(S(s), u"abcdefg");
+    EXPECT_EQ(S(shared), u"abc");
 
     // Appending within the capacity stays in the block.
     CSTRING_DATA *block = s.GetData();
     s += u"hij";
     EXPECT_EQ(s.GetData(), block);
-    EXPECT_EQ(Text(s), u"abcdefghij");
+    EXPECT_EQ(S(s), u"abcdefghij");
     s += u'k';
     EXPECT_NE(s.GetData(), block);
     EXPECT_EQ(s.GetData()->alloc, 11);
 
     s.ReleaseBuffer(2);
-    EXPECT_EQ(Text(s), u"ab");
+    EXPECT_EQ(S(s), u"ab");
 }
 
 TEST(CStringConcat, FormsBuildOneExactBlock)
@@ -159,25 +159,25 @@ TEST(CStringConcat, FormsBuildOneExactBlock)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Text(c.s), c.text);
+        EXPECT_EQ(S(c.s), c.text);
         EXPECT_EQ(c.s.GetData()->alloc, c.s.GetLength());
     }
-    EXPECT_EQ(Text(ab), u"ab");
+    EXPECT_EQ(S(ab), u"ab");
 }
 
 TEST(CStringConcat, AppendToItselfAndToSharedBlock)
 {
     CString s(u"abc");
     s += s;
-    EXPECT_EQ(Text(s), u"abcabc");
+    EXPECT_EQ(S(s), u"abcabc");
 
     CString other(s);
     CSTRING_DATA *block = s.GetData();
     s += u"";
     EXPECT_EQ(s.GetData(), block);
     s += static_cast<LPCWSTR>(s) + 3;
-    EXPECT_EQ(Text(s), u"abcabcabc");
-    EXPECT_EQ(Text(other), u"abcabc");
+    EXPECT_EQ(S(s), u"abcabcabc");
+    EXPECT_EQ(S(other), u"abcabc");
 }
 
 TEST(CStringAssign, TextCharacterAndAnsi)
@@ -186,19 +186,19 @@ TEST(CStringAssign, TextCharacterAndAnsi)
     CSTRING_DATA *block = s.GetData();
     s = u"bye";
     EXPECT_EQ(s.GetData(), block);   // unshared and large enough
-    EXPECT_EQ(Text(s), u"bye");
+    EXPECT_EQ(S(s), u"bye");
     s = u'x';
-    EXPECT_EQ(Text(s), u"x");
+    EXPECT_EQ(S(s), u"x");
     s = "\x80uro";
-    EXPECT_EQ(Text(s), u"\u20ACuro");
+    EXPECT_EQ(S(s), u"\u20ACuro");
     s = static_cast<LPCWSTR>(nullptr);
     EXPECT_EQ(s.GetLength(), 0);
 
     CString shared(u"text");
     CString copy(shared);
     copy = u"other";
-    EXPECT_EQ(Text(shared), u"text");
-    EXPECT_EQ(Text(copy), u"other");
+    EXPECT_EQ(S(shared), u"text");
+    EXPECT_EQ(S(copy), u"other");
 }
 
 TEST(CStringOps, MidLeftRight)
@@ -222,7 +222,7 @@ TEST(CStringOps, MidLeftRight)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Text(c.result), c.text);
+        EXPECT_EQ(S(c.result), c.text);
         if (c.text.empty()) {
             EXPECT_EQ(c.result.GetData(), SharedEmptyBlock());
         }
@@ -259,17 +259,17 @@ TEST(CStringOps, Insert)
         CString s(u"abc");
         CString shared(s);
         EXPECT_EQ(s.Insert(c.index, c.text), c.result);
-        EXPECT_EQ(Text(s), c.after);
-        EXPECT_EQ(Text(shared), u"abc");
+        EXPECT_EQ(S(s), c.after);
+        EXPECT_EQ(S(shared), u"abc");
     }
 
     CString self(u"abc");
     EXPECT_EQ(self.Insert(1, static_cast<LPCWSTR>(self) + 1), 5);
-    EXPECT_EQ(Text(self), u"abcbc");
+    EXPECT_EQ(S(self), u"abcbc");
 
     CString empty;
     EXPECT_EQ(empty.Insert(0, u"new"), 3);
-    EXPECT_EQ(Text(empty), u"new");
+    EXPECT_EQ(S(empty), u"new");
 }
 
 TEST(CStringOps, Delete)
@@ -287,8 +287,8 @@ TEST(CStringOps, Delete)
         CString s(u"abcdefghij");
         CString shared(s);
         EXPECT_EQ(s.Delete(c.index, c.count), 10);
-        EXPECT_EQ(Text(s), c.after);
-        EXPECT_EQ(Text(shared), u"abcdefghij");
+        EXPECT_EQ(S(s), c.after);
+        EXPECT_EQ(S(shared), u"abcdefghij");
     }
 }
 
@@ -319,8 +319,8 @@ TEST(CStringOps, Replace)
         CString s(c.text.data(), static_cast<int>(c.text.size()));
         CString shared(s);
         EXPECT_EQ(s.Replace(c.oldText, c.newText), c.count);
-        EXPECT_EQ(Text(s), c.after);
-        EXPECT_EQ(Text(shared), c.text);
+        EXPECT_EQ(S(s), c.after);
+        EXPECT_EQ(S(shared), c.text);
         if (c.count == 0) {
             EXPECT_EQ(s.GetData(), shared.GetData());
         }
@@ -332,17 +332,17 @@ TEST(CStringOps, RemoveAndAppendFormat)
     CString s(u"+47 22 33 44");
     CString shared(s);
     EXPECT_EQ(s.Remove(u' '), 3);
-    EXPECT_EQ(Text(s), u"+47223344");
-    EXPECT_EQ(Text(shared), u"+47 22 33 44");
+    EXPECT_EQ(S(s), u"+47223344");
+    EXPECT_EQ(S(shared), u"+47 22 33 44");
     EXPECT_EQ(s.Remove(u'x'), 0);
-    EXPECT_EQ(Text(s), u"+47223344");
+    EXPECT_EQ(S(s), u"+47223344");
     CString spaces(u"   ");
     EXPECT_EQ(spaces.Remove(u' '), 3);
     EXPECT_TRUE(spaces.IsEmpty());
 
     CString adr(u";;Main");
     adr.AppendFormat(u";%s;%d", static_cast<LPCWSTR>(adr), 7);
-    EXPECT_EQ(Text(adr), u";;Main;;;Main;7");
+    EXPECT_EQ(S(adr), u";;Main;;;Main;7");
 }
 
 TEST(CStringOps, ReplaceGrowsToExactLengthAndShrinksInPlace)
@@ -356,12 +356,12 @@ TEST(CStringOps, ReplaceGrowsToExactLengthAndShrinksInPlace)
     CSTRING_DATA *block = shrink.GetData();
     EXPECT_EQ(shrink.Replace(u"XX", u"-"), 2);
     EXPECT_EQ(shrink.GetData(), block);
-    EXPECT_EQ(Text(shrink), u"a-b-");
+    EXPECT_EQ(S(shrink), u"a-b-");
 
     // Arguments that point into the string itself.
     CString self(u"ab-cd");
     EXPECT_EQ(self.Replace(u"ab", static_cast<LPCWSTR>(self) + 3), 1);
-    EXPECT_EQ(Text(self), u"cd-cd");
+    EXPECT_EQ(S(self), u"cd-cd");
 }
 
 TEST(CStringOps, Trim)
@@ -384,9 +384,9 @@ TEST(CStringOps, Trim)
         CString shared(left);
         left.TrimLeft();
         right.TrimRight();
-        EXPECT_EQ(Text(left), c.left);
-        EXPECT_EQ(Text(right), c.right);
-        EXPECT_EQ(Text(shared), c.text);
+        EXPECT_EQ(S(left), c.left);
+        EXPECT_EQ(S(right), c.right);
+        EXPECT_EQ(S(shared), c.text);
     }
 }
 
@@ -437,7 +437,7 @@ TEST(CStringThreads, ConcurrentCopiesKeepTheCount)
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(mismatches[t], 0) << "thread " << t;
     EXPECT_EQ(original.GetData()->refs, 1);
-    EXPECT_EQ(Text(original), u"shared between threads");
+    EXPECT_EQ(S(original), u"shared between threads");
 }
 
 }  // namespace

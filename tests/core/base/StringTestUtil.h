@@ -4,12 +4,7 @@
 #include <string>
 
 #include "core/CString.h"
-
-// The whole stored text, NULs inside the length included.
-inline std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
+#include "support/CStringText.h"
 
 inline CSTRING_DATA *SharedEmptyBlock()
 {

@@ -7,6 +7,7 @@
 #include "core/BlackList.h"
 #include "core/Global.h"
 #include "core/Settings.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -27,11 +28,6 @@ std::string Utf16(const std::u16string &text)
 std::string Entry(const std::u16string &address, const std::u16string &name)
 {
     return U32(uint32_t(address.size())) + Utf16(address) + U32(uint32_t(name.size())) + Utf16(name);
-}
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
 }
 
 class BlackList : public DeviceTest {

@@ -5,12 +5,7 @@
 #include <vector>
 
 #include "core/CString.h"
-
-// The whole stored text, NULs inside the length included.
-inline std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
+#include "support/CStringText.h"
 
 // Bytes in a heap block of exactly their size, so that a read past the end
 // is caught by the address sanitizer.

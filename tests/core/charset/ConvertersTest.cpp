@@ -43,10 +43,10 @@ TEST(ConvertersTest, EachConverter)
         std::vector<BYTE> bytes = Bytes(c.bytes);
         CString out(u"old");
         EXPECT_EQ(c.convert(&out, bytes.data(), static_cast<int>(bytes.size())), c.result);
-        EXPECT_EQ(Text(out), c.text);
+        EXPECT_EQ(S(out), c.text);
         CString fromNull(u"old");
         c.convert(&fromNull, nullptr, 4);
-        EXPECT_EQ(Text(fromNull), u"");
+        EXPECT_EQ(S(fromNull), u"");
     }
 }
 
@@ -88,7 +88,7 @@ TEST(ConvertersTest, DecodeBytesByCode)
         CString out(u"old");
         int code = c.code;
         EXPECT_EQ(Text_DecodeBytes(&out, bytes.data(), static_cast<int>(bytes.size()), &code), c.result);
-        EXPECT_EQ(Text(out), c.text);
+        EXPECT_EQ(S(out), c.text);
         EXPECT_EQ(code, c.codeAfter);
     }
 }
@@ -98,7 +98,7 @@ TEST(ConvertersTest, DecodeBytesDetectsWithoutCode)
     std::vector<BYTE> bytes = Bytes(std::string("\xFF\xFE" "A\0", 4));
     CString out;
     EXPECT_EQ(Text_DecodeBytes(&out, bytes.data(), 4, nullptr), 1);
-    EXPECT_EQ(Text(out), u"A");
+    EXPECT_EQ(S(out), u"A");
 }
 
 TEST(ConvertersTest, WideToAnsi)
@@ -113,12 +113,12 @@ TEST(ConvertersTest, AssignAnsiOrEmpty)
 {
     CString out(u"old");
     Str_AssignAnsiOrEmpty(&out, "caf\xE9");
-    EXPECT_EQ(Text(out), u"caf\u00E9");
+    EXPECT_EQ(S(out), u"caf\u00E9");
     Str_AssignAnsiOrEmpty(&out, "");
-    EXPECT_EQ(Text(out), u"");
+    EXPECT_EQ(S(out), u"");
     out = u"old";
     Str_AssignAnsiOrEmpty(&out, nullptr);
-    EXPECT_EQ(Text(out), u"");
+    EXPECT_EQ(S(out), u"");
 }
 
 class LoadFileTest : public DeviceTest {};
@@ -144,7 +144,7 @@ TEST_F(LoadFileTest, DecodesTheWholeFile)
         device.WriteFile("My Documents/t.txt", c.bytes);
         CString out(u"old");
         EXPECT_EQ(Text_LoadFile(&out, u"\\My Documents\\t.txt", c.code), c.result);
-        EXPECT_EQ(Text(out), c.text);
+        EXPECT_EQ(S(out), c.text);
     }
 }
 
@@ -152,10 +152,10 @@ TEST_F(LoadFileTest, MissingFileLeavesStringAlone)
 {
     CString out(u"old");
     EXPECT_EQ(Text_LoadFile(&out, u"\\My Documents\\none.txt", TEXT_CODE_DETECT), 0);
-    EXPECT_EQ(Text(out), u"old");
+    EXPECT_EQ(S(out), u"old");
     EXPECT_EQ(Text_LoadFile(&out, u"\\My Documents", TEXT_CODE_DETECT), 0);
     EXPECT_EQ(Text_LoadFile(&out, nullptr, TEXT_CODE_DETECT), 0);
-    EXPECT_EQ(Text(out), u"old");
+    EXPECT_EQ(S(out), u"old");
 }
 
 }  // namespace

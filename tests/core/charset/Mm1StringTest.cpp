@@ -48,7 +48,7 @@ TEST(Mm1StringTest, RoundTripEachKind)
         EXPECT_EQ(value.Bytes(), c.bytes);
         CString back(u"old");
         EXPECT_EQ(Text_FromMm1String(value.Get(), &back), 1);
-        EXPECT_EQ(Text(back), c.text);
+        EXPECT_EQ(S(back), c.text);
     }
 }
 
@@ -110,7 +110,7 @@ TEST(Mm1StringTest, FromEachCharset)
         ASSERT_NE(value.Get(), nullptr);
         CString out(u"old");
         EXPECT_EQ(Text_FromMm1String(value.Get(), &out), 1);
-        EXPECT_EQ(Text(out), c.text);
+        EXPECT_EQ(S(out), c.text);
     }
 }
 
@@ -118,13 +118,13 @@ TEST(Mm1StringTest, FromNothing)
 {
     CString out(u"old");
     EXPECT_EQ(Text_FromMm1String(nullptr, &out), 0);
-    EXPECT_EQ(Text(out), u"");
+    EXPECT_EQ(S(out), u"");
 
     Mm1String empty("", MM1_MIB_UTF8);
     ASSERT_NE(empty.Get(), nullptr);
     out = u"old";
     EXPECT_EQ(Text_FromMm1String(empty.Get(), &out), 0);
-    EXPECT_EQ(Text(out), u"");
+    EXPECT_EQ(S(out), u"");
 }
 
 }  // namespace

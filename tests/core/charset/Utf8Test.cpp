@@ -127,7 +127,7 @@ TEST(Utf8Test, BytesToString)
         std::vector<BYTE> bytes = Bytes(c.bytes);
         CString out(u"old");
         EXPECT_EQ(Text_Utf8ToString(&out, bytes.data(), static_cast<int>(bytes.size())), 1);
-        EXPECT_EQ(Text(out), c.text);
+        EXPECT_EQ(S(out), c.text);
     }
 }
 

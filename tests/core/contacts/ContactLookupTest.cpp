@@ -9,26 +9,15 @@
 #include "core/RegUtils.h"
 #include "core/Settings.h"
 #include "platform/comref.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
 constexpr int kAlphaTagDisplayText = 18;
 constexpr int kAlphaTag = 19;
 constexpr int kRemoveCountryCode = 103;
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
-
-std::string Narrow(const char16_t *text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(char(*text));
-    return out;
-}
 
 // The fields a seeded contact may have; null fields are left unset.
 struct ContactFields {

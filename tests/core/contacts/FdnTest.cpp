@@ -8,6 +8,7 @@
 #include "core/RegUtils.h"
 #include "core/Settings.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ constexpr int kSupportFdn = 165;
 constexpr int kFdnEmulator = 166;
 constexpr int kFdnTestCount = 169;
 constexpr LPCWSTR kFdnTestKey = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\FdnTest";
-
-std::string Narrow(const char16_t *text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(char(*text));
-    return out;
-}
 
 std::u16string Decimal(size_t n)
 {

@@ -11,14 +11,10 @@
 #include "core/ResModule.h"
 #include "core/UiUtils.h"
 #include "platform/automation.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
 
 std::vector<int> ButtonIds(const AUTO_MODAL &modal)
 {

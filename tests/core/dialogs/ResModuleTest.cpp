@@ -11,14 +11,10 @@
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
 
 constexpr UINT kAppName = 40269;
 constexpr UINT kVoiceMailCaption = 40253;

@@ -43,6 +43,9 @@ TEST_F(PropertyLineTest, WritesOnePropertyLine)
         {u"SUMMARY", nullptr, u"Lunch", TRUE, TRUE, "SUMMARY:Lunch\r\n"},
         // A line break is encoded and the soft break is "=" CR LF.
         {u"DESCRIPTION", nullptr, u"a\r\nb", TRUE, TRUE, "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:a=0D=0A=\r\nb\r\n"},
+        // A bare line feed is the same line break.
+        {u"DESCRIPTION", nullptr, u"a\nb\r\n", TRUE, TRUE,
+         "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:a=0D=0A=\r\nb=0D=0A=\r\n\r\n"},
         // Text that reads as an escape marks the line although it has no break.
         {u"SUMMARY", nullptr, u"x=3Dy", TRUE, TRUE, "SUMMARY;ENCODING=QUOTED-PRINTABLE:x=3D3Dy\r\n"},
         {u"SUMMARY", nullptr, u"a= b", TRUE, FALSE, "SUMMARY;ENCODING=QUOTED-PRINTABLE:a=3D b\r\n"},

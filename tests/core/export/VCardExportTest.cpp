@@ -182,6 +182,33 @@ TEST_F(VCardExportTest, CompanyWithDepartment)
     EXPECT_EQ("FN 'Nordlys AS'\n", Read("vcard"));
 }
 
+// Notes synchronised from elsewhere end their lines with a bare line feed: it
+// is encoded as the same line break as CR LF, so the card stays whole.
+TEST_F(VCardExportTest, NoteWithBareLineFeedsReadsBackWhole)
+{
+    struct {
+        LPCWSTR note;
+        const char *line;
+        const char *read;
+    } cases[] = {
+        {u"line one\nline two", "NOTE;ENCODING=QUOTED-PRINTABLE:line one=0D=0A=\r\nline two\r\n",
+         "NOTE 'line one\\r\\nline two'\n"},
+        {u"a\r\nb\nc\n", "NOTE;ENCODING=QUOTED-PRINTABLE:a=0D=0A=\r\nb=0D=0A=\r\nc=0D=0A=\r\n\r\n",
+         "NOTE 'a\\r\\nb\\r\\nc\\r\\n'\n"},
+        {u"\nx=1", "NOTE;ENCODING=QUOTED-PRINTABLE:=0D=0A=\r\nx=3D1\r\n", "NOTE '\\r\\nx=1'\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        LONG oid = Contact([&c](IContact *item) {
+            PutAll(item, {{&IContact::put_FileAs, u"Synced"}, {&IContact::put_Body, c.note}});
+        });
+        std::string bytes;
+        ASSERT_TRUE(Export(POOM_CONTACTS, oid, &bytes));
+        EXPECT_NE(std::string::npos, bytes.find("\r\n" + std::string(c.line) + "TEL;PREF;WORK:\r\n")) << bytes;
+        EXPECT_EQ("FN 'Synced'\n" + std::string(c.read), Read("vcard"));
+    }
+}
+
 TEST_F(VCardExportTest, PictureTypeFromItsFirstBytes)
 {
     struct {

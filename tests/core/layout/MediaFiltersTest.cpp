@@ -4,6 +4,7 @@
 
 #include "core/MediaFilters.h"
 #include "core/Settings.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -15,16 +16,11 @@ constexpr int kPickerHide = 14;
 constexpr int kDefaultResolution = 79;
 constexpr int kMediaFilterIds[] = {10, 11, 12, 15, 16};
 
-std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
-
 std::u16string PickerFilter()
 {
     CString out(u"left over");
     EXPECT_TRUE(Config_BuildObjectPickerFilter(&out));
-    return Text(out);
+    return S(out);
 }
 
 TEST_F(MediaFilters, PickerShowsEverythingOnAFreshDevice)

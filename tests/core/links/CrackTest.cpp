@@ -5,14 +5,14 @@
 #include "core/Links.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
-std::string Narrow(LPCWSTR text, DWORD length)
+// One component the cracker pointed into the link.
+std::string Part(LPCWSTR text, DWORD length)
 {
-    if (!text)
-        return "<none>";
-    return std::string(text, text + length);
+    return text ? Narrow({text, length}) : "<none>";
 }
 
 URL_COMPONENTSW PointerRequest()
@@ -48,12 +48,12 @@ TEST_F(UrlCrackTest, CracksTheCanonicalUrl)
     ASSERT_TRUE(Url_Crack(u"HTTP://user:pw@Example.com:8080/a/../b c?x=1#f", &parts, &scheme, &port, 0));
     EXPECT_EQ(scheme, DWORD(INTERNET_SCHEME_HTTP));
     EXPECT_EQ(port, 8080);
-    EXPECT_EQ(Narrow(parts.lpszScheme, parts.dwSchemeLength), "http");
-    EXPECT_EQ(Narrow(parts.lpszUserName, parts.dwUserNameLength), "user");
-    EXPECT_EQ(Narrow(parts.lpszPassword, parts.dwPasswordLength), "pw");
-    EXPECT_EQ(Narrow(parts.lpszHostName, parts.dwHostNameLength), "Example.com");
-    EXPECT_EQ(Narrow(parts.lpszUrlPath, parts.dwUrlPathLength), "/b%20c");
-    EXPECT_EQ(Narrow(parts.lpszExtraInfo, parts.dwExtraInfoLength), "?x=1#f");
+    EXPECT_EQ(Part(parts.lpszScheme, parts.dwSchemeLength), "http");
+    EXPECT_EQ(Part(parts.lpszUserName, parts.dwUserNameLength), "user");
+    EXPECT_EQ(Part(parts.lpszPassword, parts.dwPasswordLength), "pw");
+    EXPECT_EQ(Part(parts.lpszHostName, parts.dwHostNameLength), "Example.com");
+    EXPECT_EQ(Part(parts.lpszUrlPath, parts.dwUrlPathLength), "/b%20c");
+    EXPECT_EQ(Part(parts.lpszExtraInfo, parts.dwExtraInfoLength), "?x=1#f");
 }
 
 TEST_F(UrlCrackTest, EachFunctionGetsItsOwnFlags)
@@ -107,7 +107,7 @@ TEST_F(UrlCrackTest, MailtoCracks)
     ASSERT_TRUE(Url_Crack(u"mailto:someone@example.com", &parts, &scheme, &port, 0));
     EXPECT_EQ(scheme, DWORD(INTERNET_SCHEME_MAILTO));
     EXPECT_EQ(port, 0);
-    EXPECT_EQ(Narrow(parts.lpszUrlPath, parts.dwUrlPathLength), "someone@example.com");
+    EXPECT_EQ(Part(parts.lpszUrlPath, parts.dwUrlPathLength), "someone@example.com");
     EXPECT_EQ(parts.dwHostNameLength, 0u);
 }
 

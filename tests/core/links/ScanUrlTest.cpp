@@ -4,16 +4,9 @@
 
 #include "core/Links.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
-
-std::string Narrow(std::u16string_view text)
-{
-    std::string out;
-    for (char16_t ch : text)
-        out += ch < 0x80 ? char(ch) : '?';
-    return out;
-}
 
 // The link Text_ScanUrl finds at the start of text, over count characters
 // (-1: all of them).

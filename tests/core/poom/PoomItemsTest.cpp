@@ -72,9 +72,9 @@ TEST_F(PoomItemsTest, AppointmentRecordsMapTheBusyStatus)
         ASSERT_EQ(1, appointments.Get(i, &record));
         EXPECT_EQ(oids[size_t(i)], record.oid);
         EXPECT_EQ(busy[i].second, record.busyState);
-        EXPECT_EQ(u"Review", Text(record.subject));
-        EXPECT_EQ(u"Room 4", Text(record.location));
-        EXPECT_EQ(u"", Text(record.categories));
+        EXPECT_EQ(u"Review", S(record.subject));
+        EXPECT_EQ(u"Room 4", S(record.location));
+        EXPECT_EQ(u"", S(record.categories));
         ExpectTime(record.start, 2026, 3, 2, 9, 30, 0);
         ExpectTime(record.end, 2026, 3, 2, 10, 45, 15);
     }
@@ -120,9 +120,9 @@ TEST_F(PoomItemsTest, TaskRecordsKeepDatesTheStoreDoesNotHave)
     record.complete = -1;
     ASSERT_EQ(1, tasks.Get(long{open}, &record));
     EXPECT_EQ(open, record.oid);
-    EXPECT_EQ(u"File taxes", Text(record.subject));
-    EXPECT_EQ(u"Home", Text(record.categories));
-    EXPECT_EQ(u"Forms", Text(record.note));
+    EXPECT_EQ(u"File taxes", S(record.subject));
+    EXPECT_EQ(u"Home", S(record.categories));
+    EXPECT_EQ(u"Forms", S(record.note));
     ExpectTime(record.startDate, 2026, 4, 1, 0, 0, 0);
     ExpectTime(record.dueDate, 2026, 4, 30, 0, 0, 0);
     ExpectTime(record.completedDate, 1234, 5, 6, 0, 0, 0);
@@ -198,13 +198,13 @@ TEST_F(PoomItemsTest, AppointmentAndTaskItemStrings)
         u"Review", u"Room 4", u"20260302093000", u"20260302104515", u"0", u"-1",
         u"Work", u"Ann(ann@example.com);Bo(+47 123);", u"3", u"2", u"Bring notes"};
     for (int i = 0; i < POOM_APPOINTMENT_STRINGS; ++i)
-        EXPECT_EQ(meetingStrings[i], Text(fields[size_t(i)])) << "appointment element " << i;
+        EXPECT_EQ(meetingStrings[i], S(fields[size_t(i)])) << "appointment element " << i;
 
     fields = UntouchedStrings<POOM_APPOINTMENT_STRINGS>();
     EXPECT_EQ(0, appointments.GetPoomItemString(POOM_APPOINTMENTS, weekly, fields.data()));
-    EXPECT_EQ(u"Standup", Text(fields[0]));
-    EXPECT_EQ(u"1", Text(fields[5])) << "weekly";
-    EXPECT_EQ(kUntouched, Text(fields[7])) << "no attendees outside a meeting";
+    EXPECT_EQ(u"Standup", S(fields[0]));
+    EXPECT_EQ(u"1", S(fields[5])) << "weekly";
+    EXPECT_EQ(kUntouched, S(fields[7])) << "no attendees outside a meeting";
 
     // The same object reads tasks by oid.
     auto taskFields = UntouchedStrings<POOM_TASK_STRINGS>();
@@ -212,19 +212,19 @@ TEST_F(PoomItemsTest, AppointmentAndTaskItemStrings)
     const std::u16string taskStrings[POOM_TASK_STRINGS] = {
         u"File taxes", u"2", u"0", u"20260401000000", u"20260430170000", u"-1", u"Home", u"1", u"Forms"};
     for (int i = 0; i < POOM_TASK_STRINGS; ++i)
-        EXPECT_EQ(taskStrings[i], Text(taskFields[size_t(i)])) << "task element " << i;
+        EXPECT_EQ(taskStrings[i], S(taskFields[size_t(i)])) << "task element " << i;
 
     taskFields = UntouchedStrings<POOM_TASK_STRINGS>();
     EXPECT_EQ(0, appointments.GetPoomItemString(POOM_TASKS, daily, taskFields.data()));
-    EXPECT_EQ(kUntouched, Text(taskFields[3])) << "no start date";
-    EXPECT_EQ(u"0", Text(taskFields[5])) << "daily";
-    EXPECT_EQ(u"-1", Text(taskFields[2])) << "complete, as the object model's flag";
+    EXPECT_EQ(kUntouched, S(taskFields[3])) << "no start date";
+    EXPECT_EQ(u"0", S(taskFields[5])) << "daily";
+    EXPECT_EQ(u"-1", S(taskFields[2])) << "complete, as the object model's flag";
 
     // Single fields of appointments and tasks only report where one could go.
     CString text(u"kept");
     EXPECT_EQ(1, appointments.GetSinglePoomItemString(POOM_APPOINTMENTS, meeting, &text, 0));
     EXPECT_EQ(1, appointments.GetSinglePoomItemString(POOM_TASKS, task, &text, 0));
-    EXPECT_EQ(u"kept", Text(text));
+    EXPECT_EQ(u"kept", S(text));
     EXPECT_EQ(0, appointments.GetSinglePoomItemString(POOM_TASKS, task, nullptr, 0));
 }
 
@@ -340,29 +340,29 @@ TEST_F(PoomItemsTest, ContactItemStringsOfEveryField)
     auto fields = UntouchedStrings<POOM_CONTACT_STRINGS>();
     EXPECT_EQ(1, contacts.GetPoomItemString(POOM_CONTACTS, oid, fields.data()));
     for (const ContactCase &k : kContactCases)
-        EXPECT_EQ(k.shown, Text(fields[size_t(k.field)])) << "element " << k.field;
-    EXPECT_EQ(kUntouched, Text(fields[5])) << "the nickname is only read on its own";
-    EXPECT_EQ(u"1975-06-15", Text(fields[54]));
-    EXPECT_EQ(kUntouched, Text(fields[55])) << "a date before 1900 is left out";
+        EXPECT_EQ(k.shown, S(fields[size_t(k.field)])) << "element " << k.field;
+    EXPECT_EQ(kUntouched, S(fields[5])) << "the nickname is only read on its own";
+    EXPECT_EQ(u"1975-06-15", S(fields[54]));
+    EXPECT_EQ(kUntouched, S(fields[55])) << "a date before 1900 is left out";
 
     // The single-field form keeps the blanks and reads the nickname.
     for (const ContactCase &k : kContactCases) {
         CString text;
         EXPECT_EQ(1, contacts.GetSinglePoomItemString(POOM_CONTACTS, oid, &text, k.field));
-        EXPECT_EQ(k.stored, Text(text)) << "single element " << k.field;
+        EXPECT_EQ(k.stored, S(text)) << "single element " << k.field;
     }
     CString text;
     EXPECT_EQ(1, contacts.GetSinglePoomItemString(POOM_CONTACTS, oid, &text, 5));
-    EXPECT_EQ(kNickname, Text(text));
+    EXPECT_EQ(kNickname, S(text));
     EXPECT_EQ(1, contacts.GetSinglePoomItemString(POOM_CONTACTS, oid, &text, 54));
-    EXPECT_EQ(u"1975-06-15", Text(text));
+    EXPECT_EQ(u"1975-06-15", S(text));
     EXPECT_EQ(1, contacts.GetSinglePoomItemString(POOM_CONTACTS, oid, &text, 59));
-    EXPECT_EQ(u"1975-06-15", Text(text)) << "no field 59: the text stays";
+    EXPECT_EQ(u"1975-06-15", S(text)) << "no field 59: the text stays";
 
     MMS_VCARD card;
     ASSERT_EQ(1, contacts.Get(0, &card));
     EXPECT_EQ(oid, card.oid);
-    EXPECT_EQ(u"Lind, Ann", Text(card.fileAs));
+    EXPECT_EQ(u"Lind, Ann", S(card.fileAs));
 }
 
 TEST_F(PoomItemsTest, ContactDatesOutsideTheShownYearsAndUnknownOids)
@@ -375,16 +375,16 @@ TEST_F(PoomItemsTest, ContactDatesOutsideTheShownYearsAndUnknownOids)
     ASSERT_EQ(1, contacts.Initialize());
     auto fields = UntouchedStrings<POOM_CONTACT_STRINGS>();
     ASSERT_EQ(1, contacts.GetPoomItemString(POOM_CONTACTS, late, fields.data()));
-    EXPECT_EQ(kUntouched, Text(fields[54]));
-    EXPECT_EQ(kUntouched, Text(fields[55]));
+    EXPECT_EQ(kUntouched, S(fields[54]));
+    EXPECT_EQ(kUntouched, S(fields[55]));
     ASSERT_EQ(1, contacts.GetPoomItemString(POOM_CONTACTS, edge, fields.data()));
-    EXPECT_EQ(u"1900-01-01", Text(fields[54]));
-    EXPECT_EQ(u"2999-12-31", Text(fields[55]));
+    EXPECT_EQ(u"1900-01-01", S(fields[54]));
+    EXPECT_EQ(u"2999-12-31", S(fields[55]));
 
     CString text(u"kept");
     EXPECT_EQ(0, contacts.GetPoomItemString(POOM_CONTACTS, edge + 100, fields.data()));
     EXPECT_EQ(0, contacts.GetSinglePoomItemString(POOM_CONTACTS, edge + 100, &text, 0));
-    EXPECT_EQ(u"kept", Text(text));
+    EXPECT_EQ(u"kept", S(text));
     EXPECT_EQ(1, contacts.IsValidOID(edge));
     EXPECT_EQ(0, contacts.IsValidOID(edge + 100));
 

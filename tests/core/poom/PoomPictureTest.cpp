@@ -32,7 +32,7 @@ protected:
         CString text;
         if (!item || FAILED(contacts.GetItemProps(item.Get(), PIMPROP_RINGTONE, text)))
             return u"<none>";
-        return Text(text);
+        return S(text);
     }
 
     LONG oid = 0;
@@ -132,10 +132,10 @@ TEST_F(PoomPictureTest, StringPropertiesOfAnItem)
 
     CString text(u"stale");
     EXPECT_EQ(E_FAIL, contacts.GetItemProps(item.Get(), PIMPROP_NICKNAME, text)) << "never set";
-    EXPECT_EQ(u"", Text(text));
+    EXPECT_EQ(u"", S(text));
     text = u"stale";
     EXPECT_EQ(E_FAIL, contacts.GetItemProps(nullptr, PIMPROP_NICKNAME, text));
-    EXPECT_EQ(u"", Text(text));
+    EXPECT_EQ(u"", S(text));
 
     WCHAR nickname[] = u"Annie";
     EXPECT_EQ(E_INVALIDARG, contacts.SetItemProps(nullptr, PIMPROP_NICKNAME, nickname));
@@ -147,5 +147,5 @@ TEST_F(PoomPictureTest, StringPropertiesOfAnItem)
     *item.Out() = contacts.GetItemFromOid(oid);
     ASSERT_TRUE(item);
     EXPECT_EQ(S_OK, contacts.GetItemProps(item.Get(), PIMPROP_NICKNAME, text));
-    EXPECT_EQ(u"Annie", Text(text));
+    EXPECT_EQ(u"Annie", S(text));
 }

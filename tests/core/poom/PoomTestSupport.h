@@ -11,6 +11,7 @@
 #include "core/Poom.h"
 #include "platform/comref.h"
 #include "platform/windows.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 inline DATE MakeDate(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0)
@@ -25,11 +26,6 @@ inline DATE MakeDate(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute
     DATE date = 0;
     EXPECT_TRUE(SystemTimeToVariantTime(&time, &date));
     return date;
-}
-
-inline std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
 }
 
 // Its own logged-on application object, for seeding; gives back COM and the

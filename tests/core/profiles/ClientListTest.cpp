@@ -67,6 +67,18 @@ TEST_F(ClientListTest, UnregisterCutsOnlyTheEntriesOfThatId)
     EXPECT_EQ(List(), std::nullopt);
 }
 
+// A list stored longer than it can be read back reads as empty: removing
+// nothing from it must not write that empty list over every client.
+TEST_F(ClientListTest, UnregisterWritesNothingWhenNothingIsRemoved)
+{
+    const std::u16string tooLong = std::u16string(1300, u'p') + u":kept;";
+    SetList(tooLong.c_str());
+    ASSERT_EQ(Lookup(u"kept"), u"-");
+    EXPECT_TRUE(Config_UnregisterClient(u"kept"));
+    EXPECT_TRUE(Config_UnregisterClient(u"other"));
+    EXPECT_EQ(List(), tooLong);
+}
+
 TEST_F(ClientListTest, RegisterAppendsOnceAndDropsATextThatIsNoEntry)
 {
     EXPECT_TRUE(Config_RegisterClient(u"\\Windows\\a.dll", u"app1"));

@@ -13,22 +13,13 @@
 #include "core/SettingsTables.h"
 #include "SettingsTestUtil.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
 class SettingsCommandTest : public DeviceTest {};
 
 constexpr WCHAR kUi[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
-
-std::string Utf8(const CString &text)
-{
-    if (text.IsEmpty())
-        return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 // Lines of the output (its last line end closes the last line).
 std::vector<std::string> Lines(const std::string &text)

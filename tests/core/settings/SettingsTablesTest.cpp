@@ -111,7 +111,7 @@ TEST_F(SettingsTablesTest, StringAndFolderSpotChecks)
         std::u16string stored = u"text of " + std::u16string(spot.value);
         SetText(spot.root, spot.key.c_str(), spot.value, stored);
         CString out;
-        EXPECT_EQ(Text(*Config_GetString(spot.id, &out, CONFIG_STRING_CHARS)), stored) << spot.id;
+        EXPECT_EQ(S(*Config_GetString(spot.id, &out, CONFIG_STRING_CHARS)), stored) << spot.id;
     }
 
     // Folder 17 reads under mm1; a value of the same name under Folder is not it.
@@ -119,8 +119,8 @@ TEST_F(SettingsTablesTest, StringAndFolderSpotChecks)
     SetText(HKEY_LOCAL_MACHINE, ConfigKey(u"\\mm1").c_str(), u"DebugPath", u"\\Logs");
     SetText(HKEY_LOCAL_MACHINE, ConfigKey(u"\\Folder").c_str(), u"CannedtextFile", u"\\Texts\\canned.bin");
     CString folder;
-    EXPECT_EQ(Text(*Config_GetFolder(17, &folder)), u"\\Logs\\");
-    EXPECT_EQ(Text(*Config_GetFolder(7, &folder)), u"\\Texts\\canned.bin");
+    EXPECT_EQ(S(*Config_GetFolder(17, &folder)), u"\\Logs\\");
+    EXPECT_EQ(S(*Config_GetFolder(7, &folder)), u"\\Texts\\canned.bin");
 }
 
 // Writing every setting a value of its own and reading them all back shows
@@ -150,15 +150,15 @@ TEST_F(SettingsTablesTest, EveryRowHasItsOwnValue)
         if (row.id == SETTING_STRING_VOICEMAIL_NAME)
             continue;
         CString out;
-        EXPECT_EQ(Text(*Config_GetString(row.id, &out, CONFIG_STRING_CHARS)), stringOf(row.id)) << row.id;
+        EXPECT_EQ(S(*Config_GetString(row.id, &out, CONFIG_STRING_CHARS)), stringOf(row.id)) << row.id;
     }
 
     // String 26 and folder 17 are one value, as are string 29 and folder 7.
     ASSERT_TRUE(Config_SetString(26, u"\\Debug here", FALSE));
     ASSERT_TRUE(Config_SetString(29, u"\\canned.bin", FALSE));
     CString folder;
-    EXPECT_EQ(Text(*Config_GetFolder(17, &folder)), u"\\Debug here\\");
-    EXPECT_EQ(Text(*Config_GetFolder(7, &folder)), u"\\canned.bin");
+    EXPECT_EQ(S(*Config_GetFolder(17, &folder)), u"\\Debug here\\");
+    EXPECT_EQ(S(*Config_GetFolder(7, &folder)), u"\\canned.bin");
 }
 
 }  // namespace

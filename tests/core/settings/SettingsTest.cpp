@@ -88,10 +88,10 @@ TEST_F(SettingsTest, StringFitsOnlyWithItsTerminator)
         DWORD bytes = DWORD((c.stored.size() + (c.terminated ? 1 : 0)) * sizeof(char16_t));
         SetRaw(HKEY_LOCAL_MACHINE, kUi, u"Domain", REG_SZ, c.stored.c_str(), bytes);
         CString out(u"stale");
-        EXPECT_EQ(Text(*Config_GetString(20, &out, c.maxChars)), c.read) << c.stored.size() << " " << c.maxChars;
+        EXPECT_EQ(S(*Config_GetString(20, &out, c.maxChars)), c.read) << c.stored.size() << " " << c.maxChars;
     }
     CString out;
-    EXPECT_EQ(Text(*Reg_ReadString(kUi, u"Missing", &out, 260, HKEY_LOCAL_MACHINE)), u"");
+    EXPECT_EQ(S(*Reg_ReadString(kUi, u"Missing", &out, 260, HKEY_LOCAL_MACHINE)), u"");
     EXPECT_EQ(Reg_ReadString(kUi, u"Domain", nullptr, 260, HKEY_LOCAL_MACHINE), nullptr);
 }
 
@@ -115,28 +115,28 @@ TEST_F(SettingsTest, FolderRowsAreCreatedAndEndWithABackslash)
 {
     CString out;
     ASSERT_FALSE(PathExists(u"\\My Documents\\UAContents"));
-    EXPECT_EQ(Text(*Config_GetFolder(6, &out)), u"\\My Documents\\UAContents\\");
+    EXPECT_EQ(S(*Config_GetFolder(6, &out)), u"\\My Documents\\UAContents\\");
     EXPECT_TRUE(PathExists(u"\\My Documents\\UAContents"));
 
     SetText(HKEY_LOCAL_MACHINE, kFolder, u"UAContentsPath", u"\\Data\\Mine");
-    EXPECT_EQ(Text(*Config_GetFolder(6, &out)), u"\\Data\\Mine\\");
+    EXPECT_EQ(S(*Config_GetFolder(6, &out)), u"\\Data\\Mine\\");
     EXPECT_TRUE(PathExists(u"\\Data\\Mine"));
 
     // Peeking gives the path without making it.
     SetText(HKEY_LOCAL_MACHINE, kFolder, u"TemplatePath", u"\\Data\\Templates");
-    EXPECT_EQ(Text(*Config_PeekFolder(10, &out)), u"\\Data\\Templates\\");
+    EXPECT_EQ(S(*Config_PeekFolder(10, &out)), u"\\Data\\Templates\\");
     EXPECT_FALSE(PathExists(u"\\Data\\Templates"));
 }
 
 TEST_F(SettingsTest, FileRowsAreReturnedAsReadAndMakeNothing)
 {
     CString out;
-    EXPECT_EQ(Text(*Config_GetFolder(8, &out)), u"\\My Documents\\UAContents\\Blacklist.txt");
+    EXPECT_EQ(S(*Config_GetFolder(8, &out)), u"\\My Documents\\UAContents\\Blacklist.txt");
     EXPECT_FALSE(PathExists(u"\\My Documents\\UAContents"));
     EXPECT_FALSE(PathExists(u"\\My Documents\\UAContents\\Blacklist.txt"));
 
     SetText(HKEY_LOCAL_MACHINE, kFolder, u"RecordPath", u"\\Records");
-    EXPECT_EQ(Text(*Config_GetFolder(9, &out)), u"\\Records");
+    EXPECT_EQ(S(*Config_GetFolder(9, &out)), u"\\Records");
     EXPECT_FALSE(PathExists(u"\\Records"));
 }
 
@@ -163,19 +163,19 @@ TEST_F(SettingsTest, VoiceMailTypeIsWorkedOutFromItsClassName)
             SetText(HKEY_LOCAL_MACHINE, kUi, u"VoiceMailClassName", c.className);
         if (c.typeKey)
             SetText(HKEY_CURRENT_USER, kVoiceMailType, u"Name", u"Voice Mail");
-        EXPECT_EQ(Config_GetDword(167), c.registered) << (c.className ? Text(c.className).size() : 0);
+        EXPECT_EQ(Config_GetDword(167), c.registered) << (c.className ? S(c.className).size() : 0);
     }
 
     // The name is read under the type's key, whatever the row's own key.
     CString out;
     SetText(HKEY_LOCAL_MACHINE, kUi, u"VoiceMailClassName", u"IPM.Visual");
     SetText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\Visual", u"Name", u"Visual VM");
-    EXPECT_EQ(Text(*Config_GetString(39, &out, 260)), u"Visual VM");
-    EXPECT_EQ(Text(*Config_GetString(39, &out, 5)), u"");
+    EXPECT_EQ(S(*Config_GetString(39, &out, 260)), u"Visual VM");
+    EXPECT_EQ(S(*Config_GetString(39, &out, 5)), u"");
 
     // Reading the name of a type that is not registered leaves it unregistered.
     SetText(HKEY_LOCAL_MACHINE, kUi, u"VoiceMailClassName", u"IPM.Unregistered");
-    EXPECT_EQ(Text(*Config_GetString(39, &out, 260)), u"");
+    EXPECT_EQ(S(*Config_GetString(39, &out, 260)), u"");
     EXPECT_EQ(Config_GetDword(167), 0u);
 }
 
@@ -237,13 +237,13 @@ TEST_F(SettingsTest, MediaFiltersAndFdnNumbers)
     SetText(HKEY_LOCAL_MACHINE, kUi, u"MediaPlayerSupportFilter", u".mp3;");
     SetText(HKEY_LOCAL_MACHINE, kUi, u"PIMFilter", u"");
     CString out(u"stale");
-    EXPECT_EQ(Text(*Config_GetAllMediaFilters(&out)), u".mp3;.3gp;.amr;.jpg;");
+    EXPECT_EQ(S(*Config_GetAllMediaFilters(&out)), u".mp3;.3gp;.amr;.jpg;");
 
     SetText(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\FdnTest", u"FdnNum2", u"+4412345");
-    EXPECT_EQ(Text(*Config_GetFdnTestNumber(2, &out)), u"+4412345");
-    EXPECT_EQ(Text(*Config_GetFdnTestNumber(1, &out)), u"");
+    EXPECT_EQ(S(*Config_GetFdnTestNumber(2, &out)), u"+4412345");
+    EXPECT_EQ(S(*Config_GetFdnTestNumber(1, &out)), u"");
     out = u"stale";
-    EXPECT_EQ(Text(*Config_GetFdnTestNumber(0, &out)), u"");
+    EXPECT_EQ(S(*Config_GetFdnTestNumber(0, &out)), u"");
 }
 
 }  // namespace

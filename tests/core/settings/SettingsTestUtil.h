@@ -8,11 +8,7 @@
 #include <string>
 
 #include "core/CString.h"
-
-inline std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
+#include "support/CStringText.h"
 
 inline void SetRaw(HKEY root, LPCWSTR path, LPCWSTR name, DWORD type, const void *data, DWORD size)
 {

@@ -3,16 +3,12 @@
 #include <string>
 
 #include "core/FileUtils.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
 
 class FileUtilsTest : public DeviceTest {};
-
-std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
 
 // UTF-16 little-endian bytes with the FF FE mark.
 std::string Ucs2File(const std::u16string &text)
@@ -175,7 +171,7 @@ TEST_F(FileUtilsTest, ReadUcs2TextRefusesOtherEncodings)
     EXPECT_FALSE(File_ReadUcs2Text(u"\\u8.txt", &out, FALSE, FALSE));
     EXPECT_FALSE(File_ReadUcs2Text(u"\\be.txt", &out, FALSE, FALSE));
     EXPECT_FALSE(File_ReadUcs2Text(u"\\missing.txt", &out, FALSE, FALSE));
-    EXPECT_EQ(Text(out), u"unchanged");
+    EXPECT_EQ(S(out), u"unchanged");
 }
 
 TEST_F(FileUtilsTest, ReadUcs2TextShortAndJoined)
@@ -205,7 +201,7 @@ TEST_F(FileUtilsTest, ReadUcs2TextShortAndJoined)
         SCOPED_TRACE(i);
         CString out(u"before");
         EXPECT_TRUE(File_ReadUcs2Text(cases[i].path, &out, cases[i].shortText, cases[i].joinLines));
-        EXPECT_EQ(Text(out), cases[i].expected);
+        EXPECT_EQ(S(out), cases[i].expected);
     }
 }
 

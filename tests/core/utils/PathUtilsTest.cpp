@@ -3,16 +3,12 @@
 #include <string>
 
 #include "core/PathUtils.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
 
 class PathUtilsTest : public DeviceTest {};
-
-std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
 
 bool IsFolder(LPCWSTR path)
 {
@@ -38,9 +34,9 @@ TEST(PathSplit, Table)
         SCOPED_TRACE(i);
         CString folder, name, extension;
         ASSERT_TRUE(Path_Split(cases[i].path, &folder, &name, &extension));
-        EXPECT_EQ(Text(folder), cases[i].folder);
-        EXPECT_EQ(Text(name), cases[i].name);
-        EXPECT_EQ(Text(extension), cases[i].extension);
+        EXPECT_EQ(S(folder), cases[i].folder);
+        EXPECT_EQ(S(name), cases[i].name);
+        EXPECT_EQ(S(extension), cases[i].extension);
     }
 }
 
@@ -48,24 +44,24 @@ TEST(PathSplit, OutPointersAreOptionalAndEmptyPathsFail)
 {
     CString extension;
     EXPECT_TRUE(Path_Split(u"\\x\\y.txt", nullptr, nullptr, &extension));
-    EXPECT_EQ(Text(extension), u".txt");
+    EXPECT_EQ(S(extension), u".txt");
 
     CString folder(u"untouched");
     EXPECT_FALSE(Path_Split(u"", &folder, nullptr, nullptr));
     EXPECT_FALSE(Path_Split(nullptr, &folder, nullptr, nullptr));
-    EXPECT_EQ(Text(folder), u"untouched");
+    EXPECT_EQ(S(folder), u"untouched");
 }
 
 TEST(PathSplitDirAndFile, FileNameIsNamePlusExtension)
 {
     CString folder, file;
     ASSERT_TRUE(Path_SplitDirAndFile(u"\\My Documents\\pic.jpg", &folder, &file));
-    EXPECT_EQ(Text(folder), u"\\My Documents\\");
-    EXPECT_EQ(Text(file), u"pic.jpg");
+    EXPECT_EQ(S(folder), u"\\My Documents\\");
+    EXPECT_EQ(S(file), u"pic.jpg");
 
     ASSERT_TRUE(Path_SplitDirAndFile(u"\\a\\b.c\\file", &folder, &file));
-    EXPECT_EQ(Text(folder), u"\\a\\");
-    EXPECT_EQ(Text(file), u"b.c\\file");
+    EXPECT_EQ(S(folder), u"\\a\\");
+    EXPECT_EQ(S(file), u"b.c\\file");
 
     EXPECT_FALSE(Path_SplitDirAndFile(u"", &folder, &file));
 }
@@ -76,14 +72,14 @@ TEST_F(PathUtilsTest, ModuleFolder)
     ASSERT_NE(shell, nullptr);
     CString folder;
     EXPECT_TRUE(Path_GetModuleFolder(shell, &folder));
-    EXPECT_EQ(Text(folder), u"\\Windows\\");
+    EXPECT_EQ(S(folder), u"\\Windows\\");
     FreeLibrary(shell);
 
     CString program;
     ASSERT_TRUE(Path_GetModuleFolder(nullptr, &program));
     WCHAR path[MAX_PATH];
     ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
-    EXPECT_EQ(std::u16string(path).substr(0, program.GetLength()), Text(program));
+    EXPECT_EQ(std::u16string(path).substr(0, program.GetLength()), S(program));
     EXPECT_EQ(program[program.GetLength() - 1], u'\\');
 }
 
@@ -118,20 +114,20 @@ TEST_F(PathUtilsTest, MakeUniqueFileNameNeverUsesTheGivenName)
     device.WriteFile("My Documents/readme.txt", "x");
     CString path(u"\\My Documents\\pic.jpg");
     ASSERT_TRUE(Path_MakeUniqueFileName(&path));
-    EXPECT_EQ(Text(path), u"\\My Documents\\pic_0.jpg");
+    EXPECT_EQ(S(path), u"\\My Documents\\pic_0.jpg");
 
     device.WriteFile("My Documents/pic_0.jpg", "x");
     device.WriteFile("My Documents/PIC_1.JPG", "x");
     path = u"\\My Documents\\pic.jpg";
     ASSERT_TRUE(Path_MakeUniqueFileName(&path));
-    EXPECT_EQ(Text(path), u"\\My Documents\\pic_2.jpg");
+    EXPECT_EQ(S(path), u"\\My Documents\\pic_2.jpg");
 }
 
 TEST_F(PathUtilsTest, MakeUniqueFileNameCreatesTheFolder)
 {
     CString path(u"\\New\\Sub\\clip.amr");
     ASSERT_TRUE(Path_MakeUniqueFileName(&path));
-    EXPECT_EQ(Text(path), u"\\New\\Sub\\clip_0.amr");
+    EXPECT_EQ(S(path), u"\\New\\Sub\\clip_0.amr");
     EXPECT_TRUE(IsFolder(u"\\New\\Sub"));
 
     EXPECT_FALSE(Path_MakeUniqueFileName(nullptr));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 #include "core/XmlDom.h"
 
@@ -33,11 +34,6 @@ protected:
     CXmlDom dom;
 };
 
-std::u16string Str(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s));
-}
-
 TEST_F(XmlDomWrapper, LoadAndSelectCountsFolderNamesAndReadsTheirTexts)
 {
     IXMLDOMNodeList *list = nullptr;
@@ -51,7 +47,7 @@ TEST_F(XmlDomWrapper, LoadAndSelectCountsFolderNamesAndReadsTheirTexts)
         ASSERT_EQ(1, dom.GetItem(list, i, &node));
         CString text;
         EXPECT_EQ(1, dom.GetText(node, text));
-        texts.push_back(Str(text));
+        texts.push_back(S(text));
         node->Release();
     }
     EXPECT_EQ((std::vector<std::u16string>{u"Clubs", u"News", u"Sports"}), texts);
@@ -83,8 +79,8 @@ TEST_F(XmlDomWrapper, FolderFiltersFoundThroughChildNodesAndNames)
             CString name;
             CString text;
             ASSERT_EQ(1, dom.GetNodeName(child, name));
-            if (Str(name) == u"folderfilter" && dom.GetText(child, text))
-                filters.back().push_back(Str(text));
+            if (S(name) == u"folderfilter" && dom.GetText(child, text))
+                filters.back().push_back(S(text));
             child->Release();
         }
         if (children)
@@ -129,7 +125,7 @@ TEST_F(XmlDomWrapper, NothingSelectedGivesZero)
     ASSERT_EQ(1, dom.GetItem(list, 0, &node));
     CString text;
     EXPECT_EQ(1, dom.GetText(node, text));
-    EXPECT_EQ(u"", Str(text));
+    EXPECT_EQ(u"", S(text));
     node->Release();
     list->Release();
 }
@@ -159,7 +155,7 @@ TEST_F(XmlDomWrapper, ASecondLoadReplacesTheFirstDocument)
     ASSERT_EQ(1, dom.GetDocumentElement(&root));
     CString name;
     EXPECT_EQ(1, dom.GetNodeName(root, name));
-    EXPECT_EQ(u"second", Str(name));
+    EXPECT_EQ(u"second", S(name));
     IXMLDOMNodeList *items = nullptr;
     ASSERT_EQ(1, dom.SelectNodes(root, u"item", &items));
     LONG length = 0;

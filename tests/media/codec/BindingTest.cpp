@@ -132,8 +132,8 @@ TEST_F(CodecBinding, DriversGiveNothingWithoutTheLibrary)
     DibPtr picture = MakePattern(8, 8, {0xFF0000, 0x00FF00});
     for (const char *name : {"a.jpg", "a.png", "a.bmp", "a.gif", "a.wbmp"}) {
         SCOPED_TRACE(name);
-        const std::u16string path = u"\\pics\\" + Wide(name);
-        const std::u16string copy = u"\\pics\\copy-" + Wide(name);
+        const std::u16string path = u"\\pics\\" + Widen(name);
+        const std::u16string copy = u"\\pics\\copy-" + Widen(name);
         SIZE size{100, 100};
         EXPECT_EQ(Image_DecodeFile(path.c_str(), &size, MEDIA_TYPE_UNKNOWN, IMAGE_BACKGROUND_WHITE), nullptr);
         size = {100, 100};

@@ -221,8 +221,8 @@ TEST_F(PictureDrivers, PaletteResizesKeepDepthAndTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source);
-        const std::u16string source = u"\\pics\\" + Wide(c.source);
-        const std::u16string target = u"\\pics\\" + Wide(c.target);
+        const std::u16string source = u"\\pics\\" + Widen(c.source);
+        const std::u16string target = u"\\pics\\" + Widen(c.target);
         int sourceDepth = 0;
         COLOR_TABLE sourceTable;
         ASSERT_TRUE(Image_ReadPalette(source.c_str(), c.calls, &sourceDepth, &sourceTable));
@@ -286,7 +286,7 @@ TEST_F(PictureDrivers, SizeReadersAndResizeDispatch)
     for (const Case &c : {Case{"a.jpg", 8, "JPEG"}, Case{"a.png", 24, "PNG"}, Case{"a.bmp", 24, "BMP3"},
                           Case{"a.wbmp", 1, "WBMP"}}) {
         SCOPED_TRACE(c.file);
-        const std::u16string path = u"\\pics\\" + Wide(c.file);
+        const std::u16string path = u"\\pics\\" + Widen(c.file);
         SIZE size{};
         int bpp = 0;
         ASSERT_TRUE(Image_GetFileInfo(path.c_str(), &size, &bpp, MEDIA_TYPE_UNKNOWN));

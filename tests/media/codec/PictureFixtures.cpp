@@ -7,14 +7,9 @@
 
 #include "platform/testing.h"
 
-std::u16string Wide(const std::string &ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
 std::u16string DevicePath(const std::string &file)
 {
-    std::u16string path = u"\\" + Wide(file);
+    std::u16string path = u"\\" + Widen(file);
     for (char16_t &ch : path)
         if (ch == u'/')
             ch = u'\\';

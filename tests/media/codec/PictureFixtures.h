@@ -10,9 +10,8 @@
 #include "media/CodecBinding.h"
 #include "media/ImageFile.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
-// ASCII device path as UTF-16.
-std::u16string Wide(const std::string &ascii);
 // "pics/a.png" -> u"\\pics\\a.png".
 std::u16string DevicePath(const std::string &file);
 

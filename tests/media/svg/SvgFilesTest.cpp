@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SvgTestSupport.h"
+#include "glimra/Glimra.h"
 #include "media/ImageFile.h"
 #include "media/SvgFiles.h"
 #include "media/SvgView.h"
@@ -123,7 +124,7 @@ protected:
         const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=176x144:rate=10:duration=2 "
                                     "-c:v mpeg4 '" + Host(name) + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
-        return u"\\My Documents\\" + Wide(name);
+        return u"\\My Documents\\" + Widen(name);
     }
 };
 
@@ -164,6 +165,23 @@ TEST_F(DispatcherTest, DrawingsAndVideosAnswerInfoAndDecode)
     EXPECT_FALSE(Image_GetFileInfo(broken.c_str(), &size, nullptr, MEDIA_TYPE_3GPP));
     EXPECT_FALSE(Image_DecodeFile(broken.c_str(), &box, MEDIA_TYPE_3GPP, IMAGE_BACKGROUND_WHITE));
     EXPECT_FALSE(Image_GetFileInfo(Place("broken.svg", "<html/>").c_str(), &size, nullptr, MEDIA_TYPE_SVG));
+}
+
+// A box larger than the decode budget is shrunk to it, keeping its shape:
+// the drawing fills what the budget allows, not the gigabyte asked for.
+TEST_F(DispatcherTest, ADrawingFillsABoxKeptWithinTheBudget)
+{
+    const std::u16string path = Place("corner.svg", kCornerSquare);
+    SIZE box{20000, 10000};
+    DibPtr dib(Image_DecodeFile(path.c_str(), &box, MEDIA_TYPE_SVG, IMAGE_BACKGROUND_WHITE));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(box.cx, 5792);
+    EXPECT_EQ(box.cy, 2896);
+    EXPECT_LE(int64_t(box.cx) * box.cy, GLIMRA_MAX_PIXELS);
+    EXPECT_EQ(dib->header.biWidth, box.cx);
+    EXPECT_EQ(dib->header.biHeight, box.cy);
+    EXPECT_EQ(StoredPixel(dib.get(), 10, box.cy - 10), kRed);   // the square, scaled with the drawing
+    EXPECT_EQ(StoredPixel(dib.get(), 1000, box.cy - 10), kWhite);
 }
 
 }  // namespace

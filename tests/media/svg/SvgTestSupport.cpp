@@ -12,11 +12,6 @@ std::vector<RecordedMessage> g_received;
 
 }  // namespace
 
-std::u16string Wide(const std::string &text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 std::string MovingSquare(const std::string &extra)
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
@@ -127,7 +122,7 @@ void SvgTest::TearDown()
 std::u16string SvgTest::Place(const std::string &name, const std::string &bytes)
 {
     device.WriteFile("My Documents/" + name, bytes);
-    return u"\\My Documents\\" + Wide(name);
+    return u"\\My Documents\\" + Widen(name);
 }
 
 }  // namespace svgt

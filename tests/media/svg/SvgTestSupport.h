@@ -7,10 +7,10 @@
 
 #include "platform/windows.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace svgt {
 
-std::u16string Wide(const std::string &text);
 
 // A 200x100 drawing with a red 20x20 square at (0, 40) on white, moved
 // right by 150 over 3 s; `extra` goes before the closing tag.

@@ -21,11 +21,6 @@ std::string ReadHostFile(const std::string &hostPath)
     return text.str();
 }
 
-std::u16string Wide(const std::string &text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 Library::Library() : m_module(LoadLibraryW(u"\\windows\\Glimra.dll")) {}
 
 Library::~Library()
@@ -36,7 +31,7 @@ Library::~Library()
 
 DeviceStream::DeviceStream(const std::string &devicePath, bool write) : m_stream{}
 {
-    std::u16string path = Wide(devicePath);
+    std::u16string path = Widen(devicePath);
     m_stream.handle = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, write ? 0 : FILE_SHARE_READ,
                                   nullptr, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     m_stream.kind = GLIMRA_STREAM_FILE;

@@ -9,13 +9,13 @@
 #include "glimra/Glimra.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace gt {
 
 // Host folder of the pictures the build generated for these tests.
 const std::string &FixtureDir();
 std::string ReadHostFile(const std::string &hostPath);
-std::u16string Wide(const std::string &text);
 
 // "Glimra.dll" as the system loads it.
 class Library {
@@ -29,7 +29,7 @@ public:
     template <typename Fn>
     Fn *Entry(const std::string &name) const
     {
-        FARPROC proc = GetProcAddressW(m_module, Wide(name).c_str());
+        FARPROC proc = GetProcAddressW(m_module, Widen(name).c_str());
         return proc ? ProcAs<Fn *>(proc) : nullptr;
     }
 

@@ -208,7 +208,7 @@ TEST_F(GlimraTest, HandlesOfAnotherFormatOrNoneAreRefused)
 TEST_F(GlimraTest, ProtectedFileReadsThroughItsDrmHandle)
 {
     std::string path = Place("pal4.bmp");
-    std::u16string wide = Wide(path);
+    std::u16string wide = Widen(path);
     Test_MarkDrmFile(wide.c_str(), 0, -1, 0);
     DeviceStream raw(path, false);
     EXPECT_NE(DecodeEverything(library, "BMP", raw.Get()), GLIMRA_OK);

@@ -3,12 +3,17 @@
 
 Pixel values follow small formulas that the tests repeat; BMP, WBMP and the
 unusual PNG depths are written byte by byte so that every variant exists."""
+import os
 import struct
 import subprocess
 import sys
 import zlib
 
 from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import make_bombs  # noqa: E402
+from make_bombs import png_chunk  # noqa: E402
 
 OUT = sys.argv[1]
 
@@ -22,11 +27,6 @@ def rgb_at(x, y):
 
 
 # --- PNG -------------------------------------------------------------------
-
-def png_chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
 
 def write_png(name, width, height, depth, color_type, rows, palette=None):
     raw = b"".join(b"\x00" + row for row in rows)
@@ -174,22 +174,21 @@ write_bmp("wide.bmp", 16385, 1, 24, [b"\x00" * (16385 * 3)])
 
 # --- WBMP ------------------------------------------------------------------
 
-def multibyte(v):
-    groups = []
-    while True:
-        groups.insert(0, v & 0x7F)
-        v >>= 7
-        if not v:
-            break
-    return bytes(g | (0x80 if i < len(groups) - 1 else 0) for i, g in enumerate(groups))
-
-
 def write_wbmp(name, width, height):
     bits = [[(x * 3 + y) % 5 == 0 for x in range(width)] for y in range(height)]
-    data = b"\x00\x00" + multibyte(width) + multibyte(height)
+    data = make_bombs.wbmp_declaring(width, height)
     data += b"".join(pack([1 if b else 0 for b in row], 1) for row in bits)
     open(path(name), "wb").write(data)
 
 
 write_wbmp("dots.wbmp", 130, 3)
 write_wbmp("wide.wbmp", 16385, 1)
+
+# --- Around the decode budget ------------------------------------------------
+
+make_bombs.write_bombs(OUT)
+open(path("budget.wbmp"), "wb").write(make_bombs.wbmp_declaring(4096, 4096))
+open(path("over.wbmp"), "wb").write(make_bombs.wbmp_declaring(4097, 4096))
+open(path("budget.jpg"), "wb").write(make_bombs.jpeg_declaring(4096, 4096))
+open(path("over.jpg"), "wb").write(make_bombs.jpeg_declaring(4097, 4096))
+open(path("bigframe.gif"), "wb").write(make_bombs.gif_with(frame=(16384, 16384)))

@@ -10,6 +10,7 @@
 
 #include "TarvikTestUtil.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 struct PackageCalls {
     explicit PackageCalls(const TarvikModule &m)
@@ -63,25 +64,6 @@ inline std::optional<std::u16string> OptionalText(const WCHAR *text)
     return std::u16string(text);
 }
 
-// UTF-8 of a text without surrogates, for host file names.
-inline std::string Utf8(const std::u16string &text)
-{
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 class PackageTest : public DeviceTest {
 protected:
     void SetUp() override { ASSERT_TRUE(calls.Resolved()); }
@@ -125,7 +107,7 @@ protected:
             part.contentId = OptionalText(info.contentId);
             part.contentLocation = OptionalText(info.contentLocation);
             part.forwardLock = info.forwardLock;
-            part.bytes = device.ReadFile(folder + "/" + Utf8(part.fileName));
+            part.bytes = device.ReadFile(folder + "/" + Narrow(part.fileName));
             parts.push_back(part);
         }
         calls.free(reader);

@@ -79,7 +79,7 @@ protected:
             EXPECT_EQ(calls.addRoot(writer, src.c_str(), u"mms.smil"), 1);
         }
         for (auto [info, bytes] : parts) {
-            device.WriteFile("src/" + Utf8(info.fileName), bytes);
+            device.WriteFile("src/" + Narrow(info.fileName), bytes);
             info.folder = src.c_str();
             EXPECT_EQ(calls.addPart(writer, &info), 1);
         }

@@ -35,9 +35,9 @@ protected:
             EXPECT_EQ(calls.addRoot(writer, src.c_str(), u"mms.smil"), 1);
         }
         for (const SourcePart &p : parts) {
-            device.WriteFile("src/" + Utf8(p.fileName), p.bytes);
+            device.WriteFile("src/" + Narrow(p.fileName), p.bytes);
             MIME_PART_INFO info{p.contentType, src.c_str(), p.fileName, p.contentId, p.contentLocation, 0};
-            EXPECT_EQ(calls.addPart(writer, &info), 1) << Utf8(p.fileName);
+            EXPECT_EQ(calls.addPart(writer, &info), 1) << Narrow(p.fileName);
         }
         return writer;
     }

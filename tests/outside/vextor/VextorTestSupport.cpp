@@ -6,7 +6,6 @@
 
 namespace vt {
 
-std::u16string Wide(const std::string &text) { return std::u16string(text.begin(), text.end()); }
 
 namespace {
 
@@ -125,7 +124,7 @@ void VextorTest::TearDown()
 std::u16string VextorTest::Place(const std::string &name, const std::string &bytes)
 {
     device.WriteFile("My Documents/" + name, bytes);
-    return u"\\My Documents\\" + Wide(name);
+    return u"\\My Documents\\" + Widen(name);
 }
 
 }  // namespace vt

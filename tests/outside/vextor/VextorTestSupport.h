@@ -7,11 +7,11 @@
 
 #include "platform/windows.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 #include "vextor/Vextor.h"
 
 namespace vt {
 
-std::u16string Wide(const std::string &text);
 
 // "Vextor.dll" as the system loads it, with every entry bound.
 struct Entries {

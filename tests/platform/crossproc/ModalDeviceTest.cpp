@@ -11,20 +11,11 @@
 #include "HelperProcess.h"
 #include "platform/automation.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
 constexpr int kStartMs = 20000;
-
-std::string Narrow(const std::u16string &text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-std::u16string Widen(const std::string &text)
-{
-    return std::u16string(text.begin(), text.end());
-}
 
 // One journal event, readable in a failure message.
 std::string Row(DWORD process, const std::string &caption, const std::string &text, UINT flags, INT_PTR answer,

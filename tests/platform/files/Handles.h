@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/windows.h"
+#include "tools/common/Utf8.h"
 
 // Closes a file or find handle at the end of a scope.
 class ScopedHandle {
@@ -45,9 +46,4 @@ inline std::string ReadAll(HANDLE file)
     while (ReadFile(file, buf, sizeof(buf), &got, nullptr) && got > 0)
         out.append(buf, got);
     return out;
-}
-
-inline std::string Narrow(const std::u16string &s)
-{
-    return std::string(s.begin(), s.end());
 }

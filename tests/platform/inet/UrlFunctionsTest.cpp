@@ -6,13 +6,9 @@
 
 #include "platform/inet.h"
 #include "platform/windows.h"
+#include "tools/common/Utf8.h"
 
 namespace {
-
-std::string Narrow(std::u16string_view text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 URL_COMPONENTSW PointerRequest()
 {

@@ -23,9 +23,11 @@
 #include "store/MsgContent.h"
 #include "store/NoUiBuilder.h"
 #include "store/StoreSession.h"
+#include "support/CStringText.h"
 #include "support/ComposeFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace builder_test {
 
@@ -36,16 +38,6 @@ constexpr int kIsSupportCdma = 192;
 constexpr int kStringMessageClass = 8;
 constexpr int kStringVoiceMailClass = 37;
 constexpr int kStringVideoClass = 42;
-
-inline std::u16string W(const std::string &ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-inline std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
 
 // Host-side spelling of a device path ("\A\b.dat" -> "A/b.dat").
 inline std::string HostRelative(const std::u16string &devicePath)
@@ -210,7 +202,7 @@ private:
         CString package;
         sent->packageExists = std::filesystem::exists(device.Host(HostRelative(S(*message.GetPackagePath(&package)))));
         const std::u16string folder =
-            u"\\My Documents\\UAContents\\" + W(std::to_string(message.GetProps()->GetKey())) + u"\\";
+            u"\\My Documents\\UAContents\\" + Widen(std::to_string(message.GetProps()->GetKey())) + u"\\";
         sent->partFolderExisted = std::filesystem::exists(device.Host(HostRelative(folder)));
         CString messageClass;
         sent->messageClass = S(*message.GetProps()->GetMessageClass(&messageClass));

@@ -4,6 +4,7 @@
 
 #include "core/Settings.h"
 #include "store/MsgContent.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -11,11 +12,6 @@ namespace {
 constexpr int kEnableDrmForwardLock = 40;
 constexpr int kSlideDuration = 100;
 constexpr int kMaxDuration = 101;
-
-std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
 
 MMS_PART *PartAt(const CMsgContent &content, int index)
 {
@@ -89,7 +85,7 @@ TEST_F(MsgContent, PartsAreCountedAsAttachments)
     EXPECT_EQ(content.GetAttachmentCount(), 2);
     EXPECT_EQ(PartAt(content, 0), first);
     EXPECT_EQ(PartAt(content, 1), second);
-    EXPECT_EQ(Text(second->fileName), u"b.txt");
+    EXPECT_EQ(S(second->fileName), u"b.txt");
     EXPECT_EQ(second->type, MEDIA_TYPE_TEXT);
 
     EXPECT_TRUE(content.RemovePart(content.m_parts.m_pHead));
@@ -166,10 +162,10 @@ TEST_F(MsgContent, PartFromMimeRecord)
     EXPECT_EQ(part->type, MEDIA_TYPE_GIF);
     EXPECT_EQ(part->forwardLock, 0);
     EXPECT_EQ(part->refCount, 0);
-    EXPECT_EQ(Text(part->fileName), u"pic.gif");
-    EXPECT_EQ(Text(part->contentType), u"image/gif; name=x");
-    EXPECT_EQ(Text(part->contentId), u"<c1>");
-    EXPECT_EQ(Text(part->contentLocation), u"pic.gif");
+    EXPECT_EQ(S(part->fileName), u"pic.gif");
+    EXPECT_EQ(S(part->contentType), u"image/gif; name=x");
+    EXPECT_EQ(S(part->contentId), u"<c1>");
+    EXPECT_EQ(S(part->contentLocation), u"pic.gif");
     // LoadPackage counts attachments afterwards.
     EXPECT_EQ(content.GetAttachmentCount(), 0);
 
@@ -180,7 +176,7 @@ TEST_F(MsgContent, PartFromMimeRecord)
     part = content.AddPartFromMime(&info, &content.m_parts, &type, CString(u"other.png"));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(type, MEDIA_TYPE_PNG);
-    EXPECT_EQ(Text(part->fileName), u"other.png");
+    EXPECT_EQ(S(part->fileName), u"other.png");
     EXPECT_EQ(part->forwardLock, 1);
     type = MEDIA_TYPE_TEXT;
     part = content.AddPartFromMime(&info, &content.m_parts, &type, CString());
@@ -206,8 +202,8 @@ TEST_F(MsgContent, ApplicationIds)
 {
     CMsgContent content;
     EXPECT_TRUE(content.SetApplicationIds(u"app", u"reply"));
-    EXPECT_EQ(Text(content.m_strApplicationId), u"app");
-    EXPECT_EQ(Text(content.m_strReplyToApplicationId), u"reply");
+    EXPECT_EQ(S(content.m_strApplicationId), u"app");
+    EXPECT_EQ(S(content.m_strReplyToApplicationId), u"reply");
     EXPECT_TRUE(content.SetApplicationIds(nullptr, nullptr));
     EXPECT_TRUE(content.m_strApplicationId.IsEmpty());
     EXPECT_TRUE(content.m_strReplyToApplicationId.IsEmpty());

@@ -9,6 +9,7 @@
 #include "core/Stream.h"
 #include "platform/testing.h"
 #include "store/DrmParts.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -27,11 +28,6 @@ const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\r\n\r\n--not-a-bou
 HWND Owner()
 {
     return reinterpret_cast<HWND>(uintptr_t(0x4321));
-}
-
-std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
 }
 
 std::string Base64(const std::string &bytes)
@@ -142,7 +138,7 @@ TEST_F(DrmParts, ForwardLockMessageInstallsAndReadsBack)
     device.WriteFile("Parts/a.dm", message);
     CString inner(u"left over");
     ASSERT_TRUE(Drm_InstallPart(u"\\Parts\\", u"a.dm", &inner, kMessageType, nullptr));
-    EXPECT_EQ(Text(inner), u"image/jpeg");
+    EXPECT_EQ(S(inner), u"image/jpeg");
     EXPECT_TRUE(TempFilesGone());
     EXPECT_NE(device.ReadFile("Parts/a.dm"), message);
 
@@ -165,7 +161,7 @@ TEST_F(DrmParts, ReceivedContentIsUsableOnceItsRightsArrive)
     device.WriteFile("Parts/pic.jpg", container);
     CString inner;
     ASSERT_TRUE(Drm_InstallPart(u"\\Parts", u"pic.jpg", &inner, kContentType, nullptr));
-    EXPECT_EQ(Text(inner), u"image/jpeg");
+    EXPECT_EQ(S(inner), u"image/jpeg");
     EXPECT_EQ(device.ReadFile("Parts/pic.jpg"), container);
     EXPECT_TRUE(TempFilesGone());
 
@@ -187,7 +183,7 @@ TEST_F(DrmParts, CountedRightsRunOutAndTheUserIsToldOnlyWithAWindow)
     device.WriteFile("Parts/c.dm", message);
     CString inner;
     ASSERT_TRUE(Drm_InstallPart(u"\\Parts\\", u"c.dm", &inner, kMessageType, nullptr));
-    EXPECT_EQ(Text(inner), u"image/jpeg");
+    EXPECT_EQ(S(inner), u"image/jpeg");
     ASSERT_TRUE(MoveFileW(u"\\Parts\\c.dm", u"\\Parts\\c.jpg"));
     LPCWSTR path = u"\\Parts\\c.jpg";
 
@@ -224,7 +220,7 @@ TEST_F(DrmParts, DamagedMessageLeavesThePartAsItWas)
     const size_t errorsBefore = Test_ReadDrmErrorJournal().size();
     EXPECT_FALSE(Drm_InstallPart(u"\\Parts\\", u"bad.dm", &inner, kMessageType, Owner()));
     EXPECT_EQ(device.ReadFile("Parts/bad.dm"), damaged);
-    EXPECT_EQ(Text(inner), u"kept");
+    EXPECT_EQ(S(inner), u"kept");
     EXPECT_TRUE(TempFilesGone());
 
     const std::vector<TEST_DRM_ERROR> errors = Test_ReadDrmErrorJournal();
@@ -391,7 +387,7 @@ TEST_F(DrmParts, EverythingIsInertWithoutDrmSupport)
     EXPECT_FALSE(Drm_StripContentHeader(u"\\Parts\\h.bin", DRM_HEADER_MESSAGE));
     CString inner(u"kept");
     EXPECT_FALSE(Drm_InstallPart(u"\\Parts\\", u"new.dm", &inner, kMessageType, Owner()));
-    EXPECT_EQ(Text(inner), u"kept");
+    EXPECT_EQ(S(inner), u"kept");
     EXPECT_EQ(device.ReadFile("Parts/new.dm"), message);
     EXPECT_EQ(device.ReadFile("Parts/h.bin"), kMessageHeader + "\r\n\r\nabc");
     EXPECT_TRUE(TempFilesGone());

@@ -5,6 +5,7 @@
 #include "core/Global.h"
 #include "core/Settings.h"
 #include "store/MediaTypes.h"
+#include "support/CStringText.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -26,11 +27,6 @@ constexpr int kRowMp4Video = 27;
 constexpr int kRowVideo3gp = 28;
 constexpr int kRowWmv = 30;
 constexpr int kRowSound3gp = 34;
-
-std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), s.GetLength());
-}
 
 void SetAllSupported(uint32_t value)
 {
@@ -214,7 +210,7 @@ TEST_F(MediaTypes, FixExtension)
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         CString path(c.path);
         EXPECT_EQ(Media_FixExtension(&path, c.type), c.fixed);
-        EXPECT_EQ(Text(path), c.result);
+        EXPECT_EQ(S(path), c.result);
     }
     EXPECT_FALSE(Media_FixExtension(nullptr, MEDIA_TYPE_JPEG));
 
@@ -222,11 +218,11 @@ TEST_F(MediaTypes, FixExtension)
     MEDIA_EXT_TABLE[kRowJpg].supported = 0;
     CString path(u"pic.dat");
     EXPECT_TRUE(Media_FixExtension(&path, MEDIA_TYPE_JPEG));
-    EXPECT_EQ(Text(path), u"pic.jpeg");
+    EXPECT_EQ(S(path), u"pic.jpeg");
     MEDIA_EXT_TABLE[kRowJpeg].supported = 0;
     path = u"pic.dat";
     EXPECT_FALSE(Media_FixExtension(&path, MEDIA_TYPE_JPEG));
-    EXPECT_EQ(Text(path), u"pic.dat");
+    EXPECT_EQ(S(path), u"pic.dat");
 }
 
 TEST_F(MediaTypes, SupportedTypesAndCharsets)
@@ -346,7 +342,7 @@ TEST(MediaStrings, CutAtSlash)
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         CString text(c.text);
         EXPECT_EQ(Str_CutAtSlash(&text), c.cut);
-        EXPECT_EQ(Text(text), c.result);
+        EXPECT_EQ(S(text), c.result);
     }
     EXPECT_FALSE(Str_CutAtSlash(nullptr));
 }

@@ -160,7 +160,7 @@ protected:
     std::string ProtectedPicture(const std::string &name, int forward)
     {
         device.WriteFile("Src/" + name, kJpeg);
-        Test_MarkDrmFile((u"\\Src\\" + W(name)).c_str(), -1, -1, forward);
+        Test_MarkDrmFile((u"\\Src\\" + Widen(name)).c_str(), -1, -1, forward);
         return device.ReadFile("Src/" + name);
     }
 

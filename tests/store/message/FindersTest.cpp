@@ -103,7 +103,7 @@ TEST_F(FindersTest, AFoundMessageIsAttachedWithTheContentsFolder)
     CString t(u"T");
     std::unique_ptr<CMMSMessage> found(m_helper->FindMessage(PR_STORE_INBOX_ENTRYID, Msg_TransactionIdEquals, &t));
     ASSERT_NE(nullptr, found);
-    EXPECT_EQ(PackagePath(*found), kContents + W(std::to_string(KeyOf(id))) + u".dat");
+    EXPECT_EQ(PackagePath(*found), kContents + Widen(std::to_string(KeyOf(id))) + u".dat");
     // Attached only: the notification state is kept.
     EXPECT_EQ(found->GetProps()->GetState(), 3);
 }

@@ -15,7 +15,9 @@
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
 #include "store/session/StoreFixture.h"
+#include "support/CStringText.h"
 #include "support/PackageWriter.h"
+#include "tools/common/Utf8.h"
 
 namespace message_test {
 
@@ -24,16 +26,6 @@ constexpr int kEnableDrmForwardLock = 40;
 constexpr ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
 constexpr ULONGLONG kUnitsPerSecond = 10000000ULL;
 constexpr LPCWSTR kContents = u"\\My Documents\\UAContents\\";
-
-inline std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
-
-inline std::u16string W(const std::string &ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
 
 // Host-side spelling of an ASCII device path ("\A\b.dat" -> "A/b.dat").
 inline std::string HostRelative(const std::u16string &devicePath)

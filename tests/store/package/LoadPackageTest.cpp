@@ -40,14 +40,14 @@ TEST_F(LoadPackage, PlainPackageGivesOneSlidePerPartAndStaysAsItWas)
     EXPECT_EQ(FileNames(content), (std::vector<std::u16string>{u"a.jpg", u"a.txt", u"b.amr", u"card.vcf"}));
     EXPECT_EQ(content.m_slides.m_nCount, 3);   // the vCard is an attachment
     EXPECT_EQ(content.GetAttachmentCount(), 1);
-    EXPECT_EQ(Text(content.m_strPartFolder), u"\\Msg\\1\\");
+    EXPECT_EQ(S(content.m_strPartFolder), u"\\Msg\\1\\");
 
     const MMS_PART *text = Parts(content)[1];
     EXPECT_EQ(text->type, MEDIA_TYPE_TEXT);
-    EXPECT_EQ(Text(text->contentType), u"text/plain;charset=utf_8");
+    EXPECT_EQ(S(text->contentType), u"text/plain;charset=utf_8");
     EXPECT_EQ(text->originalSize, 11);
     EXPECT_EQ(device.ReadFile("Msg/1/a.txt"), Ucs2File(u"Hi \u00E9\r\nthere"));
-    EXPECT_EQ(Text(Parts(content)[0]->contentId), u"<img1>");
+    EXPECT_EQ(S(Parts(content)[0]->contentId), u"<img1>");
     EXPECT_EQ(device.ReadFile("Msg/1/a.jpg"), kJpeg);
     EXPECT_EQ(device.ReadFile(kPackage), packageBefore);
 }
@@ -116,7 +116,7 @@ TEST_F(LoadPackage, RenamedDrmPartKeepsItsPlaceInThePresentation)
     ASSERT_EQ(content.m_slides.m_nCount, 1);
     const MMS_SLIDE *slide = static_cast<const MMS_SLIDE *>(content.m_slides.m_pHead->data);
     ASSERT_TRUE(slide->media[SLIDE_SLOT_IMAGE]);
-    EXPECT_EQ(Text(slide->media[SLIDE_SLOT_IMAGE]->part->fileName), u"a.jpg");
+    EXPECT_EQ(S(slide->media[SLIDE_SLOT_IMAGE]->part->fileName), u"a.jpg");
     // The presentation on disk names the new file, so the next opening finds it.
     EXPECT_NE(device.ReadFile("Msg/1/mms.smil").find("a.jpg"), std::string::npos);
     EXPECT_EQ(device.ReadFile("Msg/1/mms.smil").find("a.dm"), std::string::npos);
@@ -160,7 +160,7 @@ TEST_F(LoadPackage, RewrittenPackageGivesTheSameTextWhenOpenedAgain)
     ASSERT_EQ(Load(second, kPackage, "\\Msg\\2"), 2);
     EXPECT_EQ(device.ReadFile("Msg/2/a.txt"), Ucs2File(u"caf\u00E9 \u20AC"));
     // The part keeps the type it arrived with.
-    EXPECT_EQ(Text(Parts(first)[0]->contentType), u"text/plain;charset=utf_8");
+    EXPECT_EQ(S(Parts(first)[0]->contentType), u"text/plain;charset=utf_8");
 }
 
 TEST_F(LoadPackage, ProtectedTextStaysInstalled)

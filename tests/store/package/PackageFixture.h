@@ -11,8 +11,10 @@
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "store/MimePackage.h"
+#include "support/CStringText.h"
 #include "support/PackageWriter.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace package_test {
 
@@ -27,13 +29,6 @@ constexpr char kDrmContentType[] = "application/vnd.oma.drm.content";
 const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\r\n\r\n\x00\x7F\xFF\xD9", 20);
 const std::string kOtherJpeg("\xFF\xD8\xFF\xE1\x00\x08Exif\x00\n\xFF\xD9", 14);
 
-// ASCII or narrow text widened unit by unit (device names in these tests
-// are ASCII).
-inline std::u16string W(const std::string &ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
 // A device path from a test's "Folder/file" or "\\Folder\\file".
 inline std::u16string DevicePath(std::string path)
 {
@@ -41,12 +36,7 @@ inline std::u16string DevicePath(std::string path)
         c = c == '/' ? '\\' : c;
     if (path.empty() || path[0] != '\\')
         path = "\\" + path;
-    return W(path);
-}
-
-inline std::u16string Text(const CString &s)
-{
-    return std::u16string(static_cast<LPCWSTR>(s), size_t(s.GetLength()));
+    return Widen(path);
 }
 
 // FF FE and the units, as part folders keep text.
@@ -104,7 +94,7 @@ protected:
     {
         std::vector<WrittenPart> written;
         for (const SourcePart &part : parts)
-            written.push_back({part.fileName, part.contentType, part.bytes, W(part.contentId), u""});
+            written.push_back({part.fileName, part.contentType, part.bytes, Widen(part.contentId), u""});
         WritePartsPackage(device, DevicePath(packagePath), written, smil, appId);
     }
 
@@ -114,7 +104,7 @@ protected:
     {
         static int readings = 0;
         const std::string folder = "Check" + std::to_string(++readings);
-        const std::u16string deviceFolder = u"\\" + W(folder) + u"\\";
+        const std::u16string deviceFolder = u"\\" + Widen(folder) + u"\\";
         PackedPackage package;
         Path_CreateDirectoryTree(deviceFolder.c_str());
         CMm1MimeHandle reader(Mm1_MimeOpenReader(DevicePath(packagePath).c_str()));
@@ -156,7 +146,7 @@ protected:
     {
         std::vector<std::u16string> names;
         for (const MMS_PART *part : Parts(content))
-            names.push_back(Text(part->fileName));
+            names.push_back(S(part->fileName));
         return names;
     }
 

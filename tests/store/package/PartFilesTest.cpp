@@ -64,10 +64,10 @@ TEST_F(PartFiles, ExtensionsComeFromTheContentType)
         device.WriteFile(folder + "/" + c.name, "part");
         for (const std::string &other : c.present)
             device.WriteFile(folder + "/" + other, "other");
-        CString name(W(c.name).c_str());
+        CString name(Widen(c.name).c_str());
         const std::u16string deviceFolder = DevicePath(folder);
         EXPECT_EQ(c.fix(CString(c.contentType), &name, deviceFolder.c_str()), c.renamed);
-        EXPECT_EQ(Text(name), W(c.newName));
+        EXPECT_EQ(S(name), Widen(c.newName));
         EXPECT_EQ(device.ReadFile(folder + "/" + c.newName), "part");
         for (const std::string &other : c.present)
             EXPECT_EQ(device.ReadFile(folder + "/" + other), "other");

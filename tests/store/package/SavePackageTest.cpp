@@ -1,6 +1,9 @@
 // Writing a content back into a package: presentation root unless every
 // part is a card, text sent as UTF-8 and restored afterwards, received DRM
 // content sent on as forwardable content.
+#include <filesystem>
+#include <set>
+
 #include "PackageFixture.h"
 
 #include "core/FileUtils.h"
@@ -21,9 +24,18 @@ protected:
     {
         for (const auto &[name, bytes] : files) {
             device.WriteFile("Msg/1/" + name, bytes);
-            ASSERT_TRUE(content.AddPart(W(name).c_str(), Media_TypeFromExtension(W(name).c_str(), FALSE)));
+            ASSERT_TRUE(content.AddPart(Widen(name).c_str(), Media_TypeFromExtension(Widen(name).c_str(), FALSE)));
         }
         ASSERT_TRUE(Smil_ImportSlides(kFolder.c_str(), &content, &content.m_slides, &content.m_parts));
+    }
+
+    // The names in a folder of the device.
+    std::set<std::string> FolderNames(const std::string &folder) const
+    {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(device.Host(folder)))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 };
 
@@ -59,7 +71,6 @@ TEST_F(SavePackage, TextGoesOutAsUtf8AndIsUtf16AgainAfterwards)
         {1, "\xEF\xBB\xBF" "x\r\ny \xC3\xA9"},
         {0, "x\r\ny \xC3\xA9"},
     };
-    int saves = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.insertBom);
         Config_SetDword(kInsertUtf8Bom, c.insertBom, FALSE);
@@ -71,9 +82,34 @@ TEST_F(SavePackage, TextGoesOutAsUtf8AndIsUtf16AgainAfterwards)
         EXPECT_EQ(package.parts[0].contentType, "text/plain;charset=utf_8");
         EXPECT_EQ(package.parts[0].bytes, c.sent);
         EXPECT_EQ(device.ReadFile("Msg/1/a.txt"), utf16);
-        // Each save keeps its backup under the next free number.
-        EXPECT_TRUE(File_Exists((kFolder + u"texttempfile\\temp_" + W(std::to_string(saves++)) + u".txt").c_str()));
     }
+}
+
+TEST_F(SavePackage, SavingAgainLeavesNoTextBackupBehind)
+{
+    const std::string utf16 = Ucs2File(u"draft \u00E9");
+    CMsgContent content;
+    Compose(content, {{"a.txt", utf16}, {"b.txt", Ucs2File(u"more")}, {"a.jpg", kJpeg}});
+    for (int save = 0; save < 3; save++)
+        ASSERT_TRUE(content.SavePackage(kFolder.c_str(), kPackage.c_str())) << save;
+    EXPECT_EQ(FolderNames("Msg/1"), (std::set<std::string>{"a.jpg", "a.txt", "b.txt", "mms.smil"}));
+    EXPECT_EQ(device.ReadFile("Msg/1/a.txt"), utf16);
+}
+
+// A text that cannot be written back (here another reader holds it open
+// without sharing writes) keeps its backup, so no text is lost.
+TEST_F(SavePackage, ABackupNotCopiedBackStays)
+{
+    const std::string utf16 = Ucs2File(u"kept");
+    CMsgContent content;
+    Compose(content, {{"a.txt", utf16}});
+    HANDLE reader = CreateFileW(u"\\Msg\\1\\a.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(content.SavePackage(kFolder.c_str(), kPackage.c_str()));
+    CloseHandle(reader);
+    EXPECT_EQ(FolderNames("Msg/1/texttempfile"), (std::set<std::string>{"temp_0.txt"}));
+    EXPECT_EQ(device.ReadFile("Msg/1/texttempfile/temp_0.txt"), utf16);
 }
 
 TEST_F(SavePackage, ApplicationIdsAreWritten)

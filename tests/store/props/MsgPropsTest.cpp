@@ -9,6 +9,7 @@
 #include "core/Network.h"
 #include "store/MsgProps.h"
 #include "store/session/StoreFixture.h"
+#include "support/CStringText.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ constexpr int kEnableCdmaTimeStamp = 105;
 constexpr int kMultiNetworkFlag = 202;
 constexpr int kLastScannedNetworkType = 203;
 constexpr ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
 
 struct RecipientRow {
     LONG type;

@@ -6,17 +6,13 @@
 #include "core/Global.h"
 #include "store/results/ResultsFixture.h"
 #include "store/session/ContactsFixture.h"
+#include "tools/common/Utf8.h"
 
 namespace results {
 namespace {
 
 constexpr DWORD kDate = 1773000000;
 constexpr const char16_t *kUnknownCharset = u"<unknown charset>";
-
-std::string Narrow(const std::u16string &text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 struct ReadReported {
     std::u16string messageClass;

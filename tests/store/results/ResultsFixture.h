@@ -11,6 +11,7 @@
 #include "platform/testing.h"
 #include "store/MmsMessage.h"
 #include "store/session/StoreFixture.h"
+#include "support/CStringText.h"
 
 namespace results {
 
@@ -30,11 +31,6 @@ enum Setting {
     kMultiNetworkFlag = 202,
     kLastScannedNetworkType = 203,
 };
-
-inline std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
 
 // An encoded string of the protocol library, UTF-8, freed with the object.
 // A null text is an absent field.

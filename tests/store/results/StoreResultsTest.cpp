@@ -6,6 +6,7 @@
 
 #include "store/MessageResults.h"
 #include "store/results/ResultsFixture.h"
+#include "tools/common/Utf8.h"
 
 namespace results {
 namespace {
@@ -14,11 +15,6 @@ constexpr const char16_t *kUndecodable = u"<undecodable>";
 constexpr DWORD kDate = 1773000000;
 constexpr DWORD kPresetFlags = MSGFLAG_READ | MSGFLAG_FROMME | 0x10;
 constexpr LONG kPresetListKind = 7;
-
-std::string Narrow(const std::u16string &text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 Encoded Make(const char16_t *text)
 {

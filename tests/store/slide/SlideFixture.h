@@ -12,8 +12,6 @@
 namespace slide_test {
 
 using message_test::HostRelative;
-using message_test::S;
-using message_test::W;
 
 class SlideTest : public message_test::MessageTest {
 protected:
@@ -48,13 +46,13 @@ protected:
     std::u16string Source(const std::string &name, const std::string &bytes)
     {
         device.WriteFile("Src/" + name, bytes);
-        return u"\\Src\\" + W(name);
+        return u"\\Src\\" + Widen(name);
     }
     // Writes a file into the part folder and gives its device path.
     std::u16string InPartFolder(const std::string &name, const std::string &bytes)
     {
         device.WriteFile(HostRelative(m_folder) + name, bytes);
-        return m_folder + W(name);
+        return m_folder + Widen(name);
     }
     bool PartFileExists(const std::u16string &name) const { return HostExists(m_folder + name); }
     std::string PartFileBytes(const std::string &name) const

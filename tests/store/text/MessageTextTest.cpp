@@ -12,16 +12,12 @@
 #include "store/MessageText.h"
 #include "store/MmsMessage.h"
 #include "store/session/StoreFixture.h"
+#include "support/CStringText.h"
 
 namespace {
 
 constexpr int kNeedAddSpaceAfterFwRe = 129;
 constexpr int kContentsFolder = 6;
-
-std::u16string S(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text), size_t(text.GetLength()));
-}
 
 using MessageTextTest = DeviceTest;
 

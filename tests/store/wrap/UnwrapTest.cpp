@@ -53,7 +53,7 @@ TEST_F(UnwrapTest, FillsOnlyTheSlideRecordsGiven)
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(records.Slide(i).index, i);
         EXPECT_EQ(records.Slide(i).duration, 3000);
-        EXPECT_EQ(Buffer(records.Slide(i).text), u"\\Back\\t" + W(std::to_string(i)) + u".txt");
+        EXPECT_EQ(Buffer(records.Slide(i).text), u"\\Back\\t" + Widen(std::to_string(i)) + u".txt");
     }
     // Every part file is copied, whether a record names it or not.
     EXPECT_TRUE(std::filesystem::exists(device.Host("Back/t4.txt")));
@@ -94,10 +94,10 @@ TEST_F(UnwrapTest, ReceivedNamesAndTextsStayInsideFolderAndBuffers)
     EXPECT_EQ(location, u"a.png");
     for (int i = 0; i < 2; ++i) {
         const std::u16string path = Buffer(records.File(i).path);
-        SCOPED_TRACE(Ascii(path));
+        SCOPED_TRACE(Narrow(path));
         EXPECT_EQ(path.rfind(u"\\Back\\", 0), 0u);
         EXPECT_EQ(path.find(u'\\', 6), std::u16string::npos);
-        EXPECT_TRUE(std::filesystem::exists(device.Host(Ascii(path).substr(1))));
+        EXPECT_TRUE(std::filesystem::exists(device.Host(Narrow(path).substr(1))));
     }
     EXPECT_FALSE(std::filesystem::exists(device.Host("escape.vcf")));
 }
@@ -106,7 +106,7 @@ TEST_F(UnwrapTest, LongContentLocationIsCutToTheBuffer)
 {
     const std::u16string longLocation = std::u16string(296, u'L') + u".png";
     WritePackage(u"\\In\\long.mms", {{"a.png", "image/png", kPng, longLocation}},
-                 Pars({"<img src=\"" + Ascii(longLocation) + "\" region=\"Image\"/>"}));
+                 Pars({"<img src=\"" + Narrow(longLocation) + "\" region=\"Image\"/>"}));
     UnwrapRecords records(1, 1);
     ASSERT_EQ(unwrap(u"\\In\\long.mms", u"\\Back", &records.info), MMS_WRAP_OK);
     ASSERT_EQ(records.info.slideCount, 1);
@@ -121,7 +121,7 @@ TEST_F(UnwrapTest, PathLongerThanTheBufferIsNotWritten)
     const std::string deep = "Back/" + std::string(250, 'd');
     device.WriteFile(deep + "/.keep", "");
     UnwrapRecords records(1, 1);
-    EXPECT_EQ(unwrap(u"\\In\\p.mms", (u"\\" + W(deep)).c_str(), &records.info), MMS_WRAP_COPY_FAILED);
+    EXPECT_EQ(unwrap(u"\\In\\p.mms", (u"\\" + Widen(deep)).c_str(), &records.info), MMS_WRAP_COPY_FAILED);
     EXPECT_EQ(Buffer(records.Slide(0).picture), u"#");
     EXPECT_EQ(DraftCount(), 0);
     EXPECT_EQ(ContentFiles(), std::vector<std::string>());

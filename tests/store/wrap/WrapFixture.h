@@ -24,6 +24,7 @@
 #include "support/MediaFixtures.h"
 #include "support/PackageWriter.h"
 #include "support/TestDevice.h"
+#include "tools/common/Utf8.h"
 
 namespace wrap_test {
 
@@ -32,16 +33,6 @@ constexpr int kDefaultDuration = 2000;
 constexpr char kDestroyGlobal[] = "_ZN10QVR_Global13DestroyGlobalEv";
 constexpr char kGetGlobal[] = "_ZN10QVR_Global9GetGlobalEv";
 constexpr char kPeekGlobal[] = "_ZN10QVR_Global10PeekGlobalEv";
-
-inline std::u16string W(const std::string &ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-inline std::string Ascii(const std::u16string &text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 // Caller-side records of an unwrap: `slides` slide records and `files` file
 // records, every text buffer exactly MMS_WRAP_TEXT_CHARS units on the heap

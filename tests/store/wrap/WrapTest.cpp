@@ -80,7 +80,7 @@ TEST_F(WrapTest, RoundTripGivesBackTextsPicturesIdsAndAttachments)
     const std::string pixels = Pixels(picture);
     EXPECT_EQ(pixels.substr(0, 6), "40x30:");
     EXPECT_EQ(Pixels(Buffer(slide.picture)), pixels);
-    EXPECT_EQ(device.ReadFile(Ascii(Buffer(slide.text)).substr(1)), kUcs2Text);
+    EXPECT_EQ(device.ReadFile(Narrow(Buffer(slide.text)).substr(1)), kUcs2Text);
     EXPECT_EQ(Buffer(records.File(0).path), u"\\Back\\card.vcf");
     EXPECT_EQ(device.ReadFile("Back/card.vcf"), device.ReadFile("My Documents/in/card.vcf"));
 }

@@ -28,12 +28,21 @@
 // Pictures wider or taller than this are refused.
 #define GLIMRA_MAX_DIMENSION 16384
 
+// The budget of a decode: at most this many pixels (16 megapixels, 4 bytes
+// each at most) are ever materialised, whatever a file declares. A JPEG
+// larger than the budget is delivered at the largest reduction that fits it;
+// a picture of another format whose declared size exceeds it is refused by
+// its DecodeInit with GLIMRA_E_TOO_LARGE, before any pixel buffer exists.
+// GetInfoFromFile still reports the declared size. The frames a GIF decoder
+// holds (one byte a pixel) share GLIMRA_MAX_PIXELS * 4 bytes.
+#define GLIMRA_MAX_PIXELS (16 * 1024 * 1024)
+
 enum {
     GLIMRA_OK = 0,
     GLIMRA_E_ARGUMENT = 1,     // null or out-of-range argument, wrong kind of handle
     GLIMRA_E_FORMAT = 2,       // not a picture of this format, or corrupt data
     GLIMRA_E_UNSUPPORTED = 3,  // a variant or depth the library does not handle
-    GLIMRA_E_TOO_LARGE = 4,    // wider or taller than GLIMRA_MAX_DIMENSION
+    GLIMRA_E_TOO_LARGE = 4,    // wider or taller than GLIMRA_MAX_DIMENSION, or over GLIMRA_MAX_PIXELS
     GLIMRA_E_MEMORY = 5,
     GLIMRA_E_IO = 6,           // the stream ran dry or refused a write or seek
     GLIMRA_E_STATE = 7,        // no more rows, or a call out of order
@@ -130,7 +139,9 @@ static_assert(offsetof(PNG_DECODE_INFO, rowBytes) == 8);
 //   DecodeSetDimension(handle, in/out width, in/out height): the request in,
 //     the size that will be delivered out (JPEG picks 1/1, 1/2, 1/4 or 1/8:
 //     the smallest output not smaller than the request; a request of 0 or less
-//     keeps the full size; the other formats always deliver the full size)
+//     asks for the full size; either way no larger than GLIMRA_MAX_PIXELS
+//     allows, which is also what a JPEG delivers without the call; the other
+//     formats always deliver the full size)
 //   DecodeGetInfoHeader(handle, header out)
 //   DecodeGetColorTab(handle, table or null, in/out size in bytes: in, the
 //     table's capacity; out, the size of the table; null table: size only)

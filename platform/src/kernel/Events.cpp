@@ -1,0 +1,151 @@
+// Events, manual or auto reset. A named event is shared within the process:
+// creating the name again opens the same event.
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "internal/KObject.h"
+#include "platform/kernel.h"
+
+namespace plat {
+namespace {
+
+class Event;
+
+// Names of live events. The table holds no reference: an event leaves it
+// when its last reference goes.
+class EventNames {
+public:
+    static EventNames &Get()
+    {
+        static EventNames *names = new EventNames;
+        return *names;
+    }
+
+    std::mutex &Mutex() { return m_mutex; }
+    // Under the mutex.
+    Event *Find(const std::u16string &name)
+    {
+        auto it = m_events.find(name);
+        return it == m_events.end() ? nullptr : it->second;
+    }
+    void Put(const std::u16string &name, Event *event) { m_events[name] = event; }
+    void Forget(const std::u16string &name, Event *event)
+    {
+        auto it = m_events.find(name);
+        if (it != m_events.end() && it->second == event)
+            m_events.erase(it);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::u16string, Event *> m_events;
+};
+
+class Event : public Waitable {
+public:
+    Event(bool manualReset, bool signalled, std::u16string name)
+        : Waitable(KType::Event), m_manualReset(manualReset), m_signalled(signalled), m_name(std::move(name))
+    {
+    }
+
+    ~Event() override
+    {
+        if (m_name.empty())
+            return;
+        EventNames &names = EventNames::Get();
+        std::lock_guard lock(names.Mutex());
+        names.Forget(m_name, this);
+    }
+
+    bool IsSignalled() const override { return m_signalled; }
+    void Acquire() override
+    {
+        if (!m_manualReset)
+            m_signalled = false;
+    }
+
+    void Set()
+    {
+        DispatcherLock lock;
+        m_signalled = true;
+        lock.Satisfy();
+    }
+
+    void Reset()
+    {
+        DispatcherLock lock;
+        m_signalled = false;
+    }
+
+    // Releases the threads waiting now (one, for an auto-reset event) and
+    // leaves the event reset.
+    void Pulse()
+    {
+        DispatcherLock lock;
+        m_signalled = true;
+        lock.Satisfy();
+        m_signalled = false;
+    }
+
+private:
+    const bool m_manualReset;
+    bool m_signalled;
+    const std::u16string m_name;
+};
+
+HANDLE CreateNamedEvent(bool manualReset, bool signalled, const std::u16string &name)
+{
+    EventNames &names = EventNames::Get();
+    std::lock_guard lock(names.Mutex());
+    Event *existing = names.Find(name);
+    if (existing && existing->TryAddRef()) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return HandleFromObject(existing);
+    }
+    auto *event = new Event(manualReset, signalled, name);
+    names.Put(name, event);
+    SetLastError(ERROR_SUCCESS);
+    return HandleFromObject(event);
+}
+
+template <class Fn>
+BOOL WithEvent(HANDLE h, Fn fn)
+{
+    KRef<Event> event = RefFromHandle<Event>(h, KType::Event);
+    if (!event)
+        return FALSE;
+    fn(*event);
+    return TRUE;
+}
+
+}  // namespace
+}  // namespace plat
+
+extern "C" {
+
+PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
+{
+    if (name && *name)
+        return plat::CreateNamedEvent(manualReset != FALSE, initialState != FALSE, name);
+    SetLastError(ERROR_SUCCESS);
+    return plat::HandleFromObject(new plat::Event(manualReset != FALSE, initialState != FALSE, {}));
+}
+
+PLATFORM_API BOOL SetEvent(HANDLE event)
+{
+    return plat::WithEvent(event, [](plat::Event &e) { e.Set(); });
+}
+
+PLATFORM_API BOOL ResetEvent(HANDLE event)
+{
+    return plat::WithEvent(event, [](plat::Event &e) { e.Reset(); });
+}
+
+PLATFORM_API BOOL PulseEvent(HANDLE event)
+{
+    return plat::WithEvent(event, [](plat::Event &e) { e.Pulse(); });
+}
+
+}  // extern "C"

@@ -3,7 +3,7 @@
 # make fuzz: build the fuzz harnesses with clang and libFuzzer and run each for
 # FUZZ_SECONDS; inputs that crash one are left under build-fuzz/crashes/.
 
-PACKAGES := cmake ninja-build g++ pkg-config ccache libsqlite3-dev libgtest-dev binutils \
+PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
             imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
             libjpeg62-turbo-dev libgif-dev libexif-dev \

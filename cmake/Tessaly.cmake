@@ -13,21 +13,82 @@ function(tessaly_deliverable name)
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
 endfunction()
 
-# Every .cpp of a test folder makes one test program. SERIAL keeps its tests
-# from running beside others (they time real processes talking to each other).
-function(tessaly_test name dir)
-  cmake_parse_arguments(T "SERIAL" "" "" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
+# Headers nearly every test reads, parsed once per test program. Headers only
+# some tests read stay out: every test would pay for loading them.
+set(TESSALY_TEST_HEADERS <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstring> <functional> <memory> <string>
+    <vector> [["platform/windows.h"]] [["support/TestDevice.h"]])
+
+# The tests of one area make one program: every .cpp under its FOLDERS (paths
+# in tests/), except sub-folders with a CMakeLists.txt of their own (modules
+# the tests load). Each test still runs in a process of its own.
+#   SERIAL     folders whose tests run apart from all others (they time real
+#              processes talking to each other)
+#   SOURCES    further files of other folders
+#   LIBRARIES  what the program links besides the platform and gtest
+#   DEPENDS    programs and modules its tests start or load
+#   IMAGE      the program's own resource image, beside it as <name>.res: the
+#              script, then the files it includes
+function(tessaly_test name)
+  cmake_parse_arguments(T "" "" "FOLDERS;SERIAL;SOURCES;LIBRARIES;DEPENDS;IMAGE" ${ARGN})
+  set(sources ${T_SOURCES})
+  foreach(folder ${T_FOLDERS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    file(GLOB_RECURSE modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*/CMakeLists.txt)
+    foreach(module ${modules})
+      get_filename_component(module_folder ${module} DIRECTORY)
+      # The folder is matched literally.
+      string(REGEX REPLACE "[][+.*()^$?|\\]" "\\\\\\0" module_folder "${module_folder}")
+      list(FILTER found EXCLUDE REGEX "^${module_folder}/")
+    endforeach()
+    list(APPEND sources ${found})
+  endforeach()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${T_LIBRARIES})
+  # The tests' own code is not optimised: it is compiled far more often than
+  # it runs, and the libraries under test keep their optimisation.
+  target_compile_options(${name} PRIVATE -O0)
+  target_precompile_headers(${name} PRIVATE ${TESSALY_TEST_HEADERS})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  if(T_IMAGE)
+    list(POP_FRONT T_IMAGE script)
+    set(image ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.res)
+    tessaly_resource_image(${image} ${CMAKE_CURRENT_SOURCE_DIR}/${script} DEPENDS ${T_IMAGE})
+    add_custom_target(${name}_image DEPENDS ${image})
+    add_dependencies(${name} ${name}_image)
+  endif()
+
   # fontconfig keeps its caches to the end of the process, which LeakSanitizer
   # reports; that is the one suppression.
   set(properties TIMEOUT 300 ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-  if(T_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
+  _tessaly_serial_suites(serial ${T_SERIAL})
+  if(NOT serial)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${serial}" PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${serial}" TEST_LIST ${name}_SERIAL_TESTS
+                       PROPERTIES ${properties} RUN_SERIAL TRUE)
+endfunction()
+
+# The gtest filter naming every test suite of the given test folders. A change
+# of those files configures again, so a new suite is never missed.
+function(_tessaly_serial_suites result)
+  set(patterns)
+  foreach(folder ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
+    foreach(source ${sources})
+      file(STRINGS ${source} lines REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+,")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+),.*" "\\1" suite "${line}")
+        # A parameterised suite's tests are named <instance>/<suite>.<test>.
+        list(APPEND patterns "${suite}.*" "*/${suite}.*")
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES patterns)
+  list(JOIN patterns ":" filter)
+  set(${result} "${filter}" PARENT_SCOPE)
 endfunction()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/RegUtils.h"
+#include "core/settings/SettingsTestUtil.h"
 #include "support/TestDevice.h"
 
 // A value to leave missing.
@@ -15,12 +16,4 @@ inline void SetOrDelete(HKEY root, LPCWSTR key, LPCWSTR name, DWORD value)
         ASSERT_TRUE(Reg_DeleteValue(key, name, FALSE, root));
     else
         ASSERT_TRUE(Reg_WriteDword(key, name, value, FALSE, root));
-}
-
-// Writes bytes of any length and type.
-inline void SetRaw(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const void *data, DWORD size)
-{
-    ScopedRegKey k;
-    ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(k.Get(), name, 0, type, static_cast<const BYTE *>(data), size), ERROR_SUCCESS);
 }

@@ -38,7 +38,7 @@ bool ServerLoaded()
     return GetModuleHandleW(COMTEST_MODULE) != nullptr;
 }
 
-class Activation : public DeviceTest {};
+class ComActivation : public DeviceTest {};
 
 TEST(ComInit, CountsPerThread)
 {
@@ -58,7 +58,7 @@ TEST(ComInit, CountsPerThread)
     CoUninitialize();
 }
 
-TEST_F(Activation, NeedsAnInitialisedThread)
+TEST_F(ComActivation, NeedsAnInitialisedThread)
 {
     Register(CLSID_ComTestThing, COMTEST_MODULE);
     void *out = &out;
@@ -67,7 +67,7 @@ TEST_F(Activation, NeedsAnInitialisedThread)
     EXPECT_EQ(nullptr, out);
 }
 
-TEST_F(Activation, UnregisteredClassOrBadEntryFails)
+TEST_F(ComActivation, UnregisteredClassOrBadEntryFails)
 {
     ComScope com;
     void *out = &out;
@@ -87,7 +87,7 @@ TEST_F(Activation, UnregisteredClassOrBadEntryFails)
     CoFreeUnusedLibraries();
 }
 
-TEST_F(Activation, CreatesReleasesAndUnloadsTheServer)
+TEST_F(ComActivation, CreatesReleasesAndUnloadsTheServer)
 {
     ComScope com;
     Register(CLSID_ComTestThing, COMTEST_MODULE);
@@ -107,7 +107,7 @@ TEST_F(Activation, CreatesReleasesAndUnloadsTheServer)
     EXPECT_FALSE(ServerLoaded());
 }
 
-TEST_F(Activation, LocalServerIsServedInProcessAndInterfacesAreChecked)
+TEST_F(ComActivation, LocalServerIsServedInProcessAndInterfacesAreChecked)
 {
     ComScope com;
     Register(CLSID_ComTestThing, COMTEST_MODULE);

@@ -190,12 +190,12 @@ TEST_F(LoaderTest, ProgramHandleAndFileName)
     HMODULE program = GetModuleHandleW(nullptr);
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(GetModuleHandleW(nullptr), program);
-    EXPECT_EQ(ModuleFileName(nullptr), u"\\Windows\\test_platform_loader.exe");
-    EXPECT_EQ(ModuleFileName(program), u"\\Windows\\test_platform_loader.exe");
+    EXPECT_EQ(ModuleFileName(nullptr), u"\\Windows\\test_platform.exe");
+    EXPECT_EQ(ModuleFileName(program), u"\\Windows\\test_platform.exe");
 
     // A program the host map names answers its device path.
     std::string map = Folder("map") + "/hostmap.txt";
-    WriteHostFile(map, "\\Programs\\Loader Test.exe = test_platform_loader\n");
+    WriteHostFile(map, "\\Programs\\Loader Test.exe = test_platform\n");
     setenv("TESSALY_HOSTMAP", map.c_str(), 1);
     EXPECT_EQ(ModuleFileName(nullptr), u"\\Programs\\Loader Test.exe");
     unsetenv("TESSALY_HOSTMAP");

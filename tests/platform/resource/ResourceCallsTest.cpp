@@ -101,7 +101,7 @@ TEST_F(ResourceTest, ImagesOfTheModulePathComeFirstAndDevicePathsWork)
 
     // Another image under holmet's name: the program's own.
     std::string folder = Folder("modules");
-    WriteHostFile(folder + "/holmet.dll.res", ReadHostFile(std::string(TESSALY_BIN_DIR) + "/test_platform_resources.res"));
+    WriteHostFile(folder + "/holmet.dll.res", ReadHostFile(std::string(TESSALY_BIN_DIR) + "/test_platform.res"));
     UseModulePath(folder);
     DataFile first(u"Holmet.dll");
     ASSERT_NE(first.Get(), nullptr);

@@ -62,7 +62,7 @@ TEST(ScreenFromEnvironment, IsReadAtProcessStart)
     setenv("TESSALY_SCREEN", "480x640@192", 1);
     std::string out;
     int status = RunTool(device.Root(),
-                         "test_platform_user --gtest_filter=ScreenFromEnvironment.ChildSeesTheScreenItWasStartedWith",
+                         "test_platform --gtest_filter=ScreenFromEnvironment.ChildSeesTheScreenItWasStartedWith",
                          &out);
     unsetenv("TESSALY_SCREEN");
     EXPECT_EQ(status, 0) << out;

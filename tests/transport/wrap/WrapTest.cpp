@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "store/wrap/WrapFixture.h"
+#include "transport/wrap/WrapFixture.h"
 
 namespace wrap_test {
 namespace {

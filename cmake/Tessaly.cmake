@@ -72,12 +72,16 @@ function(tessaly_test name)
                        PROPERTIES ${properties} RUN_SERIAL TRUE)
 endfunction()
 
-# The gtest filter naming every test suite of the given test folders. A change
-# of those files configures again, so a new suite is never missed.
+# The gtest filter naming every test suite of the given test folders or files.
+# A change of those files configures again, so a new suite is never missed.
 function(_tessaly_serial_suites result)
   set(patterns)
   foreach(folder ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    if(folder MATCHES "\\.cpp$")
+      set(sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    else()
+      file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
     foreach(source ${sources})
       file(STRINGS ${source} lines REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+,")

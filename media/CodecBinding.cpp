@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <new>
 
-#include "core/Global.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/framework/Global.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "platform/windows.h"
 
 // The library reads the system's stream record in place.

@@ -7,8 +7,8 @@
 // thread is inside an entry.
 #pragma once
 
-#include "core/CString.h"
-#include "core/Stream.h"
+#include "core/files/Stream.h"
+#include "core/text/CString.h"
 #include "glimra/Glimra.h"
 
 // What a wrapper answers when the library or its entry cannot be found.

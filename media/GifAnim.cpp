@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/FileUtils.h"
+#include "core/files/FileUtils.h"
 #include "media/CodecBinding.h"
 #include "media/ImageFile.h"
 #include "media/Scaler.h"

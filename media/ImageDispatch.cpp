@@ -1,5 +1,5 @@
-#include "core/Global.h"
-#include "core/DrmChecks.h"
+#include "core/framework/Global.h"
+#include "core/media/DrmChecks.h"
 #include "media/GifAnim.h"
 #include "media/ImageDriver.h"
 #include "media/MediaEngine.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "core/MediaTypes.h"
-#include "core/Stream.h"
+#include "core/files/Stream.h"
+#include "core/media/MediaTypes.h"
 #include "media/Bitmap.h"
 
 // The background colour callers pass to the decode dispatcher.

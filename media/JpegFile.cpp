@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "core/Settings.h"
-#include "core/SettingIds.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "media/ImageDriver.h"
 
 namespace {

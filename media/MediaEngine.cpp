@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "core/DrmChecks.h"
-#include "core/EngineInstances.h"
-#include "core/Global.h"
-#include "core/MediaTypes.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/framework/EngineInstances.h"
+#include "core/framework/Global.h"
+#include "core/media/DrmChecks.h"
+#include "core/media/MediaTypes.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 
 namespace {
 

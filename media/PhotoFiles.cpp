@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/DrmChecks.h"
-#include "core/PathUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/media/DrmChecks.h"
 #include "media/CodecBinding.h"
 #include "media/ImageFile.h"
 

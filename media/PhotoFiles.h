@@ -2,7 +2,7 @@
 // it, and shrinking a message's picture in place.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 // The picture's width and height, asked of the JPEG, GIF, BMP and PNG size
 // readers in turn; an unreadable picture keeps size[0] and gets height 96.

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <new>
 
-#include "core/Global.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/framework/Global.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "core/BaseWnd.h"
-#include "core/CString.h"
+#include "core/framework/BaseWnd.h"
+#include "core/text/CString.h"
 #include "media/SvgPlayerLib.h"
 
 // Posted to the parent (0, 0) when the play position passes the play time.

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/DrmChecks.h"
-#include "core/FileUtils.h"
-#include "core/PathUtils.h"
-#include "core/ShellDrm.h"
+#include "core/files/FileUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/media/DrmChecks.h"
+#include "core/media/ShellDrm.h"
 #include "platform/holders.h"
 #include "platform/shell.h"
 #include "store/MsgContent.h"

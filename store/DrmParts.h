@@ -3,7 +3,7 @@
 // is 0 all of it is inert.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 // Header kinds of the content header routines.
 enum {

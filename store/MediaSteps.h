@@ -6,8 +6,8 @@
 // a step in its own result codes.
 #pragma once
 
-#include "core/CString.h"
-#include "core/MediaTypes.h"
+#include "core/media/MediaTypes.h"
+#include "core/text/CString.h"
 
 struct MMS_SLIDE;
 struct STORE_SESSION;

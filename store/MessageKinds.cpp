@@ -3,10 +3,10 @@
 #include <memory>
 #include <new>
 
-#include "core/FileUtils.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
-#include "core/UiUtils.h"
+#include "core/files/FileUtils.h"
+#include "core/framework/UiUtils.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
 #include "store/SlideModel.h"

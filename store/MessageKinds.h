@@ -3,7 +3,7 @@
 // taken from the message's first text.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 class CMMSMessage;
 class CSlideModel;

@@ -1,6 +1,6 @@
-#include "core/Network.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/net/Network.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "store/MmsMessage.h"
 
 void Msg_StampNetwork(CMMSMessage *message)

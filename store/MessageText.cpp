@@ -3,9 +3,9 @@
 #include <memory>
 #include <new>
 
-#include "core/Mm1Library.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/net/Mm1Library.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "store/MmsMessage.h"
 
 namespace {

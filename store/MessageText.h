@@ -3,7 +3,7 @@
 // file of the notification bubbles.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 class CMMSMessage;
 

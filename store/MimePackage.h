@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "store/MsgContent.h"
 
 // A part as unpacked, kept so that the package can be written again.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
 
 namespace {
 

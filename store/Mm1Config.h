@@ -2,7 +2,7 @@
 // record and read and written through it.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "tarvik/Tarvik.h"
 
 class CMm1Config {

@@ -4,7 +4,7 @@
 // folder beside it.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "platform/crt.h"
 #include "platform/mapi.h"
 #include "store/MsgProps.h"

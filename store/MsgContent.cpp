@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "core/FileUtils.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/files/FileUtils.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // its parts, each part being one file of the message's part folder.
 #pragma once
 
-#include "core/CString.h"
-#include "core/MediaTypes.h"
-#include "core/PointerList.h"
-#include "core/SlideLayout.h"
+#include "core/media/MediaTypes.h"
+#include "core/media/SlideLayout.h"
+#include "core/text/CString.h"
+#include "core/text/PointerList.h"
 #include "tarvik/Tarvik.h"
 
 // One media file of a message. The text style fields matter only for text.

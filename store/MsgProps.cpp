@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "core/Address.h"
-#include "core/ContactFinder.h"
-#include "core/FileUtils.h"
-#include "core/MessageTime.h"
-#include "core/Network.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/address/Address.h"
+#include "core/address/ContactFinder.h"
+#include "core/files/FileUtils.h"
+#include "core/net/MessageTime.h"
+#include "core/net/Network.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "store/StoreSession.h"
 
 namespace {

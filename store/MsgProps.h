@@ -3,7 +3,7 @@
 // the message in the platform store and is read and written one at a time.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "platform/mapi.h"
 
 // The system's MMS bits in the high half of PR_MESSAGE_FLAGS, by group.

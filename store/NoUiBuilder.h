@@ -6,7 +6,7 @@
 // deletes the draft, and always releases the builder.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "platform/mapi.h"
 #include "store/MediaSteps.h"
 #include "store/NoUiRecords.h"

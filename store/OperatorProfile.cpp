@@ -1,9 +1,9 @@
 #include "store/OperatorProfile.h"
 
-#include "core/CarrierList.h"
-#include "core/Network.h"
-#include "core/RegUtils.h"
-#include "core/Settings.h"
+#include "core/files/RegUtils.h"
+#include "core/net/Network.h"
+#include "core/settings/CarrierList.h"
+#include "core/settings/Settings.h"
 #include "store/Mm1Config.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // with, and the message size limits of the current profile.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 // Makes the operator's profile current, creating it from the carrier list
 // when the protocol library has none; 1 when the operator is in the carrier

@@ -1,7 +1,7 @@
-#include "core/RegUtils.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
-#include "core/SettingsTables.h"
+#include "core/files/RegUtils.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsTables.h"
 #include "store/MmsMessage.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "core/Charset.h"
-#include "core/FileUtils.h"
-#include "core/Global.h"
-#include "core/Links.h"
-#include "core/UiUtils.h"
+#include "core/files/FileUtils.h"
+#include "core/framework/Global.h"
+#include "core/framework/UiUtils.h"
+#include "core/text/Charset.h"
+#include "core/text/Links.h"
 #include "media/MediaEngine.h"
 #include "media/Qcp.h"
 #include "media/SvgFiles.h"

@@ -5,8 +5,8 @@
 // message the model was made from.
 #pragma once
 
-#include "core/CString.h"
-#include "core/PointerList.h"
+#include "core/text/CString.h"
+#include "core/text/PointerList.h"
 #include "store/MsgContent.h"
 
 class CMMSMessage;

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "core/FileUtils.h"
+#include "core/files/FileUtils.h"
 #include "store/SmilParser.h"
 #include "store/XmlDocument.h"
 

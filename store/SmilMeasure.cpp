@@ -1,7 +1,7 @@
 #include "store/SmilMeasure.h"
 
-#include "core/DrmChecks.h"
-#include "core/Global.h"
+#include "core/framework/Global.h"
+#include "core/media/DrmChecks.h"
 #include "media/GifAnim.h"
 #include "media/MediaEngine.h"
 

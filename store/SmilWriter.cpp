@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 
 namespace {
 

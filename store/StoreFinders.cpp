@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/Settings.h"
-#include "core/SettingIds.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "platform/comref.h"
 #include "store/MmsMessage.h"
 #include "store/StoreSession.h"

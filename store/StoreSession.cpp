@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "core/Global.h"
-#include "core/RegUtils.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
-#include "core/XmlDom.h"
+#include "core/files/RegUtils.h"
+#include "core/framework/Global.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "core/text/XmlDom.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // key that names a message's files.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "platform/holders.h"
 #include "platform/mapi.h"
 

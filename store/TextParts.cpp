@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Charset.h"
-#include "core/FileUtils.h"
+#include "core/files/FileUtils.h"
+#include "core/text/Charset.h"
 #include "platform/holders.h"
 
 namespace {

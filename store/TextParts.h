@@ -2,7 +2,7 @@
 // and CR LF line ends whatever charset they arrived in, and sent as UTF-8.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 // Charset kinds of Text_ConvertFileToUcs2.
 enum {

@@ -1,6 +1,6 @@
 // Corvane's entry point. The core is linked in whole; what the platform sees
 // of it is the export list beside this file.
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 namespace {
 HINSTANCE g_hInstance;

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <new>
 
-#include "core/Global.h"
-#include "core/MediaFilters.h"
+#include "core/framework/Global.h"
+#include "core/media/MediaFilters.h"
 #include "corvane/MmsWrap.h"
 #include "transport/MimeWrapper.h"
 

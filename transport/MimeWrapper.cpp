@@ -4,12 +4,12 @@
 #include <new>
 #include <set>
 
-#include "core/DrmChecks.h"
-#include "core/FileUtils.h"
-#include "core/MediaFilters.h"
-#include "core/PathUtils.h"
-#include "core/Settings.h"
-#include "core/SlideLayout.h"
+#include "core/files/FileUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/media/DrmChecks.h"
+#include "core/media/MediaFilters.h"
+#include "core/media/SlideLayout.h"
+#include "core/settings/Settings.h"
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
 #include "store/OperatorProfile.h"

@@ -4,7 +4,7 @@
 // part folder and its package file when it goes.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "corvane/MmsWrap.h"
 #include "store/MediaSteps.h"
 #include "store/StoreSession.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 inline std::u16string S(const CString &text)
 {

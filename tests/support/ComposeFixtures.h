@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Network.h"
+#include "core/net/Network.h"
 #include "media/Bitmap.h"
 #include "media/ImageFile.h"
 #include "store/Mm1Config.h"

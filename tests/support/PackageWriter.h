@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Mm1Library.h"
-#include "core/PathUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/net/Mm1Library.h"
 #include "support/TestDevice.h"
 
 // One part of a written package; an empty Content-ID or Content-Location is

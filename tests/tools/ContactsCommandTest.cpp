@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "core/ContactFinder.h"
-#include "core/Global.h"
+#include "core/address/ContactFinder.h"
+#include "core/framework/Global.h"
 #include "platform/comref.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
 #include "platform/testing.h"
 #include "support/PipedProgram.h"
 #include "support/TempFolder.h"

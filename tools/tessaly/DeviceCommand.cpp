@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "core/Cdma.h"
-#include "core/DeviceState.h"
-#include "core/EventHub.h"
-#include "core/Global.h"
-#include "core/Network.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/framework/Global.h"
+#include "core/net/Cdma.h"
+#include "core/net/DeviceState.h"
+#include "core/net/EventHub.h"
+#include "core/net/Network.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {

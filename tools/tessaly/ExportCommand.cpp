@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/FileUtils.h"
+#include "core/files/FileUtils.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PimSession.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/CString.h"
-#include "core/Global.h"
+#include "core/framework/Global.h"
+#include "core/text/CString.h"
 #include "glimra/Glimra.h"
 #include "media/GifAnim.h"
 #include "media/ImageFile.h"

@@ -7,16 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FileUtils.h"
-#include "core/Mm1Library.h"
-#include "core/PathUtils.h"
+#include "PackageFile.h"
+#include "core/files/FileUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/net/Mm1Library.h"
 #include "store/MimePackage.h"
 #include "store/SmilImport.h"
 #include "store/TextParts.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PackageParts.h"
 #include "tools/tessaly/PartFolder.h"
-#include "PackageFile.h"
 
 namespace {
 

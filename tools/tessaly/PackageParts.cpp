@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/FileSpace.h"
-#include "core/FileUtils.h"
-#include "core/Mm1Library.h"
-#include "core/PathUtils.h"
+#include "core/files/FileSpace.h"
+#include "core/files/FileUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/net/Mm1Library.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {

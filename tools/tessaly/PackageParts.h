@@ -1,7 +1,7 @@
 // A package's parts extracted and described as the commands list them.
 #pragma once
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "platform/windows.h"
 
 // A folder of its own below the contents temp folder ("<prefix>-<process

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MediaTypes.h"
-#include "core/PathUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/media/MediaTypes.h"
 #include "corvane/MmsWrap.h"
 #include "tools/tessaly/Commands.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "platform/holders.h"
 
 std::vector<std::u16string> PartFolder_Files(LPCWSTR folder, LPCWSTR except)

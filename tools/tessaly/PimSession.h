@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Poom.h"
+#include "core/pim/Poom.h"
 #include "platform/comref.h"
 #include "platform/windows.h"
 

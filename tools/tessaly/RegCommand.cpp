@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/RegUtils.h"
+#include "core/files/RegUtils.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Settings.h"
-#include "core/SettingIds.h"
-#include "core/SettingsTables.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsTables.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {

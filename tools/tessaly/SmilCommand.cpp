@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PathUtils.h"
+#include "core/files/PathUtils.h"
 #include "store/SmilImport.h"
 #include "store/SmilWriter.h"
 #include "tools/tessaly/Commands.h"

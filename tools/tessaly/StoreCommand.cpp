@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/Charset.h"
-#include "core/FileUtils.h"
-#include "core/Global.h"
-#include "core/MessageTime.h"
-#include "core/Mm1Library.h"
-#include "core/SettingIds.h"
-#include "core/Settings.h"
+#include "core/files/FileUtils.h"
+#include "core/framework/Global.h"
+#include "core/net/MessageTime.h"
+#include "core/net/Mm1Library.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "core/text/Charset.h"
 #include "platform/comref.h"
 #include "platform/testing.h"
 #include "store/MmsMessage.h"

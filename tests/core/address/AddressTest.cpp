@@ -2,9 +2,9 @@
 // lists, the country-code table and the match key numbers are compared by.
 #include <string>
 
-#include "core/Address.h"
-#include "core/FileUtils.h"
-#include "core/Settings.h"
+#include "core/address/Address.h"
+#include "core/files/FileUtils.h"
+#include "core/settings/Settings.h"
 #include "support/CStringText.h"
 #include "support/TestDevice.h"
 

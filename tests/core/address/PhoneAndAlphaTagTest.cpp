@@ -2,10 +2,10 @@
 // and the own number written to the MDN headers.
 #include <string>
 
-#include "core/Address.h"
-#include "core/AddressCheck.h"
-#include "core/OwnNumber.h"
-#include "core/Settings.h"
+#include "core/address/Address.h"
+#include "core/address/AddressCheck.h"
+#include "core/net/OwnNumber.h"
+#include "core/settings/Settings.h"
 #include "support/CStringText.h"
 #include "support/TestDevice.h"
 #include "tools/common/Utf8.h"

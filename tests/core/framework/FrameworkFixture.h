@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "core/BaseWnd.h"
-#include "core/UiUtils.h"
+#include "core/framework/BaseWnd.h"
+#include "core/framework/UiUtils.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
 

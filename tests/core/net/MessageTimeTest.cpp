@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "NetFixture.h"
-#include "core/MessageTime.h"
-#include "core/RegUtils.h"
+#include "core/files/RegUtils.h"
+#include "core/net/MessageTime.h"
 #include "ferrow/Ferrow.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "core/EventHub.h"
-#include "core/Global.h"
-#include "core/Settings.h"
+#include "core/framework/Global.h"
+#include "core/net/EventHub.h"
+#include "core/settings/Settings.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"

@@ -1,8 +1,8 @@
 // The network functions over settings and the event hub's phone state.
 
 #include "NetFixture.h"
-#include "core/Network.h"
-#include "core/RegUtils.h"
+#include "core/files/RegUtils.h"
+#include "core/net/Network.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/TransportStart.h"
+#include "core/net/TransportStart.h"
 
 namespace {
 

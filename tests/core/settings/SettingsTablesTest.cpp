@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Settings.h"
-#include "core/SettingsTables.h"
 #include "SettingsTestUtil.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsTables.h"
 #include "support/TestDevice.h"
 
 namespace {

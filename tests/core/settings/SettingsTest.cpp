@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/Settings.h"
 #include "SettingsTestUtil.h"
+#include "core/settings/Settings.h"
 #include "support/TestDevice.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/CString.h"
+#include "core/text/CString.h"
 #include "support/CStringText.h"
 
 inline void SetRaw(HKEY root, LPCWSTR path, LPCWSTR name, DWORD type, const void *data, DWORD size)

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "FuzzDevice.h"
-#include "core/BlackList.h"
+#include "core/address/BlackList.h"
 
 namespace {
 

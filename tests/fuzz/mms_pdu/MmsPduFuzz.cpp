@@ -7,9 +7,9 @@
 
 #include "FuzzDevice.h"
 #include "MmsPdu.h"
-#include "core/CString.h"
-#include "core/Charset.h"
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
+#include "core/text/CString.h"
+#include "core/text/Charset.h"
 
 namespace {
 

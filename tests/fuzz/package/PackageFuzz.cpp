@@ -6,8 +6,8 @@
 
 #include "FuzzDevice.h"
 #include "PackageFile.h"
-#include "core/Mm1Library.h"
-#include "core/PathUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/net/Mm1Library.h"
 #include "platform/loader.h"
 #include "store/MimePackage.h"
 

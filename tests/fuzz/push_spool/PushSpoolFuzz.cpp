@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzDevice.h"
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
 #include "platform/kernel.h"
 #include "platform/push.h"
 

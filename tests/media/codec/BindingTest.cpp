@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "PictureFixtures.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "media/GifAnim.h"
 #include "platform/testing.h"
 #include "platform/windows.h"

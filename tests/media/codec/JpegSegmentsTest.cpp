@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "PictureFixtures.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "media/CodecBinding.h"
 #include "media/ImageFile.h"
 #include "support/TestDevice.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "media/MediaEngine.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"

@@ -2,7 +2,7 @@
 // video lengths, and a first frame through the instance's callback table.
 #include <string>
 
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "media/MediaEngine.h"
 #include "store/SmilImport.h"
 #include "store/smil/ContentBuilder.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "media/ImageFile.h"
 #include "media/PhotoFiles.h"
 #include "platform/testing.h"

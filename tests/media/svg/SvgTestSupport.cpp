@@ -1,6 +1,6 @@
 #include "SvgTestSupport.h"
 
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "media/SvgView.h"
 #include "platform/testing.h"
 

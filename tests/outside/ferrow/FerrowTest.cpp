@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/RegUtils.h"
+#include "core/files/RegUtils.h"
 #include "ferrow/Ferrow.h"
 #include "platform/testing.h"
 #include "platform/windows.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
 #include "support/TestDevice.h"
 
 namespace mm1_test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TarvikTestUtil.h"
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
 #include "support/TestDevice.h"
 
 namespace {

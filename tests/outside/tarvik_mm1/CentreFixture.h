@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../tarvik/Mm1TestUtil.h"
-#include "Mmsc.h"
 #include "MmsPdu.h"
-#include "core/Mm1Library.h"
+#include "Mmsc.h"
+#include "core/net/Mm1Library.h"
 #include "support/MmscTestSupport.h"
 #include "support/TempFolder.h"
 #include "support/TestDevice.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "HelperProcess.h"
-#include "core/BaseWnd.h"
+#include "core/framework/BaseWnd.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
 

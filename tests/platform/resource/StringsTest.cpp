@@ -3,7 +3,7 @@
 
 #include "ResourceFixture.h"
 #include "TestImage.h"
-#include "core/CString.h"
+#include "core/text/CString.h"
 
 namespace {
 

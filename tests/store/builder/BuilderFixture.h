@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Global.h"
-#include "core/Mm1Library.h"
-#include "core/Network.h"
-#include "core/RegUtils.h"
-#include "core/Settings.h"
+#include "core/files/RegUtils.h"
+#include "core/framework/Global.h"
+#include "core/net/Mm1Library.h"
+#include "core/net/Network.h"
+#include "core/settings/Settings.h"
 #include "media/Bitmap.h"
 #include "media/CodecBinding.h"
 #include "media/ImageFile.h"

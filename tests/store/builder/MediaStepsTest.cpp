@@ -1,7 +1,7 @@
 // The shared steps on their own: texts rewritten as UTF-16 with CR LF,
 // pictures shrunk and halved to fit, and the slide duration rule.
 #include "BuilderFixture.h"
-#include "core/FileUtils.h"
+#include "core/files/FileUtils.h"
 #include "platform/testing.h"
 #include "store/MediaSteps.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "store/MsgContent.h"
 #include "support/CStringText.h"
 #include "support/TestDevice.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/DrmChecks.h"
-#include "core/FileUtils.h"
-#include "core/Global.h"
-#include "core/Settings.h"
-#include "core/Stream.h"
+#include "core/files/FileUtils.h"
+#include "core/files/Stream.h"
+#include "core/framework/Global.h"
+#include "core/media/DrmChecks.h"
+#include "core/settings/Settings.h"
 #include "platform/testing.h"
 #include "store/DrmParts.h"
 #include "support/CStringText.h"

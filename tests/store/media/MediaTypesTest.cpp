@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/Global.h"
-#include "core/MediaTypes.h"
-#include "core/Settings.h"
+#include "core/framework/Global.h"
+#include "core/media/MediaTypes.h"
+#include "core/settings/Settings.h"
 #include "support/CStringText.h"
 #include "support/TestDevice.h"
 

@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "MessageFixture.h"
-#include "core/RegUtils.h"
-#include "core/SettingsTables.h"
+#include "core/files/RegUtils.h"
+#include "core/settings/SettingsTables.h"
 
 namespace message_test {
 namespace {

@@ -1,7 +1,7 @@
 // What a bound message tells and copies through its header: its folder, size
 // limits, expiry, size, copied header fields, send options and delivery stamp.
 #include "MessageFixture.h"
-#include "core/Network.h"
+#include "core/net/Network.h"
 #include "store/Mm1Config.h"
 
 namespace message_test {

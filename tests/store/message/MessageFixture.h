@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Mm1Library.h"
-#include "core/PathUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/net/Mm1Library.h"
 #include "platform/comref.h"
 #include "platform/testing.h"
 #include "store/MmsMessage.h"

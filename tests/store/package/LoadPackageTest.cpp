@@ -4,10 +4,10 @@
 // free-space warning.
 #include "PackageFixture.h"
 
-#include "core/DrmChecks.h"
-#include "core/FileSpace.h"
-#include "core/FileUtils.h"
-#include "core/RegUtils.h"
+#include "core/files/FileSpace.h"
+#include "core/files/FileUtils.h"
+#include "core/files/RegUtils.h"
+#include "core/media/DrmChecks.h"
 #include "platform/testing.h"
 
 namespace package_test {

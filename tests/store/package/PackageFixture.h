@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Mm1Library.h"
-#include "core/PathUtils.h"
-#include "core/Settings.h"
+#include "core/files/PathUtils.h"
+#include "core/net/Mm1Library.h"
+#include "core/settings/Settings.h"
 #include "store/MimePackage.h"
 #include "support/CStringText.h"
 #include "support/PackageWriter.h"

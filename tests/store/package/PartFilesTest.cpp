@@ -2,7 +2,7 @@
 // extensions given from content types, and text files normalised to UTF-16.
 #include "PackageFixture.h"
 
-#include "core/FileUtils.h"
+#include "core/files/FileUtils.h"
 #include "store/TextParts.h"
 
 namespace package_test {

@@ -6,7 +6,7 @@
 
 #include "PackageFixture.h"
 
-#include "core/FileUtils.h"
+#include "core/files/FileUtils.h"
 #include "platform/testing.h"
 #include "store/DrmParts.h"
 #include "store/SmilImport.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageTime.h"
-#include "core/Network.h"
+#include "core/net/MessageTime.h"
+#include "core/net/Network.h"
 #include "store/MsgProps.h"
 #include "store/session/StoreFixture.h"
 #include "support/CStringText.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "store/results/ResultsFixture.h"
 #include "store/session/ContactsFixture.h"
 #include "tools/common/Utf8.h"

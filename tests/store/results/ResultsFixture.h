@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Charset.h"
-#include "core/Mm1Library.h"
+#include "core/net/Mm1Library.h"
+#include "core/text/Charset.h"
 #include "platform/comref.h"
 #include "platform/testing.h"
 #include "store/MmsMessage.h"

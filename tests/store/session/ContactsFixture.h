@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ContactFinder.h"
-#include "core/Global.h"
+#include "core/address/ContactFinder.h"
+#include "core/framework/Global.h"
 #include "platform/comref.h"
 #include "platform/pim.h"
 

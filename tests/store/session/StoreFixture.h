@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Global.h"
-#include "core/Settings.h"
+#include "core/framework/Global.h"
+#include "core/settings/Settings.h"
 #include "store/StoreSession.h"
 #include "support/TestDevice.h"
 

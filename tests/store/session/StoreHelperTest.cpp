@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "StoreFixture.h"
-#include "core/RegUtils.h"
+#include "core/files/RegUtils.h"
 #include "platform/comref.h"
 
 namespace {

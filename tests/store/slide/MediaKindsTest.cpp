@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "SlideFixture.h"
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "media/MediaEngine.h"
 #include "media/SvgView.h"
 #include "outside/hadrel/QcpFixture.h"

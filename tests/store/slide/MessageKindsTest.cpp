@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/RegUtils.h"
-#include "core/Settings.h"
-#include "core/SlideLayout.h"
+#include "core/files/RegUtils.h"
+#include "core/media/SlideLayout.h"
+#include "core/settings/Settings.h"
 #include "store/MessageKinds.h"
 
 namespace slide_test {

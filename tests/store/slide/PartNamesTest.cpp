@@ -2,7 +2,7 @@
 // folder, the text rewrite, the byte total and a failed copy.
 #include "SlideFixture.h"
 
-#include "core/RegUtils.h"
+#include "core/files/RegUtils.h"
 
 namespace slide_test {
 namespace {

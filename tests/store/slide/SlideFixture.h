@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Global.h"
+#include "core/framework/Global.h"
 #include "store/SlideModel.h"
 #include "store/message/MessageFixture.h"
 

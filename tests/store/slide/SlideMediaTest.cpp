@@ -2,7 +2,7 @@
 // media, inserted slides, text style, the byte total and failed copies.
 #include "SlideFixture.h"
 
-#include "core/RegUtils.h"
+#include "core/files/RegUtils.h"
 
 namespace slide_test {
 namespace {

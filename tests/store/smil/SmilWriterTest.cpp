@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ContentBuilder.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "store/SmilWriter.h"
 #include "support/TestDevice.h"
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "core/Mm1Library.h"
-#include "core/PathUtils.h"
-#include "core/RegUtils.h"
-#include "core/Settings.h"
-#include "core/SettingsTables.h"
+#include "core/files/PathUtils.h"
+#include "core/files/RegUtils.h"
+#include "core/net/Mm1Library.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsTables.h"
 #include "platform/comref.h"
 #include "store/MessageText.h"
 #include "store/MmsMessage.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Global.h"
-#include "core/Mm1Library.h"
-#include "core/Network.h"
-#include "core/PathUtils.h"
-#include "core/Settings.h"
+#include "core/files/PathUtils.h"
+#include "core/framework/Global.h"
+#include "core/net/Mm1Library.h"
+#include "core/net/Network.h"
+#include "core/settings/Settings.h"
 #include "corvane/MmsWrap.h"
 #include "media/Bitmap.h"
 #include "media/CodecBinding.h"

@@ -1,0 +1,40 @@
+// The black list: senders whose MMS notifications the user does not want,
+// kept in the black-list file (the marker byte 0xEE, then per entry a 32-bit
+// count and UTF-16LE text for the address and for the name; an empty name
+// is stored as "\r\n").
+#pragma once
+
+#include "core/text/CString.h"
+#include "core/text/PointerList.h"
+
+struct BLACKLIST_ENTRY {
+    BLACKLIST_ENTRY() = default;
+    CString address;
+    CString name;
+};
+
+class QVR_BlackList {
+public:
+    explicit QVR_BlackList(LPCWSTR path);
+    ~QVR_BlackList();
+    QVR_BlackList(const QVR_BlackList &) = delete;
+    QVR_BlackList &operator=(const QVR_BlackList &) = delete;
+
+    // Appends the file's entries; 1 when the whole file was read. A missing
+    // file is created empty; a damaged one keeps the entries before the
+    // damage.
+    int Load();
+    // 1 when the sender is listed: e-mail addresses and short numbers
+    // exactly, longer numbers by their last TelMatchLength characters.
+    int Contains(const CString &address);
+    void Clear();
+    // Takes the entry unless its address is listed already (then 0, and the
+    // caller keeps it).
+    int AddEntry(BLACKLIST_ENTRY *entry);
+    // Writes the whole list; 1 when every write succeeded. The file is
+    // replaced only then, so a failed save leaves the old list.
+    int Save();
+
+    CPointerList m_entries;
+    CString m_strPath;
+};

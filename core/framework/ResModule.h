@@ -1,0 +1,58 @@
+// The resource module: where UI strings, menus and dialog templates come
+// from (the string module) and where icons and bitmaps come from (the
+// resource library, in a variant per screen size when there is one). Both
+// load as data files on first use. Also the date and time texts of lists and
+// bubbles, the string file name built from two strings, and the help test.
+#pragma once
+
+#include "core/text/CString.h"
+#include "core/text/PointerList.h"
+#include "platform/windows.h"
+
+// One icon library of a UI customisation, kept in CResModule::extraModules
+// (allocated with new; the list frees both).
+struct RES_EXTRA_MODULE {
+    UINT elementId;
+    HMODULE module;
+};
+
+class CResModule {
+public:
+    CResModule();
+    ~CResModule();
+    CResModule(const CResModule &) = delete;
+    CResModule &operator=(const CResModule &) = delete;
+
+    // Null paths count as empty.
+    BOOL SetFiles(LPCWSTR stringFile, LPCWSTR resourceLibrary);
+    // Uses a module of the caller for strings, without owning it.
+    BOOL Attach(HMODULE module, LPCWSTR resourceLibrary);
+    HMODULE GetStringModule();
+    int LoadString(CString *out, UINT id);
+    HMENU LoadMenu(UINT id);
+    HICON LoadIcon(UINT id);
+    void FreeExtraModules();
+    BOOL Unload();
+    int FormatDate(CString *out, int year, int month, int day);
+    int FormatTime(CString *out, int hour, int minute, int second);
+
+    HMODULE stringModule;
+    HMODULE resourceModule;
+    CString stringFile;
+    CString resourceLibrary;
+    CPointerList extraModules;
+    BOOL ownsStringModule;
+};
+
+// Into a buffer of at least 20 characters; the text's length, 0 for a null
+// buffer. When the locale formats fail, "M/D/YY" and "H:MM AM|PM".
+int Time_FormatDate(LPWSTR buffer, int year, int month, int day);
+int Time_FormatTime(LPWSTR buffer, int hour, int minute, int second);
+
+// The library for this screen size ("Holmet_240x320.dll" for "Holmet.dll"),
+// else the path as given, loaded as a data file.
+HMODULE Res_LoadResolutionLibrary(LPCWSTR path);
+// The format string applied to the argument string, both from module.
+BOOL Res_FormatFromStrings(HMODULE module, UINT formatId, UINT argumentId, CString *out);
+// Whether the file of a "file:NAME#topic" reference lies in \Windows\.
+BOOL Help_FileExists(const CString &helpReference);

@@ -1,0 +1,78 @@
+#include "core/net/Network.h"
+
+#include <atomic>
+
+#include "core/framework/Global.h"
+#include "core/net/EventHub.h"
+#include "core/settings/Settings.h"
+
+namespace {
+
+bool ServesTwoNetworks()
+{
+    return Config_GetDword(SETTING_DWORD_MULTI_NETWORK_FLAG) == 1;
+}
+
+const CEventHub *EventHub()
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    return global ? global->m_pEventHub : nullptr;
+}
+
+bool PhoneRoams()
+{
+    if (Config_GetDword(SETTING_DWORD_IS_TEST_ROAM))
+        return Config_GetDword(SETTING_DWORD_IS_ROAMING) != 0;
+    const CEventHub *hub = EventHub();
+    return hub && hub->IsRoaming();
+}
+
+std::atomic<PFN_STAMPED_ON_GSM> g_stampReader{nullptr};
+
+}  // namespace
+
+int Net_GetCurrentNetwork()
+{
+    // A single-network phone is always on GSM, whatever the radio last scanned.
+    if (!ServesTwoNetworks())
+        return NET_GSM;
+    return Config_GetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE) == 1 ? NET_CDMA : NET_GSM;
+}
+
+BOOL Net_UsesCdmaRules(CMsgProps *props)
+{
+    if (!ServesTwoNetworks())
+        return TRUE;
+    // A message keeps the network it was stamped on, whatever the phone is
+    // on now.
+    const PFN_STAMPED_ON_GSM stampedOnGsm = g_stampReader.load();
+    if (props && stampedOnGsm)
+        return !stampedOnGsm(props);
+    return Net_GetCurrentNetwork() != NET_GSM;
+}
+
+void Net_SetStampReader(PFN_STAMPED_ON_GSM reader)
+{
+    g_stampReader.store(reader);
+}
+
+BOOL Net_IsRoaming(BOOL anyNetwork)
+{
+    if (!PhoneRoams())
+        return FALSE;
+    return anyNetwork || Config_GetDword(SETTING_DWORD_DOWNLOAD_HOME_NETWORK_ONLY) != 0;
+}
+
+BOOL Net_Is1xRttCoverage()
+{
+    const CEventHub *hub = EventHub();
+    if (!hub || NetState_IsCamped3G())
+        return FALSE;
+    return hub->IsCallActive();
+}
+
+BOOL Net_IsPhoneRadioOff()
+{
+    const CEventHub *hub = EventHub();
+    return hub && !hub->IsRadioOn();
+}

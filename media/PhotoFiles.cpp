@@ -5,7 +5,7 @@
 #include "core/DrmChecks.h"
 #include "core/PathUtils.h"
 #include "media/CodecBinding.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 
 namespace {
 

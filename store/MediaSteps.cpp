@@ -14,7 +14,7 @@
 #include "core/SettingIds.h"
 #include "core/Settings.h"
 #include "media/GifAnim.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 #include "media/MediaEngine.h"
 #include "media/PhotoFiles.h"
 #include "media/SvgFiles.h"

@@ -1,3 +1,5 @@
+#include "store/MessageNetwork.h"
+
 #include "core/Network.h"
 #include "core/SettingIds.h"
 #include "core/Settings.h"

@@ -1,3 +1,5 @@
+#include "store/SendDefaults.h"
+
 #include "core/RegUtils.h"
 #include "core/SettingIds.h"
 #include "core/Settings.h"

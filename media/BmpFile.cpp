@@ -1,4 +1,7 @@
-#include "media/ImageDriver.h"
+#include "media/BmpFile.h"
+
+#include "media/ImageResize.h"
+#include "media/ImageRoads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "media/Exif.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "media/ImageFile.h"
 
 namespace {
 

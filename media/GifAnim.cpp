@@ -9,7 +9,8 @@
 
 #include "core/files/FileUtils.h"
 #include "media/CodecBinding.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
+#include "media/ImageRoads.h"
 #include "media/Scaler.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "media/GifStill.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>

@@ -1,9 +1,16 @@
+#include "media/ImageDispatch.h"
+
 #include "core/framework/Global.h"
 #include "core/media/DrmChecks.h"
+#include "media/BmpFile.h"
 #include "media/GifAnim.h"
-#include "media/ImageDriver.h"
+#include "media/GifStill.h"
+#include "media/ImageRoads.h"
+#include "media/JpegFile.h"
 #include "media/MediaEngine.h"
+#include "media/PngFile.h"
 #include "media/SvgFiles.h"
+#include "media/WbmpFile.h"
 #include "platform/windows.h"
 
 namespace {

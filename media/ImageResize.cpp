@@ -1,6 +1,9 @@
+#include "media/ImageResize.h"
+
 #include <cstring>
 
-#include "media/ImageDriver.h"
+#include "media/ImageDispatch.h"
+#include "media/ImageRoads.h"
 
 namespace {
 

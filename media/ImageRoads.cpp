@@ -1,3 +1,5 @@
+#include "media/ImageRoads.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -5,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "media/ImageDriver.h"
+#include "media/ImageDispatch.h"
 #include "media/Scaler.h"
 
 namespace {

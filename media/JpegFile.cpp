@@ -1,8 +1,13 @@
+#include "media/JpegFile.h"
+
 #include <cstdlib>
 
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
-#include "media/ImageDriver.h"
+#include "media/Exif.h"
+#include "media/ImageDispatch.h"
+#include "media/ImageRoads.h"
+#include "media/JpegSegments.h"
 
 namespace {
 

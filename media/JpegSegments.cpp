@@ -1,7 +1,7 @@
+#include "media/JpegSegments.h"
+
 #include <climits>
 #include <cstdlib>
-
-#include "media/ImageFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/files/PathUtils.h"
 #include "core/media/DrmChecks.h"
 #include "media/CodecBinding.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 
 namespace {
 

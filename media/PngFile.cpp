@@ -1,7 +1,11 @@
+#include "media/PngFile.h"
+
 #include <climits>
 #include <vector>
 
-#include "media/ImageDriver.h"
+#include "media/ImageDispatch.h"
+#include "media/ImageResize.h"
+#include "media/ImageRoads.h"
 #include "media/Scaler.h"
 
 namespace {

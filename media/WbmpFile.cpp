@@ -1,4 +1,6 @@
-#include "media/ImageDriver.h"
+#include "media/WbmpFile.h"
+
+#include "media/ImageRoads.h"
 
 namespace {
 

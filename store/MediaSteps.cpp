@@ -14,7 +14,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/Charset.h"
 #include "media/GifAnim.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 #include "media/MediaEngine.h"
 #include "media/PhotoFiles.h"
 #include "media/SvgFiles.h"

@@ -1,3 +1,5 @@
+#include "store/MessageNetwork.h"
+
 #include "core/net/Network.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"

@@ -5,12 +5,10 @@
 #pragma once
 
 #include "core/text/CString.h"
-#include "platform/crt.h"
 #include "platform/mapi.h"
 #include "store/MsgProps.h"
 
 class CMsgContent;
-class CStoreHelper;
 struct MM1_RETRIEVE_RESULT;
 struct MM1_NOTIFICATION_INFO;
 struct MM1_DELIVERY_REPORT_INFO;
@@ -87,15 +85,3 @@ DWORD Msg_GetLocalSeconds(CMsgProps *props = nullptr);
 // "Now" for stamping a message: the CDMA network time when it is known, else
 // the local time in seconds.
 DWORD Msg_GetStampTime(CMsgProps *props = nullptr);
-
-// Reads the send-option settings into the message's properties; flags bit 0
-// the delivery report, bit 1 the read report, -1 every option. The message's
-// own values are the fallbacks when the registry has none. 0 for a null
-// message, else 1.
-int Msg_ApplySendOptionDefaults(CMMSMessage *message, int flags);
-// On a phone serving two networks, marks the message with the network it
-// belongs to now (low half of its flags).
-void Msg_StampNetwork(CMMSMessage *message);
-// Writes a line with key and size for each MMS message of the folder and
-// adds their number to *count.
-BOOL Log_WriteFolderMmsStats(CRT_FILE *file, CStoreHelper *helper, ULONG tag, int *count);

@@ -16,6 +16,7 @@
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
 #include "store/OperatorProfile.h"
+#include "store/SendDefaults.h"
 #include "store/SlideModel.h"
 #include "store/StoreSession.h"
 

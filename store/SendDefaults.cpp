@@ -1,3 +1,5 @@
+#include "store/SendDefaults.h"
+
 #include "core/files/RegUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"

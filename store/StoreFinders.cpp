@@ -1,5 +1,7 @@
 // Walking a folder's messages: finding one by key, state or identifier, and
 // the per-message lines of the log export.
+#include "store/StoreFinders.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>

@@ -13,16 +13,6 @@ class CMMSMessage;
 // was given it.
 typedef BOOL (*MSG_PREDICATE)(CMMSMessage *candidate, void *userData);
 
-// Predicates of CStoreHelper::FindMessage. A null candidate never matches,
-// nor does null user data, except for the state, where it stands for state
-// 0. Key and state take the user data as a number; the three identifiers
-// take it as a CString* and compare exactly.
-BOOL Msg_KeyEquals(CMMSMessage *candidate, void *key);
-BOOL Msg_StateEquals(CMMSMessage *candidate, void *state);
-BOOL Msg_MessageIdEquals(CMMSMessage *candidate, void *messageId);
-BOOL Msg_ContentLocationEquals(CMMSMessage *candidate, void *location);
-BOOL Msg_TransactionIdEquals(CMMSMessage *candidate, void *transactionId);
-
 // A session and the "SMS" store opened through it; both null when cleared.
 // Owned by whoever logged on.
 struct STORE_SESSION {

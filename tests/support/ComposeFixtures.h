@@ -11,7 +11,7 @@
 
 #include "core/net/Network.h"
 #include "media/Bitmap.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 #include "store/Mm1Config.h"
 #include "store/StoreSession.h"
 #include "support/TestDevice.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "FuzzDevice.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 
 // The picture region of a slide on the 240 x 320 screen.
 constexpr SIZE kSlideBox = {240, 180};

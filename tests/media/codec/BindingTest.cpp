@@ -3,6 +3,7 @@
 #include "PictureFixtures.h"
 #include "core/settings/Settings.h"
 #include "media/GifAnim.h"
+#include "media/ImageDispatch.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
 

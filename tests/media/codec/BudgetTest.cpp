@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "PictureFixtures.h"
+#include "media/ImageDispatch.h"
+#include "media/ImageRoads.h"
 #include "support/AllocationPeak.h"
 #include "support/DecodeBombs.h"
 

@@ -1,4 +1,5 @@
 #include "PictureFixtures.h"
+#include "media/ImageDispatch.h"
 
 namespace {
 

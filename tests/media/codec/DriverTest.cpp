@@ -2,8 +2,12 @@
 #include <functional>
 
 #include "PictureFixtures.h"
-#include "media/ImageDriver.h"
+#include "media/BmpFile.h"
+#include "media/ImageDispatch.h"
+#include "media/ImageRoads.h"
+#include "media/PngFile.h"
 #include "media/Scaler.h"
+#include "media/WbmpFile.h"
 #include "platform/testing.h"
 
 namespace {

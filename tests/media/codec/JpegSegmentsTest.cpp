@@ -3,6 +3,9 @@
 
 #include "PictureFixtures.h"
 #include "core/settings/Settings.h"
+#include "media/Exif.h"
+#include "media/JpegFile.h"
+#include "media/JpegSegments.h"
 
 namespace {
 

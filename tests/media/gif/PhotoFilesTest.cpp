@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/framework/Global.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 #include "media/PhotoFiles.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"

@@ -5,7 +5,7 @@
 
 #include "SvgTestSupport.h"
 #include "glimra/Glimra.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 #include "media/SvgFiles.h"
 #include "media/SvgView.h"
 

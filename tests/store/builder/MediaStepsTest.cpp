@@ -2,6 +2,7 @@
 // pictures shrunk and halved to fit, and the slide duration rule.
 #include "BuilderFixture.h"
 #include "core/files/FileUtils.h"
+#include "media/ImageDispatch.h"
 #include "platform/testing.h"
 #include "store/MediaSteps.h"
 

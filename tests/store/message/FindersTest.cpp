@@ -5,6 +5,7 @@
 
 #include "MessageFixture.h"
 #include "platform/crt.h"
+#include "store/StoreFinders.h"
 
 namespace message_test {
 namespace {

@@ -2,6 +2,8 @@
 // the fallback, without touching the built-in defaults), and the network
 // stamp of a message.
 #include "MessageFixture.h"
+#include "store/MessageNetwork.h"
+#include "store/SendDefaults.h"
 
 namespace message_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "corvane/MmsWrap.h"
 #include "media/Bitmap.h"
 #include "media/CodecBinding.h"
-#include "media/ImageFile.h"
+#include "media/ImageDispatch.h"
 #include "platform/windows.h"
 #include "store/Mm1Config.h"
 #include "store/StoreSession.h"

@@ -1,6 +1,6 @@
-#include "mapi/objects.h"
+#include "mapi/Objects.h"
 
-#include "mapi/notify.h"
+#include "mapi/Notify.h"
 
 #include <algorithm>
 #include <cstring>

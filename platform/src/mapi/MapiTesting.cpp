@@ -2,8 +2,8 @@
 #include <mutex>
 
 #include "internal/Utf.h"
-#include "mapi/notify.h"
-#include "mapi/objects.h"
+#include "mapi/Notify.h"
+#include "mapi/Objects.h"
 #include "platform/testing.h"
 
 using namespace plat::mapi;

@@ -5,7 +5,7 @@
 
 #include "internal/Clock.h"
 #include "internal/Utf.h"
-#include "mapi/objects.h"
+#include "mapi/Objects.h"
 #include "platform/kernel.h"
 #include "platform/systime.h"
 #include "platform/testing.h"

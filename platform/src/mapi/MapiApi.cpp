@@ -1,7 +1,7 @@
 #include <atomic>
 
-#include "mapi/notify.h"
-#include "mapi/objects.h"
+#include "mapi/Notify.h"
+#include "mapi/Objects.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mapi/db.h"
+#include "mapi/Db.h"
 
 #include <chrono>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "internal/Clock.h"
 #include "internal/Device.h"
 #include "internal/Utf.h"
-#include "mapi/notify.h"
+#include "mapi/Notify.h"
 
 namespace plat::mapi {
 

@@ -1,6 +1,6 @@
 #include <mutex>
 
-#include "mapi/objects.h"
+#include "mapi/Objects.h"
 
 namespace plat::mapi {
 

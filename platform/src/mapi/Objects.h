@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "internal/ComServer.h"
-#include "mapi/db.h"
+#include "mapi/Db.h"
 
 namespace plat::mapi {
 

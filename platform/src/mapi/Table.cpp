@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "mapi/objects.h"
+#include "mapi/Objects.h"
 
 namespace plat::mapi {
 

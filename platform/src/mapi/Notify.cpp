@@ -1,4 +1,4 @@
-#include "mapi/notify.h"
+#include "mapi/Notify.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "mapi/db.h"
+#include "mapi/Db.h"
 
 namespace plat::mapi::notify {
 

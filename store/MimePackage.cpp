@@ -12,6 +12,7 @@
 #include "core/net/Mm1Library.h"
 #include "core/settings/Settings.h"
 #include "core/text/Charset.h"
+#include "core/text/StringFunctions.h"
 #include "platform/shell.h"
 #include "store/DrmParts.h"
 #include "store/SmilImport.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "core/text/StringFunctions.h"
 #include "store/SmilMeasure.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "core/files/FileUtils.h"
 #include "core/text/Charset.h"
+#include "core/text/StringFunctions.h"
 #include "platform/holders.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/net/OwnNumber.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "core/text/StringFunctions.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/address/Address.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "core/text/StringFunctions.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "core/files/RegUtils.h"
 
+#include <cstring>
+
 LONG ScopedRegKey::Create(HKEY root, LPCWSTR path)
 {
     return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, m_key.Out(),
@@ -19,6 +21,31 @@ DWORD ScopedRegKey::QueryDword(LPCWSTR valueName, DWORD defaultValue) const
         ERROR_SUCCESS)
         return defaultValue;
     return value;
+}
+
+CString *ScopedRegKey::QueryText(LPCWSTR valueName, CString *out, int maxChars) const
+{
+    out->Empty();
+    if (maxChars <= 0)
+        return out;
+    LPWSTR buffer = out->GetBuffer(maxChars);
+    if (!buffer)
+        return out;
+    std::memset(buffer, 0, size_t(maxChars) * sizeof(WCHAR));
+    // Another process may have stored the text without its terminator: only
+    // what lies in the zeroed buffer counts, and a text that fills the buffer
+    // whole has no room for its terminator, so it does not fit.
+    DWORD size = DWORD(maxChars) * sizeof(WCHAR);
+    int length = 0;
+    if (RegQueryValueExW(m_key.Get(), valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) ==
+        ERROR_SUCCESS) {
+        while (length < maxChars && buffer[length])
+            ++length;
+        if (length == maxChars)
+            length = 0;
+    }
+    out->ReleaseBuffer(length);
+    return out;
 }
 
 bool ScopedRegKey::HasSubkey(LPCWSTR name, int (*compare)(LPCWSTR, LPCWSTR)) const
@@ -116,4 +143,28 @@ BOOL Reg_FindSubkey(LPCWSTR keyPath, LPCWSTR name, HKEY root)
     if (key.Open(root, keyPath) != ERROR_SUCCESS)
         return FALSE;
     return key.HasSubkey(name, lstrcmpiW);
+}
+
+CString *Reg_ReadString(LPCWSTR keyPath, LPCWSTR valueName, CString *out, int maxChars, HKEY root)
+{
+    if (!out)
+        return out;
+    out->Empty();
+    ScopedRegKey key;
+    if (!keyPath || maxChars <= 0 || key.Create(root, keyPath) != ERROR_SUCCESS)
+        return out;
+    return key.QueryText(valueName, out, maxChars);
+}
+
+BOOL Reg_SubKeyExists(const CString &path, HKEY root)
+{
+    int cut = path.ReverseFind(u'\\');
+    if (cut < 0)
+        return FALSE;
+    CString parent = path.Left(cut);
+    CString name = path.Mid(cut + 1);
+    ScopedRegKey key;
+    if (key.Open(root, parent) != ERROR_SUCCESS)
+        return FALSE;
+    return key.HasSubkey(name, wcscmp);
 }

@@ -3,6 +3,7 @@
 // default, so a damaged or missing key behaves like a fresh installation.
 #pragma once
 
+#include "core/text/CString.h"
 #include "platform/holders.h"
 #include "platform/windows.h"
 
@@ -20,6 +21,10 @@ public:
     // stored type is not checked; a value of fewer than 4 bytes leaves the
     // high bytes 0 and a longer one reads as the default.
     DWORD QueryDword(LPCWSTR valueName, DWORD defaultValue) const;
+    // The value read as text into out, or out emptied when it cannot be. The
+    // registry type is not looked at; a text that does not fit in maxChars
+    // characters with its terminator reads as empty.
+    CString *QueryText(LPCWSTR valueName, CString *out, int maxChars) const;
     // Whether a direct subkey's name matches name by compare (0 when equal).
     // A subkey name too long for MAX_PATH cannot be the one sought.
     bool HasSubkey(LPCWSTR name, int (*compare)(LPCWSTR, LPCWSTR)) const;
@@ -39,3 +44,9 @@ BOOL Reg_ReadValue(LPCWSTR keyPath, LPCWSTR valueName, LPBYTE buffer, LPDWORD si
 BOOL Reg_DeleteValue(LPCWSTR keyPath, LPCWSTR valueName, BOOL flush, HKEY root);
 // 1 when the existing key has a direct subkey called name, in any letter case.
 BOOL Reg_FindSubkey(LPCWSTR keyPath, LPCWSTR name, HKEY root);
+// The registry type is not looked at; a value that does not fit in maxChars
+// characters with its terminator reads as empty, as does a missing one.
+CString *Reg_ReadString(LPCWSTR keyPath, LPCWSTR valueName, CString *out, int maxChars, HKEY root);
+// Whether the last component of path is a subkey (same letter case) of the
+// key the rest names. Creates nothing.
+BOOL Reg_SubKeyExists(const CString &path, HKEY root);

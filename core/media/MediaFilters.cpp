@@ -5,6 +5,7 @@
 #include "core/files/PathUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "core/text/StringFunctions.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "core/media/MediaFilters.h"
 #include "core/net/Mm1Library.h"
 #include "core/settings/Settings.h"
+#include "core/text/StringFunctions.h"
 
 // The first matching row wins, so the order of the rows is part of the data.
 MEDIA_EXT_ROW MEDIA_EXT_TABLE[MEDIA_EXT_ROWS] = {

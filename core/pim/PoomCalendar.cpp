@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/pim/Poom.h"
+#include "core/text/StringFunctions.h"
 #include "platform/comref.h"
 
 namespace {

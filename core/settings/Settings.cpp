@@ -1,7 +1,5 @@
 #include "core/settings/Settings.h"
 
-#include <cstring>
-
 #include "core/files/FileUtils.h"
 #include "core/files/PathUtils.h"
 #include "core/files/RegUtils.h"
@@ -40,22 +38,6 @@ DWORD ReadDword(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, DWORD defaultValu
     return key.QueryDword(valueName, defaultValue);
 }
 
-// Length of the text the query left in a zeroed buffer of maxChars
-// characters. Another process may have stored the text without its
-// terminator: only what lies in the buffer counts, and a text that fills the
-// buffer whole has no room for its terminator, so it does not fit.
-int QueryText(HKEY key, LPCWSTR valueName, LPWSTR buffer, int maxChars)
-{
-    DWORD size = DWORD(maxChars) * sizeof(WCHAR);
-    if (RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
-        ERROR_SUCCESS)
-        return 0;
-    int length = 0;
-    while (length < maxChars && buffer[length])
-        ++length;
-    return length < maxChars ? length : 0;
-}
-
 CString *ReadString(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, CString *out, int maxChars, Access access)
 {
     if (!out)
@@ -63,14 +45,10 @@ CString *ReadString(HKEY root, LPCWSTR keyPath, LPCWSTR valueName, CString *out,
     out->Empty();
     if (!keyPath || maxChars <= 0)
         return out;
-    LPWSTR buffer = out->GetBuffer(maxChars);
-    if (!buffer)
-        return out;
-    std::memset(buffer, 0, size_t(maxChars) * sizeof(WCHAR));
     ScopedRegKey key;
-    bool opened = OpenKey(&key, root, keyPath, access);
-    out->ReleaseBuffer(opened ? QueryText(key.Get(), valueName, buffer, maxChars) : 0);
-    return out;
+    if (!OpenKey(&key, root, keyPath, access))
+        return out;
+    return key.QueryText(valueName, out, maxChars);
 }
 
 // The key of the voice-mail message type: the class name of string setting
@@ -235,22 +213,4 @@ CString *Config_GetFdnTestNumber(int n, CString *out)
     // The test numbers sit beside the switch of the fixed-dialling check.
     return Reg_ReadString(Setting_FindDword(SETTING_DWORD_FDN_EMULATOR)->keyPath, name, out, CONFIG_STRING_CHARS,
                           HKEY_LOCAL_MACHINE);
-}
-
-CString *Reg_ReadString(LPCWSTR keyPath, LPCWSTR valueName, CString *out, int maxChars, HKEY root)
-{
-    return ReadString(root, keyPath, valueName, out, maxChars, Access::Create);
-}
-
-BOOL Reg_SubKeyExists(const CString &path, HKEY root)
-{
-    int cut = path.ReverseFind(u'\\');
-    if (cut < 0)
-        return FALSE;
-    CString parent = path.Left(cut);
-    CString name = path.Mid(cut + 1);
-    ScopedRegKey key;
-    if (key.Open(root, parent) != ERROR_SUCCESS)
-        return FALSE;
-    return key.HasSubkey(name, wcscmp);
 }

@@ -36,9 +36,3 @@ enum {
 };
 int Config_StringCapacity(int id);
 
-// The registry type is not looked at; a value that does not fit in maxChars
-// characters with its terminator reads as empty, as does a missing one.
-CString *Reg_ReadString(LPCWSTR keyPath, LPCWSTR valueName, CString *out, int maxChars, HKEY root);
-// Whether the last component of path is a subkey (same letter case) of the
-// key the rest names. Creates nothing.
-BOOL Reg_SubKeyExists(const CString &path, HKEY root);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/text/CString.h"
+#include "core/text/StringFunctions.h"
 
 namespace {
 

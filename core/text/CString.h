@@ -116,16 +116,3 @@ protected:
     LPWSTR m_pchData;
 };
 static_assert(sizeof(CString) == sizeof(void *));
-
-// First occurrence of sub in text (text itself when sub is empty), or null.
-LPCWSTR Str_Find(LPCWSTR text, LPCWSTR sub);
-BOOL Str_IsDigit(WCHAR ch);
-BOOL Str_IsSpace(WCHAR ch);
-// Equality of two ASCII texts (content types, charset and region names)
-// ignoring the case of A-Z only.
-BOOL Str_AsciiEqualNoCase(std::string_view a, std::string_view b);
-// Converts into out (room for n characters with the terminator); returns the
-// count converted including the terminator, 0 for a bad argument.
-int Str_AnsiToWide(LPWSTR out, LPCSTR in, int n);
-// Null and wrapping ranges are the only inaccessible ones this platform can tell.
-BOOL Mem_IsAccessible(const void *p, size_t bytes, BOOL write);

@@ -4,6 +4,7 @@
 
 #include "core/address/AddressCheck.h"
 #include "core/framework/Global.h"
+#include "core/text/StringFunctions.h"
 
 namespace {
 

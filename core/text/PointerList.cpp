@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/text/CString.h"
+#include "core/text/StringFunctions.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "core/text/StringFunctions.h"
+
 #include <cstring>
 
 #include "core/text/CString.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SettingsTestUtil.h"
+#include "core/files/RegUtils.h"
 #include "core/settings/Settings.h"
 #include "support/TestDevice.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/text/CString.h"
+#include "core/text/StringFunctions.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ProfileTestUtil.h"
+#include "SettingsTestUtil.h"
 #include "core/settings/ClientList.h"
 #include "support/TestDevice.h"
 

@@ -5,10 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "core/files/RegUtils.h"
 #include "core/text/CString.h"
 #include "support/CStringText.h"
+
+inline const WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
+
+// A REG_SZ as stored, or nothing when the value is missing.
+inline std::optional<std::u16string> ReadRegString(LPCWSTR key, LPCWSTR value)
+{
+    WCHAR buffer[2048] = {};
+    DWORD size = sizeof(buffer) - sizeof(WCHAR);
+    if (!Reg_ReadValue(key, value, reinterpret_cast<LPBYTE>(buffer), &size, HKEY_LOCAL_MACHINE))
+        return std::nullopt;
+    return std::u16string(buffer);
+}
 
 inline void SetRaw(HKEY root, LPCWSTR path, LPCWSTR name, DWORD type, const void *data, DWORD size)
 {

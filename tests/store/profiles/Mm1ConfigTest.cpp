@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/settings/ProfileTestUtil.h"
+#include "store/profiles/ProfileTestUtil.h"
 #include "support/TestDevice.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/net/Network.h"
 #include "core/settings/CarrierList.h"
-#include "core/settings/ProfileTestUtil.h"
+#include "store/profiles/ProfileTestUtil.h"
 #include "store/OperatorProfile.h"
 #include "support/TestDevice.h"
 

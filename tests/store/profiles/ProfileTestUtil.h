@@ -1,4 +1,4 @@
-// Registry and protocol-library helpers shared by the profile and client tests.
+// Registry and protocol-library helpers of the profile tests.
 #pragma once
 
 #include <optional>
@@ -6,21 +6,11 @@
 
 #include "core/files/RegUtils.h"
 #include "core/net/Mm1Library.h"
+#include "core/settings/SettingsTestUtil.h"
 #include "store/Mm1Config.h"
 
 inline const WCHAR kMm1Key[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
-inline const WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 inline const WCHAR kCarrierListKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1\\CarrierList";
-
-// A REG_SZ as stored, or nothing when the value is missing.
-inline std::optional<std::u16string> ReadRegString(LPCWSTR key, LPCWSTR value)
-{
-    WCHAR buffer[2048] = {};
-    DWORD size = sizeof(buffer) - sizeof(WCHAR);
-    if (!Reg_ReadValue(key, value, reinterpret_cast<LPBYTE>(buffer), &size, HKEY_LOCAL_MACHINE))
-        return std::nullopt;
-    return std::u16string(buffer);
-}
 
 // Selects the network the core sees as current.
 inline void SetCurrentNetwork(DWORD multiNetwork, DWORD lastScanned)

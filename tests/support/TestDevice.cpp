@@ -47,6 +47,11 @@ void TestDevice::WriteFile(const std::string &devicePath, const std::string &byt
     std::ofstream(host, std::ios::binary) << bytes;
 }
 
+void WriteHostFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 std::string TestDevice::ReadFile(const std::string &devicePath) const
 {
     std::ifstream in(Host(devicePath), std::ios::binary);

@@ -23,6 +23,9 @@ private:
     std::string m_root;
 };
 
+// Writes bytes to a file at a host path, outside any device.
+void WriteHostFile(const std::string &path, const std::string &bytes);
+
 // Every test of a fixture derived from this one runs on a fresh device.
 class DeviceTest : public ::testing::Test {
 protected:
@@ -36,3 +39,10 @@ std::string HostOutput(const std::string &command);
 // its exit status and collects stdout and stderr.
 int RunTool(const std::string &device, const std::string &commandLine, std::string *out = nullptr,
             std::string *err = nullptr);
+
+// What one run of a bin/ program gave: its exit status and what it printed.
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};

@@ -17,12 +17,6 @@
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 SYSTEMTIME TimeOf(DATE date)
 {
     SYSTEMTIME time{};

@@ -5,12 +5,6 @@
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class RegCommand : public DeviceTest {
 protected:
     ToolRun Tessaly(const std::string &args)

@@ -7,12 +7,6 @@
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class RegImportCommand : public DeviceTest {
 protected:
     ToolRun Tessaly(const std::string &args)

@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int kRemoveCountryCode = 103;
-constexpr int kTelMatchLength = 130;
-constexpr int kMaxEmailChars = 143;
-
 TEST(AddressList, NormalizeFoldsAndTrimsSeparators)
 {
     struct Case {
@@ -138,8 +134,8 @@ class MatchKey : public DeviceTest {
 protected:
     void Configure(DWORD removeCountryCode, DWORD matchLength)
     {
-        ASSERT_TRUE(Config_SetDword(kRemoveCountryCode, removeCountryCode, FALSE));
-        ASSERT_TRUE(Config_SetDword(kTelMatchLength, matchLength, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE, removeCountryCode, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_TEL_MATCH_LENGTH, matchLength, FALSE));
     }
 
     static std::u16string Key(const char16_t *address)
@@ -166,7 +162,7 @@ TEST_F(MatchKey, OnlyValidEmailAddressesStayWhole)
 {
     Configure(1, 9);
     EXPECT_EQ(Key(u"someone@example.com;"), u"someone@example.com");
-    ASSERT_TRUE(Config_SetDword(kMaxEmailChars, 10, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MAX_EMAIL_CHARS, 10, FALSE));
     EXPECT_EQ(Key(u"someone@example.com"), u"ample.com");
 }
 

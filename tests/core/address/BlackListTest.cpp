@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int kMaxEmailChars = 143;
-constexpr int kTelMatchLength = 130;
-
 std::string U32(uint32_t n)
 {
     return std::string(reinterpret_cast<const char *>(&n), 4);
@@ -93,7 +90,7 @@ TEST_F(BlackList, LongNumbersMatchByTheirEndShortOnesAndEmailExactly)
               Entry(u"Spam@Example.com", u""));
     QVR_BlackList list(kPath);
     ASSERT_EQ(list.Load(), 1);
-    ASSERT_EQ(Config_GetDword(kTelMatchLength), 9u);
+    ASSERT_EQ(Config_GetDword(SETTING_DWORD_TEL_MATCH_LENGTH), 9u);
     struct Case {
         const char16_t *sender;
         int listed;
@@ -187,7 +184,7 @@ TEST(EmailRules, ValidationAndRecognition)
         EXPECT_EQ(Addr_IsEmail(text), c.email) << shown;
     }
     // A raised maximum lets the 49 characters through; explicit bounds win.
-    ASSERT_TRUE(Config_SetDword(kMaxEmailChars, 60, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MAX_EMAIL_CHARS, 60, TRUE));
     EXPECT_TRUE(Addr_IsValidEmail(CString(long49.c_str()), TRUE, -1, -1));
     EXPECT_FALSE(Addr_IsValidEmail(CString(long49.c_str()), TRUE, 5, 40));
 }

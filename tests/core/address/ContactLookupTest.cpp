@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int kAlphaTagDisplayText = 18;
-constexpr int kAlphaTag = 19;
-constexpr int kRemoveCountryCode = 103;
-
 // The fields a seeded contact may have; null fields are left unset.
 struct ContactFields {
     const char16_t *fileAs = nullptr;
@@ -99,8 +95,8 @@ protected:
 
     static void ConfigureAlphaTag(const char16_t *tag, const char16_t *displayText)
     {
-        ASSERT_TRUE(Config_SetString(kAlphaTag, tag, FALSE));
-        ASSERT_TRUE(Config_SetString(kAlphaTagDisplayText, displayText, FALSE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_ALPHA_TAG, tag, FALSE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_ALPHA_TAG_DISPLAY_TEXT, displayText, FALSE));
     }
 
     ComRef<IPOutlookApp2> m_app;
@@ -308,7 +304,7 @@ TEST_F(ContactStore, DisplayStringOfOneAddress)
         {FALSE, u"bob@mail.example", u"Stone, Bob"},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(Config_SetDword(kRemoveCountryCode, c.removeCountryCode, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE, c.removeCountryCode, FALSE));
         CString out = u"old";
         Addr_GetDisplayString(c.address, &out);
         EXPECT_EQ(S(out), c.shown) << Narrow(c.address);

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kTelMatchLength = 130;
-constexpr int kSupportFdn = 165;
-constexpr int kFdnEmulator = 166;
-constexpr int kFdnTestCount = 169;
 constexpr LPCWSTR kFdnTestKey = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\FdnTest";
 
 std::u16string Decimal(size_t n)
@@ -56,16 +52,16 @@ TEST_F(FixedDialling, EveryoneIsAllowedWhileFixedDiallingIsNotInForce)
 {
     const CString refused = u"5559999999";
     // Fixed dialling in force: the SIM's list refuses the number.
-    Set(kSupportFdn, 1);
+    Set(SETTING_DWORD_SUPPORT_FDN, 1);
     InsertSim(TRUE, {u"5551234567"});
     ASSERT_FALSE(Addr_CheckFdnRecipients(refused, u"", u""));
 
     // The device does not support fixed dialling.
-    Set(kSupportFdn, 0);
+    Set(SETTING_DWORD_SUPPORT_FDN, 0);
     EXPECT_TRUE(Addr_CheckFdnRecipients(refused, u"", u""));
 
     // The SIM has fixed dialling switched off.
-    Set(kSupportFdn, 1);
+    Set(SETTING_DWORD_SUPPORT_FDN, 1);
     InsertSim(FALSE, {u"5551234567"});
     EXPECT_TRUE(Addr_CheckFdnRecipients(refused, u"", u""));
 
@@ -76,7 +72,7 @@ TEST_F(FixedDialling, EveryoneIsAllowedWhileFixedDiallingIsNotInForce)
 
 TEST_F(FixedDialling, SimListAllowsItsNumbersAndRefusesOthers)
 {
-    Set(kSupportFdn, 1);
+    Set(SETTING_DWORD_SUPPORT_FDN, 1);
     // An empty slot between stored numbers does not end the search.
     InsertSim(TRUE, {u"555-123-4567", nullptr, u"112", u"555-000-1111|Desk"});
     struct Case {
@@ -104,7 +100,7 @@ TEST_F(FixedDialling, SimListAllowsItsNumbersAndRefusesOthers)
 
 TEST_F(FixedDialling, EmptyPhonebookAllowsOnlyEmailAddresses)
 {
-    Set(kSupportFdn, 1);
+    Set(SETTING_DWORD_SUPPORT_FDN, 1);
     for (const std::vector<const char16_t *> &slots :
          {std::vector<const char16_t *>{}, std::vector<const char16_t *>{nullptr, nullptr}}) {
         InsertSim(TRUE, slots);
@@ -115,8 +111,8 @@ TEST_F(FixedDialling, EmptyPhonebookAllowsOnlyEmailAddresses)
 
 TEST_F(FixedDialling, EmulatorMatchesTestNumbersWrittenWithDashes)
 {
-    Set(kSupportFdn, 1);
-    Set(kFdnEmulator, 1);
+    Set(SETTING_DWORD_SUPPORT_FDN, 1);
+    Set(SETTING_DWORD_FDN_EMULATOR, 1);
     // No SIM: the emulator needs none.
     SetTestNumber(1, u"5-5-5-1-2-3-4-5-6-7");
     SetTestNumber(3, u"112");
@@ -126,17 +122,17 @@ TEST_F(FixedDialling, EmulatorMatchesTestNumbersWrittenWithDashes)
     EXPECT_TRUE(Addr_IsAllowedByFdn(u"5551234567", nullptr));
 
     // Only the first Count test numbers are read.
-    Set(kFdnTestCount, 2);
+    Set(SETTING_DWORD_FDN_TEST_COUNT, 2);
     EXPECT_FALSE(Addr_IsAllowedByFdn(u"112", nullptr));
     EXPECT_TRUE(Addr_IsAllowedByFdn(u"5551234567", nullptr));
     // A negative count allows everything.
-    Set(kFdnTestCount, DWORD(-1));
+    Set(SETTING_DWORD_FDN_TEST_COUNT, DWORD(-1));
     EXPECT_TRUE(Addr_IsAllowedByFdn(u"5559999999", nullptr));
 }
 
 TEST_F(FixedDialling, MatchLengthDecidesHowMuchOfTheNumberCounts)
 {
-    Set(kFdnEmulator, 1);
+    Set(SETTING_DWORD_FDN_EMULATOR, 1);
     SetTestNumber(1, u"0044-20-7946-0018");
     struct Case {
         DWORD matchLength;
@@ -155,7 +151,7 @@ TEST_F(FixedDialling, MatchLengthDecidesHowMuchOfTheNumberCounts)
         {0, u"00442079460018", TRUE},
     };
     for (const Case &c : cases) {
-        Set(kTelMatchLength, c.matchLength);
+        Set(SETTING_DWORD_TEL_MATCH_LENGTH, c.matchLength);
         EXPECT_EQ(Addr_IsAllowedByFdn(c.number, nullptr), c.allowed) << c.matchLength << " " << Narrow(c.number);
     }
 }

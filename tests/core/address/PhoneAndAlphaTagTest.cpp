@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr int kAlphaTagDisplayText = 18;
-constexpr int kAlphaTag = 19;
-constexpr int kCountryCode = 23;
-constexpr int kCdmaMdn = 24;
-constexpr int kIsPextonVersion = 193;
-constexpr int kIsSupportTollan = 201;
-
 std::u16string Setting(int id)
 {
     CString text;
@@ -84,8 +77,8 @@ class AlphaTag : public DeviceTest {
 protected:
     void Configure(const char16_t *tag, const char16_t *displayText)
     {
-        ASSERT_TRUE(Config_SetString(kAlphaTag, tag, FALSE));
-        ASSERT_TRUE(Config_SetString(kAlphaTagDisplayText, displayText, FALSE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_ALPHA_TAG, tag, FALSE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_ALPHA_TAG_DISPLAY_TEXT, displayText, FALSE));
     }
 };
 
@@ -113,7 +106,7 @@ TEST_F(AlphaTag, NoTagConfiguredLeavesTheList)
 TEST_F(AlphaTag, PextonEditionPutsTheOwnNumberInFront)
 {
     Configure(u"Info", u"Service");
-    ASSERT_TRUE(Config_SetDword(kIsPextonVersion, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_PEXTON_VERSION, 1, FALSE));
     CString tag;
     EXPECT_EQ(S(*Config_GetOwnAlphaTag(&tag)), u"Info");  // own number unknown
     SetOwnNumber(u"5550100");
@@ -204,10 +197,10 @@ TEST_F(OwnNumberMdn, WritesBothHeaderValuesOfEachEdition)
         {1, 1, 49, 50},
     };
     SetOwnNumber(u"13812345678");
-    ASSERT_TRUE(Config_SetString(kCountryCode, u"86", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_COUNTRY_CODE, u"86", FALSE));
     for (const Case &c : cases) {
-        ASSERT_TRUE(Config_SetDword(kIsSupportTollan, c.tollan, FALSE));
-        ASSERT_TRUE(Config_SetDword(kIsPextonVersion, c.pexton, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_SUPPORT_TOLLAN, c.tollan, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_PEXTON_VERSION, c.pexton, FALSE));
         CString out;
         Addr_GetOwnNumberSetMdn(&out, TRUE);
         EXPECT_EQ(S(out), u"+8613812345678");
@@ -218,13 +211,13 @@ TEST_F(OwnNumberMdn, WritesBothHeaderValuesOfEachEdition)
 
 TEST_F(OwnNumberMdn, FallsBackToTheCdmaMdnAndKeepsAPresentCountryCode)
 {
-    ASSERT_TRUE(Config_SetString(kCountryCode, u"86", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_COUNTRY_CODE, u"86", FALSE));
     CString out = u"stale";
     Addr_GetOwnNumberSetMdn(&out, TRUE);
     EXPECT_EQ(S(out), u"");
     EXPECT_EQ(Setting(28), u"");
 
-    ASSERT_TRUE(Config_SetString(kCdmaMdn, u"8613900001111", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_CDMA_MDN, u"8613900001111", FALSE));
     Addr_GetOwnNumberSetMdn(&out, FALSE);
     EXPECT_EQ(S(out), u"8613900001111");
     EXPECT_EQ(Setting(51), u"8613900001111");

@@ -13,7 +13,6 @@ class MediaFilters : public DeviceTest {};
 
 constexpr int kPickerShow = 13;
 constexpr int kPickerHide = 14;
-constexpr int kDefaultResolution = 79;
 constexpr int kMediaFilterIds[] = {10, 11, 12, 15, 16};
 
 std::u16string PickerFilter()
@@ -108,7 +107,7 @@ TEST_F(MediaFilters, CaptureSizeByDefaultResolution)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "DefaultResolution " << c.resolution);
-        ASSERT_TRUE(Config_SetDword(kDefaultResolution, c.resolution, TRUE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_DEFAULT_RESOLUTION, c.resolution, TRUE));
         size[0] = size[1] = -1;
         Config_GetCaptureSize(size);
         EXPECT_EQ(size[0], c.width);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "NetClock.h"
 #include "core/files/RegUtils.h"
 #include "core/framework/Global.h"
 #include "core/net/Cdma.h"
@@ -15,18 +16,6 @@
 #include "platform/windows.h"
 #include "support/TestDevice.h"
 
-constexpr int kEnableCdmaTimeStamp = 105;
-constexpr int kCdmaTime = 138;
-constexpr int kIsSupportCdma = 192;
-constexpr int kIsPextonVersion = 193;
-constexpr int kIsSupportTollan = 201;
-constexpr int kMultiNetworkFlag = 202;
-constexpr int kLastScannedNetworkType = 203;
-constexpr int kCountryCode = 23;
-constexpr int kCdmaMdn = 24;
-
-constexpr SYSTEMTIME kNow = {2026, 3, 2, 10, 14, 25, 30, 0};
-constexpr int kNowSeconds = 1773152730;
 constexpr LONG kDeviceBiasMinutes = -120;
 constexpr LONGLONG kHour = 36000000000LL;
 
@@ -52,10 +41,10 @@ protected:
     static void Baseline()
     {
         Unload();
-        SetDword(kEnableCdmaTimeStamp, 1);
-        SetDword(kIsSupportCdma, 1);
-        SetDword(kCdmaTime, 0);
-        SetDword(kMultiNetworkFlag, 0);
+        SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 1);
+        SetDword(SETTING_DWORD_IS_SUPPORT_CDMA, 1);
+        SetDword(SETTING_DWORD_CDMA_TIME, 0);
+        SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, 0);
         SetHelper(FERROW_TIME_FAILS, 0);
         SetHelper(FERROW_ERROR_FAILS, 0);
     }
@@ -78,8 +67,8 @@ protected:
     // A phone serving two networks, now on its GSM one.
     static void UseGsm()
     {
-        SetDword(kMultiNetworkFlag, 1);
-        SetDword(kLastScannedNetworkType, 0);
+        SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, 1);
+        SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, 0);
     }
 
     static void HideHelper()

@@ -9,7 +9,6 @@
 
 namespace {
 
-const int kJudge3GMethod = 205;
 const int kThreeGIndicator = 206;
 
 class EventHubTest : public DeviceTest {};
@@ -143,7 +142,7 @@ TEST_F(EventHubTest, CampedOn3GByIndicatorSettingOrSignalIndicator)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "judge " << c.judge << " indicator " << c.indicator << " csaf " << c.csaf);
-        ASSERT_TRUE(Config_SetDword(kJudge3GMethod, c.judge, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_JUDGE_3G_METHOD, c.judge, FALSE));
         ASSERT_TRUE(Config_SetDword(kThreeGIndicator, c.indicator, FALSE));
         SetOrDelete(HKEY_LOCAL_MACHINE, u"\\System\\OEM_State\\RSSI", u"CSAF", c.csaf);
         EXPECT_EQ(NetState_IsCamped3G(), c.hubCamped);

@@ -37,9 +37,9 @@ struct Mode {
 
 void UseMode(const Mode &mode)
 {
-    ASSERT_TRUE(Config_SetDword(kEnableCdmaTimeStamp, mode.cdmaTimeStamps, FALSE));
-    ASSERT_TRUE(Config_SetDword(kMultiNetworkFlag, mode.multiNetwork, FALSE));
-    ASSERT_TRUE(Config_SetDword(kLastScannedNetworkType, mode.lastScanned, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, mode.cdmaTimeStamps, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, mode.multiNetwork, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, mode.lastScanned, FALSE));
 }
 
 const Mode kCdmaStamps = {"CDMA time stamps", 1, 0, 0};

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "NetClock.h"
 #include "core/framework/Global.h"
 #include "core/net/EventHub.h"
 #include "core/settings/Settings.h"
@@ -11,20 +12,9 @@
 #include "platform/windows.h"
 #include "support/TestDevice.h"
 
-constexpr int kDownloadHomeNetworkOnly = 80;
-constexpr int kIsTestRoam = 95;
-constexpr int kIsRoaming = 96;
-constexpr int kEnableCdmaTimeStamp = 105;
-constexpr int kMultiNetworkFlag = 202;
-constexpr int kLastScannedNetworkType = 203;
-constexpr int kJudge3GMethod = 205;
-constexpr int k3GIndicator = 206;
-
 // A hub state in the tables below: no hub at all.
 constexpr LONGLONG kNoHub = -1;
 
-constexpr SYSTEMTIME kNow = {2026, 3, 2, 10, 14, 25, 30, 0};
-constexpr DWORD kNowSeconds = 1773152730;  // kNow taken as UTC
 constexpr LONGLONG kUnitsPerMinute = 600000000LL;
 
 class NetTest : public DeviceTest {
@@ -58,15 +48,3 @@ protected:
 private:
     std::unique_ptr<CEventHub> m_hub;
 };
-
-inline ULONGLONG Units(const FILETIME &time)
-{
-    return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-inline ULONGLONG Units(const SYSTEMTIME &time)
-{
-    FILETIME units{};
-    EXPECT_TRUE(SystemTimeToFileTime(&time, &units));
-    return Units(units);
-}

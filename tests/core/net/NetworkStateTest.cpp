@@ -15,8 +15,8 @@ TEST_F(NetTest, CdmaRulesApplyExceptOnTheGsmNetworkOfATwoNetworkPhone)
     } cases[] = {{0, 0, TRUE}, {0, 1, TRUE}, {1, 0, FALSE}, {1, 1, TRUE}, {1, 2, FALSE}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "multi " << c.multiNetwork << " scanned " << c.lastScanned);
-        SetDword(kMultiNetworkFlag, c.multiNetwork);
-        SetDword(kLastScannedNetworkType, c.lastScanned);
+        SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, c.multiNetwork);
+        SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, c.lastScanned);
         EXPECT_EQ(Net_UsesCdmaRules(nullptr), c.cdmaRules);
     }
 }
@@ -45,9 +45,9 @@ TEST_F(NetTest, RoamingComesFromTheTestSettingsOrTheHub)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SetDword(kIsTestRoam, c.testRoam);
-        SetDword(kIsRoaming, c.roamingSetting);
-        SetDword(kDownloadHomeNetworkOnly, c.homeOnly);
+        SetDword(SETTING_DWORD_IS_TEST_ROAM, c.testRoam);
+        SetDword(SETTING_DWORD_IS_ROAMING, c.roamingSetting);
+        SetDword(SETTING_DWORD_DOWNLOAD_HOME_NETWORK_ONLY, c.homeOnly);
         UseHub(c.hub);
         EXPECT_EQ(Net_IsRoaming(c.anyNetwork), c.roaming);
     }
@@ -78,8 +78,8 @@ TEST_F(NetTest, RadioAndOneXCallFollowTheHubAndThe3GTest)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Reg_WriteDword(RSSI_STATE_KEY, RSSI_CSAF_VALUE, c.csaf, FALSE, HKEY_LOCAL_MACHINE));
-        SetDword(kJudge3GMethod, c.judge3G);
-        SetDword(k3GIndicator, c.indicator3G);
+        SetDword(SETTING_DWORD_JUDGE_3G_METHOD, c.judge3G);
+        SetDword(SETTING_DWORD_3G_INDICATOR, c.indicator3G);
         UseHub(c.hub);
         EXPECT_EQ(Net_IsPhoneRadioOff(), c.radioOff);
         EXPECT_EQ(Net_Is1xRttCoverage(), c.oneXCall);

@@ -2,13 +2,6 @@
 
 namespace {
 
-ULONGLONG Units(const SYSTEMTIME &time)
-{
-    FILETIME units{};
-    EXPECT_TRUE(SystemTimeToFileTime(&time, &units));
-    return (ULONGLONG(units.dwHighDateTime) << 32) | units.dwLowDateTime;
-}
-
 // A way the phone, its settings or its helper keep the network's zone out.
 struct Fallback {
     const char *name;
@@ -42,9 +35,9 @@ TEST_F(CdmaTest, ZoneShiftFallsBackToTheDeviceZoneOrLeavesTheTime)
         ULONGLONG result;
         ULONGLONG time;
     } cases[] = {
-        {{"time stamps off", [] { SetDword(kEnableCdmaTimeStamp, 0); }}, now, now},
+        {{"time stamps off", [] { SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 0); }}, now, now},
         {{"GSM network", &UseGsm}, now, now},
-        {{"CdmaTime on", [] { SetDword(kCdmaTime, 1); }}, deviceLocal, deviceLocal},
+        {{"CdmaTime on", [] { SetDword(SETTING_DWORD_CDMA_TIME, 1); }}, deviceLocal, deviceLocal},
         {{"time call fails", [] { SetHelper(FERROW_TIME_FAILS, 1); }}, deviceLocal, deviceLocal},
         {{"no library", &HideHelper}, now, now},
         {{"no time call", &UseHelperWithoutCalls}, CDMA_NO_TIME, now},
@@ -67,21 +60,21 @@ TEST_F(CdmaTest, NetworkTimeIsTheNetworksUtcWhateverItsZone)
     // if it were taken for time.
     for (int zone : {-8, 0, 9}) {
         SetHelper(FERROW_ZONE_HOURS, zone);
-        EXPECT_EQ(Time_GetCdmaNetworkTime(), kNowSeconds) << zone;
+        EXPECT_EQ(Time_GetCdmaNetworkTime(), int(kNowSeconds)) << zone;
     }
 }
 
 TEST_F(CdmaTest, NetworkTimeDeclinesOrFallsBackToTheDeviceClock)
 {
-    const int deviceLocal = kNowSeconds - kDeviceBiasMinutes * 60;
+    const int deviceLocal = int(kNowSeconds) - kDeviceBiasMinutes * 60;
     const struct {
         Fallback fallback;
         int seconds;
     } cases[] = {
-        {{"time stamps off", [] { SetDword(kEnableCdmaTimeStamp, 0); }}, -1},
+        {{"time stamps off", [] { SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 0); }}, -1},
         {{"GSM network", &UseGsm}, -1},
-        {{"CdmaTime on", [] { SetDword(kCdmaTime, 1); }}, -1},
-        {{"CdmaTime -1", [] { SetDword(kCdmaTime, DWORD(-1)); }}, -1},
+        {{"CdmaTime on", [] { SetDword(SETTING_DWORD_CDMA_TIME, 1); }}, -1},
+        {{"CdmaTime -1", [] { SetDword(SETTING_DWORD_CDMA_TIME, DWORD(-1)); }}, -1},
         {{"no library", &HideHelper}, -1},
         {{"time call fails", [] { SetHelper(FERROW_TIME_FAILS, 1); }}, deviceLocal},
         {{"no time call", &UseHelperWithoutCalls}, deviceLocal},

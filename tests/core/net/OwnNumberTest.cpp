@@ -55,8 +55,8 @@ TEST_F(CdmaOwnNumberTest, OwnNumberGetsTheCountryCodeAndOptionallyAPlus)
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::u16string(c.own)) << " mdn "
                                         << testing::PrintToString(std::u16string(c.mdn)));
         SetOwnNumber(c.own);
-        SetString(kCdmaMdn, c.mdn);
-        SetString(kCountryCode, c.countryCode);
+        SetString(SETTING_STRING_CDMA_MDN, c.mdn);
+        SetString(SETTING_STRING_COUNTRY_CODE, c.countryCode);
         EXPECT_EQ(OwnCdmaNumber(c.withPlus), c.number);
     }
 }
@@ -68,15 +68,15 @@ TEST_F(CdmaOwnNumberTest, OwnNumberIsEmptyWhenTheNetworkIsNotUsed)
         void (*setUp)();
         std::u16string number;
     } cases[] = {
-        {"time stamps off", [] { SetDword(kEnableCdmaTimeStamp, 0); }, u""},
+        {"time stamps off", [] { SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 0); }, u""},
         {"GSM network", &UseGsm, u""},
-        {"CdmaTime -1", [] { SetDword(kCdmaTime, DWORD(-1)); }, u""},
+        {"CdmaTime -1", [] { SetDword(SETTING_DWORD_CDMA_TIME, DWORD(-1)); }, u""},
         // Only -1 stops it: the own number needs no network time.
-        {"CdmaTime 1", [] { SetDword(kCdmaTime, 1); }, u"+14255550100"},
+        {"CdmaTime 1", [] { SetDword(SETTING_DWORD_CDMA_TIME, 1); }, u"+14255550100"},
         {"no library", &HideHelper, u"+14255550100"},
     };
     SetOwnNumber(u"4255550100");
-    SetString(kCountryCode, u"1");
+    SetString(SETTING_STRING_COUNTRY_CODE, u"1");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Baseline();
@@ -106,11 +106,11 @@ class CdmaMdnTest : public CdmaOwnNumberTest {
 protected:
     void ExitAfterTwoNumbers(const Edition &edition)
     {
-        SetDword(kIsSupportTollan, edition.tollan);
-        SetDword(kIsPextonVersion, edition.pexton);
-        SetDword(kMultiNetworkFlag, edition.multiNetwork);
-        SetDword(kLastScannedNetworkType, 1);
-        SetString(kCountryCode, u"1");
+        SetDword(SETTING_DWORD_IS_SUPPORT_TOLLAN, edition.tollan);
+        SetDword(SETTING_DWORD_IS_PEXTON_VERSION, edition.pexton);
+        SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, edition.multiNetwork);
+        SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, 1);
+        SetString(SETTING_STRING_COUNTRY_CODE, u"1");
         bool ok = true;
         SetOwnNumber(u"");
         ok &= Check(OwnCdmaNumber(FALSE).empty() && Setting(edition.header).empty(), "no number, no header");

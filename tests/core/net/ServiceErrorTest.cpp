@@ -25,8 +25,8 @@ TEST_F(CdmaTest, ServiceErrorIsNoneWhenItCannotBeAsked)
         const char *name;
         void (*setUp)();
     } cases[] = {
-        {"not a CDMA edition", [] { SetDword(kIsSupportCdma, 0); }},
-        {"time stamps off, no library loaded", [] { SetDword(kEnableCdmaTimeStamp, 0); }},
+        {"not a CDMA edition", [] { SetDword(SETTING_DWORD_IS_SUPPORT_CDMA, 0); }},
+        {"time stamps off, no library loaded", [] { SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 0); }},
         {"GSM network", &UseGsm},
         {"no library", &HideHelper},
         {"no error call", &UseHelperWithoutCalls},

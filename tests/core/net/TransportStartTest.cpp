@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kTransportPath = 3;
 constexpr int kTransportReadyTimeOut = 60;
 constexpr char kTransportProgram[] = "\\Windows\\TessalyTransport.exe";
 
@@ -85,7 +84,7 @@ TEST_F(TransportStartTest, AProgramThatCannotStartGivesZeroAtOnce)
 {
     EXPECT_EQ(Wnd_FindMainFrame(), nullptr);
     for (LPCWSTR path : {u"", u"\\Windows\\NoSuchTransport.exe"}) {
-        ASSERT_TRUE(Config_SetString(kTransportPath, path, FALSE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, path, FALSE));
         DWORD start = GetTickCount();
         HWND found = reinterpret_cast<HWND>(1);
         EXPECT_FALSE(Transport_EnsureRunning(&found));

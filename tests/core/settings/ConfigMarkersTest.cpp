@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kIsPextonVersion = 193;
-constexpr int kIsSupportTollan = 201;
 constexpr WCHAR kWspHeader[] = u"\\SoftWare\\Velmora\\Tessaly\\Config\\mm1\\WspHeader";
 constexpr WCHAR kWspHeader2[] = u"\\SoftWare\\Velmora\\Tessaly\\Config\\mm1\\WspHeader2";
 
@@ -48,8 +46,8 @@ TEST_F(NetTest, OnlyTheEditionsMdnHeaderOfTheFirstSetIsRemoved)
         SCOPED_TRACE(c.edition);
         for (const Header &header : kHeaders)
             ASSERT_TRUE(Reg_WriteString(header.key, header.name, u"14255550100", FALSE, HKEY_LOCAL_MACHINE));
-        SetDword(kIsSupportTollan, c.tollan);
-        SetDword(kIsPextonVersion, c.pexton);
+        SetDword(SETTING_DWORD_IS_SUPPORT_TOLLAN, c.tollan);
+        SetDword(SETTING_DWORD_IS_PEXTON_VERSION, c.pexton);
         EXPECT_TRUE(Config_RemoveMdnHeader());
         for (int i = 0; i < int(std::size(kHeaders)); ++i)
             EXPECT_EQ(HasValue(kHeaders[i]), i != c.removed) << i;

@@ -19,8 +19,6 @@ namespace {
 
 class SettingsCommandTest : public DeviceTest {};
 
-constexpr WCHAR kUi[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
-
 // Lines of the output (its last line end closes the last line).
 std::vector<std::string> Lines(const std::string &text)
 {
@@ -60,11 +58,11 @@ void Seed()
     SetDword(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\Capture", u"PhotoLandscape", DWORD(-5));
     SetDword(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1", u"EnableDebug", 0);
     SetDword(HKEY_CURRENT_USER, u"\\ControlPanel\\Sounds\\RingTone0", u"Sound", 3);
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"MMSClassName", u"IPM.MMS");
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"VoiceMailClassName", u"IPM.VoiceMail");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"MMSClassName", u"IPM.MMS");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"VoiceMailClassName", u"IPM.VoiceMail");
     SetText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\VoiceMail", u"Name", u"Voice Mail");
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"JSRClientInfo", std::u16string(300, u'c'));
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"Domain", u"caf\u00e9.example");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"JSRClientInfo", std::u16string(300, u'c'));
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"Domain", u"caf\u00e9.example");
     SetText(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\Folder", u"PicturePath", u"\\Pics");
 }
 

@@ -11,14 +11,13 @@ namespace {
 
 class SettingsTest : public DeviceTest {};
 
-constexpr WCHAR kUi[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 constexpr WCHAR kMm1[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
 constexpr WCHAR kFolder[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\Folder";
 constexpr WCHAR kVoiceMailType[] = u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\VoiceMail";
 
 TEST_F(SettingsTest, IdsOutsideTheTablesAreRefused)
 {
-    SetDword(HKEY_LOCAL_MACHINE, kUi, u"Anything", 5);
+    SetDword(HKEY_LOCAL_MACHINE, kUiKey, u"Anything", 5);
     EXPECT_EQ(Config_GetDword(214), 0u);
     EXPECT_EQ(Config_GetDword(-1), 0u);
     EXPECT_FALSE(Config_SetDword(214, 1, FALSE));
@@ -62,8 +61,8 @@ TEST_F(SettingsTest, DwordReadsTheFirstFourBytesOfAnyType)
 {
     const BYTE two[] = {0x34, 0x12};
     const char16_t text[] = u"long text";
-    SetRaw(HKEY_LOCAL_MACHINE, kUi, u"MaxSlides", REG_BINARY, two, sizeof(two));
-    SetRaw(HKEY_LOCAL_MACHINE, kUi, u"MaxSubject", REG_SZ, text, sizeof(text));
+    SetRaw(HKEY_LOCAL_MACHINE, kUiKey, u"MaxSlides", REG_BINARY, two, sizeof(two));
+    SetRaw(HKEY_LOCAL_MACHINE, kUiKey, u"MaxSubject", REG_SZ, text, sizeof(text));
     EXPECT_EQ(Config_GetDword(82), 0x1234u);
     EXPECT_EQ(Config_GetDword(139), 40u);  // too long: the built-in default
 }
@@ -87,13 +86,13 @@ TEST_F(SettingsTest, StringFitsOnlyWithItsTerminator)
     };
     for (const Case &c : cases) {
         DWORD bytes = DWORD((c.stored.size() + (c.terminated ? 1 : 0)) * sizeof(char16_t));
-        SetRaw(HKEY_LOCAL_MACHINE, kUi, u"Domain", REG_SZ, c.stored.c_str(), bytes);
+        SetRaw(HKEY_LOCAL_MACHINE, kUiKey, u"Domain", REG_SZ, c.stored.c_str(), bytes);
         CString out(u"stale");
         EXPECT_EQ(S(*Config_GetString(20, &out, c.maxChars)), c.read) << c.stored.size() << " " << c.maxChars;
     }
     CString out;
-    EXPECT_EQ(S(*Reg_ReadString(kUi, u"Missing", &out, 260, HKEY_LOCAL_MACHINE)), u"");
-    EXPECT_EQ(Reg_ReadString(kUi, u"Domain", nullptr, 260, HKEY_LOCAL_MACHINE), nullptr);
+    EXPECT_EQ(S(*Reg_ReadString(kUiKey, u"Missing", &out, 260, HKEY_LOCAL_MACHINE)), u"");
+    EXPECT_EQ(Reg_ReadString(kUiKey, u"Domain", nullptr, 260, HKEY_LOCAL_MACHINE), nullptr);
 }
 
 TEST_F(SettingsTest, WritesStoreDwordsAndTerminatedStrings)
@@ -159,9 +158,9 @@ TEST_F(SettingsTest, VoiceMailTypeIsWorkedOutFromItsClassName)
     };
     for (const Case &c : cases) {
         RegDeleteKeyW(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Inbox\\MsgTypes");
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUi);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUiKey);
         if (c.className)
-            SetText(HKEY_LOCAL_MACHINE, kUi, u"VoiceMailClassName", c.className);
+            SetText(HKEY_LOCAL_MACHINE, kUiKey, u"VoiceMailClassName", c.className);
         if (c.typeKey)
             SetText(HKEY_CURRENT_USER, kVoiceMailType, u"Name", u"Voice Mail");
         EXPECT_EQ(Config_GetDword(167), c.registered) << (c.className ? S(c.className).size() : 0);
@@ -169,13 +168,13 @@ TEST_F(SettingsTest, VoiceMailTypeIsWorkedOutFromItsClassName)
 
     // The name is read under the type's key, whatever the row's own key.
     CString out;
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"VoiceMailClassName", u"IPM.Visual");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"VoiceMailClassName", u"IPM.Visual");
     SetText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\Visual", u"Name", u"Visual VM");
     EXPECT_EQ(S(*Config_GetString(39, &out, 260)), u"Visual VM");
     EXPECT_EQ(S(*Config_GetString(39, &out, 5)), u"");
 
     // Reading the name of a type that is not registered leaves it unregistered.
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"VoiceMailClassName", u"IPM.Unregistered");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"VoiceMailClassName", u"IPM.Unregistered");
     EXPECT_EQ(S(*Config_GetString(39, &out, 260)), u"");
     EXPECT_EQ(Config_GetDword(167), 0u);
 }
@@ -218,9 +217,9 @@ TEST_F(SettingsTest, NumberedListsReadStemAndNumber)
 
 TEST_F(SettingsTest, SettingBitsByGroup)
 {
-    SetDword(HKEY_LOCAL_MACHINE, kUi, u"HideDlgControl", 0x11);
-    SetDword(HKEY_LOCAL_MACHINE, kUi, u"CaptureEnable", 0x22);
-    SetDword(HKEY_LOCAL_MACHINE, kUi, u"CreateMessageFolder", 0x06);
+    SetDword(HKEY_LOCAL_MACHINE, kUiKey, u"HideDlgControl", 0x11);
+    SetDword(HKEY_LOCAL_MACHINE, kUiKey, u"CaptureEnable", 0x22);
+    SetDword(HKEY_LOCAL_MACHINE, kUiKey, u"CreateMessageFolder", 0x06);
     EXPECT_EQ(Config_TestSettingBits(1, 0xFF), 0x11u);
     EXPECT_EQ(Config_TestSettingBits(1, 0x10), 0x10u);
     EXPECT_EQ(Config_TestSettingBits(2, 0x0F), 0x02u);
@@ -232,11 +231,11 @@ TEST_F(SettingsTest, SettingBitsByGroup)
 
 TEST_F(SettingsTest, MediaFiltersAndFdnNumbers)
 {
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"ImageFilter", u".jpg;");
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"AudioFilter", u".amr;");
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"VideoFilter", u".3gp;");
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"MediaPlayerSupportFilter", u".mp3;");
-    SetText(HKEY_LOCAL_MACHINE, kUi, u"PIMFilter", u"");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"ImageFilter", u".jpg;");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"AudioFilter", u".amr;");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"VideoFilter", u".3gp;");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"MediaPlayerSupportFilter", u".mp3;");
+    SetText(HKEY_LOCAL_MACHINE, kUiKey, u"PIMFilter", u"");
     CString out(u"stale");
     EXPECT_EQ(S(*Config_GetAllMediaFilters(&out)), u".mp3;.3gp;.amr;.jpg;");
 

@@ -1,6 +1,7 @@
 // Bitmap blocks, the row converters, the reductions for the encoders and the
 // YUV frame converter.
 #include "media/Bitmap.h"
+#include "media/ImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-struct DibDeleter {
-    void operator()(PACKED_DIB *dib) const { Image_FreeDib(dib); }
-};
-using DibPtr = std::unique_ptr<PACKED_DIB, DibDeleter>;
 
 DibPtr Alloc(int width, int height, int bpp) { return DibPtr(Image_AllocDib(width, height, bpp)); }
 

@@ -1,6 +1,7 @@
 // Size arithmetic and both scalers, checked against small golden pictures
 // worked out by hand from the sampling and averaging rules.
 #include "media/Scaler.h"
+#include "media/ImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -295,10 +296,7 @@ TEST(MemoryScaler, RectanglesAndRowOrder) {
 }
 
 TEST(MemoryScaler, ScalesWholeBitmaps) {
-    struct DibDeleter {
-        void operator()(PACKED_DIB *d) const { Image_FreeDib(d); }
-    };
-    std::unique_ptr<PACKED_DIB, DibDeleter> source(Image_AllocDib(2, 2, 24)), target(Image_AllocDib(1, 1, 24));
+    DibPtr source(Image_AllocDib(2, 2, 24)), target(Image_AllocDib(1, 1, 24));
     // Stored bottom row first: (200, 40) at the bottom, (0, 100) on top.
     BYTE *bits = Dib_GetBits(source.get());
     const BYTE rows[2][6] = {{200, 200, 200, 40, 40, 40}, {0, 0, 0, 100, 100, 100}};
@@ -308,7 +306,7 @@ TEST(MemoryScaler, ScalesWholeBitmaps) {
     // Across: 50 on top, 120 below; down: (50 + 120) / 2.
     EXPECT_EQ(Bytes(Dib_GetBits(target.get()), Dib_GetBits(target.get()) + 3), Bytes(3, 85));
 
-    std::unique_ptr<PACKED_DIB, DibDeleter> grey(Image_AllocDib(1, 1, 8));
+    DibPtr grey(Image_AllocDib(1, 1, 8));
     EXPECT_EQ(Image_ScaleDib(source.get(), grey.get()), 0);
     EXPECT_EQ(Image_ScaleDib(PACKED_DIB_MARKER_1, target.get()), 0);
     EXPECT_EQ(Image_ScaleDib(source.get(), nullptr), 0);

@@ -3,24 +3,24 @@
 
 namespace {
 
-using Bytes = std::string;
+using FileBytes = std::string;
 
-void Put16(Bytes *b, size_t at, unsigned v)
+void Put16(FileBytes *b, size_t at, unsigned v)
 {
     (*b)[at] = static_cast<char>(v);
     (*b)[at + 1] = static_cast<char>(v >> 8);
 }
 
-void Put32(Bytes *b, size_t at, uint32_t v)
+void Put32(FileBytes *b, size_t at, uint32_t v)
 {
     Put16(b, at, v & 0xFFFF);
     Put16(b, at + 2, v >> 16);
 }
 
 // A BMP file header and info header for a bit-field picture.
-Bytes BitFieldBmp(int32_t width, int32_t height, uint32_t red, uint32_t green, uint32_t blue)
+FileBytes BitFieldBmp(int32_t width, int32_t height, uint32_t red, uint32_t green, uint32_t blue)
 {
-    Bytes b(14 + 40 + 12, '\0');
+    FileBytes b(14 + 40 + 12, '\0');
     b[0] = 'B';
     b[1] = 'M';
     const size_t pixels = 4 * 4;
@@ -35,7 +35,7 @@ Bytes BitFieldBmp(int32_t width, int32_t height, uint32_t red, uint32_t green, u
     Put32(&b, 54, red);
     Put32(&b, 58, green);
     Put32(&b, 62, blue);
-    return b + Bytes(pixels, '\x55');
+    return b + FileBytes(pixels, '\x55');
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ TEST_F(CorruptPictures, CutAndDamagedFilesAreRefusedCleanly)
     for (const char *file : {"p.jpg", "p.png", "p.bmp", "p.gif", "p.wbmp"})
         ASSERT_TRUE(Convert(device, "-size 48x32 gradient:red-blue", std::string("pics/") + file));
     for (const char *file : {"p.jpg", "p.png", "p.bmp", "p.gif", "p.wbmp"}) {
-        const Bytes whole = device.ReadFile(std::string("pics/") + file);
-        const std::vector<std::pair<const char *, Bytes>> variants = {
+        const FileBytes whole = device.ReadFile(std::string("pics/") + file);
+        const std::vector<std::pair<const char *, FileBytes>> variants = {
             {"cut in the header", whole.substr(0, 3)},
             {"half", whole.substr(0, whole.size() / 2)},
-            {"damaged", whole.substr(0, 12) + Bytes(whole.size() / 3, '\xFF') + whole.substr(12 + whole.size() / 3)},
-            {"zeroed", whole.substr(0, 2) + Bytes(whole.size() - 2, '\0')},
+            {"damaged", whole.substr(0, 12) + FileBytes(whole.size() / 3, '\xFF') + whole.substr(12 + whole.size() / 3)},
+            {"zeroed", whole.substr(0, 2) + FileBytes(whole.size() - 2, '\0')},
         };
         for (const auto &[name, bytes] : variants) {
             SCOPED_TRACE(::testing::Message() << file << " " << name);
@@ -81,7 +81,7 @@ TEST_F(CorruptPictures, BmpSizesAndMasksThatCannotBeUsedAreRefused)
 {
     struct Case {
         const char *name;
-        Bytes bytes;
+        FileBytes bytes;
     };
     const std::vector<Case> cases = {
         {"zero green mask", BitFieldBmp(4, 2, 0x7C00, 0, 0x1F)},

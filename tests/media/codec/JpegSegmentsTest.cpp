@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr int kSupportExif = 171;
+using FileBytes = std::string;
 
-using Bytes = std::string;
-
-Bytes Segment(BYTE marker, const Bytes &payload)
+FileBytes Segment(BYTE marker, const FileBytes &payload)
 {
     const size_t length = payload.size() + 2;
-    Bytes s = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)};
+    FileBytes s = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)};
     return s + payload;
 }
 
@@ -26,9 +24,9 @@ class CTiffWriter {
 public:
     explicit CTiffWriter(bool little) : m_little(little) {}
 
-    Bytes Build(WORD type, DWORD width, DWORD height)
+    FileBytes Build(WORD type, DWORD width, DWORD height)
     {
-        m_out = m_little ? Bytes("II") : Bytes("MM");
+        m_out = m_little ? FileBytes("II") : FileBytes("MM");
         Put16(42);
         Put32(8);
         Put16(1);                 // IFD0: the EXIF pointer only
@@ -45,7 +43,7 @@ private:
     void Put16(WORD v)
     {
         const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-        m_out += m_little ? Bytes{b[0], b[1]} : Bytes{b[1], b[0]};
+        m_out += m_little ? FileBytes{b[0], b[1]} : FileBytes{b[1], b[0]};
     }
     void Put32(DWORD v)
     {
@@ -72,16 +70,16 @@ private:
     }
 
     bool m_little;
-    Bytes m_out;
+    FileBytes m_out;
 };
 
-Bytes ExifSegment(bool little, WORD type, DWORD width, DWORD height)
+FileBytes ExifSegment(bool little, WORD type, DWORD width, DWORD height)
 {
-    return Segment(0xE1, Bytes("Exif\0\0", 6) + CTiffWriter(little).Build(type, width, height));
+    return Segment(0xE1, FileBytes("Exif\0\0", 6) + CTiffWriter(little).Build(type, width, height));
 }
 
 // The value of a dimension tag as its own type reads it.
-DWORD ReadDimension(const Bytes &segments, bool little, WORD type, int which)
+DWORD ReadDimension(const FileBytes &segments, bool little, WORD type, int which)
 {
     const size_t tiff = segments.find("Exif") + 6;
     const size_t field = tiff + 26 + 2 + 12 * which + 8;
@@ -94,10 +92,10 @@ DWORD ReadDimension(const Bytes &segments, bool little, WORD type, int which)
 
 struct ReadResult {
     int code;
-    Bytes segments;
+    FileBytes segments;
 };
 
-ReadResult ReadSegments(Bytes file)
+ReadResult ReadSegments(FileBytes file)
 {
     IO_STREAM *stream = Stream_OpenMemory(file.data(), static_cast<DWORD>(file.size()));
     BYTE *out = nullptr;
@@ -110,7 +108,7 @@ ReadResult ReadSegments(Bytes file)
     return r;
 }
 
-std::vector<int> Markers(const Bytes &segments)
+std::vector<int> Markers(const FileBytes &segments)
 {
     std::vector<int> markers;
     for (size_t at = 0; at + 4 <= segments.size();) {
@@ -120,16 +118,16 @@ std::vector<int> Markers(const Bytes &segments)
     return markers;
 }
 
-const Bytes kSoi = "\xFF\xD8";
-const Bytes kSos = "\xFF\xDA\x00\x02";
+const FileBytes kSoi = "\xFF\xD8";
+const FileBytes kSos = "\xFF\xDA\x00\x02";
 
 }  // namespace
 
 TEST(JpegSegments, CollectsTheCarriedSegmentsInOrder)
 {
-    const Bytes app0 = Segment(0xE0, "JFIF");
-    const Bytes exif = ExifSegment(true, 4, 1, 1);
-    const Bytes comment = Segment(0xFE, "note");
+    const FileBytes app0 = Segment(0xE0, "JFIF");
+    const FileBytes exif = ExifSegment(true, 4, 1, 1);
+    const FileBytes comment = Segment(0xFE, "note");
     const ReadResult r = ReadSegments(kSoi + app0 + Segment(0xDB, "quant") + exif + Segment(0xC0, "sof") +
                                       comment + kSos + "scan data");
     EXPECT_EQ(r.code, JPEG_SEGMENTS_OK);
@@ -140,18 +138,18 @@ TEST(JpegSegments, RefusesWhatIsNoJpegOrIsMalformed)
 {
     struct Case {
         const char *name;
-        Bytes file;
+        FileBytes file;
         int code;
-        Bytes collected;
+        FileBytes collected;
     };
-    const Bytes app0 = Segment(0xE0, "JFIF");
+    const FileBytes app0 = Segment(0xE0, "JFIF");
     const std::vector<Case> cases = {
-        {"png", Bytes("\x89PNG\r\n\x1A\n", 8) + "rest", JPEG_SEGMENTS_NOT_JPEG, ""},
+        {"png", FileBytes("\x89PNG\r\n\x1A\n", 8) + "rest", JPEG_SEGMENTS_NOT_JPEG, ""},
         {"quant table first", kSoi + Segment(0xDB, "q") + app0, JPEG_SEGMENTS_OK, ""},
-        {"length 0", kSoi + app0 + Bytes("\xFF\xE1\x00\x00", 4) + "xxxx", JPEG_SEGMENTS_MALFORMED, ""},
-        {"length 1", kSoi + Bytes("\xFF\xE0\x00\x01", 4) + "xxxx", JPEG_SEGMENTS_MALFORMED, ""},
-        {"past the end", kSoi + app0 + Bytes("\xFF\xFE\x00\x40", 4) + "short", JPEG_SEGMENTS_MALFORMED, ""},
-        {"no marker where due", kSoi + app0 + Bytes("\x00\x11", 2) + Segment(0xE1, "later"), JPEG_SEGMENTS_OK, app0},
+        {"length 0", kSoi + app0 + FileBytes("\xFF\xE1\x00\x00", 4) + "xxxx", JPEG_SEGMENTS_MALFORMED, ""},
+        {"length 1", kSoi + FileBytes("\xFF\xE0\x00\x01", 4) + "xxxx", JPEG_SEGMENTS_MALFORMED, ""},
+        {"past the end", kSoi + app0 + FileBytes("\xFF\xFE\x00\x40", 4) + "short", JPEG_SEGMENTS_MALFORMED, ""},
+        {"no marker where due", kSoi + app0 + FileBytes("\x00\x11", 2) + Segment(0xE1, "later"), JPEG_SEGMENTS_OK, app0},
         {"empty", "", JPEG_SEGMENTS_MALFORMED, ""},
     };
     for (const Case &c : cases) {
@@ -181,7 +179,7 @@ TEST(ExifPixelSize, WritesEachTagInItsOwnWidthAndOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.little ? "II" : "MM") << " type " << c.type << " " << c.width);
-        Bytes segments = Segment(0xE0, "JFIF") + ExifSegment(c.little, c.type, 1600, 1200) + Segment(0xFE, "c");
+        FileBytes segments = Segment(0xE0, "JFIF") + ExifSegment(c.little, c.type, 1600, 1200) + Segment(0xFE, "c");
         EXPECT_TRUE(Exif_SetPixelSize(reinterpret_cast<BYTE *>(segments.data()), static_cast<int>(segments.size()),
                                       c.width, c.height));
         EXPECT_EQ(ReadDimension(segments, c.little, c.type, 0), c.expectX);
@@ -191,10 +189,10 @@ TEST(ExifPixelSize, WritesEachTagInItsOwnWidthAndOrder)
 
 TEST(ExifPixelSize, LeavesACutBlockUnchanged)
 {
-    const Bytes whole = ExifSegment(false, 4, 1600, 1200);
+    const FileBytes whole = ExifSegment(false, 4, 1600, 1200);
     for (size_t cut : {size_t{8}, size_t{20}, whole.size() - 10}) {
-        Bytes segments = whole.substr(0, cut);
-        const Bytes before = segments;
+        FileBytes segments = whole.substr(0, cut);
+        const FileBytes before = segments;
         EXPECT_FALSE(Exif_SetPixelSize(reinterpret_cast<BYTE *>(segments.data()), static_cast<int>(segments.size()),
                                        10, 10));
         EXPECT_EQ(segments, before);
@@ -205,11 +203,11 @@ using JpegResize = CodecTest;
 
 // A JPEG written by the codec with these segments put in right after SOI in
 // place of its own header segments.
-void WriteJpegWithSegments(const TestDevice &device, const std::string &file, const Bytes &segments)
+void WriteJpegWithSegments(const TestDevice &device, const std::string &file, const FileBytes &segments)
 {
     DibPtr picture = MakeGradient(320, 240);
     ASSERT_TRUE(Jpeg_SaveDib(picture.get(), DevicePath(file).c_str(), 90, nullptr, 0));
-    const Bytes plain = device.ReadFile(file);
+    const FileBytes plain = device.ReadFile(file);
     size_t at = 2;
     while (static_cast<BYTE>(plain[at + 1]) >= 0xE0 && static_cast<BYTE>(plain[at + 1]) <= 0xEF)
         at += 2 + (static_cast<BYTE>(plain[at + 2]) << 8 | static_cast<BYTE>(plain[at + 3]));
@@ -218,12 +216,12 @@ void WriteJpegWithSegments(const TestDevice &device, const std::string &file, co
 
 TEST_F(JpegResize, CarriesTheHeaderSegmentsWithTheNewPixelSize)
 {
-    ASSERT_TRUE(Config_SetDword(kSupportExif, 1, TRUE));
-    const Bytes jfif = Segment(0xE0, Bytes("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
-    const Bytes icc = Segment(0xE2, Bytes("ICC_PROFILE\0\1\1", 14));
-    const Bytes iptc = Segment(0xED, Bytes("Photoshop 3.0\0", 14));
-    const Bytes adobe = Segment(0xEE, Bytes("Adobe\0\x64\0\0\0\0\1", 12));
-    const Bytes comment = Segment(0xFE, "made for the test");
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_EXIF, 1, TRUE));
+    const FileBytes jfif = Segment(0xE0, FileBytes("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
+    const FileBytes icc = Segment(0xE2, FileBytes("ICC_PROFILE\0\1\1", 14));
+    const FileBytes iptc = Segment(0xED, FileBytes("Photoshop 3.0\0", 14));
+    const FileBytes adobe = Segment(0xEE, FileBytes("Adobe\0\x64\0\0\0\0\1", 12));
+    const FileBytes comment = Segment(0xFE, "made for the test");
     for (bool little : {true, false}) {
         for (WORD type : {WORD{3}, WORD{4}}) {
             SCOPED_TRACE(::testing::Message() << (little ? "II" : "MM") << " type " << type);
@@ -246,8 +244,8 @@ TEST_F(JpegResize, CarriesTheHeaderSegmentsWithTheNewPixelSize)
 
 TEST_F(JpegResize, WithoutTheSettingTheCopyHasNoExif)
 {
-    ASSERT_TRUE(Config_SetDword(kSupportExif, 0, TRUE));
-    WriteJpegWithSegments(device, "pics/exif.jpg", Segment(0xE0, Bytes("JFIF\0\1\1\0\0\1\0\1\0\0", 14)) +
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_EXIF, 0, TRUE));
+    WriteJpegWithSegments(device, "pics/exif.jpg", Segment(0xE0, FileBytes("JFIF\0\1\1\0\0\1\0\1\0\0", 14)) +
                                                        ExifSegment(true, 4, 320, 240));
     SIZE size{160, 160};
     ASSERT_TRUE(Jpeg_ResizeFile(u"\\pics\\small.jpg", u"\\pics\\exif.jpg", &size, 85));

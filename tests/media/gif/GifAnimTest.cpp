@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/GifAnim.h"
+#include "media/codec/PictureFixtures.h"
 #include "media/gif/GifBuilder.h"
 #include "support/TestDevice.h"
 
@@ -19,23 +20,6 @@ constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kGrey =
 // COLORREF 0x00BBGGRR of the background the tests pass: red 0x56, green 0x34, blue 0x12.
 constexpr COLORREF kBackground = 0x00123456;
 constexpr uint32_t kBackgroundRgb = 0x563412;
-
-std::u16string DevicePath(const std::string &name)
-{
-    std::u16string path = u"\\My Documents\\";
-    for (char c : name)
-        path += char16_t(c == '/' ? '\\' : c);
-    return path;
-}
-
-// 0xRRGGBB of the pixel at column x, row y counted from the top.
-uint32_t PixelAt(const PACKED_DIB *dib, int x, int y)
-{
-    const int width = dib->header.biWidth, height = dib->header.biHeight;
-    const BYTE *row = Dib_GetBits(dib) + Dib_RowBytes(width, 24) * (height - 1 - y);
-    const BYTE *p = row + 3 * x;
-    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
 
 // 256 colours told apart by their red byte.
 std::vector<uint32_t> RampTable()
@@ -61,7 +45,7 @@ protected:
     std::u16string Write(const std::string &name, const GifDesc &desc)
     {
         device.WriteFile("My Documents/" + name, BuildGif(desc));
-        return DevicePath(name);
+        return DocumentPath(name);
     }
 
     Decoder Open(const std::u16string &path, int boxWidth, int boxHeight, SIZE *size = nullptr)
@@ -231,7 +215,7 @@ TEST_F(GifAnim, FramesAreSampledIntoTheShownSize)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(PixelAt(frame, 49, 39), kGreen);
     SIZE box{0, 10};
-    EXPECT_EQ(Gif_OpenDecoder(DevicePath("small.gif").c_str(), &box, 0), nullptr);
+    EXPECT_EQ(Gif_OpenDecoder(DocumentPath("small.gif").c_str(), &box, 0), nullptr);
     EXPECT_EQ(Gif_LoadFirstFrame(u"", &size, 0), nullptr);
 }
 
@@ -287,19 +271,19 @@ TEST_F(GifAnim, UnreadableFilesGiveNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         device.WriteFile("My Documents/bad.gif", c.bytes);
-        const std::u16string path = DevicePath("bad.gif");
+        const std::u16string path = DocumentPath("bad.gif");
         SIZE size{16, 16};
         EXPECT_EQ(Gif_LoadFirstFrame(path.c_str(), &size, 0), nullptr);
         EXPECT_FALSE(Gif_GetImageSize(path.c_str(), &size, nullptr));
         EXPECT_EQ(Gif_GetDurationMs(path.c_str()), -1);
         EXPECT_FALSE(Gif_GetLoopInfo(path.c_str(), nullptr, nullptr));
         size = {16, 16};
-        EXPECT_FALSE(Gif_ResizeFile(DevicePath("out.gif").c_str(), path.c_str(), &size));
+        EXPECT_FALSE(Gif_ResizeFile(DocumentPath("out.gif").c_str(), path.c_str(), &size));
         EXPECT_FALSE(device.ReadFile("My Documents/out.gif").size());
     }
     SIZE size{16, 16};
-    EXPECT_EQ(Gif_LoadFirstFrame(DevicePath("missing.gif").c_str(), &size, 0), nullptr);
-    EXPECT_EQ(Gif_GetDurationMs(DevicePath("missing.gif").c_str()), -1);
+    EXPECT_EQ(Gif_LoadFirstFrame(DocumentPath("missing.gif").c_str(), &size, 0), nullptr);
+    EXPECT_EQ(Gif_GetDurationMs(DocumentPath("missing.gif").c_str()), -1);
     Gif_CloseDecoder(nullptr);
 }
 

@@ -167,3 +167,11 @@ GifDesc Screen(int width, int height, std::vector<uint32_t> globalTable)
     desc.globalTable = std::move(globalTable);
     return desc;
 }
+
+std::u16string DocumentPath(const std::string &name)
+{
+    std::u16string path = u"\\My Documents\\";
+    for (char c : name)
+        path += char16_t(c == '/' ? '\\' : c);
+    return path;
+}

@@ -26,6 +26,9 @@ struct GifDesc {
 
 std::string BuildGif(const GifDesc &desc);
 
+// "a/b.gif" -> u"\\My Documents\\a\\b.gif", where the tests keep their files.
+std::u16string DocumentPath(const std::string &name);
+
 // A screen with its global table and no frames yet.
 GifDesc Screen(int width, int height, std::vector<uint32_t> globalTable);
 

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::u16string DevicePath(const std::string &name)
-{
-    std::u16string path = u"\\My Documents\\";
-    for (char c : name)
-        path += char16_t(c);
-    return path;
-}
-
 std::string Quoted(const std::string &hostPath)
 {
     return "'" + hostPath + "'";
@@ -77,7 +69,7 @@ class GifResize : public DeviceTest {};
 TEST_F(GifResize, AnAnimationKeepsItsFramesTimingAndColours)
 {
     device.WriteFile("My Documents/anim.gif", BuildGif(Animation()));
-    const std::u16string source = DevicePath("anim.gif"), target = DevicePath("small.gif");
+    const std::u16string source = DocumentPath("anim.gif"), target = DocumentPath("small.gif");
     SIZE size{100, 100};
     ASSERT_TRUE(Gif_ResizeFile(target.c_str(), source.c_str(), &size));
     EXPECT_EQ(size.cx, 100);
@@ -123,7 +115,7 @@ TEST_F(GifResize, APictureThatFitsIsCopiedByteForByte)
     device.WriteFile("My Documents/fits.gif", bytes);
     device.WriteFile("My Documents/copy.gif", "old contents");
     SIZE size{100, 100};
-    ASSERT_TRUE(Gif_ResizeFile(DevicePath("copy.gif").c_str(), DevicePath("fits.gif").c_str(), &size));
+    ASSERT_TRUE(Gif_ResizeFile(DocumentPath("copy.gif").c_str(), DocumentPath("fits.gif").c_str(), &size));
     EXPECT_TRUE(device.ReadFile("My Documents/copy.gif") == bytes);
     EXPECT_EQ(size.cx, 50);
     EXPECT_EQ(size.cy, 50);
@@ -133,7 +125,7 @@ TEST_F(GifResize, BadRequestsAreRefusedAndLeaveNoFile)
 {
     device.WriteFile("My Documents/anim.gif", BuildGif(Animation()));
     const std::string before = device.ReadFile("My Documents/anim.gif");
-    const std::u16string source = DevicePath("anim.gif");
+    const std::u16string source = DocumentPath("anim.gif");
     SIZE size{100, 100};
     // One file under two spellings.
     EXPECT_FALSE(Gif_ResizeFile(u"\\my documents\\ANIM.GIF", source.c_str(), &size));
@@ -141,10 +133,10 @@ TEST_F(GifResize, BadRequestsAreRefusedAndLeaveNoFile)
     EXPECT_TRUE(device.ReadFile("My Documents/anim.gif") == before);
 
     EXPECT_FALSE(Gif_ResizeFile(nullptr, source.c_str(), &size));
-    EXPECT_FALSE(Gif_ResizeFile(DevicePath("out.gif").c_str(), nullptr, &size));
+    EXPECT_FALSE(Gif_ResizeFile(DocumentPath("out.gif").c_str(), nullptr, &size));
     SIZE empty{0, 100};
-    EXPECT_FALSE(Gif_ResizeFile(DevicePath("out.gif").c_str(), source.c_str(), &empty));
-    EXPECT_FALSE(Gif_ResizeFile(DevicePath("out.gif").c_str(), DevicePath("missing.gif").c_str(), &size));
+    EXPECT_FALSE(Gif_ResizeFile(DocumentPath("out.gif").c_str(), source.c_str(), &empty));
+    EXPECT_FALSE(Gif_ResizeFile(DocumentPath("out.gif").c_str(), DocumentPath("missing.gif").c_str(), &size));
     EXPECT_EQ(device.ReadFile("My Documents/out.gif"), "");
 }
 

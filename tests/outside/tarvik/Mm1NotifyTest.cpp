@@ -10,8 +10,6 @@ using namespace mm1_test;
 
 namespace {
 
-constexpr const char *kMms = "application/vnd.wap.mms-message";
-
 class Mm1Requests : public Mm1SessionTest {
 protected:
     void ExpectLines(const std::string &decoded, const std::vector<std::string> &lines)

@@ -15,8 +15,6 @@ using namespace mm1_test;
 
 namespace {
 
-constexpr const char *kMms = "application/vnd.wap.mms-message";
-
 class Mm1Retrieve : public Mm1SessionTest {
 protected:
     void SetUp() override

@@ -17,6 +17,9 @@
 
 namespace mm1_test {
 
+// The content type of MMS messages on the wire.
+constexpr const char *kMms = "application/vnd.wap.mms-message";
+
 // A Text-string: the text and its NUL.
 inline std::string Text(const std::string &text)
 {

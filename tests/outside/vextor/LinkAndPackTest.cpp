@@ -13,8 +13,6 @@
 namespace vt {
 namespace {
 
-const char kHeader[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" ";
-
 // Two links side by side on a 200x100 drawing: "first" over x 0..50,
 // "second" over x 100..150.
 const std::string kLinks = std::string(kHeader) +

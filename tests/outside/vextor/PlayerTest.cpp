@@ -7,8 +7,6 @@
 namespace vt {
 namespace {
 
-const char kHeader[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" ";
-
 // A red 20x20 square on a 200x100 drawing, moved by `animation`.
 std::string Moving(const std::string &animation)
 {

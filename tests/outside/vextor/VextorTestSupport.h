@@ -12,6 +12,8 @@
 
 namespace vt {
 
+// The opening of every test drawing, up to its size attributes.
+inline const char kHeader[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" ";
 
 // "Vextor.dll" as the system loads it, with every entry bound.
 struct Entries {

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr UINT kAllowed = WM_APP + 1;
-constexpr int kStartMs = 20000;
 
 uint32_t SerialOf(HWND hwnd)
 {

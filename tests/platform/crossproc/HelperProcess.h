@@ -8,6 +8,10 @@
 
 #include "platform/windows.h"
 
+// How long a helper may take to start and to answer: generous, since the
+// tests share the machine with others.
+constexpr int kStartMs = 20000;
+
 class HelperProcess {
 public:
     // args[0] names the program in bin/.

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kStartMs = 20000;
-
 // One journal event, readable in a failure message.
 std::string Row(DWORD process, const std::string &caption, const std::string &text, UINT flags, INT_PTR answer,
                 AUTO_HOW how)

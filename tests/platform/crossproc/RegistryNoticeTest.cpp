@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kStartMs = 20000;
 constexpr int kNoticeMs = 1000;
 
 LONG WriteDword(LPCWSTR key, LPCWSTR name, DWORD value)

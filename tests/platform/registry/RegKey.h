@@ -39,7 +39,7 @@ inline LONG OpenKey(HKEY root, LPCWSTR path, RegKey *key)
     return RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, key->put());
 }
 
-inline std::vector<BYTE> Bytes(const void *data, size_t size)
+inline std::vector<BYTE> BytesOf(const void *data, size_t size)
 {
     const BYTE *p = static_cast<const BYTE *>(data);
     return std::vector<BYTE>(p, p + size);

@@ -23,15 +23,15 @@ TEST_F(RegistryValues, DataComeBackByteForByte)
         DWORD type;
         std::vector<BYTE> data;
     } cases[] = {
-        {u"Sz", REG_SZ, Bytes(hi, sizeof(hi))},
-        {u"Expand", REG_EXPAND_SZ, Bytes(u"%TEMP%\\x", 18)},
-        {u"Multi", REG_MULTI_SZ, Bytes(multi, sizeof(multi))},
-        {u"Odd", REG_SZ, Bytes(oddString, sizeof(oddString))},
-        {u"Binary", REG_BINARY, Bytes(binary, sizeof(binary))},
-        {u"Dword", REG_DWORD, Bytes(&number, sizeof(number))},
+        {u"Sz", REG_SZ, BytesOf(hi, sizeof(hi))},
+        {u"Expand", REG_EXPAND_SZ, BytesOf(u"%TEMP%\\x", 18)},
+        {u"Multi", REG_MULTI_SZ, BytesOf(multi, sizeof(multi))},
+        {u"Odd", REG_SZ, BytesOf(oddString, sizeof(oddString))},
+        {u"Binary", REG_BINARY, BytesOf(binary, sizeof(binary))},
+        {u"Dword", REG_DWORD, BytesOf(&number, sizeof(number))},
         {u"Empty", REG_BINARY, {}},
-        {u"Private", 0x12345678u, Bytes("\x01\x02", 2)},
-        {u"", REG_SZ, Bytes(u"default", 16)},
+        {u"Private", 0x12345678u, BytesOf("\x01\x02", 2)},
+        {u"", REG_SZ, BytesOf(u"default", 16)},
     };
     for (const Case &c : cases)
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, c.name, 0, c.type, c.data.data(), DWORD(c.data.size())));
@@ -55,7 +55,7 @@ TEST_F(RegistryValues, DataComeBackByteForByte)
         ASSERT_EQ(ERROR_SUCCESS, RegEnumValueW(key, i, name, &nameSize, nullptr, &type, data, &dataSize));
         EXPECT_EQ(std::u16string(cases[i].name), std::u16string(name, nameSize));
         EXPECT_EQ(cases[i].type, type);
-        EXPECT_EQ(cases[i].data, Bytes(data, dataSize));
+        EXPECT_EQ(cases[i].data, BytesOf(data, dataSize));
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(RegistryValues, RewriteReplacesTypeAndData)
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"MODE", 0, REG_SZ, reinterpret_cast<const BYTE *>(u"on"), 6));
     ReadValue v = QueryValue(key, u"mode");
     EXPECT_EQ(REG_SZ, v.type);
-    EXPECT_EQ(Bytes(u"on", 6), v.data);
+    EXPECT_EQ(BytesOf(u"on", 6), v.data);
     EXPECT_EQ(std::vector<std::u16string>{u"Mode"}, ValueNames(key));
 }
 

@@ -53,11 +53,6 @@ inline std::string ReadHostFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteHostFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 inline std::string LibImage(const std::string &file)
 {
     return ReadHostFile(std::string(TESSALY_LIB_DIR) + "/" + file);

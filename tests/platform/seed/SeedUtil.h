@@ -2,17 +2,12 @@
 // values read back as type and bytes.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
 #include "platform/registry/RegKey.h"
-
-inline void WriteHostFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+#include "support/TestDevice.h"
 
 // The value under root\path, or its error.
 inline ReadValue ReadAt(HKEY root, LPCWSTR path, LPCWSTR name)

@@ -90,4 +90,11 @@ inline std::string ReadContent(LPCWSTR path)
     return out;
 }
 
+// The window the tests name as owner of the boxes the DRM calls raise: never
+// a real one, only compared.
+inline HWND Owner()
+{
+    return reinterpret_cast<HWND>(uintptr_t(0x1234));
+}
+
 }  // namespace drmtest

@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "DrmFixtures.h"
 #include "platform/files/Handles.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
 
-namespace {
-
-HWND Owner()
-{
-    return reinterpret_cast<HWND>(uintptr_t(0x1234));
-}
-
-}  // namespace
+using namespace drmtest;
 
 class FileDrmTest : public DeviceTest {
 protected:

@@ -8,11 +8,6 @@ using namespace drmtest;
 
 namespace {
 
-HWND Owner()
-{
-    return reinterpret_cast<HWND>(uintptr_t(0x4321));
-}
-
 class ProtectedFileTest : public DeviceTest {
 protected:
     void SetUp() override

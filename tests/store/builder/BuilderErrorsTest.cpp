@@ -82,14 +82,14 @@ const ErrorCase kCases[] = {
      }},
     {"protected without forward rights", NOUI_E_LOCKED,
      [](B &b) {
-         b.SetDword(kSupportDrm, 1);
+         b.SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 1);
          const std::u16string sound = b.Put("locked.wav", Wav(500));
          Test_MarkDrmFile(sound.c_str(), -1, -1, 0);
          return B::SendFile(sound.c_str());
      }},
     {"protected picture over the limit is not halved", NOUI_E_TOO_LARGE,
      [](B &b) {
-         b.SetDword(kSupportDrm, 1);
+         b.SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 1);
          const std::u16string jpeg = b.PutNoiseJpeg("locked.jpg", 320, 240);
          Test_MarkDrmFile(jpeg.c_str(), -1, -1, -1);
          b.SetMaxSendSize(3000);
@@ -121,13 +121,13 @@ const ErrorCase kCases[] = {
      [](B &) { return B::SendFile(u"\\My Documents\\in\\gone.jpg"); }},
     {"more slides than allowed", NOUI_E_TOO_MANY_SLIDES,
      [](B &b) {
-         b.SetDword(kMaxSlides, 1);
+         b.SetDword(SETTING_DWORD_MAX_SLIDES, 1);
          return B::SendSlides({B::Slide(0, nullptr, nullptr, nullptr, nullptr),
                                            B::Slide(1, nullptr, nullptr, nullptr, nullptr)});
      }},
     {"index past the allowed slides", NOUI_E_TOO_MANY_SLIDES,
      [](B &b) {
-         b.SetDword(kMaxSlides, 4);
+         b.SetDword(SETTING_DWORD_MAX_SLIDES, 4);
          return B::SendSlides({B::Slide(0, nullptr, nullptr, nullptr, nullptr),
                                            B::Slide(4, nullptr, nullptr, nullptr, nullptr)});
      }},

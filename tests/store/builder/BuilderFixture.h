@@ -31,14 +31,6 @@
 
 namespace builder_test {
 
-constexpr int kMaxSlides = 82;
-constexpr int kDefaultResolution = 79;
-constexpr int kSupportDrm = 97;
-constexpr int kIsSupportCdma = 192;
-constexpr int kStringMessageClass = 8;
-constexpr int kStringVoiceMailClass = 37;
-constexpr int kStringVideoClass = 42;
-
 // Host-side spelling of a device path ("\A\b.dat" -> "A/b.dat").
 inline std::string HostRelative(const std::u16string &devicePath)
 {

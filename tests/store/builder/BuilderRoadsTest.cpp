@@ -125,9 +125,9 @@ TEST_F(BuilderRoads, IndexesZeroAndFourGiveFiveSlides)
 
 TEST_F(BuilderRoads, OnACdmaPhoneAVideoGetsTheVideoClass)
 {
-    SetDword(kIsSupportCdma, 1);
-    ASSERT_TRUE(Config_SetString(kStringVideoClass, u"IPM.MMS.Vidra", FALSE));
-    ASSERT_TRUE(Config_SetString(kStringMessageClass, u"IPM.MMS.Plain", FALSE));
+    SetDword(SETTING_DWORD_IS_SUPPORT_CDMA, 1);
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_VIDRA_CLASS_NAME, u"IPM.MMS.Vidra", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_MMS_CLASS_NAME, u"IPM.MMS.Plain", FALSE));
     ASSERT_EQ(SendFile(Put("clip.3gp", Video3gp(1)).c_str()), 0);
     EXPECT_EQ(TakeFromOutbox().messageClass, u"IPM.MMS.Vidra");
     ASSERT_EQ(SendFile(Put("talk.wav", Wav(300)).c_str()), 0);
@@ -136,7 +136,7 @@ TEST_F(BuilderRoads, OnACdmaPhoneAVideoGetsTheVideoClass)
 
 TEST_F(BuilderRoads, TheVoiceMailClassMarksTheMessage)
 {
-    ASSERT_TRUE(Config_SetString(kStringVoiceMailClass, u"IPM.MMS.Voice", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_CLASS, u"IPM.MMS.Voice", FALSE));
     const std::u16string sound = Put("talk.wav", Wav(300));
     ASSERT_EQ(SendFile(sound.c_str(), 0, u"IPM.MMS.Voice"), 0);
     Sent sent = TakeFromOutbox();

@@ -9,8 +9,6 @@
 namespace builder_test {
 namespace {
 
-constexpr int kSlideDuration = 100;
-constexpr int kMaxDuration = 101;
 constexpr LPCWSTR kParts = u"\\My Documents\\parts\\";
 
 class MediaSteps : public BuilderTest {
@@ -109,8 +107,8 @@ TEST_F(MediaSteps, PicturesAreHalvedUntilTheyFit)
 
 TEST_F(MediaSteps, ProtectedPicturesAreNeverReencoded)
 {
-    SetDword(kSupportDrm, 1);
-    SetDword(kDefaultResolution, 0);   // 160 x 120
+    SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 1);
+    SetDword(SETTING_DWORD_DEFAULT_RESOLUTION, 0);   // 160 x 120
     const std::u16string plain = PutNoiseJpeg("plain.jpg", 320, 240);
     const std::u16string locked = PutNoiseJpeg("locked.jpg", 320, 240);
     Test_MarkDrmFile(locked.c_str(), -1, -1, -1);
@@ -127,8 +125,8 @@ TEST_F(MediaSteps, ProtectedPicturesAreNeverReencoded)
 
 TEST_F(MediaSteps, SlideDurationFollowsTheRequestOrTheLongestMedium)
 {
-    SetDword(kSlideDuration, 1000);   // raised to 2000
-    SetDword(kMaxDuration, 9000);
+    SetDword(SETTING_DWORD_SLIDE_DURATION, 1000);   // raised to 2000
+    SetDword(SETTING_DWORD_MAX_DURATION, 9000);
     int lo = 0, hi = 0;
     Slide_GetDurationBounds(&lo, &hi);
     EXPECT_EQ(lo, 2000);

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int kEnableDrmForwardLock = 40;
-constexpr int kSlideDuration = 100;
-constexpr int kMaxDuration = 101;
-
 MMS_PART *PartAt(const CMsgContent &content, int index)
 {
     LIST_NODE *node = content.m_parts.FindIndex(index);
@@ -35,7 +31,7 @@ class MsgContent : public DeviceTest {};
 
 TEST_F(MsgContent, NewContentAndRecordsStartWithTheirDefaults)
 {
-    ASSERT_TRUE(Config_SetDword(kSlideDuration, 500, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SLIDE_DURATION, 500, TRUE));
     CMsgContent content;
     EXPECT_EQ(content.rootWidth, 0);
     EXPECT_EQ(content.rootHeight, 0);
@@ -154,7 +150,7 @@ TEST_F(MsgContent, PartFromMimeRecord)
     CMsgContent content;
     MIME_PART_INFO info{"image/gif; name=x", u"\\f\\", u"pic.gif", u"<c1>", u"pic.gif", 1};
 
-    ASSERT_TRUE(Config_SetDword(kEnableDrmForwardLock, 0, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 0, TRUE));
     MEDIA_TYPE type = MEDIA_TYPE_UNKNOWN;
     MMS_PART *part = content.AddPartFromMime(&info, &content.m_parts, &type, CString());
     ASSERT_NE(part, nullptr);
@@ -170,7 +166,7 @@ TEST_F(MsgContent, PartFromMimeRecord)
     EXPECT_EQ(content.GetAttachmentCount(), 0);
 
     // A given name wins and decides an unlisted type; a known type is kept.
-    ASSERT_TRUE(Config_SetDword(kEnableDrmForwardLock, 1, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 1, TRUE));
     info.contentType = "application/x-unlisted";
     type = MEDIA_TYPE_UNKNOWN;
     part = content.AddPartFromMime(&info, &content.m_parts, &type, CString(u"other.png"));
@@ -224,8 +220,8 @@ TEST_F(MsgContent, DefaultSlideDurationIsBounded)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-        ASSERT_TRUE(Config_SetDword(kSlideDuration, c.slideDuration, TRUE));
-        ASSERT_TRUE(Config_SetDword(kMaxDuration, c.maxDuration, TRUE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SLIDE_DURATION, c.slideDuration, TRUE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MAX_DURATION, c.maxDuration, TRUE));
         EXPECT_EQ(Smil_GetDefaultSlideDuration(), c.result);
     }
 }

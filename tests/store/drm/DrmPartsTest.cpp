@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kSupportDrm = 97;
-
 constexpr char kMessageType[] = "application/vnd.oma.drm.message";
 constexpr char kContentType[] = "application/vnd.oma.drm.content";
 const std::string kMessageHeader = "Content-Type: application/vnd.oma.drm.message";
@@ -380,7 +378,7 @@ TEST_F(DrmParts, EverythingIsInertWithoutDrmSupport)
     const std::string message = ForwardLockMessage(kJpeg);
     device.WriteFile("Parts/new.dm", message);
     device.WriteFile("Parts/h.bin", kMessageHeader + "\r\n\r\nabc");
-    ASSERT_TRUE(Config_SetDword(kSupportDrm, 0, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 0, TRUE));
 
     EXPECT_EQ(Drm_CheckFile(u"\\Parts\\locked.jpg", TRUE, Owner()), DRM_CHECK_NONE);
     EXPECT_TRUE(Drm_CanUse(u"\\Parts\\spent.jpg"));

@@ -11,10 +11,6 @@
 namespace {
 
 constexpr int kPickerHide = 14;
-constexpr int kImageFilter = 10;
-constexpr int kAudioFilter = 11;
-constexpr int kVideoFilter = 12;
-constexpr int kPimFilter = 15;
 constexpr int kPlayerFilter = 16;
 
 // Rows looked at by index.
@@ -55,10 +51,10 @@ protected:
     }
     static void SetFilters(LPCWSTR image, LPCWSTR audio, LPCWSTR video, LPCWSTR pim, LPCWSTR player)
     {
-        ASSERT_TRUE(Config_SetString(kImageFilter, image, TRUE));
-        ASSERT_TRUE(Config_SetString(kAudioFilter, audio, TRUE));
-        ASSERT_TRUE(Config_SetString(kVideoFilter, video, TRUE));
-        ASSERT_TRUE(Config_SetString(kPimFilter, pim, TRUE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_IMAGE_FILTER, image, TRUE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_AUDIO_FILTER, audio, TRUE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_VIDEO_FILTER, video, TRUE));
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_PIM_FILTER, pim, TRUE));
         ASSERT_TRUE(Config_SetString(kPlayerFilter, player, TRUE));
     }
 };

@@ -151,8 +151,8 @@ protected:
     void SetUp() override
     {
         ContentTest::SetUp();
-        ASSERT_TRUE(Config_SetDword(kSupportDrm, 1, FALSE));
-        ASSERT_TRUE(Config_SetDword(kEnableDrmForwardLock, 0, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 1, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 0, FALSE));
         device.WriteFile("My Documents/UAContents/DRM/keep.bin", "mine");
     }
 
@@ -250,7 +250,7 @@ TEST_F(ForwardLockTest, ChecksRunningAtOnceDoNotDisturbEachOther)
 
 TEST_F(ForwardLockTest, WithoutDrmSupportTheReaderAnswers)
 {
-    ASSERT_TRUE(Config_SetDword(kSupportDrm, 0, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 0, FALSE));
     const std::string message = "--b7\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: binary\r\n\r\n" + kJpeg +
                                 "\r\n--b7--\r\n";
     const struct {
@@ -264,12 +264,12 @@ TEST_F(ForwardLockTest, WithoutDrmSupportTheReaderAnswers)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.enableForwardLock << " " << c.forwardLocked);
-        ASSERT_TRUE(Config_SetDword(kEnableDrmForwardLock, c.enableForwardLock, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, c.enableForwardLock, FALSE));
         auto stored = NewMessage();
         WritePackage(PackagePath(*stored), c.parts);
         EXPECT_EQ(stored->IsForwardLocked(), c.forwardLocked);
     }
-    ASSERT_TRUE(Config_SetDword(kEnableDrmForwardLock, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 1, FALSE));
     EXPECT_FALSE(NewMessage()->IsForwardLocked());
 }
 

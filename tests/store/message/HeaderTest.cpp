@@ -7,11 +7,6 @@
 namespace message_test {
 namespace {
 
-constexpr int kCharacterXmlPath = 48;
-constexpr int kRecvSizeLimitType = 44;
-constexpr int kMultiNetworkFlag = 202;
-constexpr int kLastScannedNetworkType = 203;
-
 class HeaderTest : public MessageTest {
 protected:
     // Makes the network's current profile carry these values.
@@ -40,7 +35,7 @@ TEST_F(HeaderTest, ParentFolderTagNamesTheFirstTagRecordingTheFolder)
     device.WriteFile("Windows/folders.xml", "<folders><foldername>P</foldername>"
                                             "<folder><foldername>A</foldername></folder>"
                                             "<folder><foldername>B</foldername></folder></folders>");
-    ASSERT_TRUE(Config_SetString(kCharacterXmlPath, u"\\Windows\\folders.xml", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_CHARACTER_XML_PATH, u"\\Windows\\folders.xml", FALSE));
     const ULONG customB = 0x83EF0102;
     IMAPIFolder *custom = nullptr;
     ASSERT_NE(nullptr, m_helper->GetFolder(customB, &custom));
@@ -93,10 +88,10 @@ TEST_F(HeaderTest, SizeLimitsComeFromTheCurrentNetworksProfile)
         const int other = c.network == NET_GSM ? NET_CDMA : NET_GSM;
         SetProfile(other, c.wap2 ? 0 : 1, 100000, 100000);
         SetProfile(c.network, c.wap2, 2000, 3000);
-        ASSERT_TRUE(Config_SetDword(kMultiNetworkFlag, 1, FALSE));
-        ASSERT_TRUE(Config_SetDword(kLastScannedNetworkType, c.network == NET_CDMA ? 1 : 0, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, 1, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, c.network == NET_CDMA ? 1 : 0, FALSE));
         ASSERT_EQ(Net_GetCurrentNetwork(), c.network);
-        ASSERT_TRUE(Config_SetDword(kRecvSizeLimitType, c.recvSizeLimitType, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECV_SIZE_LIMIT_TYPE, c.recvSizeLimitType, FALSE));
         auto message = NewMessage();
         ASSERT_TRUE(message->GetProps()->SetSize(c.size));
         EXPECT_EQ(message->IsOverSendLimit(), c.overSend);

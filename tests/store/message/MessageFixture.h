@@ -21,8 +21,6 @@
 
 namespace message_test {
 
-constexpr int kSupportDrm = 97;
-constexpr int kEnableDrmForwardLock = 40;
 constexpr ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
 constexpr ULONGLONG kUnitsPerSecond = 10000000ULL;
 constexpr LPCWSTR kContents = u"\\My Documents\\UAContents\\";

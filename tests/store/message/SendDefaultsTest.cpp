@@ -8,16 +8,6 @@
 namespace message_test {
 namespace {
 
-constexpr int kPriority = 18;
-constexpr int kExpiryTime = 19;
-constexpr int kMessageClass = 20;
-constexpr int kNeedDeliveryReport = 21;
-constexpr int kNeedReadReport = 22;
-constexpr int kSendAnonymously = 23;
-constexpr int kSendExpireTimeInAbsolute = 123;
-constexpr int kMultiNetworkFlag = 202;
-constexpr int kLastScannedNetworkType = 203;
-
 class SendDefaultsTest : public MessageTest {
 protected:
     // A message whose options all differ from the settings' built-in values.
@@ -37,8 +27,8 @@ protected:
 
 TEST_F(SendDefaultsTest, ReportFlagsTouchOnlyTheReports)
 {
-    ASSERT_TRUE(Config_SetDword(kPriority, 128, FALSE));
-    ASSERT_TRUE(Config_SetDword(kExpiryTime, 3600, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_PRIORITY, 128, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_EXPIRY_TIME, 3600, FALSE));
     const struct {
         int flags;
         BOOL deliveryReport;
@@ -48,7 +38,7 @@ TEST_F(SendDefaultsTest, ReportFlagsTouchOnlyTheReports)
         {2, TRUE, FALSE},   // read report falls back to 0, not to the message
         {3, FALSE, FALSE},
     };
-    ASSERT_TRUE(Config_SetDword(kNeedDeliveryReport, 0, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_NEED_DELIVERY_REPORT, 0, FALSE));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.flags);
         auto message = MessageWithOptions();
@@ -74,14 +64,14 @@ TEST_F(SendDefaultsTest, MessageValuesAreTheFallbackWithoutChangingTheBuiltInDef
     EXPECT_EQ(props->GetPriority(), 130);
     EXPECT_EQ(props->GetMmsClass(), 131);
     // Every later reader still gets the built-in values.
-    for (int id : {kPriority, kMessageClass, kNeedDeliveryReport, kNeedReadReport})
+    for (int id : {SETTING_DWORD_PRIORITY, SETTING_DWORD_MESSAGE_CLASS, SETTING_DWORD_NEED_DELIVERY_REPORT, SETTING_DWORD_NEED_READ_REPORT})
         EXPECT_EQ(Config_GetDword(id), 0u) << id;
 
     // A registry value wins over the message's.
-    ASSERT_TRUE(Config_SetDword(kPriority, 128, FALSE));
-    ASSERT_TRUE(Config_SetDword(kMessageClass, 129, FALSE));
-    ASSERT_TRUE(Config_SetDword(kNeedDeliveryReport, 0, FALSE));
-    ASSERT_TRUE(Config_SetDword(kNeedReadReport, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_PRIORITY, 128, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MESSAGE_CLASS, 129, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_NEED_DELIVERY_REPORT, 0, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_NEED_READ_REPORT, 1, FALSE));
     EXPECT_EQ(Msg_ApplySendOptionDefaults(message.get(), -1), 1);
     EXPECT_EQ(props->GetPriority(), 128);
     EXPECT_EQ((props->GetFlags() >> 16) & MSGFLAGS_GROUP_PRIORITY, MSGFLAGS_PRIORITY_LOW);
@@ -107,9 +97,9 @@ TEST_F(SendDefaultsTest, AllOptionsSetVisibilityAndExpiry)
     SetNow(1000000);
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.anonymous << " " << c.expiryTime << " " << c.absolute);
-        ASSERT_TRUE(Config_SetDword(kSendAnonymously, c.anonymous, FALSE));
-        ASSERT_TRUE(Config_SetDword(kExpiryTime, c.expiryTime, FALSE));
-        ASSERT_TRUE(Config_SetDword(kSendExpireTimeInAbsolute, c.absolute, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SEND_ANONYMOUSLY, c.anonymous, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_EXPIRY_TIME, c.expiryTime, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE, c.absolute, FALSE));
         auto message = MessageWithOptions();
         EXPECT_EQ(Msg_ApplySendOptionDefaults(message.get(), -1), 1);
         EXPECT_EQ(message->GetProps()->GetSenderVisibility(), c.visibility);
@@ -132,8 +122,8 @@ TEST_F(SendDefaultsTest, NetworkStampRewritesOnlyTheNetworkBits)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Config_SetDword(kMultiNetworkFlag, c.multiNetwork, FALSE));
-        ASSERT_TRUE(Config_SetDword(kLastScannedNetworkType, c.lastScanned, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, c.multiNetwork, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, c.lastScanned, FALSE));
         auto message = NewMessage();
         ASSERT_TRUE(message->GetProps()->SetLong(PR_MESSAGE_FLAGS, int(c.before), FALSE));
         Msg_StampNetwork(message.get());

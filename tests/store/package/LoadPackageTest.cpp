@@ -185,8 +185,8 @@ TEST_F(LoadPackage, StaleFileOfAnEarlierUnpackIsReplaced)
 
 TEST_F(LoadPackage, ForwardLockWithoutADrmAgentUnwrapsTheMessage)
 {
-    Config_SetDword(kSupportDrm, 0, FALSE);
-    Config_SetDword(kEnableDrmForwardLock, 1, FALSE);
+    Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 0, FALSE);
+    Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 1, FALSE);
     WritePackage(kPackage, {{"a.dm", kDrmMessageType, "", ForwardLockMessage(kJpeg)}});
     const std::string packageBefore = device.ReadFile(kPackage);
 

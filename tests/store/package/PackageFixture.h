@@ -18,9 +18,7 @@
 
 namespace package_test {
 
-constexpr int kEnableDrmForwardLock = 40;
 constexpr int kInsertUtf8Bom = 57;
-constexpr int kSupportDrm = 97;
 
 constexpr char kDrmMessageType[] = "application/vnd.oma.drm.message";
 constexpr char kDrmContentType[] = "application/vnd.oma.drm.content";
@@ -83,8 +81,8 @@ class PackageTest : public DeviceTest {
 protected:
     void SetUp() override
     {
-        Config_SetDword(kSupportDrm, 1, FALSE);
-        Config_SetDword(kEnableDrmForwardLock, 0, FALSE);
+        Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 1, FALSE);
+        Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 0, FALSE);
     }
 
     // Writes the part files into \Src\ and the package through the library,

@@ -14,8 +14,8 @@
 namespace package_test {
 namespace {
 
-const std::u16string kFolder = u"\\Msg\\1\\";
-const std::u16string kPackage = u"\\Msg\\1.dat";
+const std::u16string kPartsFolder = u"\\Msg\\1\\";
+const std::u16string kPackagePath = u"\\Msg\\1.dat";
 
 class SavePackage : public PackageTest {
 protected:
@@ -26,7 +26,7 @@ protected:
             device.WriteFile("Msg/1/" + name, bytes);
             ASSERT_TRUE(content.AddPart(Widen(name).c_str(), Media_TypeFromExtension(Widen(name).c_str(), FALSE)));
         }
-        ASSERT_TRUE(Smil_ImportSlides(kFolder.c_str(), &content, &content.m_slides, &content.m_parts));
+        ASSERT_TRUE(Smil_ImportSlides(kPartsFolder.c_str(), &content, &content.m_slides, &content.m_parts));
     }
 
     // The names in a folder of the device.
@@ -52,7 +52,7 @@ TEST_F(SavePackage, PresentationRootUnlessEveryPartIsACard)
         SCOPED_TRACE(c.files.size());
         CMsgContent content;
         Compose(content, c.files);
-        ASSERT_TRUE(content.SavePackage(kFolder.c_str(), kPackage.c_str()));
+        ASSERT_TRUE(content.SavePackage(kPartsFolder.c_str(), kPackagePath.c_str()));
         const PackedPackage package = ReadBack("Msg/1.dat");
         EXPECT_EQ(package.hasRoot, c.hasRoot);
         ASSERT_EQ(package.parts.size(), c.files.size());
@@ -76,7 +76,7 @@ TEST_F(SavePackage, TextGoesOutAsUtf8AndIsUtf16AgainAfterwards)
         Config_SetDword(kInsertUtf8Bom, c.insertBom, FALSE);
         CMsgContent content;
         Compose(content, {{"a.txt", utf16}});
-        ASSERT_TRUE(content.SavePackage(kFolder.c_str(), kPackage.c_str()));
+        ASSERT_TRUE(content.SavePackage(kPartsFolder.c_str(), kPackagePath.c_str()));
         const PackedPackage package = ReadBack("Msg/1.dat");
         ASSERT_EQ(package.parts.size(), 1u);
         EXPECT_EQ(package.parts[0].contentType, "text/plain;charset=utf_8");
@@ -91,7 +91,7 @@ TEST_F(SavePackage, SavingAgainLeavesNoTextBackupBehind)
     CMsgContent content;
     Compose(content, {{"a.txt", utf16}, {"b.txt", Ucs2File(u"more")}, {"a.jpg", kJpeg}});
     for (int save = 0; save < 3; save++)
-        ASSERT_TRUE(content.SavePackage(kFolder.c_str(), kPackage.c_str())) << save;
+        ASSERT_TRUE(content.SavePackage(kPartsFolder.c_str(), kPackagePath.c_str())) << save;
     EXPECT_EQ(FolderNames("Msg/1"), (std::set<std::string>{"a.jpg", "a.txt", "b.txt", "mms.smil"}));
     EXPECT_EQ(device.ReadFile("Msg/1/a.txt"), utf16);
 }
@@ -106,7 +106,7 @@ TEST_F(SavePackage, ABackupNotCopiedBackStays)
     HANDLE reader = CreateFileW(u"\\Msg\\1\\a.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(content.SavePackage(kFolder.c_str(), kPackage.c_str()));
+    EXPECT_FALSE(content.SavePackage(kPartsFolder.c_str(), kPackagePath.c_str()));
     CloseHandle(reader);
     EXPECT_EQ(FolderNames("Msg/1/texttempfile"), (std::set<std::string>{"temp_0.txt"}));
     EXPECT_EQ(device.ReadFile("Msg/1/texttempfile/temp_0.txt"), utf16);
@@ -117,10 +117,10 @@ TEST_F(SavePackage, ApplicationIdsAreWritten)
     CMsgContent content;
     Compose(content, {{"a.jpg", kJpeg}});
     content.SetApplicationIds(u"com.example.app", u"");
-    ASSERT_TRUE(content.SavePackage(kFolder.c_str(), kPackage.c_str()));
+    ASSERT_TRUE(content.SavePackage(kPartsFolder.c_str(), kPackagePath.c_str()));
     char appId[TARVIK_APPID_CAPACITY];
     char replyAppId[TARVIK_APPID_CAPACITY];
-    EXPECT_NE(Mm1_MimeGetAppId(kPackage.c_str(), appId, replyAppId), 0);
+    EXPECT_NE(Mm1_MimeGetAppId(kPackagePath.c_str(), appId, replyAppId), 0);
     EXPECT_STREQ(appId, "com.example.app");
     EXPECT_STREQ(replyAppId, "");
 }
@@ -134,7 +134,7 @@ TEST_F(SavePackage, ReceivedDrmContentGoesOutAsANewForwardableFile)
     ASSERT_EQ(FileNames(content), (std::vector<std::u16string>{u"pic.jpg"}));
     device.WriteFile("Msg/1/pic.dcf", "taken by another file");
 
-    ASSERT_TRUE(content.SavePackage(kFolder.c_str(), kPackage.c_str()));
+    ASSERT_TRUE(content.SavePackage(kPartsFolder.c_str(), kPackagePath.c_str()));
     const PackedPackage package = ReadBack("Msg/1.dat");
     ASSERT_EQ(package.parts.size(), 1u);
     EXPECT_EQ(package.parts[0].contentType, kDrmContentType);
@@ -155,12 +155,12 @@ TEST_F(SavePackage, FailedWriteRestoresEveryText)
     Compose(content, {{"a.txt", first}, {"b.txt", second}});
     device.WriteFile("Msg/1.dat", "old package");
 
-    EXPECT_FALSE(content.SavePackage(kFolder.c_str(), u"\\Nowhere\\1.dat"));
+    EXPECT_FALSE(content.SavePackage(kPartsFolder.c_str(), u"\\Nowhere\\1.dat"));
     EXPECT_EQ(device.ReadFile("Msg/1/a.txt"), first);
     EXPECT_EQ(device.ReadFile("Msg/1/b.txt"), second);
 
-    EXPECT_FALSE(content.SavePackage(u"", kPackage.c_str()));
-    EXPECT_FALSE(content.SavePackage(kFolder.c_str(), u""));
+    EXPECT_FALSE(content.SavePackage(u"", kPackagePath.c_str()));
+    EXPECT_FALSE(content.SavePackage(kPartsFolder.c_str(), u""));
     EXPECT_EQ(device.ReadFile("Msg/1.dat"), "old package");
 }
 
@@ -168,7 +168,7 @@ TEST_F(SavePackage, SavedPackageUnpacksToTheSameParts)
 {
     CMsgContent content;
     Compose(content, {{"a.jpg", kJpeg}, {"a.txt", Ucs2File(u"caf\u00E9\r\n")}, {"card.vcf", "BEGIN:VCARD\r\n"}});
-    ASSERT_TRUE(content.SavePackage(kFolder.c_str(), kPackage.c_str()));
+    ASSERT_TRUE(content.SavePackage(kPartsFolder.c_str(), kPackagePath.c_str()));
 
     CMsgContent again;
     ASSERT_EQ(Load(again, "Msg/1.dat", "\\Msg\\2"), 3);

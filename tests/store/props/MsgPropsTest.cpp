@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kEnableCdmaTimeStamp = 105;
-constexpr int kMultiNetworkFlag = 202;
-constexpr int kLastScannedNetworkType = 203;
 constexpr ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
 
 struct RecipientRow {
@@ -429,8 +426,8 @@ TEST_F(MsgPropsTest, CdmaRulesFollowTheMessagesNetwork)
         {1, 1, 0, TRUE},           {0, 0, MSGFLAG_GSM, TRUE},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(Config_SetDword(kMultiNetworkFlag, c.multiNetwork, FALSE));
-        ASSERT_TRUE(Config_SetDword(kLastScannedNetworkType, c.lastScanned, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, c.multiNetwork, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, c.lastScanned, FALSE));
         SetRawLong(PR_MESSAGE_FLAGS, LONG(c.flags));
         EXPECT_EQ(c.cdma, Net_UsesCdmaRules(m_props.get())) << c.multiNetwork << c.lastScanned << std::hex << c.flags;
     }
@@ -440,9 +437,9 @@ TEST_F(MsgPropsTest, CdmaRulesFollowTheMessagesNetwork)
     TIME_ZONE_INFORMATION zone{};
     zone.Bias = -120;
     ASSERT_TRUE(SetTimeZoneInformation(&zone));
-    ASSERT_TRUE(Config_SetDword(kEnableCdmaTimeStamp, 1, FALSE));
-    ASSERT_TRUE(Config_SetDword(kMultiNetworkFlag, 1, FALSE));
-    ASSERT_TRUE(Config_SetDword(kLastScannedNetworkType, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, 1, FALSE));
     ASSERT_TRUE(m_props->SetTimestamp(1700000000));
     SetRawLong(PR_MESSAGE_FLAGS, LONG(MSGFLAG_GSM));
     EXPECT_EQ(1700000000u, m_props->GetTimestamp());

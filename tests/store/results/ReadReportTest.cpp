@@ -11,7 +11,6 @@
 namespace results {
 namespace {
 
-constexpr DWORD kDate = 1773000000;
 constexpr const char16_t *kUnknownCharset = u"<unknown charset>";
 
 struct ReadReported {

@@ -18,6 +18,8 @@ namespace results {
 // 2026-03-10 14:25:30 UTC.
 constexpr SYSTEMTIME kNow = {2026, 3, 2, 10, 14, 25, 30, 0};
 constexpr DWORD kNowSeconds = 1773152730;
+// A date the stored messages carry, a little before kNow.
+constexpr DWORD kDate = 1773000000;
 constexpr DWORD kTwoHours = 7200;
 constexpr ULONG kPropListKind = 0x81180003u;
 constexpr ULONGLONG kEpochUnits = 116444736000000000ULL;

@@ -12,7 +12,6 @@ namespace results {
 namespace {
 
 constexpr const char16_t *kUndecodable = u"<undecodable>";
-constexpr DWORD kDate = 1773000000;
 constexpr DWORD kPresetFlags = MSGFLAG_READ | MSGFLAG_FROMME | 0x10;
 constexpr LONG kPresetListKind = 7;
 

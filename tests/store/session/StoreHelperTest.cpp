@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kCharacterXmlPath = 48;
 constexpr int kIsVoiceMailTypeValid = 197;
 const WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 
@@ -160,7 +159,7 @@ TEST_F(StoreHelperTest, CustomFolderIsMadeUnderItsParentAndTheOthersWait)
     device.WriteFile("Windows/folders.xml", "<folders><foldername>P</foldername>"
                                             "<folder><foldername>A</foldername></folder>"
                                             "<folder><foldername>B</foldername></folder></folders>");
-    ASSERT_TRUE(Config_SetString(kCharacterXmlPath, u"\\Windows\\folders.xml", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_CHARACTER_XML_PATH, u"\\Windows\\folders.xml", FALSE));
     CStoreHelper helper(m_session.store);
     IMAPIFolder *out = nullptr;
     IMAPIFolder *folder = helper.GetFolder(kCustomFolder2, &out);

@@ -7,9 +7,7 @@
 
 namespace {
 
-constexpr int kMmsClassName = 8;
 constexpr int kVoiceMailClassName = 37;
-constexpr int kVidraClassName = 42;
 
 TEST(MessageKey, CrcMatchesTheXmodemCheckValue)
 {
@@ -134,9 +132,9 @@ TEST_F(SessionTest, MessageKeyNamesTheMessageWhateverItsLastBytes)
 
 TEST_F(SessionTest, OwnMessageClassesAreComparedExactly)
 {
-    ASSERT_TRUE(Config_SetString(kMmsClassName, u"IPM.MMS", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_MMS_CLASS_NAME, u"IPM.MMS", FALSE));
     ASSERT_TRUE(Config_SetString(kVoiceMailClassName, u"IPM.MMS.VoiceMail", FALSE));
-    ASSERT_TRUE(Config_SetString(kVidraClassName, u"IPM.MMS.Vidra", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_VIDRA_CLASS_NAME, u"IPM.MMS.Vidra", FALSE));
     CStoreHelper helper(m_session.store);
     struct Case {
         const char16_t *messageClass;
@@ -161,7 +159,7 @@ TEST_F(SessionTest, OwnMessageClassesAreComparedExactly)
     EXPECT_FALSE(Msg_IsOwnMessageClass(nullptr));
 
     // With the video class unset, an empty class is still none of ours.
-    ASSERT_TRUE(Config_SetString(kVidraClassName, u"", FALSE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_VIDRA_CLASS_NAME, u"", FALSE));
     IMessage *message = nullptr;
     ASSERT_EQ(S_OK, helper.CreateMessage(PR_STORE_INBOX_ENTRYID, &message));
     SPropValue value = {};

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kVoiceMailClassName = 37;
 constexpr int kVideoClassName = 42;
-constexpr int kRecordType = 104;
-constexpr int kAutoAppendSubject = 132;
 constexpr int kVoiceMailSupportText = 172;
 constexpr int kSupportCdma = 192;
 constexpr DWORD kVoiceMailFlag = 0x1000;
@@ -99,7 +97,7 @@ TEST_F(MessageKindsTest, VoiceMailNeedsOneSlideWithOnlyTheRecordedKindOfSound)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         StartNewMessage();
-        ASSERT_TRUE(Config_SetDword(kRecordType, c.recordType, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, c.recordType, FALSE));
         ASSERT_TRUE(Config_SetDword(kVoiceMailSupportText, c.supportText, FALSE));
         Compose(c.slides);
         const std::u16string classBefore = MessageClass();
@@ -152,7 +150,7 @@ TEST_F(MessageKindsTest, OnCdmaAVideoOnlyMessageGetsTheVideoClass)
 
 TEST_F(MessageKindsTest, AutoFillTakesTheFirstSlideTextWhenTheSubjectIsEmpty)
 {
-    ASSERT_TRUE(Config_SetDword(kAutoAppendSubject, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_AUTO_APPEND_SUBJECT, 1, FALSE));
     Compose({{"p.jpg"}, {"t.txt"}});
     EXPECT_TRUE(Msg_AutoFillSubject(m_message.get()));
     EXPECT_EQ(u"Hi there", Subject());

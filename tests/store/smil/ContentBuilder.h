@@ -6,6 +6,10 @@
 
 #include "store/MsgContent.h"
 
+// Where the tests put a message's parts and its presentation.
+constexpr LPCWSTR kFolder = u"\\My Documents\\msg\\";
+constexpr LPCWSTR kSmilPath = u"\\My Documents\\msg\\mms.smil";
+
 class ContentBuilder {
 public:
     CMsgContent content;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr LPCWSTR kFolder = u"\\My Documents\\msg\\";
-constexpr LPCWSTR kSmilPath = u"\\My Documents\\msg\\mms.smil";
 constexpr DWORD kDefaultDuration = 2000;
 
 std::string Smil(const std::string &head, const std::string &body)

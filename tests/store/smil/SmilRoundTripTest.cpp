@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr LPCWSTR kFolder = u"\\My Documents\\msg\\";
-constexpr LPCWSTR kSmilPath = u"\\My Documents\\msg\\mms.smil";
-
 const struct {
     LPCWSTR name;
     MEDIA_TYPE type;

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr LPCWSTR kSmilPath = u"\\My Documents\\parts\\mms.smil";
+constexpr LPCWSTR kWrittenSmilPath = u"\\My Documents\\parts\\mms.smil";
 constexpr const char *kSmilDevicePath = "My Documents/parts/mms.smil";
 
 class SmilWriter : public DeviceTest {
 protected:
     void SetUp() override { device.WriteFile("My Documents/parts/.keep", ""); }
 
-    BOOL Write() { return Smil_WriteFile(kSmilPath, &built.content, &built.content.m_slides); }
+    BOOL Write() { return Smil_WriteFile(kWrittenSmilPath, &built.content, &built.content.m_slides); }
 
     // The file's lines; every line must end in CR LF.
     std::vector<std::string> Lines()

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kNeedAddSpaceAfterFwRe = 129;
 constexpr int kContentsFolder = 6;
 
 using MessageTextTest = DeviceTest;
@@ -52,7 +51,7 @@ TEST_F(MessageTextTest, ReplyAndForwardPrefixes)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.subject, c.subject + std::char_traits<char16_t>::length(c.subject)));
         SCOPED_TRACE(c.kind);
-        ASSERT_TRUE(Config_SetDword(kNeedAddSpaceAfterFwRe, c.space, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_NEED_ADD_SPACE_AFTER_FW_RE, c.space, FALSE));
         CString subject(c.subject);
         Msg_ApplyReplyForwardPrefix(c.kind, forward, reply, &subject);
         EXPECT_EQ(c.expected, S(subject));

@@ -12,11 +12,6 @@ namespace {
 
 const std::string kPng("\x89PNG\r\n\x1A\n-not-decoded-", 21);
 
-std::u16string Buffer(const WCHAR *text)
-{
-    return text ? std::u16string(text) : u"<null>";
-}
-
 std::string Pars(const std::vector<std::string> &bodies)
 {
     std::string smil = "<smil><head><layout><root-layout width=\"176\" height=\"144\"/>"

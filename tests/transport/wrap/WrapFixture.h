@@ -28,11 +28,16 @@
 
 namespace wrap_test {
 
-constexpr int kMaxSlides = 82;
 constexpr int kDefaultDuration = 2000;
 constexpr char kDestroyGlobal[] = "_ZN10QVR_Global13DestroyGlobalEv";
 constexpr char kGetGlobal[] = "_ZN10QVR_Global9GetGlobalEv";
 constexpr char kPeekGlobal[] = "_ZN10QVR_Global10PeekGlobalEv";
+
+// A text buffer of a record, readable in a failure message when null.
+inline std::u16string Buffer(const WCHAR *text)
+{
+    return text ? std::u16string(text) : u"<null>";
+}
 
 // Caller-side records of an unwrap: `slides` slide records and `files` file
 // records, every text buffer exactly MMS_WRAP_TEXT_CHARS units on the heap

@@ -14,11 +14,6 @@ const std::string kUtf8Text = "\xEF\xBB\xBFHello\nW\xC3\xB6rld\n";
 // The same text as the part folder keeps it: FF FE, UTF-16 LE, CR LF.
 const std::string kUcs2Text("\xFF\xFEH\0e\0l\0l\0o\0\r\0\n\0W\0\xF6\0r\0l\0d\0\r\0\n\0", 30);
 
-std::u16string Buffer(const WCHAR *text)
-{
-    return text ? std::u16string(text) : u"<null>";
-}
-
 TEST_F(WrapTest, SlidesFollowTheirIndexesAndFilesGoToTheirKind)
 {
     const std::u16string picture = PutPng("a.png", 16, 12);

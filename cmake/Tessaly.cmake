@@ -48,6 +48,17 @@ function(tessaly_test name)
   # it runs, and the libraries under test keep their optimisation.
   target_compile_options(${name} PRIVATE -O0)
   target_precompile_headers(${name} PRIVATE ${TESSALY_TEST_HEADERS})
+  # Compiled eight files to a unit, the program costs about a third of the
+  # compiler's time: the tests' headers and templates are read once per
+  # unit. A helper name two test files both define fails the build, so the
+  # files' own names stay apart. The anonymous types of a test file read as
+  # a header's in a unit, which is all the warning would say.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # Every test starts the program afresh; a position-dependent program
+  # skips relocating a million pointers of test tables and sanitizer
+  # records each time, about a third of its start.
+  target_link_options(${name} PRIVATE -no-pie)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()

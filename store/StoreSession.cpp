@@ -363,6 +363,24 @@ WORD Crc16_Xmodem(const BYTE *bytes, size_t length)
     return crc;
 }
 
+SBinary *SBinary_New(const SBinary *source)
+{
+    SBinary *record = new (std::nothrow) SBinary{};
+    if (record && !SBinary_Copy(record, source)) {
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
+void SBinary_Delete(SBinary *record)
+{
+    if (!record)
+        return;
+    SBinary_Free(record);
+    delete record;
+}
+
 BOOL SBinary_Copy(SBinary *target, const SBinary *source)
 {
     if (!target || !source || source->cb == 0 || !source->lpb)

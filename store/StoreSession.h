@@ -69,6 +69,12 @@ WORD Crc16_Xmodem(const BYTE *bytes, size_t length);
 BOOL SBinary_Copy(SBinary *target, const SBinary *source);
 // Frees the bytes and zeroes both fields when cb is non-zero.
 void SBinary_Free(SBinary *binary);
+// An entry-id record of its own on the heap, as messages carry them to a
+// window that frees it with SBinary_Delete: a deep copy of source, or null
+// when source is empty or memory runs short.
+SBinary *SBinary_New(const SBinary *source);
+// Frees a record of SBinary_New with its bytes; null is ignored.
+void SBinary_Delete(SBinary *record);
 
 // The folders of one open store. The cached fixed folders are opened on
 // first use and kept until the helper goes; the voice-mail and custom

@@ -2,10 +2,8 @@
 // the settings (reserve, contents and template folders).
 #pragma once
 
+#include "core/framework/TransportMessages.h"
 #include "core/text/CString.h"
-
-// Posted to the transport window, (0, 0), when storage runs short.
-#define WM_MMS_WARNING 1288
 
 // Unmounts every database volume the process holds open, so that what was
 // written is in the database files; each database opens again when next

@@ -1,11 +1,11 @@
 #include "core/net/TransportStart.h"
 
+#include "core/framework/TransportMessages.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 
 namespace {
 
-constexpr WCHAR kMainFrameClass[] = u"Ppc_WndCls_MainFrme";
 constexpr WCHAR kInboxClass[] = u"Inbox.MainWnd";
 constexpr WCHAR kInboxProgram[] = u"\\Windows\\tmail.exe";
 constexpr WCHAR kInboxInBackground[] = u"-RunInBKG";
@@ -33,7 +33,7 @@ bool StartTransport()
 
 HWND Wnd_FindMainFrame()
 {
-    return FindWindowW(kMainFrameClass, nullptr);
+    return FindWindowW(MMS_TRANSPORT_WND_CLASS, nullptr);
 }
 
 BOOL Transport_EnsureRunning(HWND *out)

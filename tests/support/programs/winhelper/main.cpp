@@ -3,6 +3,7 @@
 //
 //   tessaly-winhelper CLASS TITLE ALLOW ANSWER
 //   tessaly-winhelper --messagebox CAPTION TEXT FLAGS
+//   tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM
 //
 // The window lets message ALLOW in from other processes, answers message
 // ANSWER with wParam + lParam, and prints "<msg> <wParam> <lParam>" on stdout
@@ -13,6 +14,10 @@
 // The second form shows a message box without owner, with the MB_ FLAGS
 // (decimal, or hexadecimal after 0x), prints the button it returned on
 // stdout and exits; the box is answered as every headless process's is.
+//
+// The third form posts or sends each message in turn to the window of CLASS
+// with an empty title, as another process of the device does, prints
+// "<result> <last error>" for each and exits.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,16 +61,42 @@ int ShowMessageBox(const char *caption, const char *text, const char *flags)
     return result != 0 ? 0 : 1;
 }
 
+int Deliver(bool post, const char *className, const char *msg, const char *wParam, const char *lParam)
+{
+    HWND target = FindWindowW(Widen(className).c_str(), u"");
+    if (!target) {
+        std::fprintf(stderr, "no window of class %s\n", className);
+        return 1;
+    }
+    const WPARAM w = WPARAM(std::strtoull(wParam, nullptr, 0));
+    const LPARAM l = LPARAM(std::strtoll(lParam, nullptr, 0));
+    for (const char *next = msg; *next;) {
+        char *end = nullptr;
+        const UINT id = UINT(std::strtoul(next, &end, 0));
+        if (end == next)
+            return 2;
+        SetLastError(0);
+        const LRESULT result = post ? LRESULT(PostMessageW(target, id, w, l)) : SendMessageW(target, id, w, l);
+        std::printf("%lld %lu\n", static_cast<long long>(result), static_cast<unsigned long>(GetLastError()));
+        next = *end == ',' ? end + 1 : end;
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--messagebox") == 0)
         return ShowMessageBox(argv[2], argv[3], argv[4]);
+    if (argc == 6 && (std::strcmp(argv[1], "--post") == 0 || std::strcmp(argv[1], "--send") == 0))
+        return Deliver(argv[1][2] == 'p', argv[2], argv[3], argv[4], argv[5]);
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: tessaly-winhelper CLASS TITLE ALLOW ANSWER\n"
-                     "       tessaly-winhelper --messagebox CAPTION TEXT FLAGS\n");
+                     "       tessaly-winhelper --messagebox CAPTION TEXT FLAGS\n"
+                     "       tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM\n");
         return 2;
     }
     std::u16string className = Widen(argv[1]);

@@ -194,9 +194,10 @@ BOOL CMM1Worker::Cancel()
 BOOL CMM1Worker::Stop()
 {
     if (!m_state)
-        return FALSE;
+        return TRUE;
     Mm1WorkerState &state = *m_state;
     state.BeginStop();
+    BOOL ended = TRUE;
     if (m_hThread) {
         if (state.nJobType != -1)
             state.lCancel = 1;
@@ -205,13 +206,13 @@ BOOL CMM1Worker::Stop()
         Mm1_Cancel(state.hSession);
         state.lStop = 1;
         SetEvent(state.hGoEvent);
-        Wait_AnsweringMessages(m_hThread, kStopWaitMs);
+        ended = Wait_AnsweringMessages(m_hThread, kStopWaitMs);
         CloseHandle(m_hThread);
         m_hThread = nullptr;
     }
     // The go event closes with the thread's reference when it still runs.
     m_state.reset();
-    return TRUE;
+    return ended;
 }
 
 void CMM1Worker::Log(BOOL newFile, BOOL receiveLog, LPCWSTR format, ...)

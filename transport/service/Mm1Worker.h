@@ -40,7 +40,8 @@ public:
     // while it waits at most 5000 ms. From the moment it begins, no
     // completion message is posted: the window ends the running job itself.
     // A thread that outlives the wait keeps the state it shares with this
-    // object and ends on its own.
+    // object and ends on its own. 1 when no thread runs any more, 0 when it
+    // outlived the wait.
     BOOL Stop();
 
     // Appends a line to "Send.txt" or "Recv.txt" of the debug folder, the

@@ -87,3 +87,56 @@ PLATFORM_API BOOL CreateProcessW(LPCWSTR program, LPCWSTR args, LPSECURITY_ATTRI
                                  LPCWSTR cwd, STARTUPINFOW *si, LPPROCESS_INFORMATION pi);
 PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
 }
+
+// ---- User notifications -------------------------------------------------
+// A notification belongs to the process that set it and fires once, at its
+// start time on the platform clock; then it is gone. Only timed triggers
+// exist: an application "\\.\Notifications\NamedEvents\NAME" sets the
+// process's named event NAME, any other is started with its arguments.
+
+#define CNT_EVENT 1
+#define CNT_TIME 2
+#define CNT_PERIOD 3
+#define CNT_CLASSICTIME 4
+
+// The platform's record in its field order; dwSize is sizeof of this one.
+struct CE_NOTIFICATION_TRIGGER {
+    DWORD dwSize;
+    DWORD dwType;
+    DWORD dwEvent;
+    LPWSTR lpszApplication;
+    LPWSTR lpszArguments;
+    SYSTEMTIME stStartTime;  // local time
+    SYSTEMTIME stEndTime;
+};
+
+// How a notification shows itself to the user; accepted and not shown, as
+// the device has no one to show it to.
+struct CE_USER_NOTIFICATION {
+    DWORD ActionFlags;
+    LPWSTR pwszDialogTitle;
+    LPWSTR pwszDialogText;
+    LPWSTR pwszSound;
+    DWORD nMaxSound;
+    DWORD dwReserved;
+};
+
+// ---- Power ----------------------------------------------------------------
+
+#define POWER_STATE_ON 0x00010000u
+#define POWER_FORCE 0x00001000u
+
+extern "C" {
+// A given handle is replaced and returned again. Null with
+// ERROR_INVALID_PARAMETER for a trigger of another size or type, without an
+// application or with a start time that is no date; with
+// ERROR_INVALID_HANDLE for a handle that is not pending.
+PLATFORM_API HANDLE CeSetUserNotificationEx(HANDLE notification, CE_NOTIFICATION_TRIGGER *trigger,
+                                            CE_USER_NOTIFICATION *user);
+PLATFORM_API BOOL CeClearUserNotification(HANDLE notification);
+
+// The device is always on: the request is journalled and ERROR_SUCCESS.
+PLATFORM_API DWORD SetSystemPowerState(LPCWSTR state, DWORD flags, DWORD options);
+// Counted for the device, with the time of the last reset.
+PLATFORM_API void SystemIdleTimerReset();
+}

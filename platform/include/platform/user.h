@@ -259,6 +259,18 @@ typedef CHANGEFILTERSTRUCT *PCHANGEFILTERSTRUCT;
 #define PM_REMOVE 0x0001u
 #define PM_NOYIELD 0x0002u
 
+// MsgWaitForMultipleObjects: the kinds of message a wait wakes for.
+#define QS_KEY 0x0001u
+#define QS_MOUSEMOVE 0x0002u
+#define QS_MOUSEBUTTON 0x0004u
+#define QS_POSTMESSAGE 0x0008u  // posted messages and WM_QUIT
+#define QS_TIMER 0x0010u
+#define QS_PAINT 0x0020u
+#define QS_SENDMESSAGE 0x0040u
+#define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT (QS_MOUSE | QS_KEY)
+#define QS_ALLINPUT (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_SENDMESSAGE)
+
 // ChangeWindowMessageFilterEx.
 #define MSGFLT_RESET 0u
 #define MSGFLT_ALLOW 1u
@@ -653,6 +665,14 @@ PLATFORM_API BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 PLATFORM_API BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 PLATFORM_API void PostQuitMessage(int exitCode);
 PLATFORM_API BOOL WaitMessage();
+// Waits, on the platform clock, until one of the handles is signalled
+// (WAIT_OBJECT_0 + its index) or a message of the wake mask waits for the
+// calling thread (WAIT_OBJECT_0 + count); the PeekMessageW that follows runs
+// the sent ones. At most MAXIMUM_WAIT_OBJECTS - 1 handles. Waiting for all
+// the handles is not offered: waitAll gives WAIT_FAILED with
+// ERROR_INVALID_PARAMETER.
+PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms,
+                                             DWORD wakeMask);
 PLATFORM_API BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT msg, DWORD action, PCHANGEFILTERSTRUCT status);
 // Timers run on the platform clock; an elapse below 10 ms counts as 10 ms.
 PLATFORM_API UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);

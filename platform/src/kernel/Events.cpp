@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "internal/Events.h"
 #include "internal/KObject.h"
 #include "platform/kernel.h"
 
@@ -121,6 +122,22 @@ BOOL WithEvent(HANDLE h, Fn fn)
 }
 
 }  // namespace
+
+bool SetNamedEvent(const std::u16string &name)
+{
+    KRef<Event> event;
+    {
+        EventNames &names = EventNames::Get();
+        std::lock_guard lock(names.Mutex());
+        Event *found = names.Find(name);
+        if (!found || !found->TryAddRef())
+            return false;
+        event = KRef<Event>(found);
+    }
+    event->Set();
+    return true;
+}
+
 }  // namespace plat
 
 extern "C" {

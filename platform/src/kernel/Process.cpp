@@ -3,7 +3,6 @@
 // the launch journal. Every launch, started or not, appends one line to it.
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,23 +10,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "internal/Clock.h"
 #include "internal/Device.h"
 #include "internal/HostMap.h"
+#include "internal/Journal.h"
 #include "internal/KObject.h"
 #include "internal/Utf.h"
 #include "platform/kernel.h"
-#include "platform/systime.h"
 #include "platform/testing.h"
 
 extern char **environ;
@@ -126,42 +121,11 @@ std::vector<std::string> SplitArguments(std::u16string_view s)
     }
 }
 
-// One line per launch, written with one append so processes never interleave.
-class LaunchJournal {
-public:
-    static void Append(const std::u16string &program, LPCWSTR args, const char *outcome)
-    {
-        std::string line = Now() + "\t" + Field(ToUtf8(program)) + "\t" + Field(ToUtf8(args)) + "\t" + outcome + "\n";
-        int fd = open(DeviceFile("launch.journal").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return;
-        ssize_t written = write(fd, line.data(), line.size());
-        (void)written;
-        close(fd);
-    }
-
-private:
-    // Tabs and line ends would break the record apart.
-    static std::string Field(std::string s)
-    {
-        for (char &c : s)
-            if (c == '\t' || c == '\n' || c == '\r')
-                c = ' ';
-        return s;
-    }
-
-    static std::string Now()
-    {
-        uint64_t utc = ClockUtc();
-        FILETIME ft = {DWORD(utc), DWORD(utc >> 32)};
-        SYSTEMTIME st;
-        FileTimeToSystemTime(&ft, &st);
-        char text[48];
-        snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", st.wYear, st.wMonth, st.wDay, st.wHour,
-                 st.wMinute, st.wSecond);
-        return text;
-    }
-};
+// One line per launch, started or not.
+void JournalLaunch(const std::u16string &program, LPCWSTR args, const char *outcome)
+{
+    AppendJournal("launch.journal", {JournalTime(), ToUtf8(program), ToUtf8(args), outcome});
+}
 
 // The child's environment: ours, with the device it inherits.
 std::vector<std::string> ChildEnvironment()
@@ -298,7 +262,7 @@ private:
 
 BOOL Fail(const std::u16string &program, LPCWSTR args, DWORD error)
 {
-    LaunchJournal::Append(program, args, "failed");
+    JournalLaunch(program, args, "failed");
     SetLastError(error);
     return FALSE;
 }
@@ -333,7 +297,7 @@ PLATFORM_API BOOL CreateProcessW(LPCWSTR program, LPCWSTR args, LPSECURITY_ATTRI
     if (!mapped) {
         if (!DeviceHasProgram(path))
             return Fail(path, args, ERROR_FILE_NOT_FOUND);
-        LaunchJournal::Append(path, args, "journal");
+        JournalLaunch(path, args, "journal");
         auto *process = new ProcessObject(0);
         process->Finish(0);
         return Succeed(process, pi);
@@ -344,7 +308,7 @@ PLATFORM_API BOOL CreateProcessW(LPCWSTR program, LPCWSTR args, LPSECURITY_ATTRI
     pid_t pid = Spawner().Run(*host, SplitArguments(args ? args : u""));
     if (pid == 0)
         return Fail(path, args, GetLastError());
-    LaunchJournal::Append(path, args, "started");
+    JournalLaunch(path, args, "started");
     auto *process = new ProcessObject(pid);
     process->WatchExit();
     return Succeed(process, pi);
@@ -372,16 +336,7 @@ PLATFORM_API BOOL GetExitCodeProcess(HANDLE h, LPDWORD code)
 PLATFORM_API std::vector<TEST_LAUNCH> Test_ReadLaunchJournal()
 {
     std::vector<TEST_LAUNCH> launches;
-    std::ifstream in(plat::DeviceFile("launch.journal"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        std::string field;
-        while (std::getline(parts, field, '\t'))
-            fields.push_back(field);
-        if (fields.size() == 4)
-            launches.push_back({fields[0], fields[1], fields[2], fields[3]});
-    }
+    for (auto &fields : plat::ReadJournal("launch.journal", 4))
+        launches.push_back({fields[0], fields[1], fields[2], fields[3]});
     return launches;
 }

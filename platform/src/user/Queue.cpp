@@ -1,7 +1,9 @@
 // Thread message queues: posting, sending, and taking messages in Win32's
 // order (sent messages run inside the call; then posted messages, input,
 // WM_PAINT and due timers; WM_QUIT last).
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "internal/Clock.h"
 #include "platform/kernel.h"
@@ -132,18 +134,67 @@ bool Take(Lock &lock, ThreadQueue &q, const Filter &f, bool remove, MSG *out)
 // Sleeps until something may have arrived: a post, a send, input, an
 // invalidation, an advance of the driven clock, or the next timer falling due
 // on the host clock.
-void WaitForWork(Lock &lock, ThreadQueue &q)
+// When the thread's next timer falls due; UINT64_MAX without timers.
+uint64_t NextTimerDue(DWORD thread)
 {
     uint64_t next = UINT64_MAX;
     for (const Timer &t : State::Get().timers)
-        if (t.thread == q.thread && t.due < next)
+        if (t.thread == thread && t.due < next)
             next = t.due;
+    return next;
+}
+
+void WaitForWork(Lock &lock, ThreadQueue &q)
+{
+    uint64_t next = NextTimerDue(q.thread);
     if (next == UINT64_MAX || ClockDriven()) {
         q.cv.wait(lock);
         return;
     }
     uint64_t now = ClockTicks();
     q.cv.wait_for(lock, std::chrono::milliseconds(next > now ? next - now : 0));
+}
+
+// The kinds of message waiting for q's thread, as far as the mask asks.
+DWORD QueueStatus(Lock &lock, ThreadQueue &q, DWORD mask)
+{
+    const Filter all{nullptr, 0, 0};
+    DWORD status = 0;
+    MSG msg;
+    if (!q.sent.empty())
+        status |= QS_SENDMESSAGE;
+    if (!q.posted.empty() || q.quit)
+        status |= QS_POSTMESSAGE;
+    if ((mask & QS_INPUT) && TakeInput(lock, q, nullptr, 0, 0, false, &msg))
+        status |= msg.message == WM_MOUSEMOVE                                     ? QS_MOUSEMOVE
+                  : msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST ? QS_KEY
+                                                                              : QS_MOUSEBUTTON;
+    if ((mask & QS_PAINT) && TakePaint(q.thread, all, &msg))
+        status |= QS_PAINT;
+    if ((mask & QS_TIMER) && DueTimer(q.thread, all))
+        status |= QS_TIMER;
+    return status & mask;
+}
+
+// One look at the calling thread's queue for MsgWaitForMultipleObjects.
+struct QueueLook {
+    bool waiting = false;     // a message of the mask is there
+    HANDLE wake = nullptr;    // set by whatever comes later
+    uint64_t wakeBy = UINT64_MAX;  // when the thread's next timer falls due
+};
+
+QueueLook LookAtQueue(DWORD mask)
+{
+    State &s = State::Get();
+    Lock lock(s.mutex);
+    QueueRef q = CurrentQueue();
+    QueueLook look;
+    look.wake = q->cv.ArmEvent();
+    look.waiting = QueueStatus(lock, *q, mask) != 0;
+    // Nothing signals a timer falling due on the host clock.
+    if ((mask & QS_TIMER) && !ClockDriven())
+        look.wakeBy = NextTimerDue(q->thread);
+    return look;
 }
 
 bool ValidFilter(HWND hwnd)
@@ -202,6 +253,28 @@ bool ValidTimerProc(const MSG &msg)
 }
 
 }  // namespace
+
+QueueSignal::~QueueSignal()
+{
+    if (m_event)
+        CloseHandle(m_event);
+}
+
+void QueueSignal::notify_all()
+{
+    m_cv.notify_all();
+    if (m_event)
+        SetEvent(m_event);
+}
+
+HANDLE QueueSignal::ArmEvent()
+{
+    if (!m_event)
+        m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    else
+        ResetEvent(m_event);
+    return m_event;
+}
 
 bool PostTo(ThreadQueue &q, const MSG &msg)
 {
@@ -392,4 +465,35 @@ extern "C" PLATFORM_API void PostQuitMessage(int exitCode)
     q->quit = true;
     q->quitCode = exitCode;
     q->cv.notify_all();
+}
+
+// Each pass arms the wake event, looks at the queue and waits for the handles
+// and the event together; a wake that brought nothing of the mask (another
+// kind of message, an advance of the clock) only starts the next pass.
+extern "C" PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms,
+                                                        DWORD wakeMask)
+{
+    if (waitAll || count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<HANDLE> objects(handles, handles + count);
+    objects.push_back(nullptr);
+    uint64_t deadline = ms == INFINITE ? UINT64_MAX : plat::ClockTicks() + ms;
+    for (;;) {
+        QueueLook look = LookAtQueue(wakeMask);
+        if (!look.wake)
+            return WAIT_FAILED;
+        objects.back() = look.wake;
+        uint64_t now = plat::ClockTicks();
+        uint64_t until = std::min(deadline, look.wakeBy);
+        DWORD left = look.waiting || now >= until ? 0 : until == UINT64_MAX ? INFINITE : DWORD(until - now);
+        DWORD result = WaitForMultipleObjects(count + 1, objects.data(), FALSE, left);
+        if (result < WAIT_OBJECT_0 + count || result == WAIT_FAILED)
+            return result;
+        if (look.waiting)
+            return WAIT_OBJECT_0 + count;
+        if (result == WAIT_TIMEOUT && plat::ClockTicks() >= deadline)
+            return WAIT_TIMEOUT;
+    }
 }

@@ -87,6 +87,33 @@ struct SentMessage {
     std::shared_ptr<ThreadQueue> sender;  // null when nobody waits
 };
 
+// Wakes a queue's thread wherever it waits: in the window manager's own
+// loops, and in MsgWaitForMultipleObjects, through an event that the
+// thread's first such wait makes. Used with the lock held, like the
+// condition variable it stands in for.
+class QueueSignal {
+public:
+    QueueSignal() = default;
+    ~QueueSignal();
+    QueueSignal(const QueueSignal &) = delete;
+    QueueSignal &operator=(const QueueSignal &) = delete;
+
+    void notify_all();
+    void wait(Lock &lock) { m_cv.wait(lock); }
+    template <class Duration>
+    void wait_for(Lock &lock, Duration timeout)
+    {
+        m_cv.wait_for(lock, timeout);
+    }
+    // The event that the next wake sets, reset now; null when it cannot be
+    // made.
+    HANDLE ArmEvent();
+
+private:
+    std::condition_variable m_cv;
+    HANDLE m_event = nullptr;
+};
+
 struct ThreadQueue {
     DWORD thread = 0;
     bool alive = true;
@@ -95,7 +122,7 @@ struct ThreadQueue {
     bool quit = false;
     int quitCode = 0;
     HWND focus = nullptr;
-    std::condition_variable cv;
+    QueueSignal cv;
     // The key message last taken from input, with the character typing
     // asked for, so TranslateMessage gives that character.
     MSG lastKey{};

@@ -1,0 +1,19 @@
+// The platform's journals: text files in the device folder with one line per
+// event, its fields separated by tabs. Each line is written with one append,
+// so the processes of a device never interleave their lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// The platform clock's UTC time as journals write it: "2024-05-14T09:30:00Z".
+std::string JournalTime();
+// Appends one line of fields to the journal of that name; tabs and line ends
+// inside a field become blanks.
+void AppendJournal(const char *name, std::vector<std::string> fields);
+// The lines of the journal that have exactly `fields` fields, oldest first.
+std::vector<std::vector<std::string>> ReadJournal(const char *name, size_t fields);
+
+}  // namespace plat

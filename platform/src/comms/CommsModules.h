@@ -1,5 +1,5 @@
-// The export table of the platform's module "cellcore.dll" (the Connection
-// Manager).
+// The export tables of the platform's modules "cellcore.dll" (the Connection
+// Manager) and "ril.dll" (the radio interface).
 #pragma once
 
 #include "platform/loader.h"
@@ -9,5 +9,7 @@ namespace plat::comms {
 // The enumeration is bound by its ordinal; the other calls go by name and
 // their ordinals only number the table.
 extern const MODULE_ORDINAL_EXPORT kCellcoreExports[];
+// Bound by name; the ordinals only number the table.
+extern const MODULE_ORDINAL_EXPORT kRilExports[];
 
 }  // namespace plat::comms

@@ -47,6 +47,7 @@ const PlatformModule kPlatformModules[] = {
     {u"wininet.dll", false, inet::kModuleExports},
     {u"msxml3.dll", false, xmldom::kModuleExports},
     {u"cellcore.dll", false, comms::kCellcoreExports},
+    {u"ril.dll", false, comms::kRilExports},
 };
 
 }  // namespace

@@ -138,3 +138,31 @@ struct TEST_IDLE_TIMER_RESETS {
 };
 // The device's SystemIdleTimerReset calls, from every process.
 PLATFORM_API TEST_IDLE_TIMER_RESETS Test_GetIdleTimerResets();
+
+// ---- connection manager ----
+
+struct GUID;
+
+struct TEST_CONNMGR_CALL {
+    std::string time;         // UTC, ISO 8601
+    DWORD processId;
+    std::string call;         // "request" or "release"
+    std::string destination;  // the braced GUID asked for
+    DWORD params;             // the request's fields, for a release too
+    DWORD flags;
+    DWORD priority;
+    BOOL exclusive;
+    BOOL disabled;
+    ULONG maxConnLatency;
+    LONG cacheTime;           // a release's; 0 for a request
+    HRESULT result;           // what the call answered
+};
+// The device's connection manager journal: every request that got past the
+// argument checks and every release, oldest first.
+PLATFORM_API std::vector<TEST_CONNMGR_CALL> Test_ReadConnMgrJournal();
+// Moves every open connection of this process to a destination (to any for
+// null) that is waiting, connected or suspended to status, with the signals,
+// posts and count changes of a real change; a connection so moved no longer
+// waits for its outcome. Returns how many changed; none for a status that is
+// not defined.
+PLATFORM_API DWORD Test_ConnMgrSetStatus(const GUID *destination, DWORD status);

@@ -161,7 +161,8 @@ TEST_F(ConnectionTest, StatusChangesReachTheWindowAsItsThreeOutcomes)
             EXPECT_TRUE(Until([&] { return connection->Status() == c.status; })) << c.name;
         EXPECT_EQ(statusPosts, c.posts) << c.name;
         EXPECT_EQ(connection->WasDisconnected(), c.status == CONNMGR_STATUS_DISCONNECTED) << c.name;
-        EXPECT_EQ(connMgrPosts.back(), LPARAM(c.status)) << c.name;
+        // The connection manager signals the handle before it posts.
+        EXPECT_TRUE(Until([&] { return connMgrPosts.back() == LPARAM(c.status); })) << c.name;
         connection.reset();
     }
 }

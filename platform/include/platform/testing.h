@@ -72,6 +72,34 @@ PLATFORM_API std::string Test_BuildDrmContainer(const std::string &contentType, 
 // seed, in this process.
 PLATFORM_API void Test_SeedGuids(ULONGLONG seed);
 
+// ---- user notifications and power ----
+
+struct TEST_USER_NOTIFICATION {
+    HANDLE handle;
+    std::u16string application;
+    std::u16string arguments;
+    SYSTEMTIME start;  // local, as set
+};
+// This process's pending user notifications, oldest handle first.
+PLATFORM_API std::vector<TEST_USER_NOTIFICATION> Test_ListUserNotifications();
+
+struct TEST_POWER_REQUEST {
+    std::string time;   // UTC, ISO 8601
+    DWORD processId;
+    std::string state;  // UTF-8; empty when none was named
+    DWORD flags;
+    DWORD options;
+};
+// The device's power journal: every SetSystemPowerState, oldest first.
+PLATFORM_API std::vector<TEST_POWER_REQUEST> Test_ReadPowerJournal();
+
+struct TEST_IDLE_TIMER_RESETS {
+    DWORD count;
+    SYSTEMTIME last;  // UTC, to the second; all zero when there was none
+};
+// The device's SystemIdleTimerReset calls, from every process.
+PLATFORM_API TEST_IDLE_TIMER_RESETS Test_GetIdleTimerResets();
+
 // ---- message store ----
 
 // Makes the device's message store hold stores of these display names (the
@@ -110,34 +138,6 @@ PLATFORM_API DWORD Test_SubmitPush(const char *deviceFolder, const std::string &
 // A connectionless WSP push (PDU type Push) of an MMS PDU, its Content-Type
 // and X-Wap-Application-Id the well-known codes 0xBE and 0x84.
 PLATFORM_API std::string Test_WrapMmsPush(const std::string &mmsPdu, BYTE transactionId);
-
-// ---- user notifications and power ----
-
-struct TEST_USER_NOTIFICATION {
-    HANDLE handle;
-    std::u16string application;
-    std::u16string arguments;
-    SYSTEMTIME start;  // local, as set
-};
-// This process's pending user notifications, oldest handle first.
-PLATFORM_API std::vector<TEST_USER_NOTIFICATION> Test_ListUserNotifications();
-
-struct TEST_POWER_REQUEST {
-    std::string time;   // UTC, ISO 8601
-    DWORD processId;
-    std::string state;  // UTF-8; empty when none was named
-    DWORD flags;
-    DWORD options;
-};
-// The device's power journal: every SetSystemPowerState, oldest first.
-PLATFORM_API std::vector<TEST_POWER_REQUEST> Test_ReadPowerJournal();
-
-struct TEST_IDLE_TIMER_RESETS {
-    DWORD count;
-    SYSTEMTIME last;  // UTC, to the second; all zero when there was none
-};
-// The device's SystemIdleTimerReset calls, from every process.
-PLATFORM_API TEST_IDLE_TIMER_RESETS Test_GetIdleTimerResets();
 
 // ---- connection manager ----
 

@@ -131,9 +131,6 @@ bool Take(Lock &lock, ThreadQueue &q, const Filter &f, bool remove, MSG *out)
            TakePaint(q.thread, f, out) || TakeTimer(q.thread, f, remove, out) || TakeQuit(q, f, remove, out);
 }
 
-// Sleeps until something may have arrived: a post, a send, input, an
-// invalidation, an advance of the driven clock, or the next timer falling due
-// on the host clock.
 // When the thread's next timer falls due; UINT64_MAX without timers.
 uint64_t NextTimerDue(DWORD thread)
 {
@@ -144,6 +141,9 @@ uint64_t NextTimerDue(DWORD thread)
     return next;
 }
 
+// Sleeps until something may have arrived: a post, a send, input, an
+// invalidation, an advance of the driven clock, or the next timer falling due
+// on the host clock.
 void WaitForWork(Lock &lock, ThreadQueue &q)
 {
     uint64_t next = NextTimerDue(q.thread);
@@ -153,6 +153,13 @@ void WaitForWork(Lock &lock, ThreadQueue &q)
     }
     uint64_t now = ClockTicks();
     q.cv.wait_for(lock, std::chrono::milliseconds(next > now ? next - now : 0));
+}
+
+DWORD InputStatus(UINT msg)
+{
+    if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST)
+        return QS_KEY;
+    return msg == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
 }
 
 // The kinds of message waiting for q's thread, as far as the mask asks.
@@ -166,9 +173,7 @@ DWORD QueueStatus(Lock &lock, ThreadQueue &q, DWORD mask)
     if (!q.posted.empty() || q.quit)
         status |= QS_POSTMESSAGE;
     if ((mask & QS_INPUT) && TakeInput(lock, q, nullptr, 0, 0, false, &msg))
-        status |= msg.message == WM_MOUSEMOVE                                     ? QS_MOUSEMOVE
-                  : msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST ? QS_KEY
-                                                                              : QS_MOUSEBUTTON;
+        status |= InputStatus(msg.message);
     if ((mask & QS_PAINT) && TakePaint(q.thread, all, &msg))
         status |= QS_PAINT;
     if ((mask & QS_TIMER) && DueTimer(q.thread, all))
@@ -178,8 +183,8 @@ DWORD QueueStatus(Lock &lock, ThreadQueue &q, DWORD mask)
 
 // One look at the calling thread's queue for MsgWaitForMultipleObjects.
 struct QueueLook {
-    bool waiting = false;     // a message of the mask is there
-    HANDLE wake = nullptr;    // set by whatever comes later
+    bool waiting = false;          // a message of the mask is there
+    HANDLE wake = nullptr;         // set by whatever comes later
     uint64_t wakeBy = UINT64_MAX;  // when the thread's next timer falls due
 };
 

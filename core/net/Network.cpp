@@ -1,10 +1,12 @@
 #include "core/net/Network.h"
 
 #include <atomic>
+#include <string_view>
 
 #include "core/framework/Global.h"
 #include "core/net/EventHub.h"
 #include "core/settings/Settings.h"
+#include "platform/connmgr.h"
 
 namespace {
 
@@ -75,4 +77,26 @@ BOOL Net_IsPhoneRadioOff()
 {
     const CEventHub *hub = EventHub();
     return hub && !hub->IsRadioOn();
+}
+
+HRESULT Conn_FindDestination(LPCWSTR name, GUID *destination)
+{
+    bool any = false;
+    for (int index = 0;; ++index) {
+        CONNMGR_DESTINATION_INFO info{};
+        if (FAILED(ConnMgrEnumDestinations(index, &info)))
+            break;
+        if (!any) {
+            *destination = info.guid;
+            any = true;
+        }
+        int length = 0;
+        while (length < CONNMGR_MAX_DESC && info.szDescription[length])
+            ++length;
+        if (name && std::u16string_view(info.szDescription, length) == name) {
+            *destination = info.guid;
+            return S_OK;
+        }
+    }
+    return any ? S_OK : E_FAIL;
 }

@@ -2,6 +2,7 @@
 // roaming, radio and call state as the event hub keeps it.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/windows.h"
 
 class CMsgProps;
@@ -35,3 +36,8 @@ BOOL Net_IsRoaming(BOOL anyNetwork);
 BOOL Net_Is1xRttCoverage();
 // 1 when an event hub exists and tells that the radio is off.
 BOOL Net_IsPhoneRadioOff();
+
+// The connection manager's destination network of exactly that description
+// (case counts), else its first one; E_FAIL when it has none. A null name
+// takes the first.
+HRESULT Conn_FindDestination(LPCWSTR name, GUID *destination);

@@ -88,7 +88,7 @@ BOOL CWorkerThread::Stop()
     return TRUE;
 }
 
-DWORD WINAPI CWorkerThread::ThreadBody(LPVOID self)
+DWORD CWorkerThread::ThreadBody(LPVOID self)
 {
     auto *worker = static_cast<CWorkerThread *>(self);
     while (worker->m_bRunning == 1)

@@ -44,7 +44,7 @@ protected:
     HANDLE m_hStopEvent = nullptr;
 
 private:
-    static DWORD WINAPI ThreadBody(LPVOID self);
+    static DWORD ThreadBody(LPVOID self);
 };
 
 class CPushListener : public CWorkerThread {

@@ -8,6 +8,7 @@
 //   "FdnActive" REG_DWORD  non-zero when fixed dialling is enabled
 //   "FdnTotal"  REG_DWORD  slots of the fixed-dialling phonebook (at most
 //                          SIM_MAX_PHONEBOOK_ENTRIES; missing: 0)
+//   "IMSI"      REG_SZ     the SIM's subscriber identity (missing: unknown)
 // HKEY_LOCAL_MACHINE\Platform\Sim\Fdn (SIM_FDN_KEY)
 //   "1" .. "<FdnTotal>" REG_SZ "number" or "number|text"; a missing value,
 //                          an empty number or data of another type is an
@@ -27,6 +28,7 @@
 constexpr LPCWSTR SIM_STATE_KEY = u"Platform\\Sim";
 constexpr LPCWSTR SIM_FDN_KEY = u"Platform\\Sim\\Fdn";
 constexpr LPCWSTR SMS_STATE_KEY = u"Platform\\Sms";
+constexpr LPCWSTR SIM_IMSI_VALUE = u"IMSI";
 constexpr DWORD SIM_MAX_PHONEBOOK_ENTRIES = 255;
 constexpr DWORD COMMS_MAX_VALUE_BYTES = 64 * 1024;
 
@@ -146,3 +148,47 @@ PLATFORM_API HRESULT SimReadPhonebookEntry(HSIM sim, DWORD location, DWORD index
 // SMS_E_NOOWNNUMBER when the device's own number is not set.
 PLATFORM_API HRESULT SmsGetPhoneNumber(SMS_ADDRESS *address);
 }
+
+// The radio interface ("ril.dll"). A request is answered on a radio thread
+// of the platform, never inside the call that made it, through the
+// instance's result callback (result code, command id, data, size, param).
+// The subscriber identity is the SIM's "IMSI" under SIM_STATE_KEY, answered
+// as RIL_RESULT_OK with NUL-terminated ASCII (the size counts the NUL), cut
+// to SIM_TEXT_CHARS - 1 characters; without a SIM, or without an IMSI in
+// ASCII, the answer is RIL_RESULT_ERROR with no data. Notification classes
+// are accepted; no notification is ever sent.
+//
+// HKEY_LOCAL_MACHINE\Platform\Radio (RADIO_STATE_KEY)
+//   "Answer"          REG_DWORD  0: requests are never answered (missing: 1)
+//   "HomeNetworkCode" REG_SZ     the home network the phone is configured
+//                                for, the first digits of its SIMs' IMSI
+//                                (missing: none)
+constexpr LPCWSTR RADIO_STATE_KEY = u"Platform\\Radio";
+constexpr LPCWSTR RADIO_ANSWER_VALUE = u"Answer";
+constexpr LPCWSTR RADIO_HOME_NETWORK_VALUE = u"HomeNetworkCode";
+
+#define RIL_RESULT_OK 0x00000001u
+#define RIL_RESULT_ERROR 0x00000003u
+
+struct HRIL__;
+typedef HRIL__ *HRIL;
+
+typedef void (*RILRESULTCALLBACK)(DWORD code, HRESULT command, const void *data, DWORD size, DWORD_PTR param);
+typedef void (*RILNOTIFYCALLBACK)(DWORD code, const void *data, DWORD size, DWORD_PTR param);
+
+extern "C" {
+// E_POINTER for a null instance pointer.
+PLATFORM_API HRESULT RIL_Initialize(DWORD index, RILRESULTCALLBACK result, RILNOTIFYCALLBACK notify,
+                                    DWORD notificationClasses, DWORD_PTR param, HRIL *ril);
+// Pending answers of the instance are dropped; an answer being delivered on
+// another thread is waited for, so the callback's state may go afterwards.
+// E_HANDLE for an instance that is not open.
+PLATFORM_API HRESULT RIL_Deinitialize(HRIL ril);
+// A positive command id, or E_FAIL without an open instance.
+PLATFORM_API HRESULT RIL_GetUserIdentity(HRIL ril);
+}
+
+typedef HRESULT (*PFN_RIL_Initialize)(DWORD index, RILRESULTCALLBACK result, RILNOTIFYCALLBACK notify,
+                                      DWORD notificationClasses, DWORD_PTR param, HRIL *ril);
+typedef HRESULT (*PFN_RIL_Deinitialize)(HRIL ril);
+typedef HRESULT (*PFN_RIL_GetUserIdentity)(HRIL ril);

@@ -138,3 +138,31 @@ PLATFORM_API DWORD Test_SubmitPush(const char *deviceFolder, const std::string &
 // A connectionless WSP push (PDU type Push) of an MMS PDU, its Content-Type
 // and X-Wap-Application-Id the well-known codes 0xBE and 0x84.
 PLATFORM_API std::string Test_WrapMmsPush(const std::string &mmsPdu, BYTE transactionId);
+
+// ---- connection manager ----
+
+struct GUID;
+
+struct TEST_CONNMGR_CALL {
+    std::string time;         // UTC, ISO 8601
+    DWORD processId;
+    std::string call;         // "request" or "release"
+    std::string destination;  // the braced GUID asked for
+    DWORD params;             // the request's fields, for a release too
+    DWORD flags;
+    DWORD priority;
+    BOOL exclusive;
+    BOOL disabled;
+    ULONG maxConnLatency;
+    LONG cacheTime;           // a release's; 0 for a request
+    HRESULT result;           // what the call answered
+};
+// The device's connection manager journal: every request that got past the
+// argument checks and every release, oldest first.
+PLATFORM_API std::vector<TEST_CONNMGR_CALL> Test_ReadConnMgrJournal();
+// Moves every open connection of this process to a destination (to any for
+// null) that is waiting, connected or suspended to status, with the signals,
+// posts and count changes of a real change; a connection so moved no longer
+// waits for its outcome. Returns how many changed; none for a status that is
+// not defined.
+PLATFORM_API DWORD Test_ConnMgrSetStatus(const GUID *destination, DWORD status);

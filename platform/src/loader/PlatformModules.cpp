@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "comms/CommsModules.h"
 #include "inet/InetModule.h"
 #include "pim/Module.h"
 #include "platform/regnotify.h"
@@ -45,6 +46,8 @@ const PlatformModule kPlatformModules[] = {
     {u"pimstore.dll", false, kPimStoreOrdinals},
     {u"wininet.dll", false, inet::kModuleExports},
     {u"msxml3.dll", false, xmldom::kModuleExports},
+    {u"cellcore.dll", false, comms::kCellcoreExports},
+    {u"ril.dll", false, comms::kRilExports},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/comms.h"
+#include "platform/connmgr.h"
 #include "registry/Rows.h"
 
 namespace plat::reg {
@@ -47,16 +48,48 @@ std::span<const BYTE> DataOf(const StateValue &value)
     return {reinterpret_cast<const BYTE *>(text.data()), (text.size() + 1) * sizeof(WCHAR)};
 }
 
+LONG SeedStateValue(Database &db, const StateValue &value)
+{
+    return SeedValue(db, value.root, value.key, value.name, value.type, DataOf(value));
+}
+
+// The Connection Manager's destination networks, in the order it enumerates
+// them.
+struct DestinationSeed {
+    LPCWSTR name;
+    const GUID *guid;
+};
+const DestinationSeed kDestinations[] = {
+    {CONNMGR_DEST_INTERNET_NAME, &CONNMGR_DEST_INTERNET},
+    {CONNMGR_DEST_WAP_NAME, &CONNMGR_DEST_WAP},
+};
+
+LONG AddDestinations(Database &db)
+{
+    for (const DestinationSeed &destination : kDestinations) {
+        std::u16string key = std::u16string(CONNMGR_DESTINATIONS_KEY) + u"\\" + destination.name;
+        WCHAR guid[GUID_STRING_CHARS];
+        StringFromGUID2(*destination.guid, guid, GUID_STRING_CHARS);
+        LONG e =
+            SeedStateValue(db, {kLocalMachine, key.c_str(), CONNMGR_DESCRIPTION_VALUE, REG_SZ, 0, destination.name});
+        if (e == ERROR_SUCCESS)
+            e = SeedStateValue(db, {kLocalMachine, key.c_str(), CONNMGR_GUID_VALUE, REG_SZ, 0, guid});
+        if (e != ERROR_SUCCESS)
+            return e;
+    }
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG AddPlatformState(Database &db)
 {
     for (const StateValue &value : kState) {
-        LONG e = SeedValue(db, value.root, value.key, value.name, value.type, DataOf(value));
+        LONG e = SeedStateValue(db, value);
         if (e != ERROR_SUCCESS)
             return e;
     }
-    return ERROR_SUCCESS;
+    return AddDestinations(db);
 }
 
 }  // namespace plat::reg

@@ -1,5 +1,6 @@
-// The phone and connection state of a new device, written when its registry
-// is made, whatever seed file the device starts from.
+// The phone and connection state of a new device and its data destinations,
+// written when its registry is made, whatever seed file the device starts
+// from.
 #pragma once
 
 #include "internal/DeviceDb.h"

@@ -5,30 +5,16 @@
 #include <iterator>
 #include <string>
 
+#include "CommsTestSupport.h"
 #include "platform/comms.h"
 #include "platform/registry.h"
 #include "support/TestDevice.h"
 
 namespace {
 
-void SetRaw(LPCWSTR path, LPCWSTR name, DWORD type, const void *data, DWORD size)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size));
-    RegCloseKey(key);
-}
-
-void SetDword(LPCWSTR path, LPCWSTR name, DWORD value)
-{
-    SetRaw(path, name, REG_DWORD, &value, sizeof(value));
-}
-
-void SetText(LPCWSTR path, LPCWSTR name, const std::u16string &text)
-{
-    SetRaw(path, name, REG_SZ, text.c_str(), DWORD((text.size() + 1) * sizeof(WCHAR)));
-}
+using commstest::SetDword;
+using commstest::SetRaw;
+using commstest::SetText;
 
 void SetSlot(int index, const std::u16string &text)
 {

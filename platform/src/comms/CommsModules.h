@@ -1,0 +1,15 @@
+// The export tables of the platform's modules "cellcore.dll" (the Connection
+// Manager) and "ril.dll" (the radio interface).
+#pragma once
+
+#include "platform/loader.h"
+
+namespace plat::comms {
+
+// The enumeration is bound by its ordinal; the other calls go by name and
+// their ordinals only number the table.
+extern const MODULE_ORDINAL_EXPORT kCellcoreExports[];
+// Bound by name; the ordinals only number the table.
+extern const MODULE_ORDINAL_EXPORT kRilExports[];
+
+}  // namespace plat::comms

@@ -1,11 +1,11 @@
 // The MM1 worker's jobs against the local MMS centre, as the transport
 // window sees them: the busy and progress messages, one completion per job
 // with its result, what reached the centre, and what the message keeps.
-#include <algorithm>
 #include <sstream>
 
 #include "Mm1WorkerFixture.h"
 #include "core/framework/TransportMessages.h"
+#include "core/settings/SettingIds.h"
 #include "ferrow/Ferrow.h"
 #include "transport/service/TransportJob.h"
 

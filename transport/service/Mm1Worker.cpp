@@ -36,9 +36,12 @@ void RunJob(Mm1WorkerState &state, CMMSMessage *message, int type)
     }
 }
 
+using StateRef = std::shared_ptr<Mm1WorkerState>;
+
+// The thread's reference to the state comes on the heap with the thread.
 DWORD WorkerThread(LPVOID param)
 {
-    const std::unique_ptr<std::shared_ptr<Mm1WorkerState>> held(static_cast<std::shared_ptr<Mm1WorkerState> *>(param));
+    const std::unique_ptr<StateRef> held(static_cast<StateRef *>(param));
     Mm1WorkerState &state = **held;
     while (!state.lStop) {
         if (WaitForSingleObject(state.hGoEvent, INFINITE) != WAIT_OBJECT_0)
@@ -47,13 +50,14 @@ DWORD WorkerThread(LPVOID param)
         if (!message)
             continue;
         state.lCancel = 0;
-        // Stop sets its cancel request after it began: a job it meets here
-        // is not started at all.
-        if (state.Stopping())
-            break;
         // Each job's progress counts from its own start.
         state.nLastPercent = 0;
         state.Tell(WM_MMS_WORKER_BUSY, 0);
+        // The window ends the job itself once Stop has begun, so a job that
+        // meets it here is not started. Stop begins before it sets its
+        // cancel request, so a job that starts keeps that request.
+        if (state.Stopping())
+            break;
         RunJob(state, message, state.nJobType);
         state.pMessage = nullptr;
         state.nJobType = -1;
@@ -129,7 +133,7 @@ BOOL CMM1Worker::Start(HWND window, void *session)
             return FALSE;
     }
     if (!m_hThread) {
-        auto *threadRef = new std::shared_ptr<Mm1WorkerState>(m_state);
+        auto *threadRef = new StateRef(m_state);
         m_hThread = CreateThread(nullptr, 0, WorkerThread, threadRef, CREATE_SUSPENDED, nullptr);
         if (!m_hThread) {
             delete threadRef;

@@ -1,7 +1,9 @@
 // The MM1 worker's jobs against the local MMS centre, as the transport
 // window sees them: the busy and progress messages, one completion per job
 // with its result, what reached the centre, and what the message keeps.
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "Mm1WorkerFixture.h"
 #include "core/framework/TransportMessages.h"
@@ -265,6 +267,45 @@ TEST_F(Mm1WorkerTest, StopDuringAStalledRetrieveEndsTheThreadAndPostsNothing)
     const JobReports reports = Await(WM_MMS_RETRIEVE_DONE, std::chrono::milliseconds(500));
     EXPECT_TRUE(reports.Completions(WM_MMS_RETRIEVE_DONE).empty());
     EXPECT_FALSE(worker.Cancel());
+}
+
+TEST_F(Mm1WorkerTest, AThreadThatOutlivesStopEndsOnItsOwnAndRunsAndPostsNothing)
+{
+    // A window on a thread that answers nothing until released holds the
+    // worker in its busy message past Stop's wait.
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    std::atomic<HWND> held{nullptr};
+    std::vector<RecordedMessage> received;
+    std::thread owner([&] {
+        RecordingWindow busy;
+        held = busy.Handle();
+        WaitForSingleObject(release, INFINITE);
+        // Long enough for the worker to see the stop and end.
+        const auto until = Clock::now() + std::chrono::milliseconds(500);
+        while (Clock::now() < until) {
+            for (const RecordedMessage &m : busy.Take())
+                received.push_back(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CMMSMessage *message = Outgoing(a, kMessageToB);
+    ASSERT_TRUE(worker.Start(held, session));
+    ASSERT_TRUE(worker.StartSend(message));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const auto began = Clock::now();
+    EXPECT_FALSE(worker.Stop());
+    EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(4900));
+    SetEvent(release);
+    owner.join();
+    CloseHandle(release);
+
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].msg, UINT(WM_MMS_WORKER_BUSY));
+    EXPECT_EQ(RequestCount(), 0u);
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ BOOL Conn_HasFreeDataContext()
     if (!EventHub() || NetState_GetConnectionCount() == 0 || Conn_IsMmsDestinationUp())
         return TRUE;
     // Compared unsigned: the network's default of -1 sets no limit.
-    const DWORD limit = std::min(Config_GetDword(SETTING_DWORD_CONTEXTS), Config_GetDword(SETTING_DWORD_NETWORK_CONTEXTS));
+    const DWORD limit =
+        std::min(Config_GetDword(SETTING_DWORD_CONTEXTS), Config_GetDword(SETTING_DWORD_NETWORK_CONTEXTS));
     return Config_GetDword(SETTING_DWORD_CELLULAR_CONNECTION_COUNT) < limit;
 }

@@ -49,7 +49,11 @@ const MonitorScenario kMonitorScenarios[] = {
     {"other status bits tell nothing", 0, {{kWriteStatus, 0x4, {}}, {kAdvance, 3000, {}}}},
     {"two count changes within the delay give one callback",
      0,
-     {{kWriteCount, 1, {}}, {kAdvance, 1000, {}}, {kWriteCount, 0, {}}, {kAdvance, 2999, {}}, {kAdvance, 1, {{2, 1, {}}}},
+     {{kWriteCount, 1, {}},
+      {kAdvance, 1000, {}},
+      {kWriteCount, 0, {}},
+      {kAdvance, 2999, {}},
+      {kAdvance, 1, {{2, 1, {}}}},
       {kAdvance, 3000, {}}}},
 };
 
@@ -198,6 +202,13 @@ TEST_F(StateMonitorTest, RemovingEveryCallbackClosesTheWatchesAndTheWindow)
     EXPECT_EQ(Settle(), Calls{});
     Test_AdvanceClock(kDelayMs);
     EXPECT_EQ(Settle(), Calls{});
+
+    // A callback set again watches again; the hub still holds the state it
+    // last saw (no roaming).
+    ASSERT_TRUE(hub.SetCallback(EVENTHUB_ROAMING, &HubCallLog::Record<EVENTHUB_ROAMING>));
+    EXPECT_NE(hub.m_hPhoneNotify, nullptr);
+    WritePhoneStatus(0x210);
+    EXPECT_EQ(Settle(), (Calls{{0, 1, {}}}));
 }
 
 }  // namespace

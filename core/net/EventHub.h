@@ -4,6 +4,9 @@
 // HKLM "\System\State". One instance lives in QVR_Global::m_pEventHub.
 #pragma once
 
+#include "platform/comms.h"
+#include "platform/holders.h"
+#include "platform/regnotify.h"
 #include "platform/windows.h"
 
 // The events the hub reports, each with its own callback and delay timer.
@@ -23,16 +26,33 @@ class CEventHub {
 public:
     // Reads the start state: the phone status without the call and the other
     // high bits, with bit 0 standing for "a data connection exists". Anything
-    // that cannot be read counts as 0.
+    // that cannot be read counts as 0. Then watches the phone status and the
+    // connection count and opens the radio interface when "ril.dll" is there.
     CEventHub();
+    ~CEventHub();
     CEventHub(const CEventHub &) = delete;
     CEventHub &operator=(const CEventHub &) = delete;
+
+    // Makes the hidden window on the first call; the window's thread (this
+    // caller's) runs the delay timers and every callback. 0 for an unknown
+    // event or when the window cannot be made.
+    BOOL SetCallback(int event, EVENTHUB_CALLBACK callback);
+    // Clears the event's callback and its pending timer; once no callback is
+    // left, the watches are closed and the window destroyed.
+    void RemoveCallback(int event);
 
     // Roaming and a call as last delivered to the callbacks; the radio as
     // last notified, so that it reads as off the moment it goes off.
     BOOL IsRoaming() const;
     BOOL IsCallActive() const;
     BOOL IsRadioOn() const;
+
+    // Asks the radio for the SIM's IMSI and waits up to 5000 ms for the
+    // answer: 1 when the SIM is the home network's (or once was).
+    BOOL IsHomeSim();
+    // Whether a data connection to the destination is up, or possible
+    // without asking the user, by a probe that connects nothing.
+    BOOL ProbeConnection(const GUID &destination) const;
 
     DWORD m_dwState;     // phone status as last notified
     DWORD m_dwReported;  // phone status as last delivered to a callback
@@ -43,13 +63,36 @@ public:
     UINT m_nTimer[EVENTHUB_EVENT_COUNT];
     EVENTHUB_CALLBACK m_pfnCallback[EVENTHUB_EVENT_COUNT];
     HMODULE m_hRil;  // "ril.dll"
-    HANDLE m_hRilInstance;
+    HRIL m_hRilInstance;
     int m_bHomeSim;
     DWORD m_dwRilCommand;
     HANDLE m_hRilEvent;
-    FARPROC m_pfnRilInitialize;
-    FARPROC m_pfnRilDeinitialize;
-    FARPROC m_pfnRilGetUserIdentity;
+    PFN_RIL_Initialize m_pfnRilInitialize;
+    PFN_RIL_Deinitialize m_pfnRilDeinitialize;
+    PFN_RIL_GetUserIdentity m_pfnRilGetUserIdentity;
+    // Guards the state words, the window handle the watches post to and the
+    // radio request, which other threads touch.
+    mutable CriticalSection m_lock;
+
+private:
+    static void OnPhoneStatus(HREGNOTIFY notify, DWORD userData, const PBYTE data, const UINT cbData);
+    static void OnConnectionCount(HREGNOTIFY notify, DWORD userData, const PBYTE data, const UINT cbData);
+    static void OnRadioResult(DWORD code, HRESULT command, const void *data, DWORD size, DWORD_PTR param);
+    static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void OpenWatches();
+    void CloseWatches();
+    void LoadRadio();
+    void FreeRadio();
+    BOOL CreateHiddenWindow();
+    void HandOn(UINT msg, DWORD value);
+    void PhoneStatusChanged(DWORD status);
+    void ConnectionCountChanged();
+    BOOL DelayTimerFired(UINT_PTR timerId);
+    void StartDelay(int event);
+    void StopDelay(int event);
+    void Report(int event, int value);
+    void TakeIdentity(DWORD code, HRESULT command, const void *data, DWORD size);
 };
 
 // The DWORD "Count" under HKLM "\System\State\Connections", 0 when missing.

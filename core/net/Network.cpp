@@ -1,10 +1,12 @@
 #include "core/net/Network.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 
 #include "core/framework/Global.h"
 #include "core/net/EventHub.h"
+#include "core/net/Mm1Library.h"
 #include "core/settings/Settings.h"
 #include "platform/connmgr.h"
 
@@ -99,4 +101,32 @@ HRESULT Conn_FindDestination(LPCWSTR name, GUID *destination)
         }
     }
     return any ? S_OK : E_FAIL;
+}
+
+BOOL Conn_IsMmsDestinationUp()
+{
+    const CEventHub *hub = EventHub();
+    if (!hub)
+        return FALSE;
+    // The profile read as the transport's connect reads it: a library
+    // without a profile leaves the field empty, which names the first
+    // destination.
+    MM1_CONFIG config{};
+    Mm1_GetDefaultConfig(Net_GetCurrentNetwork(), &config);
+    WCHAR name[std::size(config.connection) + 1] = {};
+    std::copy(std::begin(config.connection), std::end(config.connection), name);
+    GUID destination{};
+    if (FAILED(CLSIDFromString(name, &destination)) && FAILED(Conn_FindDestination(name, &destination)))
+        return FALSE;
+    return hub->ProbeConnection(destination);
+}
+
+BOOL Conn_HasFreeDataContext()
+{
+    if (!EventHub() || NetState_GetConnectionCount() == 0 || Conn_IsMmsDestinationUp())
+        return TRUE;
+    // Compared unsigned: the network's default of -1 sets no limit.
+    const DWORD limit =
+        std::min(Config_GetDword(SETTING_DWORD_CONTEXTS), Config_GetDword(SETTING_DWORD_NETWORK_CONTEXTS));
+    return Config_GetDword(SETTING_DWORD_CELLULAR_CONNECTION_COUNT) < limit;
 }

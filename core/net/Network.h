@@ -41,3 +41,13 @@ BOOL Net_IsPhoneRadioOff();
 // (case counts), else its first one; E_FAIL when it has none. A null name
 // takes the first.
 HRESULT Conn_FindDestination(LPCWSTR name, GUID *destination);
+
+// Whether the data connection the MMS profile of the current network names
+// is up or possible: its connection field is a GUID text, or a destination
+// description looked up as Conn_FindDestination does. 0 without an event hub.
+BOOL Conn_IsMmsDestinationUp();
+// Whether another data context may be opened for MMS: 1 without an event
+// hub, without a connection, or when the MMS destination is already up;
+// else the platform's cellular connections must stay below the smaller of
+// the radio's and the network's context limits.
+BOOL Conn_HasFreeDataContext();

@@ -39,6 +39,9 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_INSERT_TIME_STAMP_WHEN_SENDING = 117,
     SETTING_DWORD_HIDE_DLG_CONTROL = 122,
     SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE = 123,
+    // Registry value MMSEventTimeOut: how long the event hub lets a state
+    // settle before it reports the clearing direction.
+    SETTING_DWORD_MMS_EVENT_TIMEOUT = 128,
     SETTING_DWORD_NEED_ADD_SPACE_AFTER_FW_RE = 129,
     SETTING_DWORD_TEL_MATCH_LENGTH = 130,
     SETTING_DWORD_AUTO_APPEND_SUBJECT = 132,
@@ -53,10 +56,16 @@ enum SETTING_DWORD_ID {
     // Worked out from the voice-mail message type (Config_GetDword); its row
     // is never read.
     SETTING_DWORD_VOICEMAIL_REGISTERED = 167,
+    // The radio's data contexts, the platform's cellular connection count and
+    // the network's context limit (registry values Contexts, Count and
+    // NetworkContexts).
+    SETTING_DWORD_CONTEXTS = 168,
     SETTING_DWORD_FDN_TEST_COUNT = 169,
+    SETTING_DWORD_CELLULAR_CONNECTION_COUNT = 170,
     SETTING_DWORD_SUPPORT_EXIF = 171,
     SETTING_DWORD_IS_VOICEMAIL_SUPPORT_TEXT = 172,
     // The security policy value 00001033: pushes may be taken from the router.
+    SETTING_DWORD_NETWORK_CONTEXTS = 180,
     SETTING_DWORD_PUSH_POLICY = 181,
     SETTING_DWORD_IS_SUPPORT_CDMA = 192,
     SETTING_DWORD_IS_PEXTON_VERSION = 193,
@@ -105,6 +114,8 @@ enum SETTING_STRING_ID {
     SETTING_STRING_TOLLAN_MDN2 = 50,
     SETTING_STRING_NVX_MDN2 = 51,
     SETTING_STRING_PEXTON_MDN2 = 52,
+    // Registry value VelmoraTestNvxIMSI: a whole IMSI that counts as a home SIM.
+    SETTING_STRING_TEST_NVX_IMSI = 53,
 };
 
 // Folder and file paths: Config_GetFolder.

@@ -54,7 +54,10 @@ TEST_F(DeviceCommand, AFreshDeviceIsAPhoneAtHomeOn3G)
                                  "free-kb: 2048\n"
                                  "reserve-kb: 1024\n"
                                  "cdma-time: -1\n"
-                                 "service-error: -1\n");
+                                 "service-error: -1\n"
+                                 "data-context-free: yes\n"
+                                 "mms-destination-up: no\n"
+                                 "home-sim: no\n");
     std::string out, err;
     EXPECT_EQ(RunTool(device.Root(), "tessaly device extra", &out, &err), 2);
 }
@@ -82,6 +85,17 @@ TEST_F(DeviceCommand, PhoneStateChangesShowOnTheNextRun)
         {{"reg set 'HKLM\\Security\\RIL' LastScannedNetworkType dword 0", std::string("reg set ") + ui +
                                                                                 " ReservedSpace dword 4096"},
          {{"network", "GSM"}, {"cdma-rules", "no"}, {"reserve-kb", "4096"}}},
+        {{"reg set 'HKLM\\Platform\\Sim' Present dword 1", "reg set 'HKLM\\Platform\\Sim' IMSI sz 310260123456789",
+          "reg set 'HKLM\\Platform\\Radio' HomeNetworkCode sz 31026"},
+         {{"home-sim", "yes"}}},
+        // The MMS destination may connect, and one cellular connection then
+        // leaves the only data context to it.
+        {{"reg set 'HKLM\\Platform\\Connections' ProbeReady dword 1",
+          "reg set 'HKLM\\System\\State\\Connections' Count dword 1",
+          "reg set 'HKLM\\System\\State\\Connections\\Cellular' Count dword 1"},
+         {{"mms-destination-up", "yes"}, {"data-context-free", "yes"}}},
+        {{"reg set 'HKLM\\Platform\\Connections' ProbeReady dword 0"},
+         {{"mms-destination-up", "no"}, {"data-context-free", "no"}}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.sets.front());

@@ -1,7 +1,8 @@
 // tessaly device: the phone as the core library sees it (network, roaming,
 // radio, call, volumes, free space and the CDMA network's time and service
-// error), one "name: value" line each, read through the same functions the
-// transport asks.
+// error, a free data context, the MMS destination and the home SIM), one
+// "name: value" line each, read through the same functions the transport
+// asks.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ constexpr char kUnknown[] = "-";
 // as long as the command runs.
 class ScopedEventHub {
 public:
+    CEventHub *operator->() const { return m_hub.get(); }
+
     ScopedEventHub() : m_hub(std::make_unique<CEventHub>())
     {
         if (QVR_Global *global = QVR_Global::GetGlobal())
@@ -87,5 +90,9 @@ int RunDeviceCommand(const Args &args)
     PrintLine("reserve-kb", std::to_string(Config_GetDword(SETTING_DWORD_RESERVED_SPACE)));
     PrintLine("cdma-time", std::to_string(Time_GetCdmaNetworkTime()));
     PrintLine("service-error", std::to_string(Cdma_GetServiceError()));
+    PrintLine("data-context-free", YesNo(Conn_HasFreeDataContext()));
+    PrintLine("mms-destination-up", YesNo(Conn_IsMmsDestinationUp()));
+    // Waits up to 5 s for the radio's answer.
+    PrintLine("home-sim", YesNo(hub->IsHomeSim()));
     return 0;
 }

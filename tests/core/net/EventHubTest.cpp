@@ -80,9 +80,11 @@ TEST_F(EventHubTest, StartStateKeepsRoamingAndRadioDropsCallAndMarksAConnection)
         EXPECT_EQ(hub.IsRoaming(), c.roaming);
         EXPECT_FALSE(hub.IsCallActive());
         EXPECT_EQ(hub.IsRadioOn(), c.radioOn);
-        EXPECT_EQ(hub.m_hPhoneNotify, nullptr);
+        // Watching, with the radio interface, but no window before a callback.
+        EXPECT_NE(hub.m_hPhoneNotify, nullptr);
+        EXPECT_NE(hub.m_hCountNotify, nullptr);
         EXPECT_EQ(hub.m_hWnd, nullptr);
-        EXPECT_EQ(hub.m_hRil, nullptr);
+        EXPECT_NE(hub.m_hRil, nullptr);
     }
 }
 

@@ -64,8 +64,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_CELLULAR_CONNECTION_COUNT = 170,
     SETTING_DWORD_SUPPORT_EXIF = 171,
     SETTING_DWORD_IS_VOICEMAIL_SUPPORT_TEXT = 172,
-    // The security policy value 00001033: pushes may be taken from the router.
     SETTING_DWORD_NETWORK_CONTEXTS = 180,
+    // The security policy value 00001033: pushes may be taken from the router.
     SETTING_DWORD_PUSH_POLICY = 181,
     SETTING_DWORD_IS_SUPPORT_CDMA = 192,
     SETTING_DWORD_IS_PEXTON_VERSION = 193,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com.h"
 #include "platform/testing.h"
 #include "platform/user.h"
 
@@ -186,6 +187,58 @@ PLATFORM_API void Auto_ClearModalJournal();
 // Empty on a device without a run database.
 PLATFORM_API std::vector<AUTO_MODAL_EVENT> Auto_ReadDeviceModalJournal();
 PLATFORM_API void Auto_ClearDeviceModalJournal();
+
+// ---- Notification bubbles ------------------------------------------------------
+
+enum class AUTO_BUBBLE_STATE {
+    Tray,   // in the tray only
+    Shown,  // on screen
+    Off,    // sent off the screen by a dismissing key; kept until removed
+};
+
+struct AUTO_BUBBLE_COMMAND {
+    UINT id = 0;
+    DWORD flags = 0;      // a soft key's NOTIF_SOFTKEY_FLAGS_*
+    std::u16string text;  // a menu item's or the button's title
+    bool link = false;    // from a "cmd:N" link of the HTML
+};
+
+struct AUTO_BUBBLE {
+    CLSID clsid{};
+    DWORD id = 0;
+    DWORD process = 0;  // the adding process's serial on the device
+    DWORD priority = 0;
+    DWORD duration = 0;
+    DWORD flags = 0;
+    HWND sink = nullptr;
+    UINT iconId = 0;  // 0 for an icon not loaded by resource id
+    std::u16string title;
+    std::u16string html;
+    AUTO_BUBBLE_STATE state = AUTO_BUBBLE_STATE::Tray;
+    std::vector<AUTO_BUBBLE_COMMAND> commands;
+};
+
+struct AUTO_BUBBLE_EVENT {
+    std::string time;  // UTC, "2024-05-14T09:30:00Z"
+    DWORD process;
+    std::string call;  // "add", "update" or "remove"
+    CLSID clsid;
+    DWORD id;
+    DWORD mask;
+    DWORD flags;
+    std::u16string title;
+    std::u16string html;
+};
+
+// The device's bubbles of live processes, oldest first.
+PLATFORM_API std::vector<AUTO_BUBBLE> Auto_ListBubbles();
+// Posts WM_COMMAND (command, 0) to the bubble's sink; a soft key or button
+// with NOTIF_SOFTKEY_FLAGS_HIDE moves the bubble to the tray, one with
+// NOTIF_SOFTKEY_FLAGS_DISMISS sends it off the screen. FALSE for a bubble
+// that is not there or has no such command.
+PLATFORM_API BOOL Auto_PressBubbleCommand(const CLSID &clsid, DWORD id, UINT command);
+// Every bubble call of the device, oldest first.
+PLATFORM_API std::vector<AUTO_BUBBLE_EVENT> Auto_ReadBubbleJournal();
 
 // ---- Screenshots -------------------------------------------------------------
 

@@ -1,6 +1,9 @@
-// The shell module "aygshell.dll": file-DRM calls, bound by ordinal.
+// The shell module "aygshell.dll": file-DRM calls, bound by ordinal, and the
+// notification bubbles.
 #pragma once
 
+#include "platform/com.h"
+#include "platform/user.h"
 #include "platform/types.h"
 
 #define FILEDRM_ORDINAL_ISDRM 350
@@ -50,4 +53,75 @@ PLATFORM_API HRESULT FileDrmCommitRights(HANDLE file, DWORD right, DWORD flags);
 PLATFORM_API HRESULT FileDrmCreateForwardableContent(LPCWSTR source, DWORD flags, LPCWSTR output);
 // contentType receives at most FILEDRM_MAX_TYPE - 1 characters and a NUL.
 PLATFORM_API HRESULT FileDrmStoreContent(LPCWSTR input, LPCWSTR output, void *reserved, WCHAR *contentType);
+}
+
+// Notification bubbles.
+
+// Failure of SHNotificationUpdate and SHNotificationRemove for a bubble that is not there.
+#define ERROR_NO_MATCH 1169L
+
+typedef DWORD SHNP;
+#define SHNP_INFORM 433u
+
+#define SHNF_STRAIGHTTOTRAY 0x00000001u
+#define SHNF_FORCEMESSAGE 0x00000008u
+#define SHNF_DISPLAYON 0x00000010u
+#define SHNF_SILENT 0x00000020u
+#define SHNF_HASMENU 0x00000040u
+
+#define SHNUM_ICON 0x0004u
+#define SHNUM_HTML 0x0008u
+#define SHNUM_TITLE 0x0010u
+#define SHNUM_SOFTKEYS 0x0020u
+#define SHNUM_FLAGS 0x0200u
+
+#define NOTIF_SOFTKEY_FLAGS_DISMISS 0x0000u
+#define NOTIF_SOFTKEY_FLAGS_HIDE 0x0001u
+
+// A csDuration that keeps the bubble on screen until it is removed.
+#define SHNOTIFICATION_FOREVER ((DWORD)-1)
+
+struct SOFTKEYCMD {
+    WPARAM wpCmd;
+    DWORD grfFlags;
+};
+
+struct SOFTKEYMENU {
+    HMENU hMenu;
+    SOFTKEYCMD *prgskc;
+    UINT cskc;
+};
+
+struct SOFTKEYNOTIFY {
+    LPCWSTR pszTitle;
+    SOFTKEYCMD skc;
+};
+
+struct SHNOTIFICATIONDATA {
+    DWORD cbStruct;
+    DWORD dwID;
+    SHNP npPriority;
+    DWORD csDuration;
+    HICON hicon;
+    DWORD grfFlags;
+    CLSID clsid;
+    HWND hwndSink;
+    LPCWSTR pszHTML;
+    LPCWSTR pszTitle;
+    LPARAM lParam;
+    union {
+        SOFTKEYMENU skm;
+        SOFTKEYNOTIFY rgskn[2];
+    };
+    LPCWSTR pszTodaySK;
+    LPCWSTR pszTodayExec;
+};
+
+extern "C" {
+// The calls return ERROR_SUCCESS, ERROR_INVALID_PARAMETER for a null record
+// or a wrong cbStruct, ERROR_ALREADY_EXISTS (add) or ERROR_NO_MATCH (update,
+// remove).
+PLATFORM_API LRESULT SHNotificationAdd(SHNOTIFICATIONDATA *data);
+PLATFORM_API LRESULT SHNotificationUpdate(DWORD mask, SHNOTIFICATIONDATA *data);
+PLATFORM_API LRESULT SHNotificationRemove(const CLSID *clsid, DWORD id);
 }

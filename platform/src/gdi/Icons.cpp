@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gdi/Dib.h"
+#include "gdi/IconSource.h"
 #include "gdi/Raster.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
@@ -27,6 +28,15 @@ public:
     }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    // Where the icon came from, for the shell; a null module and id 0 when
+    // it was not loaded by resource id.
+    HINSTANCE Module() const { return m_module; }
+    UINT ResourceId() const { return m_resourceId; }
+    void SetSource(HINSTANCE module, UINT id)
+    {
+        m_module = module;
+        m_resourceId = id;
+    }
     bool HasAlpha() const { return m_hasAlpha; }
     void SetHasAlpha(bool alpha) { m_hasAlpha = alpha; }
 
@@ -42,6 +52,8 @@ private:
     int m_width;
     int m_height;
     bool m_hasAlpha = false;
+    HINSTANCE m_module = nullptr;
+    UINT m_resourceId = 0;
     std::vector<Rgb> m_color;
     std::vector<BYTE> m_alpha;
     std::vector<BYTE> m_mask;
@@ -174,6 +186,8 @@ HICON LoadIconSized(HINSTANCE module, LPCWSTR name, int pick, int width, int hei
     }
     if (width > 0 && height > 0)
         icon = Scaled(icon, width, height);
+    if (IS_INTRESOURCE(name))
+        icon->SetSource(module, UINT(reinterpret_cast<ULONG_PTR>(name)));
     return HICON(HandleTable::Get().Add(icon));
 }
 
@@ -244,6 +258,16 @@ void Draw(const Canvas &canvas, int x, int y, const Icon &icon, UINT flags)
 }
 
 }  // namespace
+
+bool IconSource(HICON icon, HINSTANCE *module, UINT *id)
+{
+    auto found = HandleTable::Get().FindAs<Icon>(icon, ObjectKind::Icon);
+    if (!found)
+        return false;
+    *module = found->Module();
+    *id = found->ResourceId();
+    return true;
+}
 
 }  // namespace plat::gdi
 

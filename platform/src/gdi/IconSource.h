@@ -1,0 +1,13 @@
+// Where an icon object came from, for the shell's notification bubbles.
+#pragma once
+
+#include "platform/user.h"
+
+namespace plat::gdi {
+
+// The module and resource id LoadIconW or LoadImageW loaded the icon from
+// (null and 0 for one loaded by name or made otherwise); false for a handle
+// that is no icon.
+bool IconSource(HICON icon, HINSTANCE *module, UINT *id);
+
+}  // namespace plat::gdi

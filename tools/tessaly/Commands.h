@@ -16,6 +16,7 @@ int RunContactsCommand(const Args &args);
 int RunVcardCommand(const Args &args);
 int RunVcalCommand(const Args &args);
 int RunDeviceCommand(const Args &args);
+int RunBubblesCommand(const Args &args);
 int RunSmilCommand(const Args &args);
 int RunPackageCommand(const Args &args);
 int RunPackageWrapCommand(const Args &args);

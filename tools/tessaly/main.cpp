@@ -23,6 +23,8 @@ void Usage()
                  "  vcard OID\n"
                  "  vcal OID\n"
                  "  device\n"
+                 "  bubbles\n"
+                 "  bubbles press ID COMMAND\n"
                  "  smil FILE\n"
                  "  package list PACKAGE\n"
                  "  package unpack PACKAGE FOLDER\n"
@@ -72,6 +74,8 @@ int main(int argc, char **argv)
         return RunVcalCommand(args);
     if (command == "device")
         return RunDeviceCommand(args);
+    if (command == "bubbles")
+        return RunBubblesCommand(args);
     if (command == "smil")
         return RunSmilCommand(args);
     if (command == "package")

@@ -1,11 +1,13 @@
 // Notification bubbles: the calls' codes, the copies kept at the call, the
-// commands, pressing them, the time on screen and the journal.
+// commands, pressing them, the time on screen, the journal, and another
+// process's bubbles.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/automation.h"
+#include "platform/crossproc/HelperProcess.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/shell.h"
@@ -255,4 +257,29 @@ TEST_F(BubblesTest, EveryCallIsJournalled)
     EXPECT_EQ(events[2].id, 3u);
     EXPECT_EQ(events[2].process, GetCurrentProcessId());
     EXPECT_EQ(std::memcmp(&events[2].clsid, &kBubbleClass, sizeof(CLSID)), 0);
+}
+
+class BubbleProcess : public DeviceTest {};
+
+TEST_F(BubbleProcess, AnotherProcessBubbleIsListedUntilItDies)
+{
+    HelperProcess helper(device.Root(), {"tessaly-winhelper", "--bubble", "21", "From afar"});
+    ASSERT_EQ(helper.ReadLine(kStartMs), "0");
+
+    std::vector<AUTO_BUBBLE> listed = Auto_ListBubbles();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id, 21u);
+    EXPECT_EQ(listed[0].title, u"From afar");
+    EXPECT_EQ(listed[0].state, AUTO_BUBBLE_STATE::Shown);
+
+    // Its {class, id} is taken while it lives, and free once it is gone.
+    SHNOTIFICATIONDATA same{};
+    same.cbStruct = sizeof(same);
+    same.dwID = 21;
+    same.clsid = listed[0].clsid;
+    EXPECT_EQ(SHNotificationAdd(&same), ERROR_ALREADY_EXISTS);
+
+    helper.Kill();
+    EXPECT_TRUE(Auto_ListBubbles().empty());
+    EXPECT_EQ(SHNotificationAdd(&same), ERROR_SUCCESS);
 }

@@ -4,6 +4,7 @@
 //   tessaly-winhelper CLASS TITLE ALLOW ANSWER
 //   tessaly-winhelper --messagebox CAPTION TEXT FLAGS
 //   tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM
+//   tessaly-winhelper --bubble ID TITLE
 //
 // The window lets message ALLOW in from other processes, answers message
 // ANSWER with wParam + lParam, and prints "<msg> <wParam> <lParam>" on stdout
@@ -18,12 +19,17 @@
 // The third form posts or sends each message in turn to the window of CLASS
 // with an empty title, as another process of the device does, prints
 // "<result> <last error>" for each and exits.
+//
+// The fourth form adds a notification bubble of class {0A1B2C3D-0001-0002-
+// 0102-030405060708} shown for 5 seconds, prints the call's code and waits
+// until it is killed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "common/Utf8.h"
+#include "platform/shell.h"
 #include "platform/windows.h"
 
 namespace {
@@ -84,6 +90,21 @@ int Deliver(bool post, const char *className, const char *msg, const char *wPara
     return 0;
 }
 
+int AddBubble(const char *id, const char *title)
+{
+    std::u16string text = Widen(title);
+    SHNOTIFICATIONDATA data{};
+    data.cbStruct = sizeof(data);
+    data.dwID = DWORD(std::strtoul(id, nullptr, 0));
+    data.csDuration = 5;
+    data.clsid = {0x0A1B2C3D, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    data.pszTitle = text.c_str();
+    std::printf("%ld\n", long(SHNotificationAdd(&data)));
+    std::fflush(stdout);
+    for (;;)
+        Sleep(1000);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -92,11 +113,14 @@ int main(int argc, char **argv)
         return ShowMessageBox(argv[2], argv[3], argv[4]);
     if (argc == 6 && (std::strcmp(argv[1], "--post") == 0 || std::strcmp(argv[1], "--send") == 0))
         return Deliver(argv[1][2] == 'p', argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 4 && std::strcmp(argv[1], "--bubble") == 0)
+        return AddBubble(argv[2], argv[3]);
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: tessaly-winhelper CLASS TITLE ALLOW ANSWER\n"
                      "       tessaly-winhelper --messagebox CAPTION TEXT FLAGS\n"
-                     "       tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM\n");
+                     "       tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM\n"
+                     "       tessaly-winhelper --bubble ID TITLE\n");
         return 2;
     }
     std::u16string className = Widen(argv[1]);

@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/systime.h"
 #include "platform/testing.h"
+#include "resources/tessaly_res.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -147,6 +148,56 @@ TEST_F(BubblesTest, KeepsCopiesMadeAtTheCall)
     EXPECT_EQ(b.commands[0].text, u"Dismiss");
     EXPECT_EQ(b.commands[1].flags, NOTIF_SOFTKEY_FLAGS_HIDE);
     EXPECT_TRUE(b.commands[2].link);
+}
+
+TEST_F(BubblesTest, UpdateAppliesOnlyTheMaskedFields)
+{
+    HMODULE module = LoadLibraryExW(u"Holmet.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HICON loaded = LoadIconW(module, MAKEINTRESOURCEW(IDI_TEST));
+    HICON sized = HICON(LoadImageW(module, MAKEINTRESOURCEW(IDI_TEST), IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(sized, nullptr);
+
+    SHNOTIFICATIONDATA record = BubbleRecord(5, u"Old title", u"<a href=cmd:1>x</a>");
+    record.hicon = loaded;
+    record.rgskn[0] = {u"Old", {101, NOTIF_SOFTKEY_FLAGS_HIDE}};
+    ASSERT_EQ(SHNotificationAdd(&record), ERROR_SUCCESS);
+    EXPECT_EQ(Auto_ListBubbles()[0].iconId, UINT(IDI_TEST));
+
+    SHNOTIFICATIONDATA change = BubbleRecord(5, u"New title", u"<a href=cmd:2>y</a>");
+    change.grfFlags = SHNF_SILENT;
+    change.rgskn[0] = {u"New", {103, NOTIF_SOFTKEY_FLAGS_DISMISS}};
+    struct Case {
+        DWORD mask;
+        LPCWSTR title;
+        LPCWSTR html;
+        DWORD flags;
+        std::vector<UINT> commands;
+        UINT iconId;
+    } cases[] = {
+        {SHNUM_TITLE, u"New title", u"<a href=cmd:1>x</a>", 0, {101, 1}, IDI_TEST},
+        {SHNUM_HTML, u"New title", u"<a href=cmd:2>y</a>", 0, {101, 2}, IDI_TEST},
+        {SHNUM_SOFTKEYS | SHNUM_FLAGS, u"New title", u"<a href=cmd:2>y</a>", SHNF_SILENT, {103, 2}, IDI_TEST},
+        {SHNUM_ICON, u"New title", u"<a href=cmd:2>y</a>", SHNF_SILENT, {103, 2}, 0},
+    };
+    for (const Case &c : cases) {
+        change.hicon = c.iconId ? loaded : nullptr;
+        ASSERT_EQ(SHNotificationUpdate(c.mask, &change), ERROR_SUCCESS) << c.mask;
+        std::vector<AUTO_BUBBLE> listed = Auto_ListBubbles();
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].title, c.title) << c.mask;
+        EXPECT_EQ(listed[0].html, c.html) << c.mask;
+        EXPECT_EQ(listed[0].flags, c.flags) << c.mask;
+        EXPECT_EQ(CommandIds(listed[0]), c.commands) << c.mask;
+        EXPECT_EQ(listed[0].iconId, c.iconId) << c.mask;
+    }
+    change.hicon = sized;
+    ASSERT_EQ(SHNotificationUpdate(SHNUM_ICON, &change), ERROR_SUCCESS);
+    EXPECT_EQ(Auto_ListBubbles()[0].iconId, UINT(IDI_TEST));
+    DestroyIcon(loaded);
+    DestroyIcon(sized);
+    FreeLibrary(module);
 }
 
 TEST_F(BubblesTest, MenuCommandsAreReadFromTheMenu)

@@ -39,9 +39,15 @@ bool ModuleName::Parse(LPCWSTR text, ModuleName *out)
 
 std::string ModuleName::SharedObject() const
 {
-    std::u16string_view stem = m_key;
-    if (stem.size() > kDllExtension.size() && stem.ends_with(kDllExtension))
-        stem.remove_suffix(kDllExtension.size());
+    std::u16string_view key = m_key;
+    if (key.size() > kDllExtension.size() && key.ends_with(kDllExtension))
+        return "lib" + ToUtf8(key.substr(0, key.size() - kDllExtension.size())) + ".so";
+    // A code module of another extension ("amr.enc") is built as one word,
+    // since a shared object's name is a plain identifier.
+    std::u16string stem;
+    for (char16_t c : key)
+        if (c != u'.')
+            stem += c;
     return "lib" + ToUtf8(stem) + ".so";
 }
 

@@ -140,6 +140,30 @@ TEST_F(LoaderTest, ModulePathCanReplaceAPlatformModule)
     EXPECT_EQ(Journal(), "A2D2");
 }
 
+TEST_F(LoaderTest, ACodeModuleOfAnotherExtensionIsOneWordWithoutDots)
+{
+    std::string folder = Folder("encoders");
+    std::filesystem::create_symlink(SubstituteLibrary(), folder + "/libamrenc.so");
+    UseModulePath(folder);
+
+    struct Case {
+        LPCWSTR name;
+        bool found;
+    } cases[] = {
+        {u"amr.enc", true},
+        {u"AMR.ENC", true},
+        {u"am.r.enc", true},
+        {u"amr", false},  // "amr.dll"
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        HMODULE module = LoadLibraryW(c.name);
+        EXPECT_EQ(module != nullptr, c.found) << "case " << i;
+        if (module)
+            FreeLibrary(module);
+    }
+}
+
 TEST_F(LoaderTest, CodeModuleMapsItsOwnResourcesBesideItsLibrary)
 {
     HMODULE plain = LoadLibraryW(u"LoaderTest.dll");

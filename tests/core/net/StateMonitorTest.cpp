@@ -99,7 +99,7 @@ TEST_F(StateMonitorTest, ReportedStateFollowsTheCallbacksRadioTheNotification)
     EXPECT_FALSE(hub.IsRoaming());
 }
 
-// Part 1.110's data-context case on the timer: one cellular connection that
+// The data-context case on the timer: one cellular connection that
 // is not the MMS destination uses the only context.
 TEST_F(StateMonitorTest, CountTimerWithoutAFreeDataContextCallsNothing)
 {

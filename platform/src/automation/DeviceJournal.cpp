@@ -21,36 +21,18 @@ constexpr const char *kSchema =
     "CREATE TABLE IF NOT EXISTS modal_answers(id INTEGER PRIMARY KEY AUTOINCREMENT, match BLOB NOT NULL,"
     " button INTEGER NOT NULL);";
 
+// Made once and never destroyed: sessions may outlive static destruction.
+plat::wm::run::TablesMade &Made()
+{
+    static plat::wm::run::TablesMade &made = *new plat::wm::run::TablesMade;
+    return made;
+}
+
 // The run database of the current device with this file's tables in it, held
 // open while the object lives; Db() is null when the device has none.
-class Session {
+class Session : public plat::wm::run::TablesSession {
 public:
-    Session()
-    {
-        m_db = plat::wm::run::Database(&m_keep);
-        if (m_db && !EnsureSchema())
-            m_db = nullptr;
-    }
-
-    devicedb::Database *Db() const { return m_db; }
-
-private:
-    bool EnsureSchema()
-    {
-        // Once per run database: a device switch brings a new one.
-        static std::mutex mutex;
-        static std::weak_ptr<const void> &ready = *new std::weak_ptr<const void>;
-        std::lock_guard lock(mutex);
-        if (ready.lock() == m_keep)
-            return true;
-        if (m_db->Exec(kSchema) != SQLITE_OK)
-            return false;
-        ready = m_keep;
-        return true;
-    }
-
-    std::shared_ptr<const void> m_keep;
-    devicedb::Database *m_db = nullptr;
+    Session() : TablesSession(kSchema, Made()) {}
 };
 
 // Deletes one queued answer; true only for the caller whose statement removed

@@ -36,33 +36,16 @@ constexpr const char *kSchema =
 // hide_at of a bubble that stays on screen until something else moves it.
 constexpr int64_t kNever = -1;
 
-class Session {
+// Made once and never destroyed: sessions may outlive static destruction.
+wm::run::TablesMade &Made()
+{
+    static wm::run::TablesMade &made = *new wm::run::TablesMade;
+    return made;
+}
+
+class Session : public wm::run::TablesSession {
 public:
-    Session()
-    {
-        m_db = wm::run::Database(&m_keep);
-        if (m_db && !EnsureSchema())
-            m_db = nullptr;
-    }
-
-    devicedb::Database *Db() const { return m_db; }
-
-private:
-    bool EnsureSchema()
-    {
-        static std::mutex mutex;
-        static std::weak_ptr<const void> &ready = *new std::weak_ptr<const void>;
-        std::lock_guard lock(mutex);
-        if (ready.lock() == m_keep)
-            return true;
-        if (m_db->Exec(kSchema) != SQLITE_OK)
-            return false;
-        ready = m_keep;
-        return true;
-    }
-
-    std::shared_ptr<const void> m_keep;
-    devicedb::Database *m_db = nullptr;
+    Session() : TablesSession(kSchema, Made()) {}
 };
 
 std::span<const BYTE> GuidBytes(const CLSID &clsid)

@@ -348,6 +348,20 @@ std::vector<WatchRow> OtherWatches(uint32_t root)
     return live;
 }
 
+TablesSession::TablesSession(const char *schema, TablesMade &made) : m_db(Database(&m_keep))
+{
+    if (!m_db)
+        return;
+    std::lock_guard lock(made.mutex);
+    if (made.database.lock() == m_keep)
+        return;
+    if (m_db->Exec(schema) != SQLITE_OK) {
+        m_db = nullptr;
+        return;
+    }
+    made.database = m_keep;
+}
+
 devicedb::Database *Database(std::shared_ptr<const void> *keep)
 {
     auto reg = Current();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,26 @@ std::vector<WatchRow> OtherWatches(uint32_t root);
 // when the device has none. *keep holds it open while it is used, even if
 // the device changes meanwhile.
 devicedb::Database *Database(std::shared_ptr<const void> *keep);
+// Where a file keeps which run database its tables were last made in.
+struct TablesMade {
+    std::mutex mutex;
+    std::weak_ptr<const void> database;
+};
+
+// The run database of the current device with a file's own tables in it,
+// held open while the object lives. The schema runs once per run database (a
+// device switch brings a new one). Db() is null when the device has none or
+// the schema failed.
+class TablesSession {
+public:
+    TablesSession(const char *schema, TablesMade &made);
+    devicedb::Database *Db() const { return m_db; }
+
+private:
+    std::shared_ptr<const void> m_keep;
+    devicedb::Database *m_db = nullptr;
+};
+
 // Whether the process of that serial lives; a dead one's rows and socket
 // are purged on the way.
 bool ProcessAlive(uint32_t serial);

@@ -88,6 +88,30 @@ TEST_F(BubblesCommand, ListsTheBubblesInTheStateTheirProcessGaveThem)
                                                           "<a href=\"cmd:7\">open</a>\t102,7");
 }
 
+// On the host clock nobody advances time for the adding process, yet every
+// other process must see the bubble go to the tray when its time is over.
+TEST_F(BubblesCommand, ABubbleGoesToTheTrayOnTheHostClockWithoutItsProcessAsking)
+{
+    Test_UseHostClock();
+    SHNOTIFICATIONDATA data{};
+    data.cbStruct = sizeof(data);
+    data.dwID = 6;
+    data.csDuration = 1;
+    data.clsid = kCommandBubbleClass;
+    data.pszTitle = u"Brief";
+    ASSERT_EQ(SHNotificationAdd(&data), ERROR_SUCCESS);
+    EXPECT_NE(Tessaly("bubbles").out.find("\tshown\t"), std::string::npos);
+    std::string listed;
+    EXPECT_TRUE(Auto_WaitFor(
+        [&] {
+            listed = Tessaly("bubbles").out;
+            return listed.find("\ttray\t") != std::string::npos;
+        },
+        5000))
+        << listed;
+    EXPECT_EQ(SHNotificationRemove(&kCommandBubbleClass, 6), ERROR_SUCCESS);
+}
+
 TEST_F(BubblesCommand, PressesACommandOfTheBubble)
 {
     Add(4, 0, u"T", u"<a href=cmd:7>x</a>");

@@ -9,6 +9,7 @@
 
 #include "internal/Clock.h"
 #include "internal/Device.h"
+#include "internal/HostDeadlines.h"
 #include "internal/KObject.h"
 #include "platform/comms.h"
 #include "platform/holders.h"
@@ -244,19 +245,8 @@ private:
     void RunHostTimer()
     {
         std::unique_lock lock(m_mutex);
-        for (;;) {
-            uint64_t next = NextDue();
-            if (ClockDriven() || next == kNoDeadline) {
-                m_cv.wait(lock);
-                continue;
-            }
-            uint64_t now = ClockTicks();
-            if (now < next) {
-                m_cv.wait_for(lock, std::chrono::milliseconds(next - now));
-                continue;
-            }
-            FireDue(now);
-        }
+        WaitForHostDeadlines(lock, m_cv, {ClockTicks, 1}, [this] { return NextDue(); },
+                             [this](uint64_t now) { FireDue(now); });
     }
 
     std::mutex m_mutex;

@@ -3,7 +3,6 @@
 // it is advanced, on the advancing thread; on the host clock a thread of the
 // platform waits for the next one.
 
-#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -14,6 +13,7 @@
 
 #include "internal/Clock.h"
 #include "internal/Events.h"
+#include "internal/HostDeadlines.h"
 #include "platform/kernel.h"
 #include "platform/systime.h"
 #include "platform/testing.h"
@@ -168,21 +168,12 @@ private:
     void WatchHostClock()
     {
         std::unique_lock lock(m_mutex);
-        for (;;) {
-            uint64_t next = NextDue();
-            if (next == kNever || ClockDriven()) {
-                m_changed.wait(lock);
-                continue;
-            }
-            uint64_t now = ClockUtc();
-            if (next > now) {
-                m_changed.wait_for(lock, std::chrono::milliseconds((next - now + kUtcPerMs - 1) / kUtcPerMs));
-                continue;
-            }
-            lock.unlock();
-            FireDue();
-            lock.lock();
-        }
+        WaitForHostDeadlines(lock, m_changed, {ClockUtc, kUtcPerMs}, [this] { return NextDue(); },
+                             [this, &lock](uint64_t) {
+                                 lock.unlock();
+                                 FireDue();
+                                 lock.lock();
+                             });
     }
 
     std::mutex m_mutex;

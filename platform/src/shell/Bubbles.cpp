@@ -1,12 +1,15 @@
 // The device's notification bubbles, kept in the run database so every
 // process of the device lists the same ones in the same state.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <cstring>
 #include <span>
 
 #include "internal/Clock.h"
 #include "internal/DeviceDb.h"
+#include "internal/HostDeadlines.h"
 #include "gdi/IconSource.h"
 #include "internal/Journal.h"
 #include "platform/automation.h"
@@ -89,17 +92,59 @@ void MoveOwnToTray(devicedb::Database &db)
         .Run();
 }
 
-void WatchClock()
+// The earliest time one of this process's bubbles leaves the screen.
+uint64_t NextOwnHide()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        AddClockListener([](uint64_t) {
-            Session session;
-            if (session.Db())
-                MoveOwnToTray(*session.Db());
-        });
-    });
+    Session session;
+    if (!session.Db())
+        return UINT64_MAX;
+    Statement q = session.Db()->Query("SELECT MIN(hide_at) FROM bubbles WHERE process = ? AND state = ? AND hide_at <> ?");
+    q.Bind(1, wm::run::Serial()).Bind(2, int(AUTO_BUBBLE_STATE::Shown)).Bind(3, kNever);
+    return q.Row() && !q.IsNull(0) ? uint64_t(q.Int(0)) : UINT64_MAX;
 }
+
+void MoveOwnToTrayNow()
+{
+    Session session;
+    if (session.Db())
+        MoveOwnToTray(*session.Db());
+}
+
+// A process moves its own bubbles to the tray on its own clock: a driven
+// clock from its listener, the host clock from a thread of ours. Made with
+// the process's first bubble and never destroyed, as its thread never ends.
+class TrayMover {
+public:
+    static TrayMover &Get()
+    {
+        static TrayMover *mover = new TrayMover;
+        return *mover;
+    }
+
+    // Call with no session open: the thread opens its own.
+    void BubbleAdded()
+    {
+        std::lock_guard lock(m_mutex);
+        m_changed.notify_all();
+    }
+
+private:
+    TrayMover()
+    {
+        AddClockListener([this](uint64_t) {
+            MoveOwnToTrayNow();
+            BubbleAdded();
+        });
+        std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            WaitForHostDeadlines(lock, m_changed, {ClockTicks, 1}, NextOwnHide,
+                                 [](uint64_t) { MoveOwnToTrayNow(); });
+        }).detach();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
 
 int64_t HideAt(const SHNOTIFICATIONDATA &data)
 {
@@ -267,7 +312,6 @@ LRESULT Add(devicedb::Database &db, const SHNOTIFICATIONDATA &data)
     if (rc != ERROR_SUCCESS)
         return rc;
     WriteCommands(db, db.LastInsertId(), AllCommands(data, html));
-    WatchClock();
     return ERROR_SUCCESS;
 }
 
@@ -430,12 +474,17 @@ extern "C" PLATFORM_API LRESULT SHNotificationAdd(SHNOTIFICATIONDATA *data)
 {
     if (!ValidRecord(data))
         return ERROR_INVALID_PARAMETER;
-    Session session;
-    if (!session.Db())
-        return ERROR_NOT_SUPPORTED;
-    PurgeDead(*session.Db());
-    Journal(*session.Db(), "add", data->clsid, data->dwID, 0, data);
-    return Add(*session.Db(), *data);
+    LRESULT rc = [data] {
+        Session session;
+        if (!session.Db())
+            return LRESULT(ERROR_NOT_SUPPORTED);
+        PurgeDead(*session.Db());
+        Journal(*session.Db(), "add", data->clsid, data->dwID, 0, data);
+        return Add(*session.Db(), *data);
+    }();
+    if (rc == ERROR_SUCCESS)
+        TrayMover::Get().BubbleAdded();
+    return rc;
 }
 
 extern "C" PLATFORM_API LRESULT SHNotificationUpdate(DWORD mask, SHNOTIFICATIONDATA *data)

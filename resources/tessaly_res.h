@@ -44,6 +44,14 @@
 // After a contact name in an address list: found by phone number, by e-mail address.
 #define IDS_NAME_SUFFIX_PHONE 40876
 #define IDS_NAME_SUFFIX_EMAIL 40877
+// Message folders, help and canned texts: the store's new-message box and
+// report box, the help topic and the quick-text file name, both formatted
+// with the language code.
+#define IDS_NEW_BOX_NAME 40792
+#define IDS_REPORT_BOX_NAME 40793
+#define IDS_HELP_TOPIC_FORMAT 40323
+#define IDS_CANNED_TEXT_FORMAT 40919
+#define IDS_LANGUAGE_CODE 40920
 #define IDS_CHOICE_EXPIRED 40824
 #define IDS_CHOICE_TOO_LARGE 40823
 #define IDS_CHOICE_TOO_LARGE_SWEEP 40705

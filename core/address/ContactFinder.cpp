@@ -3,8 +3,10 @@
 #include "core/address/Address.h"
 #include "core/address/AddressCheck.h"
 #include "core/framework/Global.h"
+#include "core/framework/ResModule.h"
 #include "platform/comref.h"
 #include "platform/holders.h"
+#include "resources/tessaly_res.h"
 
 namespace {
 
@@ -232,4 +234,10 @@ BOOL Addr_FormatWithContactNames(const CString &list, CString *out, BOOL withAdd
     if (!out->IsEmpty() && (*out)[out->GetLength() - 1] == kSeparator)
         out->Delete(out->GetLength() - 1);
     return anyFound;
+}
+
+void Contact_AppendSuffix(CString *text, BOOL byPhone)
+{
+    if (text)
+        *text += Res_LoadUiString(byPhone ? IDS_NAME_SUFFIX_PHONE : IDS_NAME_SUFFIX_EMAIL);
 }

@@ -85,3 +85,8 @@ BOOL Contact_FindByEmail(LPCWSTR address, CONTACT_INFO *info);
 // tag is shown as its display text. *out has no trailing ';'. TRUE when at
 // least one contact was found.
 BOOL Addr_FormatWithContactNames(const CString &list, CString *out, BOOL withAddress, BOOL markNumberKind);
+
+// Appends the contact-name suffix of a phone number (UI string 40876) when
+// byPhone is non-zero, else that of an e-mail address (40877). Exported for
+// the forms library.
+extern "C" CORE_EXPORT void Contact_AppendSuffix(CString *text, BOOL byPhone);

@@ -12,7 +12,7 @@
 #include "platform/holders.h"
 
 class CResModule;
-class CMainFrame;
+class CBaseWnd;
 class CContactFinder;
 class CEventHub;
 class QVR_AudioEngine;
@@ -95,7 +95,9 @@ public:
     QVR_Global &operator=(const QVR_Global &) = delete;
 
     CResModule *m_pResModule;
-    CMainFrame *m_pMainFrame;
+    // The transport's main frame; the core deletes it through the window's
+    // virtual destructor, so it needs nothing of the transport.
+    CBaseWnd *m_pMainFrame;
     CContactFinder *m_pContactHelper;
     LONG m_nFormFactoryUsers;
     CriticalSection m_csTransport;

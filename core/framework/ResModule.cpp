@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/files/FileUtils.h"
+#include "core/framework/Global.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 
@@ -195,4 +196,13 @@ BOOL Help_FileExists(const CString &helpReference)
     CString path(u"\\Windows\\");
     path += CString(static_cast<LPCWSTR>(helpReference) + colon + 1, hash - colon - 1);
     return File_Exists(path);
+}
+
+CString Res_LoadUiString(UINT id)
+{
+    CString text;
+    QVR_Global *global = QVR_Global::GetGlobal();
+    if (global && global->m_pResModule)
+        global->m_pResModule->LoadString(&text, id);
+    return text;
 }

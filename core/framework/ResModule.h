@@ -56,3 +56,6 @@ HMODULE Res_LoadResolutionLibrary(LPCWSTR path);
 BOOL Res_FormatFromStrings(HMODULE module, UINT formatId, UINT argumentId, CString *out);
 // Whether the file of a "file:NAME#topic" reference lies in \Windows\.
 BOOL Help_FileExists(const CString &helpReference);
+// A UI string of the process's resource module; empty when the process has
+// no resource module or the module no such string.
+CString Res_LoadUiString(UINT id);

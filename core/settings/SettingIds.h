@@ -97,6 +97,9 @@ enum SETTING_STRING_ID {
     SETTING_STRING_COUNTRY_CODE = 23,
     SETTING_STRING_CDMA_MDN = 24,
     SETTING_STRING_OPERATOR_BAK_NAME = 27,
+    // The same registry value as folder setting 7, written back with the
+    // file name of the display language.
+    SETTING_STRING_CANNED_TEXT_FILE = 29,
     SETTING_STRING_CURRENT_OPERATOR = 30,
     SETTING_STRING_VOICEMAIL_CLASS = 37,
     // Read under a key worked out from SETTING_STRING_VOICEMAIL_CLASS.
@@ -120,7 +123,10 @@ enum SETTING_STRING_ID {
 
 // Folder and file paths: Config_GetFolder.
 enum SETTING_FOLDER_ID {
+    SETTING_FOLDER_SOUND = 2,
     SETTING_FOLDER_UA_CONTENTS = 6,
+    // A file: the quick-text file of the compose form.
+    SETTING_FOLDER_CANNED_TEXT = 7,
     SETTING_FOLDER_BLACK_LIST = 8,
     SETTING_FOLDER_TEMPLATES = 10,
     SETTING_FOLDER_DRM_TEMP = 11,

@@ -18,14 +18,6 @@ CResModule *Resources()
     return QVR_Global::GetGlobal()->m_pResModule;
 }
 
-CString UiString(UINT id)
-{
-    CString text;
-    if (CResModule *resources = Resources())
-        resources->LoadString(&text, id);
-    return text;
-}
-
 HMODULE StringModule()
 {
     CResModule *resources = Resources();
@@ -190,11 +182,11 @@ LRESULT CChoiceDialog::OnInitDialog(WPARAM, LPARAM)
     m_hFaceBrush = FaceBrush();
     m_bPortraitNow = Ui_IsPortrait();
     UINT prompt = !m_bFirst ? IDS_CHOICE_EXPIRED : m_bSecond ? IDS_CHOICE_TOO_LARGE_SWEEP : IDS_CHOICE_TOO_LARGE;
-    CString caption = UiString(IDS_APP_NAME);
+    CString caption = Res_LoadUiString(IDS_APP_NAME);
     for (int i = 0; i < kCaptionBlanks; ++i)
         caption += u' ';
     SetWindowTextW(m_hWnd, caption);
-    SetDlgItemTextW(m_hWnd, IDC_CHOICE_PROMPT, UiString(prompt));
+    SetDlgItemTextW(m_hWnd, IDC_CHOICE_PROMPT, Res_LoadUiString(prompt));
     if (m_bFirst && m_bSecond) {
         HideControl(m_hWnd, IDC_CHOICE_KEEP);
         HideControl(m_hWnd, IDC_CHOICE_DELETE);
@@ -265,7 +257,7 @@ LRESULT CSimpleDialog::OnInitDialog(WPARAM, LPARAM)
     RECT rect = WindowRect(m_hWnd);
     CentreOnScreen(m_hWnd, rect.right - rect.left, rect.bottom - rect.top);
     SetWindowTextW(m_hWnd, u"");
-    SetWindowTextW(m_hWnd, UiString(IDS_APP_NAME));
+    SetWindowTextW(m_hWnd, Res_LoadUiString(IDS_APP_NAME));
     return 0;
 }
 
@@ -294,7 +286,7 @@ int Ui_ShowMessageDialog(HWND parent, LPCWSTR text, LPCWSTR caption, int type, i
     auto *dialog = new (std::nothrow) CMessageDialog;
     if (!dialog)
         return defaultResult;
-    dialog->m_strCaption = caption ? CString(caption) : UiString(IDS_APP_NAME);
+    dialog->m_strCaption = caption ? CString(caption) : Res_LoadUiString(IDS_APP_NAME);
     dialog->m_strText = text;
     dialog->m_nDefaultResult = defaultResult;
     dialog->m_bTall = variant == 2;

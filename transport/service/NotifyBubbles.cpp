@@ -141,7 +141,7 @@ CString StoredReportTitle(const SBinary &pending, BOOL menuFlag)
 CString VoiceMailTitle()
 {
     CString setting;
-    Config_GetString(SETTING_STRING_NEW_VMAIL_TITLE, &setting, 0);
+    Config_GetString(SETTING_STRING_NEW_VMAIL_TITLE, &setting, Config_StringCapacity(SETTING_STRING_NEW_VMAIL_TITLE));
     CString title;
     title.Format(UiString(IDS_BUBBLE_VOICEMAIL_TITLE), static_cast<LPCWSTR>(setting));
     return title;
@@ -418,7 +418,8 @@ BOOL CNotifyBubbles::Update(int kind, LPCWSTR body, int code, BOOL menuFlag)
     CNotifyBubble &bubble = *slot->bubble;
     SHNOTIFICATIONDATA &record = *bubble.record;
 
-    DWORD mask = SHNUM_ICON | SHNUM_FLAGS;
+    // The other kinds keep their title.
+    DWORD mask = SHNUM_ICON | SHNUM_FLAGS | SHNUM_TITLE;
     CString title;
     CString html = body;
     switch (kind) {
@@ -433,9 +434,9 @@ BOOL CNotifyBubbles::Update(int kind, LPCWSTR body, int code, BOOL menuFlag)
         WarningTexts(code, &title, &html);
         mask |= SHNUM_HTML;
         break;
+    default:
+        mask &= ~SHNUM_TITLE;
     }
-    if (!title.IsEmpty())
-        mask |= SHNUM_TITLE;
     if (body)
         mask |= SHNUM_HTML;
 

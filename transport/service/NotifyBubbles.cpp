@@ -1,8 +1,6 @@
 // The bubbles of each kind: what the shell gets to show, and when.
 #include "transport/service/NotifyBubbles.h"
 
-#include <iterator>
-
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/net/Network.h"
@@ -246,10 +244,8 @@ private:
 
 }  // namespace
 
-CNotifyBubble::CNotifyBubble() : button(UiString(IDS_BUBBLE_BUTTON))
+CNotifyBubble::CNotifyBubble() : button(UiString(IDS_BUBBLE_BUTTON)), cdmaButton(UiString(IDS_BUBBLE_BUTTON_CDMA))
 {
-    if (Setting(SETTING_DWORD_IS_SUPPORT_CDMA))
-        cdmaButton = UiString(IDS_BUBBLE_BUTTON_CDMA);
 }
 
 CNotifyBubble::~CNotifyBubble()

@@ -78,8 +78,8 @@ struct NOTIFY_SLOT {
     int kind = 0;
     UINT iconId = 0;
     HICON icon = nullptr;
-    // How long the shell keeps the bubble on screen; -1 until removed. The
-    // frame counts the sent bubble down with it.
+    // How long the shell keeps the bubble on screen, -1 for as long as it is
+    // shown; set at each show. The frame counts the sent bubble down with it.
     int seconds = 0;
     SBinary pending{};                     // the stored entry the bubble refers to
     CMMSMessage *data = nullptr;           // not owned: the running message or the report

@@ -426,3 +426,15 @@ TEST_F(NotifyBubbles, ShellRefusalGivesZeroAndKeepsTheOtherKinds)
     SHNotificationRemove(&kMessageBubble, 4717);
     EXPECT_TRUE(bubbles->Show(6, nullptr, 0, kCallerText, 0, SHNF_DISPLAYON, FALSE));
 }
+
+TEST_F(NotifyBubbles, WithoutResourcesTheBubbleStillShows)
+{
+    QVR_Global::GetGlobal()->m_pResModule = nullptr;
+    ASSERT_TRUE(bubbles->Show(6, nullptr, 0, kCallerText, 0, SHNF_DISPLAYON, FALSE));
+    AUTO_BUBBLE shown = Listed(4717);
+    EXPECT_EQ(shown.iconId, 0u);
+    EXPECT_EQ(shown.html, kCallerText);
+    EXPECT_EQ(CommandIds(shown), (std::vector<UINT>{1370}));
+    EXPECT_TRUE(bubbles->Update(6, u"later", 0, FALSE));
+    EXPECT_TRUE(bubbles->Remove(6));
+}

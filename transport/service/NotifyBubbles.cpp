@@ -83,11 +83,6 @@ bool CdmaRules(CMMSMessage *message)
     return Setting(SETTING_DWORD_IS_SUPPORT_CDMA) && Net_UsesCdmaRules(message ? message->GetProps() : nullptr);
 }
 
-CString UiString(UINT id)
-{
-    return Bubble_UiString(id);
-}
-
 UINT IconOf(int kind, int value)
 {
     if (kind == NOTIFY_KIND_PROGRESS)
@@ -121,10 +116,10 @@ CString ReportTitle(CMMSMessage *report, BOOL menuFlag)
 {
     int state = (!menuFlag && report) ? report->GetProps()->GetState() : 0;
     if (state == kDeliveryReportState)
-        return UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE);
+        return Bubble_UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE);
     if (state == kReadReportState)
-        return UiString(IDS_BUBBLE_READ_REPORT_TITLE);
-    return UiString(kReportBoxName);
+        return Bubble_UiString(IDS_BUBBLE_READ_REPORT_TITLE);
+    return Bubble_UiString(kReportBoxName);
 }
 
 // The report of the slot's pending entry, opened for reading.
@@ -141,25 +136,25 @@ CString VoiceMailTitle()
     CString setting;
     Config_GetString(SETTING_STRING_NEW_VMAIL_TITLE, &setting, Config_StringCapacity(SETTING_STRING_NEW_VMAIL_TITLE));
     CString title;
-    title.Format(UiString(IDS_BUBBLE_VOICEMAIL_TITLE), static_cast<LPCWSTR>(setting));
+    title.Format(Bubble_UiString(IDS_BUBBLE_VOICEMAIL_TITLE), static_cast<LPCWSTR>(setting));
     return title;
 }
 
 void WarningTexts(int code, CString *title, CString *body)
 {
-    *title = UiString(code == NOTIFY_WARNING_REFUSED ? IDS_BUBBLE_ERROR_TITLE : IDS_APP_NAME);
+    *title = Bubble_UiString(code == NOTIFY_WARNING_REFUSED ? IDS_BUBBLE_ERROR_TITLE : IDS_APP_NAME);
     switch (code) {
     case NOTIFY_WARNING_REFUSED:
-        *body = UiString(IDS_BUBBLE_WARNING_REFUSED);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_REFUSED);
         break;
     case NOTIFY_WARNING_LOW_STORAGE:
-        *body = UiString(IDS_BUBBLE_WARNING_LOW_STORAGE);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_LOW_STORAGE);
         break;
     case NOTIFY_WARNING_ROAMING:
-        *body = UiString(IDS_BUBBLE_WARNING_ROAMING);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_ROAMING);
         break;
     default:
-        *body = UiString(IDS_BUBBLE_WARNING_TEXT);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_TEXT);
     }
 }
 
@@ -244,7 +239,8 @@ private:
 
 }  // namespace
 
-CNotifyBubble::CNotifyBubble() : button(UiString(IDS_BUBBLE_BUTTON)), cdmaButton(UiString(IDS_BUBBLE_BUTTON_CDMA))
+CNotifyBubble::CNotifyBubble()
+    : button(Bubble_UiString(IDS_BUBBLE_BUTTON)), cdmaButton(Bubble_UiString(IDS_BUBBLE_BUTTON_CDMA))
 {
 }
 
@@ -312,32 +308,32 @@ void CNotifyBubbles::BuildTexts(NOTIFY_SLOT *slot, int value, LPCWSTR body, int 
             BuildRetrievingTexts(slot->data, title, html);
         return;
     case NOTIFY_KIND_NOTIFICATION:
-        *title = UiString(mms ? IDS_BUBBLE_NOTIFICATION_TITLE_MMS : IDS_BUBBLE_NOTIFICATION_TITLE);
+        *title = Bubble_UiString(mms ? IDS_BUBBLE_NOTIFICATION_TITLE_MMS : IDS_BUBBLE_NOTIFICATION_TITLE);
         return;
     case NOTIFY_KIND_ERROR:
-        *title = UiString(IDS_BUBBLE_ERROR_TITLE);
+        *title = Bubble_UiString(IDS_BUBBLE_ERROR_TITLE);
         return;
     case NOTIFY_KIND_SEND_FAILED:
-        *title = UiString(IDS_BUBBLE_FAILED_TITLE);
-        *html = UiString(IDS_BUBBLE_SEND_FAILED_TEXT);
+        *title = Bubble_UiString(IDS_BUBBLE_FAILED_TITLE);
+        *html = Bubble_UiString(IDS_BUBBLE_SEND_FAILED_TEXT);
         return;
     case NOTIFY_KIND_RETRIEVE_FAILED:
-        *title = UiString(IDS_BUBBLE_FAILED_TITLE);
-        *html = UiString(IDS_BUBBLE_RETRIEVE_FAILED_TEXT);
+        *title = Bubble_UiString(IDS_BUBBLE_FAILED_TITLE);
+        *html = Bubble_UiString(IDS_BUBBLE_RETRIEVE_FAILED_TEXT);
         return;
     case NOTIFY_KIND_SENT:
-        *title = UiString(IDS_APP_NAME);
-        *html = UiString(IDS_BUBBLE_SENT_TEXT);
+        *title = Bubble_UiString(IDS_APP_NAME);
+        *html = Bubble_UiString(IDS_BUBBLE_SENT_TEXT);
         return;
     case NOTIFY_KIND_NEW_MESSAGE:
-        *title = UiString(mms ? IDS_BUBBLE_NEW_MESSAGE_TITLE_MMS : IDS_BUBBLE_NEW_MESSAGE_TITLE);
+        *title = Bubble_UiString(mms ? IDS_BUBBLE_NEW_MESSAGE_TITLE_MMS : IDS_BUBBLE_NEW_MESSAGE_TITLE);
         return;
     case NOTIFY_KIND_RETRY:
-        *title = UiString(IDS_BUBBLE_RETRY_TITLE);
+        *title = Bubble_UiString(IDS_BUBBLE_RETRY_TITLE);
         return;
     case NOTIFY_KIND_CONNECT:
-        *title = UiString(IDS_BUBBLE_CONNECT_TITLE);
-        *html = UiString(IDS_BUBBLE_CONNECT_TEXT);
+        *title = Bubble_UiString(IDS_BUBBLE_CONNECT_TITLE);
+        *html = Bubble_UiString(IDS_BUBBLE_CONNECT_TEXT);
         return;
     case NOTIFY_KIND_WARNING:
         WarningTexts(code, title, html);

@@ -69,7 +69,8 @@ TEST_F(NotifyBubbles, EachKindShowsItsOwnLook)
         {4, 0, 4715, kErrorBubble, 312, IDS_BUBBLE_FAILED_TITLE, IDS_BUBBLE_RETRIEVE_FAILED_TEXT, 0x08, {13}},
         {5, 0, 4716, kSentBubble, 317, IDS_APP_NAME, IDS_BUBBLE_SENT_TEXT, 0x10, {130}},
         {6, 0, 4717, kMessageBubble, 318, IDS_BUBBLE_NEW_MESSAGE_TITLE, 0, 0x48, {1375, 1376, 1370}},
-        {9, 0, 4720, kConnectBubble, 152, IDS_BUBBLE_CONNECT_TITLE, IDS_BUBBLE_CONNECT_TEXT, 0x48, {40690, 40691, 1370}},
+        {9, 0, 4720, kConnectBubble, 152, IDS_BUBBLE_CONNECT_TITLE, IDS_BUBBLE_CONNECT_TEXT, 0x48,
+         {40690, 40691, 1370}},
         {10, 0, 4719, kWarningBubble, 361, IDS_APP_NAME, IDS_BUBBLE_WARNING_LOW_STORAGE, 0x08, {142}},
         {11, 0, 4721, kReportBubble, 318, kReportBoxName, 0, 0x48, {1420, 1421, 1422, 1370}},
         {12, 0, 4722, kVoiceMailBubble, 318, IDS_BUBBLE_VOICEMAIL_TITLE, 0, 0x48, {1490, 1491, 1492}},
@@ -103,6 +104,9 @@ TEST_F(NotifyBubbles, EachKindShowsItsOwnLook)
 
 TEST_F(NotifyBubbles, SettingsChooseTitlesMenusAndKeys)
 {
+    constexpr int kCancel = SETTING_DWORD_SUPPORT_DOWNLOAD_CANCEL;
+    constexpr int kMarbek = SETTING_DWORD_DEFINE_MARBEK_VERSION;
+    constexpr int kTollan = SETTING_DWORD_IS_SUPPORT_TOLLAN;
     struct Case {
         const char *what;
         int setting;
@@ -113,12 +117,12 @@ TEST_F(NotifyBubbles, SettingsChooseTitlesMenusAndKeys)
         std::vector<UINT> commands;
         std::vector<DWORD> keyFlags;  // of the soft keys, after the menu's items
     } cases[] = {
-        {"retrieve without cancel", SETTING_DWORD_SUPPORT_DOWNLOAD_CANCEL, 0, 0, 0, FALSE, {1371, 1370, 1371, 1372}, {1, 1, 1}},
-        {"sending keeps cancel", SETTING_DWORD_SUPPORT_DOWNLOAD_CANCEL, 0, 0, 1, FALSE, {1371, 1372, 1370, 1371, 1372}, {1, 1, 1}},
+        {"retrieve without cancel", kCancel, 0, 0, 0, FALSE, {1371, 1370, 1371, 1372}, {1, 1, 1}},
+        {"sending keeps cancel", kCancel, 0, 0, 1, FALSE, {1371, 1372, 1370, 1371, 1372}, {1, 1, 1}},
         {"several notifications", 0, 0, 1, 0, TRUE, {1373, 1374, 1399, 1494, 1370}, {1}},
-        {"marbek notification", SETTING_DWORD_DEFINE_MARBEK_VERSION, 1, 1, 0, FALSE, {1373, 1374, 1399, 1494, 1370}, {1}},
-        {"tollan notification", SETTING_DWORD_IS_SUPPORT_TOLLAN, 1, 1, 0, FALSE, {1373, 1374, 1399, 1494, 1493}, {0}},
-        {"tollan message", SETTING_DWORD_IS_SUPPORT_TOLLAN, 1, 6, 0, FALSE, {1375, 1376, 1493}, {0}},
+        {"marbek notification", kMarbek, 1, 1, 0, FALSE, {1373, 1374, 1399, 1494, 1370}, {1}},
+        {"tollan notification", kTollan, 1, 1, 0, FALSE, {1373, 1374, 1399, 1494, 1493}, {0}},
+        {"tollan message", kTollan, 1, 6, 0, FALSE, {1375, 1376, 1493}, {0}},
         {"several reports", 0, 0, 11, 0, TRUE, {1420, 1421, 1422, 1370}, {1}},
     };
     for (const Case &c : cases) {

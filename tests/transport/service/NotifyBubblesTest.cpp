@@ -442,3 +442,17 @@ TEST_F(NotifyBubbles, WithoutResourcesTheBubbleStillShows)
     EXPECT_TRUE(bubbles->Update(6, u"later", 0, FALSE));
     EXPECT_TRUE(bubbles->Remove(6));
 }
+
+TEST_F(NotifyBubbles, EveryIconIsInBothImages)
+{
+    for (LPCWSTR image : {u"Holmet.dll", u"Holmet_480x640.dll"}) {
+        HMODULE module = LoadLibraryExW(image, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr);
+        for (UINT id : {152, 154, 155, 312, 313, 317, 318, 361}) {
+            HICON icon = LoadIconW(module, MAKEINTRESOURCEW(id));
+            EXPECT_NE(icon, nullptr) << id;
+            DestroyIcon(icon);
+        }
+        FreeLibrary(module);
+    }
+}

@@ -217,6 +217,46 @@ UINT SoftKeysOf(int kind, std::array<SOFTKEYCMD, 3> *keys)
     }
 }
 
+// The button or the menu and soft keys of the slot's kind.
+void AddKeys(NOTIFY_SLOT *slot, SHNOTIFICATIONDATA *record, int value, BOOL menuFlag)
+{
+    CNotifyBubble &bubble = *slot->bubble;
+    if (UINT command = kLooks[slot->kind].buttonCommand) {
+        const bool cdma = slot->kind == NOTIFY_KIND_ERROR && CdmaRules(slot->data);
+        record->rgskn[0].pszTitle = cdma ? bubble.cdmaButton : bubble.button;
+        record->rgskn[0].skc = {command, NOTIF_SOFTKEY_FLAGS_DISMISS};
+        return;
+    }
+    bubble.menu = LoadBubbleMenu(MenuOf(slot->kind, value, menuFlag));
+    record->grfFlags |= SHNF_HASMENU;
+    record->skm.hMenu = bubble.menu;
+    record->skm.cskc = SoftKeysOf(slot->kind, &bubble.keys);
+    record->skm.prgskc = bubble.keys.data();
+}
+
+// The slot's new shell record, without its texts.
+SHNOTIFICATIONDATA &NewRecord(NOTIFY_SLOT *slot, HWND sink, int value, DWORD flags, BOOL menuFlag)
+{
+    const int kind = slot->kind;
+    const BUBBLE_LOOK &look = kLooks[kind];
+    slot->bubble->record = std::make_unique<SHNOTIFICATIONDATA>();
+    SHNOTIFICATIONDATA &record = *slot->bubble->record;
+    record.cbStruct = sizeof(SHNOTIFICATIONDATA);
+    record.dwID = look.id;
+    record.clsid = (kind == NOTIFY_KIND_PROGRESS && !value) ? kRetrievingClass : *look.clsid;
+    record.npPriority = SHNP_INFORM;
+    record.csDuration = DWORD(slot->seconds);
+    record.hicon = slot->icon;
+    record.grfFlags = flags;
+    record.hwndSink = sink;
+    if (kind == NOTIFY_KIND_SENT)
+        record.grfFlags = SHNF_DISPLAYON;
+    else if (kind == NOTIFY_KIND_RETRY)
+        record.grfFlags = SHNF_FORCEMESSAGE;
+    AddKeys(slot, &record, value, menuFlag);
+    return record;
+}
+
 // The text passed to the shell; the record never keeps it past the call.
 class ShellTexts {
 public:
@@ -364,33 +404,7 @@ BOOL CNotifyBubbles::Show(int kind, CMMSMessage *data, int value, LPCWSTR body, 
     RemoveShown(slot);
 
     CNotifyBubble &bubble = *slot->bubble;
-    const BUBBLE_LOOK &look = kLooks[kind];
-    bubble.record = std::make_unique<SHNOTIFICATIONDATA>();
-    SHNOTIFICATIONDATA &record = *bubble.record;
-    record.cbStruct = sizeof(SHNOTIFICATIONDATA);
-    record.dwID = look.id;
-    record.clsid = (kind == NOTIFY_KIND_PROGRESS && !value) ? kRetrievingClass : *look.clsid;
-    record.npPriority = SHNP_INFORM;
-    record.csDuration = DWORD(slot->seconds);
-    record.hicon = slot->icon;
-    record.grfFlags = flags;
-    record.hwndSink = m_hwndSink;
-    if (kind == NOTIFY_KIND_SENT)
-        record.grfFlags = SHNF_DISPLAYON;
-    else if (kind == NOTIFY_KIND_RETRY)
-        record.grfFlags = SHNF_FORCEMESSAGE;
-    if (look.buttonCommand) {
-        const bool cdma = kind == NOTIFY_KIND_ERROR && CdmaRules(data);
-        record.rgskn[0].pszTitle = cdma ? bubble.cdmaButton : bubble.button;
-        record.rgskn[0].skc = {look.buttonCommand, NOTIF_SOFTKEY_FLAGS_DISMISS};
-    } else {
-        bubble.menu = LoadBubbleMenu(MenuOf(kind, value, menuFlag));
-        record.grfFlags |= SHNF_HASMENU;
-        record.skm.hMenu = bubble.menu;
-        record.skm.cskc = SoftKeysOf(kind, &bubble.keys);
-        record.skm.prgskc = bubble.keys.data();
-    }
-
+    SHNOTIFICATIONDATA &record = NewRecord(slot, m_hwndSink, value, flags, menuFlag);
     LRESULT result;
     {
         ShellTexts texts(&record, title, html);
@@ -402,6 +416,29 @@ BOOL CNotifyBubbles::Show(int kind, CMMSMessage *data, int value, LPCWSTR body, 
     return FALSE;
 }
 
+// The texts of an update and the mask bits they need; a kind whose title
+// does not follow its state keeps it.
+DWORD CNotifyBubbles::UpdatedTexts(NOTIFY_SLOT *slot, LPCWSTR body, int code, BOOL menuFlag, CString *title,
+                                   CString *html)
+{
+    DWORD mask = body ? SHNUM_HTML : 0;
+    *html = body;
+    switch (slot->kind) {
+    case NOTIFY_KIND_NEW_REPORT:
+        *title = StoredReportTitle(slot->pending, menuFlag);
+        return mask | SHNUM_TITLE;
+    case NOTIFY_KIND_NEW_MESSAGE:
+    case NOTIFY_KIND_NEW_VOICEMAIL:
+        BuildTexts(slot, 0, body, code, menuFlag, title, html);
+        return mask | SHNUM_TITLE;
+    case NOTIFY_KIND_WARNING:
+        WarningTexts(code, title, html);
+        return SHNUM_TITLE | SHNUM_HTML;
+    default:
+        return mask;
+    }
+}
+
 BOOL CNotifyBubbles::Update(int kind, LPCWSTR body, int code, BOOL menuFlag)
 {
     NOTIFY_SLOT *slot = FindSlot(kind);
@@ -410,28 +447,9 @@ BOOL CNotifyBubbles::Update(int kind, LPCWSTR body, int code, BOOL menuFlag)
     CNotifyBubble &bubble = *slot->bubble;
     SHNOTIFICATIONDATA &record = *bubble.record;
 
-    // The other kinds keep their title.
-    DWORD mask = SHNUM_ICON | SHNUM_FLAGS | SHNUM_TITLE;
     CString title;
-    CString html = body;
-    switch (kind) {
-    case NOTIFY_KIND_NEW_REPORT:
-        title = StoredReportTitle(slot->pending, menuFlag);
-        break;
-    case NOTIFY_KIND_NEW_MESSAGE:
-    case NOTIFY_KIND_NEW_VOICEMAIL:
-        BuildTexts(slot, 0, body, code, menuFlag, &title, &html);
-        break;
-    case NOTIFY_KIND_WARNING:
-        WarningTexts(code, &title, &html);
-        mask |= SHNUM_HTML;
-        break;
-    default:
-        mask &= ~SHNUM_TITLE;
-    }
-    if (body)
-        mask |= SHNUM_HTML;
-
+    CString html;
+    DWORD mask = SHNUM_ICON | SHNUM_FLAGS | UpdatedTexts(slot, body, code, menuFlag, &title, &html);
     record.hicon = slot->icon;
     HMENU replaced = nullptr;
     if (kind == NOTIFY_KIND_NOTIFICATION || kind == NOTIFY_KIND_NEW_REPORT) {

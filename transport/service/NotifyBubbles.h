@@ -131,6 +131,7 @@ private:
     void PrepareSlot(NOTIFY_SLOT *slot, CMMSMessage *data, int value);
     void BuildTexts(NOTIFY_SLOT *slot, int value, LPCWSTR body, int code, BOOL menuFlag, CString *title,
                     CString *html);
+    DWORD UpdatedTexts(NOTIFY_SLOT *slot, LPCWSTR body, int code, BOOL menuFlag, CString *title, CString *html);
     void BuildSendingTexts(CMMSMessage *message, CString *title, CString *html);
     void BuildRetrievingTexts(CMMSMessage *message, CString *title, CString *html);
     void RemoveShown(NOTIFY_SLOT *slot);

@@ -15,6 +15,11 @@ test_bitmap.bmp: 10x6, 8 bits per pixel with a 16-colour palette
 (row 0 at the top) has palette index (x + 2 * y) % 16.
 test_bitmap_2x.bmp: the same art at double size, 20x12, each pixel doubled.
 
+bubble_<id>.ico: the icons of the notification bubbles, 32-bit entries of 16
+and 32 pixels with AND masks (the 240x320 and 480x640 images pick their
+size): a white envelope with a dark outline on a transparent ground, marked
+at its bottom-right by a disc of the bubble's colour.
+
 Only the standard library is used, so the files can be regenerated anywhere.
 """
 
@@ -48,31 +53,70 @@ def icon_pixel(size, x, y):
     return (0, 0, 0, True) if x < half else (0, 0, 0, False)
 
 
-def icon_image(size):
-    colour = bytearray()
-    mask_row_bytes = (size + 31) // 32 * 4
-    mask = bytearray()
-    for y in reversed(range(size)):   # bottom-up
-        row_mask = bytearray(mask_row_bytes)
-        for x in range(size):
-            r, g, b, opaque = icon_pixel(size, x, y)
-            colour += bytes((b, g, r, 255 if opaque else 0))
-            if not opaque:
-                row_mask[x // 8] |= 0x80 >> (x % 8)
-        mask += row_mask
-    body = bytes(colour) + bytes(mask)
-    return info_header(size, 2 * size, 32, len(body)) + body
+# The bubble icons by resource id: the colour of their mark.
+BUBBLE_ICONS = {
+    152: (0, 120, 215),    # notification waiting
+    154: (16, 137, 62),    # sending
+    155: (0, 153, 188),    # retrieving
+    312: (232, 17, 35),    # error
+    313: (202, 80, 16),    # send error
+    317: (16, 124, 16),    # sent
+    318: (255, 185, 0),    # new message or report
+    361: (255, 140, 0),    # warning
+}
+BUBBLE_ICON_SIZES = (16, 32)
 
 
-def icon_file():
-    images = [icon_image(size) for size in ICON_SIZES]
+def bubble_pixel(size, colour, x, y):
+    """(r, g, b, opaque) at column x, row y counted from the top."""
+    unit = size / 16
+    cx, cy, radius = 12 * unit, 12 * unit, 3.5 * unit
+    if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius ** 2:
+        return colour + (True,)
+    left, top, right, bottom = int(1 * unit), int(3 * unit), int(15 * unit) - 1, int(13 * unit) - 1
+    if not (left <= x <= right and top <= y <= bottom):
+        return (0, 0, 0, False)
+    if x in (left, right) or y in (top, bottom):
+        return (64, 64, 64, True)
+    # The flap: two lines from the top corners to the middle.
+    middle = (left + right) / 2
+    flap_y = top + (bottom - top) * 0.55 * (1 - abs(x + 0.5 - middle) / (middle - left))
+    if abs(y + 0.5 - flap_y) < 0.75 * unit:
+        return (64, 64, 64, True)
+    return (255, 255, 255, True)
+
+
+def icon_entries(sizes, pixel):
+    images = []
+    for size in sizes:
+        colour = bytearray()
+        mask_row_bytes = (size + 31) // 32 * 4
+        mask = bytearray()
+        for y in reversed(range(size)):   # bottom-up
+            row_mask = bytearray(mask_row_bytes)
+            for x in range(size):
+                r, g, b, opaque = pixel(size, x, y)
+                colour += bytes((b, g, r, 255 if opaque else 0))
+                if not opaque:
+                    row_mask[x // 8] |= 0x80 >> (x % 8)
+            mask += row_mask
+        body = bytes(colour) + bytes(mask)
+        images.append(info_header(size, 2 * size, 32, len(body)) + body)
     directory = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     entries = b''
-    for size, image in zip(ICON_SIZES, images):
+    for size, image in zip(sizes, images):
         entries += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), offset)
         offset += len(image)
     return directory + entries + b''.join(images)
+
+
+def icon_file():
+    return icon_entries(ICON_SIZES, icon_pixel)
+
+
+def bubble_icon_file(colour):
+    return icon_entries(BUBBLE_ICON_SIZES, lambda size, x, y: bubble_pixel(size, colour, x, y))
 
 
 def bitmap_index(x, y):
@@ -103,6 +147,8 @@ def main():
         'test_bitmap.bmp': bitmap_file(1),
         'test_bitmap_2x.bmp': bitmap_file(2),
     }
+    for icon_id, colour in BUBBLE_ICONS.items():
+        files['bubble_%d.ico' % icon_id] = bubble_icon_file(colour)
     for name, data in files.items():
         with open(os.path.join(folder, name), 'wb') as out:
             out.write(data)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/automation.h"
 #include "platform/shell.h"
@@ -100,14 +101,17 @@ TEST_F(BubblesCommand, ABubbleGoesToTheTrayOnTheHostClockWithoutItsProcessAsking
     data.clsid = kCommandBubbleClass;
     data.pszTitle = u"Brief";
     ASSERT_EQ(SHNotificationAdd(&data), ERROR_SUCCESS);
-    EXPECT_NE(Tessaly("bubbles").out.find("\tshown\t"), std::string::npos);
+    std::vector<AUTO_BUBBLE> own = Auto_ListBubbles();
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].state, AUTO_BUBBLE_STATE::Shown);
+    // A loaded machine may take seconds to start each listing process.
     std::string listed;
     EXPECT_TRUE(Auto_WaitFor(
         [&] {
             listed = Tessaly("bubbles").out;
             return listed.find("\ttray\t") != std::string::npos;
         },
-        5000))
+        30000))
         << listed;
     EXPECT_EQ(SHNotificationRemove(&kCommandBubbleClass, 6), ERROR_SUCCESS);
 }

@@ -362,7 +362,7 @@ LRESULT CTransportWnd::OnReadReportDone(WPARAM, LPARAM)
 
 LRESULT CTransportWnd::OnConnectionStatus(WPARAM, LPARAM status)
 {
-    if (m_pConnection && m_pConnection->Status() == TRANSPORT_CONN_CONNECTED)
+    if (m_pConnection && m_pConnection->Status() == CONNMGR_STATUS_CONNECTED)
         DispatchJob();
     if (status == 2 && !m_bRadioOff && !m_bDataBlocked)
         FailDueJobForConnection();
@@ -674,7 +674,7 @@ BOOL CTransportWnd::Kick()
         return FALSE;
     if (!EnsureConnection())
         return FALSE;
-    if (m_pConnection->Status() == TRANSPORT_CONN_CONNECTED || Conn_IsMmsDestinationUp()) {
+    if (m_pConnection->Status() == CONNMGR_STATUS_CONNECTED || Conn_IsMmsDestinationUp()) {
         // With other data connections up, the request makes the connection
         // report itself connected, and that dispatches.
         if (Config_GetDword(SETTING_DWORD_CELLULAR_CONNECTION_COUNT) <= 1)

@@ -79,6 +79,20 @@ TEST_F(TransportWndTest, AQueuedSendRunsThroughTheConnectionAndTheWorkerAndComes
     Test_SetDevice(a.Root().c_str());
 }
 
+TEST_F(TransportWndTest, TheStatusTextIsTheCentresTextOfTheLastOperation)
+{
+    CString text;
+    EXPECT_FALSE(frame->GetStatusText(&text));
+    centre->AddFault(mmsc::RequestKind::Send, 1, mmsc_test::StatusFault(0xE2, "Sending refused"));
+    auto send = Outgoing();
+    ASSERT_TRUE(Enqueue(send, TRANSPORT_JOB_SEND));
+    ASSERT_TRUE(frame->Kick());
+    ASSERT_TRUE(UntilDone(kSendDone));
+    EXPECT_NE(frame->CallsOf(kSendDone)[0].wParam, WPARAM(0));
+    EXPECT_TRUE(frame->GetStatusText(&text));
+    EXPECT_EQ(std::u16string(text), u"Sending refused");
+}
+
 TEST_F(TransportWndTest, ConnectAsksForTheProfilesDestinationByDescriptionOrByGuid)
 {
     const struct {

@@ -129,14 +129,16 @@ TEST_F(TransportWndTest, ConnectAsksForTheProfilesDestinationByDescriptionOrByGu
 TEST_F(TransportWndTest, WithOtherDataConnectionsUpKickAsksForTheConnectionAgainInsteadOfDispatching)
 {
     ASSERT_TRUE(frame->Connect(FALSE));
-    ASSERT_TRUE(Until([&] { return frame->Connection()->Status() == CONNMGR_STATUS_CONNECTED; }));
-    Pump();
+    ASSERT_TRUE(UntilDone(kConnectionStatus));
+    ASSERT_EQ(frame->Connection()->Status(), CONNMGR_STATUS_CONNECTED);
     const DWORD key = EnqueueNew(TRANSPORT_JOB_SEND, PR_IPM_OUTBOX_ENTRYID);
     ASSERT_TRUE(Reg_WriteDword(CELLULAR_CONNECTIONS_KEY, CONNECTIONS_COUNT_VALUE, 2, FALSE, HKEY_LOCAL_MACHINE));
     EXPECT_TRUE(frame->Kick());
     EXPECT_TRUE(frame->CallsOf(kJobDispatched).empty());
     // The connection reports itself connected again, and that dispatches.
     ASSERT_TRUE(Until([&] { return !frame->CallsOf(kJobDispatched).empty(); }));
+    EXPECT_EQ(frame->CallsOf(kConnectionStatus).size(), 2u);
+    EXPECT_EQ(frame->CallsOf(kConnectionStatus)[1].lParam, 0);
     EXPECT_EQ(frame->CallsOf(kJobDispatched)[0].key, key);
     EXPECT_EQ(ConnMgrCalls("request").size(), 1u);
 }
@@ -147,8 +149,8 @@ TEST_F(TransportWndTest, AJobTheFrameHoldsBackStaysFirstInTheQueue)
     const DWORD second = EnqueueNew(TRANSPORT_JOB_SEND, PR_IPM_OUTBOX_ENTRYID);
     frame->holdJobs = true;
     ASSERT_TRUE(frame->Kick());
-    ASSERT_TRUE(Until([&] { return frame->Connection()->Status() == CONNMGR_STATUS_CONNECTED; }));
-    PumpFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(UntilDone(kConnectionStatus));
+    ASSERT_EQ(frame->Connection()->Status(), CONNMGR_STATUS_CONNECTED);
     EXPECT_EQ(frame->Running(), nullptr);
     EXPECT_EQ(frame->QueuedKeys(), (std::vector<DWORD>{first, second}));
     EXPECT_TRUE(frame->CallsOf(kJobDispatched).empty());

@@ -252,12 +252,16 @@ BOOL CTransportWnd::Shutdown()
     StopRetryThread();
     delete m_pConnection;
     m_pConnection = nullptr;
+    BOOL workerEnded = TRUE;
     if (m_pWorker) {
-        m_pWorker->Stop();
+        workerEnded = m_pWorker->Stop();
         delete m_pWorker;
         m_pWorker = nullptr;
     }
-    Mm1_CloseSession(m_hSession);
+    // A worker thread that outlived its stop may still be inside the library
+    // with the job session: the session is left to it, not freed under it.
+    if (workerEnded)
+        Mm1_CloseSession(m_hSession);
     m_hSession = nullptr;
     Mm1_CloseSession(m_hParseSession);
     m_hParseSession = nullptr;

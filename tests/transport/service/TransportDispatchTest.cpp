@@ -310,6 +310,7 @@ TEST_F(TransportWndTest, ShutdownFailsTheSendsAndLeavesNothingRunning)
     ASSERT_TRUE(UntilDone(kWorkerBusy));
     ASSERT_NE(frame->Running(), nullptr);
     ASSERT_TRUE(frame->RetryThreadSet());
+    ASSERT_TRUE(frame->Owns(true, true, true, true));
 
     EXPECT_TRUE(frame->Shutdown());
     for (const auto &view : views)

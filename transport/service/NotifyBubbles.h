@@ -57,9 +57,14 @@ public:
     CNotifyBubble(const CNotifyBubble &) = delete;
     CNotifyBubble &operator=(const CNotifyBubble &) = delete;
 
+    // Frees the record and its menu.
+    void DropRecord();
+
     // Null while the kind is not shown. Its text pointers are null outside
     // the shell calls.
     std::unique_ptr<SHNOTIFICATIONDATA> record;
+    // The record's menu, owned; null for a button kind.
+    HMENU menu = nullptr;
     // The soft keys the record's menu points at.
     std::array<SOFTKEYCMD, 3> keys{};
     // The button's text: UI string 40641, or 40662 on a CDMA network.
@@ -123,14 +128,12 @@ public:
 
 private:
     NOTIFY_SLOT *FindSlot(int kind);
-    BOOL PrepareSlot(NOTIFY_SLOT *slot, CMMSMessage *data, int value);
-    BOOL BuildTexts(NOTIFY_SLOT *slot, int value, LPCWSTR body, int code, BOOL menuFlag, CString *title,
+    void PrepareSlot(NOTIFY_SLOT *slot, CMMSMessage *data, int value);
+    void BuildTexts(NOTIFY_SLOT *slot, int value, LPCWSTR body, int code, BOOL menuFlag, CString *title,
                     CString *html);
-    void BuildProgressTexts(NOTIFY_SLOT *slot, BOOL sending, CString *title, CString *html);
     void BuildSendingTexts(CMMSMessage *message, CString *title, CString *html);
     void BuildRetrievingTexts(CMMSMessage *message, CString *title, CString *html);
     void RemoveShown(NOTIFY_SLOT *slot);
-    void FreeSlot(NOTIFY_SLOT *slot);
 
     HWND m_hwndSink;
     int m_nProgress = 0;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "MainFrameFixture.h"
+#include "support/CStringText.h"
 #include "core/files/RegUtils.h"
 #include "platform/comms.h"
 #include "resources/tessaly_res.h"
@@ -150,7 +151,7 @@ TEST_F(StoreAdviseSinkTest, OnlyTheMmsSideClassesCount)
         ASSERT_TRUE(StartFrame(FALSE));
         SettleStore();
         frame->Sink()->RecountUnread();
-        EXPECT_EQ(Unread(), c.counted) << static_cast<const char16_t *>(c.messageClass);
+        EXPECT_EQ(Unread(), c.counted) << ::testing::PrintToString(S(c.messageClass));
         DeleteFrame();
         CStoreHelper helper(session.store);
         SBinary id = message->id;

@@ -170,18 +170,17 @@ BOOL CMainFrame::Init(IMsgStore *store)
 
 // Without an event hub the frame runs without the phone's state: its pause
 // flags stay clear.
-BOOL CMainFrame::SetStateCallbacks()
+void CMainFrame::SetStateCallbacks()
 {
     CEventHub *hub = QVR_Global::GetGlobal()->m_pEventHub;
     if (!hub)
-        return FALSE;
+        return;
     m_bDataBlocked = Net_Is1xRttCoverage();
     m_bRadioOff = Net_IsPhoneRadioOff();
-    BOOL all = hub->SetCallback(EVENTHUB_RADIO, OnRadioEvent);
-    all &= hub->SetCallback(EVENTHUB_ROAMING, OnRoamingEvent);
-    all &= hub->SetCallback(EVENTHUB_VOICE_CALL, OnCallEvent);
-    all &= hub->SetCallback(EVENTHUB_CONNECTIONS, OnConnectionsEvent);
-    return all;
+    hub->SetCallback(EVENTHUB_RADIO, OnRadioEvent);
+    hub->SetCallback(EVENTHUB_ROAMING, OnRoamingEvent);
+    hub->SetCallback(EVENTHUB_VOICE_CALL, OnCallEvent);
+    hub->SetCallback(EVENTHUB_CONNECTIONS, OnConnectionsEvent);
 }
 
 void CMainFrame::RemoveStateCallbacks()
@@ -247,8 +246,10 @@ BOOL CMainFrame::Shutdown()
             RegistryCloseNotification(*watch);
         *watch = nullptr;
     }
-    if (m_pAdviseSink)
+    if (m_pAdviseSink) {
+        m_pAdviseSink->Detach();
         m_pAdviseSink->Release();
+    }
     m_pAdviseSink = nullptr;
     delete m_pStore;
     m_pStore = nullptr;

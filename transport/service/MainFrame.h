@@ -167,7 +167,7 @@ protected:
     int m_bRetrieveOnOtherNetwork = 1;
 
 private:
-    BOOL SetStateCallbacks();
+    void SetStateCallbacks();
     void RemoveStateCallbacks();
     BOOL AdviseStore(IMsgStore *store);
     void WatchRegistry();

@@ -198,14 +198,22 @@ ULONG CStoreAdviseSink::OnNotify(ULONG count, LPNOTIFICATION notifications)
             m_pending.push_back(std::move(event));
         }
     }
-    PostMessageW(m_pOwner->GetHwnd(), WM_TRANSPORT_STORE_EVENTS, 0, 0);
+    if (m_pOwner)
+        PostMessageW(m_pOwner->GetHwnd(), WM_TRANSPORT_STORE_EVENTS, 0, 0);
     return 0;
+}
+
+void CStoreAdviseSink::Detach()
+{
+    CriticalSectionLock lock(&m_lock);
+    m_pending.clear();
+    m_pOwner = nullptr;
 }
 
 std::unique_ptr<CStoreAdviseSink::STORE_EVENT> CStoreAdviseSink::TakeEvent()
 {
     CriticalSectionLock lock(&m_lock);
-    if (m_pending.empty())
+    if (!m_pOwner || m_pending.empty())
         return nullptr;
     std::unique_ptr<STORE_EVENT> event = std::move(m_pending.front());
     m_pending.pop_front();
@@ -592,6 +600,9 @@ void CStoreAdviseSink::OnMovedIntoOutbox(const STORE_EVENT &event)
     if (Net_IsPhoneRadioOff() && m_pOwner->GetHwnd())
         Transport_MessageBox(Wnd_FindVisibleWindowOfSameThread(m_pOwner->GetHwnd()),
                              Transport_UiString(IDS_RADIO_OFF_QUEUED));
+    // The box ran a message loop: the frame may have let the sink go.
+    if (!m_pOwner)
+        return;
     if (state == STATE_MESSAGE)
         m_pOwner->QueueSendChecked(message.Get());
     else

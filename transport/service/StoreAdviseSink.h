@@ -51,6 +51,9 @@ public:
     // order. A message box inside one pumps messages; a nested call then
     // goes on with the next notification.
     void HandlePending();
+    // The frame is going: pending notifications are dropped and none is
+    // handled any more. Called after the store was unadvised.
+    void Detach();
 
     // The full count of the unread MMS-side messages of the counting
     // folders, written to the platform's counters.

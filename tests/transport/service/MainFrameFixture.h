@@ -104,7 +104,10 @@ public:
         static const MSGMAP map = {&CMainFrame::s_messageMap, entries};
         return &map;
     }
-    LRESULT SeeRadio(WPARAM wParam, LPARAM lParam) { return See(WM_MMS_RADIO_CHANGED, wParam) + OnRadioChanged(wParam, lParam); }
+    LRESULT SeeRadio(WPARAM wParam, LPARAM lParam)
+    {
+        return See(WM_MMS_RADIO_CHANGED, wParam) + OnRadioChanged(wParam, lParam);
+    }
     LRESULT SeeRoaming(WPARAM wParam, LPARAM lParam)
     {
         return See(WM_MMS_ROAMING_CHANGED, wParam) + OnRoamingChanged(wParam, lParam);

@@ -2,7 +2,10 @@
 // the sink on the store's thread and are handled on the frame's thread, where
 // they keep the unread counters and the message-id queue right and queue or
 // stop the jobs of messages the user moves.
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "MainFrameFixture.h"
 #include "support/CStringText.h"
@@ -207,8 +210,9 @@ TEST_F(StoreAdviseSinkTest, AMessageDeletedUnreadSendsItsReadReportWhenAllowed)
 
         EXPECT_FALSE(message->Props()->GetReadReport());
         EXPECT_EQ(message->Props()->GetReportStatus(), 0x81);
-        const auto expected = allowed ? std::vector<std::pair<int, DWORD>>{{TRANSPORT_JOB_READ_REPORT, DWORD(message->key)}}
-                                      : std::vector<std::pair<int, DWORD>>{};
+        std::vector<std::pair<int, DWORD>> expected;
+        if (allowed)
+            expected.emplace_back(TRANSPORT_JOB_READ_REPORT, DWORD(message->key));
         EXPECT_EQ(Queue(), expected) << "AllowSendReadReport " << allowed;
         DeleteFrame();
     }
@@ -288,6 +292,46 @@ TEST_F(StoreAdviseSinkTest, TheVoiceMailCountFollowsItsFolder)
     SettleStore();
     EXPECT_EQ(Setting(SETTING_DWORD_VM_UNREAD_COUNT), 0u);
     EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_VOICEMAIL), 0);
+}
+
+// Another process files messages into the Inbox while this one moves
+// messages in and out of the Outbox: the changes of both reach the sink on
+// the store's thread, and the queue and the counters change on the window's
+// thread only.
+TEST_F(StoreAdviseSinkTest, StoreChangesOfAnotherProcessMeetAQueueInUse)
+{
+    constexpr int kImports = 4;
+    device.WriteFile("Msg/src/a.txt", "Hello there");
+    ASSERT_EQ(RunTool(device.Root(), "tessaly package pack /Msg/src /Msg/1.dat"), 0);
+    StartHeldFrame();
+    ASSERT_EQ(Unread(), 0u);
+
+    std::atomic<int> imported{0};
+    std::thread helper([&] {
+        for (int i = 0; i < kImports; ++i) {
+            if (RunTool(device.Root(), "tessaly store import /Msg/1.dat --subject 'From elsewhere'") == 0)
+                ++imported;
+        }
+    });
+    std::vector<std::unique_ptr<StoredMessage>> moved;
+    size_t mostQueued = 0;
+    while (imported < kImports && moved.size() < 40) {
+        moved.push_back(NewMessage(PR_STORE_DRAFTS_ENTRYID, 1, true));
+        Move(*moved.back(), PR_STORE_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+        PumpUntil([&] { return !Queue().empty(); }, std::chrono::milliseconds(200));
+        mostQueued = std::max(mostQueued, Queue().size());
+        Move(*moved.back(), PR_IPM_OUTBOX_ENTRYID, PR_STORE_DRAFTS_ENTRYID);
+        Pump();
+    }
+    helper.join();
+    SettleStore();
+
+    ASSERT_EQ(imported, kImports);
+    EXPECT_GT(mostQueued, 0u);
+    // Every message moved back lost its job.
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(Unread(), DWORD(kImports));
+    EXPECT_TRUE(frame->foreignThreads.empty());
 }
 
 }  // namespace

@@ -114,6 +114,13 @@ void StepCounter(int settingId, BOOL up)
         Config_SetDword(settingId, value - 1, TRUE);
 }
 
+// The tracking bits of a message counted as it is now.
+int TrackingBits(int track, BOOL read, BOOL inCountingFolder)
+{
+    int bits = inCountingFolder ? track | MMS_TRACK_COUNTED : track & ~MMS_TRACK_COUNTED;
+    return read ? bits | MMS_TRACK_WAS_READ : bits & ~MMS_TRACK_WAS_READ;
+}
+
 BOOL HasChanged(const std::vector<ULONG> &tags, ULONG tag)
 {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
@@ -233,6 +240,10 @@ void CStoreAdviseSink::HandlePending()
 void CStoreAdviseSink::Handle(const STORE_EVENT &event)
 {
     const BOOL voiceMail = Config_GetDword(SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID) != 0;
+    // The first change after start counts everything; from then on the
+    // changes move the counters.
+    if (!m_bCounted)
+        RecountUnread();
     switch (event.eventType) {
     case fnevObjectCreated:
         OnCreated(event, voiceMail);
@@ -349,7 +360,13 @@ BOOL CStoreAdviseSink::CountUnread(ULONG folderTag, int *unread, int *voiceUnrea
         CMMSMessage wrapped;
         if (!wrapped.OpenFromMapi(message.Get(), nullptr, MMSMSG_OPEN_ATTACH))
             continue;
-        if (wrapped.GetProps()->GetFlags() & MSGFLAG_READ)
+        CMsgProps *props = wrapped.GetProps();
+        const BOOL read = (props->GetFlags() & MSGFLAG_READ) != 0;
+        const int track = props->GetExtraValue();
+        const int counted = TrackingBits(track, read, TRUE);
+        if (counted != track)
+            props->SetExtraValue(counted);
+        if (read)
             continue;
         ++*unread;
         if (IsVoiceMailClass(message.Get()))
@@ -360,6 +377,7 @@ BOOL CStoreAdviseSink::CountUnread(ULONG folderTag, int *unread, int *voiceUnrea
 
 void CStoreAdviseSink::RecountUnread()
 {
+    m_bCounted = 1;
     int unread = 0;
     int voiceUnread = 0;
     CountUnread(PR_STORE_INBOX_ENTRYID, &unread, &voiceUnread);
@@ -378,11 +396,6 @@ void CStoreAdviseSink::RecountUnread()
 
 void CStoreAdviseSink::CountChange(BOOL up, BOOL voice)
 {
-    if (!m_bCounted) {
-        RecountUnread();
-        m_bCounted = 1;
-        return;
-    }
     StepCounter(SETTING_DWORD_MMS_UNREAD_COUNT, up);
     if (voice)
         StepCounter(SETTING_DWORD_VOICEMAIL_UNREAD_COUNT, up);
@@ -397,27 +410,23 @@ void CStoreAdviseSink::UpdateVoiceUnread()
         MsgIdQueue_Clear(MSGID_LIST_VOICEMAIL);
 }
 
-// Keeps the message's tracking bits and the counters in step with its read
-// state: inside a counting folder a change of the read state since it was
-// last counted moves the counters; outside it counts nowhere.
+// Keeps the counters in step with the message: it counts as unread where
+// its tracking bits say it was counted unread, and should count where it is
+// unread in a counting folder now. Any difference moves the counters by one,
+// whichever event showed it, so a change the window handles late is neither
+// lost nor counted twice.
 void CStoreAdviseSink::TrackCounting(IMessage *message, CMMSMessage *wrapped, BOOL inCountingFolder)
 {
     CMsgProps *props = wrapped->GetProps();
-    int track = props->GetExtraValue();
-    if (!inCountingFolder) {
-        props->SetExtraValue(track & ~MMS_TRACK_COUNTED);
-        return;
-    }
+    const int track = props->GetExtraValue();
     const BOOL read = (props->GetFlags() & MSGFLAG_READ) != 0;
-    const BOOL wasRead = (track & MMS_TRACK_WAS_READ) != 0;
-    if (!read && wasRead) {
-        CountChange(TRUE, IsVoiceMailClass(message));
-        track &= ~MMS_TRACK_WAS_READ;
-    } else if (read && !wasRead) {
-        CountChange(FALSE, IsVoiceMailClass(message));
-        track |= MMS_TRACK_WAS_READ;
-    }
-    props->SetExtraValue(track | MMS_TRACK_COUNTED);
+    const BOOL countedUnread = (track & MMS_TRACK_COUNTED) && !(track & MMS_TRACK_WAS_READ);
+    const BOOL unreadNow = inCountingFolder && !read;
+    if (countedUnread != unreadNow)
+        CountChange(unreadNow, IsVoiceMailClass(message));
+    const int next = TrackingBits(track, read, inCountingFolder);
+    if (next != track)
+        props->SetExtraValue(next);
 }
 
 void CStoreAdviseSink::OnCreated(const STORE_EVENT &event, BOOL voiceMail)
@@ -427,25 +436,18 @@ void CStoreAdviseSink::OnCreated(const STORE_EVENT &event, BOOL voiceMail)
         return;
     if (voiceMail && SameId(m_pVoiceMailId, event.parentId))
         UpdateVoiceUnread();
+    Track(event);
+}
+
+// The counting of an MMS-side message in the folder the event names.
+void CStoreAdviseSink::Track(const STORE_EVENT &event)
+{
     ComRef<IMessage> message(OpenStoredMessage(event.entryId));
     if (!message || event.objType != MAPI_MESSAGE || !IsMmsClass(message.Get()))
         return;
     CMMSMessage wrapped;
-    if (!wrapped.OpenFromMapi(message.Get(), nullptr, MMSMSG_OPEN_ATTACH))
-        return;
-    CMsgProps *props = wrapped.GetProps();
-    int track = props->GetExtraValue();
-    if (!IsCountingFolder(event.parentId, XmlFileExists())) {
-        props->SetExtraValue(track & ~MMS_TRACK_COUNTED);
-        return;
-    }
-    if (props->GetFlags() & MSGFLAG_READ) {
-        track |= MMS_TRACK_WAS_READ;
-    } else {
-        CountChange(TRUE, IsVoiceMailClass(message.Get()));
-        track &= ~MMS_TRACK_WAS_READ;
-    }
-    props->SetExtraValue(track | MMS_TRACK_COUNTED);
+    if (wrapped.OpenFromMapi(message.Get(), nullptr, MMSMSG_OPEN_ATTACH))
+        TrackCounting(message.Get(), &wrapped, IsCountingFolder(event.parentId, XmlFileExists()));
 }
 
 void CStoreAdviseSink::OnDeleted(const STORE_EVENT &event, BOOL voiceMail)
@@ -459,7 +461,6 @@ void CStoreAdviseSink::OnDeleted(const STORE_EVENT &event, BOOL voiceMail)
         DropFromLists(event);
     }
     RecountUnread();
-    m_bCounted = 1;
     if (voiceMail)
         UpdateVoiceUnread();
 }
@@ -479,16 +480,10 @@ void CStoreAdviseSink::OnModified(const STORE_EVENT &event, BOOL voiceMail)
     ComRef<IMessage> message(OpenStoredMessage(event.entryId));
     if (!message)
         return;
-    const BOOL flagsChanged = HasChanged(event.changedTags, PR_MESSAGE_FLAGS);
-    if (flagsChanged) {
-        if (IsMmsClass(message.Get())) {
-            CMMSMessage wrapped;
-            if (wrapped.OpenFromMapi(message.Get(), nullptr, MMSMSG_OPEN_ATTACH))
-                TrackCounting(message.Get(), &wrapped, IsCountingFolder(event.parentId, XmlFileExists()));
-        }
-        if (voiceMail && SameId(m_pVoiceMailId, event.parentId))
-            UpdateVoiceUnread();
-    }
+    // Any change may be the one that completed a message written in steps.
+    Track(event);
+    if (HasChanged(event.changedTags, PR_MESSAGE_FLAGS) && voiceMail && SameId(m_pVoiceMailId, event.parentId))
+        UpdateVoiceUnread();
     ClearQueueOfState(message.Get(), event, voiceMail);
 }
 
@@ -534,27 +529,13 @@ void CStoreAdviseSink::OnMoved(const STORE_EVENT &event, BOOL voiceMail)
     if (!message)
         return;
     const BOOL xml = XmlFileExists();
-    if (IsMmsClass(message.Get())) {
+    Track(event);
+    if (voiceMail && SameId(m_pVoiceMailId, event.oldParentId) && IsMmsClass(message.Get())) {
         CMMSMessage wrapped;
-        if (wrapped.OpenFromMapi(message.Get(), nullptr, MMSMSG_OPEN_ATTACH)) {
-            CMsgProps *props = wrapped.GetProps();
-            int track = props->GetExtraValue();
-            const BOOL unread = (props->GetFlags() & MSGFLAG_READ) == 0;
-            if (IsCountingFolder(event.parentId, xml)) {
-                // Flag 1 follows the read state it was counted with.
-                if (unread && !(track & MMS_TRACK_COUNTED))
-                    CountChange(TRUE, IsVoiceMailClass(message.Get()));
-                track = unread ? track & ~MMS_TRACK_WAS_READ : track | MMS_TRACK_WAS_READ;
-                props->SetExtraValue(track | MMS_TRACK_COUNTED);
-            } else {
-                if (unread && (track & MMS_TRACK_COUNTED))
-                    CountChange(FALSE, IsVoiceMailClass(message.Get()));
-                props->SetExtraValue(track & ~MMS_TRACK_COUNTED);
-            }
-            if (voiceMail && props->GetState() == STATE_VOICEMAIL && SameId(m_pVoiceMailId, event.oldParentId)) {
-                const SBinary id = View(event.entryId);
-                MsgIdQueue_Remove(&id, MSGID_LIST_VOICEMAIL);
-            }
+        if (wrapped.OpenFromMapi(message.Get(), nullptr, MMSMSG_OPEN_ATTACH) &&
+            wrapped.GetProps()->GetState() == STATE_VOICEMAIL) {
+            const SBinary id = View(event.entryId);
+            MsgIdQueue_Remove(&id, MSGID_LIST_VOICEMAIL);
         }
     }
     if (!m_pOutboxId || !m_pDeletedId)

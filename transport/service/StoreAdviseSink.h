@@ -28,7 +28,7 @@ class CStoreHelper;
 #define WM_TRANSPORT_STORE_EVENTS (WM_APP + 0x107)
 
 // The bits of a message's PR_MMS_EXTRA_VALUE that remember how it was
-// counted.
+// counted: it adds to the unread count while it is counted and was not read.
 #define MMS_TRACK_WAS_READ 0x1   // read when it was last counted
 #define MMS_TRACK_COUNTED 0x2    // counted in a counting folder
 
@@ -56,7 +56,8 @@ public:
     void Detach();
 
     // The full count of the unread MMS-side messages of the counting
-    // folders, written to the platform's counters.
+    // folders, written to the platform's counters; each counted message's
+    // tracking bits are brought in line.
     void RecountUnread();
     // Setting VMUnreadCount from the voice-mail folder; at 0 the queue's
     // voice-mail list is emptied.
@@ -99,6 +100,7 @@ private:
     BOOL CountUnread(ULONG folderTag, int *unread, int *voiceUnread);
     // A message that became unread counts up, one that became read down.
     void CountChange(BOOL up, BOOL voice);
+    void Track(const STORE_EVENT &event);
     void TrackCounting(IMessage *message, CMMSMessage *wrapped, BOOL inCountingFolder);
 
     LONG m_cRef;

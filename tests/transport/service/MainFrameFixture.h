@@ -39,6 +39,16 @@ struct FiledMessage {
     BOOL announce;
 };
 
+// A completion as the frame received it, with the running job's cancel
+// flags at that moment (-1 when it was not the running job's).
+struct Completion {
+    UINT msg;
+    WPARAM result;
+    int cancelResult;
+    int keep;
+    int requeue;
+};
+
 struct StateEvent {
     UINT msg;
     WPARAM value;
@@ -147,7 +157,7 @@ public:
     std::vector<std::pair<int, DWORD>> pdus;
     std::vector<FiledMessage> filed;
     std::vector<StateEvent> seen;
-    std::vector<std::pair<UINT, WPARAM>> completions;
+    std::vector<Completion> completions;
     int networkTypeCalls = 0;
     // Threads other than the window's that reached the queue's hooks.
     std::vector<DWORD> foreignThreads;
@@ -171,9 +181,12 @@ private:
     }
     LRESULT Finish(UINT done, WPARAM wParam, LPARAM lParam)
     {
-        completions.emplace_back(done, wParam);
+        TRANSPORT_JOB *job = m_pRunningJob;
+        const bool running = job && reinterpret_cast<LPARAM>(job->message) == lParam;
+        completions.push_back({done, wParam, running ? job->cancelResult : -1, running ? job->keep : -1,
+                               running ? job->requeue : -1});
         Stop();
-        if (m_pRunningJob && reinterpret_cast<LPARAM>(m_pRunningJob->message) == lParam)
+        if (running)
             EndRunningJob();
         Kick();
         return 0;

@@ -92,7 +92,8 @@ TEST_F(MainFrameJobTest, TheRadioGoingOffCancelsARunningRetrieveAndComingBackRun
     EXPECT_EQ(cancelled->requeue, 1);
     // The worker ends the cancelled job; the queue stays paused.
     ASSERT_TRUE(PumpUntil([&] { return !frame->completions.empty(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(frame->completions[0], std::make_pair(UINT(WM_MMS_RETRIEVE_DONE), WPARAM(-3)));
+    EXPECT_EQ(frame->completions[0].msg, UINT(WM_MMS_RETRIEVE_DONE));
+    EXPECT_EQ(frame->completions[0].result, WPARAM(-3));
     EXPECT_EQ(frame->RunningJob(), nullptr);
     EXPECT_EQ(Queue().size(), 1u);
 
@@ -122,15 +123,15 @@ TEST_F(MainFrameJobTest, ARunningSendMovedOutOfTheOutboxIsCancelled)
         Move(*send, PR_IPM_OUTBOX_ENTRYID, c.folder);
         SettleStore();
 
+        ASSERT_TRUE(PumpUntil([&] { return !frame->completions.empty(); }, std::chrono::seconds(10)));
         EXPECT_EQ(frame->seen.size(), 1u);
         EXPECT_EQ(frame->seen.empty() ? 0u : frame->seen[0].msg, UINT(WM_MMS_CLEAR_PROGRESS));
-        TRANSPORT_JOB *job = frame->RunningJob();
-        ASSERT_NE(job, nullptr);
-        EXPECT_EQ(job->cancelResult, 0);
-        EXPECT_EQ(job->keep, c.keep);
+        const Completion &done = frame->completions[0];
+        EXPECT_EQ(done.msg, UINT(WM_MMS_SEND_DONE));
+        EXPECT_EQ(done.result, WPARAM(-3));
+        EXPECT_EQ(done.cancelResult, 0);
+        EXPECT_EQ(done.keep, c.keep);
         EXPECT_EQ(send->Props()->GetFlags() & 0xFF0000, 0x10000u);
-        ASSERT_TRUE(PumpUntil([&] { return !frame->completions.empty(); }, std::chrono::seconds(10)));
-        EXPECT_EQ(frame->completions[0].second, WPARAM(-3));
         EXPECT_TRUE(frame->foreignThreads.empty());
     }
 }

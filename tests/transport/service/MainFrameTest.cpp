@@ -257,6 +257,7 @@ TEST_F(MainFrameStateTest, AConnectionCountChangeRunsTheQueueOnlyWithAFreeDataCo
     // Every data context is taken by another connection.
     Config_SetDword(SETTING_DWORD_CONTEXTS, 1, TRUE);
     Config_SetDword(SETTING_DWORD_NETWORK_CONTEXTS, 1, TRUE);
+    Reg_WriteDword(CONNECTIONS_STATE_KEY, CONNECTIONS_COUNT_VALUE, 1, TRUE, HKEY_LOCAL_MACHINE);
     Reg_WriteDword(CELLULAR_CONNECTIONS_KEY, CONNECTIONS_COUNT_VALUE, 1, TRUE, HKEY_LOCAL_MACHINE);
     EXPECT_EQ(frame->SendMessage(WM_MMS_CONNECTIONS_CHANGED, 1, 0), 0);
 }

@@ -121,9 +121,11 @@ TEST_F(StoreAdviseSinkTest, DeletingAMessageRemovesItsPackageAndRecounts)
 
 TEST_F(StoreAdviseSinkTest, AMessageMovedOutOfTheInboxAndBackCountsDownAndUp)
 {
+    StartHeldFrame();
+    // Counted as they arrive.
     auto message = NewMessage(PR_STORE_INBOX_ENTRYID, 1, false);
     auto other = NewMessage(PR_STORE_INBOX_ENTRYID, 1, false);
-    StartHeldFrame();
+    SettleStore();
     ASSERT_EQ(Unread(), 2u);
 
     Move(*message, PR_STORE_INBOX_ENTRYID, PR_STORE_DRAFTS_ENTRYID);

@@ -7,6 +7,7 @@
 #include "platform/comms.h"
 #include "resources/tessaly_res.h"
 #include "store/OperatorProfile.h"
+#include "support/PackageWriter.h"
 #include "transport/service/TransportBoxes.h"
 
 namespace main_frame {
@@ -329,6 +330,27 @@ TEST_F(MainFrameQueueTest, ASendIsCheckedBeforeItIsQueued)
     // Queued again, the job stays one.
     EXPECT_TRUE(frame->QueueSendChecked(&fits->id));
     EXPECT_EQ(Queue().size(), 1u);
+}
+
+TEST_F(MainFrameQueueTest, ForwardLockedContentIsNotSent)
+{
+    Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 0, TRUE);
+    Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 1, TRUE);
+    auto locked = NewMessage(PR_IPM_OUTBOX_ENTRYID, 1, true);
+    CString package;
+    locked->message->GetPackagePath(&package);
+    const std::string drmMessage =
+        "--b7\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: binary\r\n\r\nmine\r\n--b7--\r\n";
+    WritePartsPackage(device, static_cast<LPCWSTR>(package),
+                      {{"a.dm", "application/vnd.oma.drm.message", drmMessage, u"", u"a.dm"}}, "");
+    Auto_AddResponder(Auto_PressButton(IDOK));
+
+    EXPECT_FALSE(frame->QueueSendChecked(&locked->id));
+
+    const std::vector<AUTO_MODAL_EVENT> boxes = Auto_ReadModalJournal();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::u16string(Transport_UiString(IDS_SEND_FORWARD_LOCKED)));
+    EXPECT_TRUE(Queue().empty());
 }
 
 TEST_F(MainFrameQueueTest, ARejectThatIsNotSentDeletesTheEntryAfterHalfASecond)

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr DWORD kStopWaitMs = 5000;
+constexpr DWORD kCancelRepeatMs = 250;
 
 void RunJob(Mm1WorkerState &state, CMMSMessage *message, int type)
 {
@@ -210,7 +211,15 @@ BOOL CMM1Worker::Stop()
         Mm1_Cancel(state.hSession);
         state.lStop = 1;
         SetEvent(state.hGoEvent);
-        ended = Wait_AnsweringMessages(m_hThread, kStopWaitMs);
+        // A job that reached the library only after the cancel began its
+        // transaction afresh, which clears the request: it is asked again
+        // while the wait lasts.
+        for (DWORD waited = kCancelRepeatMs;; waited += kCancelRepeatMs) {
+            ended = Wait_AnsweringMessages(m_hThread, kCancelRepeatMs);
+            if (ended || waited >= kStopWaitMs)
+                break;
+            Mm1_Cancel(state.hSession);
+        }
         CloseHandle(m_hThread);
         m_hThread = nullptr;
     }

@@ -19,4 +19,6 @@ enum TRANSPORT_RESULT {
     // The operation failed after a cancel request.
     TRANSPORT_RESULT_CANCELLED = -3,
     TRANSPORT_RESULT_NO_SPACE = -200,
+    // The data connection could not be made.
+    TRANSPORT_RESULT_CONNECTION_FAILED = -201,
 };

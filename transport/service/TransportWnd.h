@@ -251,4 +251,7 @@ private:
     void DiscardPendingMessages();
 
     std::shared_ptr<TransportRetryShared> m_retry;
+    // Set from the start of Shutdown to the next Init: nothing may start the
+    // transport again meanwhile.
+    BOOL m_bClosing = FALSE;
 };

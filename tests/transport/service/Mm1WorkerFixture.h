@@ -15,6 +15,7 @@
 #include "Mmsc.h"
 #include "MmsPdu.h"
 #include "RecordingWindow.h"
+#include "StoreMessages.h"
 #include "core/files/RegUtils.h"
 #include "core/framework/Global.h"
 #include "core/net/Mm1Library.h"
@@ -129,14 +130,9 @@ protected:
     // of the test.
     CMMSMessage *NewMessage(ULONG folderTag)
     {
-        CStoreHelper helper(store.store);
-        IMessage *stored = nullptr;
-        EXPECT_EQ(helper.CreateMessage(folderTag, &stored), S_OK);
-        if (!stored)
+        std::unique_ptr<CMMSMessage> message = NewStoreMessage(store.store, folderTag);
+        if (!message)
             return nullptr;
-        auto message = std::make_unique<CMMSMessage>();
-        EXPECT_TRUE(message->OpenFromMapi(stored, nullptr, 0));
-        stored->Release();
         messages.push_back(std::move(message));
         return messages.back().get();
     }

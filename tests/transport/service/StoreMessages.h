@@ -1,0 +1,24 @@
+// New MMS messages in a folder of the open store, for the transport's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "store/MmsMessage.h"
+#include "store/StoreSession.h"
+
+// A new MMS message of the folder, bound to its store entry; null when the
+// store made none.
+inline std::unique_ptr<CMMSMessage> NewStoreMessage(IMsgStore *store, ULONG folderTag)
+{
+    CStoreHelper helper(store);
+    IMessage *stored = nullptr;
+    EXPECT_EQ(helper.CreateMessage(folderTag, &stored), S_OK);
+    if (!stored)
+        return nullptr;
+    auto message = std::make_unique<CMMSMessage>();
+    EXPECT_TRUE(message->OpenFromMapi(stored, nullptr, 0));
+    stored->Release();
+    return message;
+}

@@ -7,6 +7,7 @@
 #include "Mmsc.h"
 #include "core/files/RegUtils.h"
 #include "outside/tarvik/Mm1TestUtil.h"
+#include "platform/comms.h"
 #include "platform/connmgr.h"
 #include "support/MmscTestSupport.h"
 #include "support/PackageWriter.h"
@@ -29,7 +30,11 @@ protected:
         ASSERT_EQ(mm1_test::UseProfile(centre->DeviceUrl(kPhone)), 1);
         // The connection manager answers at once.
         ASSERT_TRUE(Reg_WriteDword(CONNMGR_SCRIPT_KEY, CONNMGR_DELAY_VALUE, 0, FALSE, HKEY_LOCAL_MACHINE));
-        ASSERT_TRUE(StartFrame(FALSE));
+    }
+
+    void Start(BOOL withHub)
+    {
+        ASSERT_TRUE(StartFrame(withHub));
         Pump();
     }
 
@@ -48,6 +53,17 @@ protected:
         const std::string location = centre->Url() + "/held";
         notification->Props()->SetContentLocation(std::u16string(location.begin(), location.end()).c_str());
         notification->Props()->SetTransactionId(u"T-held");
+        return notification;
+    }
+
+    // A held-back retrieve that the frame queued and runs; null when it did
+    // not come to run.
+    std::unique_ptr<StoredMessage> RunningRetrieve()
+    {
+        auto notification = StalledNotification();
+        if (!frame->QueueRetrieveById(&notification->id) ||
+            !PumpUntil([&] { return RunsJobOf(*notification); }, std::chrono::seconds(10)))
+            return nullptr;
         return notification;
     }
 
@@ -77,9 +93,9 @@ protected:
 
 TEST_F(MainFrameJobTest, TheRadioGoingOffCancelsARunningRetrieveAndComingBackRunsTheQueue)
 {
-    auto first = StalledNotification();
-    ASSERT_TRUE(frame->QueueRetrieveById(&first->id));
-    ASSERT_TRUE(PumpUntil([&] { return RunsJobOf(*first); }, std::chrono::seconds(10)));
+    Start(FALSE);
+    auto first = RunningRetrieve();
+    ASSERT_TRUE(first);
     auto second = StalledNotification();
     ASSERT_TRUE(frame->QueueRetrieveById(&second->id));
 
@@ -113,6 +129,7 @@ TEST_F(MainFrameJobTest, ARunningSendMovedOutOfTheOutboxIsCancelled)
         ULONG folder;
         int keep;
     } cases[] = {{PR_IPM_WASTEBASKET_ENTRYID, 1}, {PR_STORE_DRAFTS_ENTRYID, 0}};
+    Start(FALSE);
     for (const auto &c : cases) {
         auto send = StalledSend();
         ASSERT_TRUE(frame->QueueSendChecked(&send->id));
@@ -134,6 +151,50 @@ TEST_F(MainFrameJobTest, ARunningSendMovedOutOfTheOutboxIsCancelled)
         EXPECT_EQ(send->Props()->GetFlags() & 0xFF0000, 0x10000u);
         EXPECT_TRUE(frame->foreignThreads.empty());
     }
+}
+
+TEST_F(MainFrameJobTest, AVoiceCallHoldingTheDataLinkCancelsTheRunningJobUntilItEnds)
+{
+    // Not on 3G: a call takes the 1x radio from data.
+    ASSERT_TRUE(Reg_WriteDword(RSSI_STATE_KEY, RSSI_CSAF_VALUE, 0, TRUE, HKEY_LOCAL_MACHINE));
+    Start(TRUE);
+    auto first = RunningRetrieve();
+    ASSERT_TRUE(first);
+    auto second = StalledNotification();
+    ASSERT_TRUE(frame->QueueRetrieveById(&second->id));
+
+    ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_VOICE_CALL, TRUE, HKEY_LOCAL_MACHINE));
+
+    ASSERT_TRUE(PumpUntil([&] { return !frame->completions.empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(frame->DataBlocked());
+    EXPECT_EQ(frame->completions[0].result, WPARAM(-3));
+    EXPECT_EQ(frame->completions[0].cancelResult, 0);
+    EXPECT_EQ(frame->completions[0].keep, 1);
+    EXPECT_EQ(frame->completions[0].requeue, 1);
+    EXPECT_EQ(frame->RunningJob(), nullptr);
+
+    // The call ends; after the hub's delay the queue runs on.
+    ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, 0, TRUE, HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(PumpUntil([&] { return RunsJobOf(*second); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(frame->DataBlocked());
+}
+
+TEST_F(MainFrameJobTest, AVoiceCallOn3GLeavesTheRunningJobAlone)
+{
+    ASSERT_TRUE(Reg_WriteDword(RSSI_STATE_KEY, RSSI_CSAF_VALUE, RSSI_CSAF_3G, TRUE, HKEY_LOCAL_MACHINE));
+    Start(TRUE);
+    auto retrieve = RunningRetrieve();
+    ASSERT_TRUE(retrieve);
+
+    ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_VOICE_CALL, TRUE, HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->seen.empty(); }));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    EXPECT_EQ(frame->seen[0].msg, UINT(WM_MMS_CALL_STATE_CHANGED));
+    EXPECT_EQ(frame->seen[0].value, 1u);
+    EXPECT_FALSE(frame->DataBlocked());
+    EXPECT_TRUE(RunsJobOf(*retrieve));
+    EXPECT_EQ(frame->RunningJob()->cancelResult, 2);
 }
 
 }  // namespace

@@ -592,8 +592,10 @@ void CStoreAdviseSink::OnMovedIntoOutbox(const STORE_EVENT &event)
 
 void CStoreAdviseSink::OnMovedElsewhere(const STORE_EVENT &event)
 {
+    // Only the system's own messages carry its state bits; a text message
+    // moved between folders keeps its flags as they are.
     ComRef<IMessage> message(OpenStoredMessage(event.entryId));
-    if (!message)
+    if (!message || !Msg_IsOwnMessageClass(message.Get()))
         return;
     CMMSMessage wrapped;
     if (!wrapped.OpenFromMapi(message.Get(), u"", MMSMSG_OPEN_ATTACH))

@@ -198,6 +198,19 @@ TEST_F(StoreAdviseSinkTest, AQueuedSendMovedToDraftsLosesItsJob)
     EXPECT_TRUE(frame->foreignThreads.empty());
 }
 
+TEST_F(StoreAdviseSinkTest, AMessageOfAnotherClassMovedBetweenFoldersKeepsItsFlags)
+{
+    auto text = NewMessage(PR_STORE_INBOX_ENTRYID, 1, true, u"IPM.SMStext");
+    text->Props()->SetFlags(0x4000000, FALSE, FALSE);
+    StartHeldFrame();
+    const DWORD before = text->Props()->GetFlags();
+
+    Move(*text, PR_STORE_INBOX_ENTRYID, PR_STORE_DRAFTS_ENTRYID);
+    SettleStore();
+
+    EXPECT_EQ(text->Props()->GetFlags(), before);
+}
+
 TEST_F(StoreAdviseSinkTest, AMessageDeletedUnreadSendsItsReadReportWhenAllowed)
 {
     for (DWORD allowed : {1u, 0u}) {

@@ -1,8 +1,6 @@
 // The bubbles of each kind: what the shell gets to show, and when.
 #include "transport/service/NotifyBubbles.h"
 
-#include <iterator>
-
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/net/Network.h"
@@ -85,11 +83,6 @@ bool CdmaRules(CMMSMessage *message)
     return Setting(SETTING_DWORD_IS_SUPPORT_CDMA) && Net_UsesCdmaRules(message ? message->GetProps() : nullptr);
 }
 
-CString UiString(UINT id)
-{
-    return Bubble_UiString(id);
-}
-
 UINT IconOf(int kind, int value)
 {
     if (kind == NOTIFY_KIND_PROGRESS)
@@ -123,10 +116,10 @@ CString ReportTitle(CMMSMessage *report, BOOL menuFlag)
 {
     int state = (!menuFlag && report) ? report->GetProps()->GetState() : 0;
     if (state == kDeliveryReportState)
-        return UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE);
+        return Bubble_UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE);
     if (state == kReadReportState)
-        return UiString(IDS_BUBBLE_READ_REPORT_TITLE);
-    return UiString(kReportBoxName);
+        return Bubble_UiString(IDS_BUBBLE_READ_REPORT_TITLE);
+    return Bubble_UiString(kReportBoxName);
 }
 
 // The report of the slot's pending entry, opened for reading.
@@ -141,27 +134,27 @@ CString StoredReportTitle(const SBinary &pending, BOOL menuFlag)
 CString VoiceMailTitle()
 {
     CString setting;
-    Config_GetString(SETTING_STRING_NEW_VMAIL_TITLE, &setting, 0);
+    Config_GetString(SETTING_STRING_NEW_VMAIL_TITLE, &setting, Config_StringCapacity(SETTING_STRING_NEW_VMAIL_TITLE));
     CString title;
-    title.Format(UiString(IDS_BUBBLE_VOICEMAIL_TITLE), static_cast<LPCWSTR>(setting));
+    title.Format(Bubble_UiString(IDS_BUBBLE_VOICEMAIL_TITLE), static_cast<LPCWSTR>(setting));
     return title;
 }
 
 void WarningTexts(int code, CString *title, CString *body)
 {
-    *title = UiString(code == NOTIFY_WARNING_REFUSED ? IDS_BUBBLE_ERROR_TITLE : IDS_APP_NAME);
+    *title = Bubble_UiString(code == NOTIFY_WARNING_REFUSED ? IDS_BUBBLE_ERROR_TITLE : IDS_APP_NAME);
     switch (code) {
     case NOTIFY_WARNING_REFUSED:
-        *body = UiString(IDS_BUBBLE_WARNING_REFUSED);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_REFUSED);
         break;
     case NOTIFY_WARNING_LOW_STORAGE:
-        *body = UiString(IDS_BUBBLE_WARNING_LOW_STORAGE);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_LOW_STORAGE);
         break;
     case NOTIFY_WARNING_ROAMING:
-        *body = UiString(IDS_BUBBLE_WARNING_ROAMING);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_ROAMING);
         break;
     default:
-        *body = UiString(IDS_BUBBLE_WARNING_TEXT);
+        *body = Bubble_UiString(IDS_BUBBLE_WARNING_TEXT);
     }
 }
 
@@ -224,6 +217,46 @@ UINT SoftKeysOf(int kind, std::array<SOFTKEYCMD, 3> *keys)
     }
 }
 
+// The button or the menu and soft keys of the slot's kind.
+void AddKeys(NOTIFY_SLOT *slot, SHNOTIFICATIONDATA *record, int value, BOOL menuFlag)
+{
+    CNotifyBubble &bubble = *slot->bubble;
+    if (UINT command = kLooks[slot->kind].buttonCommand) {
+        const bool cdma = slot->kind == NOTIFY_KIND_ERROR && CdmaRules(slot->data);
+        record->rgskn[0].pszTitle = cdma ? bubble.cdmaButton : bubble.button;
+        record->rgskn[0].skc = {command, NOTIF_SOFTKEY_FLAGS_DISMISS};
+        return;
+    }
+    bubble.menu = LoadBubbleMenu(MenuOf(slot->kind, value, menuFlag));
+    record->grfFlags |= SHNF_HASMENU;
+    record->skm.hMenu = bubble.menu;
+    record->skm.cskc = SoftKeysOf(slot->kind, &bubble.keys);
+    record->skm.prgskc = bubble.keys.data();
+}
+
+// The slot's new shell record, without its texts.
+SHNOTIFICATIONDATA &NewRecord(NOTIFY_SLOT *slot, HWND sink, int value, DWORD flags, BOOL menuFlag)
+{
+    const int kind = slot->kind;
+    const BUBBLE_LOOK &look = kLooks[kind];
+    slot->bubble->record = std::make_unique<SHNOTIFICATIONDATA>();
+    SHNOTIFICATIONDATA &record = *slot->bubble->record;
+    record.cbStruct = sizeof(SHNOTIFICATIONDATA);
+    record.dwID = look.id;
+    record.clsid = (kind == NOTIFY_KIND_PROGRESS && !value) ? kRetrievingClass : *look.clsid;
+    record.npPriority = SHNP_INFORM;
+    record.csDuration = DWORD(slot->seconds);
+    record.hicon = slot->icon;
+    record.grfFlags = flags;
+    record.hwndSink = sink;
+    if (kind == NOTIFY_KIND_SENT)
+        record.grfFlags = SHNF_DISPLAYON;
+    else if (kind == NOTIFY_KIND_RETRY)
+        record.grfFlags = SHNF_FORCEMESSAGE;
+    AddKeys(slot, &record, value, menuFlag);
+    return record;
+}
+
 // The text passed to the shell; the record never keeps it past the call.
 class ShellTexts {
 public:
@@ -246,10 +279,9 @@ private:
 
 }  // namespace
 
-CNotifyBubble::CNotifyBubble() : button(UiString(IDS_BUBBLE_BUTTON))
+CNotifyBubble::CNotifyBubble()
+    : button(Bubble_UiString(IDS_BUBBLE_BUTTON)), cdmaButton(Bubble_UiString(IDS_BUBBLE_BUTTON_CDMA))
 {
-    if (Setting(SETTING_DWORD_IS_SUPPORT_CDMA))
-        cdmaButton = UiString(IDS_BUBBLE_BUTTON_CDMA);
 }
 
 CNotifyBubble::~CNotifyBubble()
@@ -316,32 +348,32 @@ void CNotifyBubbles::BuildTexts(NOTIFY_SLOT *slot, int value, LPCWSTR body, int 
             BuildRetrievingTexts(slot->data, title, html);
         return;
     case NOTIFY_KIND_NOTIFICATION:
-        *title = UiString(mms ? IDS_BUBBLE_NOTIFICATION_TITLE_MMS : IDS_BUBBLE_NOTIFICATION_TITLE);
+        *title = Bubble_UiString(mms ? IDS_BUBBLE_NOTIFICATION_TITLE_MMS : IDS_BUBBLE_NOTIFICATION_TITLE);
         return;
     case NOTIFY_KIND_ERROR:
-        *title = UiString(IDS_BUBBLE_ERROR_TITLE);
+        *title = Bubble_UiString(IDS_BUBBLE_ERROR_TITLE);
         return;
     case NOTIFY_KIND_SEND_FAILED:
-        *title = UiString(IDS_BUBBLE_FAILED_TITLE);
-        *html = UiString(IDS_BUBBLE_SEND_FAILED_TEXT);
+        *title = Bubble_UiString(IDS_BUBBLE_FAILED_TITLE);
+        *html = Bubble_UiString(IDS_BUBBLE_SEND_FAILED_TEXT);
         return;
     case NOTIFY_KIND_RETRIEVE_FAILED:
-        *title = UiString(IDS_BUBBLE_FAILED_TITLE);
-        *html = UiString(IDS_BUBBLE_RETRIEVE_FAILED_TEXT);
+        *title = Bubble_UiString(IDS_BUBBLE_FAILED_TITLE);
+        *html = Bubble_UiString(IDS_BUBBLE_RETRIEVE_FAILED_TEXT);
         return;
     case NOTIFY_KIND_SENT:
-        *title = UiString(IDS_APP_NAME);
-        *html = UiString(IDS_BUBBLE_SENT_TEXT);
+        *title = Bubble_UiString(IDS_APP_NAME);
+        *html = Bubble_UiString(IDS_BUBBLE_SENT_TEXT);
         return;
     case NOTIFY_KIND_NEW_MESSAGE:
-        *title = UiString(mms ? IDS_BUBBLE_NEW_MESSAGE_TITLE_MMS : IDS_BUBBLE_NEW_MESSAGE_TITLE);
+        *title = Bubble_UiString(mms ? IDS_BUBBLE_NEW_MESSAGE_TITLE_MMS : IDS_BUBBLE_NEW_MESSAGE_TITLE);
         return;
     case NOTIFY_KIND_RETRY:
-        *title = UiString(IDS_BUBBLE_RETRY_TITLE);
+        *title = Bubble_UiString(IDS_BUBBLE_RETRY_TITLE);
         return;
     case NOTIFY_KIND_CONNECT:
-        *title = UiString(IDS_BUBBLE_CONNECT_TITLE);
-        *html = UiString(IDS_BUBBLE_CONNECT_TEXT);
+        *title = Bubble_UiString(IDS_BUBBLE_CONNECT_TITLE);
+        *html = Bubble_UiString(IDS_BUBBLE_CONNECT_TEXT);
         return;
     case NOTIFY_KIND_WARNING:
         WarningTexts(code, title, html);
@@ -372,33 +404,7 @@ BOOL CNotifyBubbles::Show(int kind, CMMSMessage *data, int value, LPCWSTR body, 
     RemoveShown(slot);
 
     CNotifyBubble &bubble = *slot->bubble;
-    const BUBBLE_LOOK &look = kLooks[kind];
-    bubble.record = std::make_unique<SHNOTIFICATIONDATA>();
-    SHNOTIFICATIONDATA &record = *bubble.record;
-    record.cbStruct = sizeof(SHNOTIFICATIONDATA);
-    record.dwID = look.id;
-    record.clsid = (kind == NOTIFY_KIND_PROGRESS && !value) ? kRetrievingClass : *look.clsid;
-    record.npPriority = SHNP_INFORM;
-    record.csDuration = DWORD(slot->seconds);
-    record.hicon = slot->icon;
-    record.grfFlags = flags;
-    record.hwndSink = m_hwndSink;
-    if (kind == NOTIFY_KIND_SENT)
-        record.grfFlags = SHNF_DISPLAYON;
-    else if (kind == NOTIFY_KIND_RETRY)
-        record.grfFlags = SHNF_FORCEMESSAGE;
-    if (look.buttonCommand) {
-        const bool cdma = kind == NOTIFY_KIND_ERROR && CdmaRules(data);
-        record.rgskn[0].pszTitle = cdma ? bubble.cdmaButton : bubble.button;
-        record.rgskn[0].skc = {look.buttonCommand, NOTIF_SOFTKEY_FLAGS_DISMISS};
-    } else {
-        bubble.menu = LoadBubbleMenu(MenuOf(kind, value, menuFlag));
-        record.grfFlags |= SHNF_HASMENU;
-        record.skm.hMenu = bubble.menu;
-        record.skm.cskc = SoftKeysOf(kind, &bubble.keys);
-        record.skm.prgskc = bubble.keys.data();
-    }
-
+    SHNOTIFICATIONDATA &record = NewRecord(slot, m_hwndSink, value, flags, menuFlag);
     LRESULT result;
     {
         ShellTexts texts(&record, title, html);
@@ -410,6 +416,29 @@ BOOL CNotifyBubbles::Show(int kind, CMMSMessage *data, int value, LPCWSTR body, 
     return FALSE;
 }
 
+// The texts of an update and the mask bits they need; a kind whose title
+// does not follow its state keeps it.
+DWORD CNotifyBubbles::UpdatedTexts(NOTIFY_SLOT *slot, LPCWSTR body, int code, BOOL menuFlag, CString *title,
+                                   CString *html)
+{
+    DWORD mask = body ? SHNUM_HTML : 0;
+    *html = body;
+    switch (slot->kind) {
+    case NOTIFY_KIND_NEW_REPORT:
+        *title = StoredReportTitle(slot->pending, menuFlag);
+        return mask | SHNUM_TITLE;
+    case NOTIFY_KIND_NEW_MESSAGE:
+    case NOTIFY_KIND_NEW_VOICEMAIL:
+        BuildTexts(slot, 0, body, code, menuFlag, title, html);
+        return mask | SHNUM_TITLE;
+    case NOTIFY_KIND_WARNING:
+        WarningTexts(code, title, html);
+        return SHNUM_TITLE | SHNUM_HTML;
+    default:
+        return mask;
+    }
+}
+
 BOOL CNotifyBubbles::Update(int kind, LPCWSTR body, int code, BOOL menuFlag)
 {
     NOTIFY_SLOT *slot = FindSlot(kind);
@@ -418,27 +447,9 @@ BOOL CNotifyBubbles::Update(int kind, LPCWSTR body, int code, BOOL menuFlag)
     CNotifyBubble &bubble = *slot->bubble;
     SHNOTIFICATIONDATA &record = *bubble.record;
 
-    DWORD mask = SHNUM_ICON | SHNUM_FLAGS;
     CString title;
-    CString html = body;
-    switch (kind) {
-    case NOTIFY_KIND_NEW_REPORT:
-        title = StoredReportTitle(slot->pending, menuFlag);
-        break;
-    case NOTIFY_KIND_NEW_MESSAGE:
-    case NOTIFY_KIND_NEW_VOICEMAIL:
-        BuildTexts(slot, 0, body, code, menuFlag, &title, &html);
-        break;
-    case NOTIFY_KIND_WARNING:
-        WarningTexts(code, &title, &html);
-        mask |= SHNUM_HTML;
-        break;
-    }
-    if (!title.IsEmpty())
-        mask |= SHNUM_TITLE;
-    if (body)
-        mask |= SHNUM_HTML;
-
+    CString html;
+    DWORD mask = SHNUM_ICON | SHNUM_FLAGS | UpdatedTexts(slot, body, code, menuFlag, &title, &html);
     record.hicon = slot->icon;
     HMENU replaced = nullptr;
     if (kind == NOTIFY_KIND_NOTIFICATION || kind == NOTIFY_KIND_NEW_REPORT) {

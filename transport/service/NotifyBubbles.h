@@ -78,11 +78,13 @@ struct NOTIFY_SLOT {
     int kind = 0;
     UINT iconId = 0;
     HICON icon = nullptr;
-    // How long the shell keeps the bubble on screen; -1 until removed. The
-    // frame counts the sent bubble down with it.
+    // How long the shell keeps the bubble on screen, -1 for as long as it is
+    // shown; set at each show. The frame counts the sent bubble down with it.
     int seconds = 0;
-    SBinary pending{};                     // the stored entry the bubble refers to
-    CMMSMessage *data = nullptr;           // not owned: the running message or the report
+    SBinary pending{};  // the stored entry the bubble refers to
+    // The running message or the report of the last show, not owned; read
+    // only while that show builds its texts.
+    CMMSMessage *data = nullptr;
 };
 
 class CNotifyBubbles {
@@ -105,7 +107,8 @@ public:
     // Makes the shown bubble of the kind silent and sends it to the tray with
     // new texts; body null keeps the body. 0 when the kind is not shown.
     BOOL Update(int kind, LPCWSTR body, int code, BOOL menuFlag);
-    // Removes the kind's bubble and frees its slot.
+    // Removes the kind's bubble and frees its slot; 0 for a kind without a
+    // slot.
     BOOL Remove(int kind);
     void ClearAll();
 
@@ -131,6 +134,7 @@ private:
     void PrepareSlot(NOTIFY_SLOT *slot, CMMSMessage *data, int value);
     void BuildTexts(NOTIFY_SLOT *slot, int value, LPCWSTR body, int code, BOOL menuFlag, CString *title,
                     CString *html);
+    DWORD UpdatedTexts(NOTIFY_SLOT *slot, LPCWSTR body, int code, BOOL menuFlag, CString *title, CString *html);
     void BuildSendingTexts(CMMSMessage *message, CString *title, CString *html);
     void BuildRetrievingTexts(CMMSMessage *message, CString *title, CString *html);
     void RemoveShown(NOTIFY_SLOT *slot);

@@ -134,11 +134,30 @@ void AddMenuCommands(HMENU menu, std::vector<BubbleCommand> *out)
     }
 }
 
+// Whether the "cmd:" at `at` is the value of an href attribute (quoted or
+// not); anywhere else it is text the user reads, not a link.
+bool IsHrefValue(std::u16string_view html, size_t at)
+{
+    if (at > 0 && (html[at - 1] == u'"' || html[at - 1] == u'\''))
+        --at;
+    constexpr std::u16string_view kHref = u"href=";
+    if (at < kHref.size())
+        return false;
+    for (size_t i = 0; i < kHref.size(); ++i) {
+        char16_t c = html[at - kHref.size() + i];
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != kHref[i])
+            return false;
+    }
+    return true;
+}
+
 // Every "cmd:N" link of the HTML, in order, without repeats.
 void AddLinkCommands(std::u16string_view html, std::vector<BubbleCommand> *out)
 {
     constexpr std::u16string_view kPrefix = u"cmd:";
     for (size_t at = html.find(kPrefix); at != std::u16string_view::npos; at = html.find(kPrefix, at + 1)) {
+        if (!IsHrefValue(html, at))
+            continue;
         size_t digits = at + kPrefix.size();
         UINT value = 0;
         size_t end = digits;

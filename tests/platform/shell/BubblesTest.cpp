@@ -150,6 +150,17 @@ TEST_F(BubblesTest, KeepsCopiesMadeAtTheCall)
     EXPECT_TRUE(b.commands[2].link);
 }
 
+TEST_F(BubblesTest, OnlyHrefValuesAreLinks)
+{
+    // Text that merely reads "cmd:N", escaped markup included, is no link.
+    SHNOTIFICATIONDATA record = BubbleRecord(
+        12, u"T", u"<A HREF='cmd:3'>a</a> cmd:4 &lt;a href=&quot;cmd:5&quot;&gt; <a href=cmd:6>b</a>");
+    ASSERT_EQ(SHNotificationAdd(&record), ERROR_SUCCESS);
+    std::vector<AUTO_BUBBLE> listed = Auto_ListBubbles();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(CommandIds(listed[0]), (std::vector<UINT>{3, 6}));
+}
+
 TEST_F(BubblesTest, UpdateAppliesOnlyTheMaskedFields)
 {
     HMODULE module = LoadLibraryExW(u"Holmet.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);

@@ -252,12 +252,16 @@ BOOL CTransportWnd::Shutdown()
     StopRetryThread();
     delete m_pConnection;
     m_pConnection = nullptr;
+    BOOL workerEnded = TRUE;
     if (m_pWorker) {
-        m_pWorker->Stop();
+        workerEnded = m_pWorker->Stop();
         delete m_pWorker;
         m_pWorker = nullptr;
     }
-    Mm1_CloseSession(m_hSession);
+    // A worker thread that outlived its stop may still be inside the library
+    // with the job session: the session is left to it, not freed under it.
+    if (workerEnded)
+        Mm1_CloseSession(m_hSession);
     m_hSession = nullptr;
     Mm1_CloseSession(m_hParseSession);
     m_hParseSession = nullptr;
@@ -362,7 +366,7 @@ LRESULT CTransportWnd::OnReadReportDone(WPARAM, LPARAM)
 
 LRESULT CTransportWnd::OnConnectionStatus(WPARAM, LPARAM status)
 {
-    if (m_pConnection && m_pConnection->Status() == TRANSPORT_CONN_CONNECTED)
+    if (m_pConnection && m_pConnection->Status() == CONNMGR_STATUS_CONNECTED)
         DispatchJob();
     if (status == 2 && !m_bRadioOff && !m_bDataBlocked)
         FailDueJobForConnection();
@@ -674,7 +678,7 @@ BOOL CTransportWnd::Kick()
         return FALSE;
     if (!EnsureConnection())
         return FALSE;
-    if (m_pConnection->Status() == TRANSPORT_CONN_CONNECTED || Conn_IsMmsDestinationUp()) {
+    if (m_pConnection->Status() == CONNMGR_STATUS_CONNECTED || Conn_IsMmsDestinationUp()) {
         // With other data connections up, the request makes the connection
         // report itself connected, and that dispatches.
         if (Config_GetDword(SETTING_DWORD_CELLULAR_CONNECTION_COUNT) <= 1)

@@ -11,6 +11,7 @@
 
 #include "core/framework/BaseWnd.h"
 #include "core/text/PointerList.h"
+#include "platform/connmgr.h"
 #include "transport/service/TransportJob.h"
 
 class CMMSMessage;
@@ -26,10 +27,6 @@ class CTransportConnection;
 // The busy timer keeps the device awake while a job runs.
 #define TRANSPORT_BUSY_TIMER_ID 4248
 #define TRANSPORT_BUSY_TIMER_MS 5000
-
-// The connection status the connection manager gives a connection that is up.
-#define TRANSPORT_CONN_CONNECTED 0x10
-#define TRANSPORT_CONN_DISCONNECTED 0x20
 
 // One job of the queue; the window owns the record and, through it, the
 // message object.
@@ -227,7 +224,7 @@ protected:
     TRANSPORT_JOB *m_pRunningJob = nullptr;
     void *m_hSession = nullptr;
     void *m_hParseSession = nullptr;
-    DWORD m_dwConnState = TRANSPORT_CONN_DISCONNECTED;
+    DWORD m_dwConnState = CONNMGR_STATUS_DISCONNECTED;
     UINT_PTR m_nBusyTimer = 0;
     HANDLE m_hRetryStopEvent = nullptr;
     HANDLE m_hRetryThread = nullptr;

@@ -70,15 +70,17 @@ TEST_F(TransportWndClockTest, AJobWaitingForItsRetryRunsAfterAMinuteOnTheWindows
 TEST_F(TransportWndClockTest, WhileAJobRunsTheBusyTimerKeepsTheDeviceAwakeEveryFiveSeconds)
 {
     // The centre holds the send a while, so the job runs across the ticks.
-    centre->AddFault(mmsc::RequestKind::Send, 1, mmsc_test::StallFault(2000));
+    centre->AddFault(mmsc::RequestKind::Send, 1, mmsc_test::StallFault(3000));
     auto send = Outgoing();
     ASSERT_TRUE(Enqueue(send, TRANSPORT_JOB_SEND));
     ASSERT_TRUE(frame->Kick());
     ASSERT_TRUE(UntilDone(kWorkerBusy));
+    // The retry thread's own short sleep may move the clock a little, so
+    // the checks keep clear of the tick's exact time.
     const DWORD before = Test_GetIdleTimerResets().count;
-    Advance(4999);
+    Advance(4800);
     EXPECT_EQ(Test_GetIdleTimerResets().count, before);
-    Advance(1);
+    Advance(300);
     EXPECT_EQ(Test_GetIdleTimerResets().count, before + 1);
     Advance(5000);
     EXPECT_EQ(Test_GetIdleTimerResets().count, before + 2);

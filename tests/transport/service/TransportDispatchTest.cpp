@@ -79,6 +79,20 @@ TEST_F(TransportWndTest, AQueuedSendRunsThroughTheConnectionAndTheWorkerAndComes
     Test_SetDevice(a.Root().c_str());
 }
 
+TEST_F(TransportWndTest, TheStatusTextIsTheCentresTextOfTheLastOperation)
+{
+    CString text;
+    EXPECT_FALSE(frame->GetStatusText(&text));
+    centre->AddFault(mmsc::RequestKind::Send, 1, mmsc_test::StatusFault(0xE2, "Sending refused"));
+    auto send = Outgoing();
+    ASSERT_TRUE(Enqueue(send, TRANSPORT_JOB_SEND));
+    ASSERT_TRUE(frame->Kick());
+    ASSERT_TRUE(UntilDone(kSendDone));
+    EXPECT_NE(frame->CallsOf(kSendDone)[0].wParam, WPARAM(0));
+    EXPECT_TRUE(frame->GetStatusText(&text));
+    EXPECT_EQ(std::u16string(text), u"Sending refused");
+}
+
 TEST_F(TransportWndTest, ConnectAsksForTheProfilesDestinationByDescriptionOrByGuid)
 {
     const struct {
@@ -115,14 +129,16 @@ TEST_F(TransportWndTest, ConnectAsksForTheProfilesDestinationByDescriptionOrByGu
 TEST_F(TransportWndTest, WithOtherDataConnectionsUpKickAsksForTheConnectionAgainInsteadOfDispatching)
 {
     ASSERT_TRUE(frame->Connect(FALSE));
-    ASSERT_TRUE(Until([&] { return frame->Connection()->Status() == CONNMGR_STATUS_CONNECTED; }));
-    Pump();
+    ASSERT_TRUE(UntilDone(kConnectionStatus));
+    ASSERT_EQ(frame->Connection()->Status(), CONNMGR_STATUS_CONNECTED);
     const DWORD key = EnqueueNew(TRANSPORT_JOB_SEND, PR_IPM_OUTBOX_ENTRYID);
     ASSERT_TRUE(Reg_WriteDword(CELLULAR_CONNECTIONS_KEY, CONNECTIONS_COUNT_VALUE, 2, FALSE, HKEY_LOCAL_MACHINE));
     EXPECT_TRUE(frame->Kick());
     EXPECT_TRUE(frame->CallsOf(kJobDispatched).empty());
     // The connection reports itself connected again, and that dispatches.
     ASSERT_TRUE(Until([&] { return !frame->CallsOf(kJobDispatched).empty(); }));
+    EXPECT_EQ(frame->CallsOf(kConnectionStatus).size(), 2u);
+    EXPECT_EQ(frame->CallsOf(kConnectionStatus)[1].lParam, 0);
     EXPECT_EQ(frame->CallsOf(kJobDispatched)[0].key, key);
     EXPECT_EQ(ConnMgrCalls("request").size(), 1u);
 }
@@ -133,8 +149,8 @@ TEST_F(TransportWndTest, AJobTheFrameHoldsBackStaysFirstInTheQueue)
     const DWORD second = EnqueueNew(TRANSPORT_JOB_SEND, PR_IPM_OUTBOX_ENTRYID);
     frame->holdJobs = true;
     ASSERT_TRUE(frame->Kick());
-    ASSERT_TRUE(Until([&] { return frame->Connection()->Status() == CONNMGR_STATUS_CONNECTED; }));
-    PumpFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(UntilDone(kConnectionStatus));
+    ASSERT_EQ(frame->Connection()->Status(), CONNMGR_STATUS_CONNECTED);
     EXPECT_EQ(frame->Running(), nullptr);
     EXPECT_EQ(frame->QueuedKeys(), (std::vector<DWORD>{first, second}));
     EXPECT_TRUE(frame->CallsOf(kJobDispatched).empty());
@@ -294,6 +310,7 @@ TEST_F(TransportWndTest, ShutdownFailsTheSendsAndLeavesNothingRunning)
     ASSERT_TRUE(UntilDone(kWorkerBusy));
     ASSERT_NE(frame->Running(), nullptr);
     ASSERT_TRUE(frame->RetryThreadSet());
+    ASSERT_TRUE(frame->Owns(true, true, true, true));
 
     EXPECT_TRUE(frame->Shutdown());
     for (const auto &view : views)

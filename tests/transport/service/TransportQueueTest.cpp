@@ -113,6 +113,30 @@ TEST_F(TransportWndTest, QueueingGivesEachTypeItsFlagsAndRestartsRetriesUnlessKe
     }
 }
 
+TEST_F(TransportWndTest, ASendOrForwardThatFixedDiallingForbidsIsRefusedMarkedFailedAndWarnedAbout)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_FDN, 1, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_FDN_EMULATOR, 1, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_FDN_TEST_COUNT, 0, TRUE));
+    for (int type : {TRANSPORT_JOB_SEND, TRANSPORT_JOB_FORWARD}) {
+        SCOPED_TRACE(type);
+        auto message = NewMessage(PR_IPM_OUTBOX_ENTRYID);
+        ASSERT_TRUE(message->GetProps()->SetRecipients(u"+15550002", u"", u""));
+        EXPECT_FALSE(Enqueue(message, type));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(FlagsOf(message.get()) & 0x00FF0000, 0x80000u);
+        MSG warning{};
+        ASSERT_TRUE(PeekMessageW(&warning, frame->GetHwnd(), WM_MMS_WARNING, WM_MMS_WARNING, PM_REMOVE));
+        EXPECT_EQ(warning.wParam, WPARAM(3));
+        EXPECT_EQ(warning.lParam, 0);
+    }
+    // Only what goes out is checked.
+    auto retrieve = NewMessage(PR_STORE_INBOX_ENTRYID, 3);
+    ASSERT_TRUE(retrieve->GetProps()->SetRecipients(u"+15550002", u"", u""));
+    EXPECT_TRUE(Enqueue(retrieve, TRANSPORT_JOB_RETRIEVE));
+    EXPECT_EQ(frame->QueuedKeys().size(), 1u);
+}
+
 TEST_F(TransportWndTest, TheQueueTellsWhatItHolds)
 {
     EXPECT_EQ(frame->GetQueuedKinds(), 0);

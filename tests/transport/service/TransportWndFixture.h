@@ -53,6 +53,7 @@ enum Slot {
     kNotifyRespDone = 32,
     kForwardDone = 33,
     kReadReportDone = 34,
+    kConnectionStatus = 35,
     kRequestConnection = 42,
     kWorkerBusy = 44,
 };
@@ -112,6 +113,11 @@ public:
     LRESULT OnNotifyRespDone(WPARAM w, LPARAM l) override { return Done(kNotifyRespDone, w, l); }
     LRESULT OnForwardDone(WPARAM w, LPARAM l) override { return Done(kForwardDone, w, l); }
     LRESULT OnReadReportDone(WPARAM w, LPARAM l) override { return Done(kReadReportDone, w, l); }
+    LRESULT OnConnectionStatus(WPARAM w, LPARAM l) override
+    {
+        Record(kConnectionStatus, w, l, 0, 0);
+        return CTransportWnd::OnConnectionStatus(w, l);
+    }
     LRESULT OnRequestConnection(WPARAM w, LPARAM l) override
     {
         Record(kRequestConnection, w, l, 0, 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "MainFrameFixture.h"
@@ -264,6 +265,36 @@ TEST_F(StoreAdviseSinkTest, WithTheRadioOffAMessageMovedIntoTheOutboxIsQueuedAft
     EXPECT_EQ(boxes[0].how, AUTO_HOW::Responder);
     EXPECT_NE(boxes[0].flags & MB_TOPMOST, 0u);
     EXPECT_EQ(Queue(), (std::vector<std::pair<int, DWORD>>{{TRANSPORT_JOB_SEND, DWORD(message->key)}}));
+}
+
+// Each box runs a message loop, which may start on the next notification
+// while the first one waits for its answer: every message is handled once.
+TEST_F(StoreAdviseSinkTest, NotificationsHandledInsideABoxAreHandledOnce)
+{
+    Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_RADIO_OFF, TRUE, HKEY_LOCAL_MACHINE);
+    auto first = NewMessage(PR_STORE_DRAFTS_ENTRYID, 1, true);
+    auto second = NewMessage(PR_STORE_DRAFTS_ENTRYID, 1, true);
+    ASSERT_TRUE(StartFrame());
+    SettleStore();
+    // Each box stays up for a few idle turns of its loop before it is answered.
+    auto turns = std::make_shared<int>(0);
+    Auto_AddResponder([turns](const AUTO_MODAL &) {
+        return ++*turns % 5 ? AUTO_ANSWER{AUTO_REPLY::Wait, 0} : AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+    });
+
+    Move(*first, PR_STORE_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+    Move(*second, PR_STORE_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+    SettleStore();
+
+    EXPECT_EQ(Auto_ReadModalJournal().size(), 2u);
+    // The order depends on whether the second was handled inside the first
+    // box; each is queued once either way.
+    std::vector<std::pair<int, DWORD>> queued = Queue();
+    std::sort(queued.begin(), queued.end());
+    std::vector<std::pair<int, DWORD>> expected = {{TRANSPORT_JOB_SEND, DWORD(first->key)},
+                                                   {TRANSPORT_JOB_SEND, DWORD(second->key)}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(queued, expected);
 }
 
 TEST_F(StoreAdviseSinkTest, CustomFoldersCountWithTheirFile)

@@ -196,7 +196,7 @@ TEST_F(TransportWndTest, AFailedConnectionEndsTheDueJobWithMinus201AndLeavesAWai
     EXPECT_EQ(frame->Running(), nullptr);
 }
 
-TEST_F(TransportWndTest, AJobWhoseMessageLeftTheStoreIsDroppedAndTheNextOneRuns)
+TEST_F(TransportWndTest, JobsThatCanNeverRunAreDroppedAndTheNextOneRuns)
 {
     auto gone = Outgoing();
     SBinary entry{};
@@ -210,6 +210,9 @@ TEST_F(TransportWndTest, AJobWhoseMessageLeftTheStoreIsDroppedAndTheNextOneRuns)
     ENTRYLIST list = {1, &entry};
     ASSERT_EQ(helper.DeleteMessages(PR_IPM_OUTBOX_ENTRYID, &list), S_OK);
     SBinary_Free(&entry);
+    // A type the worker does not run can never run either; it stands first.
+    EnqueueNew(9);
+    ASSERT_EQ(frame->QueuedKeys().size(), 3u);
 
     ASSERT_TRUE(frame->Kick());
     ASSERT_TRUE(UntilDone(kSendDone));

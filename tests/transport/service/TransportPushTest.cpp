@@ -1,5 +1,6 @@
 // Pushes posted to the transport window: classified, copied for debugging,
 // handed to the frame by kind, and always freed.
+#include <algorithm>
 #include <filesystem>
 
 #include "TransportWndFixture.h"

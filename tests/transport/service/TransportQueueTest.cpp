@@ -183,6 +183,10 @@ TEST_F(TransportWndTest, ADueJobIsTakenAndCountdownsGoDownByOne)
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->key, reportKey);
     EXPECT_EQ(frame->NextJob(FALSE), nullptr) << "one job runs at a time";
+    // A job that waits for its retry goes back to the tail.
+    frame->RequeueRunningJob();
+    EXPECT_EQ(frame->Running(), nullptr);
+    EXPECT_EQ(frame->QueuedKeys().back(), reportKey);
 
     frame->DecrementRetries();
     EXPECT_EQ(later->GetProps()->GetRetryCountdown(), 1);

@@ -36,7 +36,8 @@ namespace twnd {
 
 using Clock = std::chrono::steady_clock;
 
-// The frame's slots that the tests look for, by their place in the table.
+// The frame's slots that the tests look for, by their place in the virtual
+// table.
 enum Slot {
     kNotificationPdu = 14,
     kReadReportPdu = 15,

@@ -56,6 +56,12 @@
 #define IDS_CHOICE_TOO_LARGE 40823
 #define IDS_CHOICE_TOO_LARGE_SWEEP 40705
 
+// Transport frame boxes: a forward-locked send, a send over the size limit
+// (its size and the limit in KB), a message queued while the radio is off.
+#define IDS_SEND_FORWARD_LOCKED 40339
+#define IDS_SEND_TOO_LARGE 40395
+#define IDS_RADIO_OFF_QUEUED 40497
+
 // Dialog templates of the framework dialogs.
 #define IDD_MESSAGE_OK 41173
 #define IDD_MESSAGE_YESNO 41172

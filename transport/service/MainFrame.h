@@ -1,0 +1,182 @@
+// CMainFrame: the transport's hidden main window and the one object in which
+// transport decisions are taken. Over the transport window's queue it adds the
+// message store binding, the notification bubbles and the reactions to the
+// phone and network state: the radio, roaming, a voice call, the number of
+// data connections, the scanned network type and the security policy.
+// Everything here runs on the window's thread.
+#pragma once
+
+#include "core/text/CString.h"
+#include "platform/mapi.h"
+#include "platform/regnotify.h"
+#include "transport/service/TransportWnd.h"
+
+class CNotifyBubbles;
+class CStoreAdviseSink;
+class CStoreHelper;
+
+// The frame's own timer: every 5 seconds for the whole life of the window.
+#define MAINFRAME_TIMER_ID 201
+#define MAINFRAME_TIMER_MS 5000
+
+// The store events the frame is advised of: created, deleted, modified, moved.
+#define MAINFRAME_STORE_EVENTS 0x3C
+
+// The bubble commands of the connection prompt.
+#define MAINFRAME_CMD_CONNECT 40690
+#define MAINFRAME_CMD_NOT_NOW 40691
+
+class CMainFrame : public CTransportWnd {
+public:
+    CMainFrame();
+    // Shutdown, then the strings, then the transport window.
+    ~CMainFrame() override;
+
+    const MSGMAP *GetMessageMap() const override;
+
+    // After the window exists: the state callbacks, the store and its advise
+    // sink, the policy and network-type watches, the transport window's own
+    // start, the message-id queue, the frame timer and the bubbles; then the
+    // start-up sweep is posted. 0, with everything undone, without a store or
+    // when any of it cannot be made.
+    BOOL Init(IMsgStore *store);
+    // 13: releases what Init made, in order, then the transport window's
+    // own. 1; a second run is harmless.
+    BOOL Shutdown() override;
+    // 18: the running job's message is sent off with its retry counters
+    // cleared, then freed.
+    void ReleaseRunningMessage(TRANSPORT_JOB *job) override;
+    // 19: the job's message object is freed.
+    void ReleaseJobMessage(TRANSPORT_JOB *job) override;
+    // 36: the busy timer as the base does; the frame timer counts the sent
+    // bubble down and removes it once its time is up. 0.
+    LRESULT OnTimer(WPARAM wParam, LPARAM lParam) override;
+    // 42: shows the connection prompt when the user wants to be asked, else
+    // connects at once. 1.
+    LRESULT OnRequestConnection(WPARAM wParam, LPARAM lParam) override;
+    // WM_MMS_NETWORK_TYPE_CHANGED: tells the protocol library the current
+    // network. 0.
+    virtual LRESULT SetNetworkType(WPARAM wParam, LPARAM lParam);
+
+    // The state events, posted by the event hub's callbacks with the new
+    // value in wParam.
+    LRESULT OnConnectionsChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRadioChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCallStateChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRoamingChanged(WPARAM wParam, LPARAM lParam);
+    // Simulated roaming, only with setting IsTestRoam on. 0.
+    LRESULT OnTestRoamOn(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTestRoamOff(WPARAM wParam, LPARAM lParam);
+    // WM_MMS_START_PUSH: resumes the push listener, or makes and starts a
+    // new one. 1 when it runs. WM_MMS_STOP_PUSH: stops and frees it. 1.
+    LRESULT OnStartPush(WPARAM wParam, LPARAM lParam);
+    LRESULT OnStopPush(WPARAM wParam, LPARAM lParam);
+    // The MMS policy was switched off: queued sends go to Drafts, the queue
+    // is emptied and every bubble removed. 0.
+    LRESULT OnPolicyChanged(WPARAM wParam, LPARAM lParam);
+    // Command MAINFRAME_CMD_CONNECT: the connection the prompt asked for.
+    LRESULT OnConnectCommand(WPARAM wParam, LPARAM lParam);
+    // The messages and commands answered with 0 and nothing else.
+    LRESULT OnNoAction(WPARAM wParam, LPARAM lParam);
+    // WM_TRANSPORT_STORE_EVENTS: the advise sink's pending notifications.
+    LRESULT OnStoreEvents(WPARAM wParam, LPARAM lParam);
+
+    // Stops the transfers the phone cannot make now. blocked 0 only runs the
+    // queue. blocked: the retry thread is told to end when asked, the
+    // running job of one of the types (count 0: any) is cancelled to be run
+    // again unless the queued retrieves are dropped, and those are dropped
+    // when asked, their notifications filed.
+    void StopRunningJob(BOOL blocked, const int *types, int count, BOOL removeRetrieves, BOOL stopRetryThread);
+
+    // The queue operations of a stored entry: each opens a message object of
+    // its own for the entry, queues the job and runs the queue; a refused or
+    // duplicate job's object is freed. The forms that take a message object
+    // or an open store message pass its entry id. 1 when queued.
+    BOOL QueueRetrieveById(const SBinary *entryId);
+    BOOL QueueRetrieveById(CMMSMessage *message);
+    BOOL QueueRetrieveById(IMessage *message);
+    // Types 3, 6 and 7; a reject that must not be sent deletes the entry
+    // after 500 ms instead.
+    BOOL QueueNotificationJob(const SBinary *entryId, int type);
+    BOOL QueueNotificationJob(CMMSMessage *message, int type);
+    BOOL QueueNotificationJob(IMessage *message, int type);
+    // Only while read reports may be sent.
+    BOOL QueueReadReport(const SBinary *entryId);
+    BOOL QueueReadReport(CMMSMessage *message);
+    BOOL QueueReadReport(IMessage *message);
+    BOOL QueueForward(const SBinary *entryId);
+    BOOL QueueForward(CMMSMessage *message);
+    BOOL QueueForward(IMessage *message);
+    // Refuses forward-locked content and messages over the profile's send
+    // size (marked failed) with a message box, and anything but a message.
+    BOOL QueueSendChecked(const SBinary *entryId);
+    BOOL QueueSendChecked(CMMSMessage *message);
+    BOOL QueueSendChecked(IMessage *message);
+    // A message whose job must go: the progress bubble is cleared when it
+    // was being sent, and its job ended (JobFinished with cancel result 0).
+    BOOL StopJobOfMessage(const SBinary *entryId, BOOL keep, BOOL requeue);
+    BOOL StopJobOfMessage(CMMSMessage *message, BOOL keep, BOOL requeue);
+    BOOL StopJobOfMessage(IMessage *message, BOOL keep, BOOL requeue);
+
+    // The frame's message boxes: a UI string or a text, under the
+    // application's caption, owned by the foreground window.
+    int ShowMessageBox(UINT textId);
+    int ShowMessageBox(const CString &text);
+
+    // The folder every message object of the frame is opened with.
+    const CString &GetContentFolder();
+
+protected:
+    static const MSGMAP s_messageMap;
+
+    // The frame's fields, in their order.
+    CString m_strContentFolder;
+    CStoreHelper *m_pStore = nullptr;
+    CStoreAdviseSink *m_pAdviseSink = nullptr;
+    ULONG m_ulAdviseConnection = 0;
+    // The store the sink is advised on, for the unadvise.
+    IMsgStore *m_pAdvisedStore = nullptr;
+    CString m_strNotificationPhoto;
+    CString m_strMessagePhoto;
+    CString m_strVoiceMailPhoto;
+    HREGNOTIFY m_hPolicyNotify = nullptr;
+    int m_bErrorTextPending = 0;
+    CString m_strPendingErrorText;
+    int m_bRetryBubblePending = 0;
+    SBinary m_pendingEntry = {};
+    CNotifyBubbles *m_pBubbles = nullptr;
+    int m_bWarningShown = 0;
+    int m_bSending = 0;
+    int m_bReceiving = 0;
+    int m_bMessageBubbleShown = 0;
+    int m_bVoiceMailBubbleShown = 0;
+    int m_bSingleNotification = 0;
+    int m_bReportBubbleShown = 0;
+    int m_bErrorBubbleShown = 0;
+    int m_bSendFailureShown = 0;
+    int m_bRetrieveFailureShown = 0;
+    int m_bPortrait = 0;
+    CString m_strLastSubject;
+    CString m_strLastSender;
+    CString m_strLastVoiceMailSubject;
+    CString m_strLastVoiceMailSender;
+    UINT_PTR m_nFrameTimer = 0;
+    int m_nProgress = 0;
+    HREGNOTIFY m_hNetworkTypeNotify = nullptr;
+    int m_bNetworkQuestionAsked = 0;
+    int m_bRetrieveOnOtherNetwork = 1;
+
+private:
+    void SetStateCallbacks();
+    void RemoveStateCallbacks();
+    BOOL AdviseStore(IMsgStore *store);
+    void WatchRegistry();
+    // A message object of the entry in the content folder; null when it
+    // does not open.
+    CMMSMessage *OpenJobMessage(const SBinary *entryId);
+    // Queues the job and runs the queue; the object is freed unless the
+    // new job took it.
+    BOOL QueueAndKick(CMMSMessage *message, int type);
+    void CountSentBubbleDown();
+    void MoveSendToDrafts(CMMSMessage *message);
+};

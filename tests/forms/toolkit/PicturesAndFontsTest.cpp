@@ -10,7 +10,7 @@ using namespace toolkit_fixtures;
 
 namespace {
 
-TEST(Pictures, ScaleToFitNeverEnlarges)
+TEST(DibUtils, ScaleToFitNeverEnlarges)
 {
     const struct {
         int width, height, boxWidth, boxHeight;
@@ -35,7 +35,7 @@ TEST(Pictures, ScaleToFitNeverEnlarges)
     }
 }
 
-TEST(Pictures, FailureMarkersAreNoPictures)
+TEST(DibUtils, FailureMarkersAreNoPictures)
 {
     PACKED_DIB *dib = Image_AllocDib(2, 2, 24);
     EXPECT_TRUE(Dib_IsValid(dib));
@@ -48,36 +48,7 @@ TEST(Pictures, FailureMarkersAreNoPictures)
     Image_FreeDib(dib);
 }
 
-// A 24-bit target whose pixels a test reads: bottom-up rows of 32 bits.
-class DrawTarget {
-public:
-    DrawTarget(int width, int height) : m_width(width), m_height(height)
-    {
-        m_dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), nullptr, 0);
-        m_old = SelectObject(m_dc, m_bitmap);
-    }
-    ~DrawTarget()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    HDC Dc() const { return m_dc; }
-    // 0xRRGGBB at (x, y) from the top.
-    uint32_t At(int x, int y) const { return m_bits[(m_height - 1 - y) * m_width + x] & 0xFFFFFF; }
-
-private:
-    int m_width, m_height;
-    HDC m_dc;
-    HBITMAP m_bitmap;
-    HGDIOBJ m_old;
-    uint32_t *m_bits = nullptr;
-};
-
-TEST(Pictures, DrawShowsTheBottomLeftOfALargerPicture)
+TEST(DibUtils, DrawShowsTheBottomLeftOfALargerPicture)
 {
     // Each pixel's red is its column, its green its row from the top.
     PACKED_DIB *dib = Image_AllocDib(100, 80, 24);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/RegUtils.h"
 #include "platform/automation.h"
 #include "support/GifBuilder.h"
 #include "support/TestDevice.h"
@@ -95,6 +96,13 @@ inline std::string EmoticonIni(const std::vector<EmoticonEntry> &entries)
     return ini;
 }
 
+// A DWORD of the UI settings (SupportEmoticon, TextVScrollDelayTime, ...).
+inline void SetUiSetting(LPCWSTR name, DWORD value)
+{
+    ASSERT_TRUE(Reg_WriteDword(u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI", name, value, FALSE,
+                               HKEY_LOCAL_MACHINE));
+}
+
 // The device's emoticon folder (folder setting 18 by default), UTF-8.
 constexpr char kEmoticonFolder[] = "My Documents/UAContents/Emoticon/";
 constexpr char16_t kEmoticonFolderPath[] = u"\\My Documents\\UAContents\\Emoticon\\";
@@ -110,6 +118,35 @@ inline void WriteEmoticonSet(const TestDevice &device, const std::string &folder
         if (!e.picture.empty())
             device.WriteFile(folder + e.picture, gif);
 }
+
+// A memory DC over pixels a test reads: bottom-up rows of 32 bits.
+class DrawTarget {
+public:
+    DrawTarget(int width, int height) : m_width(width), m_height(height)
+    {
+        m_dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), nullptr, 0);
+        m_old = SelectObject(m_dc, m_bitmap);
+    }
+    ~DrawTarget()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    HDC Dc() const { return m_dc; }
+    // 0xRRGGBB at (x, y) from the top.
+    uint32_t At(int x, int y) const { return m_bits[(m_height - 1 - y) * m_width + x] & 0xFFFFFF; }
+
+private:
+    int m_width, m_height;
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+    uint32_t *m_bits = nullptr;
+};
 
 }  // namespace toolkit_fixtures
 

@@ -109,6 +109,8 @@ public:
     const std::vector<HT_LINE> &GetLines() const { return m_lines; }
     const std::vector<std::vector<HT_RUN>> &GetRuns() const { return m_runs; }
     CEmoticonPlayer *GetPlayer() const { return m_pPlayer.get(); }
+    HFONT GetLinkFont() const { return m_linkFont.Get(); }
+    HFONT GetFocusFont() const { return m_focusFont.Get(); }
     int GetVerticalOffset() const { return m_nVOffset; }
     int GetTotalHeight() const { return m_nTotalHeight; }
     int GetWidestLine() const { return m_nWidest; }

@@ -212,8 +212,12 @@ CHyperTextCtrl::~CHyperTextCtrl()
 BOOL CHyperTextCtrl::Create(HWND parent, const RECT *rect, DWORD style, DWORD flags)
 {
     m_dwFlags = flags;
+    if (!parent)
+        return FALSE;
     RECT area{};
-    if (!parent || (rect ? (area = *rect, false) : !::GetClientRect(parent, &area)))
+    if (rect)
+        area = *rect;
+    else if (!::GetClientRect(parent, &area))
         return FALSE;
     return CBaseWnd::Create(HYPERTEXT_CLASS, u"", style | HTS_WRAP | HTS_SCROLLBARS, area.left, area.top,
                             area.right - area.left, area.bottom - area.top, ControlInstance(), parent, nullptr,

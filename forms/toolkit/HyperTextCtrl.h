@@ -200,7 +200,6 @@ private:
     COLORREF m_textColor;
     COLORREF m_linkColor = 0xFF0000;
     COLORREF m_focusColor = 0xFF0000;
-    COLORREF m_visitedColor = 0x800080;
     int m_nWidest = 0;
     int m_nTotalHeight = 0;
     int m_nVPercent = 0;

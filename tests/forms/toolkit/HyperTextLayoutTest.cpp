@@ -81,6 +81,19 @@ TEST_F(HyperTextLayout, WrappingAndTheSecondPassWithTheBar)
     EXPECT_EQ(plain.GetLines()[0].last + 1, int(tall.rfind(u' ', size_t(fit - 1))) + 1);
 }
 
+TEST_F(HyperTextLayout, CreationTakesTheParentsAreaAndAddsWrapAndBars)
+{
+    CHyperTextCtrl orphan;
+    EXPECT_FALSE(orphan.Create(nullptr, &kBox, WS_CHILD, 0));
+    CHyperTextCtrl whole;
+    ASSERT_TRUE(whole.Create(parent, nullptr, WS_CHILD | WS_VISIBLE, 0));
+    RECT rect = Auto_GetRect(whole.m_hWnd);
+    EXPECT_EQ(rect.right - rect.left, 240);
+    EXPECT_EQ(rect.bottom - rect.top, 320);
+    EXPECT_EQ(GetWindowLongW(whole.m_hWnd, GWL_STYLE) & (HTS_WRAP | HTS_SCROLLBARS), HTS_WRAP | HTS_SCROLLBARS);
+    EXPECT_EQ(Auto_GetClass(whole.m_hWnd), HYPERTEXT_CLASS);
+}
+
 TEST_F(HyperTextLayout, TextMessagesKeepTabsAsSpaces)
 {
     CHyperTextCtrl &ctrl = Make(kBox, HTS_WRAP, kManaged, u"");

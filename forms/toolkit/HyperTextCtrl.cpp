@@ -349,7 +349,7 @@ LRESULT CHyperTextCtrl::OnActivate(WPARAM, LPARAM)
 LRESULT CHyperTextCtrl::OnSize(WPARAM, LPARAM)
 {
     if (!m_bInLayout)
-        Relayout(IsWindowVisible(m_hWnd));
+        Relayout(IsWindowVisible(m_hWnd) && !m_bResizing);
     return 0;
 }
 
@@ -382,6 +382,8 @@ LRESULT CHyperTextCtrl::OnSetText(WPARAM, LPARAM lParam)
     m_nVPercent = 0;
     m_nHPercent = 0;
     m_nClientHeight = 0;
+    m_bSeveralLines = FALSE;
+    m_bTooWide = FALSE;
     // The old links are freed below: nothing may point at them any more.
     ClearFocusLink();
     m_pFocusRun = nullptr;
@@ -739,7 +741,9 @@ BOOL CHyperTextCtrl::Resize(const RECT *rect)
 {
     if (!m_hWnd || !rect)
         return FALSE;
+    m_bResizing = TRUE;
     MoveWindow(m_hWnd, 0, 0, rect->right - rect->left, rect->bottom - rect->top, FALSE);
+    m_bResizing = FALSE;
     if (!m_pFocusLink)
         return TRUE;
     CHyperLink *link = m_pFocusLink;

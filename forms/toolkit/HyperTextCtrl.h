@@ -223,6 +223,8 @@ private:
     BOOL m_bPanArmed = FALSE;
     POINT m_ptPan{};
     BOOL m_bInLayout = FALSE;
+    // Resize lays out again without repainting.
+    BOOL m_bResizing = FALSE;
     // While OnPaint runs, focus drawing goes into the memory DC.
     BOOL m_bPainting = FALSE;
 };

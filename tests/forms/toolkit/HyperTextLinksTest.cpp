@@ -176,8 +176,11 @@ TEST_F(HyperTextLinks, ResizeKeepsTheFocusedLink)
     Make(placed, HTS_WRAP, kNavigate, kLinkText);
     ASSERT_NE(ctrl->GetFocusedLink(), nullptr);
     Log().events.clear();
+    Auto_RunUntilIdle();
     RECT rect{5, 5, 205, 95};
     EXPECT_TRUE(ctrl->Resize(&rect));
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(ctrl->m_hWnd, &update, FALSE)) << "nothing to repaint";
     RECT window = Auto_GetRect(ctrl->m_hWnd);
     EXPECT_EQ(window.left, 0);
     EXPECT_EQ(window.top, 0);

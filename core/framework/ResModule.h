@@ -35,6 +35,11 @@ public:
     BOOL Unload();
     int FormatDate(CString *out, int year, int month, int day);
     int FormatTime(CString *out, int hour, int minute, int second);
+    // A font of a kind (0-4) at the screen's DPI, its face, size and weight
+    // from the string module; null for a kind without a usable size. The
+    // caller deletes it. Defined by the forms toolkit, whose users alone
+    // call it.
+    HFONT CreateFont(int kind, BOOL bold, int pointSize, BOOL italic);
 
     HMODULE stringModule;
     HMODULE resourceModule;

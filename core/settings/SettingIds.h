@@ -41,6 +41,10 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_DOWNLOAD_HOME_NETWORK_ONLY = 80,
     SETTING_DWORD_MAX_SLIDES = 82,
     SETTING_DWORD_ALLOW_SEND_READ_REPORT = 86,
+    // The hypertext view's automatic scroll: its step interval and the delay
+    // before the first step.
+    SETTING_DWORD_TEXT_VSCROLL_TIMEOUT = 88,
+    SETTING_DWORD_TEXT_VSCROLL_DELAY_TIME = 90,
     SETTING_DWORD_IS_TEST_ROAM = 95,
     SETTING_DWORD_IS_ROAMING = 96,
     SETTING_DWORD_IS_SUPPORT_DRM = 97,
@@ -54,6 +58,7 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_NEED_INSERT_ROOT_LAYOUT = 114,
     SETTING_DWORD_INBOX_DISP_TIME_TYPE = 116,
     SETTING_DWORD_INSERT_TIME_STAMP_WHEN_SENDING = 117,
+    SETTING_DWORD_SUPPORT_EMOTICON = 119,
     SETTING_DWORD_HIDE_DLG_CONTROL = 122,
     SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE = 123,
     // Registry value MMSEventTimeOut: how long the event hub lets a state
@@ -166,6 +171,7 @@ enum SETTING_FOLDER_ID {
     SETTING_FOLDER_SVG_FONT = 16,
     // Kept with the protocol settings rather than the other folders.
     SETTING_FOLDER_DEBUG = 17,
+    SETTING_FOLDER_EMOTICON = 18,
 };
 
 // The bit masks Config_TestSettingBits tests, by group.

@@ -49,6 +49,12 @@ PLATFORM_API AUTO_WINDOW_STATE Auto_GetState(HWND hwnd);
 PLATFORM_API BOOL Auto_Click(HWND hwnd);
 PLATFORM_API void Auto_ClickAt(POINT screen);
 PLATFORM_API void Auto_Drag(POINT from, POINT to, int steps);
+// A pen press held until the shell recognises a tap-and-hold, then the
+// release: SHRecognizeGesture answers GN_CONTEXTMENU while the press is
+// handled. At the centre of the window's client area (false for a bad
+// handle) or at a screen point.
+PLATFORM_API BOOL Auto_TapAndHold(HWND hwnd);
+PLATFORM_API void Auto_TapAndHold(POINT screen);
 PLATFORM_API void Auto_KeyPress(UINT vk);
 PLATFORM_API void Auto_TypeText(LPCWSTR text);
 // Activates the window's top-level window; false for a bad handle.

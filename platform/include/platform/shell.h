@@ -1,5 +1,5 @@
-// The shell module "aygshell.dll": file-DRM calls, bound by ordinal, and the
-// notification bubbles.
+// The shell module "aygshell.dll": file-DRM calls, bound by ordinal, the
+// notification bubbles and tap-and-hold recognition.
 #pragma once
 
 #include "platform/com.h"
@@ -124,4 +124,26 @@ extern "C" {
 PLATFORM_API LRESULT SHNotificationAdd(SHNOTIFICATIONDATA *data);
 PLATFORM_API LRESULT SHNotificationUpdate(DWORD mask, SHNOTIFICATIONDATA *data);
 PLATFORM_API LRESULT SHNotificationRemove(const CLSID *clsid, DWORD id);
+}
+
+// Tap-and-hold recognition (ordinal 40).
+#define SHELL_ORDINAL_RECOGNIZEGESTURE 40
+#define SHRG_RETURNCMD 0x00000001u
+#define GN_CONTEXTMENU 1000
+
+struct SHRGINFO {
+    DWORD cbSize;
+    HWND hwndClient;
+    POINT ptDown;
+    DWORD dwFlags;
+};
+typedef SHRGINFO *PSHRGINFO;
+
+typedef DWORD (*PFN_SHRecognizeGesture)(SHRGINFO *info);
+
+extern "C" {
+// With SHRG_RETURNCMD: GN_CONTEXTMENU when the pen press being handled is
+// held (a tap-and-hold), else 0. Never waits and takes no message; 0 for a
+// null record or a wrong cbSize.
+PLATFORM_API DWORD SHRecognizeGesture(SHRGINFO *info);
 }

@@ -39,6 +39,10 @@ PLATFORM_API std::vector<TEST_LAUNCH> Test_ReadLaunchJournal();
 // Makes GetDateFormatW and GetTimeFormatW fail while set.
 PLATFORM_API void Test_SetLocaleFormatFailure(bool fail);
 
+// The live objects of the GDI handle table other than stock objects: device
+// contexts, bitmaps, brushes, pens, fonts and icons not yet deleted.
+PLATFORM_API int Test_CountGdiObjects();
+
 // A module name that then fails to load wherever it would have been found;
 // null clears every hidden name.
 PLATFORM_API void Test_HideModule(LPCWSTR name);

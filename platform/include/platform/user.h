@@ -104,6 +104,34 @@ struct SCROLLINFO {
 typedef SCROLLINFO *LPSCROLLINFO;
 typedef const SCROLLINFO *LPCSCROLLINFO;
 
+// A gesture's information, read with the gesture interface's
+// GetGestureInfo from the handle WM_GESTURE carries in lParam.
+struct POINTS {
+    SHORT x;
+    SHORT y;
+};
+typedef struct HGESTUREINFO__ *HGESTUREINFO;
+struct GESTUREINFO {
+    UINT cbSize;
+    DWORD dwFlags;
+    DWORD dwID;
+    HWND hwndTarget;
+    POINTS ptsLocation;  // screen coordinates
+    DWORD dwInstanceID;
+    DWORD dwSequenceID;
+    ULONGLONG ullArguments;
+    UINT cbExtraArgs;
+};
+typedef GESTUREINFO *PGESTUREINFO;
+
+#define GID_PAN 4
+#define GID_SCROLL 8
+#define GID_HOLD 9
+#define GID_SELECT 10
+#define GF_BEGIN 0x00000001u
+#define GF_INERTIA 0x00000002u
+#define GF_END 0x00000004u
+
 struct HELPINFO {
     UINT cbSize;
     int iContextType;

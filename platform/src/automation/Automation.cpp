@@ -158,6 +158,23 @@ PLATFORM_API void Auto_ClickAt(POINT screen)
     SettleInput();
 }
 
+PLATFORM_API BOOL Auto_TapAndHold(HWND hwnd)
+{
+    POINT origin;
+    SIZE size;
+    if (!GetClientArea(hwnd, &origin, &size))
+        return FALSE;
+    TapAndHold(POINT{origin.x + size.cx / 2, origin.y + size.cy / 2});
+    SettleInput();
+    return TRUE;
+}
+
+PLATFORM_API void Auto_TapAndHold(POINT screen)
+{
+    TapAndHold(screen);
+    SettleInput();
+}
+
 PLATFORM_API void Auto_Drag(POINT from, POINT to, int steps)
 {
     Drag(from, to, steps);

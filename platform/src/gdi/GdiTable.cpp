@@ -1,5 +1,7 @@
 #include "gdi/GdiTable.h"
 
+#include "platform/testing.h"
+
 namespace plat::gdi {
 
 HandleTable &HandleTable::Get()
@@ -41,6 +43,15 @@ bool HandleTable::Remove(HGDIOBJ handle)
     return true;
 }
 
+size_t HandleTable::CountLive() const
+{
+    std::lock_guard lock(m_mutex);
+    size_t live = 0;
+    for (const auto &[value, object] : m_objects)
+        live += object->IsStock() ? 0 : 1;
+    return live;
+}
+
 std::mutex &DrawMutex()
 {
     static std::mutex &mutex = *new std::mutex;
@@ -48,3 +59,8 @@ std::mutex &DrawMutex()
 }
 
 }  // namespace plat::gdi
+
+PLATFORM_API int Test_CountGdiObjects()
+{
+    return int(plat::gdi::HandleTable::Get().CountLive());
+}

@@ -49,6 +49,8 @@ public:
     std::shared_ptr<GdiObject> Find(HGDIOBJ handle, ObjectKind kind) const;
     // False for an unknown handle or a stock object.
     bool Remove(HGDIOBJ handle);
+    // Live objects other than stock objects.
+    size_t CountLive() const;
 
     template <class T>
     std::shared_ptr<T> FindAs(HGDIOBJ handle, ObjectKind kind) const

@@ -29,6 +29,7 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {FILEDRM_ORDINAL_STORECONTENT, "FileDrmStoreContent", Entry(&FileDrmStoreContent)},
     {REGNOTIFY_ORDINAL_WINDOW, "RegistryNotifyWindow", Entry(&RegistryNotifyWindow)},
     {REGNOTIFY_ORDINAL_CLOSE, "RegistryCloseNotification", Entry(&RegistryCloseNotification)},
+    {SHELL_ORDINAL_RECOGNIZEGESTURE, "SHRecognizeGesture", Entry(&SHRecognizeGesture)},
     {0, nullptr, nullptr},
 };
 

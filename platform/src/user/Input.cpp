@@ -273,8 +273,10 @@ bool Deliver(Lock &lock, ThreadQueue &q, const Route &r, const RawInput &in, MSG
         if (IsDoubleClick(r.target.get(), in.pt, in.time))
             out->message = WM_LBUTTONDBLCLK;
     }
-    if (in.kind == InputKind::MouseDown || in.kind == InputKind::MouseUp)
+    if (in.kind == InputKind::MouseDown || in.kind == InputKind::MouseUp) {
         s.buttonDown = in.kind == InputKind::MouseDown;
+        s.holdPress = in.kind == InputKind::MouseDown && in.hold;
+    }
     if (in.kind == InputKind::KeyDown) {
         q.lastKey = *out;
         q.lastKeyChar = in.ch;
@@ -338,6 +340,22 @@ void MouseMove(POINT screen)
 void MouseUp(POINT screen)
 {
     InjectMouse(InputKind::MouseUp, screen);
+}
+
+void TapAndHold(POINT screen)
+{
+    RawInput in{InputKind::MouseDown};
+    in.pt = screen;
+    in.hold = true;
+    Inject(in);
+    MouseUp(screen);
+}
+
+bool IsHoldPress()
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    return s.holdPress;
 }
 
 void Click(POINT screen)

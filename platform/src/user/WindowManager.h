@@ -52,6 +52,10 @@ PLATFORM_API void MouseMove(POINT screen);
 PLATFORM_API void MouseUp(POINT screen);
 // Button down and up at a screen point.
 PLATFORM_API void Click(POINT screen);
+// A press the shell takes for a tap-and-hold, then the release.
+PLATFORM_API void TapAndHold(POINT screen);
+// Whether the press now being handled is such a press.
+bool IsHoldPress();
 // Button down and up at the centre of a window's client area; false for a
 // bad handle.
 PLATFORM_API bool ClickWindow(HWND hwnd);

@@ -147,6 +147,7 @@ struct RawInput {
     UINT vk = 0;  // keys
     WCHAR ch = 0; // the character typing means, or the WM_CHAR alone
     uint64_t time = 0;  // platform clock when it happened
+    bool hold = false;  // a press held until the shell sees a tap-and-hold
 };
 
 enum class ScrollPart { None, LineUp, PageUp, Thumb, PageDown, LineDown };
@@ -189,6 +190,8 @@ public:
     DoubleClick lastClick;
     ScrollTracking tracking;
     bool buttonDown = false;
+    // The press being handled was held: from its delivery to its release's.
+    bool holdPress = false;
 
     HWND active = nullptr;
     HWND capture = nullptr;

@@ -11,7 +11,7 @@
 
 #include "media/GifAnim.h"
 #include "media/codec/PictureFixtures.h"
-#include "media/gif/GifBuilder.h"
+#include "support/GifBuilder.h"
 #include "support/TestDevice.h"
 
 namespace {

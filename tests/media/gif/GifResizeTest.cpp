@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "media/GifAnim.h"
-#include "media/gif/GifBuilder.h"
+#include "support/GifBuilder.h"
 #include "support/TestDevice.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // long as the animation plays.
 #include <gtest/gtest.h>
 
-#include "media/gif/GifBuilder.h"
+#include "support/GifBuilder.h"
 #include "store/SmilImport.h"
 #include "support/TestDevice.h"
 

@@ -1,4 +1,4 @@
-#include "media/gif/GifBuilder.h"
+#include "support/GifBuilder.h"
 
 #include <utility>
 

@@ -1,5 +1,6 @@
-// Hand-built GIF files for the animation tests: every field of the file is
-// spelled out by the test, independent of the codec library under test.
+// Hand-built GIF files for the tests of animations and emoticons: every
+// field of the file is spelled out by the test, independent of the codec
+// library under test.
 #pragma once
 
 #include <cstdint>

@@ -136,6 +136,9 @@ public:
     // Holds the queue as a blocked data link does: jobs stay queued.
     void Hold(BOOL hold) { m_bDataBlocked = hold; }
     TRANSPORT_JOB *RunningJob() const { return m_pRunningJob; }
+    bool RetryThreadStarted() const { return m_hRetryThread != nullptr; }
+    // A thread's handle is signalled once the thread has ended.
+    bool RetryThreadEnded() const { return m_hRetryThread && WaitForSingleObject(m_hRetryThread, 0) == WAIT_OBJECT_0; }
     std::vector<TRANSPORT_JOB *> QueuedJobs() const
     {
         std::vector<TRANSPORT_JOB *> jobs;

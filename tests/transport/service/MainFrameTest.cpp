@@ -253,8 +253,18 @@ TEST_F(MainFrameStateTest, MessagesWithoutActionAnswerZeroAndChangeNothing)
 
 TEST_F(MainFrameStateTest, AConnectionCountChangeRunsTheQueueOnlyWithAFreeDataContext)
 {
-    auto send = Queued(PR_IPM_OUTBOX_ENTRYID, 1, TRANSPORT_JOB_SEND);
+    frame->Hold(FALSE);
+    // A send waiting for its retry minute: running the queue starts the
+    // retry thread that counts it down.
+    auto stored = NewMessage(PR_IPM_OUTBOX_ENTRYID, 1, true);
+    auto *message = new CMMSMessage;
+    ASSERT_TRUE(message->Open(stored->id.cb, stored->id.lpb, nullptr, MMSMSG_OPEN_ATTACH));
+    ASSERT_TRUE(message->GetProps()->SetRetryCountdown(1));
+    ASSERT_TRUE(frame->EnqueueJob(message, TRANSPORT_JOB_SEND, FALSE, FALSE, nullptr));
+    ASSERT_FALSE(frame->RetryThreadStarted());
     EXPECT_EQ(frame->SendMessage(WM_MMS_CONNECTIONS_CHANGED, 1, 0), 1);
+    ASSERT_TRUE(frame->RetryThreadStarted());
+    EXPECT_FALSE(frame->RetryThreadEnded());
 
     // Every data context is taken by another connection.
     Config_SetDword(SETTING_DWORD_CONTEXTS, 1, TRUE);
@@ -262,6 +272,8 @@ TEST_F(MainFrameStateTest, AConnectionCountChangeRunsTheQueueOnlyWithAFreeDataCo
     Reg_WriteDword(CONNECTIONS_STATE_KEY, CONNECTIONS_COUNT_VALUE, 1, TRUE, HKEY_LOCAL_MACHINE);
     Reg_WriteDword(CELLULAR_CONNECTIONS_KEY, CONNECTIONS_COUNT_VALUE, 1, TRUE, HKEY_LOCAL_MACHINE);
     EXPECT_EQ(frame->SendMessage(WM_MMS_CONNECTIONS_CHANGED, 1, 0), 0);
+    EXPECT_TRUE(PumpUntil([&] { return frame->RetryThreadEnded(); }));
+    EXPECT_EQ(frame->QueuedJobs().size(), 1u) << "the send waits for a free context";
 }
 
 TEST_F(MainFrameStateTest, AConnectionRequestAsksFirstWhenTheUserWantsTo)

@@ -1,12 +1,22 @@
-// What the toolkit's controls take from the platform: tap-and-hold as the
-// shell recognises it, and the count of live GDI objects.
+// Tap-and-hold as the shell recognises it, and the count of live GDI
+// objects that tests use to show a control leaves none behind.
+#include <gtest/gtest.h>
+
 #include <vector>
 
-#include "ToolkitFixtures.h"
+#include "platform/automation.h"
+#include "platform/gdi.h"
 #include "platform/loader.h"
 #include "platform/shell.h"
+#include "platform/testing.h"
+#include "support/TestDevice.h"
 
 namespace {
+
+class ShellGestureTest : public DeviceTest {
+protected:
+    void SetUp() override { Auto_SetScreen(240, 320, 96); }
+};
 
 PFN_SHRecognizeGesture g_recognizeByOrdinal = nullptr;
 std::vector<DWORD> g_recognized;
@@ -22,7 +32,7 @@ LRESULT RecognizingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-TEST_F(ToolkitTest, TheShellRecognisesOnlyAHeldPress)
+TEST_F(ShellGestureTest, TheShellRecognisesOnlyAHeldPress)
 {
     HMODULE shell = LoadLibraryW(u"aygshell.dll");
     ASSERT_NE(shell, nullptr);

@@ -77,6 +77,18 @@ protected:
 
 }  // namespace hypertext_fixtures
 
+// The extent of a text in a font, as the control measures it.
+inline SIZE ExtentIn(HFONT font, const char16_t *text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, int(std::char_traits<char16_t>::length(text)), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size;
+}
+
 class HyperTextTest : public ToolkitTest {
 protected:
     static constexpr WCHAR kParentClass[] = u"HyperTextTestParent";
@@ -140,16 +152,7 @@ protected:
         return fit;
     }
 
-    int LineHeight() const
-    {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, u"a", 1, &size);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        return size.cy;
-    }
+    int LineHeight() const { return ExtentIn(font, u"a").cy; }
 
     // The screen point at the centre of the first run of the link whose text
     // is given.

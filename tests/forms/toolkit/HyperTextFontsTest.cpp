@@ -19,13 +19,7 @@ LONG HeightOf(HFONT font)
 
 int SpaceWidthIn(HFONT font)
 {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, u" ", 1, &size);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return size.cx;
+    return ExtentIn(font, u" ").cx;
 }
 
 class HyperTextFonts : public HyperTextTest {
@@ -35,14 +29,9 @@ protected:
     {
         CResModule res;
         HFONT sized = res.CreateFont(4, FALSE, points, FALSE);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, sized);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, u"a", 1, &size);
-        SelectObject(dc, old);
-        DeleteDC(dc);
+        int height = ExtentIn(sized, u"a").cy;
         DeleteObject(sized);
-        return size.cy;
+        return height;
     }
 };
 

@@ -200,9 +200,11 @@ BOOL CMainFrame::AdviseStore(IMsgStore *store)
     m_pAdviseSink = new (std::nothrow) CStoreAdviseSink(this, m_pStore);
     if (!m_pAdviseSink)
         return FALSE;
+    // A sink the store never tells would keep every count and queue stale.
     if (m_ulAdviseConnection == 0 &&
-        SUCCEEDED(store->Advise(0, nullptr, MAINFRAME_STORE_EVENTS, m_pAdviseSink, &m_ulAdviseConnection)))
-        m_pAdvisedStore = store;
+        FAILED(store->Advise(0, nullptr, MAINFRAME_STORE_EVENTS, m_pAdviseSink, &m_ulAdviseConnection)))
+        return FALSE;
+    m_pAdvisedStore = store;
     return TRUE;
 }
 

@@ -512,7 +512,7 @@ void CStoreAdviseSink::ClearQueueOfState(IMessage *message, const STORE_EVENT &e
         if (list >= 0)
             MsgIdQueue_Remove(&id, list);
     }
-    if (state == STATE_NOTIFICATION && props->GetInitFlag()) {
+    if (state == STATE_NOTIFICATION && props->GetInitFlag() && m_pOwner) {
         props->SetInitFlag(FALSE);
         m_pOwner->QueueRetrieveById(message);
     }
@@ -578,7 +578,7 @@ void CStoreAdviseSink::OnMovedIntoOutbox(const STORE_EVENT &event)
     if (state != STATE_MESSAGE && state != STATE_FORWARD)
         return;
     props->SetDeliveryTimeStamp(Msg_GetStampTime(props));
-    if (Net_IsPhoneRadioOff() && m_pOwner->GetHwnd())
+    if (Net_IsPhoneRadioOff() && m_pOwner && m_pOwner->GetHwnd())
         Transport_MessageBox(Wnd_FindVisibleWindowOfSameThread(m_pOwner->GetHwnd()),
                              Transport_UiString(IDS_RADIO_OFF_QUEUED));
     // The box ran a message loop: the frame may have let the sink go.
@@ -602,7 +602,7 @@ void CStoreAdviseSink::OnMovedElsewhere(const STORE_EVENT &event)
         return;
     CMsgProps *props = wrapped.GetProps();
     const BOOL toDeleted = SameId(m_pDeletedId, event.parentId);
-    if (props->GetFlags() & kStateBitsWithJob)
+    if ((props->GetFlags() & kStateBitsWithJob) && m_pOwner)
         m_pOwner->StopJobOfMessage(message.Get(), toDeleted, FALSE);
     const int state = props->GetState();
     if (state == STATE_MESSAGE)
@@ -620,6 +620,8 @@ void CStoreAdviseSink::OnMovedElsewhere(const STORE_EVENT &event)
     }
     CString sender;
     if (!props->GetReadReport() || !props->GetFrom(&sender) || sender.IsEmpty())
+        return;
+    if (!m_pOwner)
         return;
     props->SetReadReport(FALSE);
     props->SetReportStatus(kReportDeletedUnread);

@@ -47,6 +47,8 @@ namespace {
 constexpr DWORD kRetrySeconds = 60;
 // Lets the notification settle before the thread waits on it.
 constexpr DWORD kRetryArmPauseMs = 50;
+// wParam of the tick a retry thread posts when it ended because no job was left.
+constexpr WPARAM kRetryThreadEnded = 1;
 constexpr DWORD kStopWaitMs = 5000;
 
 // Flags of a message's transport state (high half of its flags word).
@@ -146,6 +148,7 @@ DWORD RetryThread(LPVOID param)
 {
     const std::unique_ptr<RetryRef> held(static_cast<RetryRef *>(param));
     TransportRetryShared &shared = **held;
+    bool stopped = false;
     while (shared.jobs > 0) {
         HANDLE notification = nullptr;
         HANDLE timer = nullptr;
@@ -158,10 +161,16 @@ DWORD RetryThread(LPVOID param)
             PostMessageW(shared.window, WM_TRANSPORT_RETRY_TICK, 0, 0);
         CeClearUserNotification(notification);
         CloseHandle(timer);
-        if (woken != WAIT_OBJECT_0)
+        if (woken != WAIT_OBJECT_0) {
+            stopped = true;
             break;
+        }
     }
     shared.finished = true;
+    // A job queued between the last look at the count and the line above
+    // would find a thread about to end and start none: the window looks again.
+    if (!stopped && IsWindow(shared.window))
+        PostMessageW(shared.window, WM_TRANSPORT_RETRY_TICK, kRetryThreadEnded, 0);
     return 0;
 }
 
@@ -592,9 +601,14 @@ BOOL CTransportWnd::DispatchJob()
     SendMessage(info.startMessage, 0, 0);
     if (CMsgProps *props = job->message->GetProps())
         props->SetFlags(info.startFlags, info.startClearRead, FALSE);
-    const BOOL started = StartOnWorker(job, info);
+    // A worker that would not take the job leaves it for a later try, as one
+    // that could not be made does, instead of a running job nobody runs.
+    if (!StartOnWorker(job, info)) {
+        ReturnRunningJobToHead();
+        return FALSE;
+    }
     OnJobDispatched(job);
-    return started;
+    return TRUE;
 }
 
 BOOL CTransportWnd::JobFinished(CMMSMessage *message, int cancelResult, BOOL keep, BOOL requeue)
@@ -780,8 +794,13 @@ void CTransportWnd::JobsChanged()
     m_retry->jobs = m_jobs.m_nCount + (m_pRunningJob ? 1 : 0);
 }
 
-LRESULT CTransportWnd::OnRetryTick(WPARAM, LPARAM)
+LRESULT CTransportWnd::OnRetryTick(WPARAM wParam, LPARAM)
 {
+    if (wParam == kRetryThreadEnded) {
+        if (m_retry->jobs > 0 && !RetryThreadRuns())
+            StartRetryThread();
+        return 0;
+    }
     DecrementRetries();
     for (const LIST_NODE *node = m_jobs.m_pHead; node; node = node->pNext) {
         const TRANSPORT_JOB *job = JobAt(node);

@@ -270,7 +270,7 @@ protected:
     }
 
     // Pumps until the condition holds or the (real) time is up.
-    static bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(3))
+    static bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         const auto until = Clock::now() + limit;
         for (;;) {

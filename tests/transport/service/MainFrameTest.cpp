@@ -28,6 +28,10 @@ class MainFrameStartTest : public MainFrameTest {};
 
 TEST_F(MainFrameStartTest, InitMakesWhatTheFrameRunsOn)
 {
+    // The message-id queue answers 0 until someone makes it.
+    BYTE probeBytes[] = {1, 2, 3, 4};
+    const SBinary probe = {sizeof probeBytes, probeBytes};
+    EXPECT_FALSE(MsgIdQueue_Add(&probe, MSGID_LIST_REPORTS, FALSE));
     ASSERT_TRUE(StartFrame());
 
     EXPECT_NE(frame->Sink(), nullptr);
@@ -38,7 +42,7 @@ TEST_F(MainFrameStartTest, InitMakesWhatTheFrameRunsOn)
     EXPECT_NE(frame->PushListener(), nullptr);
     EXPECT_EQ(frame->FrameTimer(), UINT_PTR(MAINFRAME_TIMER_ID));
     EXPECT_NE(frame->Bubbles(), nullptr);
-    EXPECT_EQ(MsgIdQueue_Create(), TRUE);
+    EXPECT_TRUE(MsgIdQueue_Add(&probe, MSGID_LIST_REPORTS, FALSE));
     EXPECT_TRUE(Waiting(frame->GetHwnd(), WM_MMS_RESEND_PENDING, WM_MMS_RESEND_PENDING));
     // The store is advised: a new unread message in the Inbox counts.
     auto message = NewMessage(PR_STORE_INBOX_ENTRYID, 1, false);

@@ -97,8 +97,12 @@ TEST_F(StoreAdviseSinkTest, CountingDownStopsAtZero)
 
     message->Props()->SetFlags(0, FALSE, TRUE);
     SettleStore();
-
     EXPECT_EQ(Unread(), 0u);
+
+    // The read was handled: made unread again, the message counts once more.
+    message->Props()->SetFlags(0, TRUE, FALSE);
+    SettleStore();
+    EXPECT_EQ(Unread(), 1u);
 }
 
 TEST_F(StoreAdviseSinkTest, DeletingAMessageRemovesItsPackageAndRecounts)

@@ -67,6 +67,21 @@ TEST_F(TransportWndClockTest, AJobWaitingForItsRetryRunsAfterAMinuteOnTheWindows
     EXPECT_EQ(power[0].options, POWER_FORCE);
 }
 
+// A retry thread that ended for want of jobs, just as one was queued, says so;
+// the window then starts another, and that notice counts no minute down.
+TEST_F(TransportWndClockTest, AnEndedRetryThreadIsReplacedWhenJobsWait)
+{
+    auto send = Outgoing();
+    ASSERT_TRUE(send->GetProps()->SetRetryCountdown(1));
+    CMsgProps *props = send->GetProps();
+    ASSERT_TRUE(Enqueue(send, TRANSPORT_JOB_SEND, TRUE));
+    ASSERT_FALSE(frame->RetryThreadSet());
+
+    frame->SendMessage(WM_TRANSPORT_RETRY_TICK, 1, 0);
+    EXPECT_TRUE(frame->RetryThreadSet());
+    EXPECT_EQ(props->GetRetryCountdown(), 1);
+}
+
 TEST_F(TransportWndClockTest, WhileAJobRunsTheBusyTimerKeepsTheDeviceAwakeEveryFiveSeconds)
 {
     // The centre holds the send a while, so the job runs across the ticks.

@@ -124,6 +124,8 @@ BOOL CEmoticonPlayer::DrawEmoticon(HDC dc, const RECT *rect, int index, COLORREF
     EMOTICON_FRAME &record = m_frames[size_t(index)];
     if (!record.decoder && !OpenAnimation(record, index, background))
         return FALSE;
+    if (!record.frame)
+        return FALSE;
     int width = record.frame->header.biWidth;
     int height = record.frame->header.biHeight;
     double factor = 0;
@@ -147,6 +149,12 @@ LRESULT CEmoticonPlayer::OnTimer(WPARAM, LPARAM)
         if (!frame) {
             record.next = 1;
             frame = Gif_DecodeFrame(record.decoder, 0, nullptr, nullptr);
+        }
+        // A picture that no longer decodes is opened afresh at its next draw.
+        if (!frame) {
+            Gif_CloseDecoder(record.decoder);
+            record = EMOTICON_FRAME{};
+            continue;
         }
         record.frame = frame;
     }

@@ -137,7 +137,10 @@ BOOL CEmoticonSet::Load(LPCWSTR folder)
 
 bool CEmoticonSet::ReadEntries(CIniFile *ini, int count, const CString &folder)
 {
-    if (count > 0 && m_codes.SetCapacity(count) != GROWARRAY_OK)
+    // COUNT comes from the file: room is made for a sane number only, and
+    // the entries that really follow grow the table.
+    constexpr int kReserveAtMost = 256;
+    if (count > 0 && m_codes.SetCapacity(std::min(count, kReserveAtMost)) != GROWARRAY_OK)
         return false;
     for (int i = 1; i <= count; ++i) {
         std::string section = "EMOTICON" + std::to_string(i);

@@ -91,7 +91,7 @@ const EMOTICON_POSITION *PositionAt(const CGrowArray *positions, int i)
 
 // A break inside a word moves back behind the white space before the word;
 // a break inside an emoticon's spaces to the emoticon's start.
-int WrapPosition(const CString &text, int lineStart, int breakAt, const CGrowArray *positions, int spaces)
+int FindWrapPosition(const CString &text, int lineStart, int breakAt, const CGrowArray *positions, int spaces)
 {
     for (int i = 0; positions && i < positions->GetCount(); ++i) {
         int start = PositionAt(positions, i)->position;
@@ -144,7 +144,7 @@ LINE_FIT FitLine(HDC dc, const CString &text, int pos, int width, bool wrap, con
         fit.width = size.cx;
         return fit;
     }
-    int take = WrapPosition(text, pos, pos + std::max(fitted, 1), positions, spaces) - pos;
+    int take = FindWrapPosition(text, pos, pos + std::max(fitted, 1), positions, spaces) - pos;
     fit.take = fit.visible = std::max(take, 1);
     fit.width = TextWidth(dc, chars + pos, fit.visible);
     return fit;
@@ -435,12 +435,6 @@ BOOL CHyperTextCtrl::MeasureSingleLine()
     return TRUE;
 }
 
-int CHyperTextCtrl::FindWrapPosition(int lineStart, int breakAt) const
-{
-    return WrapPosition(m_links.GetText(), lineStart, breakAt, m_pPositions.get(),
-                        m_pPlayer ? m_pPlayer->GetIconSize() : 0);
-}
-
 int CHyperTextCtrl::GetLineHeight(int first, int last, int textHeight) const
 {
     return LineHeight(m_pPositions.get(), first, last, textHeight, m_pPlayer ? m_pPlayer->GetIconHeight() : 0);
@@ -512,16 +506,23 @@ bool CHyperTextCtrl::LayoutLines(HDC dc, int width, int clientHeight, bool wrap,
 // around the emoticons.
 void CHyperTextCtrl::SplitLine(HT_LINE &line, int visibleEnd)
 {
+    // The positions follow the order of the code table, not of the text:
+    // each step takes the nearest emoticon after `from`.
     auto plain = [&](int from, int to) {
         int spaces = m_pPlayer ? m_pPlayer->GetIconSize() : 0;
-        for (int i = 0; m_pPositions && i < m_pPositions->GetCount() && from < to; ++i) {
-            const EMOTICON_POSITION *e = PositionAt(m_pPositions.get(), i);
-            if (e->position < from || e->position >= to)
-                continue;
-            if (e->position > from)
-                line.segments.push_back(HT_SEGMENT{from, e->position - 1, 0, 0, nullptr});
-            int last = std::min(e->position + spaces, to) - 1;
-            line.segments.push_back(HT_SEGMENT{e->position, last, e->index, 1, nullptr});
+        for (;;) {
+            const EMOTICON_POSITION *next = nullptr;
+            for (int i = 0; m_pPositions && i < m_pPositions->GetCount(); ++i) {
+                const EMOTICON_POSITION *e = PositionAt(m_pPositions.get(), i);
+                if (e->position >= from && e->position < to && (!next || e->position < next->position))
+                    next = e;
+            }
+            if (!next)
+                break;
+            if (next->position > from)
+                line.segments.push_back(HT_SEGMENT{from, next->position - 1, 0, 0, nullptr});
+            int last = std::min(next->position + spaces, to) - 1;
+            line.segments.push_back(HT_SEGMENT{next->position, last, next->index, 1, nullptr});
             from = last + 1;
         }
         if (from < to)

@@ -157,7 +157,6 @@ private:
     bool LayoutLines(HDC dc, int width, int clientHeight, bool wrap, bool restartable);
     void SplitLine(HT_LINE &line, int visibleEnd);
     int GetLineHeight(int first, int last, int textHeight) const;
-    int FindWrapPosition(int lineStart, int breakAt) const;
     void SetScrollBars(const RECT &client);
     void BuildRuns();
     void ChainLinkRuns();

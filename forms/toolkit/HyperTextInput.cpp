@@ -213,7 +213,7 @@ LRESULT CHyperTextCtrl::OnActivateLink(WPARAM wParam, LPARAM)
     if (wParam != 1 || !Navigates() || !m_pFocusRun || !m_pFocusLink)
         return 0;
     CHyperLink copy = *m_pFocusLink;
-    LPARAM at = HasType(copy) ? ScreenPoint(m_hWnd, POINT{m_pFocusRun->rect.left, m_pFocusRun->rect.bottom}) : 0;
+    LPARAM at = HasType(copy) ? ScreenPoint(m_hWnd, POINT{m_pFocusRun->rect.left - m_nHOffset, m_pFocusRun->rect.bottom - m_nVOffset}) : 0;
     ::SendMessageW(::GetParent(m_hWnd), WM_HYPERTEXT_LINK, reinterpret_cast<WPARAM>(&copy), at);
     return 0;
 }
@@ -354,6 +354,8 @@ LRESULT CHyperTextCtrl::OnGesture(WPARAM wParam, LPARAM lParam)
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     POINT point{info.ptsLocation.x, info.ptsLocation.y};
     ScreenToClient(m_hWnd, &point);
+    // A tap may end with the control gone (its parent's choice).
+    HWND self = m_hWnd;
     switch (info.dwID) {
     case GID_PAN:
         if (GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VSCROLL)
@@ -362,10 +364,12 @@ LRESULT CHyperTextCtrl::OnGesture(WPARAM wParam, LPARAM lParam)
     case GID_SCROLL:
         break;
     case GID_HOLD:
-        TapAt(point, TRUE);
-        break;
     case GID_SELECT:
-        TapAt(point, FALSE);
+        TapAt(point, info.dwID == GID_HOLD);
+        // No pen-up follows a gesture to release the capture the tap took,
+        // and a kept capture would swallow the next press anywhere.
+        if (::IsWindow(self) && GetCapture() == self)
+            ReleaseCapture();
         break;
     default:
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);

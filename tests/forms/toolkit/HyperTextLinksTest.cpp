@@ -163,6 +163,7 @@ TEST_F(HyperTextLinks, GesturesScrollAndTapThroughTheGestureInterface)
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].linkText, u"www.siteb.com");
     EXPECT_EQ(links[0].lParam, MAKELPARAM(link.x, link.y));
+    EXPECT_NE(GetCapture(), hwnd) << "no pen-up follows a gesture tap to release the pen";
     gesture(GID_SCROLL, 0, link);
     EXPECT_EQ(closedCount(nullptr) - closedBefore, 7) << "every handled gesture closes its handle";
     GESTUREINFO wrongSize{sizeof(GESTUREINFO) - 1, 0, GID_SELECT, hwnd, POINTS{0, 0}, 0, 0, 0, 0};

@@ -96,6 +96,27 @@ TEST_F(HyperTextPaint, EmoticonsAnimateInTheControl)
     EXPECT_EQ(ctrl->GetPlayer()->GetFrame(0)->decoder, nullptr);
 }
 
+// The positions come in the order of the code table; a later code of the
+// table written first in the text is drawn as well.
+TEST_F(HyperTextPaint, EveryEmoticonOfALineIsDrawnWhateverItsPlaceInTheTable)
+{
+    SetUiSetting(u"SupportEmoticon", 1);
+    WriteEmoticonSet(device, kEmoticonFolder, {{":)", "smile.gif"}, {":(", "sad.gif"}},
+                     FramesGif(20, 20, {std::begin(kGifFrames), std::end(kGifFrames)}));
+    Make(RECT{0, 0, 220, 100}, HTS_WRAP, HTF_EMOTICONS | HTF_MANAGED_BARS, u"Hi :( and :)");
+    ASSERT_NE(ctrl->GetPlayer(), nullptr);
+    std::vector<const HT_RUN *> cells;
+    for (const auto &row : ctrl->GetRuns())
+        for (const HT_RUN &run : row)
+            if (run.segment.isEmoticon)
+                cells.push_back(&run);
+    ASSERT_EQ(cells.size(), 2u);
+    for (const HT_RUN *cell : cells)
+        EXPECT_EQ(PixelAt((cell->rect.left + cell->rect.right) / 2, (cell->rect.top + cell->rect.bottom) / 2),
+                  AsColorRef(kGifFrames[0]))
+            << "cell at " << cell->rect.left;
+}
+
 TEST_F(HyperTextPaint, WithoutEmoticonsCodesStayText)
 {
     InstallAnimatedSet();

@@ -213,7 +213,8 @@ LRESULT CHyperTextCtrl::OnActivateLink(WPARAM wParam, LPARAM)
     if (wParam != 1 || !Navigates() || !m_pFocusRun || !m_pFocusLink)
         return 0;
     CHyperLink copy = *m_pFocusLink;
-    LPARAM at = HasType(copy) ? ScreenPoint(m_hWnd, POINT{m_pFocusRun->rect.left - m_nHOffset, m_pFocusRun->rect.bottom - m_nVOffset}) : 0;
+    const POINT corner{m_pFocusRun->rect.left - m_nHOffset, m_pFocusRun->rect.bottom - m_nVOffset};
+    LPARAM at = HasType(copy) ? ScreenPoint(m_hWnd, corner) : 0;
     ::SendMessageW(::GetParent(m_hWnd), WM_HYPERTEXT_LINK, reinterpret_cast<WPARAM>(&copy), at);
     return 0;
 }

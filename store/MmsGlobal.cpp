@@ -215,7 +215,7 @@ BOOL CMMSGlobal::InitMsgFolder()
 
 void CMMSGlobal::UnInitGlobal()
 {
-    QVR_Global *global = QVR_Global::GetGlobal();
+    QVR_Global *global = QVR_Global::PeekGlobal();
     // The frame's destructor still loads strings and leaves the event hub.
     if (global)
         DeleteAndClear(&global->m_pMainFrame);

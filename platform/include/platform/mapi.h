@@ -128,6 +128,14 @@ constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF00
 #define MSGFLAG_UNSENT 0x00000008u
 #define MSGFLAG_FROMME 0x00000020u
 
+// The platform's own count of unread messages (PR_MESSAGE_FLAGS without
+// MSGFLAG_READ) in the Inbox of the store "SMS", which the shell and the
+// messaging clients read and watch:
+// HKEY_CURRENT_USER\System\State\Messages\SMS\Unread "Count" REG_DWORD.
+// The store rewrites it after every commit that changes it and at logon.
+constexpr LPCWSTR SMS_UNREAD_KEY = u"System\\State\\Messages\\SMS\\Unread";
+constexpr LPCWSTR SMS_UNREAD_VALUE = u"Count";
+
 // Notification events.
 #define fnevObjectCreated 0x00000004u
 #define fnevObjectDeleted 0x00000008u

@@ -1,5 +1,6 @@
 #include "mapi/Db.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -9,6 +10,7 @@
 #include "internal/Device.h"
 #include "internal/Utf.h"
 #include "mapi/Notify.h"
+#include "mapi/UnreadCount.h"
 
 namespace plat::mapi {
 
@@ -131,6 +133,18 @@ StoredProp ReadProp(const Statement &q, int idColumn)
         prop.number = q.Int(idColumn + 2);
     }
     return prop;
+}
+
+// A message made, deleted, moved or copied, or its flags written: what can
+// change how many unread messages a folder holds.
+bool ChangesUnread(const Db::Change &change)
+{
+    if (change.objType != MAPI_MESSAGE)
+        return false;
+    if (change.event != fnevObjectModified)
+        return true;
+    return std::any_of(change.tags.begin(), change.tags.end(),
+                       [](ULONG tag) { return PROP_ID(tag) == PROP_ID(PR_MESSAGE_FLAGS); });
 }
 
 void BindValue(Statement &q, int index, const StoredProp &prop)
@@ -647,12 +661,19 @@ HRESULT Db::Journal(const Change &change)
     q.Bind(8, std::span<const BYTE>(change.oldParent));
     q.Bind(9, TagBytes(change.tags));
     m_journaled = true;
+    if (ChangesUnread(change)) {
+        for (const std::vector<BYTE> *folder : {&change.parent, &change.oldParent}) {
+            if (std::optional<EntryRef> ref = ParseEntryId(folder->data(), ULONG(folder->size())))
+                m_unreadFolders.push_back(ref->row);
+        }
+    }
     return FromSql(q.Run());
 }
 
 bool Db::Commit(Transaction &tx)
 {
     bool journaled = std::exchange(m_journaled, false);
+    std::vector<int64_t> unreadFolders = std::exchange(m_unreadFolders, {});
     if (journaled) {
         Statement trim = m_db.Query("DELETE FROM journal WHERE time < ?");
         trim.Bind(1, RealMs() - kJournalKeepMs);
@@ -661,9 +682,21 @@ bool Db::Commit(Transaction &tx)
     }
     if (tx.Commit() != ERROR_SUCCESS)
         return false;
+    // Written before the sinks are woken, so a sink of this process that
+    // reads the count on hearing of the change reads the new one.
+    PublishSmsUnreadAfter(*this, unreadFolders);
     if (journaled)
         notify::Wake();
     return true;
+}
+
+bool IsSmsStore(Db &db, int64_t storeRow)
+{
+    std::optional<StoredProp> name = db.Prop(StoreOwner(storeRow), PROP_ID(PR_DISPLAY_NAME));
+    if (!name || PROP_TYPE(name->tag) != PT_UNICODE)
+        return false;
+    std::u16string text(reinterpret_cast<const char16_t *>(name->bytes.data()), name->bytes.size() / sizeof(WCHAR));
+    return FoldCase(text) == FoldCase(u"SMS");
 }
 
 }  // namespace plat::mapi

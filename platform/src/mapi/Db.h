@@ -118,8 +118,9 @@ public:
     };
     HRESULT Journal(const Change &change);
     // Commits; a transaction that wrote journal rows also lets go of the
-    // rows no sink needs any more, and wakes this process's notification
-    // thread.
+    // rows no sink needs any more, brings the platform's unread count of
+    // the "SMS" Inbox up to date when it changed messages there, and wakes
+    // this process's notification thread.
     bool Commit(devicedb::Transaction &tx);
 
 private:
@@ -129,7 +130,12 @@ private:
     devicedb::Database m_db;
     std::recursive_mutex m_lock;
     bool m_journaled = false;
+    // Folders whose unread messages the journaled changes may have changed.
+    std::vector<int64_t> m_unreadFolders;
 };
+
+// Whether the store is the one named "SMS", in any case.
+bool IsSmsStore(Db &db, int64_t storeRow);
 
 // Makes the stores of a device that has none yet; the one named "SMS" in any
 // case gets the folders. Runs inside the caller's write transaction.

@@ -46,13 +46,7 @@ std::optional<ObjectRow> InSmsStore(Db &db, const SBinary *id)
 {
     std::optional<EntryRef> ref = id ? ParseEntryId(id->lpb, id->cb) : std::nullopt;
     std::optional<ObjectRow> object = ref ? db.Resolve(*ref) : std::nullopt;
-    if (!object)
-        return std::nullopt;
-    std::optional<StoredProp> name = db.Prop(StoreOwner(object->store), PROP_ID(PR_DISPLAY_NAME));
-    if (!name || PROP_TYPE(name->tag) != PT_UNICODE)
-        return std::nullopt;
-    std::u16string text(reinterpret_cast<const char16_t *>(name->bytes.data()), name->bytes.size() / sizeof(WCHAR));
-    if (FoldCase(text) != FoldCase(u"SMS"))
+    if (!object || !IsSmsStore(db, object->store))
         return std::nullopt;
     return object;
 }

@@ -2,6 +2,7 @@
 
 #include "mapi/Notify.h"
 #include "mapi/Objects.h"
+#include "mapi/UnreadCount.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ PLATFORM_API HRESULT MAPILogonEx(ULONG_PTR, LPCWSTR, LPCWSTR, ULONG, LPMAPISESSI
     HRESULT hr = db->Open();
     if (FAILED(hr))
         return hr;
+    // A store made before the count was kept, or changed while it could not
+    // be written, has it right from its next logon on.
+    plat::mapi::PublishSmsUnread(*db);
     *session = new plat::mapi::Session(std::move(db));
     return S_OK;
 }

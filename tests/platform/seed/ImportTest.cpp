@@ -28,7 +28,7 @@ protected:
     }
 };
 
-std::vector<BYTE> Bytes(std::initializer_list<BYTE> bytes)
+std::vector<BYTE> ImportedBytes(std::initializer_list<BYTE> bytes)
 {
     return bytes;
 }
@@ -44,16 +44,16 @@ TEST_F(RegImport, EachDataFormGivesItsTypeAndBytes)
     } cases[] = {
         {R"("a \"q\" \\ é")", REG_SZ, SzBytes(u"a \"q\" \\ é")},
         {R"("")", REG_SZ, SzBytes(u"")},
-        {"dword:0000003c", REG_DWORD, Bytes({0x3c, 0, 0, 0})},
-        {"DWORD:FFFFFFFE", REG_DWORD, Bytes({0xfe, 0xff, 0xff, 0xff})},
-        {"dword:7", REG_DWORD, Bytes({7, 0, 0, 0})},
-        {"hex:0a,1b", REG_BINARY, Bytes({0x0a, 0x1b})},
-        {"hex: 0a , 1b ", REG_BINARY, Bytes({0x0a, 0x1b})},
-        {"hex:", REG_BINARY, Bytes({})},
-        {"hex(7):61,00,00,00,62,00,00,00,00,00", REG_MULTI_SZ, Bytes({0x61, 0, 0, 0, 0x62, 0, 0, 0, 0, 0})},
-        {"hex(2):25,00,00,00", REG_EXPAND_SZ, Bytes({0x25, 0, 0, 0})},
-        {"hex(b):01,02,03,04,05,06,07,08", 11, Bytes({1, 2, 3, 4, 5, 6, 7, 8})},
-        {"hex:01,02,\\\n  03,\\\r\n  04", REG_BINARY, Bytes({1, 2, 3, 4})},
+        {"dword:0000003c", REG_DWORD, ImportedBytes({0x3c, 0, 0, 0})},
+        {"DWORD:FFFFFFFE", REG_DWORD, ImportedBytes({0xfe, 0xff, 0xff, 0xff})},
+        {"dword:7", REG_DWORD, ImportedBytes({7, 0, 0, 0})},
+        {"hex:0a,1b", REG_BINARY, ImportedBytes({0x0a, 0x1b})},
+        {"hex: 0a , 1b ", REG_BINARY, ImportedBytes({0x0a, 0x1b})},
+        {"hex:", REG_BINARY, ImportedBytes({})},
+        {"hex(7):61,00,00,00,62,00,00,00,00,00", REG_MULTI_SZ, ImportedBytes({0x61, 0, 0, 0, 0x62, 0, 0, 0, 0, 0})},
+        {"hex(2):25,00,00,00", REG_EXPAND_SZ, ImportedBytes({0x25, 0, 0, 0})},
+        {"hex(b):01,02,03,04,05,06,07,08", 11, ImportedBytes({1, 2, 3, 4, 5, 6, 7, 8})},
+        {"hex:01,02,\\\n  03,\\\r\n  04", REG_BINARY, ImportedBytes({1, 2, 3, 4})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data);

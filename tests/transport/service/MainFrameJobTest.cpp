@@ -1,6 +1,7 @@
 // The main frame with jobs that really run: the worker talks to the local
 // MMS centre run in this process, which holds the requests back long enough
 // for the phone's state or the user to change under a running job.
+#include <algorithm>
 #include <memory>
 
 #include "MainFrameFixture.h"
@@ -141,8 +142,10 @@ TEST_F(MainFrameJobTest, ARunningSendMovedOutOfTheOutboxIsCancelled)
         SettleStore();
 
         ASSERT_TRUE(PumpUntil([&] { return !frame->completions.empty(); }, std::chrono::seconds(10)));
-        EXPECT_EQ(frame->seen.size(), 1u);
-        EXPECT_EQ(frame->seen.empty() ? 0u : frame->seen[0].msg, UINT(WM_MMS_CLEAR_PROGRESS));
+        // Phone-state events may come in between; the progress is cleared once.
+        EXPECT_EQ(std::count_if(frame->seen.begin(), frame->seen.end(),
+                                [](const StateEvent &e) { return e.msg == WM_MMS_CLEAR_PROGRESS; }),
+                  1);
         const Completion &done = frame->completions[0];
         EXPECT_EQ(done.msg, UINT(WM_MMS_SEND_DONE));
         EXPECT_EQ(done.result, WPARAM(-3));
@@ -187,11 +190,17 @@ TEST_F(MainFrameJobTest, AVoiceCallOn3GLeavesTheRunningJobAlone)
     ASSERT_TRUE(retrieve);
 
     ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_VOICE_CALL, TRUE, HKEY_LOCAL_MACHINE));
-    ASSERT_TRUE(PumpUntil([&] { return !frame->seen.empty(); }));
+    // Other state (the connection count) may reach the frame first.
+    auto callEvent = [&]() -> const StateEvent * {
+        for (const StateEvent &event : frame->seen)
+            if (event.msg == WM_MMS_CALL_STATE_CHANGED)
+                return &event;
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return callEvent() != nullptr; }));
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));
 
-    EXPECT_EQ(frame->seen[0].msg, UINT(WM_MMS_CALL_STATE_CHANGED));
-    EXPECT_EQ(frame->seen[0].value, 1u);
+    EXPECT_EQ(callEvent()->value, 1u);
     EXPECT_FALSE(frame->DataBlocked());
     EXPECT_TRUE(RunsJobOf(*retrieve));
     EXPECT_EQ(frame->RunningJob()->cancelResult, 2);

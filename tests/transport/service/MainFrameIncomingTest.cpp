@@ -284,7 +284,33 @@ TEST_F(MainFrameIncomingTest, NotificationsAreFilteredFiledAndAnswered)
         EXPECT_EQ(JobsOf(entry.get()), (Jobs{{c.job, DWORD(entry->GetProps()->GetKey())}}));
     }
     // Every automatic download woke the device first.
-    EXPECT_FALSE(Test_ReadPowerJournal().empty());
+    const std::vector<TEST_POWER_REQUEST> wakes = Test_ReadPowerJournal();
+    ASSERT_FALSE(wakes.empty());
+    EXPECT_EQ(wakes.back().state, "");
+    EXPECT_EQ(wakes.back().flags, DWORD(POWER_STATE_ON));
+}
+
+TEST_F(MainFrameIncomingTest, ARefusedNotificationWithoutRejectResponsesIsDeleted)
+{
+    Config_SetDword(SETTING_DWORD_SEND_REJECT_PDU, 0, TRUE);
+    Config_SetDword(SETTING_DWORD_REJECT_ALL_MESSAGE, 1, TRUE);
+    EXPECT_TRUE(Notify({"http://c/refused"}));
+    EXPECT_EQ(Find(PR_IPM_WASTEBASKET_ENTRYID, u"http://c/refused"), nullptr);
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(MainFrameIncomingTest, WhileRoamingOnlyAtHomeTheNotificationWaitsForTheUser)
+{
+    Config_SetDword(SETTING_DWORD_IS_TEST_ROAM, 1, TRUE);
+    Config_SetDword(SETTING_DWORD_IS_ROAMING, 1, TRUE);
+    Config_SetDword(SETTING_DWORD_DOWNLOAD_HOME_NETWORK_ONLY, 1, TRUE);
+    // Hidden only while it is downloaded at once: roaming, it is shown.
+    Config_SetDword(SETTING_DWORD_HIDE_NOTIFICATION, 1, TRUE);
+    EXPECT_TRUE(Notify({"http://c/away"}));
+    std::unique_ptr<CMMSMessage> entry = Find(PR_STORE_INBOX_ENTRYID, u"http://c/away");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(JobsOf(entry.get()).empty());
+    EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_NOTIFICATIONS), 1);
 }
 
 TEST_F(MainFrameIncomingTest, AMissingLocationIsTheDomainWithTheTransactionAndDuplicatesAreDropped)
@@ -444,6 +470,35 @@ TEST_F(MainFrameIncomingTest, ExpiredAndTooLargeNotificationsAskTheUser)
         EXPECT_EQ(TakeDeletePosts(), expectedDeletes);
         PumpIncoming();
     }
+}
+
+TEST_F(MainFrameIncomingTest, ASecondQuestionClosesTheOpenOneAsKeep)
+{
+    Config_SetDword(SETTING_DWORD_SEND_EXPIRED_PDU, 1, TRUE);
+    const mms::TimeValue past{false, 1'600'000'000};
+    const std::vector<uint8_t> second =
+        IncomingNotificationBody({"http://c/q2", "Q2", "+1/TYPE=PLMN", "s", 0x80, 1000, past});
+    std::vector<HWND> shown;
+    // The second notification arrives while the first question is open.
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (std::find(shown.begin(), shown.end(), modal.hwnd) == shown.end())
+            shown.push_back(modal.hwnd);
+        if (shown.size() == 1) {
+            frame->OnNotificationPdu(second.data(), DWORD(second.size()));
+            return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+        }
+        return AUTO_ANSWER{AUTO_REPLY::Answered, IDC_CHOICE_DELETE};
+    });
+    EXPECT_TRUE(Notify({"http://c/q1", "Q1", "+1/TYPE=PLMN", "s", 0x80, 1000, past}));
+
+    EXPECT_EQ(shown.size(), 2u);
+    std::unique_ptr<CMMSMessage> first = Find(PR_STORE_INBOX_ENTRYID, u"http://c/q1");
+    std::unique_ptr<CMMSMessage> later = Find(PR_STORE_INBOX_ENTRYID, u"http://c/q2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(later, nullptr);
+    // The first was kept; the second was answered.
+    EXPECT_EQ(Queue(), (Jobs{{TRANSPORT_JOB_EXPIRED, DWORD(later->GetProps()->GetKey())}}));
+    EXPECT_TRUE(TakeDeletePosts().empty());
 }
 
 TEST_F(MainFrameIncomingTest, TheOtherNetworkIsAskedAboutOnce)

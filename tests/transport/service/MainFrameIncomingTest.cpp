@@ -612,5 +612,22 @@ TEST_F(MainFrameIncomingTest, MessagesAreFiledWhereTheUserSeesThem)
     }
 }
 
+TEST_F(MainFrameIncomingTest, CustomFoldersCountTheirUnreadMessagesOnlyWithTheirFile)
+{
+    int unread = -1;
+    Config_SetString(SETTING_STRING_CHARACTER_XML_PATH, u"\\My Documents\\none.xml", TRUE);
+    EXPECT_FALSE(frame->GetCustomFoldersUnread(&unread));
+    EXPECT_EQ(unread, 0);
+
+    WriteFolderFile();
+    auto parent = NewMessage(PR_MMS_CUSTOMFOLDER_ENTRYID, 1, false);
+    auto work = NewMessage(kFirstFilteredFolder, 1, false);
+    auto seen = NewMessage(kFirstFilteredFolder, 1, true);
+    auto team = NewMessage(kSecondFilteredFolder, 1, false);
+    auto inbox = NewMessage(PR_STORE_INBOX_ENTRYID, 1, false);
+    EXPECT_TRUE(frame->GetCustomFoldersUnread(&unread));
+    EXPECT_EQ(unread, 3);
+}
+
 }  // namespace
 }  // namespace main_frame

@@ -313,6 +313,20 @@ TEST_F(MainFrameIncomingTest, WhileRoamingOnlyAtHomeTheNotificationWaitsForTheUs
     EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_NOTIFICATIONS), 1);
 }
 
+TEST_F(MainFrameIncomingTest, APushFromTheDevicesSpoolIsStoredAndItsDownloadQueued)
+{
+    const std::vector<uint8_t> body = IncomingNotificationBody({"http://c/spool"});
+    std::string name;
+    ASSERT_EQ(Test_SubmitPush(nullptr, Test_WrapMmsPush(std::string(body.begin(), body.end()), 1), &name),
+              DWORD(ERROR_SUCCESS));
+    std::unique_ptr<CMMSMessage> entry;
+    ASSERT_TRUE(PumpUntil([&] {
+        entry = Find(PR_STORE_INBOX_ENTRYID, u"http://c/spool");
+        return entry && !JobsOf(entry.get()).empty();
+    }));
+    EXPECT_EQ(JobsOf(entry.get()), (Jobs{{TRANSPORT_JOB_RETRIEVE, DWORD(entry->GetProps()->GetKey())}}));
+}
+
 TEST_F(MainFrameIncomingTest, AMissingLocationIsTheDomainWithTheTransactionAndDuplicatesAreDropped)
 {
     IncomingPush push{"0", "T1"};

@@ -62,6 +62,15 @@
 #define IDS_SEND_TOO_LARGE 40395
 #define IDS_RADIO_OFF_QUEUED 40497
 
+// Incoming notifications and reports: the boxes of an unreadable push, and
+// the question before a download over the other of two networks (by the
+// network the phone is on now).
+#define IDS_NOTIFICATION_UNREADABLE 40449
+#define IDS_DELIVERY_REPORT_UNREADABLE 40451
+#define IDS_READ_REPORT_UNREADABLE 40916
+#define IDS_OTHER_NETWORK_ON_CDMA 41168
+#define IDS_OTHER_NETWORK_ON_GSM 41169
+
 // Dialog templates of the framework dialogs.
 #define IDD_MESSAGE_OK 41173
 #define IDD_MESSAGE_YESNO 41172

@@ -14,6 +14,7 @@
 class CNotifyBubbles;
 class CStoreAdviseSink;
 class CStoreHelper;
+struct MM1_NOTIFICATION_INFO;
 
 // The frame's own timer: every 5 seconds for the whole life of the window.
 #define MAINFRAME_TIMER_ID 201
@@ -179,4 +180,73 @@ private:
     BOOL QueueAndKick(CMMSMessage *message, int type);
     void CountSentBubbleDown();
     void MoveSendToDrafts(CMMSMessage *message);
+
+    // Incoming notifications and reports: the intake of the pushes, the
+    // decision on each stored entry, and the folder rules every later step
+    // files by.
+public:
+    // 14-16: parse the push body, filter it and store its entry, then post
+    // the entry to this window. A notification: 1 when stored (or when the
+    // store refused the new entry), 0 when unreadable, dropped or a
+    // duplicate. A report: 0 when unreadable or not stored, else 1.
+    BOOL OnNotificationPdu(const BYTE *body, DWORD length) override;
+    BOOL OnReadReportPdu(const BYTE *body, DWORD length) override;
+    BOOL OnDeliveryReportPdu(const BYTE *body, DWORD length) override;
+    // 17: moves the message where the user sees it: a notification only
+    // when allowed; a retrieved message or voice mail only when announced,
+    // then also added to its new-entry list. 1; 0 without message or store.
+    BOOL FileIntoDisplayFolder(CMMSMessage *message, BOOL allowNotification, BOOL announce) override;
+    // 22-24: (refused, CMMSMessage*) and (0, CMMSMessage*); each frees the
+    // message. 0.
+    LRESULT OnNotificationParsed(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnDeliveryReportParsed(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnReadReportParsed(WPARAM wParam, LPARAM lParam) override;
+    // Asks what the user wants for an expired, too large or other-network
+    // notification and queues its retrieve when it may run. 1 when the
+    // download is allowed, 0 when the notification is kept for the user.
+    // The caller keeps the message.
+    BOOL QueueRetrieve(CMMSMessage *message, BOOL automatic, BOOL queueDeferred);
+    // Lists the notification as waiting for the user. 1.
+    BOOL KeepForManualRetrieval(CMMSMessage *message);
+    // Where a new notification is stored. 1.
+    BOOL GetNotificationFolder(ULONG *tag);
+    // The custom folder of the first filter, in the folder file's order,
+    // that the subject contains; 1 when one matched, else *tag is kept.
+    BOOL FindCustomFolderBySubject(const CString &subject, ULONG *tag);
+    // The unread messages of every custom folder; 1 when the folder file
+    // exists.
+    BOOL GetCustomFoldersUnread(int *count);
+
+protected:
+    // Builds the texts of the new-entry bubble of the list (MSGID_LIST) for
+    // the entry; 1 when they were built. The bubbles that announce new
+    // entries are not part of this window yet: nothing is built, 0.
+    virtual BOOL AnnounceNewEntry(const SBinary *entryId, int list);
+
+private:
+    // A new entry of the folder under the transport lock, bound to a message
+    // object and stamped with its network; null when the store refuses it.
+    CMMSMessage *CreateIncomingEntry(ULONG folder);
+    // Posts the new entry to the window, which frees it; freed here when it
+    // cannot be posted.
+    void PostIncomingEntry(UINT msg, WPARAM wParam, CMMSMessage *message);
+    // The notification's folder; 1 when it is refused (stored only so that
+    // the refusal can be sent).
+    BOOL ChooseNotificationFolder(const MM1_NOTIFICATION_INFO &info, const CString &sender, ULONG *folder);
+    ULONG ReportFolder();
+    // Parses a report of the record type, stores it and posts it with
+    // parsedMessage; an unreadable one shows unreadableText.
+    template <class Info>
+    BOOL IntakeReport(const BYTE *body, DWORD length, UINT unreadableText, UINT parsedMessage);
+    BOOL IsDuplicateNotification(const CString &location, const CString &transactionId);
+    // The expiry or size question; -1 when none was asked.
+    int AskRetrievalQuestion(CMMSMessage *message);
+    // 0 when the notification came over the other network and the user
+    // does not want it downloaded here.
+    BOOL RetrieveOnThisNetwork(CMMSMessage *message);
+    void PostDeleteEntry(CMMSMessage *message, ULONG folder);
+    // Takes the sent message's subject and records the report's status for
+    // the address; lists the report and names its sender.
+    void StoreReport(CMMSMessage *report, const CString &address, BOOL delivery);
+    void RecordRecipientStatus(const CString &messageId, const CString &address, BYTE status, BOOL delivery);
 };

@@ -1,9 +1,9 @@
 // A main frame under test: the frame's window made as the transport start-up
 // makes it, on a fresh device logged on to its store, with the resource
 // module, an event hub and the frame published in the process's global
-// object. The frame's incoming-PDU and filing slots only record their calls
-// (their bodies are the push intake's); its completion slots end the job and
-// run the queue on.
+// object. The frame's incoming-PDU and filing slots record their calls and,
+// only when a test asks for the frame's own intake (realIntake), go on to
+// the frame's slots; its completion slots end the job and run the queue on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,14 +56,32 @@ struct StateEvent {
 
 class TestFrame : public CMainFrame {
 public:
-    BOOL OnNotificationPdu(const BYTE *, DWORD length) override { return RecordPdu(14, length); }
-    BOOL OnReadReportPdu(const BYTE *, DWORD length) override { return RecordPdu(15, length); }
-    BOOL OnDeliveryReportPdu(const BYTE *, DWORD length) override { return RecordPdu(16, length); }
+    BOOL OnNotificationPdu(const BYTE *body, DWORD length) override
+    {
+        RecordPdu(14, length);
+        return !realIntake || CMainFrame::OnNotificationPdu(body, length);
+    }
+    BOOL OnReadReportPdu(const BYTE *body, DWORD length) override
+    {
+        RecordPdu(15, length);
+        return !realIntake || CMainFrame::OnReadReportPdu(body, length);
+    }
+    BOOL OnDeliveryReportPdu(const BYTE *body, DWORD length) override
+    {
+        RecordPdu(16, length);
+        return !realIntake || CMainFrame::OnDeliveryReportPdu(body, length);
+    }
     BOOL FileIntoDisplayFolder(CMMSMessage *message, BOOL allowNotification, BOOL announce) override
     {
         NoteThread();
         filed.push_back({message ? message->GetProps()->GetKey() : -1, allowNotification, announce});
-        return TRUE;
+        return !realIntake || CMainFrame::FileIntoDisplayFolder(message, allowNotification, announce);
+    }
+    // The new-entry texts count as built when a test says so.
+    BOOL AnnounceNewEntry(const SBinary *, int list) override
+    {
+        announced.push_back(list);
+        return announceBuilds;
     }
     BOOL CanDispatchJob(TRANSPORT_JOB *job) override
     {
@@ -157,6 +175,10 @@ public:
     ULONG AdviseConnection() const { return m_ulAdviseConnection; }
     void *Session() const { return m_hSession; }
 
+    // The frame's own intake and filing run behind the recording.
+    bool realIntake = false;
+    BOOL announceBuilds = FALSE;
+    std::vector<int> announced;
     std::vector<std::pair<int, DWORD>> pdus;
     std::vector<FiledMessage> filed;
     std::vector<StateEvent> seen;
@@ -167,11 +189,7 @@ public:
     DWORD windowThread = GetCurrentThreadId();
 
 private:
-    BOOL RecordPdu(int slot, DWORD length)
-    {
-        pdus.emplace_back(slot, length);
-        return TRUE;
-    }
+    void RecordPdu(int slot, DWORD length) { pdus.emplace_back(slot, length); }
     LRESULT See(UINT msg, WPARAM value)
     {
         seen.push_back({msg, value});

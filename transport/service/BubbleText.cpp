@@ -68,9 +68,9 @@ CString LabelOf(int labelKind)
 {
     switch (labelKind) {
     case BUBBLE_LABEL_RECIPIENTS:
-        return Bubble_UiString(IDS_BUBBLE_LABEL_TO);
+        return Res_LoadUiString(IDS_BUBBLE_LABEL_TO);
     case BUBBLE_LABEL_SENDER:
-        return Bubble_UiString(IDS_BUBBLE_LABEL_FROM);
+        return Res_LoadUiString(IDS_BUBBLE_LABEL_FROM);
     default:
         return CString();
     }
@@ -102,14 +102,6 @@ CString ExpandFields(const CString &text, const REPORT_FIELD *fields, size_t cou
 }
 
 }  // namespace
-
-CString Bubble_UiString(UINT id)
-{
-    CString text;
-    if (CResModule *resources = QVR_Global::GetGlobal()->m_pResModule)
-        resources->LoadString(&text, id);
-    return text;
-}
 
 CString Bubble_FitLine(const CString &text, int labelKind, BOOL narrow)
 {
@@ -180,7 +172,7 @@ void Report_ExpandText(CString *text, const CString &subject, const CString &add
         return;
     if (!wcsstr(*text, kReportMarker)) {
         CString when;
-        when.Format(Bubble_UiString(IDS_BUBBLE_REPORT_DATE_TIME), static_cast<LPCWSTR>(time),
+        when.Format(Res_LoadUiString(IDS_BUBBLE_REPORT_DATE_TIME), static_cast<LPCWSTR>(time),
                     static_cast<LPCWSTR>(date));
         CString format = *text;
         text->Format(format, static_cast<LPCWSTR>(Bubble_EscapeHtml(subject)),

@@ -582,7 +582,7 @@ BOOL CMainFrame::QueueSendChecked(const SBinary *entryId)
         props->SetFlags(kStateSendFailed, FALSE, FALSE);
         delete message;
         CString text;
-        text.Format(Transport_UiString(IDS_SEND_TOO_LARGE), KbRoundedUp(size), KbRoundedUp(limit));
+        text.Format(Res_LoadUiString(IDS_SEND_TOO_LARGE), KbRoundedUp(size), KbRoundedUp(limit));
         ShowMessageBox(text);
         return FALSE;
     }
@@ -623,7 +623,7 @@ BOOL CMainFrame::StopJobOfMessage(IMessage *message, BOOL keep, BOOL requeue)
 
 int CMainFrame::ShowMessageBox(UINT textId)
 {
-    return ShowMessageBox(Transport_UiString(textId));
+    return ShowMessageBox(Res_LoadUiString(textId));
 }
 
 int CMainFrame::ShowMessageBox(const CString &text)

@@ -111,7 +111,7 @@ BOOL FolderMatchesSubject(CXmlDom &dom, IXMLDOMNode *folder, const CString &subj
 // program's is never touched) answers Keep, so the question it asked ends.
 void CloseOpenChoiceDialog()
 {
-    CString caption = Transport_UiString(IDS_APP_NAME);
+    CString caption = Res_LoadUiString(IDS_APP_NAME);
     for (int i = 0; i < kChoiceCaptionBlanks; ++i)
         caption += u' ';
     HWND dialog = FindWindowW(u"Dialog", caption);
@@ -355,8 +355,8 @@ BOOL CMainFrame::RetrieveOnThisNetwork(CMMSMessage *message)
     if (!m_bNetworkQuestionAsked) {
         m_bNetworkQuestionAsked = 1;
         const UINT textId = current == NET_CDMA ? IDS_OTHER_NETWORK_ON_CDMA : IDS_OTHER_NETWORK_ON_GSM;
-        const CString text = Transport_UiString(textId);
-        const CString caption = Transport_UiString(IDS_APP_NAME);
+        const CString text = Res_LoadUiString(textId);
+        const CString caption = Res_LoadUiString(IDS_APP_NAME);
         m_bRetrieveOnOtherNetwork = Ui_ShowMessageDialog(m_hWnd, text, caption, 4, IDNO, FALSE, 0) == IDYES;
     }
     return m_bRetrieveOnOtherNetwork;
@@ -556,7 +556,7 @@ void CMainFrame::StoreReport(CMMSMessage *report, const CString &address, BOOL d
         MsgIdQueue_Add(&id, MSGID_LIST_REPORTS, TRUE);
     SBinary_Free(&id);
     const UINT senderText = delivery ? IDS_BUBBLE_DELIVERY_REPORT_TITLE : IDS_BUBBLE_READ_REPORT_TITLE;
-    props->SetSenderName(Transport_UiString(senderText));
+    props->SetSenderName(Res_LoadUiString(senderText));
 }
 
 void CMainFrame::RecordRecipientStatus(const CString &messageId, const CString &address, BYTE status, BOOL delivery)

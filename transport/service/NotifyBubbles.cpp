@@ -116,10 +116,10 @@ CString ReportTitle(CMMSMessage *report, BOOL menuFlag)
 {
     int state = (!menuFlag && report) ? report->GetProps()->GetState() : 0;
     if (state == kDeliveryReportState)
-        return Bubble_UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE);
+        return Res_LoadUiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE);
     if (state == kReadReportState)
-        return Bubble_UiString(IDS_BUBBLE_READ_REPORT_TITLE);
-    return Bubble_UiString(kReportBoxName);
+        return Res_LoadUiString(IDS_BUBBLE_READ_REPORT_TITLE);
+    return Res_LoadUiString(kReportBoxName);
 }
 
 // The report of the slot's pending entry, opened for reading.
@@ -136,25 +136,25 @@ CString VoiceMailTitle()
     CString setting;
     Config_GetString(SETTING_STRING_NEW_VMAIL_TITLE, &setting, Config_StringCapacity(SETTING_STRING_NEW_VMAIL_TITLE));
     CString title;
-    title.Format(Bubble_UiString(IDS_BUBBLE_VOICEMAIL_TITLE), static_cast<LPCWSTR>(setting));
+    title.Format(Res_LoadUiString(IDS_BUBBLE_VOICEMAIL_TITLE), static_cast<LPCWSTR>(setting));
     return title;
 }
 
 void WarningTexts(int code, CString *title, CString *body)
 {
-    *title = Bubble_UiString(code == NOTIFY_WARNING_REFUSED ? IDS_BUBBLE_ERROR_TITLE : IDS_APP_NAME);
+    *title = Res_LoadUiString(code == NOTIFY_WARNING_REFUSED ? IDS_BUBBLE_ERROR_TITLE : IDS_APP_NAME);
     switch (code) {
     case NOTIFY_WARNING_REFUSED:
-        *body = Bubble_UiString(IDS_BUBBLE_WARNING_REFUSED);
+        *body = Res_LoadUiString(IDS_BUBBLE_WARNING_REFUSED);
         break;
     case NOTIFY_WARNING_LOW_STORAGE:
-        *body = Bubble_UiString(IDS_BUBBLE_WARNING_LOW_STORAGE);
+        *body = Res_LoadUiString(IDS_BUBBLE_WARNING_LOW_STORAGE);
         break;
     case NOTIFY_WARNING_ROAMING:
-        *body = Bubble_UiString(IDS_BUBBLE_WARNING_ROAMING);
+        *body = Res_LoadUiString(IDS_BUBBLE_WARNING_ROAMING);
         break;
     default:
-        *body = Bubble_UiString(IDS_BUBBLE_WARNING_TEXT);
+        *body = Res_LoadUiString(IDS_BUBBLE_WARNING_TEXT);
     }
 }
 
@@ -280,7 +280,7 @@ private:
 }  // namespace
 
 CNotifyBubble::CNotifyBubble()
-    : button(Bubble_UiString(IDS_BUBBLE_BUTTON)), cdmaButton(Bubble_UiString(IDS_BUBBLE_BUTTON_CDMA))
+    : button(Res_LoadUiString(IDS_BUBBLE_BUTTON)), cdmaButton(Res_LoadUiString(IDS_BUBBLE_BUTTON_CDMA))
 {
 }
 
@@ -348,32 +348,32 @@ void CNotifyBubbles::BuildTexts(NOTIFY_SLOT *slot, int value, LPCWSTR body, int 
             BuildRetrievingTexts(slot->data, title, html);
         return;
     case NOTIFY_KIND_NOTIFICATION:
-        *title = Bubble_UiString(mms ? IDS_BUBBLE_NOTIFICATION_TITLE_MMS : IDS_BUBBLE_NOTIFICATION_TITLE);
+        *title = Res_LoadUiString(mms ? IDS_BUBBLE_NOTIFICATION_TITLE_MMS : IDS_BUBBLE_NOTIFICATION_TITLE);
         return;
     case NOTIFY_KIND_ERROR:
-        *title = Bubble_UiString(IDS_BUBBLE_ERROR_TITLE);
+        *title = Res_LoadUiString(IDS_BUBBLE_ERROR_TITLE);
         return;
     case NOTIFY_KIND_SEND_FAILED:
-        *title = Bubble_UiString(IDS_BUBBLE_FAILED_TITLE);
-        *html = Bubble_UiString(IDS_BUBBLE_SEND_FAILED_TEXT);
+        *title = Res_LoadUiString(IDS_BUBBLE_FAILED_TITLE);
+        *html = Res_LoadUiString(IDS_BUBBLE_SEND_FAILED_TEXT);
         return;
     case NOTIFY_KIND_RETRIEVE_FAILED:
-        *title = Bubble_UiString(IDS_BUBBLE_FAILED_TITLE);
-        *html = Bubble_UiString(IDS_BUBBLE_RETRIEVE_FAILED_TEXT);
+        *title = Res_LoadUiString(IDS_BUBBLE_FAILED_TITLE);
+        *html = Res_LoadUiString(IDS_BUBBLE_RETRIEVE_FAILED_TEXT);
         return;
     case NOTIFY_KIND_SENT:
-        *title = Bubble_UiString(IDS_APP_NAME);
-        *html = Bubble_UiString(IDS_BUBBLE_SENT_TEXT);
+        *title = Res_LoadUiString(IDS_APP_NAME);
+        *html = Res_LoadUiString(IDS_BUBBLE_SENT_TEXT);
         return;
     case NOTIFY_KIND_NEW_MESSAGE:
-        *title = Bubble_UiString(mms ? IDS_BUBBLE_NEW_MESSAGE_TITLE_MMS : IDS_BUBBLE_NEW_MESSAGE_TITLE);
+        *title = Res_LoadUiString(mms ? IDS_BUBBLE_NEW_MESSAGE_TITLE_MMS : IDS_BUBBLE_NEW_MESSAGE_TITLE);
         return;
     case NOTIFY_KIND_RETRY:
-        *title = Bubble_UiString(IDS_BUBBLE_RETRY_TITLE);
+        *title = Res_LoadUiString(IDS_BUBBLE_RETRY_TITLE);
         return;
     case NOTIFY_KIND_CONNECT:
-        *title = Bubble_UiString(IDS_BUBBLE_CONNECT_TITLE);
-        *html = Bubble_UiString(IDS_BUBBLE_CONNECT_TEXT);
+        *title = Res_LoadUiString(IDS_BUBBLE_CONNECT_TITLE);
+        *html = Res_LoadUiString(IDS_BUBBLE_CONNECT_TEXT);
         return;
     case NOTIFY_KIND_WARNING:
         WarningTexts(code, title, html);

@@ -23,7 +23,7 @@ CString SubjectOf(CMsgProps *props)
     CString subject;
     if (props)
         props->GetSubject(&subject);
-    return subject.IsEmpty() ? Bubble_UiString(IDS_BUBBLE_NO_SUBJECT) : subject;
+    return subject.IsEmpty() ? Res_LoadUiString(IDS_BUBBLE_NO_SUBJECT) : subject;
 }
 
 UINT ProgressTitle(UINT plain, UINT mms)
@@ -54,7 +54,7 @@ CString RecipientsOf(CMsgProps *props)
     if (Config_GetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE))
         Addr_StripCountryCode(&joined);
     Addr_ShowAlphaTag(&joined);
-    return joined.IsEmpty() ? Bubble_UiString(IDS_BUBBLE_NO_ADDRESS) : joined;
+    return joined.IsEmpty() ? Res_LoadUiString(IDS_BUBBLE_NO_ADDRESS) : joined;
 }
 
 // The recipients on the line behind their label, and what does not fit there
@@ -75,8 +75,8 @@ void CNotifyBubbles::BuildSendingTexts(CMMSMessage *message, CString *title, CSt
     CMsgProps *props = PropsOf(message);
     m_strLastSubject = Bubble_FitLine(SubjectOf(props), BUBBLE_LABEL_NONE, FALSE);
     m_strLastAddresses = RecipientLines(RecipientsOf(props));
-    *title = Bubble_UiString(ProgressTitle(IDS_BUBBLE_SENDING_TITLE, IDS_BUBBLE_SENDING_TITLE_MMS));
-    html->Format(Bubble_UiString(IDS_BUBBLE_SENDING_TEXT), static_cast<LPCWSTR>(m_strLastSubject),
+    *title = Res_LoadUiString(ProgressTitle(IDS_BUBBLE_SENDING_TITLE, IDS_BUBBLE_SENDING_TITLE_MMS));
+    html->Format(Res_LoadUiString(IDS_BUBBLE_SENDING_TEXT), static_cast<LPCWSTR>(m_strLastSubject),
                  static_cast<LPCWSTR>(m_strLastAddresses), m_nProgress);
 }
 
@@ -88,7 +88,7 @@ void CNotifyBubbles::BuildRetrievingTexts(CMMSMessage *message, CString *title, 
         props->GetFrom(&from);
     m_strLastSubject = SubjectOf(props);
     Bubble_FormatSubjectAndSender(&m_strLastSubject, from, &m_strLastAddresses, FALSE);
-    *title = Bubble_UiString(ProgressTitle(IDS_BUBBLE_RETRIEVING_TITLE, IDS_BUBBLE_RETRIEVING_TITLE_MMS));
-    html->Format(Bubble_UiString(IDS_BUBBLE_RETRIEVING_TEXT), static_cast<LPCWSTR>(m_strLastSubject),
+    *title = Res_LoadUiString(ProgressTitle(IDS_BUBBLE_RETRIEVING_TITLE, IDS_BUBBLE_RETRIEVING_TITLE_MMS));
+    html->Format(Res_LoadUiString(IDS_BUBBLE_RETRIEVING_TEXT), static_cast<LPCWSTR>(m_strLastSubject),
                  static_cast<LPCWSTR>(m_strLastAddresses), m_nProgress);
 }

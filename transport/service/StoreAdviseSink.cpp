@@ -580,7 +580,7 @@ void CStoreAdviseSink::OnMovedIntoOutbox(const STORE_EVENT &event)
     props->SetDeliveryTimeStamp(Msg_GetStampTime(props));
     if (Net_IsPhoneRadioOff() && m_pOwner && m_pOwner->GetHwnd())
         Transport_MessageBox(Wnd_FindVisibleWindowOfSameThread(m_pOwner->GetHwnd()),
-                             Transport_UiString(IDS_RADIO_OFF_QUEUED));
+                             Res_LoadUiString(IDS_RADIO_OFF_QUEUED));
     // The box ran a message loop: the frame may have let the sink go.
     if (!m_pOwner)
         return;

@@ -369,9 +369,9 @@ TEST_F(MainFrameIncomingTest, UnreadablePushesShowTheirBoxAndStoreNothing)
         PumpIncoming();
         const std::vector<AUTO_MODAL_EVENT> boxes = Auto_ReadModalJournal();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_FALSE(Transport_UiString(c.text).IsEmpty());
-        EXPECT_EQ(boxes[0].text, std::u16string(Transport_UiString(c.text)));
-        EXPECT_EQ(boxes[0].caption, std::u16string(Transport_UiString(IDS_APP_NAME)));
+        EXPECT_FALSE(Res_LoadUiString(c.text).IsEmpty());
+        EXPECT_EQ(boxes[0].text, std::u16string(Res_LoadUiString(c.text)));
+        EXPECT_EQ(boxes[0].caption, std::u16string(Res_LoadUiString(IDS_APP_NAME)));
     }
     EXPECT_EQ(First(PR_STORE_INBOX_ENTRYID), nullptr);
 
@@ -470,7 +470,7 @@ TEST_F(MainFrameIncomingTest, ExpiredAndTooLargeNotificationsAskTheUser)
 
         const std::vector<AUTO_MODAL_EVENT> questions = Auto_ReadModalJournal();
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_NE(questions[0].text.find(std::u16string(Transport_UiString(c.prompt))), std::u16string::npos);
+        EXPECT_NE(questions[0].text.find(std::u16string(Res_LoadUiString(c.prompt))), std::u16string::npos);
         std::unique_ptr<CMMSMessage> entry =
             Find(PR_STORE_INBOX_ENTRYID, std::u16string(c.push.location.begin(), c.push.location.end()));
         ASSERT_NE(entry, nullptr);
@@ -529,8 +529,8 @@ TEST_F(MainFrameIncomingTest, TheOtherNetworkIsAskedAboutOnce)
     }
     const std::vector<AUTO_MODAL_EVENT> questions = Auto_ReadModalJournal();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_FALSE(Transport_UiString(IDS_OTHER_NETWORK_ON_CDMA).IsEmpty());
-    EXPECT_EQ(questions[0].text, std::u16string(Transport_UiString(IDS_OTHER_NETWORK_ON_CDMA)));
+    EXPECT_FALSE(Res_LoadUiString(IDS_OTHER_NETWORK_ON_CDMA).IsEmpty());
+    EXPECT_EQ(questions[0].text, std::u16string(Res_LoadUiString(IDS_OTHER_NETWORK_ON_CDMA)));
     EXPECT_TRUE(Queue().empty());
 }
 
@@ -558,7 +558,7 @@ TEST_F(MainFrameIncomingTest, ReportsTakeTheSentMessagesSubjectAndMarkItsRecipie
     delivery->GetProps()->GetSubject(&subject);
     delivery->GetProps()->GetSenderName(&sender);
     EXPECT_EQ(std::u16string(subject), u"Lunch");
-    EXPECT_EQ(std::u16string(sender), std::u16string(Transport_UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE)));
+    EXPECT_EQ(std::u16string(sender), std::u16string(Res_LoadUiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE)));
     EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_REPORTS), 2);
     // Announced, for the report bubble.
     const std::pair<int, int> announced(MSGID_LIST_REPORTS, delivery->GetProps()->GetKey());
@@ -575,7 +575,7 @@ TEST_F(MainFrameIncomingTest, ReportsTakeTheSentMessagesSubjectAndMarkItsRecipie
     read->GetProps()->GetSenderName(&sender);
     EXPECT_NE(std::u16string(to).find(u"+15550002"), std::u16string::npos);
     EXPECT_EQ(std::u16string(subject), u"Lunch");
-    EXPECT_EQ(std::u16string(sender), std::u16string(Transport_UiString(IDS_BUBBLE_READ_REPORT_TITLE)));
+    EXPECT_EQ(std::u16string(sender), std::u16string(Res_LoadUiString(IDS_BUBBLE_READ_REPORT_TITLE)));
     EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_REPORTS), 3);
     EXPECT_EQ(sent->Props()->GetRecipientStatus(u"+15550002"), u'7');
 }

@@ -335,9 +335,9 @@ TEST_F(MainFrameQueueTest, ASendIsCheckedBeforeItIsQueued)
     const std::vector<AUTO_MODAL_EVENT> boxes = Auto_ReadModalJournal();
     ASSERT_EQ(boxes.size(), 1u);
     CString expected;
-    expected.Format(Transport_UiString(IDS_SEND_TOO_LARGE), int((limit + 1 + 1023) / 1024), int((limit + 1023) / 1024));
+    expected.Format(Res_LoadUiString(IDS_SEND_TOO_LARGE), int((limit + 1 + 1023) / 1024), int((limit + 1023) / 1024));
     EXPECT_EQ(boxes[0].text, std::u16string(expected));
-    EXPECT_EQ(boxes[0].caption, std::u16string(Transport_UiString(IDS_APP_NAME)));
+    EXPECT_EQ(boxes[0].caption, std::u16string(Res_LoadUiString(IDS_APP_NAME)));
     EXPECT_TRUE(Queue().empty());
 
     auto fits = NewMessage(PR_IPM_OUTBOX_ENTRYID, 1, true);
@@ -366,7 +366,7 @@ TEST_F(MainFrameQueueTest, ForwardLockedContentIsNotSent)
 
     const std::vector<AUTO_MODAL_EVENT> boxes = Auto_ReadModalJournal();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, std::u16string(Transport_UiString(IDS_SEND_FORWARD_LOCKED)));
+    EXPECT_EQ(boxes[0].text, std::u16string(Res_LoadUiString(IDS_SEND_FORWARD_LOCKED)));
     EXPECT_TRUE(Queue().empty());
 }
 

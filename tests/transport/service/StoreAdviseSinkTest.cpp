@@ -264,8 +264,8 @@ TEST_F(StoreAdviseSinkTest, WithTheRadioOffAMessageMovedIntoTheOutboxIsQueuedAft
 
     const std::vector<AUTO_MODAL_EVENT> boxes = Auto_ReadModalJournal();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, std::u16string(Transport_UiString(IDS_RADIO_OFF_QUEUED)));
-    EXPECT_EQ(boxes[0].caption, std::u16string(Transport_UiString(IDS_APP_NAME)));
+    EXPECT_EQ(boxes[0].text, std::u16string(Res_LoadUiString(IDS_RADIO_OFF_QUEUED)));
+    EXPECT_EQ(boxes[0].caption, std::u16string(Res_LoadUiString(IDS_APP_NAME)));
     EXPECT_EQ(boxes[0].how, AUTO_HOW::Responder);
     EXPECT_NE(boxes[0].flags & MB_TOPMOST, 0u);
     EXPECT_EQ(Queue(), (std::vector<std::pair<int, DWORD>>{{TRANSPORT_JOB_SEND, DWORD(message->key)}}));

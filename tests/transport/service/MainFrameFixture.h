@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "StoreMessages.h"
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/framework/TransportMessages.h"
@@ -312,14 +313,9 @@ protected:
     std::unique_ptr<StoredMessage> NewMessage(ULONG folder, int state, bool read, LPCWSTR messageClass = nullptr)
     {
         auto stored = std::make_unique<StoredMessage>();
-        CStoreHelper helper(session.store);
-        IMessage *created = nullptr;
-        EXPECT_EQ(helper.CreateMessage(folder, &created), S_OK);
-        if (!created)
+        stored->message = NewStoreMessage(session.store, folder);
+        if (!stored->message)
             return stored;
-        stored->message = std::make_unique<CMMSMessage>();
-        EXPECT_TRUE(stored->message->OpenFromMapi(created, nullptr, 0));
-        created->Release();
         CMsgProps *props = stored->Props();
         props->SetState(state);
         if (messageClass)

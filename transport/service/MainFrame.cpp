@@ -429,12 +429,7 @@ LRESULT CMainFrame::OnPolicyChanged(WPARAM, LPARAM)
 void CMainFrame::MoveSendToDrafts(CMMSMessage *message)
 {
     message->GetProps()->SetFlags(kStateDone, FALSE, FALSE);
-    SBinary id = {};
-    if (!m_pStore || !message->GetProps()->GetEntryId(&id))
-        return;
-    ENTRYLIST list = {1, &id};
-    m_pStore->CopyMessages(PR_IPM_OUTBOX_ENTRYID, &list, PR_STORE_DRAFTS_ENTRYID, MESSAGE_MOVE);
-    SBinary_Free(&id);
+    MoveEntry(message, PR_IPM_OUTBOX_ENTRYID, PR_STORE_DRAFTS_ENTRYID);
 }
 
 LRESULT CMainFrame::OnStoreEvents(WPARAM, LPARAM)
@@ -510,11 +505,8 @@ BOOL CMainFrame::QueueNotificationJob(const SBinary *entryId, int type)
     // form has let go of it.
     Sleep(kRejectDeleteDelayMs);
     ULONG folder = 0;
-    if (m_pStore && message->GetParentFolderTag(&folder)) {
-        SBinary id = {entryId->cb, entryId->lpb};
-        ENTRYLIST list = {1, &id};
-        m_pStore->DeleteMessages(folder, &list);
-    }
+    if (message->GetParentFolderTag(&folder))
+        DeleteEntry(entryId, folder);
     delete message;
     return FALSE;
 }

@@ -6,6 +6,8 @@
 // Everything here runs on the window's thread.
 #pragma once
 
+#include <functional>
+
 #include "core/text/CString.h"
 #include "platform/mapi.h"
 #include "platform/regnotify.h"
@@ -216,6 +218,29 @@ public:
     // The unread messages of every custom folder; 1 when the folder file
     // exists.
     BOOL GetCustomFoldersUnread(int *count);
+
+protected:
+    // Stored entries, as every handler of the frame reaches them.
+public:
+    // A step of a folder walk: acts on one message and sets *kept when a
+    // job took the object; the walk frees it otherwise.
+    using FolderStep = std::function<int(CMMSMessage *message, BOOL *kept)>;
+    // Applies the step to every message of the folder in table order, each
+    // wrapped in the content folder. The result of the last step; 0 for an
+    // empty or unreadable folder.
+    int ForEachInFolder(ULONG folderTag, const FolderStep &step);
+    // A copy, in *out, of the entry id of the message with the key in the
+    // folder; 0 when none matches. The caller frees *out.
+    BOOL FindEntryId(DWORD key, ULONG folderTag, SBinary *out);
+    // Deletes an entry the user is done with, after marking it read so that
+    // the unread counts drop; from its own folder, else the report box.
+    BOOL DeleteStoredEntry(const SBinary *entryId);
+    BOOL DeleteEntry(const SBinary *entryId, ULONG folderTag);
+    // Moves the message between two folders; 0 when it did not move.
+    BOOL MoveEntry(CMMSMessage *message, ULONG fromTag, ULONG toTag);
+    // Deletes the folder of a bubble's sender photo with all it holds and
+    // empties the field.
+    static void DeletePhotoFolder(CString *photo);
 
 protected:
     // Builds the texts of the new-entry bubble of the list (MSGID_LIST) for

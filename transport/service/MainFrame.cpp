@@ -110,12 +110,45 @@ const MSGMAP_ENTRY kFrameEntries[] = {
     MsgMap_Message<&CMainFrame::OnRoamingChanged>(WM_MMS_ROAMING_CHANGED),
     MsgMap_Message<&CMainFrame::OnCallStateChanged>(WM_MMS_CALL_STATE_CHANGED),
     MsgMap_Message<&CMainFrame::OnNoAction>(WM_MMS_RESERVED_1274),
+    MsgMap_Message<&CMainFrame::OnWarning>(WM_MMS_WARNING),
     MsgMap_Message<&CMainFrame::OnPolicyChanged>(WM_MMS_POLICY_CHANGED),
     MsgMap_Command<&CMainFrame::OnConnectCommand>(MAINFRAME_CMD_CONNECT),
     MsgMap_Command<&CMainFrame::OnNoAction>(MAINFRAME_CMD_NOT_NOW),
+    MsgMap_Command<&CMainFrame::OnRetrieveNow>(ID_BUBBLE_LINK_RETRIEVE_NOW),
+    MsgMap_Command<&CMainFrame::OnRetrieveLater>(ID_BUBBLE_LINK_RETRIEVE_LATER),
+    MsgMap_Command<&CMainFrame::OnCdmaRetry>(ID_BUBBLE_RETRY),
+    MsgMap_Command<&CMainFrame::OnDismissRetry>(ID_BUBBLE_DISMISS_RETRY),
     MsgMap_Message<&CMainFrame::SetNetworkType>(WM_MMS_NETWORK_TYPE_CHANGED),
+    MsgMap_Message<&CMainFrame::OnClearProgress>(WM_MMS_CLEAR_PROGRESS),
     MsgMap_Message<&CMainFrame::OnNoAction>(WM_MMS_MESSAGE_READ),
+    MsgMap_Command<&CMainFrame::OnDismissError>(ID_BUBBLE_DISMISS_ERROR),
+    MsgMap_Command<&CMainFrame::OnDismissSendFailed>(ID_BUBBLE_DISMISS_SEND_FAILED),
+    MsgMap_Command<&CMainFrame::OnDismissRetrieveFailed>(ID_BUBBLE_DISMISS_RETRIEVE_FAILED),
+    MsgMap_Command<&CMainFrame::OnCancelTransfer>(ID_BUBBLE_LINK_CANCEL),
+    MsgMap_Command<&CMainFrame::OnPostponeTransfer>(ID_BUBBLE_LINK_POSTPONE),
+    MsgMap_Command<&CMainFrame::OnDismissSent>(ID_BUBBLE_DISMISS_SENT),
+    MsgMap_Command<&CMainFrame::OnViewMessages>(ID_BUBBLE_LINK_VIEW_MESSAGES),
+    MsgMap_Command<&CMainFrame::OnDismissMessages>(ID_BUBBLE_LINK_DISMISS_MESSAGES),
+    MsgMap_Message<&CMainFrame::OnSettingChange>(WM_SETTINGCHANGE),
+    MsgMap_Message<&CMainFrame::OnNewMessage>(WM_MMS_NEW_MESSAGE),
+    MsgMap_Message<&CMainFrame::OnNewNotification>(WM_MMS_NEW_NOTIFICATION),
+    MsgMap_Message<&CMainFrame::OnNewReport>(WM_MMS_NEW_REPORT),
+    MsgMap_Message<&CMainFrame::OnNewVoiceMail>(WM_MMS_NEW_VOICEMAIL),
+    MsgMap_Command<&CMainFrame::OnPostponeTransfer>(ID_BUBBLE_POSTPONE),
+    MsgMap_Command<&CMainFrame::OnCancelTransfer>(ID_BUBBLE_CANCEL_TRANSFER),
+    MsgMap_Command<&CMainFrame::OnRetrieveNow>(ID_BUBBLE_RETRIEVE_NOW),
+    MsgMap_Command<&CMainFrame::OnRetrieveLater>(ID_BUBBLE_RETRIEVE_LATER),
+    MsgMap_Command<&CMainFrame::OnViewMessages>(ID_BUBBLE_VIEW_MESSAGES),
+    MsgMap_Command<&CMainFrame::OnDismissMessages>(ID_BUBBLE_DISMISS_MESSAGES),
+    MsgMap_Command<&CMainFrame::OnViewVoiceMail>(ID_BUBBLE_VIEW_VOICEMAIL),
+    MsgMap_Command<&CMainFrame::OnDismissVoiceMail>(ID_BUBBLE_DISMISS_VOICEMAIL),
+    MsgMap_Command<&CMainFrame::OnDismissWarning>(ID_BUBBLE_DISMISS_WARNING),
+    MsgMap_Command<&CMainFrame::OnDeleteReport>(ID_BUBBLE_DELETE_REPORT),
+    MsgMap_Command<&CMainFrame::OnViewReports>(ID_BUBBLE_VIEW_REPORT),
+    MsgMap_Command<&CMainFrame::OnDismissReport>(ID_BUBBLE_DISMISS_REPORT),
+    MsgMap_Command<&CMainFrame::OnViewNotifications>(ID_BUBBLE_VIEW_NOTIFICATIONS),
     MsgMap_Message<&CMainFrame::IsAlive>(WM_MMS_IS_ALIVE),
+    MsgMap_Message<&CMainFrame::OnRepostNewMessage>(WM_MMS_REPOST_NEW_MESSAGE),
     MsgMap_Message<&CMainFrame::OnStoreEvents>(WM_TRANSPORT_STORE_EVENTS),
     MsgMap_End(),
 };
@@ -411,6 +444,7 @@ LRESULT CMainFrame::OnStopPush(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnPolicyChanged(WPARAM, LPARAM)
 {
+    OnCancelTransfer(0, 0);
     while (m_jobs.m_nCount > 0) {
         auto *job = static_cast<TRANSPORT_JOB *>(m_jobs.RemoveHead());
         if (!job)

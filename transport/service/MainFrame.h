@@ -242,12 +242,6 @@ public:
     // empties the field.
     static void DeletePhotoFolder(CString *photo);
 
-protected:
-    // Builds the texts of the new-entry bubble of the list (MSGID_LIST) for
-    // the entry; 1 when they were built. The bubbles that announce new
-    // entries are not part of this window yet: nothing is built, 0.
-    virtual BOOL AnnounceNewEntry(const SBinary *entryId, int list);
-
 private:
     // A new entry of the folder under the transport lock, bound to a message
     // object and stamped with its network; null when the store refuses it.
@@ -274,4 +268,96 @@ private:
     // the address; lists the report and names its sender.
     void StoreReport(CMMSMessage *report, const CString &address, BOOL delivery);
     void RecordRecipientStatus(const CString &messageId, const CString &address, BYTE status, BOOL delivery);
+
+    // New-entry bubbles and the commands of the bubbles' buttons and links.
+public:
+    // 1290, 1295, 1296, 1331: (heap entry id or null, announce); each frees
+    // the entry id. The result of ShowNewEntryBubble.
+    LRESULT OnNewMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewNotification(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewReport(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewVoiceMail(WPARAM wParam, LPARAM lParam);
+    // Shows (announce) or updates the bubble of the new-entry list
+    // (MSGID_LIST) with texts built for the entry, or for the list alone
+    // without one; removes it when the list is empty. 0 when the entry does
+    // not open or no texts could be built. The caller keeps the entry id.
+    BOOL ShowNewEntryBubble(const SBinary *entryId, BOOL announce, int list);
+    // 2002 (key, folder tag): announces the message again. 0.
+    LRESULT OnRepostNewMessage(WPARAM wParam, LPARAM lParam);
+    // 1288 (code): shows the warning bubble, or updates the one shown. 0.
+    LRESULT OnWarning(WPARAM wParam, LPARAM lParam);
+    // 1926: the progress bubble goes. 0.
+    LRESULT OnClearProgress(WPARAM wParam, LPARAM lParam);
+    // WM_SETTINGCHANGE (flag): after a turn of the screen the shown bubbles
+    // are laid out again from their kept texts. 0.
+    LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
+    // The commands of the bubbles. Each answers 0 unless said otherwise.
+    LRESULT OnDismissError(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissSendFailed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissRetrieveFailed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissSent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissWarning(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRetrieveNow(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRetrieveLater(WPARAM wParam, LPARAM lParam);
+    // The running job is ended (cancel) or left to its retries (postpone);
+    // the JobFinished answer, 0 without a running job.
+    LRESULT OnCancelTransfer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPostponeTransfer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewMessages(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissMessages(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewVoiceMail(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissVoiceMail(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewNotifications(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewReports(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteReport(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissReport(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCdmaRetry(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDismissRetry(WPARAM wParam, LPARAM lParam);
+
+    // The one pending item of a kind the user has not looked at.
+    struct PENDING_ITEM {
+        int kind = 0;  // its message kind
+        CString subject;
+        CString sender;  // a notification's
+        CString text;    // a report's bubble body
+    };
+    // Counts the unread pending notifications (type 1) or reports (type 2)
+    // of their folder, lists each in its new-entry list without a post, and
+    // fills *single, when not null, from the one found when there is
+    // exactly one. The count.
+    int FindSinglePending(int type, PENDING_ITEM *single);
+    // Retrieves (or with markOnly only marks read) every unread pending
+    // notification of the notification folder. The last step's result.
+    int RetrieveUnreadNotifications(BOOL markOnly);
+    // A notification not yet handled and unread is queued for retrieval
+    // unless markOnly, and marked read. 1 when it was queued.
+    BOOL RetrieveIfUnread(CMMSMessage *message, BOOL markOnly);
+    // The new-notification bubble's texts for a kept notification, into
+    // *body; 1 when they were built.
+    BOOL BuildNotificationTexts(CMMSMessage *message, CString *body);
+
+private:
+    // The bodies of the new-entry bubbles; each 1 when it was built.
+    BOOL MessageTexts(const CString &subject, const CString &sender, int count, BOOL voiceMail, CString *body);
+    BOOL NotificationTexts(int count, const CString &subject, const CString &sender, CString *body);
+    BOOL ReportTexts(int *count, CString *body);
+    BOOL ReportItemTexts(CMMSMessage *report, PENDING_ITEM *item);
+    // Writes the picture of the sender's contact into a new file of the
+    // bubble's photo folder (notification or received); 1 with its path in
+    // *photo and its height when there is one.
+    BOOL MakeSenderPhoto(const CString &sender, BOOL notification, CString *photo, int *height);
+    // The messages the user has not read: the platform's count and the
+    // custom folders'; -1 when the platform keeps none.
+    int UnreadMessagesTotal();
+    int UnreadVoiceMailTotal();
+    // Opens the pending entry of the kind in the messaging application; 0
+    // when there is none or it does not open.
+    BOOL DisplayPendingEntry(int kind);
+    // Removes the kind's bubble, clears its shown flag and deletes its photo
+    // folder, each when given; DismissBubble only while the flag is set.
+    void DropBubble(int kind, int *shown, CString *photo);
+    void DismissBubble(int kind, int *shown, CString *photo);
+    void DismissSingleNotification();
+    LRESULT StopRunningTransfer(BOOL cancel);
+    void UpdateRotatedBubbles();
 };

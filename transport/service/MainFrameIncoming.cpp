@@ -379,18 +379,14 @@ BOOL CMainFrame::KeepForManualRetrieval(CMMSMessage *message)
     if (!message || !message->GetProps()->GetEntryId(&id))
         return TRUE;
     MsgIdQueue_Add(&id, MSGID_LIST_NOTIFICATIONS, TRUE);
-    if (AnnounceNewEntry(&id, MSGID_LIST_NOTIFICATIONS)) {
+    CString texts;
+    if (BuildNotificationTexts(message, &texts)) {
         m_bSingleNotification = MsgIdQueue_GetCount(MSGID_LIST_NOTIFICATIONS) <= 1;
         if (m_pBubbles)
             m_pBubbles->SetPendingEntry(NOTIFY_KIND_NOTIFICATION, &id);
     }
     SBinary_Free(&id);
     return TRUE;
-}
-
-BOOL CMainFrame::AnnounceNewEntry(const SBinary *, int)
-{
-    return FALSE;
 }
 
 BOOL CMainFrame::GetNotificationFolder(ULONG *tag)

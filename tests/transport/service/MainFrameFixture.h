@@ -78,12 +78,6 @@ public:
         filed.push_back({message ? message->GetProps()->GetKey() : -1, allowNotification, announce});
         return !realIntake || CMainFrame::FileIntoDisplayFolder(message, allowNotification, announce);
     }
-    // The new-entry texts count as built when a test says so.
-    BOOL AnnounceNewEntry(const SBinary *, int list) override
-    {
-        announced.push_back(list);
-        return announceBuilds;
-    }
     BOOL CanDispatchJob(TRANSPORT_JOB *job) override
     {
         NoteThread();
@@ -178,8 +172,6 @@ public:
 
     // The frame's own intake and filing run behind the recording.
     bool realIntake = false;
-    BOOL announceBuilds = FALSE;
-    std::vector<int> announced;
     std::vector<std::pair<int, DWORD>> pdus;
     std::vector<FiledMessage> filed;
     std::vector<StateEvent> seen;

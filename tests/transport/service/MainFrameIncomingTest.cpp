@@ -120,9 +120,8 @@ protected:
         Test_UseHostClock();
     }
 
-    // Runs what waits in the queue. The new-entry announcements are only
-    // taken (list and key of the entry): the window shows no new-entry
-    // bubbles yet.
+    // Runs what waits in the queue, noting each new-entry announcement (list
+    // and key of the entry) before the window shows its bubble.
     void PumpIncoming()
     {
         static const UINT lists[MSGID_LIST_COUNT] = {WM_MMS_NEW_MESSAGE, WM_MMS_NEW_NOTIFICATION, WM_MMS_NEW_REPORT,
@@ -136,7 +135,7 @@ protected:
             }
             auto *id = reinterpret_cast<SBinary *>(msg.wParam);
             announcements.emplace_back(int(list - std::begin(lists)), id ? CMsgProps(id->cb, id->lpb).GetKey() : -1);
-            SBinary_Delete(id);
+            DispatchMessageW(&msg);
         }
     }
 
@@ -418,20 +417,21 @@ TEST_F(MainFrameIncomingTest, DeferredResponsesFollowTheDelayedAndSuppressSettin
     }
 }
 
-TEST_F(MainFrameIncomingTest, AKeptNotificationBecomesTheBubblesPendingEntryOnceItsTextsAreBuilt)
+TEST_F(MainFrameIncomingTest, AKeptNotificationIsAnnouncedInTheNotificationBubbleWithItsEntryPending)
 {
     Config_SetDword(SETTING_DWORD_SEND_DELAYED_NOTIFY_RESP, 1, TRUE);
-    ASSERT_TRUE(Notify({"http://c/k1"}));
-    EXPECT_EQ(frame->announced, std::vector<int>{MSGID_LIST_NOTIFICATIONS});
-    EXPECT_EQ(frame->Bubbles()->GetPendingEntry(NOTIFY_KIND_NOTIFICATION)->cb, 0u);
-
-    frame->announceBuilds = TRUE;
-    ASSERT_TRUE(Notify({"http://c/k2"}));
-    std::unique_ptr<CMMSMessage> entry = Find(PR_STORE_INBOX_ENTRYID, u"http://c/k2");
+    ASSERT_TRUE(Notify({"http://c/k1", "K1", "+15550001/TYPE=PLMN", "kept for later"}));
+    std::unique_ptr<CMMSMessage> entry = Find(PR_STORE_INBOX_ENTRYID, u"http://c/k1");
     ASSERT_NE(entry, nullptr);
+    const int key = entry->GetProps()->GetKey();
+    EXPECT_EQ(announcements, (std::vector<std::pair<int, int>>{{MSGID_LIST_NOTIFICATIONS, key}}));
+
     const SBinary *pending = frame->Bubbles()->GetPendingEntry(NOTIFY_KIND_NOTIFICATION);
     ASSERT_NE(pending->cb, 0u);
-    EXPECT_EQ(CMsgProps(pending->cb, pending->lpb).GetKey(), entry->GetProps()->GetKey());
+    EXPECT_EQ(CMsgProps(pending->cb, pending->lpb).GetKey(), key);
+    const std::vector<AUTO_BUBBLE> shown = Auto_ListBubbles();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].html.find(u"kept for later"), std::u16string::npos);
 }
 
 TEST_F(MainFrameIncomingTest, ExpiredAndTooLargeNotificationsAskTheUser)

@@ -465,5 +465,62 @@ TEST_F(MainFrameBubblesTest, ASubjectFromTheNetworkIsEscapedInEveryNewEntryBody)
     }
 }
 
+TEST_F(MainFrameBubblesTest, TheWarningBubbleShowsItsCodeAndUpdatesUntilDismissed)
+{
+    constexpr DWORD kWarningBubbleId = 4719;
+    frame->OnWarning(NOTIFY_WARNING_ROAMING, 0);
+    EXPECT_EQ(BodyOf(kWarningBubbleId), std::u16string(Res_LoadUiString(IDS_BUBBLE_WARNING_ROAMING)));
+    frame->OnWarning(NOTIFY_WARNING_LOW_STORAGE, 0);
+    EXPECT_EQ(BodyOf(kWarningBubbleId), std::u16string(Res_LoadUiString(IDS_BUBBLE_WARNING_LOW_STORAGE)));
+    EXPECT_EQ(Auto_ListBubbles().size(), 1u) << "the shown bubble is updated, not shown twice";
+
+    ASSERT_NO_FATAL_FAILURE(Press(kWarningBubbleId, ID_BUBBLE_DISMISS_WARNING));
+    EXPECT_FALSE(Bubble(kWarningBubbleId));
+    frame->OnWarning(NOTIFY_WARNING_REFUSED, 0);
+    EXPECT_EQ(BodyOf(kWarningBubbleId), std::u16string(Res_LoadUiString(IDS_BUBBLE_WARNING_REFUSED)));
+}
+
+TEST_F(MainFrameBubblesTest, TheRetryCommandQueuesTheRetryBubblesEntryAgain)
+{
+    struct Case {
+        const char *name;
+        ULONG folder;
+        int kind;
+        int size;
+        std::vector<int> jobs;
+        std::vector<UINT> boxes;
+    };
+    const Case cases[] = {
+        {"notification", PR_STORE_INBOX_ENTRYID, 3, 1000, {TRANSPORT_JOB_RETRIEVE}, {}},
+        {"too large", PR_STORE_INBOX_ENTRYID, 3, 100 * 1024 * 1024, {}, {IDS_RETRY_TOO_LARGE}},
+        {"outbox message", PR_IPM_OUTBOX_ENTRYID, 1, 1000, {TRANSPORT_JOB_SEND}, {}},
+        {"message elsewhere", PR_STORE_DRAFTS_ENTRYID, 1, 1000, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto entry = Entry(c.folder, c.kind, u"Again");
+        entry->Props()->SetSize(c.size);
+        entry->Props()->SetRetryCountdown(30);
+        ASSERT_TRUE(frame->Bubbles()->SetPendingEntry(NOTIFY_KIND_RETRY, &entry->id));
+        Test_ClearMessageBoxJournal();
+
+        frame->SendMessage(WM_COMMAND, ID_BUBBLE_RETRY, 0);
+
+        std::vector<std::pair<int, DWORD>> jobs;
+        for (int type : c.jobs)
+            jobs.emplace_back(type, DWORD(entry->key));
+        EXPECT_EQ(Queue(), jobs);
+        if (!c.jobs.empty()) {
+            EXPECT_EQ(entry->Props()->GetRetryCountdown(), 0);
+        }
+        std::vector<std::u16string> boxes;
+        for (UINT id : c.boxes)
+            boxes.push_back(std::u16string(static_cast<LPCWSTR>(Res_LoadUiString(id))));
+        EXPECT_EQ(BoxTexts(), boxes);
+        EXPECT_EQ(frame->Bubbles()->GetPendingEntry(NOTIFY_KIND_RETRY)->cb, 0u) << "the bubble is gone";
+        frame->StopJobOfMessage(entry->message.get(), FALSE, FALSE);
+    }
+}
+
 }  // namespace
 }  // namespace main_frame

@@ -7,9 +7,11 @@
 #include "MainFrameFixture.h"
 #include "Mmsc.h"
 #include "core/files/RegUtils.h"
+#include "core/framework/ResModule.h"
 #include "outside/tarvik/Mm1TestUtil.h"
 #include "platform/comms.h"
 #include "platform/connmgr.h"
+#include "resources/tessaly_res.h"
 #include "support/MmscTestSupport.h"
 #include "support/PackageWriter.h"
 #include "support/TempFolder.h"
@@ -204,6 +206,73 @@ TEST_F(MainFrameJobTest, AVoiceCallOn3GLeavesTheRunningJobAlone)
     EXPECT_FALSE(frame->DataBlocked());
     EXPECT_TRUE(RunsJobOf(*retrieve));
     EXPECT_EQ(frame->RunningJob()->cancelResult, 2);
+}
+
+// The progress bubble's cancel and postpone commands, and the MMS policy
+// switched off, end the running transfer and file its message.
+TEST_F(MainFrameJobTest, CancelAndPostponeEndTheRunningTransferAndFileItsMessage)
+{
+    struct Case {
+        const char *name;
+        bool retrieve;
+        UINT msg;
+        WPARAM command;
+        int cancelResult;
+        ULONG folder;     // where the message is afterwards
+        DWORD stateBits;  // set in its flags afterwards
+        UINT box;         // the message box shown, 0 for none
+    };
+    const Case cases[] = {
+        {"cancel a send", false, WM_COMMAND, ID_BUBBLE_CANCEL_TRANSFER, 0, PR_STORE_DRAFTS_ENTRYID, 0x10000, 0},
+        {"postpone a send", false, WM_COMMAND, ID_BUBBLE_POSTPONE, 1, PR_IPM_OUTBOX_ENTRYID, 0, 0},
+        {"cancel link", false, WM_COMMAND, ID_BUBBLE_LINK_CANCEL, 0, PR_STORE_DRAFTS_ENTRYID, 0x10000, 0},
+        {"policy off", false, WM_MMS_POLICY_CHANGED, 0, 0, PR_STORE_DRAFTS_ENTRYID, 0x10000, 0},
+        {"cancel a retrieve", true, WM_COMMAND, ID_BUBBLE_CANCEL_TRANSFER, 0, PR_STORE_INBOX_ENTRYID,
+         0x1000000 | MSGFLAG_READ, IDS_DOWNLOAD_CANCELLED},
+        {"postpone a retrieve", true, WM_COMMAND, ID_BUBBLE_LINK_POSTPONE, 1, PR_STORE_INBOX_ENTRYID,
+         0x1000000 | MSGFLAG_READ, IDS_DOWNLOAD_POSTPONED},
+    };
+    Start(FALSE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<StoredMessage> running;
+        if (c.retrieve) {
+            running = RunningRetrieve();
+            ASSERT_TRUE(running);
+        } else {
+            running = StalledSend();
+            ASSERT_TRUE(frame->QueueSendChecked(&running->id));
+            ASSERT_TRUE(PumpUntil([&] { return RunsJobOf(*running); }, std::chrono::seconds(10)));
+        }
+        frame->completions.clear();
+        Test_ClearMessageBoxJournal();
+
+        frame->SendMessage(c.msg, c.command, 0);
+
+        // The worker stops the job at once and reports the cancel.
+        ASSERT_TRUE(PumpUntil([&] { return !frame->completions.empty(); }, std::chrono::seconds(10)));
+        const Completion &done = frame->completions[0];
+        EXPECT_EQ(done.result, WPARAM(-3));
+        EXPECT_EQ(done.cancelResult, c.cancelResult);
+        EXPECT_EQ(done.keep, 0);
+        EXPECT_EQ(done.requeue, 0);
+        SettleStore();
+        SBinary found = {};
+        EXPECT_TRUE(frame->FindEntryId(DWORD(running->key), c.folder, &found));
+        SBinary_Free(&found);
+        EXPECT_EQ(running->Props()->GetFlags() & c.stateBits, c.stateBits);
+        std::vector<std::u16string> boxes;
+        for (const TEST_MESSAGE_BOX &box : Test_ReadMessageBoxJournal())
+            boxes.push_back(box.text);
+        std::vector<std::u16string> expected;
+        if (c.box)
+            expected.push_back(std::u16string(static_cast<LPCWSTR>(Res_LoadUiString(c.box))));
+        EXPECT_EQ(boxes, expected);
+        EXPECT_TRUE(Queue().empty());
+    }
+    // With nothing running the commands do nothing.
+    EXPECT_EQ(frame->SendMessage(WM_COMMAND, ID_BUBBLE_CANCEL_TRANSFER, 0), 0);
+    EXPECT_EQ(frame->SendMessage(WM_COMMAND, ID_BUBBLE_POSTPONE, 0), 0);
 }
 
 }  // namespace

@@ -522,5 +522,30 @@ TEST_F(MainFrameBubblesTest, TheRetryCommandQueuesTheRetryBubblesEntryAgain)
     }
 }
 
+TEST_F(MainFrameBubblesTest, ANotificationFromAContactShowsItsPictureAndTheRoamingNoteUntilLater)
+{
+    ASSERT_NO_FATAL_FAILURE(AddContact(true));
+    Config_SetDword(SETTING_DWORD_IS_TEST_ROAM, 1, TRUE);
+    Config_SetDword(SETTING_DWORD_IS_ROAMING, 1, TRUE);
+    Config_SetDword(SETTING_DWORD_DOWNLOAD_HOME_NETWORK_ONLY, 1, TRUE);
+    auto notification = Entry(PR_STORE_INBOX_ENTRYID, 3, u"Abroad");
+    ASSERT_NO_FATAL_FAILURE(Announce(*notification, MSGID_LIST_NOTIFICATIONS));
+
+    const std::u16string body = BodyOf(kNotificationBubbleId);
+    const std::string text(body.begin(), body.end());
+    EXPECT_TRUE(Contains(body, u"Abroad")) << text;
+    EXPECT_TRUE(Contains(body, std::u16string(Res_LoadUiString(IDS_BUBBLE_ROAMING_NOTE)))) << text;
+    const size_t from = body.find(u"file:");
+    ASSERT_NE(from, std::u16string::npos) << text;
+    const std::u16string photo = body.substr(from + 5, body.find(u'"', from) - from - 5);
+    EXPECT_TRUE(Contains(photo, u"NotifyTempNewMsg\\temp_")) << text;
+    EXPECT_NE(GetFileAttributesW(photo.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_NO_FATAL_FAILURE(Press(kNotificationBubbleId, ID_BUBBLE_LINK_RETRIEVE_LATER));
+    EXPECT_FALSE(Bubble(kNotificationBubbleId));
+    EXPECT_EQ(GetFileAttributesW(photo.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(Queue().empty());
+}
+
 }  // namespace
 }  // namespace main_frame

@@ -150,6 +150,18 @@ void FormatReportTime(CMsgProps *props, CString *date, CString *time)
     resources->FormatTime(time, when->wHour, when->wMinute, when->wSecond);
 }
 
+// A single new message's body format. Voice mail shares it, but its links
+// must view and dismiss the voice mail, not the messages.
+CString SingleEntryFormat(UINT id, BOOL voiceMail)
+{
+    CString format = Res_LoadUiString(id);
+    if (voiceMail) {
+        format.Replace(u"\"cmd:140\"", u"\"cmd:1490\"");
+        format.Replace(u"\"cmd:141\"", u"\"cmd:1491\"");
+    }
+    return format;
+}
+
 CString SubjectOrDefault(const CString &subject)
 {
     return subject.IsEmpty() ? Res_LoadUiString(IDS_BUBBLE_NO_SUBJECT) : subject;
@@ -319,10 +331,10 @@ BOOL CMainFrame::MessageTexts(const CString &subject, const CString &sender, int
     Bubble_FormatSubjectAndSender(&shown, sender, &display, picture);
     if (picture) {
         *photoField = photo;
-        body->Format(Res_LoadUiString(IDS_BUBBLE_MESSAGE_PHOTO), height, static_cast<LPCWSTR>(shown),
+        body->Format(SingleEntryFormat(IDS_BUBBLE_MESSAGE_PHOTO, voiceMail), height, static_cast<LPCWSTR>(shown),
                      static_cast<LPCWSTR>(display), static_cast<LPCWSTR>(Bubble_EscapeHtml(photo)), height);
     } else {
-        body->Format(Res_LoadUiString(IDS_BUBBLE_MESSAGE_TEXT), static_cast<LPCWSTR>(shown),
+        body->Format(SingleEntryFormat(IDS_BUBBLE_MESSAGE_TEXT, voiceMail), static_cast<LPCWSTR>(shown),
                      static_cast<LPCWSTR>(display));
     }
     return !body->IsEmpty();

@@ -463,6 +463,14 @@ TEST_F(MainFrameBubblesTest, ASubjectFromTheNetworkIsEscapedInEveryNewEntryBody)
         }
         EXPECT_GT(bodies, 0);
     }
+    // The single voice mail's links act on the voice mail (its menu's
+    // commands), not on the messages.
+    const std::u16string voiceMail = BodyOf(kVoiceMailBubbleId);
+    EXPECT_TRUE(Contains(voiceMail, u"\"cmd:1490\"")) << std::string(voiceMail.begin(), voiceMail.end());
+    EXPECT_TRUE(Contains(voiceMail, u"\"cmd:1491\""));
+    std::optional<AUTO_BUBBLE> shown = Bubble(kVoiceMailBubbleId);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(HasCommand(*shown, ID_BUBBLE_LINK_VIEW_MESSAGES, true));
 }
 
 TEST_F(MainFrameBubblesTest, TheWarningBubbleShowsItsCodeAndUpdatesUntilDismissed)

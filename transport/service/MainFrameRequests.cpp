@@ -370,16 +370,17 @@ int CMainFrame::AskSweepQuestions(CMMSMessage *message, SweepQuestions *question
     return kAnswerRetrieve;
 }
 
+// A notification the user deleted is not put back: filing it elsewhere
+// would make the delete miss it, or make the store's sink cancel the
+// expired response that deletes it once the centre has it.
 void CMainFrame::KeepUndownloaded(CMMSMessage *message, ULONG folderTag, DWORD savedFlags, int answer)
 {
     if (answer == kAnswerDeleteExpired) {
-        if (!Setting(SETTING_DWORD_SEND_EXPIRED_PDU)) {
-            // The entry goes: filing it elsewhere first would only make the
-            // delete miss it.
+        if (Setting(SETTING_DWORD_SEND_EXPIRED_PDU))
+            QueueNotificationJob(message, TRANSPORT_JOB_EXPIRED);
+        else
             PostDeleteEntry(message, folderTag);
-            return;
-        }
-        QueueNotificationJob(message, TRANSPORT_JOB_EXPIRED);
+        return;
     }
     message->GetProps()->SetFlags(savedFlags, TRUE, FALSE);
     FileIntoDisplayFolder(message, TRUE, FALSE);

@@ -28,7 +28,7 @@ constexpr DWORD kStateRunning = 0x40000;
 constexpr DWORD kStateFailed = 0x80000;
 constexpr DWORD kStateRetryWait = 0x100000;
 constexpr DWORD kRetrieveRetryWait = 0x1100000;
-// PR_MSG_STATUS: the user asked for the download from another device view.
+// PR_MSG_STATUS: the entry waits for a download the user asked for.
 constexpr DWORD kStatusRemoteDownload = 0x1000;
 constexpr DWORD kNewBoxFolder = 0x1;
 

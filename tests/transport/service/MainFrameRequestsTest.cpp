@@ -49,13 +49,15 @@ TEST_F(MainFrameRequestsTest, KeyedRequestsActOnTheMessageOfTheNamedFolder)
         {"reject", WM_MMS_REJECT_MESSAGE, 3, 1, PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_REJECT, false, 1},
         {"reject in another folder", WM_MMS_REJECT_MESSAGE, 3, 1, PR_STORE_DRAFTS_ENTRYID, kNoRequestJob, false, 0},
         {"delete message", WM_MMS_DELETE_MESSAGE, 1, 1, PR_STORE_INBOX_ENTRYID, kNoRequestJob, true, 0},
-        {"delete message in another folder", WM_MMS_DELETE_MESSAGE, 1, 1, PR_IPM_OUTBOX_ENTRYID, kNoRequestJob, false, 0},
+        {"delete message in another folder", WM_MMS_DELETE_MESSAGE, 1, 1, PR_IPM_OUTBOX_ENTRYID, kNoRequestJob, false,
+         0},
         {"delete notification", WM_MMS_DELETE_NOTIFICATION, 3, 1, PR_STORE_INBOX_ENTRYID, kNoRequestJob, true, 0},
     };
     for (const KeyedRequestCase &c : cases) {
         SCOPED_TRACE(c.name);
         Config_SetDword(SETTING_DWORD_ALLOW_SEND_READ_REPORT, c.allowReadReports, TRUE);
-        auto entry = c.kind == 3 ? NewNotification(PR_STORE_INBOX_ENTRYID) : NewMessage(PR_STORE_INBOX_ENTRYID, c.kind, false);
+        auto entry =
+            c.kind == 3 ? NewNotification(PR_STORE_INBOX_ENTRYID) : NewMessage(PR_STORE_INBOX_ENTRYID, c.kind, false);
         const DWORD before = GetTickCount();
 
         EXPECT_EQ(frame->SendMessage(c.msg, WPARAM(entry->key), LPARAM(c.postedFolder)), c.result);
@@ -81,7 +83,8 @@ TEST_F(MainFrameRequestsTest, EntryIdsPostedWithARequestAreTheHandlers)
     };
     const std::vector<Case> cases = {
         {"delete from its folder", WM_MMS_DELETE_ENTRY, LPARAM(PR_STORE_INBOX_ENTRYID), kNoRequestJob, true},
-        {"delete from a folder it is not in", WM_MMS_DELETE_ENTRY, LPARAM(PR_STORE_DRAFTS_ENTRYID), kNoRequestJob, false},
+        {"delete from a folder it is not in", WM_MMS_DELETE_ENTRY, LPARAM(PR_STORE_DRAFTS_ENTRYID), kNoRequestJob,
+         false},
         {"delete stored", WM_MMS_DELETE_STORED, 0, kNoRequestJob, true},
         {"deferred response", WM_MMS_QUEUE_JOB, TRANSPORT_JOB_NOTIFY_RESPONSE, TRANSPORT_JOB_NOTIFY_RESPONSE, false},
         {"expired response", WM_MMS_QUEUE_JOB, TRANSPORT_JOB_EXPIRED, TRANSPORT_JOB_EXPIRED, false},
@@ -307,6 +310,20 @@ TEST_F(MainFrameRequestsCentreTest, FinishingAJobOfAKeyLeavesTheOtherKeysRunning
     EXPECT_EQ(frame->RunningJob()->requeue, 0);
     ASSERT_TRUE(PumpUntil([&] { return !frame->completions.empty(); }));
     EXPECT_EQ(frame->completions[0].msg, UINT(WM_MMS_RETRIEVE_DONE));
+}
+
+TEST_F(MainFrameRequestsCentreTest, TheQueueRunsWhenAsked)
+{
+    frame->Hold(TRUE);
+    auto waiting = HeldBackNotification("waiting");
+    ASSERT_TRUE(frame->QueueRetrieveById(&waiting->id));
+    frame->Hold(FALSE);
+    ASSERT_EQ(Queue().size(), 1u);
+
+    frame->SendMessage(WM_MMS_KICK_QUEUE, 0, 0);
+
+    EXPECT_TRUE(PumpUntil([&] { return Runs(*waiting); }));
+    EXPECT_TRUE(Queue().empty());
 }
 
 }  // namespace

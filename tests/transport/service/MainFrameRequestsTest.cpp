@@ -141,14 +141,10 @@ TEST_F(MainFrameRequestsTest, TheClientSendsOneMessageOrRetrievesEverything)
     auto second = NewNotification(PR_STORE_INBOX_ENTRYID);
     auto message = NewMessage(PR_STORE_INBOX_ENTRYID, 1, false);
     frame->SendMessage(WM_MMS_SEND_RECEIVE, 0, 0);
-    const RequestJobs retrieves = {{TRANSPORT_JOB_RETRIEVE, DWORD(first->key)},
-                                   {TRANSPORT_JOB_RETRIEVE, DWORD(second->key)}};
-    RequestJobs queued = Queue();
-    std::erase(queued, std::pair<int, DWORD>(TRANSPORT_JOB_SEND, DWORD(client->key)));
-    std::sort(queued.begin(), queued.end());
-    RequestJobs sortedRetrieves = retrieves;
-    std::sort(sortedRetrieves.begin(), sortedRetrieves.end());
-    EXPECT_EQ(queued, sortedRetrieves);
+    for (const StoredMessage *notification : {first.get(), second.get()})
+        EXPECT_EQ(JobsOfKey(notification->key), (RequestJobs{{TRANSPORT_JOB_RETRIEVE, DWORD(notification->key)}}));
+    EXPECT_TRUE(JobsOfKey(message->key).empty());
+    EXPECT_EQ(Queue().size(), 3u);
 }
 
 class MainFrameAskRejectTest : public MainFrameRequestsTest {

@@ -133,6 +133,12 @@
 #define IDS_BUBBLE_WARNING_ROAMING 40726
 #define IDS_BUBBLE_WARNING_REFUSED 41084
 #define IDS_BUBBLE_REPORT_DATE_TIME 41093
+// Requests and sweeps: a send over the size limit, the reject question and
+// its refusal, the download question while roaming.
+#define IDS_SEND_OVER_SIZE_LIMIT 40298
+#define IDS_ASK_REJECT 40727
+#define IDS_CANNOT_REJECT 40717
+#define IDS_ROAMING_DOWNLOAD 40729
 
 #define IDM_BUBBLE_PROGRESS 345
 #define IDM_BUBBLE_PROGRESS_NO_CANCEL 422

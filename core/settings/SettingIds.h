@@ -36,6 +36,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_SEND_REJECT_PDU = 72,
     // Registry value AutoDisconnect: an idle connection is dropped after a job.
     SETTING_DWORD_AUTO_DISCONNECT = 73,
+    // Registry value AutoResend: the start-up sweep queues failed messages too.
+    SETTING_DWORD_AUTO_RESEND = 74,
     SETTING_DWORD_APPEND_SPACE_TO_SUBJECT = 75,
     SETTING_DWORD_CAPTURE_ENABLE = 76,
     // Registry value ConnectviaMatchById: the profile names its connection by GUID.

@@ -95,14 +95,22 @@ BOOL WithEntryId(IMessage *message, Operation operation)
     return result;
 }
 
-// The entries of the handlers built so far, in the order of the frame's
-// table; the transport window's map takes what is not listed.
+// The frame's entries in the order of its table, then the sink's hand-over;
+// the transport window's map takes what is not listed.
 const MSGMAP_ENTRY kFrameEntries[] = {
     MsgMap_First(),
+    MsgMap_Message<&CMainFrame::OnSendReadReport>(WM_MMS_SEND_READ_REPORT),
+    MsgMap_Message<&CMainFrame::OnDeleteEntryRequest>(WM_MMS_DELETE_ENTRY),
+    MsgMap_Message<&CMainFrame::OnQueueJob>(WM_MMS_QUEUE_JOB),
+    MsgMap_Message<&CMainFrame::OnSendReceive>(WM_MMS_SEND_RECEIVE),
     MsgMap_Message<&CMainFrame::OnRequestConnection>(WM_MMS_REQUEST_CONNECTION),
+    MsgMap_Message<&CMainFrame::OnBlackListChanged>(WM_MMS_BLACKLIST_CHANGED),
+    MsgMap_Message<&CMainFrame::OnRejectMessage>(WM_MMS_REJECT_MESSAGE),
     MsgMap_Message<&CMainFrame::OnNoAction>(WM_MMS_FORM_OPENED),
+    MsgMap_Message<&CMainFrame::OnDeleteStored>(WM_MMS_DELETE_STORED),
     MsgMap_Message<&CMainFrame::OnStartPush>(WM_MMS_START_PUSH),
     MsgMap_Message<&CMainFrame::OnStopPush>(WM_MMS_STOP_PUSH),
+    MsgMap_Message<&CMainFrame::OnSendOutbox>(WM_MMS_SEND_OUTBOX),
     MsgMap_Message<&CMainFrame::OnTestRoamOn>(WM_MMS_TEST_ROAM_ON),
     MsgMap_Message<&CMainFrame::OnTestRoamOff>(WM_MMS_TEST_ROAM_OFF),
     MsgMap_Message<&CMainFrame::OnConnectionsChanged>(WM_MMS_CONNECTIONS_CHANGED),
@@ -110,6 +118,9 @@ const MSGMAP_ENTRY kFrameEntries[] = {
     MsgMap_Message<&CMainFrame::OnRoamingChanged>(WM_MMS_ROAMING_CHANGED),
     MsgMap_Message<&CMainFrame::OnCallStateChanged>(WM_MMS_CALL_STATE_CHANGED),
     MsgMap_Message<&CMainFrame::OnNoAction>(WM_MMS_RESERVED_1274),
+    MsgMap_Message<&CMainFrame::OnReprocessQueue>(WM_MMS_REPROCESS_QUEUE),
+    MsgMap_Message<&CMainFrame::OnKickQueue>(WM_MMS_KICK_QUEUE),
+    MsgMap_Message<&CMainFrame::OnAskReject>(WM_MMS_ASK_REJECT),
     MsgMap_Message<&CMainFrame::OnWarning>(WM_MMS_WARNING),
     MsgMap_Message<&CMainFrame::OnPolicyChanged>(WM_MMS_POLICY_CHANGED),
     MsgMap_Command<&CMainFrame::OnConnectCommand>(MAINFRAME_CMD_CONNECT),
@@ -138,6 +149,7 @@ const MSGMAP_ENTRY kFrameEntries[] = {
     MsgMap_Command<&CMainFrame::OnCancelTransfer>(ID_BUBBLE_CANCEL_TRANSFER),
     MsgMap_Command<&CMainFrame::OnRetrieveNow>(ID_BUBBLE_RETRIEVE_NOW),
     MsgMap_Command<&CMainFrame::OnRetrieveLater>(ID_BUBBLE_RETRIEVE_LATER),
+    MsgMap_Command<&CMainFrame::OnAskReject>(ID_BUBBLE_REJECT),
     MsgMap_Command<&CMainFrame::OnViewMessages>(ID_BUBBLE_VIEW_MESSAGES),
     MsgMap_Command<&CMainFrame::OnDismissMessages>(ID_BUBBLE_DISMISS_MESSAGES),
     MsgMap_Command<&CMainFrame::OnViewVoiceMail>(ID_BUBBLE_VIEW_VOICEMAIL),
@@ -148,6 +160,10 @@ const MSGMAP_ENTRY kFrameEntries[] = {
     MsgMap_Command<&CMainFrame::OnDismissReport>(ID_BUBBLE_DISMISS_REPORT),
     MsgMap_Command<&CMainFrame::OnViewNotifications>(ID_BUBBLE_VIEW_NOTIFICATIONS),
     MsgMap_Message<&CMainFrame::IsAlive>(WM_MMS_IS_ALIVE),
+    MsgMap_Message<&CMainFrame::OnFinishJob>(WM_MMS_FINISH_JOB),
+    MsgMap_Message<&CMainFrame::OnDeleteMessage>(WM_MMS_DELETE_MESSAGE),
+    MsgMap_Message<&CMainFrame::OnDeleteNotification>(WM_MMS_DELETE_NOTIFICATION),
+    MsgMap_Message<&CMainFrame::OnExpireNotification>(WM_MMS_EXPIRE_NOTIFICATION),
     MsgMap_Message<&CMainFrame::OnRepostNewMessage>(WM_MMS_REPOST_NEW_MESSAGE),
     MsgMap_Message<&CMainFrame::OnStoreEvents>(WM_TRANSPORT_STORE_EVENTS),
     MsgMap_End(),

@@ -360,4 +360,90 @@ private:
     void DismissSingleNotification();
     LRESULT StopRunningTransfer(BOOL cancel);
     void UpdateRotatedBubbles();
+
+    // Requests from forms and clients, and the sweeps that queue whole folders.
+public:
+    // What one sweep has asked the user so far: each question is asked once
+    // and its answer holds for the rest of the sweep.
+    struct SweepQuestions {
+        BOOL roamingAsked = FALSE;
+        BOOL retrieveWhileRoaming = FALSE;
+        BOOL tooLargeAsked = FALSE;
+        int tooLargeAnswer = 0;
+        // The answer of the last question asked, 0 while none was.
+        int lastAnswer = 0;
+    };
+
+    // (key, folder tag): the message with the key in the folder. 1305
+    // queues its read report; 1311 deletes it after marking it read; 1312
+    // deletes it from the folder; 1313 queues its expired response; 1285
+    // queues its reject (1 when the key was found). The deletes first give
+    // the read form time to let go of the message. 0 unless noted.
+    LRESULT OnSendReadReport(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteNotification(WPARAM wParam, LPARAM lParam);
+    LRESULT OnExpireNotification(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRejectMessage(WPARAM wParam, LPARAM lParam);
+    // (entry id, …): the handler frees the entry id whatever it does.
+    // 1267 (entry id, folder tag) deletes the entry from the folder; 1299
+    // (entry id, job type) queues a response, reject or expired job; 1302
+    // (entry id, 0) deletes the entry after marking it read. 0.
+    LRESULT OnDeleteEntryRequest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQueueJob(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteStored(WPARAM wParam, LPARAM lParam);
+    // 1333: (1, key) sends the client message with the key; (0, any)
+    // retrieves every pending notification. Then runs the queue. 0.
+    LRESULT OnSendReceive(WPARAM wParam, LPARAM lParam);
+    // 1283: the black list is read again, when the user has one. 0.
+    LRESULT OnBlackListChanged(WPARAM wParam, LPARAM lParam);
+    // 1242: every message of the Outbox is queued again, also one that
+    // failed. 1277: the Outbox and the pending notifications are. 1278:
+    // runs the queue. Each runs the queue. 0.
+    LRESULT OnSendOutbox(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReprocessQueue(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKickQueue(WPARAM wParam, LPARAM lParam);
+    // 1286 and the notification bubble's reject command: asks whether to
+    // reject the notification the bubble announced. 0.
+    LRESULT OnAskReject(WPARAM wParam, LPARAM lParam);
+    // 1310 (key, result): ends the running job of the key, else every queued
+    // one. 0.
+    LRESULT OnFinishJob(WPARAM wParam, LPARAM lParam);
+    // 37: the start-up sweep, posted once by Init; runs the queue. 0.
+    LRESULT OnResendPending(WPARAM wParam, LPARAM lParam) override;
+
+    // Queues the send (or forward) of a message: refused for forward-locked
+    // content and over the send size (each with its box), and, with the
+    // kind filter, for anything but a message, a forward or a message still
+    // to be made one. Not explicit, a job cut short waits for a retry and a
+    // failed message stays as it is. *kept: the new job took the object.
+    // 1 when queued.
+    BOOL QueueSend(CMMSMessage *message, BOOL explicitRequest, BOOL kindFilter, BOOL *kept);
+    // Queues the download of a notification that waits for one, after the
+    // expiry, size and roaming questions; one that is not downloaded is put
+    // back as it was, unread, where the user sees it. *kept as above. 1 when
+    // queued.
+    BOOL QueuePendingRetrieve(CMMSMessage *message, ULONG folderTag, BOOL explicitRequest, BOOL hidden,
+                              SweepQuestions *questions, BOOL anyPending, BOOL *kept);
+    // The send sweep over the Outbox. The number of jobs queued.
+    int QueueOutbox(BOOL explicitRequest, BOOL kindFilter);
+    // The download sweep over the notification folder, or over the IPM
+    // subtree root when hidden; anyPending takes every notification, not
+    // only those marked for download. *answer (may be null): the answer of
+    // the sweep's last question, 0 when none was asked. The number of jobs
+    // queued.
+    int QueuePendingNotifications(BOOL explicitRequest, int *answer, BOOL hidden, BOOL anyPending);
+    // The Outbox, then (unless sendsOnly) the notifications; a "skip all"
+    // answer empties the queue, a declined roaming download drops the
+    // queued downloads. 0 when something was queued while the radio is off
+    // (the user is told, when warn), else 1.
+    BOOL QueueAll(BOOL explicitRequest, BOOL warn, BOOL sendsOnly, BOOL hidden);
+
+private:
+    // Runs op on a copy of the entry id of the message with the key in the
+    // folder; 0, running nothing, when none matches.
+    BOOL WithFoundEntry(WPARAM key, LPARAM folderTag, const std::function<void(const SBinary *)> &op);
+    // The answer of the questions a notification meets in a sweep: 0 to
+    // download it, else the answer it was not downloaded with.
+    int AskSweepQuestions(CMMSMessage *message, SweepQuestions *questions);
+    void KeepUndownloaded(CMMSMessage *message, ULONG folderTag, DWORD savedFlags, int answer);
 };

@@ -37,6 +37,7 @@ enum { kKindMessage = 1, kKindNotification = 3, kKindForward = 6, kKindToSend = 
 // The answers a notification can meet in a sweep.
 enum {
     kAnswerRetrieve = 0,
+    kAnswerKeep = 1,
     kAnswerSkipAll = 4,
     kAnswerRoamingDeclined = 5,
     kAnswerDeleteExpired = 6,
@@ -340,8 +341,8 @@ BOOL CMainFrame::QueuePendingRetrieve(CMMSMessage *message, ULONG folderTag, BOO
 }
 
 // The expiry question is the notification's own; the size and roaming
-// questions are asked once a sweep and their answers hold for the rest of
-// it, so that a download the user declined is not made behind his back.
+// questions are asked once a sweep. A declined roaming download stays
+// declined for the rest of it, so that it is not made behind the user's back.
 int CMainFrame::AskSweepQuestions(CMMSMessage *message, SweepQuestions *questions)
 {
     if (message->IsExpired()) {
@@ -350,11 +351,13 @@ int CMainFrame::AskSweepQuestions(CMMSMessage *message, SweepQuestions *question
             return questions->lastAnswer;
     }
     if (message->IsOverReceiveLimit()) {
-        if (!questions->tooLargeAsked) {
-            questions->tooLargeAsked = TRUE;
-            questions->tooLargeAnswer = Ui_ShowChoiceDialog(nullptr, TRUE, TRUE);
-            questions->lastAnswer = questions->tooLargeAnswer;
-        }
+        // Only the notification the user was asked about may come down
+        // over the limit; the others of the sweep wait for him.
+        if (questions->tooLargeAsked)
+            return questions->tooLargeAnswer != kAnswerRetrieve ? questions->tooLargeAnswer : kAnswerKeep;
+        questions->tooLargeAsked = TRUE;
+        questions->tooLargeAnswer = Ui_ShowChoiceDialog(nullptr, TRUE, TRUE);
+        questions->lastAnswer = questions->tooLargeAnswer;
         if (questions->tooLargeAnswer != kAnswerRetrieve)
             return questions->tooLargeAnswer;
     }

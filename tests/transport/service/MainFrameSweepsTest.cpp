@@ -170,14 +170,15 @@ TEST_F(MainFrameSweepsTest, SendsTheSweepCannotMakeAreRefusedWithTheirBox)
 TEST_F(MainFrameSweepsTest, TooLargeNotificationsAreAskedAboutOnceASweep)
 {
     StartHeld();
+    // Only the notification asked about may come down; the second waits.
     struct Case {
         const char *name;
         int button;
-        bool retrieved;
+        bool firstRetrieved;
     };
     const Case cases[] = {
         {"later", IDC_CHOICE_LATER, false},
-        {"retrieve them anyway", IDC_CHOICE_RETRIEVE, true},
+        {"retrieve anyway", IDC_CHOICE_RETRIEVE, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,9 +193,10 @@ TEST_F(MainFrameSweepsTest, TooLargeNotificationsAreAskedAboutOnceASweep)
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_NE(questions[0].find(UiText(IDS_CHOICE_TOO_LARGE_SWEEP)), std::u16string::npos);
         for (const StoredMessage *notification : {first.get(), second.get()}) {
-            EXPECT_EQ(JobsOfKey(notification->key).size(), c.retrieved ? 1u : 0u);
-            EXPECT_EQ(Filed(*notification), !c.retrieved);
-            if (!c.retrieved) {
+            const bool retrieved = c.firstRetrieved && notification == first.get();
+            EXPECT_EQ(JobsOfKey(notification->key).size(), retrieved ? 1u : 0u);
+            EXPECT_EQ(Filed(*notification), !retrieved);
+            if (!retrieved) {
                 EXPECT_EQ(notification->Props()->GetFlags() & MSGFLAG_READ, 0u);
             }
         }

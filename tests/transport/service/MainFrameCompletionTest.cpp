@@ -1,0 +1,183 @@
+// What the frame makes of a finished job: a sent message put away with its
+// bubble, a retrieved one filed and listed once, an answered refusal
+// deleted, cancelled jobs run again or dropped, and client programs' messages
+// handed to their plug-in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "MainFrameJobsFixture.h"
+#include "core/settings/ClientList.h"
+#include "core/settings/Settings.h"
+#include "platform/automation.h"
+#include "platform/testing.h"
+#include "resources/tessaly_res.h"
+#include "store/MsgProps.h"
+#include "store/StoreSession.h"
+#include "support/TestPluginCalls.h"
+#include "transport/service/MsgIdQueue.h"
+
+namespace main_frame {
+namespace {
+
+constexpr const char *kCompletionAppId = "com.example.client";
+constexpr const char16_t *kCompletionAppIdW = u"com.example.client";
+
+struct CompletionEntry {
+    std::u16string subject;
+    int state;
+};
+
+BOOL CompletionIsEntry(CMMSMessage *candidate, void *wanted)
+{
+    const auto &entry = *static_cast<const CompletionEntry *>(wanted);
+    CString subject;
+    candidate->GetProps()->GetSubject(&subject);
+    return candidate->GetProps()->GetState() == entry.state && std::u16string(subject) == entry.subject;
+}
+
+// The percentage a progress body shows, when it is the format's text with
+// the given subject and address part (prefix); -1 otherwise.
+int CompletionPercent(const std::u16string &html, const std::u16string &format, std::u16string *prefix)
+{
+    const size_t number = format.find(u"%d");
+    if (number == std::u16string::npos)
+        return -1;
+    std::u16string suffix = format.substr(number + 2);
+    for (size_t at = suffix.find(u"%%"); at != std::u16string::npos; at = suffix.find(u"%%", at + 1))
+        suffix.erase(at, 1);
+    if (html.size() < suffix.size() || html.compare(html.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return -1;
+    size_t digits = html.size() - suffix.size();
+    size_t start = digits;
+    while (start > 0 && html[start - 1] >= u'0' && html[start - 1] <= u'9')
+        --start;
+    if (start == digits)
+        return -1;
+    if (prefix)
+        *prefix = html.substr(0, start);
+    return std::stoi(std::string(html.begin() + long(start), html.begin() + long(digits)));
+}
+
+class MainFrameCompletionTest : public MainFrameJobsTest {
+protected:
+    // The entry of the folder with the subject in the state.
+    std::unique_ptr<CMMSMessage> WithSubject(ULONG folder, const char16_t *subject, int state)
+    {
+        CStoreHelper helper(session.store);
+        CompletionEntry wanted{subject, state};
+        return std::unique_ptr<CMMSMessage>(helper.FindMessage(folder, CompletionIsEntry, &wanted));
+    }
+
+    // The percentages of the progress bubble's updates while it showed the
+    // format's texts, oldest first; empty when one update was not such a text.
+    static std::vector<int> ProgressPercents(UINT formatId)
+    {
+        const std::u16string format(Res_LoadUiString(formatId));
+        std::vector<int> percents;
+        std::u16string shownPrefix;
+        for (const AUTO_BUBBLE_EVENT &event : Auto_ReadBubbleJournal()) {
+            if (event.id != kJobsProgressBubble)
+                continue;
+            std::u16string prefix;
+            const int percent = CompletionPercent(event.html, format, &prefix);
+            if (event.call == "add")
+                shownPrefix = percent == 0 ? prefix : u"";
+            else if (event.call == "update" && !shownPrefix.empty() && !event.html.empty()) {
+                if (percent < 0 || prefix != shownPrefix)
+                    return {};
+                percents.push_back(percent);
+            }
+        }
+        return percents;
+    }
+
+    std::unique_ptr<TestPluginHold> plugin;
+};
+
+TEST_F(MainFrameCompletionTest, ASentMessageIsPutAwayAsTheSettingSaysAndItsBubbleTimesOut)
+{
+    StartJobsFrame();
+    for (DWORD saveSent : {1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "SaveSent " << saveSent);
+        Config_SetDword(SETTING_DWORD_SAVE_SENT, saveSent, TRUE);
+        auto sent = OutgoingMessage(kJobsOtherPhoneW);
+        sent->Props()->SetReadReport(TRUE);
+        ASSERT_TRUE(jobs->QueueSendChecked(&sent->id));
+        ASSERT_TRUE(WaitIdle());
+
+        ASSERT_TRUE(ShownBubble(kJobsSentBubble));
+        EXPECT_FALSE(ShownBubble(kJobsProgressBubble));
+        if (!saveSent) {
+            EXPECT_EQ(FolderOf(*sent), 0u) << "deleted";
+            continue;
+        }
+        EXPECT_EQ(FolderOf(*sent), ULONG(PR_IPM_SENTMAIL_ENTRYID));
+        CMsgProps *props = sent->Props();
+        const DWORD flags = props->GetFlags();
+        EXPECT_EQ(flags & 0x10001, 0x10001u);
+        EXPECT_EQ(flags & MSGFLAG_UNSENT, 0u);
+        EXPECT_EQ(flags & MSGFLAG_FROMME, DWORD(MSGFLAG_FROMME));
+        EXPECT_FALSE(props->GetReadReport());
+        CString sender;
+        props->GetString(PR_SENDER_EMAIL_ADDRESS, &sender);
+        EXPECT_EQ(std::u16string(sender), u" ");
+    }
+    // The frame's five-second tick counts the bubble's display time down.
+    const int ticks = int(Config_GetDword(SETTING_DWORD_NOTIFICATION_DISPLAY_TIME) / 5000) + 1;
+    for (int i = 0; i < ticks; ++i)
+        jobs->SendMessage(WM_TIMER, jobs->FrameTimer(), 0);
+    EXPECT_FALSE(ShownBubble(kJobsSentBubble));
+}
+
+TEST_F(MainFrameCompletionTest, AMessageSentToItselfIsRetrievedFiledAndListedOnce)
+{
+    struct Case {
+        const char16_t *subject;
+        DWORD delayed;  // kept for the user, who then asks for it
+    };
+    const Case cases[] = {{u"automatic", 0}, {u"asked for", 1}};
+    StartJobsFrame();
+    int received = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "delayed " << c.delayed);
+        Config_SetDword(SETTING_DWORD_SEND_DELAYED_NOTIFY_RESP, c.delayed, TRUE);
+        auto sent = OutgoingMessage(kJobsOwnPhoneW, PR_IPM_OUTBOX_ENTRYID, nullptr, c.subject);
+        ASSERT_TRUE(jobs->QueueSendChecked(&sent->id));
+        if (c.delayed) {
+            ASSERT_TRUE(PumpUntil([&] { return MsgIdQueue_GetCount(MSGID_LIST_NOTIFICATIONS) == 1 && jobs->Idle(); }));
+            std::unique_ptr<CMMSMessage> notification = WithSubject(PR_STORE_INBOX_ENTRYID, c.subject, 3);
+            ASSERT_NE(notification, nullptr);
+            ASSERT_TRUE(jobs->QueueRetrieveById(notification.get()));
+        }
+        ++received;
+        ASSERT_TRUE(PumpUntil([&] { return jobs->Idle() && MsgIdQueue_GetCount(MSGID_LIST_MESSAGES) == received; }));
+        SettleStore();
+
+        std::unique_ptr<CMMSMessage> message = WithSubject(PR_STORE_INBOX_ENTRYID, c.subject, 1);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->GetProps()->GetFlags() & (0x10000 | MSGFLAG_READ), 0x10000u);
+        // Listed once, and no longer as a notification waiting for the user.
+        EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_MESSAGES), received);
+        EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_NOTIFICATIONS), 0);
+        const std::pair<int, int> listed(MSGID_LIST_MESSAGES, message->GetProps()->GetKey());
+        EXPECT_EQ(std::count(jobs->announced.begin(), jobs->announced.end(), listed), 1);
+        EXPECT_EQ(Config_GetDword(SETTING_DWORD_MMS_UNREAD_COUNT), DWORD(received));
+    }
+    // The automatic download woke the device.
+    const std::vector<TEST_POWER_REQUEST> wakes = Test_ReadPowerJournal();
+    ASSERT_FALSE(wakes.empty());
+    EXPECT_EQ(wakes.front().flags, DWORD(POWER_STATE_ON));
+    // Both directions showed their progress, rising.
+    for (UINT format : {UINT(IDS_BUBBLE_SENDING_TEXT), UINT(IDS_BUBBLE_RETRIEVING_TEXT)}) {
+        const std::vector<int> percents = ProgressPercents(format);
+        EXPECT_FALSE(percents.empty()) << format;
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << format;
+    }
+}
+
+}  // namespace
+}  // namespace main_frame

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "store/MsgProps.h"
+#include "store/StoreFinders.h"
 #include "store/StoreSession.h"
 #include "support/TestPluginCalls.h"
 #include "transport/service/MsgIdQueue.h"
@@ -94,8 +97,6 @@ protected:
         }
         return percents;
     }
-
-    std::unique_ptr<TestPluginHold> plugin;
 };
 
 TEST_F(MainFrameCompletionTest, ASentMessageIsPutAwayAsTheSettingSaysAndItsBubbleTimesOut)
@@ -176,6 +177,168 @@ TEST_F(MainFrameCompletionTest, AMessageSentToItselfIsRetrievedFiledAndListedOnc
         const std::vector<int> percents = ProgressPercents(format);
         EXPECT_FALSE(percents.empty()) << format;
         EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << format;
+    }
+}
+
+TEST_F(MainFrameCompletionTest, ARejectResponseDeletesTheNotificationOnlyWhenTheCentreTookIt)
+{
+    StartJobsFrame();
+    for (bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        centre->ClearFaults();
+        if (!taken)
+            centre->AddFault(mmsc::RequestKind::NotifyResp, 1, mmsc_test::HttpFault(500));
+        auto refused = UnknownNotification(PR_IPM_WASTEBASKET_ENTRYID);
+        ASSERT_TRUE(jobs->QueueNotificationJob(&refused->id, TRANSPORT_JOB_REJECT));
+        ASSERT_TRUE(WaitIdle());
+
+        const std::vector<mmsc::JournalRecord> journal = mmsc_test::JournalOf(*centre);
+        const auto reject = std::find_if(journal.rbegin(), journal.rend(), [](const mmsc::JournalRecord &r) {
+            return r.kind == mmsc::JournalRecord::Kind::Request && !r.body.empty() &&
+                   mmsc_test::Decode(r.body).messageType == mms::kNotifyRespInd;
+        });
+        ASSERT_NE(reject, journal.rend());
+        EXPECT_EQ(mmsc_test::Decode(reject->body).status, std::optional<uint8_t>(0x82)) << "rejected";
+        EXPECT_EQ(FolderOf(*refused), taken ? 0u : ULONG(PR_IPM_WASTEBASKET_ENTRYID));
+    }
+}
+
+TEST_F(MainFrameCompletionTest, ANetworkCancelRunsTheJobAgainFirstAndAUserCancelFilesIt)
+{
+    StartJobsFrame();
+    centre->AddFault(mmsc::RequestKind::Retrieve, 2, mmsc_test::StallFault(15000));
+    // Kept out of sight while it is downloaded.
+    auto interrupted = UnknownNotification(PR_IPM_SUBTREE_ENTRYID);
+    auto waiting = UnknownNotification();
+    ASSERT_TRUE(jobs->QueueRetrieveById(&interrupted->id));
+    ASSERT_TRUE(PumpUntil([&] { return jobs->RunningJob() && jobs->RunningJob()->key == DWORD(interrupted->key); }));
+    ASSERT_TRUE(jobs->QueueRetrieveById(&waiting->id));
+
+    // The radio goes: the transfer is tried again first, not counted.
+    jobs->SendMessage(WM_MMS_RADIO_CHANGED, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !jobs->RunningJob(); }));
+    std::vector<DWORD> keys;
+    for (TRANSPORT_JOB *job : jobs->QueuedJobs())
+        keys.push_back(job->key);
+    EXPECT_EQ(keys, (std::vector<DWORD>{DWORD(interrupted->key), DWORD(waiting->key)}));
+    EXPECT_EQ(interrupted->Props()->GetRetryCount(), 0);
+    EXPECT_EQ(interrupted->Props()->GetRetryCountdown(), 0);
+    EXPECT_FALSE(ShownBubble(kJobsRetrieveFailedBubble));
+
+    // Back on, the user stops the download: the notification waits where
+    // the user sees it, and its job is gone.
+    jobs->SendMessage(WM_MMS_RADIO_CHANGED, 1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return jobs->RunningJob() && jobs->RunningJob()->key == DWORD(interrupted->key); }));
+    ASSERT_TRUE(jobs->StopJobOfMessage(&interrupted->id, FALSE, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return !jobs->RunningJob() || jobs->RunningJob()->key != DWORD(interrupted->key); }));
+    EXPECT_EQ(FolderOf(*interrupted), ULONG(PR_STORE_INBOX_ENTRYID));
+    for (TRANSPORT_JOB *job : jobs->QueuedJobs())
+        EXPECT_NE(job->key, DWORD(interrupted->key));
+}
+
+class MainFrameClientTest : public MainFrameCompletionTest {
+protected:
+    void SetUp() override
+    {
+        MainFrameCompletionTest::SetUp();
+        setenv("TESSALY_MODULE_PATH", TestPluginFolder().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        MainFrameCompletionTest::TearDown();
+        unsetenv("TESSALY_MODULE_PATH");
+    }
+
+    static void Register(LPCWSTR library)
+    {
+        Config_UnregisterClient(kCompletionAppIdW);
+        ASSERT_TRUE(Config_RegisterClient(library, kCompletionAppIdW));
+    }
+};
+
+TEST_F(MainFrameClientTest, AClientProgramsSendIsHandedToItsPluginOnce)
+{
+    struct Case {
+        const char *name;
+        int result;
+    };
+    const Case cases[] = {{"sent", 0}, {"refused by the centre", 500}};
+    Register(TEST_PLUGIN_PATH);
+    StartJobsFrame();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        centre->ClearFaults();
+        if (c.result)
+            centre->AddFault(mmsc::RequestKind::Send, 1, mmsc_test::HttpFault(c.result));
+        auto sent = OutgoingMessage(kJobsOtherPhoneW, PR_IPM_SUBTREE_ENTRYID, kCompletionAppId);
+        ASSERT_TRUE(jobs->QueueSendChecked(&sent->id));
+        // One attempt: the job is over at its first end.
+        ASSERT_TRUE(WaitIdle());
+
+        const std::vector<TestPluginCall> calls = ReadTestPluginCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), (TestPluginCall{kCompletionAppIdW, 16, 0, DWORD(sent->key), c.result}));
+        EXPECT_EQ(FolderOf(*sent), ULONG(PR_IPM_SUBTREE_ENTRYID));
+        EXPECT_EQ(sent->Props()->GetRetryCountdown(), 0);
+    }
+    EXPECT_EQ(ReadTestPluginCalls().size(), 2u);
+    // The client tells its user itself.
+    for (const AUTO_BUBBLE_EVENT &event : Auto_ReadBubbleJournal())
+        EXPECT_TRUE(event.id != kJobsProgressBubble && event.id != kJobsSentBubble) << event.id;
+}
+
+TEST_F(MainFrameClientTest, ALibraryThatDoesNotLoadOrExportsNoCallIsSkipped)
+{
+    StartJobsFrame();
+    for (LPCWSTR library : {u"\\Windows\\Missing.dll", u"\\Windows\\Tarvik.dll"}) {
+        Register(library);
+        auto sent = OutgoingMessage(kJobsOtherPhoneW, PR_IPM_SUBTREE_ENTRYID, kCompletionAppId);
+        ASSERT_TRUE(jobs->QueueSendChecked(&sent->id));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(FolderOf(*sent), ULONG(PR_IPM_SUBTREE_ENTRYID));
+    }
+    EXPECT_TRUE(ReadTestPluginCalls().empty());
+}
+
+TEST_F(MainFrameClientTest, ARetrievedPackageBelongsToAClientOnlyWhenTheClientIsRegistered)
+{
+    TestPluginHold hold;
+    ASSERT_TRUE(hold.Loaded());
+    StartJobsFrame();
+    for (bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        if (registered)
+            Register(TEST_PLUGIN_PATH);
+        const char16_t *subject = registered ? u"for the client" : u"for the user";
+        int keyFound = -1;
+        ASSERT_TRUE(hold.SetCheck([&](const WCHAR *, const MMSPLUGIN_NOTIFY &info) {
+            CStoreHelper helper(session.store);
+            std::unique_ptr<CMMSMessage> found(helper.FindMessage(
+                PR_IPM_SUBTREE_ENTRYID, Msg_KeyEquals, reinterpret_cast<void *>(uintptr_t(info.key))));
+            keyFound = found ? found->GetProps()->GetKey() : -1;
+            return 0;
+        }));
+        const size_t listed = MsgIdQueue_GetCount(MSGID_LIST_MESSAGES);
+        auto sent = OutgoingMessage(kJobsOwnPhoneW, PR_IPM_OUTBOX_ENTRYID, kCompletionAppId, subject, false);
+        ASSERT_TRUE(jobs->QueueSendChecked(&sent->id));
+        std::unique_ptr<CMMSMessage> message;
+        ASSERT_TRUE(PumpUntil([&] {
+            message = WithSubject(registered ? PR_IPM_SUBTREE_ENTRYID : PR_STORE_INBOX_ENTRYID, subject, 1);
+            return message && jobs->Idle();
+        }));
+        SettleStore();
+
+        const std::vector<TestPluginCall> calls = ReadTestPluginCalls();
+        const int key = message->GetProps()->GetKey();
+        if (registered) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0], (TestPluginCall{kCompletionAppIdW, 16, 1, DWORD(key), 0}));
+            EXPECT_EQ(keyFound, key) << "in the subtree root when the client is told";
+            EXPECT_EQ(size_t(MsgIdQueue_GetCount(MSGID_LIST_MESSAGES)), listed);
+        } else {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(size_t(MsgIdQueue_GetCount(MSGID_LIST_MESSAGES)), listed + 1);
+        }
     }
 }
 

@@ -65,6 +65,18 @@ public:
         return jobs;
     }
     bool Idle() const { return !m_pRunningJob && m_jobs.m_nCount == 0; }
+    // Makes a job of the entry the running one without the worker, so that
+    // a test reports its end as the worker would; the job owns its object.
+    CMMSMessage *PretendRunning(const SBinary &entryId, int type)
+    {
+        auto message = std::make_unique<CMMSMessage>();
+        if (m_pRunningJob || !message->Open(entryId.cb, entryId.lpb, GetContentFolder(), MMSMSG_OPEN_ATTACH))
+            return nullptr;
+        const DWORD key = DWORD(message->GetProps()->GetKey());
+        m_pRunningJob = new TRANSPORT_JOB{type, message.release(), 2, 0, 0, key};
+        JobsChanged();
+        return m_pRunningJob->message;
+    }
     UINT_PTR FrameTimer() const { return m_nFrameTimer; }
     int DataBlocked() const { return m_bDataBlocked; }
 
@@ -148,17 +160,18 @@ protected:
         QVR_Global::GetGlobal()->m_pMainFrame = nullptr;
     }
 
-    // A message of the folder to another phone (or the given one), with a
-    // one-part package; appId names a client program in the package and the
-    // message.
+    // A message of the folder to the phone, with a one-part package; appId
+    // names a client program in the package and, for a client program's
+    // message, in the message.
     std::unique_ptr<StoredMessage> OutgoingMessage(const char16_t *to, ULONG folder = PR_IPM_OUTBOX_ENTRYID,
-                                                   const char *appId = nullptr, const char16_t *subject = u"Lunch")
+                                                   const char *appId = nullptr, const char16_t *subject = u"Lunch",
+                                                   bool clientMessage = true)
     {
         auto stored = NewMessage(folder, 1, true);
         CMsgProps *props = stored->Props();
         props->SetRecipients(to, u"", u"");
         props->SetSubject(subject);
-        if (appId) {
+        if (appId && clientMessage) {
             props->SetAppIdPresent();
             const std::string id(appId);
             props->SetApplicationId(std::u16string(id.begin(), id.end()).c_str());

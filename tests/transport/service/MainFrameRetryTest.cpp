@@ -3,6 +3,7 @@
 // at which level, the failure bubbles, and the CDMA retry question.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/settings/SettingsTables.h"
 #include "ferrow/Ferrow.h"
 #include "platform/automation.h"
+#include "platform/comms.h"
 #include "resources/tessaly_res.h"
 #include "store/MsgProps.h"
 #include "transport/service/TransportWnd.h"
@@ -162,6 +164,139 @@ TEST_F(MainFrameRetryTest, TheErrorLevelChoosesTheTextAndNeverWhetherToRetry)
             EXPECT_EQ(BubbleText(kJobsErrorBubble), c.bubble);
         else
             EXPECT_FALSE(ShownBubble(kJobsErrorBubble));
+    }
+}
+
+TEST_F(MainFrameRetryTest, ARefusalOfTheRecipientCheckShowsNoFailureBubble)
+{
+    Config_SetDword(SETTING_DWORD_ERROR_HANDLE_LEVEL, 2, TRUE);
+    StartJobsFrame();
+    auto send = OutgoingMessage(kJobsOtherPhoneW);
+    CMMSMessage *running = jobs->PretendRunning(send->id, TRANSPORT_JOB_SEND);
+    ASSERT_NE(running, nullptr);
+    jobs->SendMessage(WM_MMS_SEND_DONE, WPARAM(-203), reinterpret_cast<LPARAM>(running));
+
+    EXPECT_TRUE(jobs->Idle());
+    EXPECT_EQ(FolderOf(*send), ULONG(PR_STORE_DRAFTS_ENTRYID));
+    EXPECT_EQ(BubbleText(kJobsErrorBubble), std::u16string(Res_LoadUiString(IDS_BUBBLE_WARNING_REFUSED)));
+    EXPECT_FALSE(ShownBubble(kJobsSendFailedBubble));
+}
+
+// A phone serving GSM and CDMA, on its CDMA network.
+class MainFrameCdmaTest : public MainFrameRetryTest {
+protected:
+    void SetUp() override
+    {
+        MainFrameRetryTest::SetUp();
+        Config_SetDword(SETTING_DWORD_IS_SUPPORT_CDMA, 1, TRUE);
+        Config_SetDword(SETTING_DWORD_MULTI_NETWORK_FLAG, 1, TRUE);
+        Config_SetDword(SETTING_DWORD_LAST_SCANNED_NETWORK_TYPE, 1, TRUE);
+        Config_SetDword(SETTING_DWORD_ERROR_HANDLE_LEVEL, 2, TRUE);
+        // Not on 3G: a voice call takes the 1x radio from data.
+        ASSERT_TRUE(Reg_WriteDword(RSSI_STATE_KEY, RSSI_CSAF_VALUE, 0, TRUE, HKEY_LOCAL_MACHINE));
+    }
+
+    // The end of a job of the message with error, as the worker reports it.
+    void Fail(const StoredMessage &stored, int type, int error)
+    {
+        CMMSMessage *running = jobs->PretendRunning(stored.id, type);
+        ASSERT_NE(running, nullptr);
+        const UINT done = type == TRANSPORT_JOB_SEND ? WM_MMS_SEND_DONE : WM_MMS_RETRIEVE_DONE;
+        jobs->SendMessage(done, WPARAM(error), reinterpret_cast<LPARAM>(running));
+    }
+
+    void SetVoiceCall(bool on)
+    {
+        ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, on ? PHONE_STATUS_VOICE_CALL : 0, TRUE,
+                                   HKEY_LOCAL_MACHINE));
+        // The monitor reports the end of a call after its settling time.
+        ASSERT_TRUE(PumpUntil([&] {
+            Test_AdvanceClock(50);
+            return bool(jobs->DataBlocked()) == on;
+        }));
+    }
+};
+
+TEST_F(MainFrameCdmaTest, TheNetworksServiceErrorDecidesOverTheCentresAnswer)
+{
+    MM1_CONFIG config;
+    Mm1_GetDefaultConfig(MM1_NETWORK_CDMA, &config);
+    std::memcpy(config.profileName, u"Local", sizeof(u"Local"));
+    const std::string uri = centre->DeviceUrl(kJobsOwnPhone);
+    std::strncpy(config.mmscUri, uri.c_str(), sizeof(config.mmscUri) - 1);
+    config.network = MM1_NETWORK_CDMA;
+    ASSERT_EQ(Mm1_SaveProfile(&config, 1), 1);
+    // The network's helper is loaded on an edition that stamps CDMA time.
+    // Its data service is not subscribed (kind 0, code 8): nothing to retry.
+    Config_SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 1, TRUE);
+    ASSERT_TRUE(Reg_WriteDword(FERROW_STATE_KEY, FERROW_ERROR_KIND, 0, TRUE, HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(Reg_WriteDword(FERROW_STATE_KEY, FERROW_ERROR_CODE, 8, TRUE, HKEY_LOCAL_MACHINE));
+    centre->AddFault(mmsc::RequestKind::Send, 1, mmsc_test::HttpFault(500));
+    StartJobsFrame();
+    auto send = OutgoingMessage(kJobsOtherPhoneW);
+    ASSERT_TRUE(jobs->QueueSendChecked(&send->id));
+
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(BubbleText(kJobsErrorBubble), std::u16string(Res_LoadUiString(IDS_ERROR_CDMA_NOT_SUBSCRIBED)));
+    EXPECT_EQ(FolderOf(*send), ULONG(PR_STORE_DRAFTS_ENTRYID));
+    EXPECT_FALSE(ShownBubble(kJobsRetryBubble));
+    EXPECT_FALSE(ShownBubble(kJobsSendFailedBubble));
+}
+
+TEST_F(MainFrameCdmaTest, FailuresAreAnsweredByTheirKind)
+{
+    struct Case {
+        const char *name;
+        int type;
+        int error;
+        DWORD bubble;
+        UINT text;
+    };
+    const Case cases[] = {
+        {"send without a text", TRANSPORT_JOB_SEND, 500, kJobsRetryBubble, IDS_ERROR_CDMA_RETRY},
+        {"download with its attempts used", TRANSPORT_JOB_RETRIEVE, -301, kJobsErrorBubble,
+         IDS_ERROR_CDMA_ATTEMPTS_USED},
+        {"download never worth retrying", TRANSPORT_JOB_RETRIEVE, -307, kJobsErrorBubble,
+         IDS_ERROR_CDMA_NOT_SUBSCRIBED},
+    };
+    Config_SetDword(SETTING_DWORD_TRY_DEFAULT, 1, TRUE);
+    StartJobsFrame();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stored = c.type == TRANSPORT_JOB_SEND ? OutgoingMessage(kJobsOtherPhoneW)
+                                                   : UnknownNotification(PR_IPM_SUBTREE_ENTRYID);
+        Fail(*stored, c.type, c.error);
+        EXPECT_EQ(BubbleText(c.bubble), std::u16string(Res_LoadUiString(c.text)));
+        if (c.type == TRANSPORT_JOB_RETRIEVE) {
+            EXPECT_EQ(FolderOf(*stored), ULONG(PR_STORE_INBOX_ENTRYID));
+        }
+    }
+    EXPECT_FALSE(ShownBubble(kJobsRetrieveFailedBubble));
+}
+
+TEST_F(MainFrameCdmaTest, WhatAFailureShowsDuringACallWaitsForItsEnd)
+{
+    struct Case {
+        const char *name;
+        int type;
+        int error;
+        DWORD bubble;
+        UINT text;
+    };
+    const Case cases[] = {
+        {"the retry question", TRANSPORT_JOB_SEND, 500, kJobsRetryBubble, IDS_ERROR_CDMA_RETRY},
+        {"an error text", TRANSPORT_JOB_RETRIEVE, -307, kJobsErrorBubble, IDS_ERROR_CDMA_NOT_SUBSCRIBED},
+    };
+    StartJobsFrame(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stored = c.type == TRANSPORT_JOB_SEND ? OutgoingMessage(kJobsOtherPhoneW) : UnknownNotification();
+        SetVoiceCall(true);
+        Fail(*stored, c.type, c.error);
+        EXPECT_FALSE(ShownBubble(c.bubble));
+
+        SetVoiceCall(false);
+        EXPECT_EQ(BubbleText(c.bubble), std::u16string(Res_LoadUiString(c.text)));
     }
 }
 

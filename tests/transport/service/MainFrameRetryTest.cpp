@@ -182,6 +182,15 @@ TEST_F(MainFrameRetryTest, ARefusalOfTheRecipientCheckShowsNoFailureBubble)
     EXPECT_FALSE(ShownBubble(kJobsSendFailedBubble));
 }
 
+// A failed job of the type and what it shows.
+struct CdmaFailureCase {
+    const char *name;
+    int type;
+    int error;
+    DWORD bubble;
+    UINT text;
+};
+
 // A phone serving GSM and CDMA, on its CDMA network.
 class MainFrameCdmaTest : public MainFrameRetryTest {
 protected:
@@ -245,14 +254,7 @@ TEST_F(MainFrameCdmaTest, TheNetworksServiceErrorDecidesOverTheCentresAnswer)
 
 TEST_F(MainFrameCdmaTest, FailuresAreAnsweredByTheirKind)
 {
-    struct Case {
-        const char *name;
-        int type;
-        int error;
-        DWORD bubble;
-        UINT text;
-    };
-    const Case cases[] = {
+    const CdmaFailureCase cases[] = {
         {"send without a text", TRANSPORT_JOB_SEND, 500, kJobsRetryBubble, IDS_ERROR_CDMA_RETRY},
         {"download with its attempts used", TRANSPORT_JOB_RETRIEVE, -301, kJobsErrorBubble,
          IDS_ERROR_CDMA_ATTEMPTS_USED},
@@ -261,7 +263,7 @@ TEST_F(MainFrameCdmaTest, FailuresAreAnsweredByTheirKind)
     };
     Config_SetDword(SETTING_DWORD_TRY_DEFAULT, 1, TRUE);
     StartJobsFrame();
-    for (const Case &c : cases) {
+    for (const CdmaFailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         auto stored = c.type == TRANSPORT_JOB_SEND ? OutgoingMessage(kJobsOtherPhoneW)
                                                    : UnknownNotification(PR_IPM_SUBTREE_ENTRYID);
@@ -276,19 +278,12 @@ TEST_F(MainFrameCdmaTest, FailuresAreAnsweredByTheirKind)
 
 TEST_F(MainFrameCdmaTest, WhatAFailureShowsDuringACallWaitsForItsEnd)
 {
-    struct Case {
-        const char *name;
-        int type;
-        int error;
-        DWORD bubble;
-        UINT text;
-    };
-    const Case cases[] = {
+    const CdmaFailureCase cases[] = {
         {"the retry question", TRANSPORT_JOB_SEND, 500, kJobsRetryBubble, IDS_ERROR_CDMA_RETRY},
         {"an error text", TRANSPORT_JOB_RETRIEVE, -307, kJobsErrorBubble, IDS_ERROR_CDMA_NOT_SUBSCRIBED},
     };
     StartJobsFrame(true);
-    for (const Case &c : cases) {
+    for (const CdmaFailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         auto stored = c.type == TRANSPORT_JOB_SEND ? OutgoingMessage(kJobsOtherPhoneW) : UnknownNotification();
         SetVoiceCall(true);

@@ -544,7 +544,9 @@ void CStoreAdviseSink::OnMoved(const STORE_EVENT &event, BOOL voiceMail)
     if (IsCountingFolder(event.oldParentId, xml)) {
         const SBinary id = View(event.entryId);
         const BOOL toInbox = SameId(m_pInboxId, event.parentId);
-        if (!toInbox && !IsInCustomFolder(event.parentId))
+        // The new box shows new messages as the Inbox does.
+        const BOOL toNewBox = m_pNewBoxId && SameId(m_pNewBoxId, event.parentId);
+        if (!toInbox && !toNewBox && !IsInCustomFolder(event.parentId))
             MsgIdQueue_Remove(&id, MSGID_LIST_MESSAGES);
         if (!toInbox) {
             MsgIdQueue_Remove(&id, MSGID_LIST_NOTIFICATIONS);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,75 @@ TEST_F(MainFrameCompletionTest, AMessageSentToItselfIsRetrievedFiledAndListedOnc
         EXPECT_FALSE(percents.empty()) << format;
         EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << format;
     }
+}
+
+TEST_F(MainFrameCompletionTest, ARetrievedMessageIsFiledByTheFolderRules)
+{
+    constexpr ULONG kWorkFolder = PR_MMS_CUSTOMFOLDER_ENTRYID + 0x10000;
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, DWORD>> settings;
+        const char16_t *subject;
+        ULONG folder;
+        int list;
+        const char16_t *filedSubject;
+    };
+    const std::vector<Case> cases = {
+        {"Inbox", {}, u"plain", PR_STORE_INBOX_ENTRYID, MSGID_LIST_MESSAGES, u"plain"},
+        {"new box", {{SETTING_DWORD_CREATE_MESSAGE_FOLDER, 1}}, u"plain", PR_MMS_NEWBOX_ENTRYID, MSGID_LIST_MESSAGES,
+         u"plain"},
+        {"custom folder", {{SETTING_DWORD_CREATE_MESSAGE_FOLDER, 1}}, u"work plan", kWorkFolder,
+         MSGID_LIST_MESSAGES, u"work plan"},
+        {"voice mail",
+         {{SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID, 1}, {SETTING_DWORD_IS_SIMULATE_VOICEMAIL, 1}},
+         u"plain", PR_MMS_VOICEMAIL_ENTRYID, MSGID_LIST_VOICEMAIL, u"plain"},
+        {"subject from the text", {{SETTING_DWORD_AUTO_APPEND_SUBJECT, 1}}, u"", PR_STORE_INBOX_ENTRYID,
+         MSGID_LIST_MESSAGES, u"Hello"},
+    };
+    device.WriteFile("My Documents/folders.xml",
+                     "<folders><foldername>Mine</foldername>"
+                     "<folder><foldername>Work</foldername><folderfilter>work</folderfilter></folder></folders>");
+    Config_SetString(SETTING_STRING_CHARACTER_XML_PATH, u"\\My Documents\\folders.xml", TRUE);
+    CStoreHelper helper(session.store);
+    for (ULONG tag : {PR_MMS_VOICEMAIL_ENTRYID, PR_MMS_CUSTOMFOLDER_ENTRYID, kWorkFolder}) {
+        IMAPIFolder *folder = nullptr;
+        ASSERT_TRUE(helper.CreateFolderForProp(&folder, tag, tag == kWorkFolder ? u"Work" : u"Other"));
+        folder->Release();
+    }
+    StartJobsFrame();
+    device.WriteFile("Photos/face.jpg", "jpeg");
+    jobs->SetMessagePhoto(u"\\Photos\\face.jpg");
+    const int switched[] = {SETTING_DWORD_CREATE_MESSAGE_FOLDER, SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID,
+                            SETTING_DWORD_IS_SIMULATE_VOICEMAIL, SETTING_DWORD_AUTO_APPEND_SUBJECT};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int id : switched)
+            Config_SetDword(id, 0, TRUE);
+        for (const auto &[id, value] : c.settings)
+            Config_SetDword(id, value, TRUE);
+        // As the worker leaves it: the received message in its notification's place.
+        auto received = OutgoingMessage(kJobsOwnPhoneW, PR_STORE_INBOX_ENTRYID, nullptr, c.subject);
+        int counts[MSGID_LIST_COUNT];
+        for (int list = 0; list < MSGID_LIST_COUNT; ++list)
+            counts[list] = MsgIdQueue_GetCount(list);
+        CMMSMessage *running = jobs->PretendRunning(received->id, TRANSPORT_JOB_RETRIEVE);
+        ASSERT_NE(running, nullptr);
+        jobs->SendMessage(WM_MMS_RETRIEVE_DONE, 0, reinterpret_cast<LPARAM>(running));
+        SettleStore();
+
+        EXPECT_EQ(FolderOf(*received), c.folder);
+        CString subject;
+        received->Props()->GetSubject(&subject);
+        EXPECT_EQ(std::u16string(subject), c.filedSubject);
+        EXPECT_EQ(received->Props()->GetFlags() & MSGFLAG_READ, 0u);
+        const bool voiceMail = c.list == MSGID_LIST_VOICEMAIL;
+        EXPECT_EQ(received->Props()->GetState(), voiceMail ? 8 : 1);
+        EXPECT_EQ((received->Props()->GetFlags() & MSGFLAG_VOICEMAIL) != 0, voiceMail);
+        for (int list = 0; list < MSGID_LIST_COUNT; ++list)
+            EXPECT_EQ(MsgIdQueue_GetCount(list), counts[list] + (list == c.list ? 1 : 0)) << "list " << list;
+    }
+    // The picture of the bubble that showed the last message went with it.
+    EXPECT_FALSE(std::filesystem::exists(device.Host("Photos")));
 }
 
 TEST_F(MainFrameCompletionTest, ARejectResponseDeletesTheNotificationOnlyWhenTheCentreTookIt)

@@ -78,6 +78,8 @@ public:
         return m_pRunningJob->message;
     }
     UINT_PTR FrameTimer() const { return m_nFrameTimer; }
+    // The sender picture the new-message bubble showed.
+    void SetMessagePhoto(const CString &path) { m_strMessagePhoto = path; }
     int DataBlocked() const { return m_bDataBlocked; }
 
     // (list, key) of every announcement, and (key, folder) of every delete

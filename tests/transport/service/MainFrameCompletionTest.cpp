@@ -306,6 +306,28 @@ TEST_F(MainFrameCompletionTest, ANetworkCancelRunsTheJobAgainFirstAndAUserCancel
         EXPECT_NE(job->key, DWORD(interrupted->key));
 }
 
+TEST_F(MainFrameCompletionTest, TheConnectionsPromptGoesOnceConnectedAndALostConnectionStopsTheJob)
+{
+    Config_SetDword(SETTING_DWORD_PROMPT_FOR_ACTIVE_CONNECTION, 1, TRUE);
+    StartJobsFrame();
+    jobs->SendMessage(WM_MMS_REQUEST_CONNECTION, 0, 0);
+    ASSERT_TRUE(ShownBubble(kJobsConnectBubble));
+
+    centre->AddFault(mmsc::RequestKind::Retrieve, 1, mmsc_test::StallFault(15000));
+    auto notification = UnknownNotification();
+    ASSERT_TRUE(jobs->QueueRetrieveById(&notification->id));
+    ASSERT_TRUE(PumpUntil([&] { return jobs->RunningJob() != nullptr; }));
+    EXPECT_FALSE(ShownBubble(kJobsConnectBubble));
+
+    // The link went: the transfer waits to be run again, first.
+    jobs->SendMessage(WM_MMS_CONNECTION_STATE, CONNMGR_STATUS_DISCONNECTED, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !jobs->RunningJob(); }));
+    const std::vector<TRANSPORT_JOB *> queued = jobs->QueuedJobs();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]->key, DWORD(notification->key));
+    EXPECT_EQ(notification->Props()->GetRetryCount(), 0);
+}
+
 class MainFrameClientTest : public MainFrameCompletionTest {
 protected:
     void SetUp() override

@@ -35,6 +35,7 @@ enum JobsBubbleId : DWORD {
     kJobsRetrieveFailedBubble = 4715,
     kJobsSentBubble = 4716,
     kJobsRetryBubble = 4718,
+    kJobsConnectBubble = 4720,
 };
 
 // The frame as the transport runs it, with the pointer-carrying requests it

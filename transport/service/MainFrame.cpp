@@ -389,6 +389,7 @@ LRESULT CMainFrame::OnCallStateChanged(WPARAM, LPARAM)
     // A call on 3G leaves the data link free.
     if (hub && hub->IsCallActive() && NetState_IsCamped3G())
         return 0;
+    ShowPendingCdmaBubbles();
     StopRunningJob(m_bDataBlocked, nullptr, 0, FALSE, TRUE);
     return 0;
 }

@@ -446,4 +446,71 @@ private:
     // download it, else the answer it was not downloaded with.
     int AskSweepQuestions(CMMSMessage *message, SweepQuestions *questions);
     void KeepUndownloaded(CMMSMessage *message, ULONG folderTag, DWORD savedFlags, int answer);
+
+    // Job start, completion and retries.
+public:
+    // 25, 26, 28: the progress bubble of the running send, retrieve or
+    // forward; a client program's message shows none. 0.
+    LRESULT OnSendStart(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnRetrieveStart(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnForwardStart(WPARAM wParam, LPARAM lParam) override;
+    // 30-34: (result, CMMSMessage* of the job; for 32 (result << 16) | type).
+    // A sent message goes to Sent Items, a retrieved one where the user sees
+    // it, an answered refusal is deleted, a client program's message goes to
+    // its plug-in, and a failure is counted for a retry. 0.
+    LRESULT OnSendDone(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnRetrieveDone(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnNotifyRespDone(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnForwardDone(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnReadReportDone(WPARAM wParam, LPARAM lParam) override;
+    // 35: the connection prompt goes once connected; then the base's.
+    LRESULT OnConnectionStatus(WPARAM wParam, LPARAM lParam) override;
+    // 43: a connection that went away or was suspended cancels the running
+    // job for a later run. 0.
+    LRESULT OnConnectionState(WPARAM wParam, LPARAM lParam) override;
+    // 45: the progress bubble's percentage. 0.
+    LRESULT OnProgress(WPARAM wParam, LPARAM lParam) override;
+
+    // Hands the running job's message to its client program's plug-in and
+    // ends the job; 1 when it was a client program's message (a retrieved
+    // one only when a library is registered for its application id).
+    BOOL NotifyPlugin(CMMSMessage *message, int result, BOOL retrieved);
+    // The running job failed with error: retried later, or filed and
+    // announced as failed. 1 when the queue is to run on.
+    BOOL OnJobFailed(BOOL isSend, int error);
+    // Counts the failed attempt of the message, sets its countdown, and on
+    // its last attempt files it and shows the error; *retryAllowed is
+    // cleared for a failure no attempt can mend. The new count.
+    int CountRetry(CMMSMessage *message, int error, BOOL isSend, BOOL *retryAllowed);
+    // The text of the failure at the user's error level (empty: none);
+    // *retryAllowed and *networkStatus take the failure's row when it has
+    // one.
+    CString GetErrorText(int error, BOOL isSend, BOOL *retryAllowed, BOOL *networkStatus);
+    // Shows the error bubble with the text, or keeps the text for the end
+    // of a call that holds the data link.
+    void ShowErrorBubble(BOOL isSend, const CString &text);
+    // The bubble of a send or retrieve that failed for good, once.
+    void ShowFailPrompt(BOOL isSend);
+    // A call ended: the error text or retry bubble kept for its end.
+    void ShowPendingCdmaBubbles();
+
+private:
+    CMMSMessage *RunningMessage() const;
+    BOOL IsRunningMessage(const CMMSMessage *message) const;
+    BOOL CdmaRules(CMMSMessage *message);
+    void CallPlugin(CMMSMessage *message, int result, BOOL retrieved);
+    void CompleteSend(CMMSMessage *message);
+    void CompleteRetrieve(CMMSMessage *message);
+    // Moves a retrieved message from the Inbox into the folder it is shown
+    // in and lists it as new.
+    void FileRetrievedFromInbox(CMMSMessage *message, const CString &subject, BOOL voiceMail);
+    void CdmaFailureStep(CMMSMessage *message, BOOL isSend, const CString &text, BOOL retryAllowed,
+                         BOOL networkStatus, int next);
+    // The CDMA retry question for the message, or kept for the end of a call.
+    void ShowRetryBubble(CMMSMessage *message, const CString &text);
+    // flag: the sending or the receiving flag, which the bubble's form
+    // follows.
+    void ShowProgressBubble(CMMSMessage *message, int *flag);
+    void RemoveProgressBubble(int *flag);
+    void RequeueAtHead(CMMSMessage *message, int type);
 };

@@ -49,9 +49,6 @@ constexpr int kPendingReports = 2;
 constexpr DWORD kNewBoxBit = 0x1;
 constexpr DWORD kReportBoxBit = 0x2;
 
-// The text of an expired notification in the retry question's answer.
-constexpr UINT kExpiredNotificationText = 40535;
-
 // Report statuses as the network gives them: the first delivery status and
 // the first read status.
 constexpr int kFirstReportStatus = 128;
@@ -750,7 +747,7 @@ LRESULT CMainFrame::OnCdmaRetry(WPARAM, LPARAM)
         ULONG folder = 0;
         if (props->GetState() == kKindNotification) {
             if (message->IsExpired())
-                ShowMessageBox(kExpiredNotificationText);
+                ShowMessageBox(IDS_ERROR_CONNECTION_LOST);
             if (message->IsOverReceiveLimit()) {
                 ShowMessageBox(IDS_RETRY_TOO_LARGE);
             } else {

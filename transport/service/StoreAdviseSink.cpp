@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kNoSetting = -1;
 constexpr DWORD kStateBitsWithJob = 0x40000 | 0x20000 | 0x100000;
+constexpr DWORD kStateSendFailed = 0x80000;
 constexpr int kReportDeletedUnread = 0x81;
 constexpr int kMaxClassName = 260;
 
@@ -543,7 +544,9 @@ void CStoreAdviseSink::OnMoved(const STORE_EVENT &event, BOOL voiceMail)
     if (IsCountingFolder(event.oldParentId, xml)) {
         const SBinary id = View(event.entryId);
         const BOOL toInbox = SameId(m_pInboxId, event.parentId);
-        if (!toInbox && !IsInCustomFolder(event.parentId))
+        // The new box shows new messages as the Inbox does.
+        const BOOL toNewBox = m_pNewBoxId && SameId(m_pNewBoxId, event.parentId);
+        if (!toInbox && !toNewBox && !IsInCustomFolder(event.parentId))
             MsgIdQueue_Remove(&id, MSGID_LIST_MESSAGES);
         if (!toInbox) {
             MsgIdQueue_Remove(&id, MSGID_LIST_NOTIFICATIONS);
@@ -605,9 +608,12 @@ void CStoreAdviseSink::OnMovedElsewhere(const STORE_EVENT &event)
     if ((props->GetFlags() & kStateBitsWithJob) && m_pOwner)
         m_pOwner->StopJobOfMessage(message.Get(), toDeleted, FALSE);
     const int state = props->GetState();
-    if (state == STATE_MESSAGE)
-        props->SetFlags(static_cast<DWORD>(props->GetReportSummary() | 1) << 16, FALSE, FALSE);
-    else if (state == STATE_FORWARD)
+    if (state == STATE_MESSAGE) {
+        // A send that failed for good is put in Drafts by the frame and
+        // keeps its mark there.
+        if (!(props->GetFlags() & kStateSendFailed))
+            props->SetFlags(static_cast<DWORD>(props->GetReportSummary() | 1) << 16, FALSE, FALSE);
+    } else if (state == STATE_FORWARD)
         props->SetFlags(0x1000000, FALSE, FALSE);
     else if (state != STATE_DELIVERY_REPORT && state != STATE_READ_REPORT)
         return;

@@ -474,6 +474,12 @@ LRESULT CMainFrame::OnPolicyChanged(WPARAM, LPARAM)
     JobsChanged();
     if (m_pBubbles)
         m_pBubbles->ClearAll();
+    // A bubble still counted as shown would only ever be updated, never
+    // shown again.
+    for (int *shown : {&m_bWarningShown, &m_bSending, &m_bReceiving, &m_bMessageBubbleShown,
+                       &m_bVoiceMailBubbleShown, &m_bSingleNotification, &m_bReportBubbleShown,
+                       &m_bErrorBubbleShown, &m_bSendFailureShown, &m_bRetrieveFailureShown})
+        *shown = 0;
     return 0;
 }
 

@@ -445,6 +445,7 @@ private:
     // The answer of the questions a notification meets in a sweep: 0 to
     // download it, else the answer it was not downloaded with.
     int AskSweepQuestions(CMMSMessage *message, SweepQuestions *questions);
+    BOOL MayReject(const SBinary *entryId);
     void KeepUndownloaded(CMMSMessage *message, ULONG folderTag, DWORD savedFlags, int answer);
 
     // Job start, completion and retries.

@@ -120,8 +120,22 @@ LRESULT CMainFrame::OnExpireNotification(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnRejectMessage(WPARAM wParam, LPARAM lParam)
 {
-    return WithFoundEntry(wParam, lParam,
-                          [this](const SBinary *id) { QueueNotificationJob(id, TRANSPORT_JOB_REJECT); });
+    return WithFoundEntry(wParam, lParam, [this](const SBinary *id) {
+        if (MayReject(id))
+            QueueNotificationJob(id, TRANSPORT_JOB_REJECT);
+    });
+}
+
+// Only a notification can be refused, and only while its download has not
+// begun: the question may have waited while the user could still ask for it.
+BOOL CMainFrame::MayReject(const SBinary *entryId)
+{
+    std::unique_ptr<CMMSMessage> message(OpenJobMessage(entryId));
+    if (!message)
+        return FALSE;
+    CMsgProps *props = message->GetProps();
+    return props->GetState() == kKindNotification &&
+           !IsJobQueued(TRANSPORT_JOB_RETRIEVE, LPARAM(DWORD(props->GetKey())));
 }
 
 LRESULT CMainFrame::OnDeleteEntryRequest(WPARAM wParam, LPARAM lParam)
@@ -316,8 +330,7 @@ BOOL CMainFrame::QueuePendingRetrieve(CMMSMessage *message, ULONG folderTag, BOO
     // message beside it in the hidden folder keeps its own.
     if (props->GetState() != kKindNotification)
         return FALSE;
-    const DWORD saved = props->GetFlags();
-    DWORD flags = saved;
+    DWORD flags = props->GetFlags();
     if (!explicitRequest && InterruptedJob(flags)) {
         props->SetFlags(kRetrieveRetryWait, FALSE, FALSE);
         props->SetRetryCountdown(1);
@@ -330,8 +343,14 @@ BOOL CMainFrame::QueuePendingRetrieve(CMMSMessage *message, ULONG folderTag, BOO
     if (!eligible)
         return FALSE;
     const int answer = AskSweepQuestions(message, questions);
+    // While a question was open the user may have asked for this very
+    // download; its job now owns the notification's state.
+    if (IsJobQueued(TRANSPORT_JOB_RETRIEVE, LPARAM(DWORD(props->GetKey()))))
+        return FALSE;
     if (answer != kAnswerRetrieve) {
-        KeepUndownloaded(message, folderTag, saved, answer);
+        // An interrupted download stays marked as waiting, not as running:
+        // a job that no longer exists would hide it from every later retrieve.
+        KeepUndownloaded(message, folderTag, flags, answer);
         return FALSE;
     }
     BOOL alreadyQueued = FALSE;

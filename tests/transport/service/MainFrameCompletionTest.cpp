@@ -168,6 +168,7 @@ TEST_F(MainFrameCompletionTest, AMessageSentToItselfIsRetrievedFiledAndListedOnc
         const std::pair<int, int> listed(MSGID_LIST_MESSAGES, message->GetProps()->GetKey());
         EXPECT_EQ(std::count(jobs->announced.begin(), jobs->announced.end(), listed), 1);
         EXPECT_EQ(Config_GetDword(SETTING_DWORD_MMS_UNREAD_COUNT), DWORD(received));
+        EXPECT_TRUE(ShownBubble(kJobsNewMessageBubble));
     }
     // The automatic download woke the device.
     const std::vector<TEST_POWER_REQUEST> wakes = Test_ReadPowerJournal();

@@ -1,8 +1,8 @@
 // The main frame with its own completions, on a driven clock, against the
 // local MMS centre run in this process: jobs go through the real worker and
 // the frame decides what their ends mean. The new-entry announcements and
-// delete requests the frame posts to itself are only taken here (their
-// handlers are not part of this window yet), so each test can read them.
+// delete requests the frame posts to itself are noted on their way to the
+// frame's handlers, so each test can read them.
 #pragma once
 
 #include <algorithm>
@@ -34,12 +34,13 @@ enum JobsBubbleId : DWORD {
     kJobsSendFailedBubble = 4714,
     kJobsRetrieveFailedBubble = 4715,
     kJobsSentBubble = 4716,
+    kJobsNewMessageBubble = 4717,
     kJobsRetryBubble = 4718,
     kJobsConnectBubble = 4720,
 };
 
 // The frame as the transport runs it, with the pointer-carrying requests it
-// posts itself taken and recorded.
+// posts itself recorded.
 class JobsFrame : public CMainFrame {
 public:
     const MSGMAP *GetMessageMap() const override
@@ -89,23 +90,37 @@ public:
     std::vector<std::pair<int, ULONG>> deleteRequests;
 
 private:
-    LRESULT Take(int list, WPARAM wParam)
+    // Each post is noted, then handled by the frame, which frees its id.
+    void Note(int list, WPARAM wParam)
     {
-        auto *id = reinterpret_cast<SBinary *>(wParam);
+        const auto *id = reinterpret_cast<const SBinary *>(wParam);
         announced.emplace_back(list, id ? CMsgProps(id->cb, id->lpb).GetKey() : -1);
-        SBinary_Delete(id);
-        return 0;
     }
-    LRESULT TakeNewMessage(WPARAM wParam, LPARAM) { return Take(MSGID_LIST_MESSAGES, wParam); }
-    LRESULT TakeNewNotification(WPARAM wParam, LPARAM) { return Take(MSGID_LIST_NOTIFICATIONS, wParam); }
-    LRESULT TakeNewReport(WPARAM wParam, LPARAM) { return Take(MSGID_LIST_REPORTS, wParam); }
-    LRESULT TakeNewVoiceMail(WPARAM wParam, LPARAM) { return Take(MSGID_LIST_VOICEMAIL, wParam); }
+    LRESULT TakeNewMessage(WPARAM wParam, LPARAM lParam)
+    {
+        Note(MSGID_LIST_MESSAGES, wParam);
+        return OnNewMessage(wParam, lParam);
+    }
+    LRESULT TakeNewNotification(WPARAM wParam, LPARAM lParam)
+    {
+        Note(MSGID_LIST_NOTIFICATIONS, wParam);
+        return OnNewNotification(wParam, lParam);
+    }
+    LRESULT TakeNewReport(WPARAM wParam, LPARAM lParam)
+    {
+        Note(MSGID_LIST_REPORTS, wParam);
+        return OnNewReport(wParam, lParam);
+    }
+    LRESULT TakeNewVoiceMail(WPARAM wParam, LPARAM lParam)
+    {
+        Note(MSGID_LIST_VOICEMAIL, wParam);
+        return OnNewVoiceMail(wParam, lParam);
+    }
     LRESULT TakeDeleteEntry(WPARAM wParam, LPARAM lParam)
     {
-        auto *id = reinterpret_cast<SBinary *>(wParam);
+        const auto *id = reinterpret_cast<const SBinary *>(wParam);
         deleteRequests.emplace_back(id ? CMsgProps(id->cb, id->lpb).GetKey() : -1, ULONG(lParam));
-        SBinary_Delete(id);
-        return 0;
+        return OnDeleteEntryRequest(wParam, lParam);
     }
 };
 

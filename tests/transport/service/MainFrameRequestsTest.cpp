@@ -48,6 +48,7 @@ TEST_F(MainFrameRequestsTest, KeyedRequestsActOnTheMessageOfTheNamedFolder)
         {"expired response", WM_MMS_EXPIRE_NOTIFICATION, 3, 1, PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_EXPIRED, false, 0},
         {"reject", WM_MMS_REJECT_MESSAGE, 3, 1, PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_REJECT, false, 1},
         {"reject in another folder", WM_MMS_REJECT_MESSAGE, 3, 1, PR_STORE_DRAFTS_ENTRYID, kNoRequestJob, false, 0},
+        {"reject of a received message", WM_MMS_REJECT_MESSAGE, 1, 1, PR_STORE_INBOX_ENTRYID, kNoRequestJob, false, 1},
         {"delete message", WM_MMS_DELETE_MESSAGE, 1, 1, PR_STORE_INBOX_ENTRYID, kNoRequestJob, true, 0},
         {"delete message in another folder", WM_MMS_DELETE_MESSAGE, 1, 1, PR_IPM_OUTBOX_ENTRYID, kNoRequestJob, false,
          0},
@@ -69,6 +70,18 @@ TEST_F(MainFrameRequestsTest, KeyedRequestsActOnTheMessageOfTheNamedFolder)
         const bool deletes = c.msg == WM_MMS_DELETE_MESSAGE || c.msg == WM_MMS_DELETE_NOTIFICATION;
         EXPECT_EQ(GetTickCount() - before, deletes ? 500u : 0u);
     }
+}
+
+// The reject question may wait while the user asks for the download.
+TEST_F(MainFrameRequestsTest, ANotificationWhoseDownloadIsQueuedIsNotRejected)
+{
+    StartHeld();
+    auto entry = NewNotification(PR_STORE_INBOX_ENTRYID);
+    ASSERT_TRUE(frame->QueueRetrieveById(&entry->id));
+
+    EXPECT_EQ(frame->SendMessage(WM_MMS_REJECT_MESSAGE, WPARAM(entry->key), LPARAM(PR_STORE_INBOX_ENTRYID)), 1);
+
+    EXPECT_EQ(JobsOfKey(entry->key), (RequestJobs{{TRANSPORT_JOB_RETRIEVE, DWORD(entry->key)}}));
 }
 
 TEST_F(MainFrameRequestsTest, EntryIdsPostedWithARequestAreTheHandlers)

@@ -222,6 +222,8 @@ TEST_F(MainFrameSweepsTest, TheRoamingAnswerHoldsForTheWholeSweep)
         SCOPED_TRACE(c.name);
         auto first = NewNotification(PR_STORE_INBOX_ENTRYID);
         auto second = NewNotification(PR_STORE_INBOX_ENTRYID);
+        // The second one's download was cut off by the last shut-down.
+        second->Props()->SetFlags(0x40000, FALSE, FALSE);
         Answer(c.button);
         frame->filed.clear();
 
@@ -231,6 +233,10 @@ TEST_F(MainFrameSweepsTest, TheRoamingAnswerHoldsForTheWholeSweep)
         for (const StoredMessage *notification : {first.get(), second.get()}) {
             EXPECT_EQ(JobsOfKey(notification->key).size(), c.retrieved ? 1u : 0u);
             EXPECT_EQ(Filed(*notification), !c.retrieved);
+        }
+        if (!c.retrieved) {
+            // It waits to be downloaded, no longer marked as running.
+            EXPECT_EQ(second->Props()->GetFlags() & 0x1140000, 0x1100000u);
         }
         frame->DeleteEntry(&first->id, PR_STORE_INBOX_ENTRYID);
         frame->DeleteEntry(&second->id, PR_STORE_INBOX_ENTRYID);

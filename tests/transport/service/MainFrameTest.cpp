@@ -218,12 +218,16 @@ TEST_F(MainFrameStateTest, ThePolicySwitchedOffMovesTheSendsToDraftsAndClearsEve
     auto send = Queued(PR_IPM_OUTBOX_ENTRYID, 1, TRANSPORT_JOB_SEND);
     auto retrieve = Queued(PR_STORE_INBOX_ENTRYID, 3, TRANSPORT_JOB_RETRIEVE);
     ASSERT_TRUE(frame->Bubbles()->Show(NOTIFY_KIND_SENT, nullptr, 0, nullptr, 0, SHNF_DISPLAYON, FALSE));
-    ASSERT_FALSE(Auto_ListBubbles().empty());
+    frame->OnWarning(2, 0);
+    ASSERT_EQ(Auto_ListBubbles().size(), 2u);
 
     Reg_WriteDword(kPolicyKey, kPolicyValue, 0, TRUE, HKEY_LOCAL_MACHINE);
 
     EXPECT_TRUE(PumpUntil([&] { return Queue().empty(); }));
     EXPECT_TRUE(Auto_ListBubbles().empty());
+    // A later warning is shown again, not only updated.
+    frame->OnWarning(2, 0);
+    EXPECT_EQ(Auto_ListBubbles().size(), 1u);
     ULONG folder = 0;
     ASSERT_TRUE(send->message->GetParentFolderTag(&folder));
     EXPECT_EQ(folder, PR_STORE_DRAFTS_ENTRYID);

@@ -255,19 +255,23 @@ TEST_F(MainFrameBubblesTest, TwoMessagesOneAfterTheOtherShowTheSendersPictureThe
 
 TEST_F(MainFrameBubblesTest, WithoutThePlatformsUnreadCountTheQueueCountDecides)
 {
-    // Two unread messages in the Inbox, one of them announced.
     auto first = Entry(PR_STORE_INBOX_ENTRYID, 1, u"One", u"+15550009;");
-    auto second = Entry(PR_STORE_INBOX_ENTRYID, 1, u"Two", u"+15550009;");
     ASSERT_NO_FATAL_FAILURE(Announce(*first, MSGID_LIST_MESSAGES));
-    EXPECT_EQ(BodyOf(kMessageBubbleId), Formatted(IDS_BUBBLE_MESSAGES_COUNT, 2));
-
     ASSERT_TRUE(Reg_DeleteValue(SMS_UNREAD_KEY, SMS_UNREAD_VALUE, TRUE, HKEY_CURRENT_USER));
+
+    // One listed message: its own body.
     frame->SendMessage(WM_MMS_REPOST_NEW_MESSAGE, WPARAM(first->key), LPARAM(PR_STORE_INBOX_ENTRYID));
     Pump();
     const std::u16string body = BodyOf(kMessageBubbleId);
     EXPECT_TRUE(Contains(body, u"One")) << std::string(body.begin(), body.end());
     EXPECT_FALSE(Contains(body, u"<img")) << "a sender without a contact has no picture";
     EXPECT_TRUE(Contains(body, u"cmd:140"));
+
+    // Two listed: the count, although the platform keeps none.
+    auto second = Entry(PR_STORE_INBOX_ENTRYID, 1, u"Two", u"+15550009;");
+    ASSERT_TRUE(Reg_DeleteValue(SMS_UNREAD_KEY, SMS_UNREAD_VALUE, TRUE, HKEY_CURRENT_USER));
+    ASSERT_NO_FATAL_FAILURE(Announce(*second, MSGID_LIST_MESSAGES));
+    EXPECT_EQ(BodyOf(kMessageBubbleId), Formatted(IDS_BUBBLE_MESSAGES_COUNT, 2));
 }
 
 TEST_F(MainFrameBubblesTest, ARepostAnnouncesADismissedMessageAgain)

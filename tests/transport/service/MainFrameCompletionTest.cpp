@@ -307,6 +307,46 @@ TEST_F(MainFrameCompletionTest, ANetworkCancelRunsTheJobAgainFirstAndAUserCancel
         EXPECT_NE(job->key, DWORD(interrupted->key));
 }
 
+// The bubble's cancel ends a send for good in Drafts; its postpone counts
+// an attempt and leaves the send waiting in the Outbox for its countdown.
+TEST_F(MainFrameCompletionTest, ASendCancelledOrPostponedByTheUserEndsAsChosen)
+{
+    struct Case {
+        const char *name;
+        UINT command;
+        ULONG folder;
+        DWORD state;  // set afterwards, never with the failed bit
+        bool queued;
+        int retries;
+        int countdown;
+    };
+    const Case cases[] = {
+        {"cancel", ID_BUBBLE_CANCEL_TRANSFER, PR_STORE_DRAFTS_ENTRYID, 0x10000, false, 0, 0},
+        {"postpone", ID_BUBBLE_POSTPONE, PR_IPM_OUTBOX_ENTRYID, 0x100000, true, 1, 60},
+    };
+    StartJobsFrame();
+    centre->AddFault(mmsc::RequestKind::Send, 2, mmsc_test::StallFault(15000));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sent = OutgoingMessage(kJobsOtherPhoneW);
+        ASSERT_TRUE(jobs->QueueSendChecked(&sent->id));
+        ASSERT_TRUE(PumpUntil([&] { return jobs->RunningJob() && jobs->RunningJob()->key == DWORD(sent->key); }));
+
+        jobs->SendMessage(WM_COMMAND, c.command, 0);
+
+        ASSERT_TRUE(PumpUntil([&] { return !jobs->RunningJob(); }));
+        SettleStore();
+        EXPECT_EQ(FolderOf(*sent), c.folder);
+        EXPECT_EQ(sent->Props()->GetFlags() & (c.state | 0x80000), c.state);
+        EXPECT_EQ(sent->Props()->GetRetryCount(), c.retries);
+        EXPECT_EQ(sent->Props()->GetRetryCountdown(), c.countdown);
+        bool queued = false;
+        for (TRANSPORT_JOB *job : jobs->QueuedJobs())
+            queued = queued || job->key == DWORD(sent->key);
+        EXPECT_EQ(queued, c.queued);
+    }
+}
+
 TEST_F(MainFrameCompletionTest, TheConnectionsPromptGoesOnceConnectedAndALostConnectionStopsTheJob)
 {
     Config_SetDword(SETTING_DWORD_PROMPT_FOR_ACTIVE_CONNECTION, 1, TRUE);

@@ -358,12 +358,7 @@ TEST_F(MainFrameQueueTest, ForwardLockedContentIsNotSent)
     Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 0, TRUE);
     Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 1, TRUE);
     auto locked = NewMessage(PR_IPM_OUTBOX_ENTRYID, 1, true);
-    CString package;
-    locked->message->GetPackagePath(&package);
-    const std::string drmMessage =
-        "--b7\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: binary\r\n\r\nmine\r\n--b7--\r\n";
-    WritePartsPackage(device, static_cast<LPCWSTR>(package),
-                      {{"a.dm", "application/vnd.oma.drm.message", drmMessage, u"", u"a.dm"}}, "");
+    WriteForwardLockedPackage(device, locked->message.get());
     Auto_AddResponder(Auto_PressButton(IDOK));
 
     EXPECT_FALSE(frame->QueueSendChecked(&locked->id));

@@ -50,7 +50,6 @@ DWORD WorkerThread(LPVOID param)
         CMMSMessage *message = state.pMessage;
         if (!message)
             continue;
-        state.lCancel = 0;
         // Each job's progress counts from its own start.
         state.nLastPercent = 0;
         state.Tell(WM_MMS_WORKER_BUSY, 0);
@@ -150,6 +149,9 @@ BOOL CMM1Worker::StartJob(CMMSMessage *message, int type)
 {
     if (!m_state || !m_state->hGoEvent)
         return FALSE;
+    // Cleared here, not when the thread wakes: a cancel that comes before
+    // the thread has begun the job must still stop it.
+    m_state->lCancel = 0;
     m_state->nJobType = type;
     m_state->pMessage = message;
     SetEvent(m_state->hGoEvent);

@@ -499,12 +499,8 @@ private:
     CMMSMessage *RunningMessage() const;
     BOOL IsRunningMessage(const CMMSMessage *message) const;
     BOOL CdmaRules(CMMSMessage *message);
-    void CallPlugin(CMMSMessage *message, int result, BOOL retrieved);
     void CompleteSend(CMMSMessage *message);
     void CompleteRetrieve(CMMSMessage *message);
-    // Moves a retrieved message from the Inbox into the folder it is shown
-    // in and lists it as new.
-    void FileRetrievedFromInbox(CMMSMessage *message, const CString &subject, BOOL voiceMail);
     void CdmaFailureStep(CMMSMessage *message, BOOL isSend, const CString &text, BOOL retryAllowed,
                          BOOL networkStatus, int next);
     // The CDMA retry question for the message, or kept for the end of a call.

@@ -170,15 +170,18 @@ TEST_F(MainFrameCompletionTest, AMessageSentToItselfIsRetrievedFiledAndListedOnc
         EXPECT_EQ(Config_GetDword(SETTING_DWORD_MMS_UNREAD_COUNT), DWORD(received));
         EXPECT_TRUE(ShownBubble(kJobsNewMessageBubble));
     }
-    // The automatic download woke the device.
+    // The automatic download woke the device (the retry thread's own wake
+    // is forced; this one is not).
     const std::vector<TEST_POWER_REQUEST> wakes = Test_ReadPowerJournal();
     ASSERT_FALSE(wakes.empty());
     EXPECT_EQ(wakes.front().flags, DWORD(POWER_STATE_ON));
+    EXPECT_EQ(wakes.front().options, 0u);
     // Both directions showed their progress, rising.
     for (UINT format : {UINT(IDS_BUBBLE_SENDING_TEXT), UINT(IDS_BUBBLE_RETRIEVING_TEXT)}) {
         const std::vector<int> percents = ProgressPercents(format);
-        EXPECT_FALSE(percents.empty()) << format;
+        ASSERT_FALSE(percents.empty()) << format;
         EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << format;
+        EXPECT_GT(percents.back(), 0) << format;
     }
 }
 
@@ -418,6 +421,27 @@ TEST_F(MainFrameClientTest, AClientProgramsSendIsHandedToItsPluginOnce)
     // The client tells its user itself.
     for (const AUTO_BUBBLE_EVENT &event : Auto_ReadBubbleJournal())
         EXPECT_TRUE(event.id != kJobsProgressBubble && event.id != kJobsSentBubble) << event.id;
+}
+
+// A client's message is the client's business: its end leaves the rest of
+// the queue where it was.
+TEST_F(MainFrameClientTest, TheEndOfAClientsMessageDoesNotRunTheQueue)
+{
+    Register(TEST_PLUGIN_PATH);
+    StartJobsFrame();
+    centre->AddFault(mmsc::RequestKind::Send, 1, mmsc_test::StallFault(300));
+    auto sent = OutgoingMessage(kJobsOtherPhoneW, PR_IPM_SUBTREE_ENTRYID, kCompletionAppId);
+    ASSERT_TRUE(jobs->QueueSendChecked(&sent->id));
+    ASSERT_TRUE(PumpUntil([&] { return jobs->RunningJob() && jobs->RunningJob()->key == DWORD(sent->key); }));
+    auto waiting = UnknownNotification();
+    ASSERT_TRUE(jobs->QueueRetrieveById(&waiting->id));
+
+    ASSERT_TRUE(PumpUntil([&] { return !jobs->RunningJob(); }));
+
+    EXPECT_EQ(ReadTestPluginCalls().size(), 1u);
+    const std::vector<TRANSPORT_JOB *> queued = jobs->QueuedJobs();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]->key, DWORD(waiting->key));
 }
 
 TEST_F(MainFrameClientTest, ALibraryThatDoesNotLoadOrExportsNoCallIsSkipped)

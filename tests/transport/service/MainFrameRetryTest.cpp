@@ -103,6 +103,9 @@ TEST_F(MainFrameRetryTest, AttemptsAndCountdownsFollowTheLimitAndIntervals)
         }
         EXPECT_TRUE(ShownBubble(c.failedBubble));
         EXPECT_FALSE(ShownBubble(kJobsErrorBubble)) << "no text below level 1";
+        // Dismissed, so that the next case's failure shows its own.
+        jobs->SendMessage(WM_COMMAND, c.send ? ID_BUBBLE_DISMISS_SEND_FAILED : ID_BUBBLE_DISMISS_RETRIEVE_FAILED, 0);
+        ASSERT_FALSE(ShownBubble(c.failedBubble));
     }
 }
 

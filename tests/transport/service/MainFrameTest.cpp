@@ -269,6 +269,8 @@ TEST_F(MainFrameStateTest, AConnectionCountChangeRunsTheQueueOnlyWithAFreeDataCo
     ASSERT_TRUE(message->Open(stored->id.cb, stored->id.lpb, nullptr, MMSMSG_OPEN_ATTACH));
     ASSERT_TRUE(message->GetProps()->SetRetryCountdown(1));
     ASSERT_TRUE(frame->EnqueueJob(message, TRANSPORT_JOB_SEND, FALSE, FALSE, nullptr));
+    SettleStore();
+    ASSERT_EQ(frame->QueuedJobs().size(), 1u);
     ASSERT_FALSE(frame->RetryThreadStarted());
     EXPECT_EQ(frame->SendMessage(WM_MMS_CONNECTIONS_CHANGED, 1, 0), 1);
     ASSERT_TRUE(frame->RetryThreadStarted());

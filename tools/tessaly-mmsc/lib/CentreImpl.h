@@ -43,7 +43,6 @@ private:
     HttpAnswer Serve(const HttpRequest &request, uint64_t number);
     HttpAnswer ServePost(const HttpRequest &request, const std::string &caller, uint64_t number);
     std::optional<HttpAnswer> Repeat(const mms::Pdu &pdu, const std::string &caller, uint64_t number);
-    void Accept(StoredMessage &message, const mms::Pdu &pdu, const std::string &caller, uint64_t number) const;
     HttpAnswer Send(const mms::Pdu &pdu, const std::string &source, const std::string &caller, uint64_t number);
     HttpAnswer Retrieve(const std::string &path);
     HttpAnswer NotifyResponse(const mms::Pdu &pdu, uint64_t number);

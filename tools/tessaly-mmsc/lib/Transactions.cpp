@@ -138,6 +138,15 @@ std::string ContentOf(const std::string &source, const mms::DecodedPdu &decoded)
     return {};
 }
 
+// What makes the message's request known again when it is repeated.
+void Accept(StoredMessage &message, const mms::Pdu &pdu, const std::string &caller, uint64_t number)
+{
+    message.caller = caller;
+    message.transactionId = pdu.transactionId.value_or("");
+    message.request = number;
+    message.accepted = Now();
+}
+
 }  // namespace
 
 HttpAnswer CentreImpl::Serve(const HttpRequest &request, uint64_t number)
@@ -202,16 +211,6 @@ std::optional<HttpAnswer> CentreImpl::Repeat(const mms::Pdu &pdu, const std::str
     HttpAnswer answer = ConfAnswer(confirmation, pdu.transactionId, kOk, {}, accepted->id);
     answer.repeat = true;
     return answer;
-}
-
-// What makes the message's request known again when it is repeated.
-void CentreImpl::Accept(StoredMessage &message, const mms::Pdu &pdu, const std::string &caller,
-                        uint64_t number) const
-{
-    message.caller = caller;
-    message.transactionId = pdu.transactionId.value_or("");
-    message.request = number;
-    message.accepted = Now();
 }
 
 HttpAnswer CentreImpl::Send(const mms::Pdu &pdu, const std::string &source, const std::string &caller,

@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -151,4 +152,32 @@ TEST_F(CentreTest, StallAnswerServesBeforeTheWait)
     centre->Stop();
     caller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
+}
+
+// A data folder from before messages kept their acceptance still opens,
+// and what it accepts from then on is known when repeated.
+TEST_F(CentreTest, AnOlderDatabaseLearnsRepeats)
+{
+    centre->Stop();
+    const std::string path = data.Path() + "/mmsc.db";
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE messages(id TEXT PRIMARY KEY, source BLOB NOT NULL, sender TEXT NOT NULL,"
+                           " sender_from TEXT NOT NULL, to_list TEXT NOT NULL, cc_list TEXT NOT NULL,"
+                           " date INTEGER NOT NULL, expiry INTEGER NOT NULL, delivery_report INTEGER NOT NULL,"
+                           " hide_sender INTEGER NOT NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    centre = std::make_unique<mmsc::Centre>(data.Path());
+    centre->AddDevice(kB, b.Root());
+    ASSERT_TRUE(centre->Start(0));
+
+    const mms::Pdu request = SendRequest({kB});
+    const mms::Pdu first = Decode(Post(kA, request).body);
+    ASSERT_EQ(first.responseStatus, 0x80);
+    EXPECT_EQ(Decode(Post(kA, request).body).messageId, first.messageId);
+    EXPECT_EQ(TakePushes(b).size(), 1u);
 }

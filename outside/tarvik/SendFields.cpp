@@ -1,8 +1,5 @@
 #include "SendFields.h"
 
-#include <atomic>
-#include <cstdio>
-
 #include "EncodedString.h"
 #include "Mm1Clock.h"
 #include "Mm1Settings.h"
@@ -85,14 +82,6 @@ uint8_t ReportAllowedToken()
 }
 
 }  // namespace
-
-std::string NewTransactionId()
-{
-    static std::atomic<unsigned> counter{0};
-    char id[40];
-    std::snprintf(id, sizeof(id), "T%08X%04X", unsigned(NowUtc()), (counter++ & 0xFFFFu));
-    return id;
-}
 
 std::optional<mms::Pdu> SendRequestPdu(const MM1_SEND_INFO &info, const std::string &transactionId)
 {

@@ -12,9 +12,6 @@
 
 namespace mm1 {
 
-// A transaction id no other request of this process used.
-std::string NewTransactionId();
-
 // m-send-req without Content-Type; no To, Cc or Bcc address gives none.
 std::optional<mms::Pdu> SendRequestPdu(const MM1_SEND_INFO &info, const std::string &transactionId);
 // m-forward-req of the message at contentLocation to the info's recipients.

@@ -111,11 +111,11 @@ std::vector<mms::Pdu> CentreTest::TakePushes(const TestDevice &device)
     return pushes;
 }
 
-mms::Pdu CentreTest::SendRequest(std::vector<std::string> to) const
+mms::Pdu CentreTest::SendRequest(std::vector<std::string> to)
 {
     mms::Pdu pdu;
     pdu.messageType = mms::kSendReq;
-    pdu.transactionId = "S1";
+    pdu.transactionId = "S" + std::to_string(++requestsMade);
     pdu.date = 1714557600;
     pdu.from = mms::FromValue{true, {}};
     for (const std::string &address : to)

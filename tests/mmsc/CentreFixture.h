@@ -47,14 +47,16 @@ protected:
     // The MMS PDUs waiting in a device's push spool, oldest first, taken.
     std::vector<mms::Pdu> TakePushes(const TestDevice &device);
 
-    // An m-send-req from A with a two-part body.
-    mms::Pdu SendRequest(std::vector<std::string> to) const;
+    // An m-send-req from A with a two-part body, under a Transaction-ID of
+    // its own ("S1" for the first): the same id again is a repeat.
+    mms::Pdu SendRequest(std::vector<std::string> to);
     // Sends one; returns the Message-ID and B's notification.
     std::string SendAB(bool deliveryReport, mms::Pdu *notification);
 
     std::vector<mmsc::JournalRecord> Journal() const;
 
     TestDevice a, b, c;
+    int requestsMade = 0;
     TempFolder data{"tessaly-mmsc"};
     std::unique_ptr<mmsc::Centre> centre;
 };

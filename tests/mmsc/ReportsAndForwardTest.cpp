@@ -85,6 +85,7 @@ TEST_F(CentreTest, ForwardDeliversFromTheForwarder)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].messageId, conf.messageId);
 
+    forward.transactionId = "F2";  // another request; "F1" again would be a repeat
     forward.contentLocation = "http://127.0.0.1:1/msg/unknown";
     EXPECT_EQ(Decode(Post(kB, forward).body).responseStatus, 0xE4);
 }

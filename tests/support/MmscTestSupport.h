@@ -90,6 +90,11 @@ inline mmsc::Fault StallFault(int ms)
     return MakeFault(mmsc::Fault::Action::Stall, [&](mmsc::Fault &f) { f.stallMs = ms; });
 }
 
+inline mmsc::Fault StallAnswerFault(int ms)
+{
+    return MakeFault(mmsc::Fault::Action::StallAnswer, [&](mmsc::Fault &f) { f.stallMs = ms; });
+}
+
 inline mmsc::Fault CloseFault()
 {
     return MakeFault(mmsc::Fault::Action::Close, [](mmsc::Fault &) {});

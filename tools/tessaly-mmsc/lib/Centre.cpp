@@ -143,10 +143,25 @@ HttpAnswer CentreImpl::Handle(const HttpRequest &request)
 HttpAnswer CentreImpl::Answer(const HttpRequest &request, RequestKind kind, uint64_t number)
 {
     std::optional<Fault> fault = m_faults.Take(kind);
-    if (fault && fault->action != Fault::Action::Stall)
-        return FaultAnswer(*fault, request, kind);
-    if (fault)
+    if (!fault)
+        return ServeLocked(request, number);
+    switch (fault->action) {
+    case Fault::Action::Stall:
         Stall(fault->stallMs);
+        return ServeLocked(request, number);
+    case Fault::Action::StallAnswer: {
+        // Served and stored before the wait: the answer is what gets lost.
+        HttpAnswer answer = ServeLocked(request, number);
+        Stall(fault->stallMs);
+        return answer;
+    }
+    default:
+        return FaultAnswer(*fault, request, kind);
+    }
+}
+
+HttpAnswer CentreImpl::ServeLocked(const HttpRequest &request, uint64_t number)
+{
     std::lock_guard guard(m_serveLock);
     return Serve(request, number);
 }
@@ -174,6 +189,7 @@ HttpAnswer CentreImpl::FaultAnswer(const Fault &fault, const HttpRequest &reques
     case Fault::Action::PduStatus:
         break;
     case Fault::Action::Stall:
+    case Fault::Action::StallAnswer:
         return EmptyAnswer(500);
     }
     if (kind == RequestKind::Retrieve)
@@ -199,6 +215,8 @@ void CentreImpl::Log(const HttpRequest &request, const HttpAnswer &answer)
                        " -> " + (answer.close ? std::string("closed") : std::to_string(answer.status));
     if (answer.contentType == kMmsType && PduName(answer.body) != "-")
         line += " " + PduName(answer.body);
+    if (answer.repeat)
+        line += " repeat";
     std::lock_guard guard(m_configLock);
     if (m_log)
         m_log(line);

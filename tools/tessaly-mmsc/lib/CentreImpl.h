@@ -34,6 +34,7 @@ public:
 private:
     HttpAnswer Handle(const HttpRequest &request);
     HttpAnswer Answer(const HttpRequest &request, RequestKind kind, uint64_t number);
+    HttpAnswer ServeLocked(const HttpRequest &request, uint64_t number);
     HttpAnswer FaultAnswer(const Fault &fault, const HttpRequest &request, RequestKind kind);
     void Stall(int milliseconds) const;
     void Log(const HttpRequest &request, const HttpAnswer &answer);
@@ -41,6 +42,7 @@ private:
     // Transactions (Transactions.cpp), run one at a time.
     HttpAnswer Serve(const HttpRequest &request, uint64_t number);
     HttpAnswer ServePost(const HttpRequest &request, const std::string &caller, uint64_t number);
+    std::optional<HttpAnswer> Repeat(const mms::Pdu &pdu, const std::string &caller, uint64_t number);
     HttpAnswer Send(const mms::Pdu &pdu, const std::string &source, const std::string &caller, uint64_t number);
     HttpAnswer Retrieve(const std::string &path);
     HttpAnswer NotifyResponse(const mms::Pdu &pdu, uint64_t number);

@@ -29,6 +29,7 @@ struct HttpAnswer {
     std::string contentType;
     std::string location;
     std::string body;
+    bool repeat = false;  // the confirmation of an accepted request, given again
 };
 
 class HttpServer {

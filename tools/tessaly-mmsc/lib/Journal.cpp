@@ -77,6 +77,8 @@ private:
         auto [number, tail] = Split(rest);
         if (!ReadNumber(number, record.number) || !Start(record, kind, tail))
             return false;
+        if (record.kind == JournalRecord::Kind::Repeat)
+            return true;
         return Headers(record) && Body(record);
     }
 
@@ -102,6 +104,10 @@ private:
             record.kind = JournalRecord::Kind::Push;
             record.address = tail;
             return true;
+        }
+        if (kind == "repeat") {
+            record.kind = JournalRecord::Kind::Repeat;
+            return ReadNumber(tail, record.repeatOf);
         }
         return false;
     }
@@ -207,6 +213,14 @@ void Journal::Push(uint64_t number, const std::string &address, const std::strin
     std::lock_guard guard(m_lock);
     Line("push " + std::to_string(number) + " " + OneLine(address));
     Body(push);
+}
+
+void Journal::Repeat(uint64_t number, uint64_t of)
+{
+    std::lock_guard guard(m_lock);
+    Line("repeat " + std::to_string(number) + " " + std::to_string(of));
+    if (m_file)
+        fflush(m_file);
 }
 
 void Journal::Body(const std::string &body)

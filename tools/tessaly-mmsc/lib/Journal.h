@@ -27,6 +27,8 @@ public:
                      const std::string &body);
     void Answer(uint64_t number, int status, bool closed, const std::string &contentType, const std::string &body);
     void Push(uint64_t number, const std::string &address, const std::string &push);
+    // Request number repeats the accepted request of.
+    void Repeat(uint64_t number, uint64_t of);
 
 private:
     void Body(const std::string &body);

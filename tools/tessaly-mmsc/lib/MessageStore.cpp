@@ -12,10 +12,25 @@ namespace {
 constexpr const char *kSchema =
     "CREATE TABLE IF NOT EXISTS messages(id TEXT PRIMARY KEY, source BLOB NOT NULL, sender TEXT NOT NULL,"
     " sender_from TEXT NOT NULL, to_list TEXT NOT NULL, cc_list TEXT NOT NULL, date INTEGER NOT NULL,"
-    " expiry INTEGER NOT NULL, delivery_report INTEGER NOT NULL, hide_sender INTEGER NOT NULL);"
+    " expiry INTEGER NOT NULL, delivery_report INTEGER NOT NULL, hide_sender INTEGER NOT NULL,"
+    " caller TEXT NOT NULL DEFAULT '', transaction_id TEXT NOT NULL DEFAULT '',"
+    " request INTEGER NOT NULL DEFAULT 0, accepted INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE IF NOT EXISTS recipients(token TEXT PRIMARY KEY, message_id TEXT NOT NULL,"
     " address TEXT NOT NULL, transaction_id TEXT NOT NULL UNIQUE, state TEXT NOT NULL,"
     " report_allowed INTEGER NOT NULL);";
+
+// A database made before messages kept their acceptance gets the columns;
+// its old messages are repeats of nothing.
+constexpr const char *kAcceptanceColumns[] = {
+    "ALTER TABLE messages ADD COLUMN caller TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE messages ADD COLUMN transaction_id TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE messages ADD COLUMN request INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE messages ADD COLUMN accepted INTEGER NOT NULL DEFAULT 0",
+};
+
+constexpr const char *kMessageColumns =
+    "SELECT id, source, sender, sender_from, to_list, cc_list, date, expiry, delivery_report, hide_sender,"
+    " caller, transaction_id, request, accepted FROM messages ";
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
@@ -60,6 +75,29 @@ std::vector<std::string> SplitLines(const std::string &text)
     return items;
 }
 
+// The next row of a statement over kMessageColumns.
+std::optional<StoredMessage> MessageRow(sqlite3_stmt *s)
+{
+    if (sqlite3_step(s) != SQLITE_ROW)
+        return std::nullopt;
+    StoredMessage m;
+    m.id = ColumnText(s, 0);
+    m.source = ColumnText(s, 1);
+    m.sender = ColumnText(s, 2);
+    m.from = ColumnText(s, 3);
+    m.to = SplitLines(ColumnText(s, 4));
+    m.cc = SplitLines(ColumnText(s, 5));
+    m.date = uint64_t(sqlite3_column_int64(s, 6));
+    m.expiry = uint64_t(sqlite3_column_int64(s, 7));
+    m.deliveryReport = sqlite3_column_int(s, 8) != 0;
+    m.hideSender = sqlite3_column_int(s, 9) != 0;
+    m.caller = ColumnText(s, 10);
+    m.transactionId = ColumnText(s, 11);
+    m.request = uint64_t(sqlite3_column_int64(s, 12));
+    m.accepted = uint64_t(sqlite3_column_int64(s, 13));
+    return m;
+}
+
 }  // namespace
 
 MessageStore::~MessageStore()
@@ -77,10 +115,20 @@ bool MessageStore::Open(const std::string &path)
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
-    if (!Exec(kSchema)) {
+    if (!Exec(kSchema) || !AddAcceptanceColumns()) {
         Close();
         return false;
     }
+    return true;
+}
+
+bool MessageStore::AddAcceptanceColumns()
+{
+    if (Prepare(m_db, "SELECT accepted FROM messages LIMIT 0"))
+        return true;
+    for (const char *sql : kAcceptanceColumns)
+        if (!Exec(sql))
+            return false;
     return true;
 }
 
@@ -98,7 +146,9 @@ bool MessageStore::Exec(const char *sql)
 
 bool MessageStore::AddMessage(const StoredMessage &m)
 {
-    Statement s = Prepare(m_db, "INSERT INTO messages VALUES(?,?,?,?,?,?,?,?,?,?)");
+    Statement s = Prepare(m_db, "INSERT INTO messages(id, source, sender, sender_from, to_list, cc_list, date,"
+                                " expiry, delivery_report, hide_sender, caller, transaction_id, request, accepted)"
+                                " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     if (!s)
         return false;
     BindText(s.get(), 1, m.id);
@@ -111,30 +161,35 @@ bool MessageStore::AddMessage(const StoredMessage &m)
     sqlite3_bind_int64(s.get(), 8, sqlite3_int64(m.expiry));
     sqlite3_bind_int(s.get(), 9, m.deliveryReport);
     sqlite3_bind_int(s.get(), 10, m.hideSender);
+    BindText(s.get(), 11, m.caller);
+    BindText(s.get(), 12, m.transactionId);
+    sqlite3_bind_int64(s.get(), 13, sqlite3_int64(m.request));
+    sqlite3_bind_int64(s.get(), 14, sqlite3_int64(m.accepted));
     return sqlite3_step(s.get()) == SQLITE_DONE;
 }
 
 std::optional<StoredMessage> MessageStore::Message(const std::string &id)
 {
-    Statement s = Prepare(m_db, "SELECT id, source, sender, sender_from, to_list, cc_list, date, expiry,"
-                                " delivery_report, hide_sender FROM messages WHERE id = ?");
+    Statement s = Prepare(m_db, (std::string(kMessageColumns) + "WHERE id = ?").c_str());
     if (!s)
         return std::nullopt;
     BindText(s.get(), 1, id);
-    if (sqlite3_step(s.get()) != SQLITE_ROW)
+    return MessageRow(s.get());
+}
+
+std::optional<StoredMessage> MessageStore::AcceptedFrom(const std::string &caller, const std::string &transactionId,
+                                                        uint64_t since)
+{
+    Statement s = Prepare(m_db, (std::string(kMessageColumns) +
+                                 "WHERE caller = ? AND transaction_id = ? AND accepted >= ?"
+                                 " ORDER BY accepted DESC LIMIT 1")
+                                    .c_str());
+    if (!s)
         return std::nullopt;
-    StoredMessage m;
-    m.id = ColumnText(s.get(), 0);
-    m.source = ColumnText(s.get(), 1);
-    m.sender = ColumnText(s.get(), 2);
-    m.from = ColumnText(s.get(), 3);
-    m.to = SplitLines(ColumnText(s.get(), 4));
-    m.cc = SplitLines(ColumnText(s.get(), 5));
-    m.date = uint64_t(sqlite3_column_int64(s.get(), 6));
-    m.expiry = uint64_t(sqlite3_column_int64(s.get(), 7));
-    m.deliveryReport = sqlite3_column_int(s.get(), 8) != 0;
-    m.hideSender = sqlite3_column_int(s.get(), 9) != 0;
-    return m;
+    BindText(s.get(), 1, caller);
+    BindText(s.get(), 2, transactionId);
+    sqlite3_bind_int64(s.get(), 3, sqlite3_int64(since));
+    return MessageRow(s.get());
 }
 
 bool MessageStore::AddRecipient(const Recipient &r)

@@ -22,6 +22,13 @@ struct StoredMessage {
     uint64_t expiry = 0;      // UTC seconds
     bool deliveryReport = false;
     bool hideSender = false;
+    // The request that was accepted: who called (its URL path's address),
+    // its Transaction-ID, its number in the journal and when (real UTC
+    // seconds), so that the same request sent again is known as a repeat.
+    std::string caller;
+    std::string transactionId;
+    uint64_t request = 0;
+    uint64_t accepted = 0;
 };
 
 // The states a recipient goes through; the names are stored.
@@ -54,6 +61,10 @@ public:
 
     bool AddMessage(const StoredMessage &message);
     std::optional<StoredMessage> Message(const std::string &id);
+    // The latest message accepted from the caller under the Transaction-ID
+    // at or after the time.
+    std::optional<StoredMessage> AcceptedFrom(const std::string &caller, const std::string &transactionId,
+                                              uint64_t since);
 
     bool AddRecipient(const Recipient &recipient);
     std::optional<Recipient> ByToken(const std::string &token);
@@ -62,6 +73,7 @@ public:
 
 private:
     bool Exec(const char *sql);
+    bool AddAcceptanceColumns();
     std::optional<Recipient> FindRecipient(const char *column, const std::string &value);
 
     sqlite3 *m_db = nullptr;

@@ -25,10 +25,19 @@
 //   push <n> <recipient address>
 //   body <length>
 //   <length raw octets: the WSP push as spooled>
+//   repeat <n> <m>                  (request n repeats the accepted request m;
+//                                    no header or body lines follow)
 //
 // Every body's octets are followed by one "\n". <n> numbers requests; an
 // answer carries its request's number (answers of concurrent requests may
-// interleave), a push the number of the request that caused it.
+// interleave), a push the number of the request that caused it. A repeat is
+// written before the answer of its request.
+//
+// An m-send-req or m-forward-req whose caller and Transaction-ID equal those
+// of a request accepted in the last 24 hours is a repeat of it: a device that
+// lost the answer sends the same request again. It gets the accepted
+// request's confirmation again, with the same Message-ID, and nothing is
+// stored, notified or delivered a second time.
 // ReadJournal() reads it back.
 #pragma once
 
@@ -61,6 +70,7 @@ struct Fault {
                      // m-retrieve-conf with Retrieve-Status, status and text
         Bytes,       // 200 with body as given, of contentType
         Stall,       // wait stallMs, then serve the request as usual
+        StallAnswer, // serve the request as usual, then wait stallMs before answering
         Close,       // close the connection without an answer
     };
     Action action = Action::HttpStatus;
@@ -73,9 +83,10 @@ struct Fault {
 };
 
 struct JournalRecord {
-    enum class Kind { Request, Answer, Push };
+    enum class Kind { Request, Answer, Push, Repeat };
     Kind kind = Kind::Request;
     uint64_t number = 0;
+    uint64_t repeatOf = 0;  // repeat: the accepted request it repeats
     std::string method;   // request
     std::string target;   // request
     int status = 0;       // answer; 0 when closed
@@ -124,7 +135,7 @@ public:
     void ClearFaults();
 
     // One line per request, without the newline:
-    // "<UTC time> <method> <target> <PDU type or -> -> <status>[ <answer's PDU type>]".
+    // "<UTC time> <method> <target> <PDU type or -> -> <status>[ <answer's PDU type>][ repeat]".
     void SetLog(std::function<void(const std::string &line)> log);
 
 private:

@@ -14,6 +14,8 @@ namespace mmsc {
 namespace {
 
 constexpr uint64_t kDefaultExpiry = 7 * 24 * 3600;
+// How long an accepted request is remembered for its repeats.
+constexpr uint64_t kRepeatWindow = 24 * 3600;
 constexpr size_t kMaxAddress = 256;
 constexpr const char *kLocationPrefix = "/msg/";
 // Sender-Visibility Hide.
@@ -136,6 +138,15 @@ std::string ContentOf(const std::string &source, const mms::DecodedPdu &decoded)
     return {};
 }
 
+// What makes the message's request known again when it is repeated.
+void Accept(StoredMessage &message, const mms::Pdu &pdu, const std::string &caller, uint64_t number)
+{
+    message.caller = caller;
+    message.transactionId = pdu.transactionId.value_or("");
+    message.request = number;
+    message.accepted = Now();
+}
+
 }  // namespace
 
 HttpAnswer CentreImpl::Serve(const HttpRequest &request, uint64_t number)
@@ -166,6 +177,10 @@ HttpAnswer CentreImpl::ServePost(const HttpRequest &request, const std::string &
             return ConfAnswer(mms::kSendConf, pdu.transactionId, kAddressUnresolved, "undecodable request", {});
         return EmptyAnswer(400);
     }
+    if (pdu.messageType == mms::kSendReq || pdu.messageType == mms::kForwardReq) {
+        if (std::optional<HttpAnswer> repeat = Repeat(pdu, caller, number))
+            return *repeat;
+    }
     switch (pdu.messageType) {
     case mms::kSendReq:
         return Send(pdu, request.body, caller, number);
@@ -180,6 +195,22 @@ HttpAnswer CentreImpl::ServePost(const HttpRequest &request, const std::string &
     default:
         return EmptyAnswer(400);
     }
+}
+
+std::optional<HttpAnswer> CentreImpl::Repeat(const mms::Pdu &pdu, const std::string &caller, uint64_t number)
+{
+    if (!pdu.transactionId || pdu.transactionId->empty())
+        return std::nullopt;
+    const uint64_t now = Now();
+    std::optional<StoredMessage> accepted =
+        m_store.AcceptedFrom(caller, *pdu.transactionId, now > kRepeatWindow ? now - kRepeatWindow : 0);
+    if (!accepted)
+        return std::nullopt;
+    m_journal.Repeat(number, accepted->request);
+    const uint8_t confirmation = pdu.messageType == mms::kSendReq ? mms::kSendConf : mms::kForwardConf;
+    HttpAnswer answer = ConfAnswer(confirmation, pdu.transactionId, kOk, {}, accepted->id);
+    answer.repeat = true;
+    return answer;
 }
 
 HttpAnswer CentreImpl::Send(const mms::Pdu &pdu, const std::string &source, const std::string &caller,
@@ -199,6 +230,7 @@ HttpAnswer CentreImpl::Send(const mms::Pdu &pdu, const std::string &source, cons
     message.expiry = AbsoluteExpiry(pdu.expiry);
     message.deliveryReport = pdu.deliveryReport == mms::kYes;
     message.hideSender = pdu.senderVisibility == kHide;
+    Accept(message, pdu, caller, number);
     if (!m_store.AddMessage(message))
         return ConfAnswer(mms::kSendConf, pdu.transactionId, 0xE0, "cannot store the message", {});
     for (const std::string &address : recipients)
@@ -389,6 +421,7 @@ HttpAnswer CentreImpl::Forward(const mms::Pdu &pdu, const std::string &caller, u
     message.date = Now();
     message.expiry = AbsoluteExpiry(pdu.expiry);
     message.deliveryReport = pdu.deliveryReport == mms::kYes;
+    Accept(message, pdu, caller, number);
     if (!m_store.AddMessage(message))
         return ConfAnswer(mms::kForwardConf, pdu.transactionId, 0xE0, "cannot store the message", {});
     mms::DecodedPdu source = mms::DecodePdu(Octets(original->source));

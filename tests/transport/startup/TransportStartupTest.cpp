@@ -126,6 +126,23 @@ TEST_F(FormsStartupTest, AFailedFirstUserLetsTheNextOneStartTheCore)
     EXPECT_EQ(GetMMSGlobal(), nullptr);
 }
 
+// A library linked against Corvane brings it in without a DllMain call; the
+// loader still knows the module by name.
+TEST_F(FormsStartupTest, WithoutADllMainCallTheModuleHandleComesFromTheLoader)
+{
+    HMODULE corvane = LoadLibraryW(u"Corvane.dll");
+    ASSERT_NE(corvane, nullptr);
+    ASSERT_EQ(g_hInstance, nullptr);
+
+    ASSERT_TRUE(Transport_FormsInit());
+
+    EXPECT_EQ(g_hInstance, corvane);
+    EXPECT_EQ(QVR_Global::PeekGlobal()->m_hInstance, corvane);
+    Transport_FormsUninit();
+    g_hInstance = nullptr;
+    EXPECT_TRUE(FreeLibrary(corvane));
+}
+
 TEST_F(FormsStartupTest, AReleaseWithoutAUserLeavesARunningTransportAlone)
 {
     ASSERT_TRUE(InitTransport());

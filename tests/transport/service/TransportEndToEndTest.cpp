@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "Mmsc.h"
 #include "MmsPdu.h"
@@ -27,6 +26,7 @@
 #include "store/NoUiBuilder.h"
 #include "store/StoreSession.h"
 #include "support/ComposeFixtures.h"
+#include "support/MessagePump.h"
 #include "support/MmscTestSupport.h"
 #include "support/TempFolder.h"
 #include "support/TestDevice.h"
@@ -39,8 +39,6 @@ namespace {
 constexpr const char *kOwnNumber = "+15550001";
 // The id the new-message bubble is shown with.
 constexpr DWORD kNewMessageBubbleId = 4717;
-
-using Clock = std::chrono::steady_clock;
 
 BOOL EndToEndAnyMessage(CMMSMessage *candidate, void *)
 {
@@ -89,17 +87,7 @@ protected:
 
     static bool PumpUntil(const std::function<bool()> &done, std::chrono::seconds limit)
     {
-        const auto until = Clock::now() + limit;
-        for (;;) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&msg);
-            if (done())
-                return true;
-            if (Clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        return PumpMessagesUntil(done, limit);
     }
 
     static std::optional<AUTO_BUBBLE> NewMessageBubble()

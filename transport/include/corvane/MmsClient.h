@@ -34,3 +34,14 @@ static_assert(sizeof(INT) == 4 && std::endian::native == std::endian::little);
 typedef int (*PFN_MMSPLUGIN_NOTIFY)(const WCHAR *appId, MMSPLUGIN_NOTIFY *info);
 
 #define MMSPLUGIN_NOTIFY_EXPORT_NAME u"MMSPLUGIN_Notify"
+
+// Corvane's start-up and shut-down exports, as GetProcAddress gives them.
+class CMMSGlobal;
+struct CRT_FILE;
+typedef BOOL (*PFN_INIT_TRANSPORT)();
+typedef BOOL (*PFN_UNINIT_TRANSPORT)();
+typedef CMMSGlobal *(*PFN_GET_MMS_GLOBAL)();
+typedef BOOL (*PFN_GET_LOG_DATA)(CRT_FILE *file);
+// InitLogic, SetLogData, StartLogic and StopLogic.
+typedef BOOL (*PFN_LOGIC)();
+typedef void (*PFN_ONE_STOP_FACTORY)();

@@ -3,12 +3,14 @@
 #include "transport/service/ClientApi.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
+#include "core/files/FileUtils.h"
+#include "core/framework/Global.h"
 #include "core/framework/TransportMessages.h"
 #include "core/media/MediaTypes.h"
 #include "core/net/TransportStart.h"
-#include "core/files/FileUtils.h"
-#include "core/framework/Global.h"
 #include "core/settings/ClientList.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"

@@ -434,6 +434,8 @@ TEST_F(ClientApiTest, RemovingAMessageTakesItsPackageAndPartFolder)
 
 TEST_F(ClientApiTest, ClientsAreRegisteredWithoutSeparatorsAndUnregisteredByTheirWholeId)
 {
+    // The list is read back with at most 1299 characters.
+    const std::u16string tooLong = u"\\Apps\\" + std::u16string(1280, u'l') + u".dll";
     const struct {
         const WCHAR *dll;
         const WCHAR *appId;
@@ -443,6 +445,7 @@ TEST_F(ClientApiTest, ClientsAreRegisteredWithoutSeparatorsAndUnregisteredByThei
         {u"a;b.dll", u"x;y", MMSAPI_OK, u"ab.dll:xy;"},
         {u"c.dll", u"xy", MMSAPI_REGISTERED, u"ab.dll:xy;"},
         {u"\\Apps\\c:d.dll", u"z", MMSAPI_FAILED, u"ab.dll:xy;"},
+        {tooLong.c_str(), u"z", MMSAPI_FAILED, u"ab.dll:xy;"},
         {u";", u"z", MMSAPI_BAD_ARGUMENT, u"ab.dll:xy;"},
         {u"c.dll", u";;", MMSAPI_BAD_ARGUMENT, u"ab.dll:xy;"},
         {nullptr, u"z", MMSAPI_BAD_ARGUMENT, u"ab.dll:xy;"},

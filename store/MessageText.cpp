@@ -45,23 +45,28 @@ void Msg_ApplyReplyForwardPrefix(int kind, const CString &forwardPrefix, const C
     *subject = prefixed + *subject;
 }
 
-BOOL Msg_StoreApplicationId(CMMSMessage *message)
+BOOL Package_ReadApplicationId(LPCWSTR packagePath, CString *id)
 {
-    if (!message)
-        return 0;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[TARVIK_APPID_CAPACITY]());
-    CMsgProps *props = message->GetProps();
-    if (!buffer || !props)
-        return 0;
-    CString package;
-    message->GetPackagePath(&package);
-    Mm1_MimeGetAppId(package, buffer.get(), nullptr);
+    if (!buffer || !id)
+        return FALSE;
+    Mm1_MimeGetAppId(packagePath, buffer.get(), nullptr);
     // The package may come from anyone: never read past the buffer.
     buffer[TARVIK_APPID_CAPACITY - 1] = '\0';
-    CString id(static_cast<LPCSTR>(buffer.get()));
-    id.TrimLeft();
-    id.TrimRight();
-    if (id.IsEmpty())
+    *id = CString(static_cast<LPCSTR>(buffer.get()));
+    id->TrimLeft();
+    id->TrimRight();
+    return TRUE;
+}
+
+BOOL Msg_StoreApplicationId(CMMSMessage *message)
+{
+    CMsgProps *props = message ? message->GetProps() : nullptr;
+    if (!props)
+        return 0;
+    CString package, id;
+    message->GetPackagePath(&package);
+    if (!Package_ReadApplicationId(package, &id) || id.IsEmpty())
         return 0;
     props->SetAppIdPresent();
     props->SetApplicationId(id);

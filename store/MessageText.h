@@ -18,6 +18,9 @@ enum {
 // one prefix of either kind that the subject already starts with.
 void Msg_ApplyReplyForwardPrefix(int kind, const CString &forwardPrefix, const CString &replyPrefix,
                                  CString *subject);
+// The application id a package names, from code page 1252, trimmed; empty
+// when it names none. FALSE only when memory runs out.
+BOOL Package_ReadApplicationId(LPCWSTR packagePath, CString *id);
 // Stores the application id of the message's package, trimmed, with the
 // present flag. 1 when there was one, else 0.
 BOOL Msg_StoreApplicationId(CMMSMessage *message);

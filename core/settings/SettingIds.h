@@ -90,6 +90,7 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_MIN_PHONE_CHARS = 141,
     SETTING_DWORD_MAX_EMAIL_CHARS = 143,
     SETTING_DWORD_MIN_EMAIL_CHARS = 144,
+    SETTING_DWORD_MAX_RECIPIENTS = 145,
     // The Inbox's own "keep sent messages" (HKCU).
     SETTING_DWORD_SAVE_SENT = 159,
     // The platform's MMS unread count (HKCU), which the transport keeps.

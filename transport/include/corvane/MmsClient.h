@@ -34,3 +34,18 @@ static_assert(sizeof(INT) == 4 && std::endian::native == std::endian::little);
 typedef int (*PFN_MMSPLUGIN_NOTIFY)(const WCHAR *appId, MMSPLUGIN_NOTIFY *info);
 
 #define MMSPLUGIN_NOTIFY_EXPORT_NAME u"MMSPLUGIN_Notify"
+
+// The send calls without a user interface and the extraction calls.
+#include "store/NoUiRecords.h"
+
+class IMessage;
+
+typedef int (*PFN_SENDMESSAGENOUIEX)(const MMS_NOUI_INFO *info);
+typedef int (*PFN_SENDMESSAGEFORKINDRALEX)(const MMS_NOUI_INFO *info, const WCHAR *names);
+typedef int (*PFN_SENDVOICEMAILNOUIEX)(const MMS_NOUI_INFO *info);
+typedef int (*PFN_SENDVIDRANOUIEX)(const MMS_NOUI_INFO *info);
+typedef int (*PFN_SENDMESSAGENOUI)(const MMS_NOUI_FILE_INFO *info);
+typedef int (*PFN_SENDVOICEMAILNOUI)(const MMS_NOUI_FILE_INFO *info);
+typedef int (*PFN_UNWRAPMESSAGE)(IMessage *message, const WCHAR *destination);
+typedef int (*PFN_GETFOLDERID)(const WCHAR *name, DWORD *tag);
+typedef int (*PFN_GETUNREADMOBILENEWSCOUNT)(int *sum);

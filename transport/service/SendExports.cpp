@@ -1,6 +1,7 @@
 #include "transport/service/SendExports.h"
 
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "core/address/Address.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr int kClassChars = 260;
+
+// Each call borrows the process's global object and may end it, so the
+// calls of one process run one at a time.
+std::mutex g_sendLock;
 // Corvane's own UI strings; the code module itself carries none.
 constexpr WCHAR kOwnStrings[] = u"Corvane.dll.0409.mui";
 
@@ -160,6 +165,7 @@ int SendSlides(const MMS_NOUI_INFO *info, const CString &messageClass, LPCWSTR n
 {
     if (const int result = CheckSlideRequest(info))
         return result;
+    const std::lock_guard<std::mutex> hold(g_sendLock);
     std::unique_ptr<CNoUiBuilder> builder(new (std::nothrow) CNoUiBuilder);
     if (!builder)
         return SEND_E_RESOURCES;
@@ -194,6 +200,7 @@ int SendFile(const MMS_NOUI_FILE_INFO *info, const CString &messageClass)
         return SEND_E_SWITCHED_OFF;
     if (!info || !info->subject || !info->recipients || !info->path)
         return SEND_E_ARGUMENT;
+    const std::lock_guard<std::mutex> hold(g_sendLock);
     std::unique_ptr<CNoUiBuilder> builder(new (std::nothrow) CNoUiBuilder);
     if (!builder)
         return SEND_E_RESOURCES;

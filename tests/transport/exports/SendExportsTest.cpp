@@ -195,4 +195,21 @@ TEST_F(SendExports, AFailedBuildLeavesNoDraft)
     EXPECT_EQ(Count(PR_STORE_DRAFTS_ENTRYID) + Count(PR_IPM_OUTBOX_ENTRYID), 0);
 }
 
+TEST_F(SendExports, AFailedMoveToTheOutboxLeavesNoDraft)
+{
+    // The store's Outbox entry id names nothing, so the move cannot happen.
+    STORE_SESSION session{};
+    ASSERT_TRUE(StoreSession_Logon(&session));
+    BYTE nowhere[] = {0, 0, 0, 0, 1, 2, 3, 4};
+    SPropValue outbox{};
+    outbox.ulPropTag = PR_IPM_OUTBOX_ENTRYID;
+    outbox.Value.bin = SBinary{sizeof(nowhere), nowhere};
+    const HRESULT pointed = session.store->SetProps(1, &outbox, nullptr);
+    StoreSession_Logoff(&session);
+    ASSERT_EQ(pointed, S_OK);
+
+    EXPECT_EQ(SendMessageNoUIEx(&info), int(E_FAIL));
+    EXPECT_EQ(Count(PR_STORE_DRAFTS_ENTRYID), 0);
+}
+
 }  // namespace

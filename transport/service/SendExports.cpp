@@ -146,8 +146,8 @@ int FinishMessage(CNoUiBuilder &builder, BuildRoad &road, const CString &message
 CString CutSubject(LPCWSTR subject)
 {
     const CString text(subject);
-    const int most = static_cast<int>(Config_GetDword(SETTING_DWORD_MAX_SUBJECT));
-    return text.GetLength() > most ? text.Left(most) : text;
+    const DWORD most = Config_GetDword(SETTING_DWORD_MAX_SUBJECT);
+    return DWORD(text.GetLength()) > most ? text.Left(int(most)) : text;
 }
 
 int CheckSlideRequest(const MMS_NOUI_INFO *info)

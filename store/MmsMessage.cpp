@@ -1,11 +1,11 @@
 #include "store/MmsMessage.h"
 
-#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <new>
 
 #include "core/files/FileUtils.h"
+#include "core/files/ScratchFolder.h"
 #include "core/files/PathUtils.h"
 #include "core/framework/UiUtils.h"
 #include "core/media/DrmChecks.h"
@@ -48,14 +48,6 @@ constexpr ULONG CustomFolderTag(long index)
     return PR_MMS_CUSTOMFOLDER_ENTRYID + (static_cast<ULONG>(index) << 16);
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { Ui_BeginWaitCursor(); }
-    ~WaitCursor() { Ui_EndWaitCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // An entry id copy, freed with its holder.
 class BinaryHolder {
 public:
@@ -96,43 +88,14 @@ long CountCustomFolders()
     return count;
 }
 
-// A folder of its own under the DRM temporary folder for one check. Two
-// checks at once (the read form and the transport, or two threads) must
-// never extract into the same place, nor delete each other's parts before
-// they were checked; the configured folder itself is kept.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        enum { kAttempts = 100 };
-        static std::atomic<unsigned> s_next{0};
-        CString base;
-        Config_GetFolder(SETTING_FOLDER_DRM_TEMP, &base);
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            CString path;
-            path.Format(u"%sfl%08X_%u\\", static_cast<LPCWSTR>(base), GetCurrentProcessId(), s_next++);
-            if (CreateDirectoryW(path, nullptr)) {
-                m_path = path;
-                return;
-            }
-            if (GetLastError() != ERROR_ALREADY_EXISTS)
-                return;
-        }
-    }
-    ~ScratchFolder()
-    {
-        if (!m_path.IsEmpty())
-            File_DeleteTree(m_path);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-
-    BOOL Created() const { return !m_path.IsEmpty(); }
-    const CString &Path() const { return m_path; }
-
-private:
-    CString m_path;
-};
+// The DRM temporary folder is shared: each check extracts into a folder of
+// its own below it.
+CString DrmTempFolder()
+{
+    CString base;
+    Config_GetFolder(SETTING_FOLDER_DRM_TEMP, &base);
+    return base;
+}
 
 // Extracts every part and asks the DRM layer about each: the first part that
 // is protected and may not be forwarded locks the message; a part that
@@ -142,7 +105,7 @@ BOOL AnyPartLockedByRights(LPCWSTR package)
     CMm1MimeHandle reader(Mm1_MimeOpenReader(package));
     if (!reader)
         return FALSE;
-    ScratchFolder scratch;
+    const CScratchFolder scratch(DrmTempFolder(), u"fl");
     if (!scratch.Created())
         return FALSE;
     const int count = Mm1_MimePartCount(reader.Get());
@@ -273,7 +236,7 @@ CMsgContent *CMMSMessage::GetContent(BOOL markPushMail)
     m_pContent = new (std::nothrow) CMsgContent();
     if (!m_pContent)
         return nullptr;
-    WaitCursor wait;
+    const CWaitCursor wait;
     CString package, folder;
     BOOL pushMark = FALSE;
     // An unreadable package leaves the content empty, which is still kept.

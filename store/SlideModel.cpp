@@ -18,14 +18,6 @@ namespace {
 // Candidates tried before a folder is taken to be full of one name.
 constexpr int kMaxNameTries = 100000;
 
-class NestedWaitCursor {
-public:
-    NestedWaitCursor() { Ui_BeginWaitCursor(); }
-    ~NestedWaitCursor() { Ui_EndWaitCursor(); }
-    NestedWaitCursor(const NestedWaitCursor &) = delete;
-    NestedWaitCursor &operator=(const NestedWaitCursor &) = delete;
-};
-
 // The last error of a failed step, kept across the clean-up after it.
 class LastErrorKeeper {
 public:
@@ -361,7 +353,7 @@ int CSlideModel::AddMediaToSlide(MMS_SLIDE *slide, LPCWSTR source, MEDIA_TYPE ty
     (void)reserved;
     if (!slide || !m_pContent || !source || !File_Exists(source))
         return 0;
-    NestedWaitCursor waitCursor;
+    const CWaitCursor waitCursor;
     if (type == 0)
         type = Media_TypeFromExtension(source, TRUE);
     const MEDIA_TYPE effective = EffectiveType(type, source);

@@ -43,6 +43,15 @@ ATOM Wnd_RegisterSimpleClass(HINSTANCE instance, LPCWSTR className, WNDPROC proc
 void Ui_BeginWaitCursor();
 void Ui_EndWaitCursor();
 
+// The wait cursor for the life of a scope.
+class CWaitCursor {
+public:
+    CWaitCursor() { Ui_BeginWaitCursor(); }
+    ~CWaitCursor() { Ui_EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor &) = delete;
+    CWaitCursor &operator=(const CWaitCursor &) = delete;
+};
+
 // The first top-level window, in z-order, of the given window's thread that
 // is visible, enabled and without WS_EX_NOACTIVATE; null when there is none.
 HWND Wnd_FindVisibleWindowOfSameThread(HWND hwnd);

@@ -142,6 +142,14 @@ protected:
     Sent TakeFromOutbox()
     {
         Sent sent;
+        TakeOutboxMessage([&](CMMSMessage &message) { Read(message, &sent); });
+        return sent;
+    }
+
+    // Hands the Outbox's message to read, then deletes it.
+    template <typename ReadMessage>
+    static void TakeOutboxMessage(ReadMessage read)
+    {
         STORE_SESSION session{};
         EXPECT_TRUE(StoreSession_Logon(&session));
         QVR_Global::GetGlobal()->m_pMsgStore = session.store;
@@ -151,13 +159,12 @@ protected:
                 PR_IPM_OUTBOX_ENTRYID, [](CMMSMessage *m, void *) { return BOOL(m != nullptr); }, nullptr));
             EXPECT_NE(message, nullptr);
             if (message) {
-                Read(*message, &sent);
+                read(*message);
                 Delete(helper, *message);
             }
         }
         QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
         StoreSession_Logoff(&session);
-        return sent;
     }
 
 private:

@@ -140,3 +140,18 @@ typedef MMSAPI_RESULT (*PFN_MMSAPI_SENDMESSAGE)(const MMSAPI_SEND_INFO *info, LP
                                                 DWORD *key);
 typedef MMSAPI_RESULT (*PFN_MMSAPI_REGISTERCLIENT)(LPCWSTR dllPath, LPCWSTR appId);
 typedef MMSAPI_RESULT (*PFN_MMSAPI_UNREGISTERCLIENT)(LPCWSTR appId);
+
+// The send calls without a user interface and the extraction calls.
+#include "store/NoUiRecords.h"
+
+class IMessage;
+
+typedef int (*PFN_SENDMESSAGENOUIEX)(const MMS_NOUI_INFO *info);
+typedef int (*PFN_SENDMESSAGEFORKINDRALEX)(const MMS_NOUI_INFO *info, const WCHAR *names);
+typedef int (*PFN_SENDVOICEMAILNOUIEX)(const MMS_NOUI_INFO *info);
+typedef int (*PFN_SENDVIDRANOUIEX)(const MMS_NOUI_INFO *info);
+typedef int (*PFN_SENDMESSAGENOUI)(const MMS_NOUI_FILE_INFO *info);
+typedef int (*PFN_SENDVOICEMAILNOUI)(const MMS_NOUI_FILE_INFO *info);
+typedef int (*PFN_UNWRAPMESSAGE)(IMessage *message, const WCHAR *destination);
+typedef int (*PFN_GETFOLDERID)(const WCHAR *name, DWORD *tag);
+typedef int (*PFN_GETUNREADMOBILENEWSCOUNT)(int *sum);

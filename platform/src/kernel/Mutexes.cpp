@@ -97,7 +97,8 @@ public:
         }
     }
 
-    bool Release()
+    // Not Release, which drops a reference of the kernel object.
+    bool GiveUp()
     {
         std::lock_guard lock(m_mutex);
         if (m_owner != GetCurrentThreadId())
@@ -264,7 +265,7 @@ PLATFORM_API BOOL ReleaseMutex(HANDLE mutex)
     plat::KRef<plat::Mutex> object = plat::RefFromHandle<plat::Mutex>(mutex, plat::KType::Mutex);
     if (!object)
         return FALSE;
-    if (!object->Release())
+    if (!object->GiveUp())
         return plat::Fail(ERROR_NOT_OWNER);
     return TRUE;
 }

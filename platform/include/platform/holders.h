@@ -79,6 +79,13 @@ struct FindHandleTraits {
     static bool Close(HANDLE h) { return FindClose(h) != FALSE; }
 };
 
+struct KernelHandleTraits {
+    using Type = HANDLE;
+    static HANDLE Empty() { return nullptr; }
+    static bool IsOpen(HANDLE h) { return h != nullptr; }
+    static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
+};
+
 struct RegKeyHandleTraits {
     using Type = HKEY;
     static HKEY Empty() { return nullptr; }
@@ -90,6 +97,8 @@ struct RegKeyHandleTraits {
 using FileHandle = UniqueHandle<FileHandleTraits>;
 // A search begun with FindFirstFileW.
 using FindHandle = UniqueHandle<FindHandleTraits>;
+// An event, mutex, thread or process; its calls fail with null.
+using KernelHandle = UniqueHandle<KernelHandleTraits>;
 // A key opened or created under a root or another key.
 using RegKeyHandle = UniqueHandle<RegKeyHandleTraits>;
 

@@ -1,5 +1,5 @@
 // Kernel: last error, interlocked operations, critical sections, threads,
-// events, waits, the platform clock and processes.
+// events, mutexes, waits, the platform clock and processes.
 #pragma once
 
 #include "platform/types.h"
@@ -71,12 +71,30 @@ PLATFORM_API BOOL SetEvent(HANDLE event);
 PLATFORM_API BOOL ResetEvent(HANDLE event);
 PLATFORM_API BOOL PulseEvent(HANDLE event);
 
-// Waits on events, threads and processes, on the platform clock.
+// A named mutex is one object for every process of the device, as its other
+// named objects are not: each name has a namespace of its own, the empty name
+// included, and the last error tells whether the name existed (bInitialOwner
+// is then ignored). The owning thread may wait again and releases it once per
+// taking; a thread or process that ends owning it frees it, and the next
+// taker gets WAIT_OBJECT_0. Names longer than MAX_PATH fail with
+// ERROR_FILENAME_EXCED_RANGE.
+PLATFORM_API HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES sa, BOOL initialOwner, LPCWSTR name);
+// FALSE with ERROR_NOT_OWNER for a thread that does not own the mutex.
+PLATFORM_API BOOL ReleaseMutex(HANDLE mutex);
+
+// Waits on events, threads and processes, on the platform clock, and with
+// WaitForSingleObject on a mutex, which a timeout of 0 tries once and other
+// timeouts look at every 10 ms. WaitForMultipleObjects refuses mutexes
+// (ERROR_INVALID_HANDLE).
 PLATFORM_API DWORD WaitForSingleObject(HANDLE h, DWORD ms);
 PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms);
 
 PLATFORM_API BOOL CloseHandle(HANDLE h);
 
+// TESSALY_CLOCK_RATE=N (an integer from 1 to 1000) in a process's environment
+// makes its clock run N times as fast as the host's from the clock's first
+// use: tick count, system time, sleeps, timed waits, timers and user
+// notifications. Other values are ignored; a driven clock overrides it.
 // In driven mode Sleep advances the clock by ms itself and returns at once.
 PLATFORM_API void Sleep(DWORD ms);
 PLATFORM_API DWORD GetTickCount();

@@ -19,7 +19,7 @@ void WaitForHostDeadlines(std::unique_lock<std::mutex> &lock, std::condition_var
         uint64_t now = clock.now();
         if (due > now) {
             // Rounded up, so the wake-up never comes before the deadline.
-            changed.wait_for(lock, std::chrono::milliseconds((due - now + clock.unitsPerMs - 1) / clock.unitsPerMs));
+            changed.wait_for(lock, ClockHostWait((due - now + clock.unitsPerMs - 1) / clock.unitsPerMs));
             continue;
         }
         fire(now);

@@ -1,6 +1,6 @@
 // Kernel objects behind HANDLE values. Every handle the platform gives out
-// (threads, events, processes, files, finds) is a KObject with a reference
-// count; CloseHandle drops one reference.
+// (threads, events, mutexes, processes, files, finds) is a KObject with a
+// reference count; CloseHandle drops one reference.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,7 @@
 
 namespace plat {
 
-enum class KType { Event, Thread, Process, File, Find, Other };
+enum class KType { Event, Mutex, Thread, Process, File, Find, Other };
 
 class KObject {
 public:

@@ -1,6 +1,13 @@
 // The platform clock: the host clocks, or a clock a test drives. Sleep and
 // the tick count read it; timed waits and timers hear of every advance.
+// TESSALY_CLOCK_RATE=N (1 to 1000) in the environment makes the host clock of
+// the process run N times as fast from the clock's start, so a whole program
+// can live through minutes of retries in seconds.
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -18,18 +25,39 @@ namespace {
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr uint64_t kEpochDelta = 11644473600ull;
 
-uint64_t HostTicks()
+constexpr uint64_t kMaxRate = 1000;
+// A host wait for a deadline further off than any DWORD timeout is cut to
+// this length (its waiter looks again), so the host's clock arithmetic never
+// overflows.
+constexpr uint64_t kMaxHostWaitMs = 0xFFFFFFFFull;
+
+uint64_t MonotonicMicros()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+    return uint64_t(ts.tv_sec) * 1000000 + uint64_t(ts.tv_nsec) / 1000;
 }
 
-uint64_t HostUtc()
+uint64_t RealUtc()
 {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return (uint64_t(ts.tv_sec) + kEpochDelta) * 10000000 + uint64_t(ts.tv_nsec) / 100;
+}
+
+// Only a plain decimal integer in range counts; anything else leaves the
+// clock at the host's pace.
+uint64_t RateFromEnvironment()
+{
+    const char *text = std::getenv("TESSALY_CLOCK_RATE");
+    if (!text)
+        return 1;
+    const char *end = text + std::strlen(text);
+    uint64_t rate = 0;
+    auto [stop, error] = std::from_chars(text, end, rate);
+    if (error != std::errc() || stop != end || rate < 1 || rate > kMaxRate)
+        return 1;
+    return rate;
 }
 
 class PlatformClock {
@@ -51,6 +79,14 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_driven ? m_utc : HostUtc();
+    }
+
+    // Rounded up, so a host wait of that length never ends before the
+    // platform clock moved ms on.
+    std::chrono::microseconds HostWait(uint64_t ms) const
+    {
+        ms = std::min(ms, kMaxHostWaitMs);
+        return std::chrono::microseconds((ms * 1000 + m_rate - 1) / m_rate);
     }
 
     bool Driven()
@@ -119,6 +155,18 @@ public:
     }
 
 private:
+    PlatformClock() : m_rate(RateFromEnvironment()), m_startMicros(MonotonicMicros()) {}
+
+    // The host clocks as this process sees them: from the clock's start they
+    // advance m_rate times as fast as the host's.
+    uint64_t RatedMicros() const { return m_startMicros + (MonotonicMicros() - m_startMicros) * m_rate; }
+    uint64_t HostTicks() const { return RatedMicros() / 1000; }
+    uint64_t HostUtc() const
+    {
+        uint64_t gained = (MonotonicMicros() - m_startMicros) * (m_rate - 1);
+        return RealUtc() + gained * 10;
+    }
+
     // A listener may add or remove listeners, itself included, so each is
     // looked up again before it is called.
     void Tell(uint64_t ticks)
@@ -136,6 +184,8 @@ private:
         }
     }
 
+    const uint64_t m_rate;
+    const uint64_t m_startMicros;
     std::mutex m_mutex;
     bool m_driven = false;
     uint64_t m_ticks = 0;
@@ -174,6 +224,11 @@ void RemoveClockListener(int id)
     PlatformClock::Get().RemoveListener(id);
 }
 
+std::chrono::microseconds ClockHostWait(uint64_t ms)
+{
+    return PlatformClock::Get().HostWait(ms);
+}
+
 }  // namespace plat
 
 extern "C" {
@@ -190,7 +245,7 @@ PLATFORM_API void Sleep(DWORD ms)
     }
     if (plat::PlatformClock::Get().Advance(ms))
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_for(plat::ClockHostWait(ms));
 }
 
 PLATFORM_API DWORD GetTickCount()

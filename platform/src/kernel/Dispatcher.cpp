@@ -1,4 +1,5 @@
-// Waits on events, threads and processes. One lock guards the state of every
+// Waits on events, threads and processes (a mutex waits in its own way:
+// internal/Mutexes.h). One lock guards the state of every
 // waitable object, so a wait on several objects decides on one instant, and
 // whoever signals an object completes the waits it satisfies, oldest first:
 // an auto-reset event goes to exactly one waiter, and a pulse reaches the
@@ -12,6 +13,7 @@
 
 #include "internal/Clock.h"
 #include "internal/KObject.h"
+#include "internal/Mutexes.h"
 #include "platform/kernel.h"
 
 namespace plat {
@@ -53,9 +55,9 @@ public:
         if (TrySatisfy(wb) || ms == 0)
             return wb.result;
         uint64_t deadline = ms == INFINITE ? UINT64_MAX : ClockTicks() + ms;
-        // On the host clock the wait lasts its time in real time: whole
+        // On the host clock the wait lasts its time in host time: whole
         // milliseconds of ticks could end it up to one early.
-        auto hostDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        auto hostDeadline = std::chrono::steady_clock::now() + ClockHostWait(ms);
         m_pending.push_back(&wb);
         while (!wb.done) {
             if (deadline == UINT64_MAX) {
@@ -196,6 +198,9 @@ extern "C" {
 
 PLATFORM_API DWORD WaitForSingleObject(HANDLE h, DWORD ms)
 {
+    DWORD result;
+    if (plat::WaitIfMutex(h, ms, &result))
+        return result;
     plat::WaitList list;
     if (!list.Add(h))
         return WAIT_FAILED;

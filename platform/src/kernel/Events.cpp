@@ -1,12 +1,12 @@
 // Events, manual or auto reset. A named event is shared within the process:
 // creating the name again opens the same event.
 
-#include <map>
 #include <mutex>
 #include <string>
 
 #include "internal/Events.h"
 #include "internal/KObject.h"
+#include "internal/NameTable.h"
 #include "platform/kernel.h"
 
 namespace plat {
@@ -14,35 +14,12 @@ namespace {
 
 class Event;
 
-// Names of live events. The table holds no reference: an event leaves it
-// when its last reference goes.
-class EventNames {
-public:
-    static EventNames &Get()
-    {
-        static EventNames *names = new EventNames;
-        return *names;
-    }
-
-    std::mutex &Mutex() { return m_mutex; }
-    // Under the mutex.
-    Event *Find(const std::u16string &name)
-    {
-        auto it = m_events.find(name);
-        return it == m_events.end() ? nullptr : it->second;
-    }
-    void Put(const std::u16string &name, Event *event) { m_events[name] = event; }
-    void Forget(const std::u16string &name, Event *event)
-    {
-        auto it = m_events.find(name);
-        if (it != m_events.end() && it->second == event)
-            m_events.erase(it);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::u16string, Event *> m_events;
-};
+NameTable<std::u16string, Event> &EventNames()
+{
+    // Never destroyed: events may go while the process exits.
+    static auto *names = new NameTable<std::u16string, Event>;
+    return *names;
+}
 
 class Event : public Waitable {
 public:
@@ -55,7 +32,7 @@ public:
     {
         if (m_name.empty())
             return;
-        EventNames &names = EventNames::Get();
+        auto &names = EventNames();
         std::lock_guard lock(names.Mutex());
         names.Forget(m_name, this);
     }
@@ -98,7 +75,7 @@ private:
 
 HANDLE CreateNamedEvent(bool manualReset, bool signalled, const std::u16string &name)
 {
-    EventNames &names = EventNames::Get();
+    auto &names = EventNames();
     std::lock_guard lock(names.Mutex());
     Event *existing = names.Find(name);
     if (existing && existing->TryAddRef()) {
@@ -127,7 +104,7 @@ bool SetNamedEvent(const std::u16string &name)
 {
     KRef<Event> event;
     {
-        EventNames &names = EventNames::Get();
+        auto &names = EventNames();
         std::lock_guard lock(names.Mutex());
         Event *found = names.Find(name);
         if (!found || !found->TryAddRef())

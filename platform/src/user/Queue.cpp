@@ -152,7 +152,7 @@ void WaitForWork(Lock &lock, ThreadQueue &q)
         return;
     }
     uint64_t now = ClockTicks();
-    q.cv.wait_for(lock, std::chrono::milliseconds(next > now ? next - now : 0));
+    q.cv.wait_for(lock, ClockHostWait(next > now ? next - now : 0));
 }
 
 DWORD InputStatus(UINT msg)

@@ -23,6 +23,17 @@ int Remaining(Clock::time_point deadline)
     return left > 0 ? int(left) : 0;
 }
 
+// True when `entry` sets a variable that one of `chosen` sets already.
+bool Replaced(const char *entry, const std::vector<std::string> &chosen)
+{
+    const char *equals = std::strchr(entry, '=');
+    size_t length = equals ? size_t(equals - entry) + 1 : std::strlen(entry);
+    for (const std::string &c : chosen)
+        if (c.compare(0, length, entry, length) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 HelperProcess::HelperProcess(const std::string &device, const std::string &className, const std::string &title,
@@ -31,21 +42,23 @@ HelperProcess::HelperProcess(const std::string &device, const std::string &class
 {
 }
 
-HelperProcess::HelperProcess(const std::string &device, const std::vector<std::string> &arguments)
+HelperProcess::HelperProcess(const std::string &device, const std::vector<std::string> &arguments,
+                             const std::vector<std::string> &environment)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return;
     std::vector<std::string> env{"TESSALY_DEVICE=" + device};
+    env.insert(env.end(), environment.begin(), environment.end());
     for (char **e = environ; *e; ++e)
-        if (std::strncmp(*e, "TESSALY_DEVICE=", 15) != 0)
+        if (!Replaced(*e, env))
             env.emplace_back(*e);
     std::vector<char *> envp;
     for (auto &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = arguments;
-    std::string program = std::string(TESSALY_BIN_DIR) + "/" + args.at(0);
+    std::string program = args.at(0).starts_with('/') ? args[0] : std::string(TESSALY_BIN_DIR) + "/" + args[0];
     args[0] = program;
     std::vector<char *> argv;
     for (auto &a : args)

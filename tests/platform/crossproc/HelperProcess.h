@@ -14,8 +14,11 @@ constexpr int kStartMs = 20000;
 
 class HelperProcess {
 public:
-    // args[0] names the program in bin/.
-    HelperProcess(const std::string &device, const std::vector<std::string> &args);
+    // args[0] names the program in bin/, or a host path ("/proc/self/exe" for
+    // this test program). Entries of `environment` ("NAME=value") replace
+    // what the test's environment holds under the same names.
+    HelperProcess(const std::string &device, const std::vector<std::string> &args,
+                  const std::vector<std::string> &environment = {});
     // tessaly-winhelper holding a window of that class and title.
     HelperProcess(const std::string &device, const std::string &className, const std::string &title, UINT allow,
                   UINT answer);

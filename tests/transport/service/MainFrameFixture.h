@@ -24,6 +24,7 @@
 #include "platform/testing.h"
 #include "store/MmsMessage.h"
 #include "store/StoreSession.h"
+#include "support/MessagePump.h"
 #include "support/TestDevice.h"
 #include "transport/service/MainFrame.h"
 #include "transport/service/MsgIdQueue.h"
@@ -283,15 +284,7 @@ protected:
     // Pumps until the condition holds or the (real) time is up.
     static bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        const auto until = Clock::now() + limit;
-        for (;;) {
-            Pump();
-            if (done())
-                return true;
-            if (Clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        return PumpMessagesUntil(done, limit);
     }
 
     // Lets every committed store change reach the sink and the frame.

@@ -37,6 +37,10 @@ void Usage()
                  "  push FILE\n"
                  "  mm1 send PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] [--read-report]\n"
                  "  mm1 receive FOLDER [--defer]\n"
+                 "  send TO [--subject S] [--message TEXT | --text FILE] [--picture FILE] [--sound FILE] [--video FILE]"
+                 " [--attach FILE]... [--wait SECONDS]\n"
+                 "  send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
+                 "  send follow KEY [--wait SECONDS]\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
@@ -90,6 +94,8 @@ int main(int argc, char **argv)
         return RunStoreCommand(args);
     if (command == "image")
         return RunImageCommand(args);
+    if (command == "send")
+        return RunSendCommand(args);
     Usage();
     return 2;
 }

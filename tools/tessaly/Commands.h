@@ -27,3 +27,4 @@ int RunPduCommand(const Args &args);
 int RunPushCommand(const Args &args);
 int RunMm1Command(const Args &args);
 int RunTransportCommand(const Args &args);
+int RunSendCommand(const Args &args);

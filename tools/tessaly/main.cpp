@@ -40,6 +40,10 @@ void Usage()
                  "  transport start [--clock-rate N]\n"
                  "  transport stop\n"
                  "  transport status\n"
+                 "  send TO [--subject S] [--message TEXT | --text FILE] [--picture FILE] [--sound FILE] [--video FILE]"
+                 " [--attach FILE]... [--wait SECONDS]\n"
+                 "  send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
+                 "  send follow KEY [--wait SECONDS]\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
@@ -95,6 +99,8 @@ int main(int argc, char **argv)
         return RunImageCommand(args);
     if (command == "transport")
         return RunTransportCommand(args);
+    if (command == "send")
+        return RunSendCommand(args);
     Usage();
     return 2;
 }

@@ -26,3 +26,4 @@ int RunImageCommand(const Args &args);
 int RunPduCommand(const Args &args);
 int RunPushCommand(const Args &args);
 int RunMm1Command(const Args &args);
+int RunInboxCommand(const Args &args);

@@ -37,6 +37,7 @@ void Usage()
                  "  push FILE\n"
                  "  mm1 send PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] [--read-report]\n"
                  "  mm1 receive FOLDER [--defer]\n"
+                 "  inbox [read KEY | retrieve KEY | delete KEY]\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
@@ -90,6 +91,8 @@ int main(int argc, char **argv)
         return RunStoreCommand(args);
     if (command == "image")
         return RunImageCommand(args);
+    if (command == "inbox")
+        return RunInboxCommand(args);
     Usage();
     return 2;
 }

@@ -28,3 +28,4 @@ int RunPushCommand(const Args &args);
 int RunMm1Command(const Args &args);
 int RunTransportCommand(const Args &args);
 int RunSendCommand(const Args &args);
+int RunInboxCommand(const Args &args);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/files/FileUtils.h"
-#include "core/framework/Global.h"
 #include "core/net/MessageTime.h"
 #include "core/net/Mm1Library.h"
 #include "core/settings/SettingIds.h"
@@ -22,6 +21,7 @@
 #include "store/MmsMessage.h"
 #include "store/StoreSession.h"
 #include "tools/tessaly/Commands.h"
+#include "tools/tessaly/StoreLogon.h"
 
 namespace {
 
@@ -62,31 +62,6 @@ public:
 
 private:
     LPSRowSet m_rows = nullptr;
-};
-
-// The logon of this command, undone when it ends. The store is published
-// as the process-wide one meanwhile, which stored messages open through.
-class ScopedLogon {
-public:
-    ScopedLogon()
-    {
-        StoreSession_Logon(&m_session);
-        if (QVR_Global *global = QVR_Global::GetGlobal())
-            global->m_pMsgStore = m_session.store;
-    }
-    ~ScopedLogon()
-    {
-        if (QVR_Global *global = QVR_Global::GetGlobal())
-            global->m_pMsgStore = nullptr;
-        StoreSession_Logoff(&m_session);
-    }
-    ScopedLogon(const ScopedLogon &) = delete;
-    ScopedLogon &operator=(const ScopedLogon &) = delete;
-
-    IMsgStore *Store() const { return m_session.store; }
-
-private:
-    STORE_SESSION m_session{};
 };
 
 const SPropValue *FindProp(const SPropValue *values, ULONG count, ULONG tag)
@@ -497,14 +472,6 @@ bool FindByKey(IMsgStore *store, int key, FoundMessage *found)
     return hit;
 }
 
-bool ParseKey(const std::string &text, int *key)
-{
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-        return false;
-    *key = std::stoi(text);
-    return *key >= 1 && *key <= 0xFFFF;
-}
-
 int NoMessage(const std::string &keyText)
 {
     std::fprintf(stderr, "store: no message with key %s\n", keyText.c_str());
@@ -515,7 +482,7 @@ int ShowMessage(IMsgStore *store, const std::string &keyText)
 {
     int key = 0;
     FoundMessage found;
-    if (!ParseKey(keyText, &key) || !FindByKey(store, key, &found))
+    if (!ParseMessageKey(keyText, &key) || !FindByKey(store, key, &found))
         return NoMessage(keyText);
     // The message may have gone since the walk found it.
     ComRef<IMessage> message = OpenEntry<IMessage>(store, SBinary{ULONG(found.id.size()), found.id.data()});

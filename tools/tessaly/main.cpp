@@ -44,6 +44,7 @@ void Usage()
                  " [--attach FILE]... [--wait SECONDS]\n"
                  "  send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
                  "  send follow KEY [--wait SECONDS]\n"
+                 "  inbox [read KEY | retrieve KEY | delete KEY]\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
@@ -101,6 +102,8 @@ int main(int argc, char **argv)
         return RunTransportCommand(args);
     if (command == "send")
         return RunSendCommand(args);
+    if (command == "inbox")
+        return RunInboxCommand(args);
     Usage();
     return 2;
 }

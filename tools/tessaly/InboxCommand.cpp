@@ -1,0 +1,304 @@
+// tessaly inbox: the MMS entries of the Inbox and of the system's own new
+// box and report box, as a user of the phone's Inbox sees them, and what the
+// user does to one of them: read it, have it downloaded, delete it. The
+// transport, when it runs, takes it from there.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/framework/TransportMessages.h"
+#include "core/net/TransportStart.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "platform/comref.h"
+#include "store/MmsMessage.h"
+#include "store/StoreSession.h"
+#include "tools/tessaly/Commands.h"
+#include "tools/tessaly/StoreLogon.h"
+
+namespace {
+
+// Setting CreateMessageFolder, read by bits: whether the new box and the
+// report box are folders of their own or the Inbox itself.
+constexpr DWORD kNewBoxBit = 0x1;
+constexpr DWORD kReportBoxBit = 0x2;
+constexpr int kMaxClassChars = 260;
+
+// Message kinds of the stored entries.
+enum EntryKind {
+    kKindMessage = 1,
+    kKindNotification = 3,
+    kKindDeliveryReport = 4,
+    kKindReadReport = 5,
+    kKindForward = 6,
+    kKindOutgoing = 7,
+    kKindVoiceMail = 8,
+};
+
+// High-half flag bits that mark an entry read as the read form marks it.
+constexpr DWORD kStateDone = 0x0001;
+constexpr DWORD kKindBitNotification = 0x0100;
+constexpr DWORD kKindBitDeliveryReport = 0x0200;
+constexpr DWORD kKindBitReadReport = 0x0400;
+// X-Mms-Read-Status "Read", the status the read report carries.
+constexpr int kReadStatusRead = 128;
+
+const char *KindName(int kind)
+{
+    switch (kind) {
+    case kKindNotification: return "notification";
+    case kKindDeliveryReport: return "delivery-report";
+    case kKindReadReport: return "read-report";
+    case kKindForward: return "forward";
+    case kKindOutgoing: return "outgoing";
+    case kKindVoiceMail: return "voice-mail";
+    default: return "message";
+    }
+}
+
+// One field of a listing line: tabs and line breaks would split it, and an
+// empty text would leave the column blank.
+std::string Field(const CString &text)
+{
+    std::u16string shown(static_cast<LPCWSTR>(text));
+    for (char16_t &c : shown) {
+        if (c < u' ')
+            c = u' ';
+    }
+    return shown.empty() ? "-" : Narrow(shown);
+}
+
+ULONG OwnBox(DWORD bit, ULONG box)
+{
+    return Config_TestSettingBits(SETTING_BITS_CREATE_MESSAGE_FOLDER, bit) ? box : PR_STORE_INBOX_ENTRYID;
+}
+
+// The folders the listing covers, in its order, each once: the new box and
+// the report box are the Inbox itself unless the device keeps them apart.
+std::vector<ULONG> ListedFolders()
+{
+    std::vector<ULONG> tags;
+    std::vector<std::vector<BYTE>> seen;
+    for (ULONG tag : {ULONG(PR_STORE_INBOX_ENTRYID), OwnBox(kNewBoxBit, PR_MMS_NEWBOX_ENTRYID),
+                      OwnBox(kReportBoxBit, PR_MMS_REPORTBOX_ENTRYID)}) {
+        SBinary id{};
+        if (!Store_GetEntryIdProp(tag, &id))
+            continue;
+        std::vector<BYTE> bytes(id.lpb, id.lpb + id.cb);
+        SBinary_Free(&id);
+        if (std::find(seen.begin(), seen.end(), bytes) != seen.end())
+            continue;
+        seen.push_back(std::move(bytes));
+        tags.push_back(tag);
+    }
+    return tags;
+}
+
+// Answers true to stop at the entry it was given.
+using EntryVisit = std::function<bool(CMMSMessage *)>;
+
+BOOL VisitOwnEntry(CMMSMessage *candidate, void *visit)
+{
+    ComRef<IMessage> message(candidate ? candidate->OpenMapiMessage() : nullptr);
+    if (!message || !Msg_IsOwnMessageClass(message.Get()) || !candidate->GetProps())
+        return FALSE;
+    return (*static_cast<EntryVisit *>(visit))(candidate);
+}
+
+// The folder's MMS-side entries in table order, until visit stops at one;
+// that one is returned, the caller's to keep.
+std::unique_ptr<CMMSMessage> ForEachEntry(CStoreHelper *helper, ULONG tag, EntryVisit visit)
+{
+    return std::unique_ptr<CMMSMessage>(helper->FindMessage(tag, VisitOwnEntry, &visit));
+}
+
+void PrintEntry(CMsgProps *props)
+{
+    CString from, subject;
+    props->GetFrom(&from);
+    props->GetSubject(&subject);
+    std::printf("%d\t%s\t%s\t%s\t%s\n", props->GetKey(), KindName(props->GetState()),
+                (props->GetFlags() & MSGFLAG_READ) ? "read" : "unread", Field(from).c_str(),
+                Field(subject).c_str());
+}
+
+int List(CStoreHelper *helper)
+{
+    for (ULONG tag : ListedFolders()) {
+        ForEachEntry(helper, tag, [](CMMSMessage *entry) {
+            PrintEntry(entry->GetProps());
+            return false;
+        });
+    }
+    std::printf("unread %lu\n", static_cast<unsigned long>(Config_GetDword(SETTING_DWORD_MMS_UNREAD_COUNT)));
+    return 0;
+}
+
+struct FoundEntry {
+    std::unique_ptr<CMMSMessage> message;
+    ULONG folder = 0;
+};
+
+FoundEntry FindEntry(CStoreHelper *helper, int key)
+{
+    FoundEntry found;
+    for (ULONG tag : ListedFolders()) {
+        found.message = ForEachEntry(helper, tag, [key](CMMSMessage *entry) { return entry->GetProps()->GetKey() == key; });
+        if (found.message) {
+            found.folder = tag;
+            break;
+        }
+    }
+    return found;
+}
+
+bool IsVoiceMailClass(CMsgProps *props)
+{
+    CString messageClass, voiceMail;
+    props->GetMessageClass(&messageClass);
+    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceMail, kMaxClassChars);
+    return !voiceMail.IsEmpty() && wcscmp(messageClass, voiceMail) == 0;
+}
+
+// The flags an opened entry gets, by kind, as the read form writes them:
+// kind and report bits are kept in step, the read bit is set.
+DWORD ReadFlags(CMsgProps *props)
+{
+    const DWORD high = props->GetFlags() >> 16;
+    switch (props->GetState()) {
+    case kKindMessage:
+    case kKindVoiceMail:
+        return (high | kStateDone | DWORD(props->GetReportSummary())) << 16 |
+               (IsVoiceMailClass(props) ? MSGFLAG_VOICEMAIL | MSGFLAG_READ : MSGFLAG_READ);
+    case kKindNotification: return ((high & MSGFLAGS_GROUP_STATE) | kKindBitNotification) << 16 | MSGFLAG_READ;
+    case kKindDeliveryReport: return ((high & MSGFLAGS_GROUP_STATE) | kKindBitDeliveryReport) << 16 | MSGFLAG_READ;
+    case kKindReadReport: return ((high & MSGFLAGS_GROUP_STATE) | kKindBitReadReport) << 16 | MSGFLAG_READ;
+    default: return MSGFLAG_READ;
+    }
+}
+
+// A message or voice mail whose sender asked to be told it was read.
+bool WantsReadReport(CMsgProps *props)
+{
+    const int kind = props->GetState();
+    CString from;
+    return (kind == kKindMessage || kind == kKindVoiceMail) && props->GetReadReport() && props->GetFrom(&from);
+}
+
+// Hands the read report to the transport. Without a transport window the
+// request stays on the message, since nothing the transport does at its
+// start looks for it: reading the message again once the transport runs
+// sends it.
+bool RequestReadReport(CMMSMessage *message)
+{
+    HWND transport = Wnd_FindMainFrame();
+    if (!transport)
+        return false;
+    CMsgProps *props = message->GetProps();
+    ULONG folder = 0;
+    message->GetParentFolderTag(&folder);
+    // The transport looks for the new box's entries in the Inbox.
+    if (folder == PR_MMS_NEWBOX_ENTRYID)
+        folder = PR_STORE_INBOX_ENTRYID;
+    props->SetReadReport(FALSE);
+    props->SetReportStatus(kReadStatusRead);
+    if (PostMessageW(transport, WM_MMS_SEND_READ_REPORT, WPARAM(props->GetKey()), LPARAM(folder)))
+        return true;
+    props->SetReadReport(TRUE);
+    return false;
+}
+
+int Read(CMMSMessage *message)
+{
+    CMsgProps *props = message->GetProps();
+    props->SetFlags(ReadFlags(props), FALSE, TRUE);
+    std::printf("read %d\n", props->GetKey());
+    if (!WantsReadReport(props))
+        return 0;
+    std::printf(RequestReadReport(message) ? "read report requested\n"
+                                           : "read report pending: transport not running\n");
+    return 0;
+}
+
+// The store sink of a running transport sees the flag and queues the
+// download.
+int Retrieve(CMMSMessage *message)
+{
+    CMsgProps *props = message->GetProps();
+    if (props->GetState() != kKindNotification) {
+        std::fprintf(stderr, "inbox: %d is not a notification\n", props->GetKey());
+        return 1;
+    }
+    if (!props->SetInitFlag(TRUE)) {
+        std::fprintf(stderr, "inbox: cannot request the download of %d\n", props->GetKey());
+        return 1;
+    }
+    std::printf("retrieve requested %d\n", props->GetKey());
+    return 0;
+}
+
+int Delete(CStoreHelper *helper, const FoundEntry &entry)
+{
+    CMsgProps *props = entry.message->GetProps();
+    const int key = props->GetKey();
+    SBinary id{};
+    if (!props->GetEntryId(&id)) {
+        std::fprintf(stderr, "inbox: cannot delete %d\n", key);
+        return 1;
+    }
+    ENTRYLIST list{1, &id};
+    const HRESULT hr = helper->CopyMessages(entry.folder, &list, PR_IPM_WASTEBASKET_ENTRYID, MESSAGE_MOVE);
+    SBinary_Free(&id);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "inbox: cannot delete %d\n", key);
+        return 1;
+    }
+    std::printf("deleted %d\n", key);
+    return 0;
+}
+
+int Act(CStoreHelper *helper, const std::string &action, const std::string &keyText)
+{
+    int key = 0;
+    FoundEntry entry;
+    if (ParseMessageKey(keyText, &key))
+        entry = FindEntry(helper, key);
+    if (!entry.message) {
+        std::fprintf(stderr, "inbox: no entry with key %s\n", keyText.c_str());
+        return 1;
+    }
+    if (action == "read")
+        return Read(entry.message.get());
+    if (action == "retrieve")
+        return Retrieve(entry.message.get());
+    return Delete(helper, entry);
+}
+
+bool IsAction(const std::string &word)
+{
+    return word == "read" || word == "retrieve" || word == "delete";
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: tessaly inbox [read KEY | retrieve KEY | delete KEY]\n");
+    return 2;
+}
+
+}  // namespace
+
+int RunInboxCommand(const Args &args)
+{
+    if (!args.empty() && !(args.size() == 2 && IsAction(args[0])))
+        return Usage();
+    ScopedLogon logon;
+    if (!logon.Store()) {
+        std::fprintf(stderr, "inbox: no store SMS\n");
+        return 1;
+    }
+    CStoreHelper helper(logon.Store());
+    return args.empty() ? List(&helper) : Act(&helper, args[0], args[1]);
+}

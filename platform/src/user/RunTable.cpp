@@ -40,9 +40,10 @@ uint64_t StartTime(uint32_t pid)
         return 0;
     std::istringstream fields(line.substr(close + 1));
     std::string field;
-    // Field 22 of the line; the text after ")" starts at field 3.
+    // Field 22 of the line; the text after ")" starts at field 3, the state.
+    // A zombie has ended: only its parent has not reaped it yet.
     for (int i = 3; i <= 22; ++i)
-        if (!(fields >> field))
+        if (!(fields >> field) || (i == 3 && field == "Z"))
             return 0;
     return std::strtoull(field.c_str(), nullptr, 10);
 }

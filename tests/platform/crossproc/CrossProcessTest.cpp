@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "HelperProcess.h"
 #include "core/framework/BaseWnd.h"
@@ -211,6 +212,26 @@ TEST_F(CrossProcess, AKilledProcessWindowIsGone)
     EXPECT_FALSE(PostMessageW(remote, kAllowed, 1, 2));
     EXPECT_EQ(FindWindowW(u"CrossHelper", nullptr), nullptr);
     EXPECT_FALSE(std::ifstream(device.Root() + "/run/p" + std::to_string(SerialOf(remote))).good());
+}
+
+TEST_F(CrossProcess, AKilledProcessNotYetReapedHasNoWindows)
+{
+    ASSERT_EQ(kill(helper->Pid(), SIGKILL), 0);
+    const std::string stat = "/proc/" + std::to_string(helper->Pid()) + "/stat";
+    auto zombie = [&] {
+        std::string line;
+        std::getline(std::ifstream(stat), line);
+        size_t close = line.rfind(')');
+        return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (!zombie() && ElapsedMs(start) < kStartMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(zombie());
+
+    EXPECT_FALSE(IsWindow(remote));
+    EXPECT_EQ(FindWindowW(u"CrossHelper", nullptr), nullptr);
+    helper->Kill();
 }
 
 TEST_F(CrossProcess, ASendNobodyAnswersTimesOut)

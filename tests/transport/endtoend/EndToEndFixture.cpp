@@ -68,11 +68,11 @@ std::vector<std::string> Lines(const std::string &text)
 }
 
 // The number of a "name=value" field; -1 when the field is another.
-long NamedNumber(const std::string &field, const std::string &name, int base)
+long NamedNumber(const std::string &field, const std::string &name)
 {
     if (field.rfind(name + "=", 0) != 0)
         return -1;
-    return std::strtol(field.c_str() + name.size() + 1, nullptr, base);
+    return std::strtol(field.c_str() + name.size() + 1, nullptr, 10);
 }
 
 }  // namespace
@@ -214,11 +214,8 @@ std::vector<StoredEntry> EndToEndTest::Stored(const Phone &phone)
         StoredEntry entry;
         entry.folder = folders[depth - 1];
         entry.key = std::atoi(fields[0].c_str());
-        entry.messageClass = fields[1];
-        entry.kind = int(NamedNumber(fields[2], "state", 10));
-        entry.flags = unsigned(NamedNumber(fields[3], "flags", 16));
+        entry.kind = int(NamedNumber(fields[2], "state"));
         entry.subject = fields[5];
-        entry.from = fields[6];
         entries.push_back(entry);
     }
     return entries;

@@ -38,13 +38,8 @@ struct Phone {
 struct StoredEntry {
     std::string folder;
     int key = 0;
-    std::string messageClass;
     int kind = 0;
-    unsigned flags = 0;
     std::string subject;
-    std::string from;
-
-    unsigned TransportState() const { return flags & 0xFFFF0000u; }
 };
 
 // One entry line of `tessaly inbox`.

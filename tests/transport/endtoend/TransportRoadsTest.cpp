@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,10 +40,13 @@ constexpr unsigned long kNewReportBubble = 4721;
 constexpr char kMessageIdTag[] = "0x8006001F";
 constexpr char kCountdownTag[] = "0x80090003";
 constexpr char kReportStatusTag[] = "0x801C0003";
-// Transport states of a message.
-constexpr unsigned kStateWaitingForRetry = 0x100000;
+// The state group of a message waiting for a retry (0x100000), as
+// `tessaly store show` prints its flags.
+constexpr char kWaitingForRetry[] = "R=0x0010";
 
 constexpr char kSentFolder[] = "Sent Items";
+// The transport's log of its last send attempt.
+constexpr char kSendLog[] = "My Documents/UAContents/MMS Log/Send.txt";
 // The IPM subtree root, where client messages are kept out of sight.
 constexpr char kRootFolder[] = "SMS";
 constexpr char kClientApp[] = "com.example.client";
@@ -67,7 +72,7 @@ protected:
     // A to B with a text and a picture; the key of A's message.
     int SendTextAndPicture(const std::string &to, const std::string &subject)
     {
-        PutFile(a, "in/note.txt", kText);
+        PutFile(a, "in/note.txt", std::string("\xEF\xBB\xBF") + kText);
         PutFile(a, "in/p.gif", picture);
         return Send(a, to + " --subject '" + subject + "' --text /in/note.txt --picture /in/p.gif");
     }
@@ -154,6 +159,7 @@ TEST_F(TransportRoads, AMessageIsPushedFiledAsANotificationRetrievedAndAnnounced
     EXPECT_EQ(CountOfKind(Inbox(b), "notification"), 0u);
 
     ASSERT_TRUE(SentFromA(sent));
+    EXPECT_EQ(PushesTo(b), 1u);
     const std::vector<std::string> parts = PartsOf(b, received.key);
     EXPECT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts, PartsOf(a, sent));
@@ -238,10 +244,12 @@ TEST_F(TransportRoads, ASendWhileTheCentreIsDownWaitsAndGoesOnceItIsBack)
     const int sent = SendTextAndPicture("+15550002", "Centre down");
     ASSERT_NE(sent, 0);
     // One snapshot shows both: the next retry pass takes the countdown down.
+    // Each attempt writes the send log afresh, and each fails alike.
     std::string shown;
     ASSERT_TRUE(WaitUntil([&] {
         shown = Run(a, "store show " + std::to_string(sent));
-        return shown.find("R=0x0010") != std::string::npos;
+        return shown.find(kWaitingForRetry) != std::string::npos &&
+               a.device.ReadFile(kSendLog).find("Send Result : -6") != std::string::npos;
     }));
     ASSERT_TRUE(centre->Start(port));
     EXPECT_NE(shown.find(std::string("\n") + kCountdownTag + " PT_LONG 1\n"), std::string::npos) << shown;
@@ -437,8 +445,18 @@ TEST_F(ClientRoad, AReceivedMessageUnwrapsIntoTheSentFiles)
     QVR_Global::DestroyGlobal();
 
     ASSERT_EQ(unwrapped, 0);
+    std::set<std::string> files;
+    const std::filesystem::path root = b.device.Host("Unwrapped");
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
+        files.insert(std::filesystem::relative(entry.path(), root).generic_string());
+    EXPECT_EQ(files, (std::set<std::string>{"Slide1", "Slide1/note_temp.txt", "Slide1/p.gif"}));
     EXPECT_EQ(b.device.ReadFile("Unwrapped/Slide1/p.gif"), picture);
-    EXPECT_EQ(b.device.ReadFile("Unwrapped/Slide1/note.txt"), kText);
+    // Text parts are kept as UTF-16LE with a byte-order mark, whatever
+    // charset they travelled in.
+    std::string text = "\xFF\xFE";
+    for (char ascii : std::string(kText))
+        text += std::string{ascii, '\0'};
+    EXPECT_EQ(b.device.ReadFile("Unwrapped/Slide1/note_temp.txt"), text);
 }
 
 }  // namespace

@@ -291,11 +291,14 @@ TEST_F(TransportRoads, AHostKilledMidSendSendsAgainUnderTheSameTransactionOnce)
     ASSERT_NE(received.key, 0);
     EXPECT_EQ(PushesTo(b), 1u);
     EXPECT_EQ(CountOfKind(Inbox(b), "message"), 1u);
-    // The id the centre gave the first request, which B's copy carries too.
+    // The id the centre gave the first request, which B's copy carries too;
+    // the first answer is written once the centre stops stalling it.
     const std::optional<std::string> id = Property(a, sent, kMessageIdTag);
     ASSERT_TRUE(id.has_value());
-    EXPECT_EQ(*id, ConfirmedMessageId(numbers[1]));
     EXPECT_EQ(Property(b, received.key, kMessageIdTag), id);
+    EXPECT_EQ(*id, ConfirmedMessageId(numbers[1]));
+    centre->Stop();
+    EXPECT_EQ(*id, ConfirmedMessageId(numbers[0]));
 }
 
 TEST_F(TransportRoads, ADeviceWithoutATransportCrossesWithTheTransports)

@@ -118,7 +118,7 @@ TEST_F(InboxCommand, ListsEachMmsEntryOfTheInboxInTableOrderThenTheUnreadCount)
         InboxEntry entry;
         const char *line;  // null: not listed
     } cases[] = {
-        {{u"IPM.MMS", 1, 0, u"+15550001", u"Hello"}, "message\tunread\t+15550001\tHello"},
+        {{u"IPM.MMS", 1, 0, u"+15550001;", u"Hello"}, "message\tunread\t+15550001\tHello"},
         {{u"IPM.MMS.NT", 3, 1, u"+15550002", u""}, "notification\tread\t+15550002\t-"},
         {{u"IPM.MMS.DR", 4, 0, u"", u"Delivered"}, "delivery-report\tunread\t-\tDelivered"},
         {{u"IPM.MMS.RR", 5, 0x00400001, u"+15550003", u"Read"}, "read-report\tread\t+15550003\tRead"},
@@ -244,6 +244,12 @@ TEST_F(InboxCommand, ReadWithoutATransportKeepsTheReadReportRequest)
 
 TEST_F(InboxCommand, RetrieveAsksTheDownloadOfANotificationOnly)
 {
+    ComRef<IMessage> early = File(PR_STORE_INBOX_ENTRYID, kInboxNotification);
+    ASSERT_EQ(Run("retrieve " + Key()), 0) << err;
+    EXPECT_EQ(out, "retrieve requested " + Key() + "\nretrieve pending: transport not running\n");
+    EXPECT_EQ(InboxPropOf(early.Get(), PR_MMS_INIT_FLAG), 1);
+
+    RecordingWindow transport;
     ComRef<IMessage> notification = File(PR_STORE_INBOX_ENTRYID, kInboxNotification);
     ASSERT_EQ(Run("retrieve " + Key()), 0) << err;
     EXPECT_EQ(out, "retrieve requested " + Key() + "\n");

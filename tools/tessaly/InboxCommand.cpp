@@ -115,13 +115,22 @@ std::unique_ptr<CMMSMessage> ForEachEntry(CStoreHelper *helper, ULONG tag, Entry
     return std::unique_ptr<CMMSMessage>(helper->FindMessage(tag, VisitOwnEntry, &visit));
 }
 
+// The sender is stored as an address list of one, ended by ';'.
+CString Sender(CMsgProps *props)
+{
+    CString from;
+    props->GetFrom(&from);
+    while (!from.IsEmpty() && from[from.GetLength() - 1] == u';')
+        from = from.Left(from.GetLength() - 1);
+    return from;
+}
+
 void PrintEntry(CMsgProps *props)
 {
-    CString from, subject;
-    props->GetFrom(&from);
+    CString subject;
     props->GetSubject(&subject);
     std::printf("%d\t%s\t%s\t%s\t%s\n", props->GetKey(), KindName(props->GetState()),
-                (props->GetFlags() & MSGFLAG_READ) ? "read" : "unread", Field(from).c_str(),
+                (props->GetFlags() & MSGFLAG_READ) ? "read" : "unread", Field(Sender(props)).c_str(),
                 Field(subject).c_str());
 }
 
@@ -146,7 +155,8 @@ FoundEntry FindEntry(CStoreHelper *helper, int key)
 {
     FoundEntry found;
     for (ULONG tag : ListedFolders()) {
-        found.message = ForEachEntry(helper, tag, [key](CMMSMessage *entry) { return entry->GetProps()->GetKey() == key; });
+        found.message =
+            ForEachEntry(helper, tag, [key](CMMSMessage *entry) { return entry->GetProps()->GetKey() == key; });
         if (found.message) {
             found.folder = tag;
             break;
@@ -224,7 +234,8 @@ int Read(CMMSMessage *message)
 }
 
 // The store sink of a running transport sees the flag and queues the
-// download.
+// download. A transport started later does not look for the flag, so the
+// user is told to ask again then.
 int Retrieve(CMMSMessage *message)
 {
     CMsgProps *props = message->GetProps();
@@ -237,6 +248,8 @@ int Retrieve(CMMSMessage *message)
         return 1;
     }
     std::printf("retrieve requested %d\n", props->GetKey());
+    if (!Wnd_FindMainFrame())
+        std::printf("retrieve pending: transport not running\n");
     return 0;
 }
 

@@ -62,6 +62,17 @@ size_t CountOfKind(const std::vector<InboxEntry> &entries, const std::string &ki
     return size_t(std::count_if(entries.begin(), entries.end(), [&](const InboxEntry &e) { return e.kind == kind; }));
 }
 
+// The "part" lines of a `tessaly package list`.
+std::vector<std::string> PartLines(const std::string &listing)
+{
+    std::vector<std::string> parts;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("part ", 0) == 0)
+            parts.push_back(line);
+    return parts;
+}
+
 std::u16string RoadWide(const std::string &ascii)
 {
     return std::u16string(ascii.begin(), ascii.end());
@@ -108,12 +119,7 @@ protected:
         if (at == std::string::npos || end == std::string::npos)
             return {};
         const std::string package = shown.substr(at + 10, end - at - 10);
-        std::vector<std::string> parts;
-        std::istringstream listing(Run(phone, "package list '" + package + "'"));
-        for (std::string line; std::getline(listing, line);)
-            if (line.rfind("part ", 0) == 0)
-                parts.push_back(line);
-        return parts;
+        return PartLines(Run(phone, "package list '" + package + "'"));
     }
 
     // The Message-ID a confirmation of the centre carried, by the number of
@@ -321,12 +327,7 @@ TEST_F(TransportRoads, ADeviceWithoutATransportCrossesWithTheTransports)
     ASSERT_TRUE(SentFromA(toC));
     const std::string taken = Run(c, "mm1 receive /In");
     ASSERT_NE(taken.find("retrieved /In/1.dat"), std::string::npos) << taken;
-    std::vector<std::string> parts;
-    std::istringstream listing(Run(c, "package list /In/1.dat"));
-    for (std::string line; std::getline(listing, line);)
-        if (line.rfind("part ", 0) == 0)
-            parts.push_back(line);
-    EXPECT_EQ(parts, PartsOf(a, toC));
+    EXPECT_EQ(PartLines(Run(c, "package list /In/1.dat")), PartsOf(a, toC));
 }
 
 // The test process as a client program: it reaches Corvane by name and

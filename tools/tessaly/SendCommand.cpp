@@ -17,6 +17,7 @@
 #include "store/MmsMessage.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/CorvaneModule.h"
+#include "tools/tessaly/DevicePath.h"
 #include "tools/tessaly/OutboxWatch.h"
 #include "tools/tessaly/SendFollow.h"
 
@@ -104,14 +105,6 @@ int Usage()
                  "       tessaly send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
                  "       tessaly send follow KEY [--wait SECONDS]\n");
     return 2;
-}
-
-std::u16string DevicePath(const std::string &argument)
-{
-    // Either slash separates the folders of a device path typed in a shell.
-    std::u16string path = Widen(argument);
-    std::replace(path.begin(), path.end(), u'/', u'\\');
-    return path;
 }
 
 bool ParseNumber(const std::string &text, int most, int *value)

@@ -37,9 +37,9 @@ constexpr DWORD kSendQueued = 0x20000;
 constexpr DWORD kSendRunning = 0x40000;
 
 // The messaging application's window, so that nothing is started for it.
-class MessagingWindow {
+class SendTestInboxWindow {
 public:
-    MessagingWindow()
+    SendTestInboxWindow()
     {
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
@@ -47,20 +47,20 @@ public:
         RegisterClassW(&wc);
         m_hwnd = CreateWindowExW(0, kClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
-    ~MessagingWindow()
+    ~SendTestInboxWindow()
     {
         DestroyWindow(m_hwnd);
         UnregisterClassW(kClass, nullptr);
     }
-    MessagingWindow(const MessagingWindow &) = delete;
-    MessagingWindow &operator=(const MessagingWindow &) = delete;
+    SendTestInboxWindow(const SendTestInboxWindow &) = delete;
+    SendTestInboxWindow &operator=(const SendTestInboxWindow &) = delete;
 
 private:
     static constexpr WCHAR kClass[] = u"Inbox.MainWnd";
     HWND m_hwnd = nullptr;
 };
 
-BOOL AnyMessage(CMMSMessage *, void *)
+BOOL AnyQueuedMessage(CMMSMessage *, void *)
 {
     return TRUE;
 }
@@ -90,11 +90,13 @@ public:
     // none.
     int File(ULONG from, int key, const std::function<void(CMsgProps *)> &change, ULONG to)
     {
-        std::unique_ptr<CMMSMessage> message(key ? m_helper->FindMessage(from, Msg_KeyEquals, reinterpret_cast<void *>(intptr_t(key)))
-                                                 : m_helper->FindMessage(from, AnyMessage, nullptr));
+        void *wanted = reinterpret_cast<void *>(intptr_t(key));
+        std::unique_ptr<CMMSMessage> message(
+            m_helper->FindMessage(from, key ? Msg_KeyEquals : AnyQueuedMessage, wanted));
         if (!message)
             return 0;
         CMsgProps *props = message->GetProps();
+        const int found = props->GetKey();
         change(props);
         SBinary id{};
         props->GetEntryId(&id);
@@ -106,7 +108,7 @@ public:
             hr = m_helper->CopyMessages(from, &list, to, MESSAGE_MOVE);
         SBinary_Free(&id);
         EXPECT_EQ(hr, S_OK);
-        return props->GetKey();
+        return found;
     }
 
 private:
@@ -122,7 +124,7 @@ int QueuedKey(const std::string &out)
     return std::regex_search(out, match, queued) ? std::stoi(match[1]) : -1;
 }
 
-std::string Substituted(std::string text, int key)
+std::string WithSendKey(std::string text, int key)
 {
     return std::regex_replace(text, std::regex("K"), std::to_string(key));
 }
@@ -192,7 +194,7 @@ protected:
     }
 
     RecordingWindow transport;
-    MessagingWindow messaging;
+    SendTestInboxWindow messaging;
 };
 
 TEST_F(SendCommand, BuildsOneSlideInTheOutboxAndDeletesItsTextFile)
@@ -283,9 +285,9 @@ TEST_F(SendCommand, WaitingWhileNothingSendsEndsPending)
 {
     ASSERT_EQ(Run("+15550002 --message hi --wait 1"), 3) << err;
     const int key = QueuedKey(out);
-    EXPECT_EQ(out, Substituted("queued K\npending K\n", key));
-    EXPECT_EQ(Run(Substituted("follow K --wait 0", key)), 3);
-    EXPECT_EQ(out, Substituted("pending K\n", key));
+    EXPECT_EQ(out, WithSendKey("queued K\npending K\n", key));
+    EXPECT_EQ(Run(WithSendKey("follow K --wait 0", key)), 3);
+    EXPECT_EQ(out, WithSendKey("pending K\n", key));
 
     EXPECT_EQ(Run("follow 999 --wait 1"), 1);
     EXPECT_EQ(err, "send: no message with key 999\n");
@@ -325,7 +327,7 @@ TEST_F(SendCommand, WaitSeesWhereTheTransportFiledAnOutboxMessage)
             return key != 0;
         });
         EXPECT_EQ(run.status, c.status) << c.name << run.err;
-        EXPECT_EQ(run.out, Substituted("queued K\n" + std::string(c.verdict), key)) << c.name;
+        EXPECT_EQ(run.out, WithSendKey("queued K\n" + std::string(c.verdict), key)) << c.name;
     }
 }
 
@@ -371,7 +373,7 @@ TEST_F(SendCommand, FollowAsksTheTransportAboutAClientPackage)
             return true;
         });
         EXPECT_EQ(run.status, c.status) << c.name << run.err;
-        EXPECT_EQ(run.out, Substituted(c.verdict, key)) << c.name;
+        EXPECT_EQ(run.out, WithSendKey(c.verdict, key)) << c.name;
     }
 }
 

@@ -88,7 +88,8 @@ constexpr CodeMeaning kClientResults[] = {
 template <size_t N>
 int Refused(int code, const CodeMeaning (&table)[N])
 {
-    auto row = std::find_if(std::begin(table), std::end(table), [code](const CodeMeaning &r) { return r.code == code; });
+    auto row =
+        std::find_if(std::begin(table), std::end(table), [code](const CodeMeaning &r) { return r.code == code; });
     const char *meaning = row == std::end(table) ? "unknown result" : row->meaning;
     if (code < -0xFFFF)
         std::fprintf(stderr, "send failed: 0x%08X %s\n", unsigned(code), meaning);

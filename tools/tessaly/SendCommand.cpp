@@ -81,7 +81,9 @@ constexpr CodeMeaning kBuildResults[] = {
 constexpr CodeMeaning kClientResults[] = {
     {MMSAPI_BAD_ARGUMENT, "bad argument: a null pointer, a wrong size field or an empty text"},
     {MMSAPI_FAILED, "failure: no memory, no store session, or the transport window is not there"},
+    {MMSAPI_TEXT_TOO_LONG, "a text of the message does not fit its field"},
     {MMSAPI_NOT_FOUND, "not found: no such package file"},
+    {MMSAPI_REGISTERED, "the client is already registered"},
     {MMSAPI_NOT_CREATED, "the message could not be created in the store"},
 };
 

@@ -11,26 +11,16 @@
 #include "core/media/MediaTypes.h"
 #include "corvane/MmsWrap.h"
 #include "tools/tessaly/Commands.h"
+#include "tools/tessaly/CorvaneModule.h"
+#include "tools/tessaly/DevicePath.h"
 
 namespace {
 
-constexpr LPCWSTR kCorvane = u"Corvane.dll";
 // Room the unwrap is given; a package rarely holds more than a few of each.
 constexpr int kUnwrapSlides = 256;
 constexpr int kUnwrapAttachments = 256;
 
 typedef std::array<WCHAR, MMS_WRAP_TEXT_CHARS> TextBuffer;
-
-std::u16string DevicePath(const std::string &argument)
-{
-    // Either slash separates the folders of a device path typed in a shell.
-    std::u16string path = Widen(argument);
-    for (char16_t &c : path) {
-        if (c == u'/')
-            c = u'\\';
-    }
-    return path;
-}
 
 const char *Meaning(int code)
 {
@@ -53,35 +43,6 @@ const char *Meaning(int code)
         return "unknown result";
     }
 }
-
-// Corvane's export that ends its global object.
-constexpr char kDestroyGlobal[] = "_ZN10QVR_Global13DestroyGlobalEv";
-
-// Corvane, loaded for one call. A client done with it ends Corvane's global
-// object before letting the library go, which the exports leave to it.
-class CorvaneModule {
-public:
-    CorvaneModule() : m_module(LoadLibraryW(kCorvane)) {}
-    ~CorvaneModule()
-    {
-        if (!m_module)
-            return;
-        if (auto destroy = ProcAs<void (*)()>(GetProcAddressA(m_module, kDestroyGlobal)))
-            destroy();
-        FreeLibrary(m_module);
-    }
-    CorvaneModule(const CorvaneModule &) = delete;
-    CorvaneModule &operator=(const CorvaneModule &) = delete;
-
-    template <typename Proc>
-    Proc Find(LPCWSTR name) const
-    {
-        return m_module ? ProcAs<Proc>(GetProcAddressW(m_module, name)) : nullptr;
-    }
-
-private:
-    HMODULE m_module;
-};
 
 // One --slide group: its files sorted into the fields of their kinds.
 struct SlideInput {

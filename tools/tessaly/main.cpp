@@ -37,6 +37,10 @@ void Usage()
                  "  push FILE\n"
                  "  mm1 send PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] [--read-report]\n"
                  "  mm1 receive FOLDER [--defer]\n"
+                 "  send TO [--subject S] [--message TEXT | --text FILE] [--picture FILE] [--sound FILE] [--video FILE]"
+                 " [--attach FILE]... [--wait SECONDS]\n"
+                 "  send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
+                 "  send follow KEY [--wait SECONDS]\n"
                  "  inbox [read KEY | retrieve KEY | delete KEY]\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
@@ -91,6 +95,8 @@ int main(int argc, char **argv)
         return RunStoreCommand(args);
     if (command == "image")
         return RunImageCommand(args);
+    if (command == "send")
+        return RunSendCommand(args);
     if (command == "inbox")
         return RunInboxCommand(args);
     Usage();

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +146,17 @@ TEST_F(TransportHost, AStopShutsTheTransportDownAndFailsItsQueuedSend)
     const auto outbox = Outbox();
     ASSERT_EQ(outbox.size(), 1u) << out;
     EXPECT_EQ(outbox[0].flags & kSendFailed, kSendFailed) << out;
+}
+
+TEST_F(TransportHost, WithoutTheStoreTheTransportDoesNotStart)
+{
+    ASSERT_TRUE(Test_CreateMessageStores({u"Other"}));
+    HostProcess host(device.Root());
+    const std::optional<int> status = host.Wait(kHostWait);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+    EXPECT_EQ(host.Errors(), "tessaly-transport: transport did not start\n");
+    EXPECT_EQ(Wnd_FindMainFrame(), nullptr);
 }
 
 TEST_F(TransportHost, AClosedTransportWindowEndsTheHost)

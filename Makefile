@@ -41,7 +41,8 @@ test: build
 
 release: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target tessaly corvane lunkett halvex ferrow tarvik glimra tessaly-mmsc
+	cmake --build --preset release -j $(JOBS) --target tessaly tessaly-transport corvane lunkett halvex ferrow tarvik glimra engine vextor hadrel holmet \
+	  tessaly-mmsc
 
 demo: release
 	./tools/demo.sh build-release

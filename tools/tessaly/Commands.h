@@ -26,5 +26,6 @@ int RunImageCommand(const Args &args);
 int RunPduCommand(const Args &args);
 int RunPushCommand(const Args &args);
 int RunMm1Command(const Args &args);
+int RunTransportCommand(const Args &args);
 int RunSendCommand(const Args &args);
 int RunInboxCommand(const Args &args);

@@ -37,6 +37,9 @@ void Usage()
                  "  push FILE\n"
                  "  mm1 send PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] [--read-report]\n"
                  "  mm1 receive FOLDER [--defer]\n"
+                 "  transport start [--clock-rate N]\n"
+                 "  transport stop\n"
+                 "  transport status\n"
                  "  send TO [--subject S] [--message TEXT | --text FILE] [--picture FILE] [--sound FILE] [--video FILE]"
                  " [--attach FILE]... [--wait SECONDS]\n"
                  "  send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
@@ -95,6 +98,8 @@ int main(int argc, char **argv)
         return RunStoreCommand(args);
     if (command == "image")
         return RunImageCommand(args);
+    if (command == "transport")
+        return RunTransportCommand(args);
     if (command == "send")
         return RunSendCommand(args);
     if (command == "inbox")

@@ -1,0 +1,171 @@
+// tessaly transport start|stop|status: the device's transport host, started
+// as any client starts it and stopped as the system stops a program, by a
+// signal that lets it shut the transport down.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/net/TransportStart.h"
+#include "tools/tessaly/Commands.h"
+
+namespace {
+
+constexpr char kClockRate[] = "TESSALY_CLOCK_RATE";
+constexpr long kMaxClockRate = 1000;
+// How long a stopping transport may take to shut down, in real time.
+constexpr auto kStopWait = std::chrono::seconds(20);
+constexpr auto kStopPoll = std::chrono::milliseconds(50);
+
+int TransportUsage()
+{
+    std::fprintf(stderr, "usage: tessaly transport start [--clock-rate N] | stop | status\n");
+    return 2;
+}
+
+// The transport window of the device and the process that runs it.
+struct RunningTransport {
+    HWND window = nullptr;
+    DWORD pid = 0;
+};
+
+std::optional<RunningTransport> FindTransport()
+{
+    RunningTransport found;
+    found.window = Wnd_FindMainFrame();
+    if (!found.window)
+        return std::nullopt;
+    GetWindowThreadProcessId(found.window, &found.pid);
+    return found;
+}
+
+// A variable of this process's environment for the lifetime of the holder,
+// so that programs started meanwhile inherit it; the earlier value comes
+// back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const std::string &value) : m_name(name)
+    {
+        if (const char *old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
+bool ParseClockRate(const Args &args, std::optional<std::string> *rate)
+{
+    if (args.size() == 1)
+        return true;
+    if (args.size() != 3 || args[1] != "--clock-rate")
+        return false;
+    char *end = nullptr;
+    const long value = std::strtol(args[2].c_str(), &end, 10);
+    if (args[2].empty() || *end || value < 1 || value > kMaxClockRate)
+        return false;
+    *rate = std::to_string(value);
+    return true;
+}
+
+bool EnsureRunning(const std::optional<std::string> &clockRate, HWND *window)
+{
+    if (!clockRate)
+        return Transport_EnsureRunning(window);
+    // The clock reads its rate once, when it starts: started now, this
+    // process's waits stay on real time while the host it starts inherits
+    // the rate.
+    GetTickCount();
+    ScopedEnvironment rate(kClockRate, *clockRate);
+    return Transport_EnsureRunning(window);
+}
+
+int Start(const Args &args)
+{
+    std::optional<std::string> clockRate;
+    if (!ParseClockRate(args, &clockRate))
+        return TransportUsage();
+    if (auto running = FindTransport()) {
+        std::printf("transport already running (pid %lu)\n", (unsigned long)running->pid);
+        return 0;
+    }
+    HWND window = nullptr;
+    if (!EnsureRunning(clockRate, &window)) {
+        std::printf("transport did not start\n");
+        return 1;
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    std::printf("transport running (pid %lu)\n", (unsigned long)pid);
+    return 0;
+}
+
+bool WaitUntilGone(HWND window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStopWait;
+    while (IsWindow(window)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kStopPoll);
+    }
+    return true;
+}
+
+int Stop()
+{
+    auto running = FindTransport();
+    if (!running) {
+        std::printf("transport not running\n");
+        return 0;
+    }
+    // The host shuts the transport down on its own thread, window and all.
+    if (running->pid != 0)
+        kill(pid_t(running->pid), SIGTERM);
+    if (!WaitUntilGone(running->window)) {
+        std::fprintf(stderr, "transport: pid %lu did not stop\n", (unsigned long)running->pid);
+        return 1;
+    }
+    std::printf("transport stopped\n");
+    return 0;
+}
+
+int Status()
+{
+    auto running = FindTransport();
+    if (!running) {
+        std::printf("not running\n");
+        return 1;
+    }
+    std::printf("running (pid %lu)\n", (unsigned long)running->pid);
+    return 0;
+}
+
+}  // namespace
+
+int RunTransportCommand(const Args &args)
+{
+    if (args.empty())
+        return TransportUsage();
+    if (args[0] == "start")
+        return Start(args);
+    if (args.size() == 1 && args[0] == "stop")
+        return Stop();
+    if (args.size() == 1 && args[0] == "status")
+        return Status();
+    return TransportUsage();
+}

@@ -141,13 +141,13 @@ tries='HKLM\SOFTWARE\Velmora\Tessaly\Config\UI\TryLimit'
 step "A and B get their own numbers" eval '
     on "$device_a" reg set "HKLM\Platform\Sms" OwnNumber sz +15550001 &&
     on "$device_b" reg set "HKLM\Platform\Sms" OwnNumber sz +15550002'
-step "A asks for delivery and read reports and retries a failed send three times, one retry pass apart" eval '
+step "A asks for delivery and read reports and tries a send three times, five retry passes apart" eval '
     on "$device_a" reg set "$send_opts" NeedDeliveryReport dword 1 &&
     on "$device_a" reg set "$send_opts" NeedReadReport dword 1 &&
     on "$device_a" reg set "$tries" TryDefault dword 3 &&
-    on "$device_a" reg set "$tries" Interval1 dword 1 &&
-    on "$device_a" reg set "$tries" Interval2 dword 1 &&
-    on "$device_a" reg set "$tries" Interval3 dword 1'
+    on "$device_a" reg set "$tries" Interval1 dword 5 &&
+    on "$device_a" reg set "$tries" Interval2 dword 5 &&
+    on "$device_a" reg set "$tries" Interval3 dword 5'
 step "Both transports start, their clocks sixty times as fast (a retry pass each second)" eval '
     on "$device_a" transport start --clock-rate 60 &&
     on "$device_b" transport start --clock-rate 60'
@@ -170,6 +170,7 @@ show_received() {
     [ -n "$received_key" ]
 }
 step "B's transport retrieves it: B's Inbox" show_received
+step "B's bubble announces it" until_shows 10 . "$device_b" bubbles
 show_parts() {
     local package
     package=$("$tessaly" --device "$device_b" store show "$received_key" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p')
@@ -189,7 +190,7 @@ pending_key=""
 send_pending() {
     local out status=0
     out=$(on "$device_a" send +15550002 --subject "While the centre is down" --message "Sent when it is back." \
-        --wait 3) || status=$?
+        --wait 2) || status=$?
     echo "$out"
     pending_key=$(sed -n 's/^queued \([0-9]*\)$/\1/p' <<<"$out")
     [ "$status" = 3 ] && [ -n "$pending_key" ]

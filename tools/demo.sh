@@ -86,6 +86,126 @@ on "$device_b" mm1 receive /Demo/Inbox
 on "$device_a" mm1 receive /Demo/Inbox
 echo "The centre's log:"
 tail -n +2 "$mmsc_data/log"
-kill $mmsc_pid
-wait $mmsc_pid 2>/dev/null || true
+log_seen=$(wc -l <"$mmsc_data/log")
+
+echo
+echo "The transport road: each device runs its transport against the same centre."
+failed_steps=()
+# step TEXT COMMAND...: prints what it does, runs it, and goes on when it fails.
+step() {
+    local text=$1
+    shift
+    echo "== $text"
+    if ! "$@"; then
+        echo "!! failed: $text"
+        failed_steps+=("$text")
+    fi
+}
+# until_shows SECONDS PATTERN DEVICE COMMAND...: repeats a command until its
+# output holds the pattern, then prints that output.
+until_shows() {
+    local seconds=$1 pattern=$2 dev=$3
+    shift 3
+    local out=""
+    for _ in $(seq $((seconds * 5))); do
+        out=$("$tessaly" --device "$dev" "$@" 2>&1 || true)
+        if grep -q -- "$pattern" <<<"$out"; then
+            echo "\$ tessaly [$(basename "$dev")] $(printf '%q ' "$@")"
+            echo "$out"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "\$ tessaly [$(basename "$dev")] $(printf '%q ' "$@")"
+    echo "$out"
+    echo "(no line matching '$pattern' within $seconds s)"
+    return 1
+}
+start_centre() {
+    "$PWD/$build/bin/tessaly-mmsc" --data "$mmsc_data" --port "$port" --device "+15550001=$device_a" \
+        --device "+15550002=$device_b" >>"$mmsc_data/log" &
+    mmsc_pid=$!
+}
+stop_centre() {
+    kill "$mmsc_pid" 2>/dev/null || true
+    wait "$mmsc_pid" 2>/dev/null || true
+}
+stop_transports() {
+    "$tessaly" --device "$device_a" transport stop >/dev/null 2>&1 || true
+    "$tessaly" --device "$device_b" transport stop >/dev/null 2>&1 || true
+}
+trap 'stop_transports; stop_centre' EXIT
+
+send_opts='HKLM\SOFTWARE\Velmora\Tessaly\Config\UI\SendOption'
+tries='HKLM\SOFTWARE\Velmora\Tessaly\Config\UI\TryLimit'
+step "A and B get their own numbers" eval '
+    on "$device_a" reg set "HKLM\Platform\Sms" OwnNumber sz +15550001 &&
+    on "$device_b" reg set "HKLM\Platform\Sms" OwnNumber sz +15550002'
+step "A asks for delivery and read reports and tries a send three times, five retry passes apart" eval '
+    on "$device_a" reg set "$send_opts" NeedDeliveryReport dword 1 &&
+    on "$device_a" reg set "$send_opts" NeedReadReport dword 1 &&
+    on "$device_a" reg set "$tries" TryDefault dword 3 &&
+    on "$device_a" reg set "$tries" Interval1 dword 5 &&
+    on "$device_a" reg set "$tries" Interval2 dword 5 &&
+    on "$device_a" reg set "$tries" Interval3 dword 5'
+step "Both transports start, their clocks sixty times as fast (a retry pass each second)" eval '
+    on "$device_a" transport start --clock-rate 60 &&
+    on "$device_b" transport start --clock-rate 60'
+step "A makes a JPEG picture from a bitmap" eval '
+    mkdir -p "$device_a/fs/Demo" && cp resources/art/test_bitmap.bmp "$device_a/fs/Demo/picture.bmp" &&
+    on "$device_a" image convert /Demo/picture.bmp /Demo/picture.jpg'
+sent_key=""
+send_picture() {
+    local out
+    out=$(on "$device_a" send +15550002 --subject "Picture from A" --message "Hello B, a picture for you." \
+        --picture /Demo/picture.jpg --wait 60) || { echo "$out"; return 1; }
+    echo "$out"
+    sent_key=$(sed -n 's/^queued \([0-9]*\)$/\1/p' <<<"$out")
+}
+step "A sends B a text and the picture and waits until it is sent" send_picture
+received_key=""
+show_received() {
+    until_shows 60 $'\tmessage\t' "$device_b" inbox || return 1
+    received_key=$("$tessaly" --device "$device_b" inbox | awk -F'\t' '$2 == "message" { print $1; exit }')
+    [ -n "$received_key" ]
+}
+step "B's transport retrieves it: B's Inbox" show_received
+step "B's bubble announces it" until_shows 10 . "$device_b" bubbles
+show_parts() {
+    local package
+    package=$("$tessaly" --device "$device_b" store show "$received_key" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p')
+    [ -n "$package" ] && on "$device_b" package list "$package"
+}
+step "The parts B received" show_parts
+step "A's delivery report arrives once B has the message: A's Inbox" \
+    until_shows 60 $'\tdelivery-report\t' "$device_a" inbox
+step "A's store: the message is in Sent Items" on "$device_a" store
+step "B reads the message, which asks for a read report" eval 'on "$device_b" inbox read "$received_key"'
+step "A's read report from B" until_shows 60 $'\tread-report\t' "$device_a" inbox
+step "The bubbles each device showed" eval 'on "$device_a" bubbles && on "$device_b" bubbles'
+
+echo "== The centre goes down"
+stop_centre
+pending_key=""
+send_pending() {
+    local out status=0
+    out=$(on "$device_a" send +15550002 --subject "While the centre is down" --message "Sent when it is back." \
+        --wait 2) || status=$?
+    echo "$out"
+    pending_key=$(sed -n 's/^queued \([0-9]*\)$/\1/p' <<<"$out")
+    [ "$status" = 3 ] && [ -n "$pending_key" ]
+}
+step "A sends again while it is down: the message waits" send_pending
+echo "== The centre comes back on port $port with the same data"
+start_centre
+step "A's transport retries and sends it" eval 'on "$device_a" send follow "$pending_key" --wait 90'
+step "Both transports stop" eval 'on "$device_a" transport stop && on "$device_b" transport stop'
+stop_centre
 trap - EXIT
+echo "The centre's log of the transport road:"
+tail -n +$((log_seen + 1)) "$mmsc_data/log"
+if [ ${#failed_steps[@]} -gt 0 ]; then
+    echo "Steps that failed: ${#failed_steps[@]}"
+    printf '  %s\n' "${failed_steps[@]}"
+    exit 1
+fi

@@ -12,6 +12,7 @@
 #include "corvane/MmsWrap.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/CorvaneModule.h"
+#include "tools/tessaly/DevicePath.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ constexpr int kUnwrapSlides = 256;
 constexpr int kUnwrapAttachments = 256;
 
 typedef std::array<WCHAR, MMS_WRAP_TEXT_CHARS> TextBuffer;
-
-std::u16string DevicePath(const std::string &argument)
-{
-    // Either slash separates the folders of a device path typed in a shell.
-    std::u16string path = Widen(argument);
-    for (char16_t &c : path) {
-        if (c == u'/')
-            c = u'\\';
-    }
-    return path;
-}
 
 const char *Meaning(int code)
 {

@@ -4,9 +4,7 @@
 // when asked, the message followed until it has been sent or has failed.
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +15,12 @@
 #include "corvane/MmsClient.h"
 #include "platform/holders.h"
 #include "store/MmsMessage.h"
-#include "store/StoreSession.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/CorvaneModule.h"
+#include "tools/tessaly/DevicePath.h"
+#include "tools/tessaly/OutboxWatch.h"
 #include "tools/tessaly/SendFollow.h"
+#include "tools/tessaly/StoreLogon.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ constexpr int kFollowSeconds = 60;
 // message reaches the Outbox; bit 1: pictures may shrink to fit.
 constexpr DWORD kBuildFlags = 3;
 constexpr auto kArrivalWait = std::chrono::seconds(10);
-constexpr ULONG kIgnoredIdTail = 4;  // ids name the same object whatever their last four bytes
 constexpr DWORD kSenderHidden = 128;
 constexpr DWORD kSenderShown = 129;
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
@@ -83,14 +82,17 @@ constexpr CodeMeaning kBuildResults[] = {
 constexpr CodeMeaning kClientResults[] = {
     {MMSAPI_BAD_ARGUMENT, "bad argument: a null pointer, a wrong size field or an empty text"},
     {MMSAPI_FAILED, "failure: no memory, no store session, or the transport window is not there"},
+    {MMSAPI_TEXT_TOO_LONG, "a text of the message does not fit its field"},
     {MMSAPI_NOT_FOUND, "not found: no such package file"},
+    {MMSAPI_REGISTERED, "the client is already registered"},
     {MMSAPI_NOT_CREATED, "the message could not be created in the store"},
 };
 
 template <size_t N>
 int Refused(int code, const CodeMeaning (&table)[N])
 {
-    auto row = std::find_if(std::begin(table), std::end(table), [code](const CodeMeaning &r) { return r.code == code; });
+    auto row =
+        std::find_if(std::begin(table), std::end(table), [code](const CodeMeaning &r) { return r.code == code; });
     const char *meaning = row == std::end(table) ? "unknown result" : row->meaning;
     if (code < -0xFFFF)
         std::fprintf(stderr, "send failed: 0x%08X %s\n", unsigned(code), meaning);
@@ -107,14 +109,6 @@ int Usage()
                  "       tessaly send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
                  "       tessaly send follow KEY [--wait SECONDS]\n");
     return 2;
-}
-
-std::u16string DevicePath(const std::string &argument)
-{
-    // Either slash separates the folders of a device path typed in a shell.
-    std::u16string path = Widen(argument);
-    std::replace(path.begin(), path.end(), u'/', u'\\');
-    return path;
 }
 
 bool ParseNumber(const std::string &text, int most, int *value)
@@ -203,142 +197,6 @@ private:
     bool m_written = false;
 };
 
-bool SameEntry(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
-{
-    return a.size() == b.size() && a.size() > kIgnoredIdTail &&
-           std::equal(a.begin(), a.end() - kIgnoredIdTail, b.begin());
-}
-
-std::vector<BYTE> Bytes(ULONG cb, const BYTE *lpb)
-{
-    return lpb ? std::vector<BYTE>(lpb, lpb + cb) : std::vector<BYTE>();
-}
-
-// Watches the store while the send call runs: the message the call
-// creates and then moves into the Outbox is the one queued. The call does
-// not name it; the store's notifications do.
-class OutboxArrivals final : public IMAPIAdviseSink {
-public:
-    OutboxArrivals() = default;
-    OutboxArrivals(const OutboxArrivals &) = delete;
-    OutboxArrivals &operator=(const OutboxArrivals &) = delete;
-
-    HRESULT QueryInterface(REFIID, void **out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override
-    {
-        std::lock_guard hold(m_lock);
-        return ++m_references;
-    }
-    ULONG Release() override
-    {
-        ULONG left;
-        {
-            std::lock_guard hold(m_lock);
-            left = --m_references;
-        }
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-    ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) override
-    {
-        std::lock_guard hold(m_lock);
-        for (ULONG i = 0; i < count; ++i) {
-            const OBJECT_NOTIFICATION &object = notifications[i].info.obj;
-            if (object.ulObjType != MAPI_MESSAGE)
-                continue;
-            std::vector<BYTE> id = Bytes(object.cbEntryID, reinterpret_cast<const BYTE *>(object.lpEntryID));
-            if (notifications[i].ulEventType == fnevObjectCreated)
-                m_created.push_back(std::move(id));
-            else if (notifications[i].ulEventType == fnevObjectMoved)
-                m_moved.push_back({std::move(id), Bytes(object.cbParentID,
-                                                        reinterpret_cast<const BYTE *>(object.lpParentID))});
-        }
-        m_changed.notify_all();
-        return 0;
-    }
-
-    // The key of the first message created since the watch began that has
-    // been moved into the Outbox, waiting up to limit for the store to
-    // report it; -1 when none came.
-    int WaitForArrival(const std::vector<BYTE> &outbox, std::chrono::milliseconds limit)
-    {
-        std::unique_lock hold(m_lock);
-        std::vector<BYTE> arrived;
-        m_changed.wait_for(hold, limit, [&] { return FindArrival(outbox, &arrived); });
-        return arrived.empty() ? -1 : Crc16_Ccitt(arrived.data(), int(arrived.size()));
-    }
-
-private:
-    ~OutboxArrivals() = default;
-
-    bool FindArrival(const std::vector<BYTE> &outbox, std::vector<BYTE> *arrived) const
-    {
-        for (const auto &[id, parent] : m_moved) {
-            if (!SameEntry(parent, outbox))
-                continue;
-            auto created = [&id](const std::vector<BYTE> &made) { return SameEntry(made, id); };
-            if (std::any_of(m_created.begin(), m_created.end(), created)) {
-                *arrived = id;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    ULONG m_references = 1;
-    std::vector<std::vector<BYTE>> m_created;
-    std::vector<std::pair<std::vector<BYTE>, std::vector<BYTE>>> m_moved;
-};
-
-// A logon to the store with the watch advised on it, from before the call
-// until its message has been seen.
-class OutboxWatch {
-public:
-    OutboxWatch()
-    {
-        if (!StoreSession_Logon(&m_session) || !m_session.store)
-            return;
-        m_sink = new OutboxArrivals;
-        if (FAILED(m_session.store->Advise(0, nullptr, fnevObjectCreated | fnevObjectMoved, m_sink, &m_connection)))
-            m_connection = 0;
-    }
-    ~OutboxWatch()
-    {
-        if (m_connection)
-            m_session.store->Unadvise(m_connection);
-        if (m_sink)
-            m_sink->Release();
-        StoreSession_Logoff(&m_session);
-    }
-    OutboxWatch(const OutboxWatch &) = delete;
-    OutboxWatch &operator=(const OutboxWatch &) = delete;
-
-    bool IsWatching() const { return m_connection != 0; }
-
-    int WaitForArrival()
-    {
-        SPropValue *value = nullptr;
-        if (!Mapi_GetOneProp(m_session.store, PR_IPM_OUTBOX_ENTRYID, &value))
-            return -1;
-        const std::vector<BYTE> outbox = Bytes(value->Value.bin.cb, value->Value.bin.lpb);
-        MAPIFreeBuffer(value);
-        return m_sink->WaitForArrival(outbox, kArrivalWait);
-    }
-
-private:
-    STORE_SESSION m_session{};
-    OutboxArrivals *m_sink = nullptr;
-    ULONG m_connection = 0;
-};
-
 LPCWSTR OrNull(const std::u16string &text)
 {
     return text.empty() ? nullptr : text.c_str();
@@ -387,7 +245,7 @@ int QueueBuilt(const SendRequest &request)
         Refused(result, kBuildResults);
         return -1;
     }
-    const int key = watch.WaitForArrival();
+    const int key = watch.WaitForArrival(kArrivalWait);
     if (key < 0)
         std::fprintf(stderr, "send: the message did not show in the Outbox\n");
     return key;
@@ -449,7 +307,7 @@ int Follow(const Args &args)
     int key = 0;
     int seconds = kFollowSeconds;
     const bool waitGiven = args.size() == 3 && args[1] == "--wait";
-    if ((args.size() != 1 && !waitGiven) || !ParseNumber(args[0], 0xFFFF, &key) || key == 0 ||
+    if ((args.size() != 1 && !waitGiven) || !ParseMessageKey(args[0], &key) ||
         (waitGiven && !ParseWait(args[2], &seconds)))
         return Usage();
     SendRoad road = SendRoad::Outbox;

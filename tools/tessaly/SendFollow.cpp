@@ -1,4 +1,5 @@
 #include "tools/tessaly/SendFollow.h"
+#include "tools/tessaly/StoreLogon.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,27 +34,14 @@ struct Look {
     CString messageId;
 };
 
-// The store as this command reads it: its own logon, published as the
-// process-wide store that stored messages open through.
+// The store as this command reads it, through the command's own logon.
 class FollowedStore {
 public:
     FollowedStore()
     {
-        if (!StoreSession_Logon(&m_session) || !m_session.store)
-            return;
-        if (QVR_Global *global = QVR_Global::GetGlobal())
-            global->m_pMsgStore = m_session.store;
-        m_helper = std::make_unique<CStoreHelper>(m_session.store);
+        if (m_logon.Store())
+            m_helper = std::make_unique<CStoreHelper>(m_logon.Store());
     }
-    ~FollowedStore()
-    {
-        m_helper.reset();
-        if (QVR_Global *global = QVR_Global::GetGlobal())
-            global->m_pMsgStore = nullptr;
-        StoreSession_Logoff(&m_session);
-    }
-    FollowedStore(const FollowedStore &) = delete;
-    FollowedStore &operator=(const FollowedStore &) = delete;
 
     bool IsOpen() const { return m_helper != nullptr; }
 
@@ -64,7 +52,7 @@ public:
     }
 
 private:
-    STORE_SESSION m_session{};
+    ScopedLogon m_logon;
     std::unique_ptr<CStoreHelper> m_helper;
 };
 

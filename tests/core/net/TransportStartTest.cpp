@@ -13,6 +13,7 @@
 
 #include "NetFixture.h"
 #include "core/net/TransportStart.h"
+#include "support/LaunchJournal.h"
 
 namespace {
 
@@ -55,15 +56,6 @@ protected:
         unsetenv("TESSALY_HOSTMAP");
         NetTest::TearDown();
     }
-
-    static std::vector<TEST_LAUNCH> LaunchesOf(const std::string &program)
-    {
-        std::vector<TEST_LAUNCH> found;
-        for (const TEST_LAUNCH &launch : Test_ReadLaunchJournal())
-            if (launch.program == program)
-                found.push_back(launch);
-        return found;
-    }
 };
 
 TEST_F(TransportStartTest, AnExistingWindowIsReturnedAtOnce)
@@ -99,7 +91,8 @@ TEST_F(TransportStartTest, AProgramThatCannotStartGivesZeroAtOnce)
 
 TEST_F(TransportStartTest, AProgramWithoutAWindowIsStartedEverySecondUntilTheTimeOut)
 {
-    // The seeded transport program is one the device only journals.
+    // The seeded transport program is one the device only journals here.
+    JournalHostMap journalOnly(device.Root());
     const struct {
         DWORD timeout;
         size_t passes;
@@ -184,6 +177,7 @@ TEST_F(TransportStartTest, TheMessagingApplicationStartsInTheBackgroundWhenItHas
 
 TEST_F(TransportStartTest, TheMessagingApplicationThenWaitsForTheTransport)
 {
+    JournalHostMap journalOnly(device.Root());
     SetDword(kTransportReadyTimeOut, 1500);
     EXPECT_TRUE(Inbox_EnsureRunning());
     EXPECT_EQ(LaunchesOf("\\Windows\\tmail.exe").size(), 1u);

@@ -6,6 +6,7 @@
 #include "core/settings/SettingIds.h"
 #include "platform/testing.h"
 #include "store/builder/BuilderFixture.h"
+#include "support/LaunchJournal.h"
 #include "transport/service/SendExports.h"
 
 namespace {
@@ -175,7 +176,9 @@ TEST_F(SendExports, AVoiceMailGetsItsClassAndFlag)
 TEST_F(SendExports, FlagBitZeroStartsTheMessagingApplicationFirst)
 {
     // The transport host does not run here: its start is only journalled,
-    // and one pass of the wait is enough.
+    // and one pass of the wait is enough. The host itself starts in the
+    // tools' tests, where the send is a client program's.
+    JournalHostMap journalOnly(device.Root());
     SetDword(SETTING_DWORD_TRANSPORT_READY_TIMEOUT, 1);
     info.flags = 1;
     ASSERT_EQ(SendMessageNoUIEx(&info), 0);

@@ -28,6 +28,7 @@
 #include "platform/testing.h"
 #include "store/OperatorProfile.h"
 #include "support/CStringText.h"
+#include "support/LaunchJournal.h"
 #include "support/PackageWriter.h"
 #include "support/PipedProgram.h"
 #include "transport/service/ClientApi.h"
@@ -377,6 +378,8 @@ TEST_F(ClientApiTest, AMessageThatCannotBeMadeWholeIsTakenOutAndNothingIsPosted)
 
 TEST_F(ClientApiTest, WithoutATransportWindowTheSendFailsAndStoresNothing)
 {
+    // A transport host that never comes up.
+    JournalHostMap journalOnly(device.Root());
     WritePackage("com.example.client");
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_TRANSPORT_READY_TIMEOUT, 0, TRUE));
     const MMSAPI_SEND_INFO info = SendInfo();

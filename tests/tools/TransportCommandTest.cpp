@@ -1,0 +1,95 @@
+// tessaly transport start|stop|status as a user types them, with the real
+// transport host behind them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TransportHostFixture.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "platform/testing.h"
+#include "support/LaunchJournal.h"
+
+namespace transport_command {
+namespace {
+
+using transport_host::EnvironmentOf;
+using transport_host::HostsOfDevice;
+using transport_host::TransportHostTest;
+
+class TransportCommand : public TransportHostTest {
+protected:
+    // The pid of a "... (pid N)" line, or 0.
+    static pid_t PidOf(const std::string &line)
+    {
+        std::smatch match;
+        return std::regex_search(line, match, std::regex("\\(pid ([0-9]+)\\)\n$")) ? pid_t(std::stol(match[1]))
+                                                                                     : 0;
+    }
+};
+
+TEST_F(TransportCommand, StartStatusAndStopTellWhatRuns)
+{
+    EXPECT_EQ(Tessaly("transport status"), 1);
+    EXPECT_EQ(out, "not running\n");
+    EXPECT_EQ(Tessaly("transport stop"), 0);
+    EXPECT_EQ(out, "transport not running\n");
+
+    ASSERT_EQ(Tessaly("transport start"), 0) << err;
+    const pid_t host = PidOf(out);
+    EXPECT_EQ(out, "transport running (pid " + std::to_string(host) + ")\n");
+    EXPECT_EQ(HostsOfDevice(device.Root()), std::vector<pid_t>{host});
+    EXPECT_EQ(Tessaly("transport status"), 0);
+    EXPECT_EQ(out, "running (pid " + std::to_string(host) + ")\n");
+    EXPECT_EQ(Tessaly("transport start"), 0);
+    EXPECT_EQ(out, "transport already running (pid " + std::to_string(host) + ")\n");
+    EXPECT_EQ(HostsOfDevice(device.Root()), std::vector<pid_t>{host});
+
+    EXPECT_EQ(Tessaly("transport stop"), 0);
+    EXPECT_EQ(out, "transport stopped\n");
+    EXPECT_TRUE(transport_host::WaitUntilEnded(host, transport_host::kHostWait));
+    EXPECT_EQ(Tessaly("transport status"), 1);
+    EXPECT_EQ(out, "not running\n");
+}
+
+TEST_F(TransportCommand, AClockRateReachesOnlyTheHost)
+{
+    ASSERT_EQ(Tessaly("transport start --clock-rate 60"), 0) << err;
+    const pid_t host = PidOf(out);
+    ASSERT_NE(host, 0) << out;
+    EXPECT_EQ(EnvironmentOf(host, "TESSALY_CLOCK_RATE"), "60");
+}
+
+TEST_F(TransportCommand, ItsOwnWaitForTheWindowStaysOnRealTime)
+{
+    // A host that never opens a window: a start a second until the time out,
+    // which at the host's rate would come in a sixtieth of that.
+    JournalHostMap journalOnly(device.Root());
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_TRANSPORT_READY_TIMEOUT, 2000, TRUE));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Tessaly("transport start --clock-rate 60"), 1);
+    EXPECT_EQ(out, "transport did not start\n");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const auto launches = LaunchesOf("\\Windows\\TessalyTransport.exe");
+    EXPECT_GE(launches.size(), 2u);
+    for (const TEST_LAUNCH &launch : launches)
+        EXPECT_EQ(launch.outcome, "journal");
+}
+
+TEST_F(TransportCommand, WrongArgumentsPrintTheUsage)
+{
+    for (const char *args : {"", "restart", "stop now", "status -v", "start --clock-rate", "start --clock-rate 0",
+                             "start --clock-rate 1001", "start --clock-rate 6x", "start --speed 60"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Tessaly(std::string("transport ") + args), 2);
+        EXPECT_NE(err.find("usage: tessaly transport"), std::string::npos) << err;
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_TRUE(HostsOfDevice(device.Root()).empty());
+}
+
+}  // namespace
+}  // namespace transport_command

@@ -2,7 +2,7 @@
 // its transport running as its own tessaly-transport process at 60 times
 // the host's clock, so a retry pass of the transport takes one second. The
 // centre runs in this process, where its faults can be set. The tests look
-// at a device only through the commands a user has.
+// at a device through the commands a user has.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -100,3 +100,12 @@ int RunTool(const std::string &device, const std::string &commandLine, std::stri
     fs::remove_all(d, ec);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::vector<std::string> OutputLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}

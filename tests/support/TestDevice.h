@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 class TestDevice {
 public:
@@ -34,6 +35,9 @@ protected:
 
 // The standard output of a host shell command, run with stdin closed.
 std::string HostOutput(const std::string &command);
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> OutputLines(const std::string &text);
 
 // Runs a program of the build's bin/ folder with TESSALY_DEVICE set; returns
 // its exit status and collects stdout and stderr.

@@ -30,14 +30,6 @@ SPropValue *Recipient(ULONG type, const char16_t *address, const char16_t *name,
     return props;
 }
 
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Lines of the header and body files that end `store show`.
 constexpr size_t kHeaderLines = 15;
@@ -125,7 +117,7 @@ TEST_F(StoreCommand, ShowPrintsEveryPropertyInTagOrderThenTheRecipients)
     EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
     MAPIFreeBuffer(list);
 
-    std::vector<std::string> lines = Lines(Tessaly("store show 201"));
+    std::vector<std::string> lines = OutputLines(Tessaly("store show 201"));
     ASSERT_GE(lines.size(), 3u + kHeaderLines);
     EXPECT_EQ(lines.front(), "key 201 in Outbox");
     for (const char *expected : {"0x0037001F PT_UNICODE Hi", "0x80080003 PT_LONG -2",
@@ -157,7 +149,7 @@ TEST_F(StoreCommand, ShowOfAnUnknownKeyFails)
     StoreLogon logon;
     Test_SetStoreKeyCursor(300);
     ComRef<IMessage> message = logon.File(PR_STORE_INBOX_ENTRYID, {});
-    EXPECT_EQ(Lines(Tessaly("store show 301")).front(), "key 301 in Inbox");
+    EXPECT_EQ(OutputLines(Tessaly("store show 301")).front(), "key 301 in Inbox");
     for (const char *key : {"302", "1", "0", "65536", "x"}) {
         std::string out, err;
         EXPECT_EQ(Tessaly(std::string("store show ") + key, &out, &err), 1) << key;
@@ -178,7 +170,7 @@ TEST_F(StoreCommand, ImportFilesAPackageAsAReceivedMessage)
     const std::string packageSize = std::to_string(std::filesystem::file_size(device.Host("Msg/1.dat")));
     EXPECT_EQ(device.ReadFile("My Documents/UAContents/401.dat"), device.ReadFile("Msg/1.dat"));
 
-    std::vector<std::string> lines = Lines(Tessaly("store show 401"));
+    std::vector<std::string> lines = OutputLines(Tessaly("store show 401"));
     ASSERT_GE(lines.size(), kHeaderLines);
     const std::vector<std::string> header(lines.end() - kHeaderLines, lines.end());
     EXPECT_EQ(header, (std::vector<std::string>{
@@ -233,7 +225,7 @@ TEST_F(StoreCommand, CallsListsTheRecordedHostCalls)
     EXPECT_EQ(MailSwitchToFolder(&id), S_OK);
     EXPECT_EQ(MailComposeMessage(nullptr), E_INVALIDARG);
 
-    std::vector<std::string> lines = Lines(Tessaly("store calls"));
+    std::vector<std::string> lines = OutputLines(Tessaly("store calls"));
     std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_EQ(calls.size(), 2u);

@@ -19,16 +19,6 @@ namespace {
 
 class SettingsCommandTest : public DeviceTest {};
 
-// Lines of the output (its last line end closes the last line).
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
 
 std::vector<std::string> Fields(const std::string &line)
 {
@@ -82,7 +72,7 @@ TEST_F(SettingsCommandTest, PrintsTheAccessorsValuesAndChangesNothing)
     EXPECT_EQ(Reg_GetChangeCounter(), counterBefore);
     EXPECT_EQ(Tree(device.Root()), treeBefore);
 
-    std::vector<std::string> lines = Lines(out);
+    std::vector<std::string> lines = OutputLines(out);
     ASSERT_EQ(lines.size(), 1u + 214 + 55 + 19);
     EXPECT_EQ(lines[0], "kind\tid\tname\tvalue\tdefault\troot\tkey");
 

@@ -58,14 +58,6 @@ std::vector<std::string> TabFields(const std::string &line)
     return fields;
 }
 
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The number of a "name=value" field; -1 when the field is another.
 long NamedNumber(const std::string &field, const std::string &name)
@@ -201,7 +193,7 @@ std::vector<StoredEntry> EndToEndTest::Stored(const Phone &phone)
 {
     std::vector<StoredEntry> entries;
     std::vector<std::string> folders;
-    for (const std::string &line : Lines(Run(phone, "store"))) {
+    for (const std::string &line : OutputLines(Run(phone, "store"))) {
         const size_t depth = line.find_first_not_of(' ') / 2;
         std::vector<std::string> fields = TabFields(line.substr(depth * 2));
         if (fields.size() >= 2 && fields[1].rfind("tags=", 0) == 0) {
@@ -244,7 +236,7 @@ std::optional<std::string> EndToEndTest::Property(const Phone &phone, int key, c
     const ToolRun run = Tool(phone, "store show " + std::to_string(key));
     if (run.status != 0)
         return std::nullopt;
-    for (const std::string &line : Lines(run.out)) {
+    for (const std::string &line : OutputLines(run.out)) {
         if (line.rfind(tag + " ", 0) != 0)
             continue;
         const size_t value = line.find(' ', tag.size() + 1);
@@ -256,7 +248,7 @@ std::optional<std::string> EndToEndTest::Property(const Phone &phone, int key, c
 std::vector<InboxEntry> EndToEndTest::Inbox(const Phone &phone)
 {
     std::vector<InboxEntry> entries;
-    for (const std::string &line : Lines(Run(phone, "inbox"))) {
+    for (const std::string &line : OutputLines(Run(phone, "inbox"))) {
         std::vector<std::string> fields = TabFields(line);
         if (fields.size() != 5)
             continue;
@@ -268,7 +260,7 @@ std::vector<InboxEntry> EndToEndTest::Inbox(const Phone &phone)
 std::vector<unsigned long> EndToEndTest::BubbleIds(const Phone &phone)
 {
     std::vector<unsigned long> ids;
-    for (const std::string &line : Lines(Run(phone, "bubbles")))
+    for (const std::string &line : OutputLines(Run(phone, "bubbles")))
         ids.push_back(std::strtoul(line.c_str(), nullptr, 10));
     return ids;
 }

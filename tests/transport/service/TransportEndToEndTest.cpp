@@ -159,9 +159,11 @@ TEST_F(TransportEndToEndTest, AMessageToTheOwnNumberIsSentPushedRetrievedAndAnno
     CString subject;
     received->GetProps()->GetSubject(&subject);
     EXPECT_EQ(std::u16string(subject), u"Road test");
-    EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_MESSAGES), 1);
 
+    // The announcement follows the store's own notice, in no fixed order with
+    // the unread count.
     ASSERT_TRUE(PumpUntil([] { return NewMessageBubble().has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(MsgIdQueue_GetCount(MSGID_LIST_MESSAGES), 1);
     EXPECT_NE(NewMessageBubble()->html.find(u"Road test"), std::u16string::npos);
 
     // The centre saw the send and gave the identifier the sent copy keeps.

@@ -154,15 +154,8 @@ step "Both transports start, their clocks sixty times as fast (a retry pass each
 step "A makes a JPEG picture from a bitmap" eval '
     mkdir -p "$device_a/fs/Demo" && cp resources/art/test_bitmap.bmp "$device_a/fs/Demo/picture.bmp" &&
     on "$device_a" image convert /Demo/picture.bmp /Demo/picture.jpg'
-sent_key=""
-send_picture() {
-    local out
-    out=$(on "$device_a" send +15550002 --subject "Picture from A" --message "Hello B, a picture for you." \
-        --picture /Demo/picture.jpg --wait 60) || { echo "$out"; return 1; }
-    echo "$out"
-    sent_key=$(sed -n 's/^queued \([0-9]*\)$/\1/p' <<<"$out")
-}
-step "A sends B a text and the picture and waits until it is sent" send_picture
+step "A sends B a text and the picture and waits until it is sent" on "$device_a" send +15550002 \
+    --subject "Picture from A" --message "Hello B, a picture for you." --picture /Demo/picture.jpg --wait 60
 received_key=""
 show_received() {
     until_shows 60 $'\tmessage\t' "$device_b" inbox || return 1
@@ -170,7 +163,7 @@ show_received() {
     [ -n "$received_key" ]
 }
 step "B's transport retrieves it: B's Inbox" show_received
-step "B's bubble announces it" until_shows 10 . "$device_b" bubbles
+step "B's bubble announces it" until_shows 10 '^4717' "$device_b" bubbles
 show_parts() {
     local package
     package=$("$tessaly" --device "$device_b" store show "$received_key" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p')

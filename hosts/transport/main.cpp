@@ -5,8 +5,10 @@
 // Exit codes: 0 after a clean stop, and also when the transport already runs
 // on the device (the repeated starts of a waiting client are harmless); 2
 // when the transport did not start.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <thread>
@@ -100,6 +102,21 @@ void PumpWhileAlive(HWND transport)
     }
 }
 
+// The host outlives the program that started it: holding that program's
+// standard input and output would keep a reader of its output (a shell's
+// $(...), a pipe) waiting until the transport stops. Errors still go to
+// stderr.
+void LetGoOfStartersStreams()
+{
+    const int none = open("/dev/null", O_RDWR);
+    if (none < 0)
+        return;
+    dup2(none, STDIN_FILENO);
+    dup2(none, STDOUT_FILENO);
+    if (none > STDOUT_FILENO)
+        close(none);
+}
+
 int NotStarted()
 {
     std::fprintf(stderr, "tessaly-transport: transport did not start\n");
@@ -110,6 +127,7 @@ int NotStarted()
 
 int main()
 {
+    LetGoOfStartersStreams();
     // Before any other thread exists, so that every thread inherits the mask.
     const sigset_t stop = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);

@@ -227,6 +227,31 @@ TEST_F(SendCommand, BuildsOneSlideInTheOutboxAndDeletesItsTextFile)
     EXPECT_TRUE(std::filesystem::is_empty(device.Host("Temp")));
 }
 
+TEST_F(SendCommand, SendsAtOnceOnOneDeviceEachNameTheirOwnMessage)
+{
+    std::vector<std::future<ToolRun>> runs;
+    for (int i = 0; i < 4; ++i) {
+        runs.push_back(std::async(std::launch::async, [root = device.Root(), i] {
+            ToolRun result{};
+            result.status = RunTool(root, "tessaly send +15550002 --subject Same" + std::to_string(i) +
+                                              " --message 'At once'", &result.out, &result.err);
+            return result;
+        }));
+    }
+    std::vector<int> keys;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(PumpMessagesUntil([&] { return runs[i].wait_for(0s) == std::future_status::ready; }, 120s));
+        const ToolRun run = runs[i].get();
+        ASSERT_EQ(run.status, 0) << run.err;
+        keys.push_back(QueuedKey(run.out));
+        ASSERT_GT(keys.back(), 0) << run.out;
+        const std::string shown = Tool("tessaly store show " + std::to_string(keys.back()));
+        EXPECT_NE(shown.find("\nsubject: Same" + std::to_string(i) + "\n"), std::string::npos) << shown;
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+}
+
 TEST_F(SendCommand, HandsAPackageToTheClientApiAndTheTransport)
 {
     ASSERT_EQ(Run("+15550002 --package /In/m.mms --appid com.example.client --subject Pk"), 0) << err;

@@ -18,6 +18,7 @@ namespace {
 
 using transport_host::EnvironmentOf;
 using transport_host::HostsOfDevice;
+using transport_host::SettlesToOneHost;
 using transport_host::TransportHostTest;
 
 class TransportCommand : public TransportHostTest {
@@ -41,12 +42,12 @@ TEST_F(TransportCommand, StartStatusAndStopTellWhatRuns)
     ASSERT_EQ(Tessaly("transport start"), 0) << err;
     const pid_t host = PidOf(out);
     EXPECT_EQ(out, "transport running (pid " + std::to_string(host) + ")\n");
-    EXPECT_EQ(HostsOfDevice(device.Root()), std::vector<pid_t>{host});
+    EXPECT_TRUE(SettlesToOneHost(device.Root(), host));
     EXPECT_EQ(Tessaly("transport status"), 0);
     EXPECT_EQ(out, "running (pid " + std::to_string(host) + ")\n");
     EXPECT_EQ(Tessaly("transport start"), 0);
     EXPECT_EQ(out, "transport already running (pid " + std::to_string(host) + ")\n");
-    EXPECT_EQ(HostsOfDevice(device.Root()), std::vector<pid_t>{host});
+    EXPECT_TRUE(SettlesToOneHost(device.Root(), host));
 
     EXPECT_EQ(Tessaly("transport stop"), 0);
     EXPECT_EQ(out, "transport stopped\n");
@@ -61,6 +62,21 @@ TEST_F(TransportCommand, AClockRateReachesOnlyTheHost)
     const pid_t host = PidOf(out);
     ASSERT_NE(host, 0) << out;
     EXPECT_EQ(EnvironmentOf(host, "TESSALY_CLOCK_RATE"), "60");
+}
+
+TEST_F(TransportCommand, TheHostItStartsHoldsNoneOfItsStartersStreams)
+{
+    // A reader of tessaly's output (a shell's $(...), a pipe) waits for the
+    // end of the stream, which a host holding it would put off until it stops.
+    ASSERT_EQ(Tessaly("transport start"), 0) << err;
+    const pid_t host = PidOf(out);
+    ASSERT_NE(host, 0) << out;
+    for (int fd : {0, 1}) {
+        const std::string link = "/proc/" + std::to_string(host) + "/fd/" + std::to_string(fd);
+        char target[4096] = {};
+        ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << link;
+        EXPECT_STREQ(target, "/dev/null") << link;
+    }
 }
 
 TEST_F(TransportCommand, ItsOwnWaitForTheWindowStaysOnRealTime)

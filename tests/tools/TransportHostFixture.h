@@ -24,6 +24,7 @@
 
 #include "core/framework/TransportMessages.h"
 #include "core/net/TransportStart.h"
+#include "support/DeviceHosts.h"
 #include "support/MessagePump.h"
 #include "support/TestDevice.h"
 
@@ -31,68 +32,25 @@ namespace transport_host {
 
 // Time enough for a sanitizer-built host to start or stop on a busy machine.
 constexpr auto kHostWait = std::chrono::seconds(60);
-constexpr char kHostProgram[] = "tessaly-transport";
+using device_hosts::kHostProgram;
 
-// A process that has ended: gone, or a zombie nobody reaped yet.
-inline bool ProcessEnded(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
-           text[close + 2] == 'X';
-}
+using device_hosts::EnvironmentOf;
+using device_hosts::HostsOfDevice;
+using device_hosts::KillHostsOfDevice;
+using device_hosts::ProcessEnded;
+using device_hosts::WaitUntilEnded;
 
-inline bool WaitUntilEnded(pid_t pid, std::chrono::milliseconds limit)
+// Whether the device settles to this one host: a start repeated while the
+// first host opens its window makes a second one, which leaves again at once.
+inline bool SettlesToOneHost(const std::string &deviceRoot, pid_t host)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!ProcessEnded(pid)) {
+    const auto until = std::chrono::steady_clock::now() + kHostWait;
+    while (HostsOfDevice(deviceRoot) != std::vector<pid_t>{host}) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-// The environment entry a process was started with, or nothing.
-inline std::optional<std::string> EnvironmentOf(pid_t pid, const std::string &name)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    std::string entry;
-    while (std::getline(in, entry, '\0'))
-        if (entry.compare(0, name.size() + 1, name + "=") == 0)
-            return entry.substr(name.size() + 1);
-    return std::nullopt;
-}
-
-// The live tessaly-transport processes of a device, whoever started them.
-inline std::vector<pid_t> HostsOfDevice(const std::string &deviceRoot)
-{
-    std::vector<pid_t> hosts;
-    DIR *proc = opendir("/proc");
-    if (!proc)
-        return hosts;
-    while (dirent *entry = readdir(proc)) {
-        const pid_t pid = pid_t(std::atoi(entry->d_name));
-        char exe[4096] = {};
-        const std::string link = "/proc/" + std::string(entry->d_name) + "/exe";
-        if (pid <= 0 || readlink(link.c_str(), exe, sizeof exe - 1) <= 0)
-            continue;
-        const std::string program = exe;
-        if (program.substr(program.rfind('/') + 1) == kHostProgram && !ProcessEnded(pid) &&
-            EnvironmentOf(pid, "TESSALY_DEVICE") == deviceRoot)
-            hosts.push_back(pid);
-    }
-    closedir(proc);
-    return hosts;
-}
-
-inline void KillHostsOfDevice(const std::string &deviceRoot)
-{
-    for (pid_t pid : HostsOfDevice(deviceRoot)) {
-        kill(pid, SIGKILL);
-        WaitUntilEnded(pid, std::chrono::seconds(10));
-    }
 }
 
 // One tessaly-transport started by the test, with what it writes on stderr.

@@ -191,7 +191,7 @@ TEST_F(TransportHost, AClientStartsTheHostThroughTheHostMap)
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     EXPECT_NE(pid, GetCurrentProcessId());
-    EXPECT_EQ(HostsOfDevice(device.Root()), std::vector<pid_t>{pid_t(pid)});
+    EXPECT_TRUE(SettlesToOneHost(device.Root(), pid_t(pid)));
     EXPECT_EQ(SendMessageW(window, WM_MMS_IS_ALIVE, 0, 0), 1);
     const auto launches = LaunchesOf(kTransportProgram);
     ASSERT_FALSE(launches.empty());
@@ -213,7 +213,7 @@ TEST_F(TransportHost, ASendAskingForTheMessagingApplicationAlsoStartsTheHost)
     // The host runs on, with the message it was handed in the Outbox.
     const DWORD pid = TransportPid();
     ASSERT_NE(pid, 0u);
-    EXPECT_EQ(HostsOfDevice(device.Root()), std::vector<pid_t>{pid_t(pid)});
+    EXPECT_TRUE(SettlesToOneHost(device.Root(), pid_t(pid)));
     EXPECT_EQ(Outbox().size(), 1u) << out;
 }
 

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The device-wide turn of the sends that watch the Outbox. A send that asks
+// for the transport may wait up to its start-up time-out for the window.
+constexpr LPCWSTR kSendTurn = u"TessalySend";
+constexpr DWORD kTurnWaitMs = 120000;
 constexpr ULONG kIgnoredIdTail = 4;  // ids name the same object whatever their last four bytes
 
 bool SameEntry(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
@@ -112,9 +116,10 @@ private:
     std::vector<std::pair<std::vector<BYTE>, std::vector<BYTE>>> m_moved;
 };
 
-OutboxWatch::OutboxWatch()
+OutboxWatch::OutboxWatch() : m_turn(CreateMutexW(nullptr, FALSE, kSendTurn))
 {
-    if (!StoreSession_Logon(&m_session) || !m_session.store)
+    m_hasTurn = m_turn && WaitForSingleObject(m_turn.Get(), kTurnWaitMs) == WAIT_OBJECT_0;
+    if (!m_hasTurn || !StoreSession_Logon(&m_session) || !m_session.store)
         return;
     m_sink = new OutboxArrivals;
     if (FAILED(m_session.store->Advise(0, nullptr, fnevObjectCreated | fnevObjectMoved, m_sink, &m_connection)))
@@ -128,6 +133,8 @@ OutboxWatch::~OutboxWatch()
     if (m_sink)
         m_sink->Release();
     StoreSession_Logoff(&m_session);
+    if (m_hasTurn)
+        ReleaseMutex(m_turn.Get());
 }
 
 int OutboxWatch::WaitForArrival(std::chrono::milliseconds limit)

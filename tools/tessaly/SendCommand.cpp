@@ -230,6 +230,10 @@ int QueueBuilt(const SendRequest &request)
                              int(files.size()), kBuildFlags, request.subject.c_str(), request.to.c_str()};
 
     OutboxWatch watch;
+    if (!watch.HasTurn()) {
+        std::fprintf(stderr, "send: another send on this device did not finish\n");
+        return -1;
+    }
     if (!watch.IsWatching()) {
         std::fprintf(stderr, "send: no store SMS\n");
         return -1;

@@ -92,12 +92,13 @@ Look LookAtOutboxRoad(FollowedStore &store, int key)
 }
 
 // Whether the transport still holds a send job for the key. A transport
-// too busy to answer in time is taken to hold it.
+// too busy to answer in time is taken to hold it, and so is one that is not
+// running: nobody can say the job is gone until it answers.
 bool TransportHoldsJob(int key)
 {
     const HWND transport = Wnd_FindMainFrame();
     if (!transport)
-        return false;
+        return true;
     SetLastError(ERROR_SUCCESS);
     const LRESULT held = SendMessageW(transport, WM_MMS_IS_JOB_QUEUED, kJobSend, LPARAM(key));
     return held != 0 || GetLastError() == ERROR_TIMEOUT;

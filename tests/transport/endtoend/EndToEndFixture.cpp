@@ -16,6 +16,7 @@
 #include "platform/comms.h"
 #include "platform/connmgr.h"
 #include "platform/testing.h"
+#include "support/DeviceHosts.h"
 #include "support/GifBuilder.h"
 #include "support/MmscTestSupport.h"
 #include "support/TestPluginCalls.h"
@@ -25,15 +26,9 @@ namespace {
 
 constexpr std::chrono::seconds kHostEndWait{30};
 
-// A host gone, or a zombie its new parent has not reaped yet, has ended.
 bool HostRuns(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    return !device_hosts::ProcessEnded(pid);
 }
 
 // The number after "(pid " in a line of `tessaly transport`.
@@ -96,6 +91,10 @@ void EndToEndTest::TearDown()
         }
         phone->host.reset();
     }
+    // Hosts the test did not start itself: one that a send started, or one
+    // that came up after its start was given up.
+    for (const Phone *phone : {&a, &b, &c})
+        device_hosts::KillHostsOfDevice(phone->device.Root());
     centre->Stop();
     unsetenv("TESSALY_MODULE_PATH");
 }

@@ -254,3 +254,22 @@ PLATFORM_API std::vector<AUTO_BUBBLE_EVENT> Auto_ReadBubbleJournal();
 PLATFORM_API BOOL Auto_SaveScreenshot(const char *hostPath);
 // One pixel of that image; CLR_INVALID outside the screen.
 PLATFORM_API COLORREF Auto_GetScreenPixel(int x, int y);
+
+// ---- Screens of other processes ----------------------------------------------
+
+// A process's screen image: width x height COLORREF pixels, rows top first.
+struct AUTO_SCREEN_IMAGE {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+};
+
+// The screen image of the process owning a top-level window, which may be
+// another process of the device: that process's window thread paints what is
+// pending and composes its visible top-level windows over the desktop. For a
+// window of this process, the image Auto_SaveScreenshot writes. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE when the window is gone, ERROR_TIMEOUT when its
+// process does not answer within 5000 ms of real time.
+PLATFORM_API BOOL Auto_CaptureProcessScreen(HWND window, AUTO_SCREEN_IMAGE *out);
+// That image as a PNG file at a host path given in UTF-8.
+PLATFORM_API BOOL Auto_SaveProcessScreenshot(HWND window, const char *hostPath);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation/Screenshot.h"
 #include "internal/Clock.h"
 #include "internal/HostFd.h"
 #include "platform/kernel.h"
@@ -29,8 +30,12 @@ constexpr uint16_t kVersion = 1;
 constexpr uint16_t kPost = 1;
 constexpr uint16_t kSend = 2;
 constexpr uint16_t kNotice = 3;
+constexpr uint16_t kCapture = 4;
 constexpr uint32_t kRequestSize = 36;  // after the length
 constexpr uint32_t kReplySize = 12;
+constexpr uint32_t kCaptureSize = 12;
+// Status, then width and height, before the pixels.
+constexpr uint32_t kCaptureHeaderSize = 12;
 constexpr uint32_t kNoticeHeaderSize = 24;
 // Value names stop at 16383 characters; key paths have no fixed limit, but
 // one this deep does not occur.
@@ -237,6 +242,68 @@ bool ParseReply(const BYTE *frame, Reply *r)
     return r->status <= kNoWindow;
 }
 
+bool WriteCaptureRequest(int fd, uint64_t hwnd)
+{
+    BYTE frame[4 + kCaptureSize];
+    BYTE *at = frame;
+    Put(at, kCaptureSize);
+    Put(at, kVersion);
+    Put(at, kCapture);
+    Put(at, hwnd);
+    return WriteAll(fd, frame, sizeof frame);
+}
+
+bool ParseCaptureRequest(const std::vector<BYTE> &payload, uint64_t *hwnd)
+{
+    if (payload.size() != kCaptureSize)
+        return false;
+    const BYTE *at = payload.data() + 2 * sizeof(uint16_t);
+    *hwnd = Get<uint64_t>(at);
+    return true;
+}
+
+// An answer without pixels unless the status is kAccepted.
+struct CaptureHeader {
+    uint16_t status = kRefused;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+uint64_t PixelBytes(uint32_t width, uint32_t height)
+{
+    return uint64_t(width) * height * sizeof(plat::gdi::Rgb);
+}
+
+bool WriteCaptureReply(int fd, const CaptureHeader &h, const std::vector<plat::gdi::Rgb> &pixels)
+{
+    size_t bytes = h.status == kAccepted ? pixels.size() * sizeof(plat::gdi::Rgb) : 0;
+    BYTE frame[4 + kCaptureHeaderSize];
+    BYTE *at = frame;
+    Put(at, uint32_t(kCaptureHeaderSize + bytes));
+    Put(at, kVersion);
+    Put(at, h.status);
+    Put(at, h.width);
+    Put(at, h.height);
+    return WriteAll(fd, frame, sizeof frame) && WriteAll(fd, reinterpret_cast<const BYTE *>(pixels.data()), bytes);
+}
+
+// The length must be the header and exactly the pixels its sizes give, and
+// those stay within the limit, so no answer makes the asker take more.
+bool ParseCaptureHeader(const BYTE *frame, CaptureHeader *h)
+{
+    const BYTE *at = frame;
+    uint32_t size = Get<uint32_t>(at);
+    if (Get<uint16_t>(at) != kVersion)
+        return false;
+    h->status = Get<uint16_t>(at);
+    h->width = Get<uint32_t>(at);
+    h->height = Get<uint32_t>(at);
+    if (h->status > kNoWindow)
+        return false;
+    uint64_t bytes = h->status == kAccepted ? PixelBytes(h->width, h->height) : 0;
+    return bytes <= kCaptureLimit && size == kCaptureHeaderSize + bytes;
+}
+
 // ---- Serving ----------------------------------------------------------------
 
 bool SameUser(int fd)
@@ -277,6 +344,29 @@ Reply Deliver(const Request &r)
     return Reply{PostTo(*q, m) ? kAccepted : kRefused, 0};
 }
 
+// The owning thread paints and composes while it runs nothing else; the
+// server thread only waits for it.
+void ServeCapture(int fd, uint64_t handle)
+{
+    HWND hwnd = HWND(uintptr_t(handle));
+    automation::ScreenImage image;
+    CaptureHeader header{kNoWindow};
+    {
+        State &s = State::Get();
+        Lock lock(s.mutex);
+        WindowRef w = FindWindow(hwnd);
+        if (w && !w->IsChild() &&
+            RunOnWindowThread(lock, w, [&image] {
+                image = automation::PaintAndComposeProcessScreen();
+                return LRESULT(1);
+            }))
+            header = CaptureHeader{kAccepted, image.width, image.height};
+    }
+    if (header.status == kAccepted && PixelBytes(header.width, header.height) > kCaptureLimit)
+        header = CaptureHeader{kRefused};
+    WriteCaptureReply(fd, header, image.pixels);
+}
+
 void Serve(int fd)
 {
     if (!SameUser(fd))
@@ -284,9 +374,19 @@ void Serve(int fd)
     // A peer that stalls mid-frame does not hold the server up.
     timeval limit{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    // Nor one that stops reading a large answer: an asker gives up after its
+    // own wait anyway.
+    timeval sendLimit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     std::vector<BYTE> payload;
     if (!ReadFrame(fd, &payload))
         return;
+    if (FrameKind(payload) == kCapture) {
+        uint64_t hwnd = 0;
+        if (ParseCaptureRequest(payload, &hwnd))
+            ServeCapture(fd, hwnd);
+        return;
+    }
     if (FrameKind(payload) == kNotice) {
         RegistryNotice notice;
         RegistryNoticeHandler handler = g_noticeHandler.load();
@@ -328,38 +428,82 @@ void AnswerOwnSent()
     AnswerSent(lock, *CurrentQueue());
 }
 
-// Waits for the reply on the real clock; messages sent to this thread's
-// windows meanwhile run, so two processes sending to each other both finish.
-bool AwaitReply(int fd, Reply *reply)
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Reads size bytes of an answer by the deadline of the real clock; messages
+// sent to this thread's windows meanwhile run, so two processes sending to
+// each other both finish.
+bool AwaitBytes(int fd, BYTE *data, size_t size, Deadline deadline)
 {
-    BYTE frame[4 + kReplySize];
     size_t got = 0;
-    auto deadline = std::chrono::steady_clock::now() + kSendWait;
-    while (got < sizeof frame) {
+    while (got < size) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         AnswerOwnSent();
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, kSliceMs) <= 0)
             continue;
-        ssize_t n = recv(fd, frame + got, sizeof frame - got, MSG_DONTWAIT);
+        ssize_t n = recv(fd, data + got, size - got, MSG_DONTWAIT);
         if (n <= 0)
             return false;
         got += size_t(n);
     }
-    return ParseReply(frame, reply);
+    return true;
+}
+
+bool AwaitReply(int fd, Reply *reply)
+{
+    BYTE frame[4 + kReplySize];
+    return AwaitBytes(fd, frame, sizeof frame, std::chrono::steady_clock::now() + kSendWait) &&
+           ParseReply(frame, reply);
+}
+
+// The header, then the pixels, all within one wait. False with the last
+// error set as Ask sets it.
+bool AwaitCapture(int fd, automation::ScreenImage *image)
+{
+    Deadline deadline = std::chrono::steady_clock::now() + kSendWait;
+    BYTE frame[4 + kCaptureHeaderSize];
+    CaptureHeader header;
+    if (!AwaitBytes(fd, frame, sizeof frame, deadline) || !ParseCaptureHeader(frame, &header)) {
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    if (header.status != kAccepted) {
+        SetLastError(header.status == kRefused ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    image->width = header.width;
+    image->height = header.height;
+    image->pixels.resize(size_t(header.width) * header.height);
+    if (!AwaitBytes(fd, reinterpret_cast<BYTE *>(image->pixels.data()), image->pixels.size() * sizeof(plat::gdi::Rgb),
+                    deadline)) {
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    return true;
+}
+
+// A connection to the server of the window's process, of this user; closed
+// with ERROR_INVALID_WINDOW_HANDLE set when there is none.
+HostFd ConnectTo(HWND hwnd)
+{
+    run::WindowRow row;
+    HostFd s(run::Lookup(hwnd, &row) && !row.socket.empty() ? run::Connect(row.socket) : -1);
+    if (s.Get() < 0 || !SameUser(s.Get())) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return HostFd(-1);
+    }
+    return s;
 }
 
 // Sends a request; false with the last error set when it was not delivered.
 bool Ask(const Request &r, Reply *reply)
 {
-    run::WindowRow row;
-    if (!run::Lookup(HWND(uintptr_t(r.hwnd)), &row) || row.socket.empty()) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    HostFd s = ConnectTo(HWND(uintptr_t(r.hwnd)));
+    if (s.Get() < 0)
         return false;
-    }
-    HostFd s(run::Connect(row.socket));
-    if (s.Get() < 0 || !SameUser(s.Get()) || !WriteRequest(s.Get(), r)) {
+    if (!WriteRequest(s.Get(), r)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
@@ -470,6 +614,18 @@ BOOL RemotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     Reply reply;
     return Ask(Request{kPost, uint64_t(uintptr_t(hwnd)), msg, uint64_t(wParam), uint64_t(lParam)}, &reply);
+}
+
+bool RemoteCapture(HWND hwnd, automation::ScreenImage *image)
+{
+    HostFd s = ConnectTo(hwnd);
+    if (s.Get() < 0)
+        return false;
+    if (!WriteCaptureRequest(s.Get(), uint64_t(uintptr_t(hwnd)))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return AwaitCapture(s.Get(), image);
 }
 
 LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

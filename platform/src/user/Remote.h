@@ -7,6 +7,10 @@
 
 #include "platform/user.h"
 
+namespace plat::automation {
+struct ScreenImage;
+}
+
 namespace plat::wm {
 
 // A handle numbered under another process's serial.
@@ -25,6 +29,12 @@ BOOL RemotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Waits up to 5000 ms of real time, running the messages sent to this
 // thread's windows meanwhile; 0 with ERROR_TIMEOUT when no answer comes.
 LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The screen image of the process owning that top-level window, composed by
+// the window's thread; false with the last error set as RemoteSend sets it.
+bool RemoteCapture(HWND hwnd, plat::automation::ScreenImage *image);
+
+// Largest screen image, in bytes of pixels, that a capture carries.
+constexpr size_t kCaptureLimit = size_t(64) << 20;
 
 // A registry write of another process, as its notice tells it. Without a
 // value name a key was made or deleted; a value not carried (too large) is

@@ -224,11 +224,21 @@ LRESULT CallProc(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM
 
 namespace {
 
+LRESULT RunWork(Lock &lock, const SentMessage &m)
+{
+    if (m.window->dead)
+        return 0;
+    lock.unlock();
+    LRESULT result = m.work();
+    lock.lock();
+    return result;
+}
+
 void AnswerOneSent(Lock &lock, ThreadQueue &q)
 {
     std::shared_ptr<SentMessage> m = q.sent.front();
     q.sent.pop_front();
-    LRESULT result = CallProc(lock, m->window, m->msg, m->wParam, m->lParam);
+    LRESULT result = m->work ? RunWork(lock, *m) : CallProc(lock, m->window, m->msg, m->wParam, m->lParam);
     m->result = result;
     m->done = true;
     if (m->sender)
@@ -243,21 +253,15 @@ void AnswerSent(Lock &lock, ThreadQueue &q)
         AnswerOneSent(lock, q);
 }
 
-LRESULT Send(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam)
+namespace {
+
+// Hands m to the thread of its window and waits for the answer.
+LRESULT SendAndWait(Lock &lock, const std::shared_ptr<SentMessage> &m)
 {
-    if (!w || w->dead)
-        return 0;
-    if (w->thread == GetCurrentThreadId())
-        return CallProc(lock, w, msg, wParam, lParam);
-    QueueRef target = FindQueue(w->thread);
+    QueueRef target = FindQueue(m->window->thread);
     if (!target || !target->alive)
         return 0;
     QueueRef me = CurrentQueue();
-    auto m = std::make_shared<SentMessage>();
-    m->window = w;
-    m->msg = msg;
-    m->wParam = wParam;
-    m->lParam = lParam;
     m->sender = me;
     target->sent.push_back(m);
     target->cv.notify_all();
@@ -271,6 +275,34 @@ LRESULT Send(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lPa
         me->cv.wait(lock);
     }
     return m->result;
+}
+
+}  // namespace
+
+LRESULT Send(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!w || w->dead)
+        return 0;
+    if (w->thread == GetCurrentThreadId())
+        return CallProc(lock, w, msg, wParam, lParam);
+    auto m = std::make_shared<SentMessage>();
+    m->window = w;
+    m->msg = msg;
+    m->wParam = wParam;
+    m->lParam = lParam;
+    return SendAndWait(lock, m);
+}
+
+LRESULT RunOnWindowThread(Lock &lock, const WindowRef &w, std::function<LRESULT()> work)
+{
+    if (!w || w->dead)
+        return 0;
+    auto m = std::make_shared<SentMessage>();
+    m->window = w;
+    m->work = std::move(work);
+    if (w->thread == GetCurrentThreadId())
+        return RunWork(lock, *m);
+    return SendAndWait(lock, m);
 }
 
 void SendNotify(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,9 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     std::shared_ptr<ThreadQueue> sender;  // null when nobody waits
+    // The platform's own work for the window's thread, run instead of the
+    // window procedure.
+    std::function<LRESULT()> work;
 };
 
 // Wakes a queue's thread wherever it waits: in the window manager's own
@@ -238,6 +242,10 @@ RECT ScreenRect(const Window *w);          // the window rectangle on the screen
 // Messages. Send calls the procedure directly on the window's thread (lock
 // released meanwhile) and waits for the window's thread otherwise.
 LRESULT Send(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs work on the window's thread as a sent message (lock released
+// meanwhile), so none of that thread's own code runs at the same time; 0 when
+// the window or its thread goes first.
+LRESULT RunOnWindowThread(Lock &lock, const WindowRef &w, std::function<LRESULT()> work);
 // Queues the message for the window's thread without waiting for it (runs at
 // once on the window's own thread).
 void SendNotify(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -246,45 +246,18 @@ TEST_F(CrossProcess, ASendNobodyAnswersTimesOut)
     EXPECT_LT(elapsed, 8000);
 }
 
-// Writes one raw frame to the helper's socket and reads whatever comes back
-// until the helper closes the connection.
-std::string RawExchange(const std::string &socketPath, const std::string &frame)
-{
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-        send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == ssize_t(frame.size())) {
-        shutdown(fd, SHUT_WR);
-        char chunk[64];
-        ssize_t n;
-        while ((n = recv(fd, chunk, sizeof chunk, 0)) > 0)
-            reply.append(chunk, size_t(n));
-    }
-    close(fd);
-    return reply;
-}
-
-template <typename T>
-void Append(std::string &frame, T value)
-{
-    frame.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
 // A post frame for the helper's window, with the length and version given.
 std::string PostFrame(uint32_t length, uint16_t version, HWND hwnd, UINT msg)
 {
     std::string frame;
-    Append(frame, length);
-    Append(frame, version);
-    Append(frame, uint16_t(1));
-    Append(frame, uint64_t(uintptr_t(hwnd)));
-    Append(frame, uint32_t(msg));
-    Append(frame, uint32_t(0));
-    Append(frame, uint64_t(5));
-    Append(frame, uint64_t(6));
+    AppendRaw(frame, length);
+    AppendRaw(frame, version);
+    AppendRaw(frame, uint16_t(1));
+    AppendRaw(frame, uint64_t(uintptr_t(hwnd)));
+    AppendRaw(frame, uint32_t(msg));
+    AppendRaw(frame, uint32_t(0));
+    AppendRaw(frame, uint64_t(5));
+    AppendRaw(frame, uint64_t(6));
     return frame;
 }
 
@@ -293,15 +266,15 @@ TEST_F(CrossProcess, MalformedFramesAreDroppedAndTheServerGoesOn)
     std::string path = device.Root() + "/run/p" + std::to_string(SerialOf(remote));
     ASSERT_LT(path.size(), sizeof(sockaddr_un::sun_path));
     std::string notice;
-    Append(notice, uint32_t(24));
-    Append(notice, uint16_t(1));
-    Append(notice, uint16_t(3));
-    Append(notice, uint32_t(0x80000002));
-    Append(notice, uint32_t(0));
-    Append(notice, uint32_t(0));
-    Append(notice, uint16_t(500));  // key characters the frame does not hold
-    Append(notice, uint16_t(0));
-    Append(notice, uint32_t(0));
+    AppendRaw(notice, uint32_t(24));
+    AppendRaw(notice, uint16_t(1));
+    AppendRaw(notice, uint16_t(3));
+    AppendRaw(notice, uint32_t(0x80000002));
+    AppendRaw(notice, uint32_t(0));
+    AppendRaw(notice, uint32_t(0));
+    AppendRaw(notice, uint16_t(500));  // key characters the frame does not hold
+    AppendRaw(notice, uint16_t(0));
+    AppendRaw(notice, uint32_t(0));
     struct Case {
         const char *name;
         std::string frame;

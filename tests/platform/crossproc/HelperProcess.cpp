@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,4 +141,23 @@ HWND WaitForWindow(LPCWSTR className, LPCWSTR title, int timeoutMs)
             return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::string RawExchange(const std::string &socketPath, const std::string &frame)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == ssize_t(frame.size())) {
+        shutdown(fd, SHUT_WR);
+        std::vector<char> chunk(65536);
+        ssize_t n;
+        while ((n = recv(fd, chunk.data(), chunk.size(), 0)) > 0)
+            reply.append(chunk.data(), size_t(n));
+    }
+    close(fd);
+    return reply;
 }

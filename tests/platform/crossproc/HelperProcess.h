@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,14 @@ private:
 
 // Polls FindWindowW for up to timeoutMs of real time.
 HWND WaitForWindow(LPCWSTR className, LPCWSTR title, int timeoutMs);
+
+// Writes one raw frame to a socket of the device's run folder and reads
+// everything that comes back until the other side closes the connection.
+std::string RawExchange(const std::string &socketPath, const std::string &frame);
+
+// Appends a field of a raw frame as it lies in memory.
+template <typename T>
+void AppendRaw(std::string &frame, T value)
+{
+    frame.append(reinterpret_cast<const char *>(&value), sizeof value);
+}

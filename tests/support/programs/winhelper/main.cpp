@@ -5,6 +5,7 @@
 //   tessaly-winhelper --messagebox CAPTION TEXT FLAGS
 //   tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM
 //   tessaly-winhelper --bubble ID TITLE
+//   tessaly-winhelper --paint CLASS TITLE X Y WIDTH HEIGHT COLOR
 //
 // The window lets message ALLOW in from other processes, answers message
 // ANSWER with wParam + lParam, and prints "<msg> <wParam> <lParam>" on stdout
@@ -23,6 +24,13 @@
 // The fourth form adds a notification bubble of class {0A1B2C3D-0001-0002-
 // 0102-030405060708} shown for 5 seconds, prints the call's code and waits
 // until it is killed.
+//
+// The fifth form holds a popup window at that place that fills itself with
+// COLOR (a COLORREF) when it paints. Message WM_APP + 2 from any process sets
+// the colour to its wParam and only invalidates the window, so the new colour
+// shows once what is pending is painted; with a window in lParam it then sends
+// WM_APP + 2 to that window before it returns, so while that window's process
+// answers, the helper has its painting pending. It runs until WM_CLOSE.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,10 +113,70 @@ int AddBubble(const char *id, const char *title)
         Sleep(1000);
 }
 
+constexpr UINT kRecolour = WM_APP + 2;
+COLORREF g_colour = 0;
+
+LRESULT PaintedProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kRecolour) {
+        g_colour = COLORREF(wParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        if (lParam)
+            SendMessageW(reinterpret_cast<HWND>(lParam), kRecolour, 0, 0);
+        return 1;
+    }
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HBRUSH brush = CreateSolidBrush(g_colour);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+int RunLoop()
+{
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+int ShowPainted(char **argv)
+{
+    std::u16string className = Widen(argv[2]);
+    std::u16string title = Widen(argv[3]);
+    auto number = [](const char *text) { return int(std::strtol(text, nullptr, 0)); };
+    g_colour = COLORREF(std::strtoul(argv[8], nullptr, 0));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PaintedProcedure;
+    wc.lpszClassName = className.c_str();
+    if (!RegisterClassW(&wc))
+        return 1;
+    HWND hwnd = CreateWindowExW(0, className.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, number(argv[4]),
+                                number(argv[5]), number(argv[6]), number(argv[7]), nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd || !ChangeWindowMessageFilterEx(hwnd, kRecolour, MSGFLT_ALLOW, nullptr))
+        return 1;
+    return RunLoop();
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 9 && std::strcmp(argv[1], "--paint") == 0)
+        return ShowPainted(argv);
     if (argc == 5 && std::strcmp(argv[1], "--messagebox") == 0)
         return ShowMessageBox(argv[2], argv[3], argv[4]);
     if (argc == 6 && (std::strcmp(argv[1], "--post") == 0 || std::strcmp(argv[1], "--send") == 0))
@@ -120,7 +188,8 @@ int main(int argc, char **argv)
                      "usage: tessaly-winhelper CLASS TITLE ALLOW ANSWER\n"
                      "       tessaly-winhelper --messagebox CAPTION TEXT FLAGS\n"
                      "       tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM\n"
-                     "       tessaly-winhelper --bubble ID TITLE\n");
+                     "       tessaly-winhelper --bubble ID TITLE\n"
+                     "       tessaly-winhelper --paint CLASS TITLE X Y WIDTH HEIGHT COLOR\n");
         return 2;
     }
     std::u16string className = Widen(argv[1]);
@@ -139,10 +208,5 @@ int main(int argc, char **argv)
         return 1;
     if (!ChangeWindowMessageFilterEx(hwnd, g_allow, MSGFLT_ALLOW, nullptr))
         return 1;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
+    return RunLoop();
 }

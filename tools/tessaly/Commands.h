@@ -29,3 +29,4 @@ int RunMm1Command(const Args &args);
 int RunTransportCommand(const Args &args);
 int RunSendCommand(const Args &args);
 int RunInboxCommand(const Args &args);
+int RunScreenshotCommand(const Args &args);

@@ -45,6 +45,7 @@ void Usage()
                  "  send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
                  "  send follow KEY [--wait SECONDS]\n"
                  "  inbox [read KEY | retrieve KEY | delete KEY]\n"
+                 "  screenshot [--class CLASS] [--title TITLE] FILE\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
@@ -104,6 +105,8 @@ int main(int argc, char **argv)
         return RunSendCommand(args);
     if (command == "inbox")
         return RunInboxCommand(args);
+    if (command == "screenshot")
+        return RunScreenshotCommand(args);
     Usage();
     return 2;
 }

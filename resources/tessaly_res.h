@@ -55,6 +55,9 @@
 #define IDS_CHOICE_EXPIRED 40824
 #define IDS_CHOICE_TOO_LARGE 40823
 #define IDS_CHOICE_TOO_LARGE_SWEEP 40705
+// Heads of a reply's and a forward's subject.
+#define IDS_REPLY_PREFIX 40273
+#define IDS_FORWARD_PREFIX 40274
 
 // Transport frame boxes: a forward-locked send, a send over the size limit
 // (its size and the limit in KB), a message queued while the radio is off.

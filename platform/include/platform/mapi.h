@@ -388,3 +388,86 @@ PLATFORM_API void FreeProws(LPSRowSet rows);
 PLATFORM_API HRESULT MailSwitchToFolder(const SBinary *folder);
 PLATFORM_API HRESULT MailDisplayMessage(const SBinary *message);
 PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request);
+
+// ---- custom forms ----
+
+// A messaging host shows and composes the messages of a class through the
+// form provider that the class's registered module hands out (FormFactoryEx).
+// Each form reports back to the host that created it.
+
+// How a compose form starts.
+typedef DWORD FORMTYPE;
+#define FORMTYPE_NEW 0u
+#define FORMTYPE_REPLY 1u
+#define FORMTYPE_REPLYALL 2u
+#define FORMTYPE_REPLYWITH 3u
+#define FORMTYPE_FORWARD 4u
+#define FORMTYPE_LOAD 5u
+
+// What became of a form's message when the form closed.
+typedef DWORD CLOSINGMSGSTATUS;
+#define CLOSINGMSG_NOTAVAILABLE 0u
+#define CLOSINGMSG_SENT 1u
+#define CLOSINGMSG_POSTPONED 2u             // kept in Drafts
+#define CLOSINGMSG_DELETED 3u               // moved to Deleted Items
+#define CLOSINGMSG_DELETEDPERMANENTLY 4u
+
+// Actions: the form asks its host to close it; the host asks the form to
+// put its message aside.
+#define MSGFORMHOST_ACTION_CLOSE 5u
+#define MSGFORM_ACTION_POSTPONE 1u
+
+// The fields a compose request starts with; null texts are empty.
+struct MESSAGEFIELDS {
+    LPCWSTR pszTo;
+    LPCWSTR pszCc;
+    LPCWSTR pszBcc;
+    LPCWSTR pszSubject;
+    LPCWSTR pszBody;
+    DWORD dwFlags;
+};
+// The form reports CLOSINGMSG_DELETEDPERMANENTLY unless its message was sent
+// or saved, so an abandoned request leaves no empty draft behind.
+#define MESSAGEFIELDS_DISCARDUNSAVED 0x00000001u
+
+constexpr IID IID_IFormProviderEx = {0xF1BB10ED, 0x4B19, 0x4208, {0x9C, 0x9C, 0x80, 0xEE, 0x71, 0x5D, 0xD9, 0x76}};
+constexpr IID IID_IMessageFormEx = {0x501A8BFB, 0xD672, 0x4B34, {0xBA, 0xCF, 0x85, 0xC4, 0x20, 0x51, 0x86, 0x8E}};
+
+struct MSG;
+
+class IMessageFormEx : public IUnknown {
+public:
+    // Shows another message; 87 for a null one.
+    virtual HRESULT SetMessage(FORMTYPE type, LPMESSAGE message) = 0;
+    virtual HRESULT CloseForm(BOOL save) = 0;
+    virtual HRESULT PreTranslateMsg(MSG *msg, BOOL *handled) = 0;
+    virtual HRESULT OnMessageModified() = 0;
+    virtual HRESULT DoAction(DWORD action, LPARAM value, BOOL *processed) = 0;
+    virtual HRESULT GetMenuCapabilities(DWORD flags, DWORD *capabilities) = 0;
+};
+
+class IMessageFormHostEx : public IUnknown {
+public:
+    // A form tells what became of its message; it then closes its frame.
+    virtual HRESULT FormClosing(IMessageFormEx *form, LPMESSAGE message, CLOSINGMSGSTATUS status) = 0;
+    virtual HRESULT GetGlobalSetting(ULONG propTag, LPSPropValue value) = 0;
+    virtual HRESULT SetGlobalSetting(const SPropValue *value) = 0;
+    virtual HRESULT DoAction(IMessageFormEx *form, LPMESSAGE message, DWORD action, MESSAGEFIELDS *fields) = 0;
+    virtual HRESULT CreateNewMessage(LPCWSTR msgClass, LPMESSAGE *message) = 0;
+};
+
+class IFormProviderEx : public IUnknown {
+public:
+    virtual HRESULT GetMsgStatusIconIndex(LPMAPIFOLDER folder, LPENTRYID entryID, ULONG cbEntryID, ULONG msgFlags,
+                                          ULONG msgStatus, LPCWSTR msgClass, ULONG attachmentCount,
+                                          ULONG *iconIndex) = 0;
+    // hostWindow is the frame the form lives in.
+    virtual HRESULT CreateComposeForm(IMessageFormHostEx *host, LPMESSAGE message, FORMTYPE type,
+                                      LPMESSAGE baseMessage, MESSAGEFIELDS *fields, HWND hostWindow, HWND *body,
+                                      IMessageFormEx **form) = 0;
+    virtual HRESULT CreateReadForm(IMessageFormHostEx *host, LPMESSAGE message, HWND hostWindow, HWND *body,
+                                   IMessageFormEx **form) = 0;
+};
+
+// The export "FormFactoryEx" of a module registered for a message class.
+typedef HRESULT (*PFN_FormFactoryEx)(LPCWSTR msgClass, IFormProviderEx **provider);

@@ -1,5 +1,6 @@
 // The shell module "aygshell.dll": file-DRM calls, bound by ordinal, the
-// notification bubbles and tap-and-hold recognition.
+// notification bubbles, tap-and-hold recognition and the soft-key bar
+// lookup; and the special-folder query that "coredll.dll" serves.
 #pragma once
 
 #include "platform/com.h"
@@ -146,4 +147,30 @@ extern "C" {
 // held (a tap-and-hold), else 0. Never waits and takes no message; 0 for a
 // null record or a wrong cbSize.
 PLATFORM_API DWORD SHRecognizeGesture(SHRGINFO *info);
+}
+
+// Special folders. "coredll.dll" serves the query by name and by ordinal.
+#define COREDLL_ORDINAL_SHGETSPECIALFOLDERPATH 295
+#define CSIDL_WINDOWS 0x0024
+
+typedef BOOL (*PFN_SHGetSpecialFolderPathW)(HWND owner, LPWSTR path, int folder, BOOL create);
+
+extern "C" {
+// path, of MAX_PATH characters, receives the folder's device path without a
+// trailing '\'. With create the folder is made when it is missing. FALSE for
+// a folder id the device does not know (ERROR_INVALID_PARAMETER) or a folder
+// that could not be made; path is then empty.
+PLATFORM_API BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
+}
+
+// The soft-key bar: a top-level window of this class owned by the window it
+// serves (ordinal 188).
+#define SHELL_ORDINAL_FINDMENUBAR 188
+constexpr LPCWSTR SHMENUBAR_CLASS = u"SoftKeyBar";
+
+typedef HWND (*PFN_SHFindMenuBar)(HWND hwnd);
+
+extern "C" {
+// The soft-key bar that hwnd owns, else null.
+PLATFORM_API HWND SHFindMenuBar(HWND hwnd);
 }

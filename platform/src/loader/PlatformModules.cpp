@@ -30,6 +30,14 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {REGNOTIFY_ORDINAL_WINDOW, "RegistryNotifyWindow", Entry(&RegistryNotifyWindow)},
     {REGNOTIFY_ORDINAL_CLOSE, "RegistryCloseNotification", Entry(&RegistryCloseNotification)},
     {SHELL_ORDINAL_RECOGNIZEGESTURE, "SHRecognizeGesture", Entry(&SHRecognizeGesture)},
+    {SHELL_ORDINAL_FINDMENUBAR, "SHFindMenuBar", Entry(&SHFindMenuBar)},
+    {0, nullptr, nullptr},
+};
+
+// Calls of the core module that programs bind by ordinal; by name it serves
+// every export of the platform.
+const MODULE_ORDINAL_EXPORT kCoreOrdinals[] = {
+    {COREDLL_ORDINAL_SHGETSPECIALFOLDERPATH, "SHGetSpecialFolderPathW", Entry(&SHGetSpecialFolderPathW)},
     {0, nullptr, nullptr},
 };
 
@@ -42,7 +50,7 @@ const MODULE_ORDINAL_EXPORT kPimStoreOrdinals[] = {
 };
 
 const PlatformModule kPlatformModules[] = {
-    {u"coredll.dll", true, nullptr},
+    {u"coredll.dll", true, kCoreOrdinals},
     {u"aygshell.dll", false, kShellOrdinals},
     {u"pimstore.dll", false, kPimStoreOrdinals},
     {u"wininet.dll", false, inet::kModuleExports},

@@ -26,6 +26,22 @@ TEST_F(ResourceTest, StringsOfTheStringModuleArePresent)
         EXPECT_GT(LoadText(mui.Get(), id).size(), 1u) << id;
 }
 
+// A subject's head is its text up to the first ':', without leading blanks,
+// so a prefix is recognised only when its one ':' ends it.
+TEST_F(ResourceTest, ReplyAndForwardPrefixesAreSubjectHeads)
+{
+    DataFile mui(u"Corvane.dll.0409.mui");
+    ASSERT_NE(mui.Get(), nullptr);
+    const std::u16string reply = LoadText(mui.Get(), IDS_REPLY_PREFIX);
+    const std::u16string forward = LoadText(mui.Get(), IDS_FORWARD_PREFIX);
+    for (const std::u16string &prefix : {reply, forward}) {
+        ASSERT_GT(prefix.size(), 1u);
+        EXPECT_EQ(prefix.find(u':'), prefix.size() - 1);
+        EXPECT_NE(prefix.front(), u' ');
+    }
+    EXPECT_NE(reply, forward);
+}
+
 TEST_F(ResourceTest, ProgramStringsComeFromItsOwnImage)
 {
     const std::vector<HMODULE> programs = {nullptr, GetModuleHandleW(nullptr)};

@@ -388,3 +388,32 @@ PLATFORM_API void FreeProws(LPSRowSet rows);
 PLATFORM_API HRESULT MailSwitchToFolder(const SBinary *folder);
 PLATFORM_API HRESULT MailDisplayMessage(const SBinary *message);
 PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request);
+
+// ---- the messaging host's requests ----
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum MAILHOST_CALL : DWORD {
+    MAILHOST_SWITCHTOFOLDER = 1,
+    MAILHOST_DISPLAYMESSAGE = 2,
+    MAILHOST_COMPOSEMESSAGE = 3,
+};
+
+// One recorded Mail* call as the messaging host serves it. A text the caller
+// passed as null is nullopt, apart from an empty one; entryId is empty and
+// the compose fields are unset for the calls that do not carry them.
+struct MAILHOST_REQUEST {
+    MAILHOST_CALL call = MAILHOST_SWITCHTOFOLDER;
+    std::vector<BYTE> entryId;
+    DWORD flags = 0;
+    std::optional<std::u16string> to, cc, bcc, subject, body;
+    // The paths given; a null path among them names no file and is left out.
+    std::vector<std::u16string> attachments;
+    std::optional<std::u16string> account, messageClass;
+};
+
+// The record of the call with this sequence number: S_OK, MAPI_E_NOT_FOUND
+// for a number no call has, E_INVALIDARG for a null out.
+PLATFORM_API HRESULT MailHost_ReadRequest(LONGLONG sequence, MAILHOST_REQUEST *request);

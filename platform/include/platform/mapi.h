@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/com.h"
 #include "platform/types.h"
@@ -471,3 +474,28 @@ public:
 
 // The export "FormFactoryEx" of a module registered for a message class.
 typedef HRESULT (*PFN_FormFactoryEx)(LPCWSTR msgClass, IFormProviderEx **provider);
+
+// ---- the messaging host's requests ----
+
+enum MAILHOST_CALL : DWORD {
+    MAILHOST_SWITCHTOFOLDER = 1,
+    MAILHOST_DISPLAYMESSAGE = 2,
+    MAILHOST_COMPOSEMESSAGE = 3,
+};
+
+// One recorded Mail* call as the messaging host serves it. A text the caller
+// passed as null is nullopt, apart from an empty one; entryId is empty and
+// the compose fields are unset for the calls that do not carry them.
+struct MAILHOST_REQUEST {
+    MAILHOST_CALL call = MAILHOST_SWITCHTOFOLDER;
+    std::vector<BYTE> entryId;
+    DWORD flags = 0;
+    std::optional<std::u16string> to, cc, bcc, subject, body;
+    // The paths given; a null path among them names no file and is left out.
+    std::vector<std::u16string> attachments;
+    std::optional<std::u16string> account, messageClass;
+};
+
+// The record of the call with this sequence number: S_OK, MAPI_E_NOT_FOUND
+// for a number no call has, E_INVALIDARG for a null out.
+PLATFORM_API HRESULT MailHost_ReadRequest(LONGLONG sequence, MAILHOST_REQUEST *request);

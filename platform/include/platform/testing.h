@@ -127,6 +127,9 @@ struct TEST_MAIL_CALL {
 };
 // The device's recorded Mail* calls in sequence order.
 PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls();
+// The sequence of the last Mail* call this thread recorded (the key of
+// MailHost_ReadRequest); 0 when it recorded none or its record failed.
+PLATFORM_API LONGLONG Test_LastMailCallSequence();
 
 // ---- push spool ----
 

@@ -48,9 +48,25 @@ constexpr const char *kTables =
 // them and not every row of the last ten minutes.
 constexpr const char *kJournalByTime = "CREATE INDEX IF NOT EXISTS journal_by_time ON journal(time);";
 
+// Version 3: each Mail* call also as the messaging host reads it back: the
+// entry id bytes, and for a compose the flags word, every text in a column
+// of its own (NULL for a null text) and the attachment paths, each ended by
+// a NUL unit. The args text stays for the people who read the record.
+constexpr const char *kMailRequests = "ALTER TABLE mail_calls ADD COLUMN entry_id BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN flags INTEGER;"
+                                      "ALTER TABLE mail_calls ADD COLUMN to_text BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN cc_text BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN bcc_text BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN subject_text BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN body_text BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN attachments BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN account_text BLOB;"
+                                      "ALTER TABLE mail_calls ADD COLUMN class_text BLOB;";
+
 // Stores made before versions were counted are at 0 and already have the
 // tables of version 1.
-constexpr devicedb::SchemaStep kSchema[] = {{1, kTables, nullptr}, {2, kJournalByTime, nullptr}};
+constexpr devicedb::SchemaStep kSchema[] = {
+    {1, kTables, nullptr}, {2, kJournalByTime, nullptr}, {3, kMailRequests, nullptr}};
 
 struct FixedFolder {
     const char16_t *name;

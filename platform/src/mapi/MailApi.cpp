@@ -1,7 +1,9 @@
 // The messaging host's calls: each is answered and recorded in the store
 // database, where tests and the tessaly tool read them back.
 #include <cstdio>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 
 #include "internal/Clock.h"
 #include "internal/Utf.h"
@@ -60,20 +62,134 @@ std::string DisplayName(Db &db, int64_t row)
         std::u16string_view(reinterpret_cast<const char16_t *>(name->bytes.data()), name->bytes.size() / sizeof(WCHAR)));
 }
 
-void Record(Db &db, const char *call, const std::string &arguments, HRESULT result)
+// The texts of a compose request in the order of their columns.
+constexpr LPCWSTR MAILCOMPOSEMESSAGE::*kComposeTexts[] = {
+    &MAILCOMPOSEMESSAGE::pszTo,      &MAILCOMPOSEMESSAGE::pszCc,   &MAILCOMPOSEMESSAGE::pszBcc,
+    &MAILCOMPOSEMESSAGE::pszSubject, &MAILCOMPOSEMESSAGE::pszBody, &MAILCOMPOSEMESSAGE::pszAccount,
+    &MAILCOMPOSEMESSAGE::pszMsgClass};
+constexpr std::optional<std::u16string> MAILHOST_REQUEST::*kRequestTexts[] = {
+    &MAILHOST_REQUEST::to,      &MAILHOST_REQUEST::cc,   &MAILHOST_REQUEST::bcc,
+    &MAILHOST_REQUEST::subject, &MAILHOST_REQUEST::body, &MAILHOST_REQUEST::account,
+    &MAILHOST_REQUEST::messageClass};
+// Parameters of the insert; the reader's columns are one lower.
+constexpr int kEntryIdParam = 6;
+constexpr int kFlagsParam = 7;
+constexpr int kFirstTextParam = 8;
+constexpr int kAttachmentsParam = kFirstTextParam + int(std::size(kComposeTexts));
+
+struct CallName {
+    MAILHOST_CALL call;
+    const char *name;
+};
+constexpr CallName kCallNames[] = {{MAILHOST_SWITCHTOFOLDER, "MailSwitchToFolder"},
+                                   {MAILHOST_DISPLAYMESSAGE, "MailDisplayMessage"},
+                                   {MAILHOST_COMPOSEMESSAGE, "MailComposeMessage"}};
+
+const char *NameOf(MAILHOST_CALL call)
 {
-    devicedb::Transaction tx(db.Sql(), devicedb::Transaction::Kind::Write);
-    devicedb::Statement q = db.Sql().Query("INSERT INTO mail_calls(time, pid, call, args, result) VALUES(?, ?, ?, ?, ?)");
-    q.Bind(1, std::u16string_view(FromUtf8(IsoTime(NowFileTime()))));
-    q.Bind(2, int64_t(GetCurrentProcessId()));
-    q.Bind(3, std::u16string_view(FromUtf8(call)));
-    q.Bind(4, std::u16string_view(FromUtf8(arguments)));
-    q.Bind(5, int64_t(result));
-    if (tx.Status() == ERROR_SUCCESS && q.Run() == ERROR_SUCCESS)
-        tx.Commit();
+    for (const CallName &entry : kCallNames) {
+        if (entry.call == call)
+            return entry.name;
+    }
+    return "";
 }
 
-HRESULT ShowEntry(const char *call, const SBinary *id, ULONG wantedType)
+std::optional<MAILHOST_CALL> CallNamed(std::string_view name)
+{
+    for (const CallName &entry : kCallNames) {
+        if (name == entry.name)
+            return entry.call;
+    }
+    return std::nullopt;
+}
+
+// The sequence of the last call this thread recorded, for tests that read
+// their own call back while other processes of the device make theirs.
+thread_local LONGLONG t_lastCall = 0;
+
+// Every path followed by a NUL unit, which no path holds; a null path names
+// no file and is left out.
+std::u16string JoinedPaths(const MAILCOMPOSEMESSAGE &request)
+{
+    std::u16string joined;
+    for (DWORD i = 0; request.ppszAttachments && i < request.cAttachments; ++i) {
+        if (request.ppszAttachments[i]) {
+            joined += request.ppszAttachments[i];
+            joined += u'\0';
+        }
+    }
+    return joined;
+}
+
+std::vector<std::u16string> SplitPaths(const std::u16string &joined)
+{
+    std::vector<std::u16string> paths;
+    for (size_t start = 0, end; (end = joined.find(u'\0', start)) != std::u16string::npos; start = end + 1)
+        paths.push_back(joined.substr(start, end - start));
+    return paths;
+}
+
+// What one call records: the args text for people, and beside it what the
+// messaging host reads back.
+struct CallRecord {
+    MAILHOST_CALL call;
+    std::string arguments;
+    HRESULT result;
+    const SBinary *entryId = nullptr;
+    const MAILCOMPOSEMESSAGE *compose = nullptr;
+};
+
+void BindCompose(devicedb::Statement &q, const MAILCOMPOSEMESSAGE &request)
+{
+    q.Bind(kFlagsParam, int64_t(request.dwFlags));
+    int column = kFirstTextParam;
+    for (LPCWSTR MAILCOMPOSEMESSAGE::*text : kComposeTexts) {
+        if (request.*text)
+            q.Bind(column, std::u16string_view(request.*text));
+        ++column;
+    }
+    q.Bind(kAttachmentsParam, std::u16string_view(JoinedPaths(request)));
+}
+
+// The call's sequence number; 0 when it could not be recorded.
+LONGLONG Record(Db &db, const CallRecord &record)
+{
+    devicedb::Transaction tx(db.Sql(), devicedb::Transaction::Kind::Write);
+    devicedb::Statement q = db.Sql().Query(
+        "INSERT INTO mail_calls(time, pid, call, args, result, entry_id, flags, to_text, cc_text, bcc_text,"
+        " subject_text, body_text, account_text, class_text, attachments)"
+        " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.Bind(1, std::u16string_view(FromUtf8(IsoTime(NowFileTime()))));
+    q.Bind(2, int64_t(GetCurrentProcessId()));
+    q.Bind(3, std::u16string_view(FromUtf8(NameOf(record.call))));
+    q.Bind(4, std::u16string_view(FromUtf8(record.arguments)));
+    q.Bind(5, int64_t(record.result));
+    if (record.entryId && record.entryId->lpb)
+        q.Bind(kEntryIdParam, std::span<const BYTE>(record.entryId->lpb, record.entryId->cb));
+    if (record.compose)
+        BindCompose(q, *record.compose);
+    t_lastCall = 0;
+    if (tx.Status() == ERROR_SUCCESS && q.Run() == ERROR_SUCCESS) {
+        LONGLONG sequence = db.Sql().LastInsertId();
+        if (tx.Commit() == ERROR_SUCCESS)
+            t_lastCall = sequence;
+    }
+    return t_lastCall;
+}
+
+void ReadCompose(const devicedb::Statement &q, MAILHOST_REQUEST &request)
+{
+    request.flags = DWORD(q.Int(kFlagsParam - 1));
+    int column = kFirstTextParam - 1;
+    for (std::optional<std::u16string> MAILHOST_REQUEST::*text : kRequestTexts) {
+        if (!q.IsNull(column))
+            request.*text = q.Text(column);
+        ++column;
+    }
+    request.attachments = SplitPaths(q.Text(kAttachmentsParam - 1));
+}
+
+HRESULT ShowEntry(MAILHOST_CALL call, const SBinary *id, ULONG wantedType)
 {
     Db db;
     if (FAILED(db.Open()))
@@ -86,7 +202,7 @@ HRESULT ShowEntry(const char *call, const SBinary *id, ULONG wantedType)
         arguments += wantedType == MAPI_FOLDER ? " folder=" + DisplayName(db, object->row)
                                                : " key=" + std::to_string(object->key);
     }
-    Record(db, call, arguments, result);
+    Record(db, CallRecord{call, arguments, result, id});
     return result;
 }
 
@@ -98,12 +214,12 @@ using namespace plat::mapi;
 
 PLATFORM_API HRESULT MailSwitchToFolder(const SBinary *folder)
 {
-    return ShowEntry("MailSwitchToFolder", folder, MAPI_FOLDER);
+    return ShowEntry(MAILHOST_SWITCHTOFOLDER, folder, MAPI_FOLDER);
 }
 
 PLATFORM_API HRESULT MailDisplayMessage(const SBinary *message)
 {
-    return ShowEntry("MailDisplayMessage", message, MAPI_MESSAGE);
+    return ShowEntry(MAILHOST_DISPLAYMESSAGE, message, MAPI_MESSAGE);
 }
 
 PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request)
@@ -120,7 +236,7 @@ PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request)
             arguments += (i ? "|" : "") + Text(request->ppszAttachments[i]);
         arguments += " account=" + Text(request->pszAccount) + " class=" + Text(request->pszMsgClass);
     }
-    Record(db, "MailComposeMessage", arguments, result);
+    Record(db, CallRecord{MAILHOST_COMPOSEMESSAGE, arguments, result, nullptr, result == S_OK ? request : nullptr});
     return result;
 }
 
@@ -136,4 +252,34 @@ PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls()
                                        plat::ToUtf8(q.Text(4)), HRESULT(q.Int(5))});
     }
     return calls;
+}
+
+PLATFORM_API LONGLONG Test_LastMailCallSequence()
+{
+    return t_lastCall;
+}
+
+PLATFORM_API HRESULT MailHost_ReadRequest(LONGLONG sequence, MAILHOST_REQUEST *request)
+{
+    if (!request)
+        return E_INVALIDARG;
+    Db db;
+    if (FAILED(db.Open()))
+        return E_FAIL;
+    // The columns in the order of the insert's parameters.
+    plat::devicedb::Statement q = db.Sql().Query(
+        "SELECT time, pid, call, args, result, entry_id, flags, to_text, cc_text, bcc_text, subject_text,"
+        " body_text, account_text, class_text, attachments FROM mail_calls WHERE seq = ?");
+    q.Bind(1, int64_t(sequence));
+    std::optional<MAILHOST_CALL> call = q.Step() == SQLITE_ROW ? CallNamed(plat::ToUtf8(q.Text(2))) : std::nullopt;
+    if (!call)
+        return MAPI_E_NOT_FOUND;
+    *request = MAILHOST_REQUEST{};
+    request->call = *call;
+    std::span<const BYTE> id = q.Bytes(kEntryIdParam - 1);
+    request->entryId.assign(id.begin(), id.end());
+    // Calls recorded before the texts had columns of their own carry none.
+    if (*call == MAILHOST_COMPOSEMESSAGE && !q.IsNull(kFlagsParam - 1))
+        ReadCompose(q, *request);
+    return S_OK;
 }

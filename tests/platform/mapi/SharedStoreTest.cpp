@@ -25,6 +25,18 @@ std::string Sqlite(const std::string &root, const std::string &sql)
     return out;
 }
 
+// An ASCII text as the store keeps texts: a blob of UTF-16 units.
+std::string Utf16Blob(const std::string &ascii)
+{
+    std::string hex = "X'";
+    for (char c : ascii) {
+        char unit[5];
+        std::snprintf(unit, sizeof unit, "%02X00", unsigned(c));
+        hex += unit;
+    }
+    return hex + "'";
+}
+
 // Logs on, makes `count` messages in the Inbox and deletes every second one;
 // true when every call succeeded.
 bool Churn(int count)
@@ -110,47 +122,90 @@ TEST_F(StoreTest, EveryChangeWritesAJournalRow)
     EXPECT_EQ("32\n8\n4\n", Sqlite(device.Root(), "SELECT event FROM journal ORDER BY seq"));
 }
 
+// The tables as stores were made before their versions were counted.
+const char *const kStoreTablesBeforeVersions =
+    "CREATE TABLE stores(id INTEGER PRIMARY KEY AUTOINCREMENT, identity BLOB NOT NULL UNIQUE,"
+    " cursor INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL,"
+    " type INTEGER NOT NULL, parent INTEGER NOT NULL, key INTEGER NOT NULL, salt INTEGER NOT NULL DEFAULT 0,"
+    " fixed INTEGER NOT NULL DEFAULT 0, name BLOB, modified INTEGER NOT NULL DEFAULT 0);"
+    "CREATE UNIQUE INDEX objects_key ON objects(store, key);"
+    "CREATE UNIQUE INDEX folder_names ON objects(parent, name) WHERE name IS NOT NULL;"
+    "CREATE INDEX objects_parent ON objects(parent, type);"
+    "CREATE TABLE props(owner INTEGER NOT NULL, id INTEGER NOT NULL, type INTEGER NOT NULL,"
+    " value, PRIMARY KEY(owner, id)) WITHOUT ROWID;"
+    "CREATE TABLE recipients(message INTEGER NOT NULL, row INTEGER NOT NULL, id INTEGER NOT NULL,"
+    " type INTEGER NOT NULL, value, PRIMARY KEY(message, row, id)) WITHOUT ROWID;"
+    "CREATE TABLE journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL,"
+    " store INTEGER NOT NULL, event INTEGER NOT NULL, objtype INTEGER NOT NULL, id BLOB, parent BLOB,"
+    " old_id BLOB, old_parent BLOB, tags BLOB);"
+    "CREATE TABLE mail_calls(seq INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,"
+    " pid INTEGER NOT NULL, call TEXT NOT NULL, args BLOB NOT NULL, result INTEGER NOT NULL);";
+
 TEST(SharedStoreTest, AStoreMadeBeforeTheJournalIndexIsUpgradedInPlace)
 {
     TestDevice device;
-    // The tables as stores were made before their versions were counted.
-    const std::string tables =
-        "CREATE TABLE stores(id INTEGER PRIMARY KEY AUTOINCREMENT, identity BLOB NOT NULL UNIQUE,"
-        " cursor INTEGER NOT NULL DEFAULT 0);"
-        "CREATE TABLE objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL,"
-        " type INTEGER NOT NULL, parent INTEGER NOT NULL, key INTEGER NOT NULL, salt INTEGER NOT NULL DEFAULT 0,"
-        " fixed INTEGER NOT NULL DEFAULT 0, name BLOB, modified INTEGER NOT NULL DEFAULT 0);"
-        "CREATE UNIQUE INDEX objects_key ON objects(store, key);"
-        "CREATE UNIQUE INDEX folder_names ON objects(parent, name) WHERE name IS NOT NULL;"
-        "CREATE INDEX objects_parent ON objects(parent, type);"
-        "CREATE TABLE props(owner INTEGER NOT NULL, id INTEGER NOT NULL, type INTEGER NOT NULL,"
-        " value, PRIMARY KEY(owner, id)) WITHOUT ROWID;"
-        "CREATE TABLE recipients(message INTEGER NOT NULL, row INTEGER NOT NULL, id INTEGER NOT NULL,"
-        " type INTEGER NOT NULL, value, PRIMARY KEY(message, row, id)) WITHOUT ROWID;"
-        "CREATE TABLE journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL,"
-        " store INTEGER NOT NULL, event INTEGER NOT NULL, objtype INTEGER NOT NULL, id BLOB, parent BLOB,"
-        " old_id BLOB, old_parent BLOB, tags BLOB);"
-        "CREATE TABLE mail_calls(seq INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,"
-        " pid INTEGER NOT NULL, call TEXT NOT NULL, args BLOB NOT NULL, result INTEGER NOT NULL);";
-    Sqlite(device.Root(), "PRAGMA journal_mode=WAL; " + tables +
+    Sqlite(device.Root(), std::string("PRAGMA journal_mode=WAL; ") + kStoreTablesBeforeVersions +
                               "INSERT INTO journal(time, store, event, objtype) VALUES"
                               " (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 601000, 1, 2, 5),"
                               " (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 590000, 1, 1, 5);");
-    const std::string before = Sqlite(device.Root(), "SELECT name, sql FROM sqlite_master ORDER BY name");
+    const std::string before =
+        Sqlite(device.Root(), "SELECT name, sql FROM sqlite_master WHERE name <> 'mail_calls' ORDER BY name");
 
     // One message made: the store logs on, makes its folders and writes.
     ASSERT_TRUE(Churn(1));
 
-    EXPECT_EQ("2\n", Sqlite(device.Root(), "PRAGMA user_version"));
-    // What was there stays as it was; the index comes beside it and serves
-    // the journal's pruning.
-    EXPECT_EQ(before, Sqlite(device.Root(), "SELECT name, sql FROM sqlite_master WHERE name <> 'journal_by_time'"
-                                            " ORDER BY name"));
+    EXPECT_EQ("3\n", Sqlite(device.Root(), "PRAGMA user_version"));
+    // What was there stays as it was (the record of Mail* calls gains
+    // columns); the index comes beside it and serves the journal's pruning.
+    EXPECT_EQ(before, Sqlite(device.Root(), "SELECT name, sql FROM sqlite_master"
+                                            " WHERE name NOT IN ('journal_by_time', 'mail_calls') ORDER BY name"));
     EXPECT_NE(std::string::npos,
               Sqlite(device.Root(), "EXPLAIN QUERY PLAN DELETE FROM journal WHERE time < 1").find("journal_by_time"));
     // The change pruned the journal: the old row went, the younger one and
     // the change's own row stayed.
     EXPECT_EQ("1\n4\n", Sqlite(device.Root(), "SELECT event FROM journal ORDER BY seq"));
+    EXPECT_EQ("ok\n", Sqlite(device.Root(), "PRAGMA integrity_check"));
+}
+
+TEST(SharedStoreTest, AStoreOfTheLastVersionGainsTheMailRequestColumnsAndKeepsItsCalls)
+{
+    TestDevice device;
+    Sqlite(device.Root(), std::string("PRAGMA journal_mode=WAL; ") + kStoreTablesBeforeVersions +
+                              "CREATE INDEX journal_by_time ON journal(time);"
+                              "INSERT INTO mail_calls(time, pid, call, args, result) VALUES"
+                              " ('2026-01-02T03:04:05Z', 7, " + Utf16Blob("MailComposeMessage") + ", " +
+                              Utf16Blob("to=+1 cc=- bcc=- subject= body= attachments= account=- class=-") + ", 0);"
+                              "PRAGMA user_version = 2;");
+    std::vector<TEST_MAIL_CALL> old = Test_ReadMailCalls();
+    ASSERT_EQ(1u, old.size());
+    EXPECT_EQ("3\n", Sqlite(device.Root(), "PRAGMA user_version"));
+    EXPECT_EQ("seq time pid call args result entry_id flags to_text cc_text bcc_text subject_text body_text"
+              " attachments account_text class_text\n",
+              Sqlite(device.Root(), "SELECT group_concat(name, ' ') FROM pragma_table_info('mail_calls')"));
+
+    // The call recorded before has no request to give but its kind.
+    MAILHOST_REQUEST request;
+    ASSERT_EQ(S_OK, MailHost_ReadRequest(old[0].sequence, &request));
+    EXPECT_EQ(MAILHOST_COMPOSEMESSAGE, request.call);
+    EXPECT_FALSE(request.to);
+
+    LPCWSTR paths[] = {u"\\a.jpg"};
+    MAILCOMPOSEMESSAGE compose{};
+    compose.cbSize = sizeof compose;
+    compose.dwFlags = 1;
+    compose.pszTo = u"+2";
+    compose.ppszAttachments = paths;
+    compose.cAttachments = 1;
+    ASSERT_EQ(S_OK, MailComposeMessage(&compose));
+    ASSERT_EQ(S_OK, MailHost_ReadRequest(Test_LastMailCallSequence(), &request));
+    EXPECT_EQ(u"+2", request.to);
+    EXPECT_EQ(std::vector<std::u16string>{u"\\a.jpg"}, request.attachments);
+    EXPECT_EQ(1u, request.flags);
+
+    std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(old[0].arguments, calls[0].arguments);
     EXPECT_EQ("ok\n", Sqlite(device.Root(), "PRAGMA integrity_check"));
 }
 

@@ -249,16 +249,17 @@ TEST_F(TransportRoads, ASendWhileTheCentreIsDownWaitsAndGoesOnceItIsBack)
 
     const int sent = SendTextAndPicture("+15550002", "Centre down");
     ASSERT_NE(sent, 0);
-    // One snapshot shows both: the next retry pass takes the countdown down.
-    // Each attempt writes the send log afresh, and each fails alike.
+    // One snapshot shows the wait with its countdown, before the next retry
+    // pass takes it down; a slow look that misses the first wait sees the
+    // second. Each attempt writes the send log afresh, and each fails alike.
+    const std::string countdownOne = std::string("\n") + kCountdownTag + " PT_LONG 1\n";
     std::string shown;
     ASSERT_TRUE(WaitUntil([&] {
         shown = Run(a, "store show " + std::to_string(sent));
-        return shown.find(kWaitingForRetry) != std::string::npos &&
+        return shown.find(kWaitingForRetry) != std::string::npos && shown.find(countdownOne) != std::string::npos &&
                a.device.ReadFile(kSendLog).find("Send Result : -6") != std::string::npos;
-    }));
+    })) << shown;
     ASSERT_TRUE(centre->Start(port));
-    EXPECT_NE(shown.find(std::string("\n") + kCountdownTag + " PT_LONG 1\n"), std::string::npos) << shown;
 
     ASSERT_TRUE(SentFromA(sent));
     ASSERT_NE(Received(b).key, 0);

@@ -23,6 +23,7 @@
 #include "store/MmsMessage.h"
 #include "store/StoreFinders.h"
 #include "store/StoreSession.h"
+#include "support/ClassWindow.h"
 #include "support/MessagePump.h"
 #include "support/ToolCommandTest.h"
 #include "transport/service/RecordingWindow.h"
@@ -35,30 +36,6 @@ constexpr DWORD kSentAndRead = 0x10001;
 constexpr DWORD kSendFailed = 0x80000;
 constexpr DWORD kSendQueued = 0x20000;
 constexpr DWORD kSendRunning = 0x40000;
-
-// The messaging application's window, so that nothing is started for it.
-class SendTestInboxWindow {
-public:
-    SendTestInboxWindow()
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = kClass;
-        RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(0, kClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~SendTestInboxWindow()
-    {
-        DestroyWindow(m_hwnd);
-        UnregisterClassW(kClass, nullptr);
-    }
-    SendTestInboxWindow(const SendTestInboxWindow &) = delete;
-    SendTestInboxWindow &operator=(const SendTestInboxWindow &) = delete;
-
-private:
-    static constexpr WCHAR kClass[] = u"Inbox.MainWnd";
-    HWND m_hwnd = nullptr;
-};
 
 BOOL AnyQueuedMessage(CMMSMessage *, void *)
 {
@@ -194,7 +171,8 @@ protected:
     }
 
     RecordingWindow transport;
-    SendTestInboxWindow messaging;
+    // The messaging application's window, so that nothing is started for it.
+    ClassWindow messaging{u"Inbox.MainWnd"};
 };
 
 TEST_F(SendCommand, BuildsOneSlideInTheOutboxAndDeletesItsTextFile)

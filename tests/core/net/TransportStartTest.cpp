@@ -13,41 +13,13 @@
 
 #include "NetFixture.h"
 #include "core/net/TransportStart.h"
+#include "support/ClassWindow.h"
 #include "support/LaunchJournal.h"
 
 namespace {
 
 constexpr int kTransportReadyTimeOut = 60;
 constexpr char kTransportProgram[] = "\\Windows\\TessalyTransport.exe";
-
-LRESULT QuietProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// A top-level window of a class, in this process, for as long as it lives.
-class OwnWindow {
-public:
-    explicit OwnWindow(LPCWSTR className)
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = QuietProcedure;
-        wc.lpszClassName = className;
-        RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(0, className, u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~OwnWindow()
-    {
-        if (m_hwnd)
-            DestroyWindow(m_hwnd);
-    }
-    OwnWindow(const OwnWindow &) = delete;
-    OwnWindow &operator=(const OwnWindow &) = delete;
-    HWND Get() const { return m_hwnd; }
-
-private:
-    HWND m_hwnd = nullptr;
-};
 
 class TransportStartTest : public NetTest {
 protected:
@@ -60,7 +32,7 @@ protected:
 
 TEST_F(TransportStartTest, AnExistingWindowIsReturnedAtOnce)
 {
-    OwnWindow frame(u"Ppc_WndCls_MainFrme");
+    ClassWindow frame(u"Ppc_WndCls_MainFrme");
     ASSERT_NE(frame.Get(), nullptr);
     EXPECT_EQ(Wnd_FindMainFrame(), frame.Get());
     DWORD start = GetTickCount();
@@ -160,7 +132,7 @@ TEST_F(TransportStartTest, AHostIsStartedOncePerSecondUntilItsWindowOpens)
 
 TEST_F(TransportStartTest, TheMessagingApplicationStartsInTheBackgroundWhenItHasNoWindow)
 {
-    OwnWindow frame(u"Ppc_WndCls_MainFrme");
+    ClassWindow frame(u"Ppc_WndCls_MainFrme");
     DWORD start = GetTickCount();
     EXPECT_TRUE(Inbox_EnsureRunning());
     EXPECT_EQ(GetTickCount() - start, 1000u);
@@ -170,7 +142,7 @@ TEST_F(TransportStartTest, TheMessagingApplicationStartsInTheBackgroundWhenItHas
     EXPECT_EQ(launches[0].args, "-RunInBKG");
     EXPECT_EQ(launches[0].outcome, "journal");
 
-    OwnWindow inbox(u"Inbox.MainWnd");
+    ClassWindow inbox(u"Inbox.MainWnd");
     EXPECT_TRUE(Inbox_EnsureRunning());
     EXPECT_EQ(Test_ReadLaunchJournal().size(), 1u);
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <dlfcn.h>
+#include <link.h>
 #include <optional>
 #include <unistd.h>
 
@@ -31,6 +32,27 @@ HMODULE DataHandle(DataModule *module)
 bool IsDataHandle(HMODULE module)
 {
     return (reinterpret_cast<uintptr_t>(module) & kDataTag) != 0;
+}
+
+// The dynamic linker also answers a no-load open for a library of another
+// file name whose SONAME is that name, as a renamed copy is: a module is
+// found only under the file name it was loaded from.
+bool IsLoadedFrom(void *dl, const std::string &file)
+{
+    link_map *map = nullptr;
+    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map->l_name)
+        return false;
+    const std::string path = map->l_name;
+    return path.substr(path.rfind('/') + 1) == file;
+}
+
+void *OpenLoadedFile(const std::string &file)
+{
+    void *dl = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!dl || IsLoadedFrom(dl, file))
+        return dl;
+    dlclose(dl);
+    return nullptr;
 }
 
 std::string ProgramHostPath()
@@ -350,7 +372,7 @@ HMODULE Loader::Find(LPCWSTR text)
     if (const PlatformModule *platform = FindPlatformModule(name.Key()))
         return CodeHandle(Platform(*platform));
     // A library the dynamic linker loaded as a dependency, or someone opened.
-    void *dl = dlopen(name.SharedObject().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void *dl = OpenLoadedFile(name.SharedObject());
     if (!dl) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;

@@ -209,6 +209,18 @@ TEST_F(LoaderTest, ModuleHandleFindsWhatTheDynamicLinkerLoadedWithoutCounting)
     EXPECT_EQ(Journal(), "A1D1");
 }
 
+TEST_F(LoaderTest, ARenamedCopyIsFoundOnlyUnderItsOwnName)
+{
+    const std::string folder = Folder("copy");
+    std::filesystem::copy_file(LibFolder() + "/libloadertest.so", folder + "/libloadercopy.so");
+    UseModulePath(folder);
+    HMODULE copy = LoadLibraryW(u"LoaderCopy.dll");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"LoaderCopy.dll"), copy);
+    EXPECT_EQ(GetModuleHandleW(u"LoaderTest.dll"), nullptr);
+    FreeLibrary(copy);
+}
+
 TEST_F(LoaderTest, ProgramHandleAndFileName)
 {
     HMODULE program = GetModuleHandleW(nullptr);

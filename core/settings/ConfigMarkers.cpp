@@ -27,3 +27,9 @@ BOOL Config_RemoveMdnHeader()
         return FALSE;
     return Reg_DeleteValue(header->keyPath, header->valueName, TRUE, header->root);
 }
+
+BOOL Config_ClearIpcMarker()
+{
+    Reg_DeleteValue(kUiKey, kIpcMarker, TRUE, HKEY_LOCAL_MACHINE);
+    return TRUE;
+}

@@ -9,3 +9,5 @@ BOOL Config_SetIpcMarker();
 // Deletes the edition's MDN header value of the first header set; 1 when its
 // key could be opened.
 BOOL Config_RemoveMdnHeader();
+// Takes back a reply request that no compose form will read. Returns 1.
+BOOL Config_ClearIpcMarker();

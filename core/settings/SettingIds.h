@@ -179,6 +179,11 @@ enum SETTING_STRING_ID {
     SETTING_STRING_PEXTON_MDN2 = 52,
     // Registry value VelmoraTestNvxIMSI: a whole IMSI that counts as a home SIM.
     SETTING_STRING_TEST_NVX_IMSI = 53,
+    // The messaging accounts a compose request names, by message class.
+    SETTING_STRING_SMS_ACCOUNT = 4,
+    SETTING_STRING_MMS_ACCOUNT = 5,
+    SETTING_STRING_VOICEMAIL_ACCOUNT = 38,
+    SETTING_STRING_VIDRA_ACCOUNT = 43,
 };
 
 // Folder and file paths: Config_GetFolder.

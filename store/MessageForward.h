@@ -1,0 +1,23 @@
+// Forwarding a stored message with the user in the loop: the compose request
+// that carries the message to a composer, and the folders a forward looks
+// for its message in.
+#pragma once
+
+#include "core/text/CString.h"
+
+class CMMSMessage;
+class CStoreHelper;
+
+// Builds the forward request of the message (To: its package path, "=" and
+// twelve of its header values; Subject: its subject with the forward
+// prefix; Account: the one of its class; Class: its own), leaves the reply
+// marker for the compose form and hands the request to the composer. When
+// the hand-off did not happen the marker is taken back. *handedOff (may be
+// null) tells which; the result is the launcher's, or 0 with nothing done
+// for a null message or a class without an account.
+int Msg_Forward(BOOL launch, CMMSMessage *message, BOOL *handedOff);
+
+// The message with that key in Sent Items, the Outbox, the Inbox, Drafts or
+// Deleted Items, looked for in that order; null when none holds it. The
+// caller deletes it.
+CMMSMessage *Msg_FindForwardSource(CStoreHelper *helper, int key);

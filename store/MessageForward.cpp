@@ -41,12 +41,12 @@ CString StringSetting(int id)
 }
 
 // The account setting of the class; 0 when no forwardable class matches.
-// An unset class setting names no class, not the empty one.
 int AccountSettingOf(const CString &messageClass)
 {
     for (const FORWARD_ACCOUNT &row : kForwardAccounts) {
-        const CString candidate = row.classSetting ? StringSetting(row.classSetting) : CString(kSmsClass);
-        if (!candidate.IsEmpty() && _wcsicmp(messageClass, candidate) == 0)
+        const bool matches = row.classSetting ? Msg_ClassIsSetting(messageClass, row.classSetting)
+                                              : _wcsicmp(messageClass, kSmsClass) == 0;
+        if (matches)
             return row.accountSetting;
     }
     return 0;
@@ -77,6 +77,12 @@ CString ForwardIdentification(CMMSMessage *message, CMsgProps *props)
 }
 
 }  // namespace
+
+BOOL Msg_ClassIsSetting(const CString &messageClass, int classSetting)
+{
+    const CString candidate = StringSetting(classSetting);
+    return !candidate.IsEmpty() && _wcsicmp(messageClass, candidate) == 0;
+}
 
 int Msg_Forward(BOOL launch, CMMSMessage *message, BOOL *handedOff)
 {

@@ -17,6 +17,10 @@ class CStoreHelper;
 // for a null message or a class without an account.
 int Msg_Forward(BOOL launch, CMMSMessage *message, BOOL *handedOff);
 
+// Whether the class is the one of the class setting, without regard to
+// case; an unset setting names no class, not the empty one.
+BOOL Msg_ClassIsSetting(const CString &messageClass, int classSetting);
+
 // The message with that key in Sent Items, the Outbox, the Inbox, Drafts or
 // Deleted Items, looked for in that order; null when none holds it. The
 // caller deletes it.

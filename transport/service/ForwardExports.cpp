@@ -9,7 +9,6 @@
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/settings/SettingIds.h"
-#include "core/settings/Settings.h"
 #include "resources/tessaly_res.h"
 #include "store/MediaSteps.h"
 #include "store/MessageForward.h"
@@ -87,13 +86,6 @@ int MessageKey(const BYTE *entryId, ULONG length)
     return Crc16_Ccitt(copy.data(), int(copy.size()));
 }
 
-CString ClassSetting(int id)
-{
-    CString value;
-    Config_GetString(id, &value, CONFIG_STRING_CHARS);
-    return value;
-}
-
 // Only MMS and voice-mail messages are forwarded with the user in the loop.
 BOOL IsForwardable(CMMSMessage *message)
 {
@@ -102,12 +94,8 @@ BOOL IsForwardable(CMMSMessage *message)
         return FALSE;
     CString messageClass;
     props->GetMessageClass(&messageClass);
-    for (int id : {SETTING_STRING_MMS_CLASS_NAME, SETTING_STRING_VOICEMAIL_CLASS}) {
-        const CString candidate = ClassSetting(id);
-        if (!candidate.IsEmpty() && _wcsicmp(messageClass, candidate) == 0)
-            return TRUE;
-    }
-    return FALSE;
+    return Msg_ClassIsSetting(messageClass, SETTING_STRING_MMS_CLASS_NAME) ||
+           Msg_ClassIsSetting(messageClass, SETTING_STRING_VOICEMAIL_CLASS);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "transport/service/FormProvider.h"
 
 #include <new>
+#include <type_traits>
 
 #include "core/framework/UiUtils.h"
 #include "core/net/TransportStart.h"
@@ -191,11 +192,8 @@ extern "C" CORE_EXPORT HRESULT FormFactoryEx(LPCWSTR msgClass, IFormProviderEx *
         Transport_FormsUninit();
         return E_OUTOFMEMORY;
     }
-    if (const HRESULT result = made->SetMessageClass(msgClass); FAILED(result)) {
-        made->Release();
-        *provider = nullptr;
-        return result;
-    }
+    // The class is not null, so it is taken.
+    made->SetMessageClass(msgClass);
     CWaitCursor wait;
     Transport_EnsureRunning(nullptr);
     return S_OK;

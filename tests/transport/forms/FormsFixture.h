@@ -92,6 +92,7 @@ protected:
     HRESULT Compose(IFormProviderEx *provider, IMessageFormEx **form, MESSAGEFIELDS *fields = nullptr);
     HRESULT Read(IFormProviderEx *provider, IMessageFormEx **form);
 
+    const std::string &JournalFile() const { return m_journal; }
     std::vector<PravelJournalLine> Journal() const { return PravelJournal_Read(m_journal); }
     std::vector<PravelJournalLine> Journal(const std::string &event) const
     {
@@ -118,6 +119,29 @@ protected:
 
 private:
     std::string m_journal;
+};
+
+// The same with the provider of the MMS class made.
+class ProviderFormsTest : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        provider = NewProvider();
+        ASSERT_NE(provider, nullptr);
+    }
+    void TearDown() override
+    {
+        if (provider)
+            provider->Release();
+        FormsTest::TearDown();
+    }
+
+    size_t Count(const std::string &event) const { return Journal(event).size(); }
+    // Whether the unload of the library has run to its end.
+    bool Unloaded() const { return Count("Pravel_Uninit.end") > 0 && CorvaneGlobal()->m_hFormsLib == nullptr; }
+
+    IFormProviderEx *provider = nullptr;
 };
 
 }  // namespace forms_test

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "FormsFixture.h"
+#include "core/settings/ConfigMarkers.h"
+#include "platform/automation.h"
 #include "platform/testing.h"
 
 namespace forms_test {
@@ -45,11 +47,35 @@ TEST_F(FormProxyTest, AComposeFormReachesTheLibraryWithTheHostsValuesAndTheClass
     EXPECT_EQ(call["subject"], "Hello");
     EXPECT_EQ(call["flags"], "1");
 
+    // The window shows its fields on its fill, where the host placed it.
+    UpdateWindow(compose);
+    EXPECT_EQ(Auto_GetScreenPixel(200, 200), PRAVEL_FAKE_FORM_FILL);
+
     EXPECT_EQ(form->CloseForm(FALSE), S_OK);
     EXPECT_EQ(host.closing, std::vector<CLOSINGMSGSTATUS>{CLOSINGMSG_DELETEDPERMANENTLY});
     EXPECT_EQ(CorvaneGlobal()->m_hFormWnd, nullptr);
     EXPECT_TRUE(Pump([&] { return frame->Received(WM_CLOSE) == 1; }));
     form->Release();
+}
+
+// The marker asks for a reply; it serves one compose form only.
+TEST_F(FormProxyTest, TheComposeFormTakesTheReplyMarkerOnce)
+{
+    ASSERT_TRUE(Config_SetIpcMarker());
+    for (const char *seen : {"1", "0"}) {
+        SCOPED_TRACE(seen);
+        std::remove(JournalFile().c_str());
+        IMessageFormEx *form = nullptr;
+        ASSERT_EQ(Compose(provider, &form), S_OK);
+        EXPECT_EQ(form->CloseForm(FALSE), S_OK);
+        form->Release();
+        const auto created = Journal("Pravel_CreateComposeForm");
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0]["marker"], seen);
+        // Without fields the form has nothing to throw away.
+        EXPECT_FALSE(created[0].Has("flags"));
+    }
+    EXPECT_EQ(host.closing, (std::vector<CLOSINGMSGSTATUS>{CLOSINGMSG_NOTAVAILABLE, CLOSINGMSG_NOTAVAILABLE}));
 }
 
 TEST_F(FormProxyTest, AFormAskedForWhileOneIsOpenIsRefused)

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "FormsFixture.h"
+#include "support/ClassWindow.h"
 
 namespace forms_test {
 namespace {
@@ -13,33 +14,17 @@ protected:
     static HWND ComposeWindow() { return FindWindowW(PRAVEL_COMPOSE_WND_CLASS, PRAVEL_COMPOSE_WND_TITLE); }
 
     // Handles every message already posted to this thread.
-    static void DrainMessages()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
+    static void DrainMessages() { PumpMessagesUntil([] { return true; }, std::chrono::milliseconds(0)); }
 };
 
 // A visible window that takes the front away from the forms.
-class OtherWindow {
+class OtherWindow : public ClassWindow {
 public:
-    OtherWindow()
+    OtherWindow() : ClassWindow(u"FormsTestOther")
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"FormsTestOther";
-        RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(0, u"FormsTestOther", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr);
-        SetForegroundWindow(m_hwnd);
+        ShowWindow(Get(), SW_SHOW);
+        SetForegroundWindow(Get());
     }
-    ~OtherWindow() { DestroyWindow(m_hwnd); }
-    OtherWindow(const OtherWindow &) = delete;
-    OtherWindow &operator=(const OtherWindow &) = delete;
-
-private:
-    HWND m_hwnd = nullptr;
 };
 
 TEST_F(HostSubclassTest, SizingTheFrameBringsTheComposeWindowToTheFrontOnce)

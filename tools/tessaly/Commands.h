@@ -30,3 +30,4 @@ int RunTransportCommand(const Args &args);
 int RunSendCommand(const Args &args);
 int RunInboxCommand(const Args &args);
 int RunScreenshotCommand(const Args &args);
+int RunMessagingCommand(const Args &args);

@@ -46,6 +46,7 @@ void Usage()
                  "  send follow KEY [--wait SECONDS]\n"
                  "  inbox [read KEY | retrieve KEY | delete KEY]\n"
                  "  screenshot [--class CLASS] [--title TITLE] FILE\n"
+                 "  messaging stop\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
@@ -107,6 +108,8 @@ int main(int argc, char **argv)
         return RunInboxCommand(args);
     if (command == "screenshot")
         return RunScreenshotCommand(args);
+    if (command == "messaging")
+        return RunMessagingCommand(args);
     Usage();
     return 2;
 }

@@ -5,17 +5,14 @@
 // Exit codes: 0 after a clean stop, and also when the transport already runs
 // on the device (the repeated starts of a waiting client are harmless); 2
 // when the transport did not start.
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <thread>
 
+#include "common/HostProcess.h"
 #include "corvane/MmsClient.h"
-#include "platform/holders.h"
-#include "platform/windows.h"
 
 namespace {
 
@@ -48,30 +45,6 @@ void ForwardStopSignals(DWORD mainThread)
     }).detach();
 }
 
-// The device-wide mutex that keeps the transport to one host per device.
-// Its owner's death frees it, so a killed host never blocks the next one.
-class TransportLock {
-public:
-    TransportLock() : m_mutex(CreateMutexW(nullptr, FALSE, kTransportLock))
-    {
-        m_held = m_mutex && WaitForSingleObject(m_mutex.Get(), 0) == WAIT_OBJECT_0;
-    }
-    ~TransportLock()
-    {
-        if (m_held)
-            ReleaseMutex(m_mutex.Get());
-    }
-    TransportLock(const TransportLock &) = delete;
-    TransportLock &operator=(const TransportLock &) = delete;
-
-    bool Opened() const { return bool(m_mutex); }
-    bool Held() const { return m_held; }
-
-private:
-    KernelHandle m_mutex;
-    bool m_held = false;
-};
-
 // Corvane's two transport exports. The library is never freed: the store
 // logon of the start-up stays with its module state until the process ends.
 struct TransportExports {
@@ -102,21 +75,6 @@ void PumpWhileAlive(HWND transport)
     }
 }
 
-// The host outlives the program that started it: holding that program's
-// standard input and output would keep a reader of its output (a shell's
-// $(...), a pipe) waiting until the transport stops. Errors still go to
-// stderr.
-void LetGoOfStartersStreams()
-{
-    const int none = open("/dev/null", O_RDWR);
-    if (none < 0)
-        return;
-    dup2(none, STDIN_FILENO);
-    dup2(none, STDOUT_FILENO);
-    if (none > STDOUT_FILENO)
-        close(none);
-}
-
 int NotStarted()
 {
     std::fprintf(stderr, "tessaly-transport: transport did not start\n");
@@ -136,10 +94,10 @@ int main()
     PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE);
     ForwardStopSignals(GetCurrentThreadId());
 
-    TransportLock lock;
+    DeviceMutex lock(kTransportLock);
     if (!lock.Opened())
         return NotStarted();
-    if (!lock.Held()) {
+    if (!lock.TryTake()) {
         std::fprintf(stderr, "tessaly-transport: already running\n");
         return 0;
     }

@@ -1,6 +1,6 @@
-// The transport hosts of a device, found by their program and the device
-// they were started for, whoever started them: a test ends every one of them
-// so that no host outlives it.
+// The hosts of a device (the transport host, the messaging host), found by
+// their program and the device they were started for, whoever started them:
+// a test ends every one of them so that no host outlives it.
 #pragma once
 
 #include <dirent.h>
@@ -19,6 +19,7 @@
 namespace device_hosts {
 
 constexpr char kHostProgram[] = "tessaly-transport";
+constexpr char kMessagingHostProgram[] = "tessaly-messaging";
 
 // A process that has ended: gone, or a zombie nobody reaped yet.
 inline bool ProcessEnded(pid_t pid)
@@ -52,8 +53,8 @@ inline std::optional<std::string> EnvironmentOf(pid_t pid, const std::string &na
     return std::nullopt;
 }
 
-// The live tessaly-transport processes of a device, whoever started them.
-inline std::vector<pid_t> HostsOfDevice(const std::string &deviceRoot)
+// The live processes of a host program on a device, whoever started them.
+inline std::vector<pid_t> HostsOfDevice(const std::string &deviceRoot, const std::string &program = kHostProgram)
 {
     std::vector<pid_t> hosts;
     DIR *proc = opendir("/proc");
@@ -65,8 +66,8 @@ inline std::vector<pid_t> HostsOfDevice(const std::string &deviceRoot)
         const std::string link = "/proc/" + std::string(entry->d_name) + "/exe";
         if (pid <= 0 || readlink(link.c_str(), exe, sizeof exe - 1) <= 0)
             continue;
-        const std::string program = exe;
-        if (program.substr(program.rfind('/') + 1) == kHostProgram && !ProcessEnded(pid) &&
+        const std::string running = exe;
+        if (running.substr(running.rfind('/') + 1) == program && !ProcessEnded(pid) &&
             EnvironmentOf(pid, "TESSALY_DEVICE") == deviceRoot)
             hosts.push_back(pid);
     }
@@ -76,9 +77,11 @@ inline std::vector<pid_t> HostsOfDevice(const std::string &deviceRoot)
 
 inline void KillHostsOfDevice(const std::string &deviceRoot)
 {
-    for (pid_t pid : HostsOfDevice(deviceRoot)) {
-        kill(pid, SIGKILL);
-        WaitUntilEnded(pid, std::chrono::seconds(10));
+    for (const char *program : {kHostProgram, kMessagingHostProgram}) {
+        for (pid_t pid : HostsOfDevice(deviceRoot, program)) {
+            kill(pid, SIGKILL);
+            WaitUntilEnded(pid, std::chrono::seconds(10));
+        }
     }
 }
 

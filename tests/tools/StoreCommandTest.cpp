@@ -11,6 +11,7 @@
 #include "platform/comref.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
+#include "support/LaunchJournal.h"
 #include "support/TestDevice.h"
 #include "tools/StoreFixture.h"
 
@@ -218,6 +219,7 @@ TEST_F(StoreCommand, ImportRefusesWhatIsNoPackage)
 
 TEST_F(StoreCommand, CallsListsTheRecordedHostCalls)
 {
+    JournalHostMap noMessagingHost(device.Root(), JournalHostMap::kNoMessagingHost);
     StoreLogon logon;
     EXPECT_EQ(Tessaly("store calls"), "");
     std::vector<BYTE> inbox = logon.FolderId(PR_STORE_INBOX_ENTRYID);

@@ -53,14 +53,21 @@ inline bool SettlesToOneHost(const std::string &deviceRoot, pid_t host)
     return true;
 }
 
-// One tessaly-transport started by the test, with what it writes on stderr.
-// Killed and reaped when it goes, if it still runs.
+// One host program started by the test (tessaly-transport unless named),
+// with what it writes on stderr. Killed and reaped when it goes, if it still
+// runs.
 class HostProcess {
 public:
-    explicit HostProcess(const std::string &deviceRoot)
+    explicit HostProcess(const std::string &deviceRoot, const std::string &program = kHostProgram,
+                         std::vector<std::string> args = {})
     {
         // Made before the fork: the child of a threaded process only execs.
-        const std::string path = std::string(TESSALY_BIN_DIR) + "/" + kHostProgram;
+        std::string path = std::string(TESSALY_BIN_DIR) + "/" + program;
+        args.insert(args.begin(), path);
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
         std::vector<std::string> environment{"TESSALY_DEVICE=" + deviceRoot};
         for (char **entry = environ; *entry; ++entry)
             if (std::string_view(*entry).substr(0, 15) != "TESSALY_DEVICE=")
@@ -75,7 +82,7 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             dup2(fds[1], 2);
-            execle(path.c_str(), path.c_str(), static_cast<char *>(nullptr), envp.data());
+            execve(path.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         close(fds[1]);

@@ -14,6 +14,7 @@
 #include "TransportHostFixture.h"
 #include "core/files/RegUtils.h"
 #include "corvane/MmsClient.h"
+#include "platform/automation.h"
 #include "platform/connmgr.h"
 #include "platform/testing.h"
 #include "support/LaunchJournal.h"
@@ -208,6 +209,7 @@ TEST_F(TransportHost, ASendAskingForTheMessagingApplicationAlsoStartsTheHost)
     ASSERT_GE(launches.size(), 2u);
     EXPECT_EQ(launches[0].program, "\\Windows\\tmail.exe");
     EXPECT_EQ(launches[0].args, "-RunInBKG");
+    EXPECT_EQ(launches[0].outcome, "started");
     EXPECT_EQ(launches[1].program, kTransportProgram);
     EXPECT_EQ(launches[1].outcome, "started");
     // The host runs on, with the message it was handed in the Outbox.
@@ -215,6 +217,15 @@ TEST_F(TransportHost, ASendAskingForTheMessagingApplicationAlsoStartsTheHost)
     ASSERT_NE(pid, 0u);
     EXPECT_TRUE(SettlesToOneHost(device.Root(), pid_t(pid)));
     EXPECT_EQ(Outbox().size(), 1u) << out;
+
+    // The messaging application it started is closed as a user closes it.
+    HWND messaging = Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000);
+    ASSERT_NE(messaging, nullptr);
+    DWORD messagingPid = 0;
+    GetWindowThreadProcessId(messaging, &messagingPid);
+    EXPECT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_EQ(out + err, "");
+    EXPECT_TRUE(WaitUntilEnded(pid_t(messagingPid), kHostWait));
 }
 
 }  // namespace

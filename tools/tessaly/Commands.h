@@ -30,4 +30,5 @@ int RunTransportCommand(const Args &args);
 int RunSendCommand(const Args &args);
 int RunInboxCommand(const Args &args);
 int RunScreenshotCommand(const Args &args);
+int RunMessagingCommand(const Args &args);
 int RunForwardCommand(const Args &args);

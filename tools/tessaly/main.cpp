@@ -46,6 +46,7 @@ void Usage()
                  "  send follow KEY [--wait SECONDS]\n"
                  "  inbox [read KEY | retrieve KEY | delete KEY]\n"
                  "  screenshot [--class CLASS] [--title TITLE] FILE\n"
+                 "  messaging stop\n"
                  "  forward KEY\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
@@ -108,6 +109,8 @@ int main(int argc, char **argv)
         return RunInboxCommand(args);
     if (command == "screenshot")
         return RunScreenshotCommand(args);
+    if (command == "messaging")
+        return RunMessagingCommand(args);
     if (command == "forward")
         return RunForwardCommand(args);
     Usage();

@@ -499,3 +499,17 @@ struct MAILHOST_REQUEST {
 // The record of the call with this sequence number: S_OK, MAPI_E_NOT_FOUND
 // for a number no call has, E_INVALIDARG for a null out.
 PLATFORM_API HRESULT MailHost_ReadRequest(LONGLONG sequence, MAILHOST_REQUEST *request);
+
+// The messaging host's window, one per device, and the program that starts
+// it. A Mail* call posts WM_MAILHOST_REQUEST (wParam the call's sequence
+// number) to the window; without one it starts the program with
+// "-RunInBKG -call <sequence>". The window lets the message in from other
+// processes.
+constexpr LPCWSTR MAILHOST_WINDOW_CLASS = u"Inbox.MainWnd";
+constexpr LPCWSTR MAILHOST_PROGRAM = u"\\Windows\\tmail.exe";
+#define WM_MAILHOST_REQUEST (0x8000u + 0x28)  // WM_APP + 0x28
+
+// The messaging host's journal of requests and form events, a file in the
+// device folder beside the launch journal: one line of tab-separated
+// fields per event (time, kind, message class, HRESULT, close status).
+PLATFORM_API void MailHost_AppendJournal(const char *kind, LPCWSTR msgClass, HRESULT result, DWORD status);

@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "internal/Clock.h"
+#include "internal/Journal.h"
 #include "internal/Utf.h"
 #include "mapi/Objects.h"
 #include "platform/kernel.h"
 #include "platform/systime.h"
 #include "platform/testing.h"
+#include "platform/user.h"
 
 namespace plat::mapi {
 
@@ -189,6 +191,41 @@ void ReadCompose(const devicedb::Statement &q, MAILHOST_REQUEST &request)
     request.attachments = SplitPaths(q.Text(kAttachmentsParam - 1));
 }
 
+// Hands a recorded call to the messaging host, which reads it back by its
+// sequence number: to the host's window when one runs on the device, else
+// to a host started for it. Nothing waits for the host to serve it.
+bool HandToHost(LONGLONG sequence)
+{
+    HWND host = FindWindowW(MAILHOST_WINDOW_CLASS, nullptr);
+    if (host && PostMessageW(host, WM_MAILHOST_REQUEST, WPARAM(sequence), 0))
+        return true;
+    const std::u16string args = u"-RunInBKG -call " + FromUtf8(std::to_string(sequence));
+    return CreateProcessW(MAILHOST_PROGRAM, args.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                          nullptr) != FALSE;
+}
+
+void RecordResult(Db &db, LONGLONG sequence, HRESULT result)
+{
+    devicedb::Statement q = db.Sql().Query("UPDATE mail_calls SET result = ? WHERE seq = ?");
+    q.Bind(1, int64_t(result));
+    q.Bind(2, int64_t(sequence));
+    q.Run();
+}
+
+// A call answered with S_OK is the host's to serve; one that cannot reach
+// the host fails, and its record says so.
+HRESULT RecordAndHandOn(Db &db, const CallRecord &record)
+{
+    const LONGLONG sequence = Record(db, record);
+    if (record.result != S_OK)
+        return record.result;
+    if (sequence && HandToHost(sequence))
+        return S_OK;
+    if (sequence)
+        RecordResult(db, sequence, E_FAIL);
+    return E_FAIL;
+}
+
 HRESULT ShowEntry(MAILHOST_CALL call, const SBinary *id, ULONG wantedType)
 {
     Db db;
@@ -202,8 +239,7 @@ HRESULT ShowEntry(MAILHOST_CALL call, const SBinary *id, ULONG wantedType)
         arguments += wantedType == MAPI_FOLDER ? " folder=" + DisplayName(db, object->row)
                                                : " key=" + std::to_string(object->key);
     }
-    Record(db, CallRecord{call, arguments, result, id});
-    return result;
+    return RecordAndHandOn(db, CallRecord{call, arguments, result, id});
 }
 
 }  // namespace
@@ -236,8 +272,8 @@ PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request)
             arguments += (i ? "|" : "") + Text(request->ppszAttachments[i]);
         arguments += " account=" + Text(request->pszAccount) + " class=" + Text(request->pszMsgClass);
     }
-    Record(db, CallRecord{MAILHOST_COMPOSEMESSAGE, arguments, result, nullptr, result == S_OK ? request : nullptr});
-    return result;
+    return RecordAndHandOn(
+        db, CallRecord{MAILHOST_COMPOSEMESSAGE, arguments, result, nullptr, result == S_OK ? request : nullptr});
 }
 
 PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls()
@@ -282,4 +318,12 @@ PLATFORM_API HRESULT MailHost_ReadRequest(LONGLONG sequence, MAILHOST_REQUEST *r
     if (*call == MAILHOST_COMPOSEMESSAGE && !q.IsNull(kFlagsParam - 1))
         ReadCompose(q, *request);
     return S_OK;
+}
+
+PLATFORM_API void MailHost_AppendJournal(const char *kind, LPCWSTR msgClass, HRESULT result, DWORD status)
+{
+    char hr[16];
+    std::snprintf(hr, sizeof hr, "0x%08X", unsigned(result));
+    plat::AppendJournal("messaging.journal", {plat::JournalTime(), kind ? kind : "", msgClass ? plat::ToUtf8(msgClass) : "-",
+                                              hr, std::to_string(status)});
 }

@@ -132,6 +132,7 @@ TEST_F(TransportStartTest, AHostIsStartedOncePerSecondUntilItsWindowOpens)
 
 TEST_F(TransportStartTest, TheMessagingApplicationStartsInTheBackgroundWhenItHasNoWindow)
 {
+    JournalHostMap journalOnly(device.Root(), JournalHostMap::kNoMessagingHost);
     ClassWindow frame(u"Ppc_WndCls_MainFrme");
     DWORD start = GetTickCount();
     EXPECT_TRUE(Inbox_EnsureRunning());
@@ -149,7 +150,7 @@ TEST_F(TransportStartTest, TheMessagingApplicationStartsInTheBackgroundWhenItHas
 
 TEST_F(TransportStartTest, TheMessagingApplicationThenWaitsForTheTransport)
 {
-    JournalHostMap journalOnly(device.Root());
+    JournalHostMap journalOnly(device.Root(), {"tessalytransport.exe", "tmail.exe"});
     SetDword(kTransportReadyTimeOut, 1500);
     EXPECT_TRUE(Inbox_EnsureRunning());
     EXPECT_EQ(LaunchesOf("\\Windows\\tmail.exe").size(), 1u);

@@ -13,6 +13,7 @@
 
 #include "platform/kernel.h"
 #include "platform/testing.h"
+#include "support/LaunchJournal.h"
 #include "support/TestDevice.h"
 #include "tools/common/Utf8.h"
 
@@ -165,6 +166,8 @@ TEST_F(Processes, ProcessHandleIsSignalledWhenTheProcessEnds)
 
 TEST_F(Processes, ProgramsTheDeviceOnlyHasAreJournalled)
 {
+    // The messaging application stays the device's own, with no host.
+    JournalHostMap map(device.Root(), JournalHostMap::kNoMessagingHost);
     device.WriteFile("Program Files/App/app.exe", "MZ");
     Test_DriveClock({2024, 1, 2, 2, 3, 4, 5, 0});
     struct Case {

@@ -171,6 +171,7 @@ TEST(SharedStoreTest, AStoreMadeBeforeTheJournalIndexIsUpgradedInPlace)
 TEST(SharedStoreTest, AStoreOfTheLastVersionGainsTheMailRequestColumnsAndKeepsItsCalls)
 {
     TestDevice device;
+    JournalHostMap noMessagingHost(device.Root(), JournalHostMap::kNoMessagingHost);
     Sqlite(device.Root(), std::string("PRAGMA journal_mode=WAL; ") + kStoreTablesBeforeVersions +
                               "CREATE INDEX journal_by_time ON journal(time);"
                               "INSERT INTO mail_calls(time, pid, call, args, result) VALUES"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LaunchJournal.h"
 #include "support/TestDevice.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
@@ -231,6 +232,9 @@ protected:
         return TableIds(table.get());
     }
 
+    // The Mail* calls of these tests reach no messaging host: their hand-off
+    // is only written to the launch journal.
+    JournalHostMap hostMap{device.Root(), JournalHostMap::kNoMessagingHost};
     Ref<IMAPISession> session;
     Ref<IMsgStore> store;
 };

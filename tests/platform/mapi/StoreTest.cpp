@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "StoreFixture.h"
+#include "support/ClassWindow.h"
 
 namespace {
 
@@ -452,6 +456,45 @@ TEST_F(StoreTest, MailCallsAreAnsweredAndRecorded)
     EXPECT_EQ(E_INVALIDARG, calls[5].result);
     EXPECT_LT(calls[0].sequence, calls[1].sequence);
     EXPECT_EQ(GetCurrentProcessId(), calls[0].processId);
+
+    // Each call answered S_OK started the messaging application for itself.
+    std::vector<TEST_LAUNCH> launches = LaunchesOf("\\Windows\\tmail.exe");
+    ASSERT_EQ(3u, launches.size());
+    for (size_t i = 0; i < launches.size(); ++i) {
+        const TEST_MAIL_CALL &call = calls[size_t(std::array{0, 2, 4}[i])];
+        EXPECT_EQ("-RunInBKG -call " + std::to_string(call.sequence), launches[i].args);
+        EXPECT_EQ("journal", launches[i].outcome);
+    }
+}
+
+TEST_F(StoreTest, MailCallsReachARunningHostOrFail)
+{
+    Bytes inboxId = GetProp(store.get(), PR_STORE_INBOX_ENTRYID).bin;
+    SBinary inbox{ULONG(inboxId.size()), inboxId.data()};
+
+    // A host window on the device gets the call's sequence number; nothing
+    // is started.
+    {
+        ClassWindow host(MAILHOST_WINDOW_CLASS);
+        ASSERT_EQ(S_OK, MailSwitchToFolder(&inbox));
+        MSG msg{};
+        ASSERT_TRUE(PeekMessageW(&msg, host.Get(), WM_MAILHOST_REQUEST, WM_MAILHOST_REQUEST, PM_REMOVE));
+        EXPECT_EQ(WPARAM(Test_LastMailCallSequence()), msg.wParam);
+        EXPECT_TRUE(LaunchesOf("\\Windows\\tmail.exe").empty());
+    }
+
+    // A host map naming a program that is not there: the call fails, and its
+    // record says so.
+    std::string map = device.Root() + "/missing-hostmap.txt";
+    std::ofstream(map) << "\\Windows\\tmail.exe = no-such-messaging-host\n";
+    setenv("TESSALY_HOSTMAP", map.c_str(), 1);
+    EXPECT_EQ(E_FAIL, MailSwitchToFolder(&inbox));
+    std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(E_FAIL, calls[1].result);
+    EXPECT_EQ(calls[0].arguments, calls[1].arguments);
+    ASSERT_EQ(1u, LaunchesOf("\\Windows\\tmail.exe").size());
+    EXPECT_EQ("failed", LaunchesOf("\\Windows\\tmail.exe")[0].outcome);
 }
 
 TEST(MapiBufferTest, BlocksAreZeroedAndChildrenGoWithTheirParent)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "StoreFixture.h"
+#include "support/LaunchJournal.h"
 #include "platform/testing.h"
 
 namespace {
@@ -172,6 +173,7 @@ TEST_F(SessionTest, OwnMessageClassesAreComparedExactly)
 
 TEST_F(SessionTest, SwitchingToTheMmsFolderShowsTheInboxWhenNoOwnFolderIsMade)
 {
+    JournalHostMap noMessagingHost(device.Root(), JournalHostMap::kNoMessagingHost);
     ASSERT_TRUE(Inbox_SwitchToMmsFolder(FALSE, 0));
     std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
     ASSERT_EQ(1u, calls.size());

@@ -178,13 +178,13 @@ TEST_F(SendExports, FlagBitZeroStartsTheMessagingApplicationFirst)
     // The transport host does not run here: its start is only journalled,
     // and one pass of the wait is enough. The host itself starts in the
     // tools' tests, where the send is a client program's.
-    JournalHostMap journalOnly(device.Root());
+    JournalHostMap journalOnly(device.Root(), {"tessalytransport.exe", "tmail.exe"});
     SetDword(SETTING_DWORD_TRANSPORT_READY_TIMEOUT, 1);
     info.flags = 1;
     ASSERT_EQ(SendMessageNoUIEx(&info), 0);
     bool started = false;
     for (const TEST_LAUNCH &launch : Test_ReadLaunchJournal())
-        started |= launch.program == "\\Windows\\tmail.exe" && launch.args == "-RunInBKG";
+        started |= launch.program == "\\Windows\\tmail.exe" && launch.args == "-RunInBKG" && launch.outcome == "journal";
     EXPECT_TRUE(started);
     EXPECT_EQ(Count(PR_IPM_OUTBOX_ENTRYID), 1);
 }

@@ -67,6 +67,9 @@ std::string AsciiNarrow(const std::u16string &text)
 
 class ClientApiTest : public main_frame::MainFrameRequestsTest {
 protected:
+    // The messaging application's starts are only journalled.
+    JournalHostMap noMessagingHost{device.Root(), JournalHostMap::kNoMessagingHost};
+
     // A one-part package at kPackage naming appId (none for null).
     void WritePackage(const char *appId)
     {
@@ -379,7 +382,7 @@ TEST_F(ClientApiTest, AMessageThatCannotBeMadeWholeIsTakenOutAndNothingIsPosted)
 TEST_F(ClientApiTest, WithoutATransportWindowTheSendFailsAndStoresNothing)
 {
     // A transport host that never comes up.
-    JournalHostMap journalOnly(device.Root());
+    JournalHostMap journalOnly(device.Root(), {"tessalytransport.exe", "tmail.exe"});
     WritePackage("com.example.client");
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_TRANSPORT_READY_TIMEOUT, 0, TRUE));
     const MMSAPI_SEND_INFO info = SendInfo();

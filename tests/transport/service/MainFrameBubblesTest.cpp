@@ -21,6 +21,7 @@
 #include "platform/automation.h"
 #include "platform/comms.h"
 #include "platform/testing.h"
+#include "support/LaunchJournal.h"
 #include "resources/tessaly_res.h"
 #include "store/MessageText.h"
 #include "store/session/ContactsFixture.h"
@@ -76,6 +77,9 @@ std::u16string Formatted(UINT id, int number)
 
 class MainFrameBubblesTest : public MainFrameTest {
 protected:
+    // The view commands' Mail* calls reach no messaging host.
+    JournalHostMap noMessagingHost{device.Root(), JournalHostMap::kNoMessagingHost};
+
     void SetUp() override
     {
         MainFrameTest::SetUp();

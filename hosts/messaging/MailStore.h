@@ -1,0 +1,41 @@
+// The messaging host's logon to the device's store "SMS": the drafts it
+// makes for compose requests, the messages and folders requests name, and
+// what becomes of a form's message when the form closes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/comref.h"
+#include "platform/windows.h"
+
+class MailStore {
+public:
+    MailStore() = default;
+    ~MailStore();
+    MailStore(const MailStore &) = delete;
+    MailStore &operator=(const MailStore &) = delete;
+
+    HRESULT Logon();
+
+    // A new message in Drafts of this class, not yet sent.
+    HRESULT NewDraft(const std::u16string &msgClass, ComRef<IMessage> *draft);
+    HRESULT OpenMessage(const std::vector<BYTE> &entryId, ComRef<IMessage> *message);
+    HRESULT OpenFolder(const std::vector<BYTE> &entryId, ComRef<IMAPIFolder> *folder);
+
+    // To Deleted Items, or gone for good.
+    HRESULT MoveToDeletedItems(IMessage *message);
+    HRESULT Delete(IMessage *message);
+
+private:
+    HRESULT OpenStoreFolder(ULONG idTag, ComRef<IMAPIFolder> *folder);
+    HRESULT OpenParent(IMessage *message, ComRef<IMAPIFolder> *folder, std::vector<BYTE> *id);
+
+    ComRef<IMAPISession> m_session;
+    ComRef<IMsgStore> m_store;
+};
+
+// One property of an object as text or bytes; nothing when it is missing.
+std::optional<std::u16string> TextProp(IMAPIProp *object, ULONG tag);
+std::optional<std::vector<BYTE>> BinaryProp(IMAPIProp *object, ULONG tag);

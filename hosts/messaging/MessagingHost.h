@@ -1,0 +1,42 @@
+// The messaging host's main window "Inbox.MainWnd" and the requests it
+// serves: the Mail* calls of any process of the device, which it reads back
+// from their records, and the forms it opens for them.
+#pragma once
+
+#include <list>
+
+#include "messaging/FormProviders.h"
+#include "messaging/FormSite.h"
+#include "messaging/MailStore.h"
+
+class MessagingHost {
+public:
+    MessagingHost() = default;
+    ~MessagingHost();
+    MessagingHost(const MessagingHost &) = delete;
+    MessagingHost &operator=(const MessagingHost &) = delete;
+
+    // Logs on and makes the window, shown unless in the background.
+    bool Start(bool background);
+    HWND Window() const { return m_window; }
+    // Runs until the window is closed.
+    void Run();
+
+private:
+    static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Serve(LONGLONG sequence);
+    void Compose(const MAILHOST_REQUEST &request);
+    void Display(const MAILHOST_REQUEST &request);
+    void SwitchToFolder(const MAILHOST_REQUEST &request);
+    // The class's provider, or null with the reason journalled.
+    IFormProviderEx *ProviderFor(const char *kind, const std::u16string &msgClass);
+    // A site for the message, or nothing with the reason journalled.
+    ComRef<FormSite> SiteFor(const char *kind, const std::u16string &msgClass, ComRef<IMessage> message);
+    void Forget(FormSite *site);
+    void CloseForms();
+
+    MailStore m_store;
+    FormProviders m_providers;
+    std::list<ComRef<FormSite>> m_sites;
+    HWND m_window = nullptr;
+};

@@ -1,0 +1,110 @@
+// tessaly-messaging: the platform's messaging application, "\Windows\tmail.exe"
+// on the device. One runs per device; it serves the Mail* calls of every
+// process of the device through its window "Inbox.MainWnd" until that window
+// is closed.
+//
+//   tessaly-messaging [-RunInBKG] [-call SEQUENCE]
+//
+// -RunInBKG keeps the window hidden; -call serves the recorded Mail* call of
+// that sequence number. A start that finds another host hands its call to
+// it and ends.
+//
+// Exit codes: 0 after the window was closed, and after a call was handed
+// on; 1 when another host holds the device but shows no window in time; 2
+// for a bad command line or a host that could not start.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "common/HostProcess.h"
+#include "messaging/MessagingHost.h"
+
+namespace {
+
+constexpr LPCWSTR kMessagingLock = u"TessalyMessaging";
+constexpr auto kHandOverWait = std::chrono::seconds(5);
+constexpr auto kHandOverPass = std::chrono::milliseconds(20);
+constexpr int kNoHost = 1;
+constexpr int kNotStarted = 2;
+
+struct Options {
+    bool background = false;
+    std::optional<LONGLONG> call;
+};
+
+std::optional<Options> ParseOptions(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-RunInBKG") == 0) {
+            options.background = true;
+        } else if (std::strcmp(argv[i], "-call") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            options.call = std::strtoll(argv[++i], &end, 10);
+            if (!*argv[i] || *end)
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+// Once a host's window is on the device, the call goes to it. Until then a
+// start waits, in real time, for the host that holds the device to show its
+// window, or for the device to be free.
+enum class Outcome { HandedOver, HostHere, NoWindow };
+
+Outcome HandOverOrTake(DeviceMutex &lock, const Options &options)
+{
+    const auto until = std::chrono::steady_clock::now() + kHandOverWait;
+    for (;;) {
+        if (HWND running = FindWindowW(MAILHOST_WINDOW_CLASS, nullptr)) {
+            // A window that does not take the message yet is waited for.
+            if (!options.call || PostMessageW(running, WM_MAILHOST_REQUEST, WPARAM(*options.call), 0))
+                return Outcome::HandedOver;
+        } else if (lock.TryTake()) {
+            return Outcome::HostHere;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return Outcome::NoWindow;
+        std::this_thread::sleep_for(kHandOverPass);
+    }
+}
+
+int Fail(int code, const char *why)
+{
+    std::fprintf(stderr, "tessaly-messaging: %s\n", why);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    LetGoOfStartersStreams();
+    std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options)
+        return Fail(kNotStarted, "usage: tessaly-messaging [-RunInBKG] [-call SEQUENCE]");
+    DeviceMutex lock(kMessagingLock);
+    if (!lock.Opened())
+        return Fail(kNotStarted, "the device's messaging lock cannot be opened");
+    switch (HandOverOrTake(lock, *options)) {
+    case Outcome::HandedOver:
+        return 0;
+    case Outcome::NoWindow:
+        return Fail(kNoHost, "the running host shows no window");
+    case Outcome::HostHere:
+        break;
+    }
+    MessagingHost host;
+    if (!host.Start(options->background))
+        return Fail(kNotStarted, "the host did not start");
+    if (options->call)
+        PostMessageW(host.Window(), WM_MAILHOST_REQUEST, WPARAM(*options->call), 0);
+    host.Run();
+    return 0;
+}

@@ -8,12 +8,12 @@
 
 #include "core/net/ComposerFixture.h"
 #include "platform/testing.h"
+#include "support/LaunchJournal.h"
 #include "support/ToolCommandTest.h"
 #include "tools/StoreFixture.h"
 
 namespace {
 
-using composer_test::ComposerHostMap;
 using store_fixture::StoreLogon;
 using store_fixture::Text;
 
@@ -30,7 +30,7 @@ protected:
     }
 
     StoreLogon logon;
-    ComposerHostMap hostMap{device.Root(), {}};
+    JournalHostMap hostMap{device.Root(), JournalHostMap::kNoMessagingHost};
 
 private:
     int m_lastKey = 100;
@@ -52,6 +52,12 @@ TEST_F(ForwardCommand, AStoredMessageIsHandedToTheMessagingCall)
 TEST_F(ForwardCommand, AFailedHandOffPrintsItsCode)
 {
     const std::string key = File(PR_STORE_INBOX_ENTRYID, u"IPM.MMS");
+    {
+        const JournalHostMap restored(device.Root(), JournalHostMap::kNoMessagingHost);
+        composer_test::MapToMissingProgram(device.Root(), "\\Windows\\tmail.exe");
+        EXPECT_EQ(Run(key), 1);
+        EXPECT_EQ(out, "-1003\n");
+    }
     device.WriteFile("Windows/Quiller.exe", "");
     std::filesystem::create_directories(device.Host(composer_test::kRequestHostPath));
     EXPECT_EQ(Run(key), 1);

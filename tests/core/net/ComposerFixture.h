@@ -1,6 +1,7 @@
-// What the tests of a compose hand-off share: a host map of the test's own,
+// What the tests of a compose hand-off share: a program that cannot start,
 // the request file as the outside composer reads it, and the messaging
-// call the hand-off recorded.
+// call the hand-off recorded. Their devices keep the messaging host to the
+// journal (JournalHostMap), so a compose call never brings up a host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,36 +23,15 @@ constexpr char kComposerProgram[] = "\\Windows\\Quiller.exe";
 constexpr char kRequestPath[] = "\\My Documents\\UAContents\\ReComposer.tmp";
 constexpr char kRequestHostPath[] = "My Documents/UAContents/ReComposer.tmp";
 
-// TESSALY_HOSTMAP naming a map of only these lines for as long as the
-// holder lives: without a line for "\Windows\tmail.exe" the messaging
-// application is one of the device's journalled programs, so a compose call
-// never brings up a host of its own.
-class ComposerHostMap {
-public:
-    ComposerHostMap(const std::string &folder, const std::vector<std::string> &lines)
-    {
-        if (const char *old = std::getenv("TESSALY_HOSTMAP"))
-            m_old = old;
-        const std::string path = folder + "/composer-hostmap.txt";
-        std::ofstream map(path);
-        map << "# compose hand-off tests\n";
-        for (const std::string &line : lines)
-            map << line << "\n";
-        setenv("TESSALY_HOSTMAP", path.c_str(), 1);
-    }
-    ~ComposerHostMap()
-    {
-        if (m_old)
-            setenv("TESSALY_HOSTMAP", m_old->c_str(), 1);
-        else
-            unsetenv("TESSALY_HOSTMAP");
-    }
-    ComposerHostMap(const ComposerHostMap &) = delete;
-    ComposerHostMap &operator=(const ComposerHostMap &) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
+// Points TESSALY_HOSTMAP at a map of one line that maps the device program
+// to a host program nowhere to be found, so that every start of it fails.
+// The fixture's JournalHostMap puts the variable back afterwards.
+inline void MapToMissingProgram(const std::string &folder, const std::string &program)
+{
+    const std::string path = folder + "/missing-hostmap.txt";
+    std::ofstream(path) << program << " = no-such-host-program\n";
+    setenv("TESSALY_HOSTMAP", path.c_str(), 1);
+}
 
 // One field of the request file, encoded here on its own: the count of
 // UTF-16 units, 32-bit little-endian, then the units, low byte first.

@@ -25,7 +25,7 @@ protected:
 
     static size_t ComposerStarts() { return LaunchesOf(kComposerProgram).size(); }
 
-    ComposerHostMap hostMap{device.Root(), {}};
+    JournalHostMap hostMap{device.Root(), JournalHostMap::kNoMessagingHost};
 };
 
 TEST_F(ComposerLaunchTest, TheRequestFileIsSixCountedFieldsInItsOwnOrder)
@@ -105,7 +105,7 @@ TEST_F(ComposerLaunchTest, ARequestFileThatCannotBeWrittenStartsNothing)
 TEST_F(ComposerLaunchTest, AComposerThatCannotStartIsNoHandOff)
 {
     InstallComposer();
-    const ComposerHostMap missing(device.Root(), {std::string(kComposerProgram) + " = no-such-composer-program"});
+    MapToMissingProgram(device.Root(), kComposerProgram);
     BOOL handedOff = TRUE;
     EXPECT_EQ(Launch(&handedOff), 1);
     EXPECT_FALSE(handedOff);

@@ -82,7 +82,7 @@ protected:
 
     PFN_FORWARDMSGWITHUI forward = nullptr;
     std::u16string m_package;
-    ComposerHostMap hostMap{device.Root(), {}};
+    JournalHostMap hostMap{device.Root(), JournalHostMap::kNoMessagingHost};
 
 private:
     HMODULE m_corvane = nullptr;
@@ -196,8 +196,7 @@ TEST_F(ForwardExports, ARequestFileThatCannotBeWrittenTakesTheMarkerBack)
 
 TEST_F(ForwardExports, AFailedMessagingCallTakesTheMarkerBack)
 {
-    GTEST_SKIP() << "needs the Mail* hand-off to the messaging host, which fails when tmail.exe cannot start";
-    const ComposerHostMap missing(device.Root(), {"\\Windows\\tmail.exe = no-such-messaging-program"});
+    MapToMissingProgram(device.Root(), "\\Windows\\tmail.exe");
     EXPECT_EQ(Forward(Store(PR_STORE_INBOX_ENTRYID, u"IPM.MMS")), FORWARD_E_NOT_HANDED_OFF);
     EXPECT_EQ(LastComposeCall().messageClass, u"IPM.MMS");
     EXPECT_EQ(Marker(), kForwardNoMarker);

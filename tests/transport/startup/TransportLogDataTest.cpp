@@ -3,6 +3,7 @@
 #include <string>
 
 #include "StartupFixture.h"
+#include "core/framework/BaseWnd.h"
 #include "platform/crt.h"
 #include "transport/include/corvane/MmsClient.h"
 

@@ -1,0 +1,94 @@
+#include "transport/service/FormsLibrary.h"
+
+#include "core/framework/Global.h"
+#include "media/CodecBinding.h"
+#include "pravel/PravelExports.h"
+#include "transport/service/TransportStartup.h"
+
+namespace {
+
+constexpr DWORD kUnloadWaitMs = 10000;
+
+BOOL g_bFormShutDown;
+LONG g_nFormCreates;
+
+HMODULE &FormsLibHandle()
+{
+    return QVR_Global::GetGlobal()->m_hFormsLib;
+}
+
+void FreeFormsLib()
+{
+    FreeLibrary(FormsLibHandle());
+    FormsLibHandle() = nullptr;
+}
+
+DWORD UnloadThread(LPVOID)
+{
+    HMODULE library = FormsLibHandle();
+    if (auto uninit = ProcAs<PFN_PRAVEL_UNINIT>(GetProcAddressW(library, PRAVEL_UNINIT_NAME)))
+        uninit();
+    Codec_UnloadLibrary();
+    FreeFormsLib();
+    return 0;
+}
+
+}  // namespace
+
+void FormsLib_WaitForUnload()
+{
+    if (!g_hFormsUnloadThread)
+        return;
+    WaitForSingleObject(g_hFormsUnloadThread, kUnloadWaitMs);
+    CloseHandle(g_hFormsUnloadThread);
+    g_hFormsUnloadThread = nullptr;
+}
+
+BOOL FormsLib_Unloading()
+{
+    return g_hFormsUnloadThread != nullptr;
+}
+
+BOOL FormsLib_InUse()
+{
+    return !FormsLib_Unloading() && FormsLibHandle() && !g_bFormShutDown;
+}
+
+HRESULT FormsLib_Load()
+{
+    FormsLib_WaitForUnload();
+    g_bFormShutDown = FALSE;
+    if (FormsLibHandle())
+        return S_OK;
+    FormsLibHandle() = LoadLibraryW(PRAVEL_MODULE_NAME);
+    if (!FormsLibHandle())
+        return E_FAIL;
+    auto init = ProcAs<PFN_PRAVEL_INIT>(GetProcAddressW(FormsLibHandle(), PRAVEL_INIT_NAME));
+    if (init && init())
+        return S_OK;
+    FreeFormsLib();
+    return E_FAIL;
+}
+
+void FormsLib_NoteShutDown()
+{
+    g_bFormShutDown = TRUE;
+}
+
+void FormsLib_BeginCreate()
+{
+    ++g_nFormCreates;
+}
+
+void FormsLib_EndCreate()
+{
+    --g_nFormCreates;
+}
+
+void FormsLib_StartUnload()
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    if (!global->m_hFormsLib || global->m_nModalDialogs != 0 || g_bFormShutDown || g_nFormCreates > 0)
+        return;
+    g_hFormsUnloadThread = CreateThread(nullptr, 0, UnloadThread, nullptr, 0, nullptr);
+}

@@ -11,8 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "../transport/forms_fake/PravelJournal.h"
 #include "TransportHostFixture.h"
 #include "core/files/RegUtils.h"
+#include "core/settings/Settings.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "support/LaunchJournal.h"
@@ -245,6 +247,183 @@ TEST_F(MessagingHost, ABadCommandLineStartsNothing)
     }
     EXPECT_EQ(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr), nullptr);
     EXPECT_EQ(Tessaly("messaging"), 2);
+}
+
+// The host with Corvane as the MMS classes' form provider (the device's own
+// registration of "IPM.MMS") over the fake forms library, and no transport.
+class MessagingForms : public MessagingHost {
+protected:
+    void SetUp() override
+    {
+        setenv("TESSALY_MODULE_PATH", (std::string(TESSALY_LIB_DIR) + "/fakes/pravel").c_str(), 1);
+        pravelJournal = device.Root() + "/pravel.journal";
+        setenv(PRAVEL_FAKE_JOURNAL_ENV, pravelJournal.c_str(), 1);
+        for (const char *name : {PRAVEL_FAKE_INIT_FAILS_ENV, PRAVEL_FAKE_CREATE_RESULT_ENV, PRAVEL_FAKE_UNINIT_MS_ENV})
+            unsetenv(name);
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, u"", FALSE));
+    }
+    void TearDown() override
+    {
+        MessagingHost::TearDown();
+        for (const char *name : {"TESSALY_MODULE_PATH", PRAVEL_FAKE_JOURNAL_ENV, PRAVEL_FAKE_CREATE_RESULT_ENV})
+            unsetenv(name);
+    }
+
+    static HRESULT Compose(LPCWSTR to, LPCWSTR subject)
+    {
+        MAILCOMPOSEMESSAGE compose{};
+        compose.cbSize = sizeof compose;
+        compose.dwFlags = 1;
+        compose.pszTo = to;
+        compose.pszSubject = subject;
+        compose.pszAccount = u"MMS";
+        compose.pszMsgClass = u"IPM.MMS";
+        return MailComposeMessage(&compose);
+    }
+
+    static HWND WaitForComposeWindow()
+    {
+        return Auto_WaitForDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame", kWindowWaitMs);
+    }
+
+    // The lines of one event of the fake's journal once there are `count`.
+    std::vector<PravelJournalLine> WaitForFormEvents(const std::string &event, size_t count)
+    {
+        std::vector<PravelJournalLine> lines;
+        Auto_WaitFor(
+            [&] {
+                lines = PravelJournal_Events(PravelJournal_Read(pravelJournal), event);
+                return lines.size() >= count;
+            },
+            kWindowWaitMs);
+        return lines;
+    }
+
+    // The classes and flags of the messages in Drafts.
+    std::vector<std::pair<std::u16string, LONG>> Drafts()
+    {
+        std::vector<std::pair<std::u16string, LONG>> drafts;
+        ComRef<IMAPIFolder> folder = store.Folder(PR_STORE_DRAFTS_ENTRYID);
+        ComRef<IMAPITable> table;
+        if (!folder || FAILED(folder->GetContentsTable(0, table.Out())))
+            return drafts;
+        SizedSPropTagArray<2> columns{2, {PR_MESSAGE_CLASS, PR_MESSAGE_FLAGS}};
+        table->SetColumns(columns.get(), 0);
+        LPSRowSet rows = nullptr;
+        if (FAILED(table->QueryRows(100, 0, &rows)))
+            return drafts;
+        for (ULONG i = 0; i < rows->cRows; ++i) {
+            const SRow &row = rows->aRow[i];
+            drafts.emplace_back(row.lpProps[0].ulPropTag == PR_MESSAGE_CLASS ? row.lpProps[0].Value.lpszW : u"?",
+                                row.lpProps[1].ulPropTag == PR_MESSAGE_FLAGS ? row.lpProps[1].Value.l : -1);
+        }
+        FreeProws(rows);
+        return drafts;
+    }
+
+    std::string pravelJournal;
+};
+
+TEST_F(MessagingForms, AComposeRequestStartsTheHostWithAComposeFormOnItsDraft)
+{
+    ASSERT_EQ(Compose(u"+15550001", u"Hello"), S_OK);
+    std::vector<TEST_LAUNCH> launches = LaunchesOf(kMailHostProgram);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].outcome, "started");
+    HWND compose = WaitForComposeWindow();
+    ASSERT_NE(compose, nullptr);
+    EXPECT_NE(PidOf(compose), GetCurrentProcessId());
+    EXPECT_EQ(PidOf(compose), PidOf(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr)));
+
+    std::vector<PravelJournalLine> created = WaitForFormEvents("Pravel_CreateComposeForm", 1);
+    ASSERT_EQ(created.size(), 1u);
+    const PravelJournalLine &line = created[0];
+    EXPECT_EQ(line["type"], "0");
+    EXPECT_EQ(line["base"], "0x0");
+    EXPECT_EQ(line["to"], "+15550001");
+    EXPECT_EQ(line["subject"], "Hello");
+    EXPECT_TRUE(line.Has("cc") && !line.args.at("cc"));  // a null text stays null
+    EXPECT_EQ(line["flags"], "1");
+    EXPECT_EQ(line["class"], "IPM.MMS");
+    EXPECT_EQ(line["result"], "0");
+    EXPECT_EQ(Drafts(), (std::vector<std::pair<std::u16string, LONG>>{{u"IPM.MMS", LONG(MSGFLAG_UNSENT)}}));
+
+    // Closed with the host, the abandoned compose leaves no draft.
+    EXPECT_EQ(Tessaly("messaging stop"), 0) << err;
+    std::vector<PravelJournalLine> closed = WaitForFormEvents("Form.CloseForm", 1);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0]["status"], "4");
+    EXPECT_TRUE(Drafts().empty());
+}
+
+TEST_F(MessagingForms, FormsCloseOnceOnTheirFrameAndEveryFormClosesWithTheHost)
+{
+    HostProcess host(device.Root(), kMessagingHostProgram, {"-RunInBKG"});
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", kWindowWaitMs), nullptr);
+
+    ASSERT_EQ(Compose(u"+15550001", u"First"), S_OK);
+    HWND compose = WaitForComposeWindow();
+    ASSERT_NE(compose, nullptr);
+    // The frame the form lives in has the soft-key bar the form hides.
+    HWND frame = Auto_FindDeviceWindow(u"Inbox.FormFrame", u"IPM.MMS");
+    ASSERT_NE(frame, nullptr);
+
+    // While the form is open, a second request gets no form, and no draft.
+    ASSERT_EQ(Compose(u"+15550002", u"Second"), S_OK);
+    const std::vector<MessagingEvent> opened{{"compose", "IPM.MMS", "0x00000000", "0"},
+                                             {"compose", "IPM.MMS", "0x80004005", "0"}};
+    EXPECT_EQ(WaitForMessagingJournal(device.Root(), 2), opened);
+    EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), compose);
+    EXPECT_EQ(Drafts().size(), 1u);
+
+    // The frame's WM_CLOSE closes the form once, which deletes its draft.
+    ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
+    std::vector<MessagingEvent> closed = opened;
+    closed.push_back({"closing", "IPM.MMS", "0x00000000", "4"});
+    closed.push_back({"closed", "IPM.MMS", "0x00000000", "0"});
+    EXPECT_EQ(WaitForMessagingJournal(device.Root(), 4), closed);
+    EXPECT_EQ(WaitForFormEvents("Form.Release", 1).size(), 1u);
+    EXPECT_EQ(PravelJournal_Events(PravelJournal_Read(pravelJournal), "Form.CloseForm").size(), 1u);
+    EXPECT_TRUE(Drafts().empty());
+    EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr); }, kWindowWaitMs));
+
+    // A stored message of a subclass is shown by its parent's provider, with
+    // its own class.
+    std::vector<BYTE> id = EntryIdOf(store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.MMS.NT")}).Get());
+    SBinary entry{ULONG(id.size()), id.data()};
+    ASSERT_EQ(MailDisplayMessage(&entry), S_OK);
+    std::vector<PravelJournalLine> read = WaitForFormEvents("Pravel_CreateReadForm", 1);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]["class"], "IPM.MMS.NT");
+    EXPECT_EQ(read[0]["result"], "0");
+
+    // Closing the host window closes the form on the way out.
+    ASSERT_TRUE(PostMessageW(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(host.Errors(), "");
+    std::vector<PravelJournalLine> closes = PravelJournal_Events(PravelJournal_Read(pravelJournal), "Form.CloseForm");
+    ASSERT_EQ(closes.size(), 2u);
+    EXPECT_EQ(closes[1]["kind"], "read");
+    EXPECT_EQ(MessagingJournal(device.Root()).back(), (MessagingEvent{"closed", "IPM.MMS.NT", "0x00000000", "0"}));
+}
+
+TEST_F(MessagingForms, AFormThatFailsIsLetGoAtOnceAndTheHostStillEndsCleanly)
+{
+    setenv(PRAVEL_FAKE_CREATE_RESULT_ENV, "0x80070005", 1);
+    HostProcess host(device.Root(), kMessagingHostProgram, {"-RunInBKG"});
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", kWindowWaitMs), nullptr);
+
+    ASSERT_EQ(Compose(u"+15550001", u"Refused"), S_OK);
+    EXPECT_EQ(WaitForMessagingJournal(device.Root(), 1),
+              (std::vector<MessagingEvent>{{"compose", "IPM.MMS", "0x80070005", "0"}}));
+    // The proxy went without a shut-down: the library is unloaded.
+    EXPECT_EQ(WaitForFormEvents("Pravel_Uninit.end", 1).size(), 1u);
+    EXPECT_EQ(Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr), nullptr);
+    EXPECT_TRUE(Drafts().empty());
+
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(host.Errors(), "");
 }
 
 }  // namespace

@@ -237,6 +237,14 @@ TEST_F(MessagingHost, TwoStartsAtOnceLeaveOneHostThatServesBoth)
     EXPECT_EQ(HostsOfDevice(device.Root(), kMessagingHostProgram), std::vector<pid_t>{running});
 }
 
+TEST_F(MessagingHost, TheSeededMmsRegistrationLeavesVoiceMailUnregistered)
+{
+    EXPECT_EQ(Config_GetDword(167), 0u);
+    ASSERT_TRUE(Reg_WriteString(u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\VoiceMail", u"Name", u"Voice Mail",
+                                TRUE, HKEY_CURRENT_USER));
+    EXPECT_EQ(Config_GetDword(167), 1u);
+}
+
 TEST_F(MessagingHost, ABadCommandLineStartsNothing)
 {
     for (std::vector<std::string> args : {std::vector<std::string>{"-call"}, {"-call", "x1"}, {"--colour"}}) {

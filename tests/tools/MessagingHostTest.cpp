@@ -17,6 +17,7 @@
 #include "core/settings/Settings.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
+#include "support/ClassWindow.h"
 #include "support/LaunchJournal.h"
 #include "tools/StoreFixture.h"
 
@@ -210,6 +211,16 @@ TEST_F(MessagingHost, ALaterStartHandsItsCallToTheRunningHost)
     // With no host left, a stop has nothing to do.
     EXPECT_EQ(Tessaly("messaging stop"), 0);
     EXPECT_EQ(out + err, "");
+}
+
+TEST_F(MessagingHost, AStopFailsWhenTheHostDoesNotEndInTime)
+{
+    // A window of this process, which takes no message while the tool runs.
+    ClassWindow stuck(MAILHOST_WINDOW_CLASS);
+    ASSERT_NE(stuck.Get(), nullptr);
+    EXPECT_EQ(Tessaly("messaging stop"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "messaging: the host did not end within 5 s\n");
 }
 
 TEST_F(MessagingHost, TwoStartsAtOnceLeaveOneHostThatServesBoth)

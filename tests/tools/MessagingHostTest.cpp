@@ -406,6 +406,16 @@ TEST_F(MessagingForms, FormsCloseOnceOnTheirFrameAndEveryFormClosesWithTheHost)
     EXPECT_TRUE(Drafts().empty());
     EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr); }, kWindowWaitMs));
 
+    // So does its IDOK, as a form that refuses its request sends it.
+    ASSERT_EQ(Compose(u"+15550003", u"Third"), S_OK);
+    ASSERT_NE(WaitForComposeWindow(), nullptr);
+    frame = Auto_FindDeviceWindow(u"Inbox.FormFrame", u"IPM.MMS");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PostMessageW(frame, WM_COMMAND, IDOK, 0));
+    EXPECT_EQ(WaitForFormEvents("Form.Release", 2).size(), 2u);
+    EXPECT_EQ(PravelJournal_Events(PravelJournal_Read(pravelJournal), "Form.CloseForm").size(), 2u);
+    EXPECT_TRUE(Drafts().empty());
+
     // A stored message of a subclass is shown by its parent's provider, with
     // its own class.
     std::vector<BYTE> id = EntryIdOf(store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.MMS.NT")}).Get());
@@ -421,8 +431,8 @@ TEST_F(MessagingForms, FormsCloseOnceOnTheirFrameAndEveryFormClosesWithTheHost)
     EXPECT_TRUE(host.ExitsCleanly(kHostWait));
     EXPECT_EQ(host.Errors(), "");
     std::vector<PravelJournalLine> closes = PravelJournal_Events(PravelJournal_Read(pravelJournal), "Form.CloseForm");
-    ASSERT_EQ(closes.size(), 2u);
-    EXPECT_EQ(closes[1]["kind"], "read");
+    ASSERT_EQ(closes.size(), 3u);
+    EXPECT_EQ(closes[2]["kind"], "read");
     EXPECT_EQ(MessagingJournal(device.Root()).back(), (MessagingEvent{"closed", "IPM.MMS.NT", "0x00000000", "0"}));
 }
 

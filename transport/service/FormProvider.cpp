@@ -66,9 +66,9 @@ int FirstOf(const auto &table, ULONG state)
     return kNoIndex;
 }
 
-}  // namespace
-
-int FormIcon_StatusIndex(ULONG flags)
+// The icon of a message with these flags (the system's state bits in the
+// high word); the first row that matches gives it.
+int StatusIconIndex(ULONG flags)
 {
     const ULONG state = flags >> 16;
     const bool read = flags & kFlagRead;
@@ -95,6 +95,8 @@ int FormIcon_StatusIndex(ULONG flags)
         return ByNetwork(state, 21, 23, 19);
     return ByNetwork(state, 7, 9, 0);
 }
+
+}  // namespace
 
 HRESULT CFormProvider::QueryInterface(REFIID iid, void **out)
 {
@@ -132,7 +134,7 @@ HRESULT CFormProvider::GetMsgStatusIconIndex(LPMAPIFOLDER, LPENTRYID, ULONG, ULO
 {
     if (!iconIndex)
         return S_OK;
-    const int index = FormIcon_StatusIndex(msgFlags);
+    const int index = StatusIconIndex(msgFlags);
     if (index != kNoIndex)
         *iconIndex = static_cast<ULONG>(index);
     return S_OK;

@@ -46,10 +46,6 @@ private:
     CString m_strClass;
 };
 
-// The icon of a message with these flags (the system's state bits in the
-// high word), or -1 when the table leaves the index unwritten.
-int FormIcon_StatusIndex(ULONG msgFlags);
-
 extern "C" {
 // The provider of the class in *provider: starts the process's core objects
 // for the forms and makes sure the transport runs. E_INVALIDARG for a null

@@ -1,0 +1,459 @@
+// The messaging host as the device runs it: tessaly-messaging, one per
+// device, reached by the Mail* calls of any process and by its command line,
+// and closed through its window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../transport/forms_fake/PravelJournal.h"
+#include "TransportHostFixture.h"
+#include "core/files/RegUtils.h"
+#include "core/settings/Settings.h"
+#include "platform/automation.h"
+#include "platform/testing.h"
+#include "support/ClassWindow.h"
+#include "support/LaunchJournal.h"
+#include "tools/StoreFixture.h"
+
+namespace transport_host {
+namespace {
+
+using device_hosts::kMessagingHostProgram;
+using store_fixture::StoreLogon;
+using store_fixture::Text;
+
+constexpr DWORD kWindowWaitMs = 60000;
+constexpr char kMailHostProgram[] = "\\Windows\\tmail.exe";
+
+// One line of the host's journal, without its time.
+struct MessagingEvent {
+    std::string kind, msgClass, result, status;
+    bool operator==(const MessagingEvent &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const MessagingEvent &e)
+{
+    return os << e.kind << " " << e.msgClass << " " << e.result << " " << e.status;
+}
+
+std::vector<MessagingEvent> MessagingJournal(const std::string &deviceRoot)
+{
+    std::vector<MessagingEvent> events;
+    std::ifstream in(deviceRoot + "/messaging.journal");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() == 5)
+            events.push_back({fields[1], fields[2], fields[3], fields[4]});
+    }
+    return events;
+}
+
+// The journal once it holds at least `count` lines, or as it is when they
+// did not come in time.
+std::vector<MessagingEvent> WaitForMessagingJournal(const std::string &deviceRoot, size_t count)
+{
+    const auto until = std::chrono::steady_clock::now() + kHostWait;
+    std::vector<MessagingEvent> events = MessagingJournal(deviceRoot);
+    while (events.size() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        events = MessagingJournal(deviceRoot);
+    }
+    return events;
+}
+
+std::vector<MessagingEvent> Sorted(std::vector<MessagingEvent> events)
+{
+    std::sort(events.begin(), events.end(), [](const MessagingEvent &a, const MessagingEvent &b) {
+        return std::tie(a.kind, a.msgClass, a.status) < std::tie(b.kind, b.msgClass, b.status);
+    });
+    return events;
+}
+
+std::vector<BYTE> EntryIdOf(IMAPIProp *object)
+{
+    SizedSPropTagArray<1> tags{1, {PR_ENTRYID}};
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    std::vector<BYTE> id;
+    if (object && object->GetProps(tags.get(), 0, &count, &values) == S_OK && values[0].ulPropTag == PR_ENTRYID)
+        id.assign(values[0].Value.bin.lpb, values[0].Value.bin.lpb + values[0].Value.bin.cb);
+    MAPIFreeBuffer(values);
+    return id;
+}
+
+HRESULT ComposeOfClass(LPCWSTR msgClass)
+{
+    MAILCOMPOSEMESSAGE compose{};
+    compose.cbSize = sizeof compose;
+    compose.dwFlags = 1;
+    compose.pszTo = u"+15550001";
+    compose.pszMsgClass = msgClass;
+    return MailComposeMessage(&compose);
+}
+
+class MessagingHost : public TransportHostTest {
+protected:
+    HRESULT SwitchTo(ULONG folderTag)
+    {
+        std::vector<BYTE> id = store.FolderId(folderTag);
+        SBinary folder{ULONG(id.size()), id.data()};
+        return MailSwitchToFolder(&folder);
+    }
+
+    // A switch to the folder recorded while no host can be reached: its
+    // sequence number, for a start of the host to hand on.
+    std::string RecordedSwitchTo(ULONG folderTag)
+    {
+        JournalHostMap noHost(device.Root(), JournalHostMap::kNoMessagingHost);
+        EXPECT_EQ(SwitchTo(folderTag), S_OK);
+        return std::to_string(Test_LastMailCallSequence());
+    }
+
+    static DWORD PidOf(HWND window)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        return pid;
+    }
+
+    StoreLogon store;
+};
+
+TEST_F(MessagingHost, AMailCallStartsTheHostAndRequestsNoModuleServesAreUnhandled)
+{
+    std::vector<BYTE> noteId =
+        EntryIdOf(store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.Note")}).Get());
+    ASSERT_FALSE(noteId.empty());
+
+    ASSERT_EQ(ComposeOfClass(u"IPM.Unregistered"), S_OK);
+    std::vector<TEST_LAUNCH> launches = LaunchesOf(kMailHostProgram);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].args, "-RunInBKG -call " + std::to_string(Test_LastMailCallSequence()));
+    EXPECT_EQ(launches[0].outcome, "started");
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", kWindowWaitMs), nullptr);
+
+    ASSERT_EQ(ComposeOfClass(nullptr), S_OK);
+    SBinary id{ULONG(noteId.size()), noteId.data()};
+    ASSERT_EQ(MailDisplayMessage(&id), S_OK);
+    // The running host took both: nothing more was started.
+    EXPECT_EQ(LaunchesOf(kMailHostProgram).size(), 1u);
+
+    const std::vector<MessagingEvent> expected{{"unhandled", "-", "0x80040102", "0"},
+                                               {"unhandled", "IPM.Note", "0x80040102", "0"},
+                                               {"unhandled", "IPM.Unregistered", "0x80040102", "0"}};
+    EXPECT_EQ(Sorted(WaitForMessagingJournal(device.Root(), 3)), expected);
+    // No draft was made for a request no form could take.
+    ComRef<IMAPITable> drafts;
+    ASSERT_TRUE(store.Folder(PR_STORE_DRAFTS_ENTRYID));
+    ASSERT_EQ(store.Folder(PR_STORE_DRAFTS_ENTRYID)->GetContentsTable(0, drafts.Out()), S_OK);
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(drafts->QueryRows(10, 0, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 0u);
+    FreeProws(rows);
+}
+
+TEST_F(MessagingHost, AClassWithoutItsOwnRegistrationTakesItsParents)
+{
+    // A registered module that is not there: the class is served, and fails.
+    ASSERT_TRUE(Reg_WriteString(u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\Test", u"DLL", u"NoSuchForms.dll", TRUE,
+                                HKEY_CURRENT_USER));
+    for (LPCWSTR msgClass : {u"IPM.Test.NT", u"IPM.Testing"})
+        ASSERT_EQ(ComposeOfClass(msgClass), S_OK);
+    const std::vector<MessagingEvent> expected{{"compose", "IPM.Test.NT", "0x80004005", "0"},
+                                               {"unhandled", "IPM.Testing", "0x80040102", "0"}};
+    EXPECT_EQ(Sorted(WaitForMessagingJournal(device.Root(), 2)), expected);
+}
+
+TEST_F(MessagingHost, FolderSwitchesRetitleTheWindowAndAClosedWindowEndsTheHost)
+{
+    HostProcess host(device.Root(), kMessagingHostProgram, {"-RunInBKG"});
+    HWND window = Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", kWindowWaitMs);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PidOf(window), DWORD(host.Pid()));
+
+    for (const auto &[tag, title] : {std::pair{PR_STORE_DRAFTS_ENTRYID, u"Drafts"}, {PR_STORE_INBOX_ENTRYID, u"Inbox"}}) {
+        ASSERT_EQ(SwitchTo(tag), S_OK);
+        EXPECT_EQ(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, title, kWindowWaitMs), window);
+    }
+    EXPECT_EQ(LaunchesOf(kMailHostProgram).size(), 0u);
+
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(host.Errors(), "");
+}
+
+TEST_F(MessagingHost, ALaterStartHandsItsCallToTheRunningHost)
+{
+    HostProcess first(device.Root(), kMessagingHostProgram);
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", kWindowWaitMs), nullptr);
+
+    HostProcess second(device.Root(), kMessagingHostProgram, {"-RunInBKG", "-call", RecordedSwitchTo(PR_STORE_DRAFTS_ENTRYID)});
+    EXPECT_TRUE(second.ExitsCleanly(kHostWait));
+    EXPECT_EQ(second.Errors(), "");
+    HWND window = Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Drafts", kWindowWaitMs);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PidOf(window), DWORD(first.Pid()));
+
+    EXPECT_EQ(Tessaly("messaging stop"), 0);
+    EXPECT_EQ(out + err, "");
+    EXPECT_TRUE(first.ExitsCleanly(kHostWait));
+    EXPECT_EQ(first.Errors(), "");
+    // With no host left, a stop has nothing to do.
+    EXPECT_EQ(Tessaly("messaging stop"), 0);
+    EXPECT_EQ(out + err, "");
+}
+
+TEST_F(MessagingHost, AStopFailsWhenTheHostDoesNotEndInTime)
+{
+    // A window of this process, which takes no message while the tool runs.
+    ClassWindow stuck(MAILHOST_WINDOW_CLASS);
+    ASSERT_NE(stuck.Get(), nullptr);
+    EXPECT_EQ(Tessaly("messaging stop"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "messaging: the host did not end within 5 s\n");
+}
+
+TEST_F(MessagingHost, TwoStartsAtOnceLeaveOneHostThatServesBoth)
+{
+    const std::string drafts = RecordedSwitchTo(PR_STORE_DRAFTS_ENTRYID);
+    const std::string inbox = RecordedSwitchTo(PR_STORE_INBOX_ENTRYID);
+    HostProcess one(device.Root(), kMessagingHostProgram, {"-RunInBKG", "-call", drafts});
+    HostProcess other(device.Root(), kMessagingHostProgram, {"-RunInBKG", "-call", inbox});
+
+    const std::vector<MessagingEvent> expected{{"folder", "Drafts", "0x00000000", "0"},
+                                               {"folder", "Inbox", "0x00000000", "0"}};
+    EXPECT_EQ(Sorted(WaitForMessagingJournal(device.Root(), 2)), expected);
+    // The one that handed its call on has ended; the other runs on.
+    HostProcess *handedOn = nullptr;
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] {
+            for (HostProcess *host : {&one, &other})
+                if (host->Wait(std::chrono::milliseconds(0)))
+                    handedOn = host;
+            return handedOn != nullptr;
+        },
+        kWindowWaitMs));
+    EXPECT_TRUE(handedOn->ExitsCleanly(kHostWait));
+    const pid_t running = handedOn == &one ? other.Pid() : one.Pid();
+    EXPECT_EQ(HostsOfDevice(device.Root(), kMessagingHostProgram), std::vector<pid_t>{running});
+}
+
+TEST_F(MessagingHost, TheSeededMmsRegistrationLeavesVoiceMailUnregistered)
+{
+    EXPECT_EQ(Config_GetDword(167), 0u);
+    ASSERT_TRUE(Reg_WriteString(u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\VoiceMail", u"Name", u"Voice Mail",
+                                TRUE, HKEY_CURRENT_USER));
+    EXPECT_EQ(Config_GetDword(167), 1u);
+}
+
+TEST_F(MessagingHost, ABadCommandLineStartsNothing)
+{
+    for (std::vector<std::string> args : {std::vector<std::string>{"-call"}, {"-call", "x1"}, {"--colour"}}) {
+        HostProcess host(device.Root(), kMessagingHostProgram, args);
+        const std::optional<int> status = host.Wait(kHostWait);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(WEXITSTATUS(*status), 2);
+    }
+    EXPECT_EQ(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr), nullptr);
+    EXPECT_EQ(Tessaly("messaging"), 2);
+}
+
+// The host with Corvane as the MMS classes' form provider (the device's own
+// registration of "IPM.MMS") over the fake forms library, and no transport.
+class MessagingForms : public MessagingHost {
+protected:
+    void SetUp() override
+    {
+        setenv("TESSALY_MODULE_PATH", (std::string(TESSALY_LIB_DIR) + "/fakes/pravel").c_str(), 1);
+        pravelJournal = device.Root() + "/pravel.journal";
+        setenv(PRAVEL_FAKE_JOURNAL_ENV, pravelJournal.c_str(), 1);
+        for (const char *name : {PRAVEL_FAKE_INIT_FAILS_ENV, PRAVEL_FAKE_CREATE_RESULT_ENV, PRAVEL_FAKE_UNINIT_MS_ENV})
+            unsetenv(name);
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, u"", FALSE));
+    }
+    void TearDown() override
+    {
+        MessagingHost::TearDown();
+        for (const char *name : {"TESSALY_MODULE_PATH", PRAVEL_FAKE_JOURNAL_ENV, PRAVEL_FAKE_CREATE_RESULT_ENV})
+            unsetenv(name);
+    }
+
+    static HRESULT Compose(LPCWSTR to, LPCWSTR subject)
+    {
+        MAILCOMPOSEMESSAGE compose{};
+        compose.cbSize = sizeof compose;
+        compose.dwFlags = 1;
+        compose.pszTo = to;
+        compose.pszSubject = subject;
+        compose.pszAccount = u"MMS";
+        compose.pszMsgClass = u"IPM.MMS";
+        return MailComposeMessage(&compose);
+    }
+
+    static HWND WaitForComposeWindow()
+    {
+        return Auto_WaitForDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame", kWindowWaitMs);
+    }
+
+    // The lines of one event of the fake's journal once there are `count`.
+    std::vector<PravelJournalLine> WaitForFormEvents(const std::string &event, size_t count)
+    {
+        std::vector<PravelJournalLine> lines;
+        Auto_WaitFor(
+            [&] {
+                lines = PravelJournal_Events(PravelJournal_Read(pravelJournal), event);
+                return lines.size() >= count;
+            },
+            kWindowWaitMs);
+        return lines;
+    }
+
+    // The classes and flags of the messages in Drafts.
+    std::vector<std::pair<std::u16string, LONG>> Drafts()
+    {
+        std::vector<std::pair<std::u16string, LONG>> drafts;
+        ComRef<IMAPIFolder> folder = store.Folder(PR_STORE_DRAFTS_ENTRYID);
+        ComRef<IMAPITable> table;
+        if (!folder || FAILED(folder->GetContentsTable(0, table.Out())))
+            return drafts;
+        SizedSPropTagArray<2> columns{2, {PR_MESSAGE_CLASS, PR_MESSAGE_FLAGS}};
+        table->SetColumns(columns.get(), 0);
+        LPSRowSet rows = nullptr;
+        if (FAILED(table->QueryRows(100, 0, &rows)))
+            return drafts;
+        for (ULONG i = 0; i < rows->cRows; ++i) {
+            const SRow &row = rows->aRow[i];
+            drafts.emplace_back(row.lpProps[0].ulPropTag == PR_MESSAGE_CLASS ? row.lpProps[0].Value.lpszW : u"?",
+                                row.lpProps[1].ulPropTag == PR_MESSAGE_FLAGS ? row.lpProps[1].Value.l : -1);
+        }
+        FreeProws(rows);
+        return drafts;
+    }
+
+    std::string pravelJournal;
+};
+
+TEST_F(MessagingForms, AComposeRequestStartsTheHostWithAComposeFormOnItsDraft)
+{
+    ASSERT_EQ(Compose(u"+15550001", u"Hello"), S_OK);
+    std::vector<TEST_LAUNCH> launches = LaunchesOf(kMailHostProgram);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].outcome, "started");
+    HWND compose = WaitForComposeWindow();
+    ASSERT_NE(compose, nullptr);
+    EXPECT_NE(PidOf(compose), GetCurrentProcessId());
+    EXPECT_EQ(PidOf(compose), PidOf(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr)));
+
+    std::vector<PravelJournalLine> created = WaitForFormEvents("Pravel_CreateComposeForm", 1);
+    ASSERT_EQ(created.size(), 1u);
+    const PravelJournalLine &line = created[0];
+    EXPECT_EQ(line["type"], "0");
+    EXPECT_EQ(line["base"], "0x0");
+    EXPECT_EQ(line["to"], "+15550001");
+    EXPECT_EQ(line["subject"], "Hello");
+    EXPECT_TRUE(line.Has("cc") && !line.args.at("cc"));  // a null text stays null
+    EXPECT_EQ(line["flags"], "1");
+    EXPECT_EQ(line["class"], "IPM.MMS");
+    EXPECT_EQ(line["result"], "0");
+    EXPECT_EQ(Drafts(), (std::vector<std::pair<std::u16string, LONG>>{{u"IPM.MMS", LONG(MSGFLAG_UNSENT)}}));
+
+    // Closed with the host, the abandoned compose leaves no draft.
+    EXPECT_EQ(Tessaly("messaging stop"), 0) << err;
+    std::vector<PravelJournalLine> closed = WaitForFormEvents("Form.CloseForm", 1);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0]["status"], "4");
+    EXPECT_TRUE(Drafts().empty());
+}
+
+TEST_F(MessagingForms, FormsCloseOnceOnTheirFrameAndEveryFormClosesWithTheHost)
+{
+    HostProcess host(device.Root(), kMessagingHostProgram, {"-RunInBKG"});
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", kWindowWaitMs), nullptr);
+
+    ASSERT_EQ(Compose(u"+15550001", u"First"), S_OK);
+    HWND compose = WaitForComposeWindow();
+    ASSERT_NE(compose, nullptr);
+    // The frame the form lives in has the soft-key bar the form hides.
+    HWND frame = Auto_FindDeviceWindow(u"Inbox.FormFrame", u"IPM.MMS");
+    ASSERT_NE(frame, nullptr);
+
+    // While the form is open, a second request gets no form, and no draft.
+    ASSERT_EQ(Compose(u"+15550002", u"Second"), S_OK);
+    const std::vector<MessagingEvent> opened{{"compose", "IPM.MMS", "0x00000000", "0"},
+                                             {"compose", "IPM.MMS", "0x80004005", "0"}};
+    EXPECT_EQ(WaitForMessagingJournal(device.Root(), 2), opened);
+    EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), compose);
+    EXPECT_EQ(Drafts().size(), 1u);
+
+    // The frame's WM_CLOSE closes the form once, which deletes its draft.
+    ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
+    std::vector<MessagingEvent> closed = opened;
+    closed.push_back({"closing", "IPM.MMS", "0x00000000", "4"});
+    closed.push_back({"closed", "IPM.MMS", "0x00000000", "0"});
+    EXPECT_EQ(WaitForMessagingJournal(device.Root(), 4), closed);
+    EXPECT_EQ(WaitForFormEvents("Form.Release", 1).size(), 1u);
+    EXPECT_EQ(PravelJournal_Events(PravelJournal_Read(pravelJournal), "Form.CloseForm").size(), 1u);
+    EXPECT_TRUE(Drafts().empty());
+    EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr); }, kWindowWaitMs));
+
+    // So does its IDOK, as a form that refuses its request sends it.
+    ASSERT_EQ(Compose(u"+15550003", u"Third"), S_OK);
+    ASSERT_NE(WaitForComposeWindow(), nullptr);
+    frame = Auto_FindDeviceWindow(u"Inbox.FormFrame", u"IPM.MMS");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PostMessageW(frame, WM_COMMAND, IDOK, 0));
+    EXPECT_EQ(WaitForFormEvents("Form.Release", 2).size(), 2u);
+    EXPECT_EQ(PravelJournal_Events(PravelJournal_Read(pravelJournal), "Form.CloseForm").size(), 2u);
+    EXPECT_TRUE(Drafts().empty());
+
+    // A stored message of a subclass is shown by its parent's provider, with
+    // its own class.
+    std::vector<BYTE> id = EntryIdOf(store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.MMS.NT")}).Get());
+    SBinary entry{ULONG(id.size()), id.data()};
+    ASSERT_EQ(MailDisplayMessage(&entry), S_OK);
+    std::vector<PravelJournalLine> read = WaitForFormEvents("Pravel_CreateReadForm", 1);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]["class"], "IPM.MMS.NT");
+    EXPECT_EQ(read[0]["result"], "0");
+
+    // Closing the host window closes the form on the way out.
+    ASSERT_TRUE(PostMessageW(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(host.Errors(), "");
+    std::vector<PravelJournalLine> closes = PravelJournal_Events(PravelJournal_Read(pravelJournal), "Form.CloseForm");
+    ASSERT_EQ(closes.size(), 3u);
+    EXPECT_EQ(closes[2]["kind"], "read");
+    EXPECT_EQ(MessagingJournal(device.Root()).back(), (MessagingEvent{"closed", "IPM.MMS.NT", "0x00000000", "0"}));
+}
+
+TEST_F(MessagingForms, AFormThatFailsIsLetGoAtOnceAndTheHostStillEndsCleanly)
+{
+    setenv(PRAVEL_FAKE_CREATE_RESULT_ENV, "0x80070005", 1);
+    HostProcess host(device.Root(), kMessagingHostProgram, {"-RunInBKG"});
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", kWindowWaitMs), nullptr);
+
+    ASSERT_EQ(Compose(u"+15550001", u"Refused"), S_OK);
+    EXPECT_EQ(WaitForMessagingJournal(device.Root(), 1),
+              (std::vector<MessagingEvent>{{"compose", "IPM.MMS", "0x80070005", "0"}}));
+    // The proxy went without a shut-down: the library is unloaded.
+    EXPECT_EQ(WaitForFormEvents("Pravel_Uninit.end", 1).size(), 1u);
+    EXPECT_EQ(Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr), nullptr);
+    EXPECT_TRUE(Drafts().empty());
+
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(host.Errors(), "");
+}
+
+}  // namespace
+}  // namespace transport_host

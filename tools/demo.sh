@@ -130,11 +130,12 @@ stop_centre() {
     kill "$mmsc_pid" 2>/dev/null || true
     wait "$mmsc_pid" 2>/dev/null || true
 }
-stop_transports() {
+stop_programs() {
     "$tessaly" --device "$device_a" transport stop >/dev/null 2>&1 || true
     "$tessaly" --device "$device_b" transport stop >/dev/null 2>&1 || true
+    "$tessaly" --device "$device_b" messaging stop >/dev/null 2>&1 || true
 }
-trap 'stop_transports; stop_centre' EXIT
+trap 'stop_programs; stop_centre' EXIT
 
 send_opts='HKLM\SOFTWARE\Velmora\Tessaly\Config\UI\SendOption'
 tries='HKLM\SOFTWARE\Velmora\Tessaly\Config\UI\TryLimit'
@@ -176,6 +177,23 @@ step "A's store: the message is in Sent Items" on "$device_a" store
 step "B reads the message, which asks for a read report" eval 'on "$device_b" inbox read "$received_key"'
 step "A's read report from B" until_shows 60 $'\tread-report\t' "$device_a" inbox
 step "The bubbles each device showed" eval 'on "$device_a" bubbles && on "$device_b" bubbles'
+forward_received() {
+    on "$device_b" forward "$received_key" || return 1
+    echo "The messaging call it made, as the device recorded it:"
+    on "$device_b" store calls | tail -n 1
+    # The messaging program takes the call in its own time: wait for its line.
+    local journal="$device_b/messaging.journal"
+    for _ in $(seq 50); do
+        grep -q $'\tcompose\t' "$journal" 2>/dev/null && break
+        sleep 0.2
+    done
+    echo "The messaging program's journal ($journal):"
+    cat "$journal"
+    grep -q $'\tcompose\t' "$journal"
+}
+step "B forwards the message it received: Corvane hands it to the messaging program (no forms library yet)" \
+    forward_received
+step "B's messaging program stops" on "$device_b" messaging stop
 
 echo "== The centre goes down"
 stop_centre

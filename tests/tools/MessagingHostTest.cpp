@@ -455,5 +455,50 @@ TEST_F(MessagingForms, AFormThatFailsIsLetGoAtOnceAndTheHostStillEndsCleanly)
     EXPECT_EQ(host.Errors(), "");
 }
 
+// The whole road from the command line: a forward hands the stored message to
+// the host, whose compose form shows on the host's screen.
+TEST_F(MessagingForms, AForwardOpensAComposeWindowThatTheScreenshotShows)
+{
+    Test_SetStoreKeyCursor(500);
+    store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.MMS"), Text(PR_SUBJECT, u"Picnic")});
+    ASSERT_EQ(Tessaly("forward 501"), 0) << err;
+    EXPECT_EQ(out, "0\n");
+
+    HWND compose = WaitForComposeWindow();
+    ASSERT_NE(compose, nullptr);
+    std::vector<PravelJournalLine> created = WaitForFormEvents("Pravel_CreateComposeForm", 1);
+    ASSERT_EQ(created.size(), 1u);
+    // The To field is the forward request: the package, '=', the header values.
+    EXPECT_TRUE(created[0]["to"].ends_with("=0 : 0 : 0 : 0 : 0 : 0 : 0 : 0 :0 : 0 : 0 : 0")) << created[0]["to"];
+    EXPECT_EQ(created[0]["subject"], "Fw:Picnic");
+    EXPECT_EQ(created[0]["marker"], "1");
+    EXPECT_EQ(created[0]["result"], "0");
+
+    // The form covers the frame the host placed over the whole screen, and
+    // writes its fields in white at the top.
+    AUTO_SCREEN_IMAGE screen;
+    ASSERT_TRUE(Auto_CaptureProcessScreen(compose, &screen));
+    ASSERT_EQ(screen.width, GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_EQ(screen.height, GetSystemMetrics(SM_CYSCREEN));
+    const int x = screen.width / 2, y = screen.height / 2;
+    EXPECT_EQ(screen.pixels[size_t(y) * screen.width + x], COLORREF(PRAVEL_FAKE_FORM_FILL));
+    const auto top = screen.pixels.begin() + 40 * screen.width;
+    EXPECT_NE(std::find(screen.pixels.begin(), top, RGB(0xFF, 0xFF, 0xFF)), top);
+
+    const std::string shot = device.Root() + "/compose.png";
+    ASSERT_EQ(Tessaly("screenshot " + shot), 0) << err;
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    EXPECT_EQ(out, shot + " " + size + " pid " + std::to_string(PidOf(compose)) + "\n");
+    const COLORREF fill = PRAVEL_FAKE_FORM_FILL;
+    const std::string rgb = "srgb(" + std::to_string(GetRValue(fill)) + "," + std::to_string(GetGValue(fill)) + "," +
+                            std::to_string(GetBValue(fill)) + ")";
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %wx%h %[pixel:p{" + std::to_string(x) + "," +
+                         std::to_string(y) + "}]' '" + shot + "'"),
+              "PNG " + size + " " + rgb);
+
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_EQ(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace transport_host

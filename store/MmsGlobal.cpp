@@ -19,14 +19,9 @@
 
 namespace {
 
-constexpr WCHAR kStringFile[] = u"Corvane.dll.0409.mui";
-constexpr WCHAR kResourceLibrary[] = u"Holmet.dll";
 constexpr WCHAR kAmrEncoder[] = u"amr.enc";
 constexpr WCHAR kDefaultHelpTopic[] = u"file:Tessaly.htm#Main_Contents";
 constexpr WCHAR kDefaultCannedTextName[] = u"CannedText_0409.bin";
-// The string-file name format: a module whose own strings carry it (with
-// the language code) supplies the UI strings itself.
-constexpr UINT kStringFileFormat = 40791;
 
 // Setting CreateMessageFolder, read by bits.
 constexpr DWORD kCreateNewBox = 0x1;
@@ -75,10 +70,7 @@ BOOL BindResources(QVR_Global *global, HINSTANCE module)
     global->m_pResModule = new (std::nothrow) CResModule;
     if (!global->m_pResModule)
         return FALSE;
-    CString stringFile;
-    if (Res_FormatFromStrings(module, kStringFileFormat, IDS_LANGUAGE_CODE, &stringFile))
-        return global->m_pResModule->Attach(module, kResourceLibrary);
-    return global->m_pResModule->SetFiles(kStringFile, kResourceLibrary);
+    return Res_BindModuleStrings(global->m_pResModule, module);
 }
 
 BOOL StartTransport(QVR_Global *global, HINSTANCE module)

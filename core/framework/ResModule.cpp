@@ -6,6 +6,7 @@
 #include "core/framework/Global.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "resources/tessaly_res.h"
 
 namespace {
 
@@ -185,6 +186,19 @@ BOOL Res_FormatFromStrings(HMODULE module, UINT formatId, UINT argumentId, CStri
     }
     out->Format(format, static_cast<LPCWSTR>(argument));
     return !out->IsEmpty();
+}
+
+BOOL Res_BindModuleStrings(CResModule *resources, HMODULE module)
+{
+    // The string-file name format: a module whose own strings carry it (with
+    // the language code) supplies the UI strings itself.
+    constexpr UINT kStringFileFormat = 40791;
+    constexpr WCHAR kStringFile[] = u"Corvane.dll.0409.mui";
+    constexpr WCHAR kResourceLibrary[] = u"Holmet.dll";
+    CString stringFile;
+    if (Res_FormatFromStrings(module, kStringFileFormat, IDS_LANGUAGE_CODE, &stringFile))
+        return resources->Attach(module, kResourceLibrary);
+    return resources->SetFiles(kStringFile, kResourceLibrary);
 }
 
 BOOL Help_FileExists(const CString &helpReference)

@@ -59,6 +59,10 @@ int Time_FormatTime(LPWSTR buffer, int hour, int minute, int second);
 HMODULE Res_LoadResolutionLibrary(LPCWSTR path);
 // The format string applied to the argument string, both from module.
 BOOL Res_FormatFromStrings(HMODULE module, UINT formatId, UINT argumentId, CString *out);
+// Binds a resource module to one of our code modules: the module's own
+// strings when they carry a string-file name, else the MUI string file beside
+// it; icons and bitmaps come from the resource library either way.
+BOOL Res_BindModuleStrings(CResModule *resources, HMODULE module);
 // Whether the file of a "file:NAME#topic" reference lies in \Windows\.
 BOOL Help_FileExists(const CString &helpReference);
 // A UI string of the process's resource module; empty when the process has

@@ -3,11 +3,10 @@
 #include "core/framework/TransportMessages.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "platform/mapi.h"
 
 namespace {
 
-constexpr WCHAR kInboxClass[] = u"Inbox.MainWnd";
-constexpr WCHAR kInboxProgram[] = u"\\Windows\\tmail.exe";
 constexpr WCHAR kInboxInBackground[] = u"-RunInBKG";
 constexpr DWORD kPassMs = 1000;
 
@@ -60,8 +59,8 @@ BOOL Transport_EnsureRunning(HWND *out)
 
 BOOL Inbox_EnsureRunning()
 {
-    if (!FindWindowW(kInboxClass, nullptr)) {
-        if (!StartProgram(kInboxProgram, kInboxInBackground))
+    if (!FindWindowW(MAILHOST_WINDOW_CLASS, nullptr)) {
+        if (!StartProgram(MAILHOST_PROGRAM, kInboxInBackground))
             return FALSE;
         Sleep(kPassMs);
     }

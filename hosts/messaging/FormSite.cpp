@@ -73,7 +73,7 @@ void FormSite::DestroyFrame()
 LRESULT FormSite::FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto *site = reinterpret_cast<FormSite *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    const bool closes = msg == WM_CLOSE || (msg == WM_COMMAND && LOWORD(wParam) == IDOK);
+    const bool closes = msg == WM_CLOSE || (msg == WM_COMMAND && wParam == IDOK);
     if (!site || !closes)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     site->Close();

@@ -21,7 +21,7 @@ MessagingHost::~MessagingHost()
         DestroyWindow(m_window);
 }
 
-bool MessagingHost::Start(bool background)
+bool MessagingHost::Start(bool background, std::optional<LONGLONG> call)
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = WindowProc;
@@ -29,15 +29,22 @@ bool MessagingHost::Start(bool background)
     wc.lpszClassName = MAILHOST_WINDOW_CLASS;
     if (!RegisterClassW(&wc) || !FormSite::RegisterFrameClass())
         return false;
-    if (FAILED(m_store.Logon()))
-        return false;
+    // The window comes before the logon, so that starts waiting for it spend
+    // their wait on nothing but its creation.
+    m_firstCall = call;
     m_window = CreateWindowExW(0, MAILHOST_WINDOW_CLASS, kTitle, WS_POPUP | (background ? 0 : WS_VISIBLE), 0, 0,
                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                               nullptr, nullptr);
-    if (!m_window)
+                               nullptr, this);
+    return m_window && SUCCEEDED(m_store.Logon());
+}
+
+// Before other processes can find the window, it takes the hand-off message
+// and holds the start's own call first in its queue.
+bool MessagingHost::OnCreate(HWND hwnd)
+{
+    if (m_firstCall && !PostMessageW(hwnd, WM_MAILHOST_REQUEST, WPARAM(*m_firstCall), 0))
         return false;
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, LONG_PTR(this));
-    return ChangeWindowMessageFilterEx(m_window, WM_MAILHOST_REQUEST, MSGFLT_ALLOW, nullptr) != FALSE;
+    return ChangeWindowMessageFilterEx(hwnd, WM_MAILHOST_REQUEST, MSGFLT_ALLOW, nullptr) != FALSE;
 }
 
 void MessagingHost::Run()
@@ -51,6 +58,11 @@ void MessagingHost::Run()
 
 LRESULT MessagingHost::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_CREATE) {
+        auto *host = static_cast<MessagingHost *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(host));
+        return host->OnCreate(hwnd) ? 0 : -1;
+    }
     auto *host = reinterpret_cast<MessagingHost *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!host)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -59,6 +71,8 @@ LRESULT MessagingHost::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         host->Serve(LONGLONG(wParam));
         return 0;
     case WM_CLOSE:
+        // Calls from now on find no host to post to, and start the next one.
+        ChangeWindowMessageFilterEx(hwnd, WM_MAILHOST_REQUEST, MSGFLT_DISALLOW, nullptr);
         host->CloseForms();
         host->m_window = nullptr;
         DestroyWindow(hwnd);
@@ -124,9 +138,15 @@ void MessagingHost::Compose(const MAILHOST_REQUEST &request)
         MailHost_AppendJournal("compose", msgClass.c_str(), hr, 0);
         return;
     }
+    IMessage *made = draft.Get();
+    made->AddRef();
     ComRef<FormSite> site = SiteFor("compose", msgClass, std::move(draft));
-    if (!site)
+    if (!site) {
+        m_store.Delete(made);
+        made->Release();
         return;
+    }
+    made->Release();
     MESSAGEFIELDS fields{TextOf(request.to),      TextOf(request.cc),   TextOf(request.bcc),
                          TextOf(request.subject), TextOf(request.body), request.flags & MESSAGEFIELDS_DISCARDUNSAVED};
     HWND body = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <optional>
 
 #include "messaging/FormProviders.h"
 #include "messaging/FormSite.h"
@@ -16,14 +17,16 @@ public:
     MessagingHost(const MessagingHost &) = delete;
     MessagingHost &operator=(const MessagingHost &) = delete;
 
-    // Logs on and makes the window, shown unless in the background.
-    bool Start(bool background);
+    // Makes the window, shown unless in the background, with the start's own
+    // call ahead of any other, and logs on.
+    bool Start(bool background, std::optional<LONGLONG> call);
     HWND Window() const { return m_window; }
     // Runs until the window is closed.
     void Run();
 
 private:
     static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool OnCreate(HWND hwnd);
     void Serve(LONGLONG sequence);
     void Compose(const MAILHOST_REQUEST &request);
     void Display(const MAILHOST_REQUEST &request);
@@ -39,4 +42,5 @@ private:
     FormProviders m_providers;
     std::list<ComRef<FormSite>> m_sites;
     HWND m_window = nullptr;
+    std::optional<LONGLONG> m_firstCall;
 };

@@ -101,10 +101,8 @@ int main(int argc, char **argv)
         break;
     }
     MessagingHost host;
-    if (!host.Start(options->background))
+    if (!host.Start(options->background, options->call))
         return Fail(kNotStarted, "the host did not start");
-    if (options->call)
-        PostMessageW(host.Window(), WM_MAILHOST_REQUEST, WPARAM(*options->call), 0);
     host.Run();
     return 0;
 }

@@ -77,10 +77,17 @@ inline std::vector<pid_t> HostsOfDevice(const std::string &deviceRoot, const std
 
 inline void KillHostsOfDevice(const std::string &deviceRoot)
 {
-    for (const char *program : {kHostProgram, kMessagingHostProgram}) {
-        for (pid_t pid : HostsOfDevice(deviceRoot, program)) {
-            kill(pid, SIGKILL);
-            WaitUntilEnded(pid, std::chrono::seconds(10));
+    // Each host may start the other while it runs (the messaging host asks
+    // for the transport, the transport for the messaging host), so the passes
+    // repeat until a pass finds none.
+    for (bool found = true; found;) {
+        found = false;
+        for (const char *program : {kMessagingHostProgram, kHostProgram}) {
+            for (pid_t pid : HostsOfDevice(deviceRoot, program)) {
+                found = true;
+                kill(pid, SIGKILL);
+                WaitUntilEnded(pid, std::chrono::seconds(10));
+            }
         }
     }
 }

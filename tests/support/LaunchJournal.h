@@ -1,5 +1,5 @@
-// The device's launch journal, and a host map that keeps the transport host
-// in it only.
+// The device's launch journal, and a host map that keeps the programs a test
+// names (the transport host, the messaging host) in the journal only.
 #pragma once
 
 #include <cctype>

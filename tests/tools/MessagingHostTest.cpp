@@ -393,7 +393,8 @@ TEST_F(MessagingForms, FormsCloseOnceOnTheirFrameAndEveryFormClosesWithTheHost)
                                              {"compose", "IPM.MMS", "0x80004005", "0"}};
     EXPECT_EQ(WaitForMessagingJournal(device.Root(), 2), opened);
     EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), compose);
-    EXPECT_EQ(Drafts().size(), 1u);
+    // The refused request's draft goes after its journal line.
+    EXPECT_TRUE(Auto_WaitFor([&] { return Drafts().size() == 1; }, kWindowWaitMs));
 
     // The frame's WM_CLOSE closes the form once, which deletes its draft.
     ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
@@ -447,8 +448,10 @@ TEST_F(MessagingForms, AFormThatFailsIsLetGoAtOnceAndTheHostStillEndsCleanly)
               (std::vector<MessagingEvent>{{"compose", "IPM.MMS", "0x80070005", "0"}}));
     // The proxy went without a shut-down: the library is unloaded.
     EXPECT_EQ(WaitForFormEvents("Pravel_Uninit.end", 1).size(), 1u);
-    EXPECT_EQ(Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr), nullptr);
-    EXPECT_TRUE(Drafts().empty());
+    // The unload runs on its own thread while the host lets the frame and the
+    // draft go.
+    EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr) && Drafts().empty(); },
+                             kWindowWaitMs));
 
     ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
     EXPECT_TRUE(host.ExitsCleanly(kHostWait));

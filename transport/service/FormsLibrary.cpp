@@ -12,15 +12,25 @@ constexpr DWORD kUnloadWaitMs = 10000;
 BOOL g_bFormShutDown;
 LONG g_nFormCreates;
 
-HMODULE &FormsLibHandle()
+// The library handle lives in the process's global object, which the
+// provider's start-up made; without one (after the last teardown) nothing is
+// loaded, and reading it never brings the object back.
+HMODULE FormsLibHandle()
 {
-    return QVR_Global::GetGlobal()->m_hFormsLib;
+    QVR_Global *global = QVR_Global::PeekGlobal();
+    return global ? global->m_hFormsLib : nullptr;
+}
+
+void SetFormsLibHandle(HMODULE library)
+{
+    if (QVR_Global *global = QVR_Global::PeekGlobal())
+        global->m_hFormsLib = library;
 }
 
 void FreeFormsLib()
 {
     FreeLibrary(FormsLibHandle());
-    FormsLibHandle() = nullptr;
+    SetFormsLibHandle(nullptr);
 }
 
 DWORD UnloadThread(LPVOID)
@@ -60,7 +70,9 @@ HRESULT FormsLib_Load()
     g_bFormShutDown = FALSE;
     if (FormsLibHandle())
         return S_OK;
-    FormsLibHandle() = LoadLibraryW(PRAVEL_MODULE_NAME);
+    if (!QVR_Global::PeekGlobal())
+        return E_FAIL;
+    SetFormsLibHandle(LoadLibraryW(PRAVEL_MODULE_NAME));
     if (!FormsLibHandle())
         return E_FAIL;
     auto init = ProcAs<PFN_PRAVEL_INIT>(GetProcAddressW(FormsLibHandle(), PRAVEL_INIT_NAME));
@@ -87,8 +99,12 @@ void FormsLib_EndCreate()
 
 void FormsLib_StartUnload()
 {
-    QVR_Global *global = QVR_Global::GetGlobal();
-    if (!global->m_hFormsLib || global->m_nModalDialogs != 0 || g_bFormShutDown || g_nFormCreates > 0)
+    // An unload under way frees the library anyway; a second thread would
+    // run the library's shut-down again while the first is still inside it.
+    if (FormsLib_Unloading())
+        return;
+    QVR_Global *global = QVR_Global::PeekGlobal();
+    if (!global || !global->m_hFormsLib || global->m_nModalDialogs != 0 || g_bFormShutDown || g_nFormCreates > 0)
         return;
     g_hFormsUnloadThread = CreateThread(nullptr, 0, UnloadThread, nullptr, 0, nullptr);
 }

@@ -9,7 +9,6 @@
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/settings/SettingIds.h"
-#include "resources/tessaly_res.h"
 #include "store/MediaSteps.h"
 #include "store/MessageForward.h"
 #include "store/MmsMessage.h"
@@ -20,11 +19,6 @@ static_assert(std::is_same_v<decltype(&ForwardMsgWithUI), PFN_FORWARDMSGWITHUI>)
 namespace {
 
 constexpr WCHAR kCorvaneModule[] = u"\\windows\\Corvane.dll";
-constexpr WCHAR kStringFile[] = u"Corvane.dll.0409.mui";
-constexpr WCHAR kResourceLibrary[] = u"Holmet.dll";
-// The string-file name format: a module whose own strings carry it (with
-// the language code) supplies the UI strings itself.
-constexpr UINT kStringFileFormat = 40791;
 
 // What one forward sets up in the process, taken down in a fixed order on
 // every road out: the store helper, the logon, the resource module, and
@@ -57,10 +51,7 @@ public:
         CResModule *resources = global->m_pResModule;
         if (!resources)
             return FALSE;
-        CString stringFile;
-        if (Res_FormatFromStrings(corvane, kStringFileFormat, IDS_LANGUAGE_CODE, &stringFile))
-            return resources->Attach(corvane, kResourceLibrary);
-        return resources->SetFiles(kStringFile, kResourceLibrary);
+        return Res_BindModuleStrings(resources, corvane);
     }
 
     BOOL OpenStore()

@@ -306,5 +306,26 @@ TEST_F(FormSlotsTest, AShutDownWaitsForAnUnloadUnderWay)
     first->Release();
 }
 
+TEST_F(FormSlotsTest, AProxyLetGoDuringAnUnloadStartsNoSecondOne)
+{
+    setenv(PRAVEL_FAKE_UNINIT_MS_ENV, "300", 1);
+    Test_HideModule(PRAVEL_MODULE_NAME);
+    IMessageFormEx *formless = nullptr;
+    ASSERT_EQ(Compose(provider, &formless), E_FAIL);
+    Test_HideModule(nullptr);
+    IMessageFormEx *form = nullptr;
+    ASSERT_EQ(Compose(provider, &form), S_OK);
+    form->Release();
+    // The library is still loaded while its shut-down runs.
+    formless->Release();
+
+    IMessageFormEx *next = nullptr;
+    ASSERT_EQ(Compose(provider, &next), S_OK);
+    EXPECT_EQ(Count("Pravel_Uninit"), 1u);
+    EXPECT_EQ(Count("Pravel_Uninit.end"), 1u);
+    EXPECT_EQ(next->CloseForm(FALSE), S_OK);
+    next->Release();
+}
+
 }  // namespace
 }  // namespace forms_test

@@ -133,6 +133,7 @@ stop_centre() {
 stop_programs() {
     "$tessaly" --device "$device_a" transport stop >/dev/null 2>&1 || true
     "$tessaly" --device "$device_b" transport stop >/dev/null 2>&1 || true
+    "$tessaly" --device "$device_a" messaging stop >/dev/null 2>&1 || true
     "$tessaly" --device "$device_b" messaging stop >/dev/null 2>&1 || true
 }
 trap 'stop_programs; stop_centre' EXIT
@@ -211,6 +212,8 @@ echo "== The centre comes back on port $port with the same data"
 start_centre
 step "A's transport retries and sends it" eval 'on "$device_a" send follow "$pending_key" --wait 90'
 step "Both transports stop" eval 'on "$device_a" transport stop && on "$device_b" transport stop'
+# Each transport started its device's messaging program when it started.
+step "Both messaging programs stop" eval 'on "$device_a" messaging stop && on "$device_b" messaging stop'
 stop_centre
 trap - EXIT
 echo "The centre's log of the transport road:"

@@ -108,8 +108,7 @@ TEST_F(ConnectionTest, ARequestConnectsAndASecondOnlyRepeatsTheConnectedStatus)
     Connect();
     ASSERT_TRUE(Until([&] { return !connMgrPosts.empty(); }));
     EXPECT_EQ(connMgrPosts.front(), LPARAM(CONNMGR_STATUS_WAITINGCONNECTION));
-    EXPECT_EQ(connection->Status(), CONNMGR_STATUS_WAITINGCONNECTION);
-    Test_AdvanceClock(1000);
+    ASSERT_TRUE(PassTheDelay(*connection));
     ASSERT_TRUE(Connected());
     ASSERT_TRUE(Until([&] { return statusPosts.size() == 1; }));
     EXPECT_EQ(statusPosts, std::vector<LPARAM>{0});

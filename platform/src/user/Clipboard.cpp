@@ -246,9 +246,11 @@ public:
     DeviceClipboard *Clipboard() { return m_clipboard ? &*m_clipboard : nullptr; }
     const std::shared_ptr<const void> &Database() const { return m_session.Keep(); }
 
-    bool Commit()
+    // Commits when the changes made went well; false with the last error
+    // set otherwise.
+    bool CommitAfter(LONG changes)
     {
-        LONG rc = m_transaction->Commit();
+        LONG rc = changes == ERROR_SUCCESS ? m_transaction->Commit() : changes;
         if (rc != ERROR_SUCCESS)
             SetLastError(DWORD(rc));
         return rc == ERROR_SUCCESS;
@@ -375,35 +377,19 @@ extern "C" BOOL OpenClipboard(HWND)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (LONG rc = clipboard->Take(); rc != ERROR_SUCCESS) {
-        SetLastError(DWORD(rc));
-        return FALSE;
-    }
-    return t.Commit();
+    return t.CommitAfter(clipboard->Take());
 }
 
 extern "C" BOOL CloseClipboard()
 {
     OpenedClipboard t(Transaction::Kind::Write);
-    if (!t.IsOpen())
-        return FALSE;
-    if (LONG rc = t.Clipboard()->Release(); rc != ERROR_SUCCESS) {
-        SetLastError(DWORD(rc));
-        return FALSE;
-    }
-    return t.Commit();
+    return t.IsOpen() && t.CommitAfter(t.Clipboard()->Release());
 }
 
 extern "C" BOOL EmptyClipboard()
 {
     OpenedClipboard t(Transaction::Kind::Write);
-    if (!t.IsOpen())
-        return FALSE;
-    if (LONG rc = t.Clipboard()->Clear(); rc != ERROR_SUCCESS) {
-        SetLastError(DWORD(rc));
-        return FALSE;
-    }
-    if (!t.Commit())
+    if (!t.IsOpen() || !t.CommitAfter(t.Clipboard()->Clear()))
         return FALSE;
     ClipboardBlocks::Instance().FreeAll();
     return TRUE;
@@ -424,11 +410,7 @@ extern "C" HANDLE SetClipboardData(UINT format, HANDLE data)
         return data;
     }
     std::string text = BlockText(data, format);
-    if (LONG rc = t.Clipboard()->Store(format, text); rc != ERROR_SUCCESS) {
-        SetLastError(DWORD(rc));
-        return nullptr;
-    }
-    if (!t.Commit())
+    if (!t.CommitAfter(t.Clipboard()->Store(format, text)))
         return nullptr;
     blocks.Text(format, text, data);
     return data;
@@ -488,9 +470,5 @@ PLATFORM_API BOOL Auto_SetClipboardText(LPCWSTR text)
     LONG rc = clipboard->Clear();
     if (rc == ERROR_SUCCESS)
         rc = clipboard->Store(CF_UNICODETEXT, UnitBytes(units));
-    if (rc != ERROR_SUCCESS) {
-        SetLastError(DWORD(rc));
-        return FALSE;
-    }
-    return t.Commit();
+    return t.CommitAfter(rc);
 }

@@ -273,3 +273,19 @@ struct AUTO_SCREEN_IMAGE {
 PLATFORM_API BOOL Auto_CaptureProcessScreen(HWND window, AUTO_SCREEN_IMAGE *out);
 // That image as a PNG file at a host path given in UTF-8.
 PLATFORM_API BOOL Auto_SaveProcessScreenshot(HWND window, const char *hostPath);
+
+// The device's clipboard text as a program pasting would read it; empty when
+// there is none.
+PLATFORM_API std::u16string Auto_GetClipboardText();
+// Another program of the device copying text: the clipboard is emptied and
+// holds that text. FALSE with ERROR_ACCESS_DENIED while a thread holds it open.
+PLATFORM_API BOOL Auto_SetClipboardText(LPCWSTR text);
+// The input class SHSetInputContext recorded for a window of this process;
+// empty when none was.
+PLATFORM_API std::u16string Auto_GetInputClass(HWND hwnd);
+// A person composing text with the input method: WM_IME_STARTCOMPOSITION,
+// WM_IME_COMPOSITION (GCS_RESULTSTR | GCS_RESULTREADSTR) and
+// WM_IME_ENDCOMPOSITION sent to the focus window, while
+// ImmGetCompositionStringW answers result and reading. FALSE when no window
+// has the focus.
+PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);

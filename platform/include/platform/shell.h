@@ -174,3 +174,22 @@ extern "C" {
 // The soft-key bar that hwnd owns, else null.
 PLATFORM_API HWND SHFindMenuBar(HWND hwnd);
 }
+
+// The input context of a window (ordinal 231). The input class, feature 4,
+// is a wide string of at most SHIC_MAX_CLASS characters; the other features
+// take a pointer to a DWORD whose value is recorded.
+#define SHELL_ORDINAL_SETINPUTCONTEXT 231
+#define SHIC_FEATURE_RESTOREDEFAULT 0u
+#define SHIC_FEATURE_AUTOCORRECT 1u
+#define SHIC_FEATURE_AUTOSUGGEST 2u
+#define SHIC_FEATURE_HAVETRAILER 3u
+#define SHIC_FEATURE_CLASS 4u
+#define SHIC_MAX_CLASS 64
+
+typedef HRESULT (*PFN_SHSetInputContext)(HWND hwnd, DWORD feature, const void *value);
+
+extern "C" {
+// E_INVALIDARG for a window that is not one of this process's, a null value
+// or a class longer than SHIC_MAX_CLASS.
+PLATFORM_API HRESULT SHSetInputContext(HWND hwnd, DWORD feature, const void *value);
+}

@@ -911,3 +911,49 @@ extern "C" {
 // ERROR_INVALID_PARAMETER for a null or empty name.
 PLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name);
 }
+
+// The clipboard. The text formats are the device's, shared by its programs;
+// other formats stay in the process that set them.
+#define CF_TEXT 1u
+#define CF_UNICODETEXT 13u
+#define ERROR_NOT_FOUND 1168L
+#define ERROR_CLIPBOARD_NOT_OPEN 1418L
+
+extern "C" {
+// FALSE with ERROR_ACCESS_DENIED while another thread, of this process or
+// another of the device, holds the clipboard open; a holder whose process
+// has ended holds nothing.
+PLATFORM_API BOOL OpenClipboard(HWND owner);
+// The calls below fail with ERROR_CLIPBOARD_NOT_OPEN unless the calling
+// thread holds the clipboard open.
+PLATFORM_API BOOL CloseClipboard();
+PLATFORM_API BOOL EmptyClipboard();
+// Takes ownership of a LocalAlloc/GlobalAlloc block, which the caller must
+// no longer use or free; returns it, or null (the block stays the caller's)
+// for a null block. Text is read up to the block's size or its first NUL.
+PLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data);
+// A block the clipboard owns, valid until the clipboard next changes; text
+// comes NUL-terminated, CF_TEXT and CF_UNICODETEXT made from each other
+// through code page 1252. Null with ERROR_NOT_FOUND for a format not there.
+PLATFORM_API HANDLE GetClipboardData(UINT format);
+PLATFORM_API BOOL IsClipboardFormatAvailable(UINT format);
+}
+
+// The input method. A composition exists only while the automation feeds
+// one (Auto_ImeCompose); otherwise every string is empty.
+typedef HANDLE HIMC;
+#define GCS_COMPSTR 0x0008u
+#define GCS_RESULTREADSTR 0x0200u
+#define GCS_RESULTSTR 0x0800u
+#define IMM_ERROR_NODATA (-1L)
+#define IMM_ERROR_GENERAL (-2L)
+
+extern "C" {
+// Null for a window that is not one of this process's.
+PLATFORM_API HIMC ImmGetContext(HWND hwnd);
+PLATFORM_API BOOL ImmReleaseContext(HWND hwnd, HIMC context);
+// Byte counts, without terminator: with bufferBytes 0 the size the string
+// needs, otherwise the bytes copied (whole characters that fit).
+// IMM_ERROR_GENERAL for a context not of ImmGetContext or an unknown index.
+PLATFORM_API LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bufferBytes);
+}

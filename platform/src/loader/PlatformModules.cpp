@@ -31,6 +31,7 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {REGNOTIFY_ORDINAL_CLOSE, "RegistryCloseNotification", Entry(&RegistryCloseNotification)},
     {SHELL_ORDINAL_RECOGNIZEGESTURE, "SHRecognizeGesture", Entry(&SHRecognizeGesture)},
     {SHELL_ORDINAL_FINDMENUBAR, "SHFindMenuBar", Entry(&SHFindMenuBar)},
+    {SHELL_ORDINAL_SETINPUTCONTEXT, "SHSetInputContext", Entry(&SHSetInputContext)},
     {0, nullptr, nullptr},
 };
 

@@ -82,6 +82,8 @@ class TablesSession {
 public:
     TablesSession(const char *schema, TablesMade &made);
     devicedb::Database *Db() const { return m_db; }
+    // Names the run database: it changes when the device does.
+    const std::shared_ptr<const void> &Keep() const { return m_keep; }
 
 private:
     std::shared_ptr<const void> m_keep;

@@ -6,6 +6,7 @@
 //   tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM
 //   tessaly-winhelper --bubble ID TITLE
 //   tessaly-winhelper --paint CLASS TITLE X Y WIDTH HEIGHT COLOR
+//   tessaly-winhelper --copy TEXT close|hold
 //
 // The window lets message ALLOW in from other processes, answers message
 // ANSWER with wParam + lParam, and prints "<msg> <wParam> <lParam>" on stdout
@@ -31,6 +32,10 @@
 // shows once what is pending is painted; with a window in lParam it then sends
 // WM_APP + 2 to that window before it returns, so while that window's process
 // answers, the helper has its painting pending. It runs until WM_CLOSE.
+//
+// The sixth form copies TEXT (UTF-8) to the clipboard as CF_UNICODETEXT,
+// closes the clipboard or keeps holding it open, prints 1 when it copied or
+// 0 and waits until it is killed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,6 +176,32 @@ int ShowPainted(char **argv)
     return RunLoop();
 }
 
+bool Copy(const std::u16string &text)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    HLOCAL block = LocalAlloc(LMEM_ZEROINIT, (text.size() + 1) * sizeof(char16_t));
+    if (!block || !EmptyClipboard())
+        return false;
+    std::memcpy(block, text.data(), text.size() * sizeof(char16_t));
+    if (!SetClipboardData(CF_UNICODETEXT, block)) {
+        LocalFree(block);
+        return false;
+    }
+    return true;
+}
+
+int CopyText(const char *text, const char *after)
+{
+    bool copied = Copy(Widen(text));
+    if (copied && std::strcmp(after, "hold") != 0)
+        copied = CloseClipboard() != FALSE;
+    std::printf("%d\n", copied ? 1 : 0);
+    std::fflush(stdout);
+    for (;;)
+        Sleep(1000);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -183,13 +214,16 @@ int main(int argc, char **argv)
         return Deliver(argv[1][2] == 'p', argv[2], argv[3], argv[4], argv[5]);
     if (argc == 4 && std::strcmp(argv[1], "--bubble") == 0)
         return AddBubble(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--copy") == 0)
+        return CopyText(argv[2], argv[3]);
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: tessaly-winhelper CLASS TITLE ALLOW ANSWER\n"
                      "       tessaly-winhelper --messagebox CAPTION TEXT FLAGS\n"
                      "       tessaly-winhelper --post|--send CLASS MSG[,MSG...] WPARAM LPARAM\n"
                      "       tessaly-winhelper --bubble ID TITLE\n"
-                     "       tessaly-winhelper --paint CLASS TITLE X Y WIDTH HEIGHT COLOR\n");
+                     "       tessaly-winhelper --paint CLASS TITLE X Y WIDTH HEIGHT COLOR\n"
+                     "       tessaly-winhelper --copy TEXT close|hold\n");
         return 2;
     }
     std::u16string className = Widen(argv[1]);

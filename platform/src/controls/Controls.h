@@ -7,6 +7,8 @@
 namespace plat::controls {
 
 WNDCLASSW ButtonClass();
+// BUTTON's procedure under a second name.
+WNDCLASSW TTButtonClass();
 WNDCLASSW StaticClass();
 
 // A control's font in its window extra bytes: the system font until

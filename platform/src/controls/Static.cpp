@@ -1,5 +1,7 @@
 // The STATIC control: text, left, centred or right, wrapped at spaces unless
 // SS_LEFTNOWORDWRAP. The image kinds are refused until they are built.
+// With SS_NOTIFY a tap tells the parent WM_COMMAND(MAKEWPARAM(id,
+// STN_CLICKED), static).
 #include <string>
 
 #include "controls/Controls.h"
@@ -67,6 +69,13 @@ void Paint(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
+void NotifyClick(HWND hwnd)
+{
+    HWND parent = GetParent(hwnd);
+    if (parent && (GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY))
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED), LPARAM(hwnd));
+}
+
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -95,6 +104,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return GetWindowLongPtrW(hwnd, kFontSlot);
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_LBUTTONDOWN:
+        NotifyClick(hwnd);
+        return 0;
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }

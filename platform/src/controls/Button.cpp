@@ -310,10 +310,7 @@ void PaintGroupBox(HWND hwnd, HDC dc, RECT client, HBRUSH background)
 // WM_CTLCOLORSTATIC, as statics do.
 void PaintStaticKind(HWND hwnd, HDC dc, RECT client)
 {
-    HWND parent = GetParent(hwnd);
-    auto brush = parent ? HBRUSH(SendMessageW(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(hwnd))) : nullptr;
-    if (!brush)
-        brush = GetSysColorBrush(COLOR_WINDOW);
+    HBRUSH brush = StaticBrush(hwnd, dc);
     FillRect(dc, &client, brush);
     bool enabled = IsWindowEnabled(hwnd);
     if (!enabled)
@@ -328,19 +325,12 @@ void PaintStaticKind(HWND hwnd, HDC dc, RECT client)
     SelectObject(dc, old);
 }
 
-void Paint(HWND hwnd)
+void Paint(HWND hwnd, HDC dc, RECT client)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
-        return;
-    RECT client{};
-    GetClientRect(hwnd, &client);
     if (IsPush(KindOf(hwnd)))
         PaintPush(hwnd, dc, client);
     else
         PaintStaticKind(hwnd, dc, client);
-    EndPaint(hwnd, &ps);
 }
 
 // A group box is only a frame: it takes neither the pen nor keys.
@@ -412,7 +402,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return Supported(DWORD(cs->style) & BS_TYPEMASK) ? 0 : -1;
     }
     case WM_PAINT:
-        Paint(hwnd);
+        PaintWith(hwnd, [hwnd](HDC dc, RECT client) { Paint(hwnd, dc, client); });
         return 0;
     case WM_ERASEBKGND:
         // WM_PAINT fills the whole face.

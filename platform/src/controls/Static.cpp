@@ -47,26 +47,16 @@ std::u16string TextOf(HWND hwnd)
     return text;
 }
 
-// The parent picks the colours and the background brush through
-// WM_CTLCOLORSTATIC; without one the static shows on the dialog's white.
-void Paint(HWND hwnd)
+// Without a brush from the parent the static shows on the dialog's white.
+void Paint(HWND hwnd, HDC dc, RECT client)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
-        return;
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    HWND parent = GetParent(hwnd);
-    auto brush = parent ? HBRUSH(SendMessageW(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(hwnd))) : nullptr;
-    FillRect(dc, &client, brush ? brush : HBRUSH(uintptr_t(COLOR_WINDOW + 1)));
+    FillRect(dc, &client, StaticBrush(hwnd, dc));
     if (!IsWindowEnabled(hwnd))
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     HGDIOBJ old = SelectObject(dc, FontOf(hwnd, kFontSlot));
     std::u16string text = TextOf(hwnd);
     DrawTextW(dc, text.c_str(), int(text.size()), &client, TextFormat(DWORD(GetWindowLongW(hwnd, GWL_STYLE))));
     SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
 }
 
 void NotifyClick(HWND hwnd)
@@ -84,7 +74,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return Supported(DWORD(cs->style) & SS_TYPEMASK) ? 0 : -1;
     }
     case WM_PAINT:
-        Paint(hwnd);
+        PaintWith(hwnd, [hwnd](HDC dc, RECT client) { Paint(hwnd, dc, client); });
         return 0;
     case WM_ERASEBKGND:
         // WM_PAINT fills the whole control.
@@ -113,6 +103,13 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
+
+HBRUSH StaticBrush(HWND control, HDC dc)
+{
+    HWND parent = GetParent(control);
+    auto brush = parent ? HBRUSH(SendMessageW(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(control))) : nullptr;
+    return brush ? brush : GetSysColorBrush(COLOR_WINDOW);
+}
 
 WNDCLASSW StaticClass()
 {

@@ -783,12 +783,21 @@ PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT typ
 #define DS_MODALFRAME 0x0080L
 #define DS_CENTER 0x0800L       // centred on the screen
 
-// BUTTON styles. The kinds other than push buttons are refused until they
-// are built.
+// BUTTON styles. Owner-drawn buttons are refused.
 #define BS_PUSHBUTTON 0x0000L
 #define BS_DEFPUSHBUTTON 0x0001L
 #define BS_CHECKBOX 0x0002L
+#define BS_AUTOCHECKBOX 0x0003L
+#define BS_RADIOBUTTON 0x0004L
+#define BS_3STATE 0x0005L
+#define BS_AUTO3STATE 0x0006L
+#define BS_GROUPBOX 0x0007L
+#define BS_AUTORADIOBUTTON 0x0009L
+#define BS_OWNERDRAW 0x000BL
 #define BS_TYPEMASK 0x000FL
+#define BS_LEFTTEXT 0x0020L   // the mark right of the label
+#define BS_MULTILINE 0x2000L  // the label wraps
+#define BS_NOTIFY 0x4000L     // BN_SETFOCUS and BN_KILLFOCUS too
 
 // STATIC styles; the image kinds are refused until they are built.
 #define SS_LEFT 0x0000L
@@ -799,15 +808,33 @@ PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT typ
 #define SS_BITMAP 0x000EL
 #define SS_TYPEMASK 0x001FL
 #define SS_NOPREFIX 0x0080L
+#define SS_NOTIFY 0x0100L  // a tap sends STN_CLICKED
+#define STN_CLICKED 0
 
 // Button messages, states and notifications.
 #define BM_GETSTATE 0x00F2
 #define BM_SETSTATE 0x00F3
 #define BM_SETSTYLE 0x00F4
 #define BM_CLICK 0x00F5
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BST_INDETERMINATE 0x0002
 #define BST_PUSHED 0x0004
 #define BST_FOCUS 0x0008
 #define BN_CLICKED 0
+#define BN_SETFOCUS 6
+#define BN_KILLFOCUS 7
+
+extern "C" {
+// BM_SETCHECK and BM_GETCHECK on a dialog's control by id; a missing
+// control reads BST_UNCHECKED.
+PLATFORM_API BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+PLATFORM_API UINT IsDlgButtonChecked(HWND dialog, int id);
+// Checks `check` and unchecks the other ids from first to last.
+PLATFORM_API BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+}
 
 // WM_GETDLGCODE answers.
 #define DLGC_WANTARROWS 0x0001

@@ -7,11 +7,31 @@
 namespace plat::controls {
 
 WNDCLASSW ButtonClass();
+// BUTTON's procedure under a second name.
+WNDCLASSW TTButtonClass();
 WNDCLASSW StaticClass();
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.
 HFONT FontOf(HWND control, int slot);
 void SetFont(HWND control, int slot, HFONT font, BOOL redraw);
+
+// Paints the control between BeginPaint and EndPaint: draw(dc, client).
+template <class Draw>
+void PaintWith(HWND control, Draw draw)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(control, &ps);
+    if (!dc)
+        return;
+    RECT client{};
+    GetClientRect(control, &client);
+    draw(dc, client);
+    EndPaint(control, &ps);
+}
+
+// The background the parent picks through WM_CTLCOLORSTATIC (it may set the
+// DC's colours too); COLOR_WINDOW without one.
+HBRUSH StaticBrush(HWND control, HDC dc);
 
 }  // namespace plat::controls

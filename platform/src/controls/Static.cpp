@@ -1,5 +1,7 @@
 // The STATIC control: text, left, centred or right, wrapped at spaces unless
 // SS_LEFTNOWORDWRAP. The image kinds are refused until they are built.
+// With SS_NOTIFY a tap tells the parent WM_COMMAND(MAKEWPARAM(id,
+// STN_CLICKED), static).
 #include <string>
 
 #include "controls/Controls.h"
@@ -45,26 +47,23 @@ std::u16string TextOf(HWND hwnd)
     return text;
 }
 
-// The parent picks the colours and the background brush through
-// WM_CTLCOLORSTATIC; without one the static shows on the dialog's white.
-void Paint(HWND hwnd)
+// Without a brush from the parent the static shows on the dialog's white.
+void Paint(HWND hwnd, HDC dc, RECT client)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
-        return;
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    HWND parent = GetParent(hwnd);
-    auto brush = parent ? HBRUSH(SendMessageW(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(hwnd))) : nullptr;
-    FillRect(dc, &client, brush ? brush : HBRUSH(uintptr_t(COLOR_WINDOW + 1)));
+    FillRect(dc, &client, StaticBrush(hwnd, dc));
     if (!IsWindowEnabled(hwnd))
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     HGDIOBJ old = SelectObject(dc, FontOf(hwnd, kFontSlot));
     std::u16string text = TextOf(hwnd);
     DrawTextW(dc, text.c_str(), int(text.size()), &client, TextFormat(DWORD(GetWindowLongW(hwnd, GWL_STYLE))));
     SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
+}
+
+void NotifyClick(HWND hwnd)
+{
+    HWND parent = GetParent(hwnd);
+    if (parent && (GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY))
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED), LPARAM(hwnd));
 }
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -75,7 +74,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return Supported(DWORD(cs->style) & SS_TYPEMASK) ? 0 : -1;
     }
     case WM_PAINT:
-        Paint(hwnd);
+        PaintWith(hwnd, [hwnd](HDC dc, RECT client) { Paint(hwnd, dc, client); });
         return 0;
     case WM_ERASEBKGND:
         // WM_PAINT fills the whole control.
@@ -95,12 +94,22 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return GetWindowLongPtrW(hwnd, kFontSlot);
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_LBUTTONDOWN:
+        NotifyClick(hwnd);
+        return 0;
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
 }  // namespace
+
+HBRUSH StaticBrush(HWND control, HDC dc)
+{
+    HWND parent = GetParent(control);
+    auto brush = parent ? HBRUSH(SendMessageW(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(control))) : nullptr;
+    return brush ? brush : GetSysColorBrush(COLOR_WINDOW);
+}
 
 WNDCLASSW StaticClass()
 {

@@ -416,7 +416,7 @@ TEST_F(Templates, ControlsThatCannotBeMadeFailTheDialogWithoutAWindowLeft)
         const char *name;
         ItemDesc item;
     } cases[] = {
-        {"check box", Button(5, u"Check", 0, 0, BS_CHECKBOX)},
+        {"owner-drawn button", Button(5, u"Drawn", 0, 0, BS_OWNERDRAW)},
         {"icon", Static(5, u"", 0, 0, 10, 10, SS_ICON)},
         {"unregistered class", ItemDesc{WS_VISIBLE, 0, 0, 10, 10, 5, Field::Str(u"NoSuchClass"), Field::Str(u""), {}}},
     };

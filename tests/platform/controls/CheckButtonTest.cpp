@@ -48,22 +48,7 @@ RECT MarkMiddle(HWND button)
 
 class CheckButtons : public DialogTest {
 protected:
-    HWND Show(std::vector<ItemDesc> items)
-    {
-        DialogDesc desc;
-        desc.style |= WS_VISIBLE | DS_CENTER;
-        desc.cx = 130;
-        desc.cy = 120;
-        desc.items = std::move(items);
-        m_bytes = BuildTemplate(desc);
-        if (!g_handler)
-            g_handler = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR {
-                return msg == WM_INITDIALOG || msg == WM_COMMAND;
-            };
-        return Modeless(m_bytes);
-    }
-
-    std::vector<BYTE> m_bytes;
+    HWND Show(std::vector<ItemDesc> items) { return ShowItems(std::move(items), 130, 120); }
 };
 
 TEST_F(CheckButtons, AutoKindsMoveTheirCheckOnEveryKindOfClickBeforeTheParentHears)

@@ -39,23 +39,7 @@ COLORREF PixelAt(POINT p)
 
 class Controls : public DialogTest {
 protected:
-    // A visible modeless dialog in the middle of the screen whose procedure
-    // keeps every message and ends nothing.
-    HWND Show(std::vector<ItemDesc> items, short cy = 80)
-    {
-        DialogDesc desc;
-        desc.style |= WS_VISIBLE | DS_CENTER;
-        desc.cy = cy;
-        desc.items = std::move(items);
-        m_bytes = BuildTemplate(desc);
-        if (!g_handler)
-            g_handler = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR {
-                return msg == WM_INITDIALOG || msg == WM_COMMAND;
-            };
-        return Modeless(m_bytes);
-    }
-
-    std::vector<BYTE> m_bytes;
+    HWND Show(std::vector<ItemDesc> items, short cy = 80) { return ShowItems(std::move(items), 120, cy); }
 };
 
 TEST_F(Controls, AClickGivesOneBnClickedWithThePushedStateWhileHeld)

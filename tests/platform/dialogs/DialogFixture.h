@@ -253,6 +253,24 @@ protected:
         return hwnd;
     }
 
+    // A visible modeless dialog of the items in the middle of the screen,
+    // whose procedure keeps every message and ends nothing unless the test
+    // set a handler of its own.
+    HWND ShowItems(std::vector<ItemDesc> items, short cx, short cy)
+    {
+        DialogDesc desc;
+        desc.style |= WS_VISIBLE | DS_CENTER;
+        desc.cx = cx;
+        desc.cy = cy;
+        desc.items = std::move(items);
+        m_shownBytes.push_back(BuildTemplate(desc));
+        if (!g_handler)
+            g_handler = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+                return msg == WM_INITDIALOG || msg == WM_COMMAND;
+            };
+        return Modeless(m_shownBytes.back());
+    }
+
     // Runs `act` at the modal loop's first idle, then waits for the dialog to
     // end by itself.
     static void AtFirstIdle(std::function<void(const AUTO_MODAL &)> act)
@@ -280,6 +298,7 @@ protected:
     }
 
     std::vector<HWND> m_dialogs;
+    std::vector<std::vector<BYTE>> m_shownBytes;
 };
 
 }  // namespace dlgtest

@@ -99,6 +99,31 @@ PLATFORM_API HWND Auto_WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD tim
 // Auto_FindDeviceWindow finds it.
 PLATFORM_API HWND Auto_WaitForDeviceWindow(LPCWSTR className, LPCWSTR title, DWORD timeoutMs);
 
+// ---- Controls ----------------------------------------------------------------
+
+// A row of a LISTBOX, a COMBOBOX's list or a list view as a person sees it.
+struct AUTO_LIST_ITEM {
+    int index = 0;
+    std::vector<std::u16string> texts;  // one per column; one for a list box
+    UINT state = 0;                     // LVIS_ bits; LVIS_SELECTED for a list box's selection
+    LPARAM lParam = 0;                  // the item data
+    RECT screen{};                      // where the row is now, visible or not
+};
+// The rows of a list control of this process, in display order; empty for
+// any other window.
+PLATFORM_API std::vector<AUTO_LIST_ITEM> Auto_ListGetItems(HWND list);
+// Scrolls the row into view as the list's scroll bar would, then taps it, or
+// holds the pen on it until the shell recognises a tap-and-hold. FALSE for a
+// window that is no list or a row that is not there.
+PLATFORM_API BOOL Auto_ListTapItem(HWND list, int index);
+PLATFORM_API BOOL Auto_ListHoldItem(HWND list, int index);
+// Taps the combo box's field, then the item in the list that drops.
+PLATFORM_API BOOL Auto_ComboChoose(HWND combo, int index);
+// Taps an EDIT at the character's position (EM_POSFROMCHAR), which puts the
+// caret before it; FALSE for a window that is no EDIT or an index past the
+// text.
+PLATFORM_API BOOL Auto_TapEditChar(HWND edit, int index);
+
 // ---- Modal windows ---------------------------------------------------------
 
 #define AUTO_MODAL_MESSAGEBOX 1
@@ -109,6 +134,10 @@ PLATFORM_API HWND Auto_WaitForDeviceWindow(LPCWSTR className, LPCWSTR title, DWO
 // dialog WM_COMMAND(MAKEWPARAM(id, BN_CLICKED), the button); when nobody
 // answers, the dialog gets WM_COMMAND IDCANCEL.
 #define AUTO_MODAL_DIALOG 2
+// A popup menu from TrackPopupMenuEx: its buttons are the enabled commands of
+// the menu and its cascades, labels without '&' marks and accelerators.
+// Pressing one chooses it; when nobody answers, nothing is chosen.
+#define AUTO_MODAL_MENU 3
 
 struct AUTO_BUTTON {
     int id;
@@ -124,6 +153,7 @@ struct AUTO_MODAL {
     UINT flags;  // MB_ flags for a message box
     std::vector<AUTO_BUTTON> buttons;
     int defaultButton;
+    HMENU menu = nullptr;  // the tracked menu of an AUTO_MODAL_MENU
 };
 
 enum class AUTO_REPLY {

@@ -275,6 +275,12 @@ PLATFORM_API COLORREF SetTextColor(HDC hdc, COLORREF color);
 PLATFORM_API COLORREF SetBkColor(HDC hdc, COLORREF color);
 // TRANSPARENT or OPAQUE; the previous mode, 0 on error.
 PLATFORM_API int SetBkMode(HDC hdc, int mode);
+// Keeps the selected objects and the colours and background mode on a stack;
+// the new depth, 0 on error.
+PLATFORM_API int SaveDC(HDC hdc);
+// Back to a saved state: a level from SaveDC, or a negative count back from
+// the newest (-1 the last). Later states are dropped.
+PLATFORM_API BOOL RestoreDC(HDC hdc, int level);
 
 // ---- Bitmaps -------------------------------------------------------------------
 
@@ -298,6 +304,8 @@ PLATFORM_API int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, D
 // The brush may be COLOR_x + 1.
 PLATFORM_API int FillRect(HDC hdc, const RECT *rect, HBRUSH brush);
 PLATFORM_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// Inverts every other pixel of the rectangle's edge: drawn twice, it is gone.
+PLATFORM_API BOOL DrawFocusRect(HDC hdc, const RECT *rect);
 PLATFORM_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 // Nearest neighbour; a negative width or height mirrors.
 PLATFORM_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,

@@ -103,8 +103,59 @@ HGDIOBJ DeviceContext::Current(UINT kind) const
     }
 }
 
+int DeviceContext::Save()
+{
+    SavedState state{m_brush, m_pen, m_font, m_bitmap, m_textColor, m_bkColor, m_bkMode};
+    for (GdiObject *object : {static_cast<GdiObject *>(state.brush.object.get()),
+                              static_cast<GdiObject *>(state.pen.object.get()),
+                              static_cast<GdiObject *>(state.font.object.get()),
+                              static_cast<GdiObject *>(state.bitmap.object.get())})
+        if (object)
+            object->Selected();
+    m_saved.push_back(std::move(state));
+    return int(m_saved.size());
+}
+
+void DeviceContext::Release(SavedState &state)
+{
+    for (GdiObject *object : {static_cast<GdiObject *>(state.brush.object.get()),
+                              static_cast<GdiObject *>(state.pen.object.get()),
+                              static_cast<GdiObject *>(state.font.object.get()),
+                              static_cast<GdiObject *>(state.bitmap.object.get())})
+        if (object)
+            object->Deselected();
+}
+
+bool DeviceContext::Restore(int level)
+{
+    int depth = int(m_saved.size());
+    int index = level < 0 ? depth + level : level - 1;
+    if (level == 0 || index < 0 || index >= depth)
+        return false;
+    SavedState state = m_saved[size_t(index)];
+    // The state's own hold on its bitmap would make Select refuse it as
+    // belonging to another DC, so the slots are swapped directly.
+    Swap(m_brush, state.brush.handle, state.brush.object);
+    Swap(m_pen, state.pen.handle, state.pen.object);
+    Swap(m_font, state.font.handle, state.font.object);
+    if (state.bitmap.object)
+        Swap(m_bitmap, state.bitmap.handle, state.bitmap.object);
+    m_textColor = state.textColor;
+    m_bkColor = state.bkColor;
+    m_bkMode = state.bkMode;
+    while (int(m_saved.size()) > index) {
+        Release(m_saved.back());
+        m_saved.pop_back();
+    }
+    return true;
+}
+
 void DeviceContext::ReleaseSelections()
 {
+    while (!m_saved.empty()) {
+        Release(m_saved.back());
+        m_saved.pop_back();
+    }
     auto drop = [](auto &slot) {
         if (slot.object)
             slot.object->Deselected();
@@ -187,6 +238,26 @@ extern "C" PLATFORM_API HGDIOBJ GetCurrentObject(HDC hdc, UINT kind)
     DrawLock lock(DrawMutex());
     auto dc = CheckDc(hdc);
     return dc ? dc->Current(kind) : nullptr;
+}
+
+extern "C" PLATFORM_API int SaveDC(HDC hdc)
+{
+    DrawLock lock(DrawMutex());
+    auto dc = CheckDc(hdc);
+    return dc ? dc->Save() : 0;
+}
+
+extern "C" PLATFORM_API BOOL RestoreDC(HDC hdc, int level)
+{
+    DrawLock lock(DrawMutex());
+    auto dc = CheckDc(hdc);
+    if (!dc)
+        return FALSE;
+    if (!dc->Restore(level)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 extern "C" PLATFORM_API COLORREF SetTextColor(HDC hdc, COLORREF color)

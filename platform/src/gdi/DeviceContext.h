@@ -4,6 +4,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "gdi/Objects.h"
 
@@ -57,7 +58,25 @@ public:
     COLORREF SetBkColor(COLORREF c) { return std::exchange(m_bkColor, c); }
     int SetBkMode(int mode) { return std::exchange(m_bkMode, mode); }
 
+    // SaveDC: the new depth of the saved-state stack. Saved objects count as
+    // selected, so they cannot be deleted while a state holds them.
+    int Save();
+    // RestoreDC: a negative level counts back from the newest state; the
+    // states above the one restored are dropped. False for no such state.
+    bool Restore(int level);
+
 private:
+    struct SavedState {
+        Selection<Brush> brush;
+        Selection<Pen> pen;
+        Selection<Font> font;
+        Selection<Bitmap> bitmap;
+        COLORREF textColor;
+        COLORREF bkColor;
+        int bkMode;
+    };
+    static void Release(SavedState &state);
+
     void SelectDefaults();
     template <class T>
     HGDIOBJ Swap(Selection<T> &slot, HGDIOBJ handle, const std::shared_ptr<GdiObject> &object);
@@ -76,6 +95,7 @@ private:
     COLORREF m_textColor = 0x000000;
     COLORREF m_bkColor = 0xFFFFFF;
     int m_bkMode = OPAQUE;
+    std::vector<SavedState> m_saved;
 };
 
 // With the draw lock held.

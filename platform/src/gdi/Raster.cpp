@@ -333,3 +333,35 @@ extern "C" PLATFORM_API BOOL Polyline(HDC hdc, const POINT *points, int count)
         DrawLine(target, points[i], points[i + 1], *pen, dc->BkMode(), &phase);
     return TRUE;
 }
+
+extern "C" PLATFORM_API BOOL DrawFocusRect(HDC hdc, const RECT *rect)
+{
+    DrawLock lock(DrawMutex());
+    auto dc = CheckDc(hdc);
+    if (!dc)
+        return FALSE;
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return TRUE;
+    RasterTarget target = TargetOf(*dc);
+    target.brush = nullptr;
+    auto invert = [&](int x, int y) {
+        // The dots keep one phase across the whole frame, so corners match.
+        if (((x - rect->left) + (y - rect->top)) % 2 == 0)
+            StretchRaster(target, x, y, 1, 1, nullptr, 0, 0, 0, 0, Rop3(DSTINVERT));
+    };
+    for (int x = rect->left; x < rect->right; ++x) {
+        invert(x, rect->top);
+        if (rect->bottom - 1 > rect->top)
+            invert(x, rect->bottom - 1);
+    }
+    for (int y = rect->top + 1; y < rect->bottom - 1; ++y) {
+        invert(rect->left, y);
+        if (rect->right - 1 > rect->left)
+            invert(rect->right - 1, y);
+    }
+    return TRUE;
+}

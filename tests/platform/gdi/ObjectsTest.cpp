@@ -69,6 +69,64 @@ TEST(Objects, ABitmapGoesIntoOneMemoryDcAtATime)
     ReleaseDC(nullptr, window);
 }
 
+TEST(Objects, RestoreDcBringsBackWhatSaveDcKept)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    LOGFONTW lf{};
+    lf.lfHeight = 20;
+    HFONT font = CreateFontIndirectW(&lf);
+
+    EXPECT_EQ(SaveDC(dc), 1);
+    SelectObject(dc, font);
+    SetTextColor(dc, RGB(9, 9, 9));
+    SetBkMode(dc, TRANSPARENT);
+    EXPECT_EQ(SaveDC(dc), 2);
+    SelectObject(dc, brush);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    EXPECT_FALSE(DeleteObject(font));  // the second state still holds it
+
+    EXPECT_TRUE(RestoreDC(dc, -1));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(SetTextColor(dc, 0), RGB(9, 9, 9));
+    EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
+    EXPECT_TRUE(DeleteObject(brush));  // no state holds it any more
+
+    EXPECT_TRUE(RestoreDC(dc, 1));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(SetTextColor(dc, 0), RGB(0, 0, 0));
+    EXPECT_TRUE(DeleteObject(font));
+    for (int level : {1, -1, 0})
+        EXPECT_FALSE(RestoreDC(dc, level)) << level;
+
+    // A DC deleted with states saved lets go of what they held.
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SaveDC(dc);
+    SelectObject(dc, old);
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(SaveDC(dc), 0);
+}
+
+TEST(Objects, AFocusRectangleInvertsDotsOfTheEdgeAndGoesWhenDrawnAgain)
+{
+    Canvas canvas(12, 10);
+    canvas.Fill(RGB(255, 255, 255));
+    RECT r{2, 2, 10, 8};
+    EXPECT_TRUE(DrawFocusRect(canvas.Dc(), &r));
+    int dots = canvas.Count(RGB(0, 0, 0));
+    // Every other pixel of a 8 x 6 frame of 24 pixels.
+    EXPECT_EQ(dots, 12);
+    EXPECT_EQ(canvas.Count(RGB(0, 0, 0), RECT{3, 3, 9, 7}), 0);
+    EXPECT_TRUE(SameRect(canvas.InkBounds(RGB(255, 255, 255)), r));
+    EXPECT_TRUE(DrawFocusRect(canvas.Dc(), &r));
+    EXPECT_EQ(canvas.Count(RGB(255, 255, 255)), 12 * 10);
+    EXPECT_FALSE(DrawFocusRect(canvas.Dc(), nullptr));
+}
+
 TEST(Objects, GetObjectDescribesBitmapsAndFonts)
 {
     void *bits = nullptr;

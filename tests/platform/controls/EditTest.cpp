@@ -622,16 +622,6 @@ ItemDesc Edit(WORD id, std::u16string text, short x, short y, short cx, short cy
     return ItemDesc{DWORD(WS_VISIBLE | style), x, y, cx, cy, id, Field::Ord(kEdit), Field::Str(std::move(text)), {}};
 }
 
-void PumpDialog(HWND dlg)
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (!IsDialogMessageW(dlg, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-}
-
 TEST_F(EditTest, TabbingIntoAnEditSelectsAllOfItAndATapPlacesTheCaret)
 {
     HWND dlg = ShowItems({Button(1, u"OK", 4, 4),

@@ -359,6 +359,12 @@ TEST_F(EditTest, ChangesTellTheParentUpdateThenChangeButMultiLineSetTextTellsNot
                 heard.push_back(code);
         EXPECT_EQ(heard, c.heard);
     }
+
+    ASSERT_EQ(GetFocus(), single);
+    g_recorder.Clear();
+    SetFocus(multi);
+    EXPECT_EQ(Notifications(single), std::vector<WORD>{EN_KILLFOCUS});
+    EXPECT_EQ(Notifications(multi), std::vector<WORD>{EN_SETFOCUS});
 }
 
 TEST_F(EditTest, TheLimitCutsTypingAndReplacingButNotSetText)

@@ -656,12 +656,34 @@ TEST_F(EditTest, TabbingIntoAnEditSelectsAllOfItAndATapPlacesTheCaret)
     }
     EXPECT_FALSE(Auto_TapEditChar(number, 7));
     EXPECT_FALSE(Auto_TapEditChar(GetDlgItem(dlg, 1), 0));
+
+    // A drag selects from where the pen went down to where it is.
+    auto place = [&](int index) {
+        LRESULT at = SendMessageW(number, EM_POSFROMCHAR, WPARAM(index), 0);
+        POINT p{short(LOWORD(at)), short(HIWORD(at)) + FontDc(number).Height() / 2};
+        ClientToScreen(number, &p);
+        return p;
+    };
+    Auto_Drag(place(1), place(4), 3);
+    EXPECT_EQ(Selection(number), (std::pair<DWORD, DWORD>{1, 4}));
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // A single-line EDIT with a selection and a wrapped multi-line one with its
 // scroll bar, as they show on the screen.
 TEST_F(EditTest, PaintsTheSelectionTheTextAndTheScrollBar)
 {
+    // The parent colours the body; a read-only EDIT asks as a static does.
+    const COLORREF green = RGB(0, 255, 0);
+    HBRUSH greenBrush = CreateSolidBrush(green);
+    std::vector<std::pair<int, UINT>> asked;
+    g_handler = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> INT_PTR {
+        if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)
+            asked.emplace_back(GetDlgCtrlID(HWND(lParam)), msg);
+        if (msg == WM_CTLCOLOREDIT && GetDlgCtrlID(HWND(lParam)) == 2)
+            return reinterpret_cast<INT_PTR>(greenBrush);
+        return msg == WM_INITDIALOG || msg == WM_COMMAND;
+    };
     HWND dlg = ShowItems({Edit(1, u"selected text", 4, 4, 100, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
                           Edit(2,
                                u"A multi-line EDIT wraps its words at the width of the control and shows "
@@ -689,6 +711,8 @@ TEST_F(EditTest, PaintsTheSelectionTheTextAndTheScrollBar)
     EXPECT_GT(LineCount(body), 3);
     RECT bodyArea = ClientOnScreen(body);
     EXPECT_GT(CountOnScreen(ink, bodyArea), 20);
+    EXPECT_GT(CountOnScreen(green, bodyArea), (bodyArea.right - bodyArea.left) * (bodyArea.bottom - bodyArea.top) / 2);
+    EXPECT_EQ(CountOnScreen(green, singleArea), 0);
     EXPECT_EQ(CountOnScreen(highlight, bodyArea), 0) << "no selection shows without the focus";
     RECT bar = Auto_GetRect(body);
     bar.left = bodyArea.right;
@@ -707,6 +731,14 @@ TEST_F(EditTest, PaintsTheSelectionTheTextAndTheScrollBar)
     auto shot = std::filesystem::path(::testing::TempDir()) / "edits.png";
     EXPECT_TRUE(Auto_SaveScreenshot(shot.string().c_str()));
     EXPECT_TRUE(std::filesystem::exists(shot));
+
+    asked.clear();
+    SendMessageW(body, EM_SETREADONLY, TRUE, 0);
+    UpdateWindow(body);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, UINT>>{{2, UINT(WM_CTLCOLORSTATIC)}}));
+    EXPECT_EQ(CountOnScreen(green, bodyArea), 0);
+    DestroyWindow(dlg);
+    DeleteObject(greenBrush);
 }
 
 }  // namespace

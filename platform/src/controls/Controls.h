@@ -10,6 +10,7 @@ WNDCLASSW ButtonClass();
 // BUTTON's procedure under a second name.
 WNDCLASSW TTButtonClass();
 WNDCLASSW StaticClass();
+WNDCLASSW EditClass();
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.

@@ -75,6 +75,14 @@ void MoveFocus(HWND target)
         SetFocus(target);
 }
 
+// A control that keeps a selection has all of it selected when tabbed into.
+void TabTo(HWND target)
+{
+    MoveFocus(target);
+    if (target && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
 // A command as the button with that id gives it; nothing for a disabled one.
 void Command(HWND dialog, int id)
 {
@@ -124,7 +132,7 @@ bool HandleKey(HWND dialog, MSG &msg)
     case VK_TAB:
         if (code & DLGC_WANTTAB)
             return false;
-        MoveFocus(GetNextDlgTabItem(dialog, focus, t_shiftDown ? TRUE : FALSE));
+        TabTo(GetNextDlgTabItem(dialog, focus, t_shiftDown ? TRUE : FALSE));
         return true;
     case VK_RETURN:
         PressDefault(dialog, msg.hwnd, code);

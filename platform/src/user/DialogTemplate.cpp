@@ -73,6 +73,7 @@ struct PredefinedClass {
 constexpr PredefinedClass kPredefined[] = {
     {0x0080, u"Button"},
     {0x0082, u"Static"},
+    {0x0081, u"Edit"},
 };
 
 TemplateField ReadField(ByteReader &in)

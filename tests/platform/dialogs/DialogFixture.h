@@ -218,6 +218,18 @@ inline int CountOnScreen(COLORREF c, RECT r)
     return n;
 }
 
+// Runs the thread's messages the way an owner of a modeless dialog does.
+inline void PumpDialog(HWND dlg)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessageW(dlg, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
 class DialogTest : public wmtest::WmTest {
 protected:
     void SetUp() override

@@ -132,18 +132,6 @@ TEST_F(Dialogs, TheOwnerIsDisabledWhileTheDialogRunsAndEnabledAfter)
     EXPECT_EQ(GetActiveWindow(), owner);
 }
 
-// Runs the thread's messages the way an owner of a modeless dialog does.
-void PumpDialog(HWND dlg)
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!IsDialogMessageW(dlg, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-}
-
 void Key(HWND dlg, UINT vk)
 {
     plat::wm::KeyPress(vk);

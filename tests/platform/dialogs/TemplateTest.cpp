@@ -352,8 +352,8 @@ TEST_F(Templates, MalformedTemplatesInAnImageAreRefusedWithinTheirResource)
     titled.title = u"Title";
     DialogDesc withFont;
     withFont.items.clear();
-    DialogDesc edit = plain;
-    edit.items[0].cls = Field::Ord(kEdit);
+    DialogDesc scrollBar = plain;
+    scrollBar.items[0].cls = Field::Ord(0x0084);
     DialogDesc ownDialogClass = plain;
     ownDialogClass.cls = Field::Ord(0x0081);
     DialogDesc withData = plain;
@@ -371,7 +371,7 @@ TEST_F(Templates, MalformedTemplatesInAnImageAreRefusedWithinTheirResource)
         {Field::Str(itemLike), Field::Str(u"\x0002"), {}},
         {Field::Ord(5), Field::Ord(2), Truncated(BuildTemplate(titled), 2)},       // title without its NUL
         {Field::Ord(5), Field::Ord(3), Truncated(BuildTemplate(withFont), 2)},     // face without its NUL
-        {Field::Ord(5), Field::Ord(4), BuildTemplate(edit)},                       // no EDIT class yet
+        {Field::Ord(5), Field::Ord(4), BuildTemplate(scrollBar)},                  // a class never built
         {Field::Ord(5), Field::Ord(5), BuildTemplate(ownDialogClass)},             // a dialog class by ordinal
         {Field::Ord(5), Field::Ord(6), Truncated(BuildTemplate(withData), 1)},     // creation data cut short
         {Field::Ord(5), Field::Ord(7), oddSize},                                   // a size word of 1

@@ -1,0 +1,141 @@
+// The EDIT's line table: the shown text cut at its breaks and, when it is
+// multi-line, wrapped at the width with the control's font.
+#include <algorithm>
+
+#include "controls/Edit.h"
+
+namespace plat::controls::edit {
+
+namespace {
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// CR LF goes as one break.
+size_t PastBreak(std::u16string_view shown, size_t at)
+{
+    if (at >= shown.size())
+        return at;
+    return shown[at] == u'\r' && at + 1 < shown.size() && shown[at + 1] == u'\n' ? at + 2 : at + 1;
+}
+
+size_t ParagraphEnd(std::u16string_view shown, size_t from)
+{
+    while (from < shown.size() && !IsBreak(shown[from]))
+        ++from;
+    return from;
+}
+
+}  // namespace
+
+MeasuringDc::MeasuringDc(HWND control, HFONT font) : m_control(control), m_dc(GetDC(control))
+{
+    m_old = m_dc ? SelectObject(m_dc, font) : nullptr;
+}
+
+MeasuringDc::~MeasuringDc()
+{
+    if (!m_dc)
+        return;
+    SelectObject(m_dc, m_old);
+    ReleaseDC(m_control, m_dc);
+}
+
+int SideMargin(HDC dc)
+{
+    return (2 * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;
+}
+
+void EditLayout::Build(HDC dc, std::u16string_view shown, int width, bool multiline)
+{
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    m_lineHeight = std::max(int(metrics.tmHeight), 1);
+    m_lines.clear();
+    if (!multiline) {
+        m_lines.push_back(Line{0, shown.size(), shown.size()});
+        return;
+    }
+    size_t pos = 0;
+    for (;;) {
+        size_t paragraphEnd = ParagraphEnd(shown, pos);
+        size_t start = pos;
+        for (size_t end = WrapEnd(dc, shown, start, paragraphEnd, width); end < paragraphEnd;
+             end = WrapEnd(dc, shown, start, paragraphEnd, width)) {
+            m_lines.push_back(Line{start, end - start, end});
+            start = end;
+        }
+        size_t next = PastBreak(shown, paragraphEnd);
+        m_lines.push_back(Line{start, paragraphEnd - start, next});
+        if (paragraphEnd >= shown.size())
+            return;
+        pos = next;
+    }
+}
+
+// Where the line from `start` ends inside its paragraph: after the last
+// blank among the characters that fit (the first that does not may be it,
+// since a blank at the end is not counted), else after the last character
+// that fits, and never before one character.
+size_t EditLayout::WrapEnd(HDC dc, std::u16string_view shown, size_t start, size_t end, int width) const
+{
+    const size_t remaining = end - start;
+    if (remaining == 0)
+        return end;
+    // A long paragraph is measured a piece at a time, so each line costs
+    // about its own length.
+    size_t piece = std::min<size_t>(remaining, 64);
+    int fit = 0;
+    for (;;) {
+        GetTextExtentExPointW(dc, shown.data() + start, int(piece), width, &fit, nullptr,
+                              nullptr);
+        if (size_t(fit) < piece || piece == remaining)
+            break;
+        piece = std::min(remaining, piece * 2);
+    }
+    if (size_t(fit) >= remaining)
+        return end;
+    for (size_t blank = start + size_t(fit) + 1; blank-- > start;)
+        if (IsBlank(shown[blank]))
+            return blank + 1;
+    size_t cut = start + std::max<size_t>(size_t(fit), 1);
+    if (cut - start > 1 && shown[cut - 1] >= 0xD800 && shown[cut - 1] <= 0xDBFF)
+        --cut;
+    return cut;
+}
+
+int EditLayout::LineOf(size_t pos) const
+{
+    auto after = std::upper_bound(m_lines.begin(), m_lines.end(), pos,
+                                  [](size_t p, const Line &line) { return p < line.start; });
+    return int(after - m_lines.begin()) - 1;
+}
+
+int EditLayout::Span(HDC dc, std::u16string_view shown, size_t from, size_t to)
+{
+    if (to <= from)
+        return 0;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown.data() + from, int(to - from), &size);
+    return size.cx;
+}
+
+size_t EditLayout::Nearest(HDC dc, std::u16string_view shown, size_t from, size_t end, int x)
+{
+    if (x <= 0 || end <= from)
+        return from;
+    std::vector<int> extents(end - from);
+    GetTextExtentExPointW(dc, shown.data() + from, int(end - from), 0, nullptr,
+                          extents.data(), nullptr);
+    int left = 0;
+    for (size_t i = 0; i < extents.size(); ++i) {
+        if (2 * x < left + extents[i])
+            return from + i;
+        left = extents[i];
+    }
+    return end;
+}
+
+}  // namespace plat::controls::edit

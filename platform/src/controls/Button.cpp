@@ -187,11 +187,6 @@ void PaintPush(HWND hwnd, HDC dc, RECT client)
     SelectObject(dc, old);
 }
 
-int Scaled(HDC dc, int pixels)
-{
-    return (pixels * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;
-}
-
 // A disc of rows: the radio button's ring and its dot.
 void Disc(HDC dc, POINT centre, int radius, HBRUSH brush)
 {

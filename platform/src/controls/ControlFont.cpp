@@ -15,4 +15,9 @@ void SetFont(HWND control, int slot, HFONT font, BOOL redraw)
         InvalidateRect(control, nullptr, TRUE);
 }
 
+int Scaled(HDC dc, int pixels)
+{
+    return (pixels * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;
+}
+
 }  // namespace plat::controls

@@ -34,4 +34,16 @@ void PaintWith(HWND control, Draw draw)
 // DC's colours too); COLOR_WINDOW without one.
 HBRUSH StaticBrush(HWND control, HDC dc);
 
+// The list controls: a list box, a combo box and the list a combo box drops.
+WNDCLASSW ListBoxClass();
+WNDCLASSW ComboBoxClass();
+WNDCLASSW ComboLBoxClass();
+// The dropped list tells its combo box it closes, with a choice or without.
+void EndDrop(HWND combo, bool chosen);
+// Pixels at 96 DPI in the DC's pixels.
+int Scaled(HDC dc, int pixels);
+// The background a list asks `owner` for with WM_CTLCOLORLISTBOX (the owner
+// may set the DC's colours too); COLOR_WINDOW without one.
+HBRUSH ListBrush(HWND owner, HWND list, HDC dc);
+
 }  // namespace plat::controls

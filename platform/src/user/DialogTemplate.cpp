@@ -73,6 +73,8 @@ struct PredefinedClass {
 constexpr PredefinedClass kPredefined[] = {
     {0x0080, u"Button"},
     {0x0082, u"Static"},
+    {0x0083, u"ListBox"},
+    {0x0085, u"ComboBox"},
 };
 
 TemplateField ReadField(ByteReader &in)

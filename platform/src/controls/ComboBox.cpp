@@ -168,7 +168,7 @@ void PaintArrow(HDC dc, RECT button, bool enabled)
     FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
     RECT edge{button.left, button.top, button.left + 1, button.bottom};
     FillRect(dc, &edge, GetSysColorBrush(COLOR_WINDOWFRAME));
-    int half = std::max((button.right - button.left) / 4, 1);
+    int half = std::max((button.right - button.left) / 3, 1);
     int cx = (button.left + 1 + button.right) / 2;
     int top = (button.top + button.bottom) / 2 - half / 2;
     HBRUSH ink = GetSysColorBrush(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);

@@ -151,6 +151,13 @@ TEST_F(ComboBoxes, AChoiceInTheDroppedListIsToldInOrder)
     EXPECT_EQ(Told(m_combo), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}));
     EXPECT_FALSE(Auto_ComboChoose(m_combo, 4));
     EXPECT_FALSE(SendMessageW(m_combo, CB_GETDROPPEDSTATE, 0, 0));
+
+    // The dialog goes while its list is open: the list goes with it.
+    SendMessageW(m_combo, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_NE(DroppedList(m_combo), nullptr);
+    DestroyWindow(GetParent(m_combo));
+    EXPECT_EQ(WindowsOfThisThread(), 0);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(ComboBoxes, ATapOutsideClosesWithoutAChoice)
@@ -225,6 +232,17 @@ TEST_F(ComboBoxes, KeysMoveTheSelectionOfTheClosedFieldAndChooseInTheList)
     EXPECT_EQ(Told(m_combo), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
     EXPECT_EQ(SendMessageW(m_combo, CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(SendMessageW(m_combo, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+
+    // Escape puts the highlight back; the list asked for it meanwhile.
+    g_seen.Clear();
+    Auto_KeyPress(VK_F4);
+    Auto_KeyPress(VK_UP);
+    Pump();
+    EXPECT_EQ(SendMessageW(m_combo, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTALLKEYS);
+    Auto_KeyPress(VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(Told(m_combo), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+    EXPECT_EQ(SendMessageW(m_combo, CB_GETCURSEL, 0, 0), 2);
 }
 
 TEST_F(ComboBoxes, TheFieldIsTheFontsHeightAndTheListDropsWhereThereIsRoom)
@@ -249,6 +267,12 @@ TEST_F(ComboBoxes, TheFieldIsTheFontsHeightAndTheListDropsWhereThereIsRoom)
     EXPECT_LE(below.bottom, field.top + asked.bottom);
     EXPECT_GT(below.bottom, field.top + asked.bottom - int(SendMessageW(dropped, LB_GETITEMHEIGHT, 0, 0)) - 2);
     EXPECT_TRUE(GetWindowLongW(dropped, GWL_STYLE) & WS_VSCROLL) << "twelve rows overflow";
+    // The list holds the pen, yet its own scroll bar still scrolls it.
+    plat::wm::ScrollBarParts parts{};
+    ASSERT_TRUE(plat::wm::GetScrollBarParts(dropped, SB_VERT, &parts));
+    Auto_ClickAt(Centre(parts.lineDown));
+    EXPECT_EQ(SendMessageW(dropped, LB_GETTOPINDEX, 0, 0), 1);
+    EXPECT_TRUE(SendMessageW(m_combo, CB_GETDROPPEDSTATE, 0, 0));
     ASSERT_TRUE(Auto_ListTapItem(dropped, 11));
     EXPECT_EQ(SendMessageW(m_combo, CB_GETCURSEL, 0, 0), 11);
 

@@ -5,6 +5,7 @@
 // ("ComboLBox"), which holds the pen while it shows and leaves every
 // notification to its combo box.
 #include <algorithm>
+#include <iterator>
 
 #include "automation/ListAccess.h"
 #include "controls/Controls.h"
@@ -432,18 +433,16 @@ LRESULT ShowRow(HWND hwnd, ListState &s, int index, LPARAM lParam)
     return TRUE;
 }
 
+constexpr UINT kListMessages[] = {
+    LB_ADDSTRING,   LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL,
+    LB_GETSEL,      LB_GETCURSEL,    LB_GETTEXT,      LB_GETTEXTLEN,   LB_GETCOUNT,
+    LB_SELECTSTRING, LB_GETTOPINDEX, LB_FINDSTRING,   LB_SETTOPINDEX,  LB_GETITEMRECT,
+    LB_GETITEMDATA, LB_SETITEMDATA,  LB_GETITEMHEIGHT, LB_FINDSTRINGEXACT, LB_ITEMFROMPOINT,
+};
+
 bool Handled(UINT msg)
 {
-    switch (msg) {
-    case LB_ADDSTRING: case LB_INSERTSTRING: case LB_DELETESTRING: case LB_RESETCONTENT: case LB_SETCURSEL:
-    case LB_GETSEL: case LB_GETCURSEL: case LB_GETTEXT: case LB_GETTEXTLEN: case LB_GETCOUNT:
-    case LB_SELECTSTRING: case LB_GETTOPINDEX: case LB_FINDSTRING: case LB_SETTOPINDEX: case LB_GETITEMRECT:
-    case LB_GETITEMDATA: case LB_SETITEMDATA: case LB_GETITEMHEIGHT: case LB_FINDSTRINGEXACT:
-    case LB_ITEMFROMPOINT:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(kListMessages), std::end(kListMessages), msg) != std::end(kListMessages);
 }
 
 LRESULT Create(HWND hwnd, const CREATESTRUCTW &cs)

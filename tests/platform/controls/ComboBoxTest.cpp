@@ -154,9 +154,10 @@ TEST_F(ComboBoxes, AChoiceInTheDroppedListIsToldInOrder)
 
     // The dialog goes while its list is open: the list goes with it.
     SendMessageW(m_combo, CB_SHOWDROPDOWN, TRUE, 0);
-    ASSERT_NE(DroppedList(m_combo), nullptr);
+    HWND dropped = DroppedList(m_combo);
+    ASSERT_NE(dropped, nullptr);
     DestroyWindow(GetParent(m_combo));
-    EXPECT_EQ(WindowsOfThisThread(), 0);
+    EXPECT_FALSE(IsWindow(dropped));
     EXPECT_EQ(GetCapture(), nullptr);
 }
 

@@ -383,6 +383,7 @@ TEST_F(ListBoxInput, KindsNotBuiltAreRefusedAtCreation)
         {u"ComboBox", CBS_DROPDOWN, false},
         {u"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, false},
     };
+    int windows = WindowsOfThisThread();
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.style);
         HWND control = CreateWindowExW(0, kind.cls, u"", WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 80, 60, parent,
@@ -390,7 +391,7 @@ TEST_F(ListBoxInput, KindsNotBuiltAreRefusedAtCreation)
         EXPECT_EQ(control != nullptr, kind.made);
         DestroyWindow(control);
     }
-    EXPECT_EQ(WindowsOfThisThread(), 1) << "a refused combo box leaves no dropped list behind";
+    EXPECT_EQ(WindowsOfThisThread(), windows) << "no dropped list left behind";
 }
 
 }  // namespace

@@ -51,13 +51,9 @@ RECT WindowRectOf(HWND hwnd)
 int FieldHeight(HWND combo)
 {
     HDC dc = GetDC(combo);
-    HGDIOBJ old = SelectObject(dc, FontOf(combo, kFontSlot));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    int height = int(metrics.tmHeight) + Scaled(dc, 8);
-    SelectObject(dc, old);
+    int eight = Scaled(dc, 8);
     ReleaseDC(combo, dc);
-    return height;
+    return FontHeight(combo, kFontSlot) + eight;
 }
 
 void Resize(HWND combo, int height)

@@ -15,6 +15,17 @@ void SetFont(HWND control, int slot, HFONT font, BOOL redraw)
         InvalidateRect(control, nullptr, TRUE);
 }
 
+int FontHeight(HWND control, int slot)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, FontOf(control, slot));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return int(metrics.tmHeight);
+}
+
 int Scaled(HDC dc, int pixels)
 {
     return (pixels * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;

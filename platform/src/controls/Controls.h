@@ -40,6 +40,8 @@ WNDCLASSW ComboBoxClass();
 WNDCLASSW ComboLBoxClass();
 // The dropped list tells its combo box it closes, with a choice or without.
 void EndDrop(HWND combo, bool chosen);
+// The tmHeight of the control's font (FontOf the slot).
+int FontHeight(HWND control, int slot);
 // Pixels at 96 DPI in the DC's pixels.
 int Scaled(HDC dc, int pixels);
 // The background a list asks `owner` for with WM_CTLCOLORLISTBOX (the owner

@@ -51,13 +51,7 @@ bool Sorted(HWND hwnd, const ListState &s)
 
 int MeasureRow(HWND hwnd)
 {
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, FontOf(hwnd, kFontSlot));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    return std::max(int(metrics.tmHeight) + 2, 1);
+    return std::max(FontHeight(hwnd, kFontSlot) + 2, 1);
 }
 
 RECT ClientOf(HWND hwnd)

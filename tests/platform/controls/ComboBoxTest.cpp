@@ -60,17 +60,6 @@ HWND DroppedList(HWND)
     return found;
 }
 
-int FontHeight(HWND control)
-{
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(control, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return metrics.tmHeight;
-}
-
 class ComboBoxes : public DialogTest {
 protected:
     HWND ShowCombo(DWORD style = 0)

@@ -297,13 +297,7 @@ TEST_F(ListBoxInput, KeysMoveTheSelectionAndKeepItInView)
 TEST_F(ListBoxInput, RowsAreTheFontsHeightAndOverflowShowsTheScrollBar)
 {
     ShowList(WS_VSCROLL, 3);
-    HDC dc = GetDC(m_list);
-    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(m_list, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(m_list, dc);
-    int row = int(metrics.tmHeight) + 2;
+    int row = FontHeight(m_list) + 2;
     EXPECT_EQ(SendMessageW(m_list, LB_GETITEMHEIGHT, 0, 0), row);
     RECT client{};
     GetClientRect(m_list, &client);

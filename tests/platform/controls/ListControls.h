@@ -31,4 +31,16 @@ inline std::vector<WORD> NotificationsOf(HWND control)
     return codes;
 }
 
+// The tmHeight of the control's font, as WM_GETFONT gives it.
+inline int FontHeight(HWND control)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return int(metrics.tmHeight);
+}
+
 }  // namespace listtest

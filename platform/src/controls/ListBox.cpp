@@ -242,7 +242,8 @@ LRESULT OnPress(HWND hwnd, ListState &s, UINT msg, LPARAM lParam)
     if (row < 0)
         return 0;
     UserSelect(hwnd, s, row);
-    if (msg == WM_LBUTTONDBLCLK)
+    // The parent may have destroyed the list on the change.
+    if (msg == WM_LBUTTONDBLCLK && StateOf(hwnd) == &s)
         Notify(hwnd, s, LBN_DBLCLK);
     return 0;
 }

@@ -1,17 +1,14 @@
 // The LISTBOX control: one selection among strings, rows the font's height
 // + 2 high, a window scroll bar when the rows overflow (WS_VSCROLL). With
 // LBS_NOTIFY the parent hears of what the user does, never of what LB_
-// messages do. The same procedure runs a combo box's dropped list
-// ("ComboLBox"), which holds the pen while it shows and leaves every
-// notification to its combo box.
+// messages do; a combo box's dropped list tells no one.
 #include <algorithm>
 #include <iterator>
 
 #include "automation/ListAccess.h"
 #include "controls/Controls.h"
-#include "controls/ListItems.h"
+#include "controls/ListBox.h"
 #include "platform/automation.h"
-#include "user/WindowManager.h"
 
 namespace plat::controls {
 
@@ -19,23 +16,11 @@ namespace {
 
 constexpr int kStateSlot = 0;
 constexpr int kFontSlot = sizeof(LONG_PTR);
-constexpr int kExtraBytes = 2 * sizeof(LONG_PTR);
 // The row state the automation reads for the selection, as a list view's.
 constexpr UINT kSelectedState = 0x0002;
 constexpr DWORD kRefusedStyles =
     LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE | LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_MULTICOLUMN;
 
-struct ListState {
-    ListItems items;
-    int rowHeight = 1;
-    bool scrolls = false;  // created with WS_VSCROLL
-    HWND combo = nullptr;  // set for a dropped list
-};
-
-ListState *StateOf(HWND hwnd)
-{
-    return reinterpret_cast<ListState *>(GetWindowLongPtrW(hwnd, kStateSlot));
-}
 
 DWORD StyleOf(HWND hwnd)
 {
@@ -105,8 +90,14 @@ RECT RowRect(HWND hwnd, const ListState &s, int index)
     return RECT{0, y, ClientOf(hwnd).right, y + s.rowHeight};
 }
 
-// The row under a client point, -1 where there is none.
-int RowAt(HWND hwnd, const ListState &s, POINT p)
+}  // namespace
+
+ListState *ListStateOf(HWND hwnd)
+{
+    return reinterpret_cast<ListState *>(GetWindowLongPtrW(hwnd, kStateSlot));
+}
+
+int ListRowAt(HWND hwnd, const ListState &s, POINT p)
 {
     RECT client = ClientOf(hwnd);
     if (p.x < 0 || p.x >= client.right || p.y < 0 || p.y >= client.bottom)
@@ -114,6 +105,16 @@ int RowAt(HWND hwnd, const ListState &s, POINT p)
     int row = s.items.Top() + p.y / s.rowHeight;
     return s.items.Valid(row) ? row : -1;
 }
+
+void ListSelect(HWND hwnd, ListState &s, int index)
+{
+    s.items.Select(index);
+    if (index >= 0)
+        EnsureVisible(hwnd, s, index);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+namespace {
 
 POINT PointOf(LPARAM lParam)
 {
@@ -128,18 +129,10 @@ void Notify(HWND hwnd, const ListState &s, WORD code)
     SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), LPARAM(hwnd));
 }
 
-void Select(HWND hwnd, ListState &s, int index)
-{
-    s.items.Select(index);
-    if (index >= 0)
-        EnsureVisible(hwnd, s, index);
-    InvalidateRect(hwnd, nullptr, FALSE);
-}
-
 void UserSelect(HWND hwnd, ListState &s, int index)
 {
     bool changed = index != s.items.Selection();
-    Select(hwnd, s, index);
+    ListSelect(hwnd, s, index);
     if (changed)
         Notify(hwnd, s, LBN_SELCHANGE);
 }
@@ -175,7 +168,7 @@ void PaintRow(HWND hwnd, HDC dc, const ListState &s, int index, HBRUSH backgroun
 
 void Paint(HWND hwnd, HDC dc, RECT client)
 {
-    const ListState *s = StateOf(hwnd);
+    const ListState *s = ListStateOf(hwnd);
     if (!s)
         return;
     SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
@@ -238,12 +231,12 @@ LRESULT OnPress(HWND hwnd, ListState &s, UINT msg, LPARAM lParam)
 {
     SetFocus(hwnd);
     SetCapture(hwnd);
-    int row = RowAt(hwnd, s, PointOf(lParam));
+    int row = ListRowAt(hwnd, s, PointOf(lParam));
     if (row < 0)
         return 0;
     UserSelect(hwnd, s, row);
     // The parent may have destroyed the list on the change.
-    if (msg == WM_LBUTTONDBLCLK && StateOf(hwnd) == &s)
+    if (msg == WM_LBUTTONDBLCLK && ListStateOf(hwnd) == &s)
         Notify(hwnd, s, LBN_DBLCLK);
     return 0;
 }
@@ -252,7 +245,7 @@ LRESULT OnDrag(HWND hwnd, ListState &s, LPARAM lParam)
 {
     if (GetCapture() != hwnd)
         return 0;
-    int row = RowAt(hwnd, s, PointOf(lParam));
+    int row = ListRowAt(hwnd, s, PointOf(lParam));
     if (row >= 0)
         UserSelect(hwnd, s, row);
     return 0;
@@ -330,7 +323,7 @@ LRESULT SetSelection(HWND hwnd, ListState &s, int index)
 {
     if (index != -1 && !s.items.Valid(index))
         return LB_ERR;
-    Select(hwnd, s, index);
+    ListSelect(hwnd, s, index);
     return index;
 }
 
@@ -455,15 +448,17 @@ LRESULT Create(HWND hwnd, const CREATESTRUCTW &cs)
 
 void Destroy(HWND hwnd)
 {
-    delete StateOf(hwnd);
+    delete ListStateOf(hwnd);
     SetWindowLongPtrW(hwnd, kStateSlot, 0);
 }
+
+}  // namespace
 
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CREATE)
         return Create(hwnd, *reinterpret_cast<const CREATESTRUCTW *>(lParam));
-    ListState *s = StateOf(hwnd);
+    ListState *s = ListStateOf(hwnd);
     if (!s)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     if (Handled(msg))
@@ -523,104 +518,6 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// ---- The dropped list ------------------------------------------------------
-
-bool InWindow(HWND hwnd, POINT client)
-{
-    POINT screen = client;
-    ClientToScreen(hwnd, &screen);
-    RECT window{};
-    GetWindowRect(hwnd, &window);
-    return screen.x >= window.left && screen.x < window.right && screen.y >= window.top && screen.y < window.bottom;
-}
-
-bool Inside(const RECT &r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-// The pen is held, so a press on the list's own scroll bar comes here too.
-void PressBar(HWND hwnd, POINT client)
-{
-    wm::ScrollBarParts parts{};
-    POINT screen = client;
-    ClientToScreen(hwnd, &screen);
-    if (!wm::GetScrollBarParts(hwnd, SB_VERT, &parts) || !Inside(parts.bar, screen))
-        return;
-    WORD code = Inside(parts.lineUp, screen)     ? SB_LINEUP
-                : Inside(parts.lineDown, screen) ? SB_LINEDOWN
-                : screen.y < parts.thumb.top     ? SB_PAGEUP
-                : screen.y >= parts.thumb.bottom ? SB_PAGEDOWN
-                                                 : SB_ENDSCROLL;
-    SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
-}
-
-// The pen moves a highlight the combo box takes on release.
-void Track(HWND hwnd, ListState &s, POINT p)
-{
-    int row = RowAt(hwnd, s, p);
-    if (row >= 0)
-        Select(hwnd, s, row);
-}
-
-// A press outside closes the list without a choice; a release on a row
-// chooses it. The release of the press that opened the list lands outside
-// and does nothing.
-LRESULT DroppedMouse(HWND hwnd, ListState &s, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    POINT p = PointOf(lParam);
-    bool onRow = RowAt(hwnd, s, p) >= 0;
-    switch (msg) {
-    case WM_LBUTTONDOWN:
-        if (!InWindow(hwnd, p)) {
-            EndDrop(s.combo, false);
-            return 0;
-        }
-        if (onRow)
-            Track(hwnd, s, p);
-        else
-            PressBar(hwnd, p);
-        return 0;
-    case WM_MOUSEMOVE:
-        if ((wParam & MK_LBUTTON) && onRow)
-            Track(hwnd, s, p);
-        return 0;
-    default:
-        if (!onRow)
-            return 0;
-        Track(hwnd, s, p);
-        EndDrop(s.combo, true);
-        return 0;
-    }
-}
-
-LRESULT DroppedListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    ListState *s = StateOf(hwnd);
-    switch (msg) {
-    case WM_CREATE: {
-        auto *cs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        LRESULT created = ListBoxProc(hwnd, msg, wParam, lParam);
-        if (created == 0)
-            StateOf(hwnd)->combo = HWND(cs->lpCreateParams);
-        return created;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-        return s && IsWindowVisible(hwnd) ? DroppedMouse(hwnd, *s, msg, wParam, lParam) : 0;
-    case WM_CAPTURECHANGED:
-        // Another window took the pen: the list goes without a choice.
-        if (s && IsWindowVisible(hwnd) && HWND(lParam) != hwnd)
-            EndDrop(s->combo, false);
-        return 0;
-    default:
-        return ListBoxProc(hwnd, msg, wParam, lParam);
-    }
-}
-
-}  // namespace
-
 HBRUSH ListBrush(HWND owner, HWND list, HDC dc)
 {
     auto brush = owner ? HBRUSH(SendMessageW(owner, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(list))) : nullptr;
@@ -632,17 +529,8 @@ WNDCLASSW ListBoxClass()
     WNDCLASSW wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ListBoxProc;
-    wc.cbWndExtra = kExtraBytes;
+    wc.cbWndExtra = kListExtraBytes;
     wc.lpszClassName = u"ListBox";
-    return wc;
-}
-
-WNDCLASSW ComboLBoxClass()
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DroppedListProc;
-    wc.cbWndExtra = kExtraBytes;
-    wc.lpszClassName = u"ComboLBox";
     return wc;
 }
 

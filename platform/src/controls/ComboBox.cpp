@@ -191,7 +191,7 @@ void Paint(HWND combo, HDC dc, RECT client)
 {
     bool enabled = IsWindowEnabled(combo) != FALSE;
     SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    HBRUSH background = ListBrush(GetParent(combo), combo, dc);
+    HBRUSH background = OwnerBrush(GetParent(combo), WM_CTLCOLORLISTBOX, combo, dc);
     FillRect(dc, &client, background);
     Frame(dc, client);
     RECT button{client.right - GetSystemMetrics(SM_CXVSCROLL), client.top + 1, client.right - 1, client.bottom - 1};

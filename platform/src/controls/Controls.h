@@ -44,8 +44,8 @@ void EndDrop(HWND combo, bool chosen);
 int FontHeight(HWND control, int slot);
 // Pixels at 96 DPI in the DC's pixels.
 int Scaled(HDC dc, int pixels);
-// The background a list asks `owner` for with WM_CTLCOLORLISTBOX (the owner
-// may set the DC's colours too); COLOR_WINDOW without one.
-HBRUSH ListBrush(HWND owner, HWND list, HDC dc);
+// The background `owner` answers a WM_CTLCOLOR message with for the control
+// (it may set the DC's colours too); COLOR_WINDOW without one.
+HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
 
 }  // namespace plat::controls

@@ -21,7 +21,6 @@ constexpr UINT kSelectedState = 0x0002;
 constexpr DWORD kRefusedStyles =
     LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE | LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_MULTICOLUMN;
 
-
 DWORD StyleOf(HWND hwnd)
 {
     return DWORD(GetWindowLongW(hwnd, GWL_STYLE));
@@ -172,7 +171,7 @@ void Paint(HWND hwnd, HDC dc, RECT client)
     if (!s)
         return;
     SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    HBRUSH background = ListBrush(ColourOwner(hwnd, *s), hwnd, dc);
+    HBRUSH background = OwnerBrush(ColourOwner(hwnd, *s), WM_CTLCOLORLISTBOX, hwnd, dc);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = SelectObject(dc, FontOf(hwnd, kFontSlot));
     int index = s->items.Top();
@@ -516,12 +515,6 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
-}
-
-HBRUSH ListBrush(HWND owner, HWND list, HDC dc)
-{
-    auto brush = owner ? HBRUSH(SendMessageW(owner, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(list))) : nullptr;
-    return brush ? brush : GetSysColorBrush(COLOR_WINDOW);
 }
 
 WNDCLASSW ListBoxClass()

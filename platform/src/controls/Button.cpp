@@ -152,20 +152,6 @@ std::u16string TextOf(HWND hwnd)
     return text;
 }
 
-// A frame `width` pixels wide just inside the rectangle.
-void Frame(HDC dc, const RECT &r, int width)
-{
-    HBRUSH brush = GetSysColorBrush(COLOR_WINDOWFRAME);
-    const RECT sides[] = {
-        {r.left, r.top, r.right, r.top + width},
-        {r.left, r.bottom - width, r.right, r.bottom},
-        {r.left, r.top, r.left + width, r.bottom},
-        {r.right - width, r.top, r.right, r.bottom},
-    };
-    for (const RECT &side : sides)
-        FillRect(dc, &side, brush);
-}
-
 // The parent is asked for the face's brush before each paint and may set
 // the DC's text colour; a pushed face is always the highlight colour.
 void PaintPush(HWND hwnd, HDC dc, RECT client)

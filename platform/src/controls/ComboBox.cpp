@@ -145,19 +145,6 @@ void Close(HWND combo, bool chosen)
 
 // ---- Painting --------------------------------------------------------------
 
-void Frame(HDC dc, const RECT &r)
-{
-    HBRUSH brush = GetSysColorBrush(COLOR_WINDOWFRAME);
-    const RECT sides[] = {
-        {r.left, r.top, r.right, r.top + 1},
-        {r.left, r.bottom - 1, r.right, r.bottom},
-        {r.left, r.top, r.left + 1, r.bottom},
-        {r.right - 1, r.top, r.right, r.bottom},
-    };
-    for (const RECT &side : sides)
-        FillRect(dc, &side, brush);
-}
-
 // The button at the right: a downward triangle of rows on the face colour.
 void PaintArrow(HDC dc, RECT button, bool enabled)
 {
@@ -193,7 +180,7 @@ void Paint(HWND combo, HDC dc, RECT client)
     SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     HBRUSH background = OwnerBrush(GetParent(combo), WM_CTLCOLORLISTBOX, combo, dc);
     FillRect(dc, &client, background);
-    Frame(dc, client);
+    Frame(dc, client, 1);
     RECT button{client.right - GetSystemMetrics(SM_CXVSCROLL), client.top + 1, client.right - 1, client.bottom - 1};
     PaintArrow(dc, button, enabled);
     RECT text{client.left + 1, client.top + 1, button.left, client.bottom - 1};

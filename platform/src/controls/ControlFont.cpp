@@ -26,6 +26,19 @@ int FontHeight(HWND control, int slot)
     return int(metrics.tmHeight);
 }
 
+void Frame(HDC dc, const RECT &r, int width)
+{
+    HBRUSH brush = GetSysColorBrush(COLOR_WINDOWFRAME);
+    const RECT sides[] = {
+        {r.left, r.top, r.right, r.top + width},
+        {r.left, r.bottom - width, r.right, r.bottom},
+        {r.left, r.top, r.left + width, r.bottom},
+        {r.right - width, r.top, r.right, r.bottom},
+    };
+    for (const RECT &side : sides)
+        FillRect(dc, &side, brush);
+}
+
 int Scaled(HDC dc, int pixels)
 {
     return (pixels * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;

@@ -42,6 +42,8 @@ WNDCLASSW ComboLBoxClass();
 void EndDrop(HWND combo, bool chosen);
 // The tmHeight of the control's font (FontOf the slot).
 int FontHeight(HWND control, int slot);
+// A COLOR_WINDOWFRAME frame `width` pixels wide just inside the rectangle.
+void Frame(HDC dc, const RECT &r, int width);
 // Pixels at 96 DPI in the DC's pixels.
 int Scaled(HDC dc, int pixels);
 // The background `owner` answers a WM_CTLCOLOR message with for the control

@@ -165,8 +165,8 @@ std::u16string SelectedText(HWND combo)
 {
     HWND list = ListOf(combo);
     int index = Selection(combo);
-    int length = int(SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0));
-    if (index < 0 || length < 0)
+    int length = index < 0 ? LB_ERR : int(SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0));
+    if (length < 0)
         return {};
     std::u16string text(size_t(length) + 1, u'\0');
     text.resize(size_t(std::max(int(SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(text.data()))), 0)));

@@ -337,6 +337,10 @@ TEST_F(ComboBoxes, ListsPaintTheirRowsSelectionAndParentsBackground)
     SendMessageW(m_combo, CB_SHOWDROPDOWN, FALSE, 0);
     Pump();
     EXPECT_EQ(CountOnScreen(highlight, choices[0].screen), 0) << "gone with the list";
+    RECT field = Auto_GetRect(m_combo);
+    RECT middle{field.left + 4, field.top + 3, field.left + 20, field.bottom - 3};
+    ASSERT_EQ(GetFocus(), m_combo);
+    EXPECT_GT(CountOnScreen(highlight, middle), (middle.right - middle.left) * 2) << "a focused field shows selected";
     DestroyWindow(dlg);
     DeleteObject(green);
 }

@@ -875,6 +875,88 @@ PLATFORM_API UINT IsDlgButtonChecked(HWND dialog, int id);
 PLATFORM_API BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 }
 
+// LISTBOX: one selection, strings kept by the control. Owner-drawn,
+// multiple-selection and multi-column list boxes are refused at creation.
+#define LBS_NOTIFY 0x0001L  // LBN_SELCHANGE, LBN_DBLCLK and the focus notifications
+#define LBS_SORT 0x0002L    // LB_ADDSTRING keeps the list ordered by lstrcmpiW
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
+#define LBS_HASSTRINGS 0x0040L
+#define LBS_NOINTEGRALHEIGHT 0x0100L  // the height is kept, not trimmed to whole rows
+#define LBS_MULTICOLUMN 0x0200L
+#define LBS_EXTENDEDSEL 0x0800L
+#define LBS_STANDARD (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
+
+#define LB_OKAY 0
+#define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
+#define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
+#define LB_RESETCONTENT 0x0184
+#define LB_SETCURSEL 0x0186
+#define LB_GETSEL 0x0187
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_SELECTSTRING 0x018C
+#define LB_GETTOPINDEX 0x018E
+#define LB_FINDSTRING 0x018F
+#define LB_SETTOPINDEX 0x0197
+#define LB_GETITEMRECT 0x0198
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
+#define LB_GETITEMHEIGHT 0x01A1
+#define LB_FINDSTRINGEXACT 0x01A2
+// MAKELRESULT(the nearest row, 1 when the point lies outside the rows).
+#define LB_ITEMFROMPOINT 0x01A9
+
+#define LBN_SELCHANGE 1  // the user moved the selection; never for LB_SETCURSEL
+#define LBN_DBLCLK 2
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
+// COMBOBOX: the drop-down list kind only; CBS_SIMPLE and CBS_DROPDOWN are
+// refused at creation, as are the owner-drawn kinds. The window is as high
+// as its field; the height it is given is the dropped list's.
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_OWNERDRAWVARIABLE 0x0020L
+#define CBS_SORT 0x0100L  // read at each CB_ADDSTRING
+#define CBS_HASSTRINGS 0x0200L
+
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C
+#define CB_SELECTSTRING 0x014D
+#define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_FINDSTRINGEXACT 0x0158
+
+#define CBN_SELCHANGE 1  // the user changed the selection; never for CB_SETCURSEL
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9      // the dropped list closes on a choice
+#define CBN_SELENDCANCEL 10 // the dropped list closes without one
+
 // WM_GETDLGCODE answers.
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002

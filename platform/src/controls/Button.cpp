@@ -152,20 +152,6 @@ std::u16string TextOf(HWND hwnd)
     return text;
 }
 
-// A frame `width` pixels wide just inside the rectangle.
-void Frame(HDC dc, const RECT &r, int width)
-{
-    HBRUSH brush = GetSysColorBrush(COLOR_WINDOWFRAME);
-    const RECT sides[] = {
-        {r.left, r.top, r.right, r.top + width},
-        {r.left, r.bottom - width, r.right, r.bottom},
-        {r.left, r.top, r.left + width, r.bottom},
-        {r.right - width, r.top, r.right, r.bottom},
-    };
-    for (const RECT &side : sides)
-        FillRect(dc, &side, brush);
-}
-
 // The parent is asked for the face's brush before each paint and may set
 // the DC's text colour; a pushed face is always the highlight colour.
 void PaintPush(HWND hwnd, HDC dc, RECT client)
@@ -185,11 +171,6 @@ void PaintPush(HWND hwnd, HDC dc, RECT client)
     std::u16string text = TextOf(hwnd);
     DrawTextW(dc, text.c_str(), int(text.size()), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
-}
-
-int Scaled(HDC dc, int pixels)
-{
-    return (pixels * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;
 }
 
 // A disc of rows: the radio button's ring and its dot.

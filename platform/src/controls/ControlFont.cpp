@@ -15,4 +15,33 @@ void SetFont(HWND control, int slot, HFONT font, BOOL redraw)
         InvalidateRect(control, nullptr, TRUE);
 }
 
+int FontHeight(HWND control, int slot)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, FontOf(control, slot));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return int(metrics.tmHeight);
+}
+
+void Frame(HDC dc, const RECT &r, int width)
+{
+    HBRUSH brush = GetSysColorBrush(COLOR_WINDOWFRAME);
+    const RECT sides[] = {
+        {r.left, r.top, r.right, r.top + width},
+        {r.left, r.bottom - width, r.right, r.bottom},
+        {r.left, r.top, r.left + width, r.bottom},
+        {r.right - width, r.top, r.right, r.bottom},
+    };
+    for (const RECT &side : sides)
+        FillRect(dc, &side, brush);
+}
+
+int Scaled(HDC dc, int pixels)
+{
+    return (pixels * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;
+}
+
 }  // namespace plat::controls

@@ -35,4 +35,20 @@ void PaintWith(HWND control, Draw draw)
 // DC's colours too); COLOR_WINDOW without one.
 HBRUSH StaticBrush(HWND control, HDC dc);
 
+// The list controls: a list box, a combo box and the list a combo box drops.
+WNDCLASSW ListBoxClass();
+WNDCLASSW ComboBoxClass();
+WNDCLASSW ComboLBoxClass();
+// The dropped list tells its combo box it closes, with a choice or without.
+void EndDrop(HWND combo, bool chosen);
+// The tmHeight of the control's font (FontOf the slot).
+int FontHeight(HWND control, int slot);
+// A COLOR_WINDOWFRAME frame `width` pixels wide just inside the rectangle.
+void Frame(HDC dc, const RECT &r, int width);
+// Pixels at 96 DPI in the DC's pixels.
+int Scaled(HDC dc, int pixels);
+// The background `owner` answers a WM_CTLCOLOR message with for the control
+// (it may set the DC's colours too); COLOR_WINDOW without one.
+HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
+
 }  // namespace plat::controls

@@ -664,11 +664,10 @@ HBRUSH Edit::Colours(HDC dc)
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     bool enabled = IsWindowEnabled(m_hwnd);
     UINT ask = ReadOnly() || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    HWND parent = GetParent(m_hwnd);
-    auto brush = parent ? HBRUSH(SendMessageW(parent, ask, WPARAM(dc), LPARAM(m_hwnd))) : nullptr;
+    HBRUSH brush = OwnerBrush(GetParent(m_hwnd), ask, m_hwnd, dc);
     if (!enabled)
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    return brush ? brush : GetSysColorBrush(COLOR_WINDOW);
+    return brush;
 }
 
 void Edit::Paint(HDC dc, RECT client)

@@ -2,6 +2,7 @@
 // multi-line, wrapped at the width with the control's font.
 #include <algorithm>
 
+#include "controls/Controls.h"
 #include "controls/Edit.h"
 
 namespace plat::controls::edit {
@@ -45,7 +46,7 @@ MeasuringDc::~MeasuringDc()
 
 int SideMargin(HDC dc)
 {
-    return (2 * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;
+    return Scaled(dc, 2);
 }
 
 void EditLayout::Build(HDC dc, std::u16string_view shown, int width, bool multiline)

@@ -104,11 +104,15 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc)
+{
+    auto brush = owner ? HBRUSH(SendMessageW(owner, msg, WPARAM(dc), LPARAM(control))) : nullptr;
+    return brush ? brush : GetSysColorBrush(COLOR_WINDOW);
+}
+
 HBRUSH StaticBrush(HWND control, HDC dc)
 {
-    HWND parent = GetParent(control);
-    auto brush = parent ? HBRUSH(SendMessageW(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(control))) : nullptr;
-    return brush ? brush : GetSysColorBrush(COLOR_WINDOW);
+    return OwnerBrush(GetParent(control), WM_CTLCOLORSTATIC, control, dc);
 }
 
 WNDCLASSW StaticClass()

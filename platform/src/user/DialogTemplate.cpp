@@ -74,6 +74,8 @@ constexpr PredefinedClass kPredefined[] = {
     {0x0080, u"Button"},
     {0x0082, u"Static"},
     {0x0081, u"Edit"},
+    {0x0083, u"ListBox"},
+    {0x0085, u"ComboBox"},
 };
 
 TemplateField ReadField(ByteReader &in)

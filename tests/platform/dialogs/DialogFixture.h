@@ -27,6 +27,8 @@ struct Field {
 constexpr WORD kButton = 0x0080;
 constexpr WORD kEdit = 0x0081;
 constexpr WORD kStatic = 0x0082;
+constexpr WORD kListBox = 0x0083;
+constexpr WORD kComboBox = 0x0085;
 
 struct ItemDesc {
     DWORD style = WS_VISIBLE;

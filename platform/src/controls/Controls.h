@@ -10,6 +10,8 @@ WNDCLASSW ButtonClass();
 // BUTTON's procedure under a second name.
 WNDCLASSW TTButtonClass();
 WNDCLASSW StaticClass();
+// "SysListView32".
+WNDCLASSW ListViewClass();
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.

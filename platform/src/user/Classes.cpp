@@ -78,7 +78,8 @@ std::shared_ptr<WndClass> FindClassLocked(LPCWSTR name, HINSTANCE instance)
 void AddBuiltInClasses(State &s)
 {
     for (const WNDCLASSW &wc : {plat::dlg::DialogClass(), plat::controls::ButtonClass(),
-                                plat::controls::TTButtonClass(), plat::controls::StaticClass()}) {
+                                plat::controls::TTButtonClass(), plat::controls::StaticClass(),
+                                plat::controls::ListViewClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

@@ -25,7 +25,8 @@ struct BitmapTraits {
 };
 using BitmapHandle = UniqueHandle<BitmapTraits>;
 
-// A memory DC with one bitmap selected, put back when it goes.
+// A memory DC with one bitmap selected, put back when it goes. A bitmap is
+// selected into one DC at a time.
 class MemoryDC {
 public:
     explicit MemoryDC(HBITMAP bitmap) : m_dc(CreateCompatibleDC(nullptr))
@@ -102,8 +103,10 @@ public:
         MemoryDC from(source);
         for (int i = 0; i < count; ++i) {
             Image image = Blank();
-            MemoryDC to(image.colour.Get());
-            BitBlt(to.Get(), 0, 0, m_cx, m_cy, from.Get(), i * m_cx, 0, SRCCOPY);
+            {
+                MemoryDC to(image.colour.Get());
+                BitBlt(to.Get(), 0, 0, m_cx, m_cy, from.Get(), i * m_cx, 0, SRCCOPY);
+            }
             if (m_masked) {
                 mask(image.mask.Get(), from.Get(), i * m_cx);
                 ClearMasked(image);

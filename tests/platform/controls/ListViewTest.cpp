@@ -152,14 +152,14 @@ protected:
     }
 
     // A list view of the style filling a visible top-level parent.
-    HWND MakeList(DWORD style, int height = 200)
+    HWND MakeList(DWORD style, int height = 200, POINT at = {10, 20}, int width = 200)
     {
-        HWND parent = CreateWindowExW(0, kParentClass, u"", WS_POPUP | WS_VISIBLE, 10, 20, 200, height, nullptr,
-                                      nullptr, kInstance, nullptr);
+        HWND parent = CreateWindowExW(0, kParentClass, u"", WS_POPUP | WS_VISIBLE, at.x, at.y, width, height,
+                                      nullptr, nullptr, kInstance, nullptr);
         EXPECT_NE(parent, nullptr);
         m_parents.push_back(parent);
         m_parent = parent;
-        HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", style, 0, 0, 200, height, parent,
+        HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", style, 0, 0, width, height, parent,
                                     HMENU(intptr_t(kListId)), kInstance, nullptr);
         EXPECT_NE(list, nullptr);
         Pump();
@@ -495,14 +495,24 @@ TEST_F(ListViewTest, ATapSelectsThenClicksAndEmptySpaceOrTheHeaderDoNot)
     Auto_ClickAt(POINT{first.left + 10, first.top - 2});
     EXPECT_TRUE(Codes(g_parent.heard, {NM_CLICK, LVN_ITEMCHANGED}).empty());
 
-    // Enter: the focused row; Down moves focus and selection first.
+    // A drag from a row begins dragging it instead of clicking.
+    g_parent.heard.clear();
+    POINT from = Centre(RowOnScreen(list, 0));
+    Auto_Drag(from, POINT{from.x + 12, from.y}, 3);
+    ASSERT_EQ(Of(LVN_BEGINDRAG).size(), 1u);
+    EXPECT_EQ(Of(LVN_BEGINDRAG)[0].item, 0);
+    EXPECT_TRUE(Of(NM_CLICK).empty());
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // Enter: the focused row (the one pressed); Down moves focus and
+    // selection first.
     g_parent.heard.clear();
     Auto_KeyPress(VK_DOWN);
     Auto_KeyPress(VK_RETURN);
-    EXPECT_EQ(StateOf(list, 2), LVIS_SELECTED | LVIS_FOCUSED);
-    EXPECT_EQ(StateOf(list, 1), 0u);
+    EXPECT_EQ(StateOf(list, 1), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(StateOf(list, 0), 0u);
     ASSERT_EQ(Of(NM_RETURN).size(), 1u);
-    EXPECT_EQ(Of(NM_RETURN)[0].item, 2);
+    EXPECT_EQ(Of(NM_RETURN)[0].item, 1);
 }
 
 TEST_F(ListViewTest, AHoldAsksForTheContextMenuAtTheScreenPointAndDoesNotClick)
@@ -681,6 +691,63 @@ TEST_F(ListViewTest, TheAutomationReadsTheRowsAndTapsOneOutOfView)
     ASSERT_EQ(Of(GN_CONTEXTMENU).size(), 1u);
     EXPECT_EQ(Of(GN_CONTEXTMENU)[0].item, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
+}
+
+// Owner draw as the forms do it: the highlight on the selected row, the text
+// over it.
+void DrawRow(const DRAWITEMSTRUCT &item)
+{
+    bool selected = item.itemState & ODS_SELECTED;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(item.hDC, TRANSPARENT);
+    std::u16string text = u"Owner row " + std::u16string(1, char16_t(u'0' + item.itemID));
+    RECT r = item.rcItem;
+    r.left += 4;
+    DrawTextW(item.hDC, text.c_str(), int(text.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+TEST_F(ListViewTest, TheScreenShowsTheSelectedRowsAndTheHeader)
+{
+    g_parent.draw = DrawRow;
+    HWND owner = MakeList(kReport | LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+                          120, POINT{10, 10}, 220);
+    SendMessageW(owner, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(Images(16, 20)));
+    AddColumn(owner, 200, u"");
+    for (int i = 0; i < 4; ++i)
+        Insert(owner, i, u"row");
+    SetState(owner, 1, LVIS_SELECTED, LVIS_SELECTED);
+
+    HWND headed = MakeList(kReport | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 120, POINT{10, 150}, 220);
+    SendMessageW(headed, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    AddColumn(headed, 130, u"Name");
+    AddColumn(headed, 80, u"Size");
+    for (int i = 0; i < 3; ++i)
+        Insert(headed, i, u"Picture " + std::u16string(1, char16_t(u'1' + i)));
+    SetState(headed, 2, LVIS_SELECTED, LVIS_SELECTED);
+    Pump();
+
+    std::string path = ::testing::TempDir() + "listviews.png";
+    ASSERT_TRUE(Auto_SaveScreenshot(path.c_str()));
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    auto area = [](const RECT &r) { return int((r.right - r.left) * (r.bottom - r.top)); };
+    RECT selected = RowOnScreen(owner, 1);
+    RECT other = RowOnScreen(owner, 2);
+    EXPECT_GT(CountOnScreen(highlight, selected), area(selected) / 2);
+    EXPECT_EQ(CountOnScreen(highlight, other), 0);
+
+    // The header band above the first row, and the whole selected row.
+    RECT list = ClientOnScreen(headed);
+    RECT band{list.left, list.top, list.right, RowOnScreen(headed, 0).top};
+    EXPECT_GT(band.bottom - band.top, 0);
+    EXPECT_GT(CountOnScreen(GetSysColor(COLOR_BTNFACE), band), area(band) / 2);
+    EXPECT_LT(CountOnScreen(GetSysColor(COLOR_BTNFACE), band), area(band));
+    RECT row = RowOnScreen(headed, 2);
+    EXPECT_GT(CountOnScreen(highlight, row), area(row) / 2);
+    EXPECT_EQ(CountOnScreen(highlight, RowOnScreen(headed, 1)), 0);
+    g_parent.draw = nullptr;
 }
 
 TEST_F(ListViewTest, OwnerDataIsRefusedAtCreation)

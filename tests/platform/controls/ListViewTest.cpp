@@ -128,6 +128,66 @@ std::vector<Heard> Of(UINT code)
     return out;
 }
 
+void AddColumn(HWND list, int width, std::u16string text)
+{
+    LVCOLUMNW column{LVCF_WIDTH | LVCF_TEXT, 0, width, text.data(), 0, 0};
+    int count = 0;
+    while (SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(count), 0) > 0)
+        ++count;
+    ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(count), LPARAM(&column)), count);
+}
+
+int Insert(HWND list, int at, std::u16string text, LPARAM data = 0)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = at;
+    item.pszText = text.data();
+    item.lParam = data;
+    return int(SendMessageW(list, LVM_INSERTITEMW, 0, LPARAM(&item)));
+}
+
+std::u16string Text(HWND list, int row, int subItem = 0)
+{
+    char16_t buffer[64] = {};
+    LVITEMW item{};
+    item.iSubItem = subItem;
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+    return buffer;
+}
+
+std::vector<std::u16string> Texts(HWND list)
+{
+    std::vector<std::u16string> texts;
+    int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        texts.push_back(Text(list, i));
+    return texts;
+}
+
+BOOL SetState(HWND list, int row, UINT state, UINT mask)
+{
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    return BOOL(SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item)));
+}
+
+UINT StateOf(HWND list, int row)
+{
+    return UINT(SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED | LVIS_FOCUSED));
+}
+
+RECT RowOnScreen(HWND list, int row)
+{
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&r)));
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
 class ListViewTest : public WmTest {
 protected:
     void SetUp() override
@@ -164,66 +224,6 @@ protected:
         EXPECT_NE(list, nullptr);
         Pump();
         return list;
-    }
-
-    static void AddColumn(HWND list, int width, std::u16string text)
-    {
-        LVCOLUMNW column{LVCF_WIDTH | LVCF_TEXT, 0, width, text.data(), 0, 0};
-        int count = 0;
-        while (SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(count), 0) > 0)
-            ++count;
-        ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(count), LPARAM(&column)), count);
-    }
-
-    static int Insert(HWND list, int at, std::u16string text, LPARAM data = 0)
-    {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = at;
-        item.pszText = text.data();
-        item.lParam = data;
-        return int(SendMessageW(list, LVM_INSERTITEMW, 0, LPARAM(&item)));
-    }
-
-    static std::u16string Text(HWND list, int row, int subItem = 0)
-    {
-        char16_t buffer[64] = {};
-        LVITEMW item{};
-        item.iSubItem = subItem;
-        item.pszText = buffer;
-        item.cchTextMax = 64;
-        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
-        return buffer;
-    }
-
-    static std::vector<std::u16string> Texts(HWND list)
-    {
-        std::vector<std::u16string> texts;
-        int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i)
-            texts.push_back(Text(list, i));
-        return texts;
-    }
-
-    static BOOL SetState(HWND list, int row, UINT state, UINT mask)
-    {
-        LVITEMW item{};
-        item.state = state;
-        item.stateMask = mask;
-        return BOOL(SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item)));
-    }
-
-    static UINT StateOf(HWND list, int row)
-    {
-        return UINT(SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED | LVIS_FOCUSED));
-    }
-
-    static RECT RowOnScreen(HWND list, int row)
-    {
-        RECT r{LVIR_BOUNDS, 0, 0, 0};
-        EXPECT_TRUE(SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&r)));
-        MapWindowPoints(list, nullptr, reinterpret_cast<POINT *>(&r), 2);
-        return r;
     }
 
     HIMAGELIST Images(int cx, int cy)
@@ -748,6 +748,48 @@ TEST_F(ListViewTest, TheScreenShowsTheSelectedRowsAndTheHeader)
     EXPECT_GT(CountOnScreen(highlight, row), area(row) / 2);
     EXPECT_EQ(CountOnScreen(highlight, RowOnScreen(headed, 1)), 0);
     g_parent.draw = nullptr;
+}
+
+class ListViewDialog : public DialogTest {};
+
+TEST_F(ListViewDialog, InAModalDialogTapsAndEnterReachTheDialogAsNotifications)
+{
+    constexpr WORD kId = 10;
+    g_handler = [](HWND dlg, UINT msg, WPARAM, LPARAM lParam) -> INT_PTR {
+        if (msg == WM_INITDIALOG) {
+            HWND list = GetDlgItem(dlg, kId);
+            for (int i = 0; i < 3; ++i)
+                Insert(list, i, u"row", i);
+            SetFocus(list);
+            return FALSE;
+        }
+        if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR *>(lParam)->code == NM_RETURN) {
+            EndDialog(dlg, 100 + reinterpret_cast<const NMITEMACTIVATE *>(lParam)->iItem);
+            return TRUE;
+        }
+        if (msg == WM_COMMAND) {
+            EndDialog(dlg, 1);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    DialogDesc desc;
+    desc.items = {
+        ItemDesc{WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL, 4, 4, 100, 50, kId,
+                 Field::Str(u"SysListView32"), Field::Str(u""), {}},
+        Button(IDOK, u"OK", 4, 60, BS_DEFPUSHBUTTON | WS_TABSTOP),
+    };
+    AtFirstIdle([](const AUTO_MODAL &modal) {
+        HWND list = GetDlgItem(modal.hwnd, kId);
+        ASSERT_TRUE(Auto_ListTapItem(list, 2));
+        Auto_KeyPress(VK_RETURN);
+    });
+    EXPECT_EQ(Run(BuildTemplate(desc)), 102);
+    std::vector<UINT> codes;
+    for (const Event &e : g_seen.Of({WM_NOTIFY}))
+        codes.push_back(UINT(e.wParam));
+    EXPECT_FALSE(codes.empty());
+    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](UINT id) { return id == kId; }));
 }
 
 TEST_F(ListViewTest, OwnerDataIsRefusedAtCreation)

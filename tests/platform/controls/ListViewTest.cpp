@@ -653,6 +653,62 @@ TEST_F(ListViewTest, RowsAreAsHighAsTheSmallImagesOrTheFontAndOverflowScrolls)
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
 }
 
+TEST_F(ListViewTest, RectanglesAndHitTestsFollowTheImagesTheColumnAndTheScroll)
+{
+    HWND list = MakeList(kReport, 100);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(Images(16, 16)));
+    AddColumn(list, 120, u"Name");
+    for (int i = 0; i < 9; ++i)
+        Insert(list, i, u"row");
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, LPARAM(&bounds)));
+    int top = bounds.top;
+    EXPECT_GT(top, 0);  // under the header
+
+    struct Rect {
+        int code;
+        RECT expected;
+    } rects[] = {
+        {LVIR_BOUNDS, {0, top + 16, 120, top + 32}},
+        {LVIR_ICON, {0, top + 16, 16, top + 32}},
+        {LVIR_LABEL, {16, top + 16, 120, top + 32}},
+    };
+    for (const Rect &r : rects) {
+        RECT got{r.code, 0, 0, 0};
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, LPARAM(&got)));
+        EXPECT_EQ(std::vector<LONG>({got.left, got.top, got.right, got.bottom}),
+                  std::vector<LONG>({r.expected.left, r.expected.top, r.expected.right, r.expected.bottom}))
+            << r.code;
+    }
+    RECT none{LVIR_BOUNDS, 0, 0, 0};
+    EXPECT_FALSE(SendMessageW(list, LVM_GETITEMRECT, 9, LPARAM(&none)));
+
+    struct Hit {
+        POINT pt;
+        int item;
+        UINT flags;
+    } hits[] = {
+        {{4, top + 20}, 1, LVHT_ONITEMICON},
+        {{60, top + 20}, 1, LVHT_ONITEMLABEL},
+        {{60, top - 2}, -1, LVHT_ABOVE},
+    };
+    for (const Hit &h : hits) {
+        LVHITTESTINFO info{h.pt, 0, 0, 0};
+        EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, LPARAM(&info)), h.item) << h.pt.y;
+        EXPECT_EQ(info.flags, h.flags) << h.pt.y;
+    }
+
+    // Showing the last row scrolls it to the bottom; the rectangles move.
+    int page = int(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_TRUE(SendMessageW(list, LVM_ENSUREVISIBLE, 8, FALSE));
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 9 - page);
+    RECT last{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, 8, LPARAM(&last));
+    EXPECT_EQ(last.top, top + 16 * (page - 1));
+    LVHITTESTINFO info{POINT{60, top + 4}, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, LPARAM(&info)), 9 - page);
+}
+
 TEST_F(ListViewTest, TheAutomationReadsTheRowsAndTapsOneOutOfView)
 {
     HWND list = MakeList(kReport | LVS_SINGLESEL, 120);

@@ -88,32 +88,28 @@ public:
     int Height() const { return m_cy; }
     int Count() const { return int(m_images.size()); }
 
-    // Adds the images the source holds side by side; `mask` fills each
-    // image's mask from its place in the source.
-    template <class Mask>
-    int AddStrip(HBITMAP source, Mask mask)
+    // A mask bitmap of the same layout as the images, or none: all opaque.
+    int Add(HBITMAP image, HBITMAP mask)
     {
-        BITMAP info{};
-        if (!source || !GetObjectW(source, sizeof info, &info))
-            return -1;
-        int count = info.bmWidth / m_cx;
-        if (count < 1)
-            return -1;
-        int first = Count();
-        MemoryDC from(source);
-        for (int i = 0; i < count; ++i) {
-            Image image = Blank();
-            {
-                MemoryDC to(image.colour.Get());
-                BitBlt(to.Get(), 0, 0, m_cx, m_cy, from.Get(), i * m_cx, 0, SRCCOPY);
+        return AddStrip(image, [this, mask](HDC to, HDC, int x) {
+            if (!mask) {
+                PatBlt(to, 0, 0, m_cx, m_cy, BLACKNESS);
+                return;
             }
-            if (m_masked) {
-                mask(image.mask.Get(), from.Get(), i * m_cx);
-                ClearMasked(image);
-            }
-            m_images.push_back(std::move(image));
-        }
-        return first;
+            MemoryDC from(mask);
+            BitBlt(to, 0, 0, m_cx, m_cy, from.Get(), x, 0, SRCCOPY);
+        });
+    }
+
+    // Colour to monochrome gives 1 where the source has its background
+    // colour: the key.
+    int AddMasked(HBITMAP image, COLORREF key)
+    {
+        return AddStrip(image, [this, key](HDC to, HDC from, int x) {
+            COLORREF old = SetBkColor(from, key);
+            BitBlt(to, 0, 0, m_cx, m_cy, from, x, 0, SRCCOPY);
+            SetBkColor(from, old);
+        });
     }
 
     int ReplaceIcon(int index, HICON icon)
@@ -159,6 +155,37 @@ public:
     }
 
 private:
+    // Adds the images the source holds side by side; `mask` draws each
+    // image's mask into its DC from its place in the source.
+    template <class Mask>
+    int AddStrip(HBITMAP source, Mask mask)
+    {
+        BITMAP info{};
+        if (!source || !GetObjectW(source, sizeof info, &info))
+            return -1;
+        int count = info.bmWidth / m_cx;
+        if (count < 1)
+            return -1;
+        int first = Count();
+        MemoryDC from(source);
+        for (int i = 0; i < count; ++i) {
+            Image image = Blank();
+            {
+                MemoryDC to(image.colour.Get());
+                BitBlt(to.Get(), 0, 0, m_cx, m_cy, from.Get(), i * m_cx, 0, SRCCOPY);
+            }
+            if (m_masked) {
+                {
+                    MemoryDC to(image.mask.Get());
+                    mask(to.Get(), from.Get(), i * m_cx);
+                }
+                ClearMasked(image);
+            }
+            m_images.push_back(std::move(image));
+        }
+        return first;
+    }
+
     Image Blank() const
     {
         Image image;
@@ -237,7 +264,6 @@ ImageList *Found(HIMAGELIST handle)
 using plat::controls::Found;
 using plat::controls::ImageList;
 using plat::controls::Lists;
-using plat::controls::MemoryDC;
 
 extern "C" PLATFORM_API HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
 {
@@ -259,35 +285,13 @@ extern "C" PLATFORM_API BOOL ImageList_Destroy(HIMAGELIST list)
 extern "C" PLATFORM_API int ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP mask)
 {
     ImageList *list = Found(handle);
-    if (!list)
-        return -1;
-    int cx = list->Width();
-    int cy = list->Height();
-    return list->AddStrip(image, [mask, cx, cy](HBITMAP to, HDC, int x) {
-        MemoryDC target(to);
-        if (!mask) {
-            PatBlt(target.Get(), 0, 0, cx, cy, BLACKNESS);
-            return;
-        }
-        MemoryDC from(mask);
-        BitBlt(target.Get(), 0, 0, cx, cy, from.Get(), x, 0, SRCCOPY);
-    });
+    return list ? list->Add(image, mask) : -1;
 }
 
 extern "C" PLATFORM_API int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF key)
 {
     ImageList *list = Found(handle);
-    if (!list)
-        return -1;
-    int cx = list->Width();
-    int cy = list->Height();
-    return list->AddStrip(image, [key, cx, cy](HBITMAP to, HDC from, int x) {
-        // Colour to monochrome: 1 where the source has its background colour.
-        MemoryDC target(to);
-        COLORREF old = SetBkColor(from, key);
-        BitBlt(target.Get(), 0, 0, cx, cy, from, x, 0, SRCCOPY);
-        SetBkColor(from, old);
-    });
+    return list ? list->AddMasked(image, key) : -1;
 }
 
 extern "C" PLATFORM_API int ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON icon)

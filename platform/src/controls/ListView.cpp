@@ -1,7 +1,7 @@
 // The list view ("SysListView32"): rows of texts in columns, a state per row,
 // and WM_NOTIFY to the parent for every state change, deletion, tap and key.
-// Every notification may call back into the control or destroy it, so rows
-// are found again by index after each one and nothing goes on once the
+// Every notification may call back into the control or destroy it, so a row
+// is found again by its id after each one and nothing goes on once the
 // window is gone.
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +30,29 @@ struct Press {
     int row = -1;
     POINT at{};
 };
+
+// A stable merge sort, bottom up: a row goes before an earlier one only when
+// it is strictly less, whatever the comparison's consistency.
+template <class Less>
+std::vector<ListRow> MergeSorted(std::vector<ListRow> rows, Less less)
+{
+    std::vector<ListRow> merged(rows.size());
+    for (size_t width = 1; width < rows.size(); width *= 2) {
+        for (size_t left = 0; left < rows.size(); left += 2 * width) {
+            size_t middle = std::min(left + width, rows.size());
+            size_t right = std::min(left + 2 * width, rows.size());
+            size_t a = left, b = middle, out = left;
+            while (a < middle && b < right)
+                merged[out++] = less(rows[b], rows[a]) ? rows[b++] : rows[a++];
+            while (a < middle)
+                merged[out++] = rows[a++];
+            while (b < right)
+                merged[out++] = rows[b++];
+        }
+        rows.swap(merged);
+    }
+    return rows;
+}
 
 class Control {
 public:
@@ -417,29 +440,16 @@ public:
         return true;
     }
 
-    // A stable merge sort by the caller's comparison; the selection mark
-    // stays on its row.
+    // The selection mark stays on its row.
     bool Sort(LPARAM sortValue, PFNLVCOMPARE compare)
     {
         if (!compare)
             return false;
         uint64_t marked = view.Valid(view.mark) ? view.rows[size_t(view.mark)].id : 0;
-        std::vector<ListRow> rows = view.rows;
-        std::vector<ListRow> merged(rows.size());
-        for (size_t width = 1; width < rows.size(); width *= 2) {
-            for (size_t left = 0; left < rows.size(); left += 2 * width) {
-                size_t middle = std::min(left + width, rows.size());
-                size_t right = std::min(left + 2 * width, rows.size());
-                size_t a = left, b = middle, out = left;
-                while (a < middle && b < right)
-                    merged[out++] = compare(rows[b].lParam, rows[a].lParam, sortValue) < 0 ? rows[b++] : rows[a++];
-                while (a < middle)
-                    merged[out++] = rows[a++];
-                while (b < right)
-                    merged[out++] = rows[b++];
-            }
-            rows.swap(merged);
-        }
+        std::vector<ListRow> rows = MergeSorted(view.rows, [compare, sortValue](const ListRow &a, const ListRow &b) {
+            return compare(a.lParam, b.lParam, sortValue) < 0;
+        });
+        // The comparison is the caller's, and may have changed the rows.
         if (!Alive() || rows.size() != view.rows.size())
             return false;
         view.rows = std::move(rows);

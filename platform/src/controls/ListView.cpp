@@ -297,7 +297,8 @@ public:
 
     int Insert(const LVITEMW *item)
     {
-        if (!item || item->iSubItem != 0 || item->iItem < 0 || IsCallback(*item))
+        bool sorted = view.Style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
+        if (!item || item->iSubItem != 0 || (item->iItem < 0 && !sorted) || IsCallback(*item))
             return -1;
         ListRow row;
         row.id = ++lastId;
@@ -307,9 +308,7 @@ public:
             row.SetImage(0, item->iImage);
         if (item->mask & LVIF_PARAM)
             row.lParam = item->lParam;
-        int at = std::min(item->iItem, view.Count());
-        if (view.Style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING))
-            at = SortedPosition(row.Text(0));
+        int at = sorted ? SortedPosition(row.Text(0)) : std::min(item->iItem, view.Count());
         view.rows.insert(view.rows.begin() + at, std::move(row));
         if (view.mark >= at)
             ++view.mark;

@@ -251,13 +251,13 @@ TEST_F(ListViewTest, InsertionKeepsTheSortOrderTheStyleAsksAtEachInsertion)
         {"unsorted: at the index, past the end appends", 0, {u"b", u"a", u"c"}, {0, 0, 2}, {u"a", u"b", u"c"}},
         {"ascending, without case; an equal after its equals", LVS_SORTASCENDING,
          {u"beta", u"Alpha", u"BETA", u"gamma"}, {0, 0, 2, 3}, {u"Alpha", u"beta", u"BETA", u"gamma"}},
-        {"descending", LVS_SORTDESCENDING, {u"b", u"c", u"a"}, {0, 0, 2}, {u"c", u"b", u"a"}},
+        {"descending, whatever the index", LVS_SORTDESCENDING, {u"b", u"c", u"a"}, {0, 0, 2}, {u"c", u"b", u"a"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HWND list = MakeList(kReport | c.style);
         for (size_t i = 0; i < c.inserted.size(); ++i)
-            EXPECT_EQ(Insert(list, i == 2 && !c.style ? 9 : 0, c.inserted[i]), c.positions[i]) << i;
+            EXPECT_EQ(Insert(list, i == 2 ? (c.style ? -1 : 9) : 0, c.inserted[i]), c.positions[i]) << i;
         EXPECT_EQ(Texts(list), c.order);
     }
 

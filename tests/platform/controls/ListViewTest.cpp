@@ -515,6 +515,49 @@ TEST_F(ListViewTest, ATapSelectsThenClicksAndEmptySpaceOrTheHeaderDoNot)
     EXPECT_EQ(Of(NM_RETURN)[0].item, 1);
 }
 
+TEST_F(ListViewTest, AParentThatEmptiesOrDestroysTheListInsideANotificationIsSafe)
+{
+    struct Case {
+        const char *name;
+        UINT when;
+        bool destroy;  // else every row is deleted
+    } cases[] = {
+        {"rows deleted while a change is asked", LVN_ITEMCHANGING, false},
+        {"rows deleted while a change is told", LVN_ITEMCHANGED, false},
+        {"destroyed while a change is told", LVN_ITEMCHANGED, true},
+        {"destroyed on the click", NM_CLICK, true},
+        {"destroyed while a row's deletion is told", LVN_DELETEITEM, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND list = MakeList(kReport | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
+        for (int i = 0; i < 3; ++i)
+            Insert(list, i, u"row", i);
+        POINT tap = Centre(RowOnScreen(list, 1));
+        bool done = false;
+        g_parent.answer = [&, list](const NMHDR &hdr) -> LRESULT {
+            if (hdr.code != c.when || done)
+                return 0;
+            done = true;
+            if (c.destroy)
+                DestroyWindow(list);
+            else
+                SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+            return 0;
+        };
+        if (c.when == LVN_DELETEITEM)
+            SendMessageW(list, LVM_DELETEITEM, 0, 0);
+        else
+            Auto_ClickAt(tap);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(IsWindow(list), !c.destroy);
+        if (!c.destroy) {
+            EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+        }
+        g_parent.answer = nullptr;
+    }
+}
+
 TEST_F(ListViewTest, AHoldAsksForTheContextMenuAtTheScreenPointAndDoesNotClick)
 {
     HWND list = MakeList(kReport | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);

@@ -349,39 +349,6 @@ public:
         return true;
     }
 
-    static int CopyText(const std::u16string &text, LPWSTR out, int size)
-    {
-        if (!out || size <= 0)
-            return 0;
-        int count = std::min(int(text.size()), size - 1);
-        std::copy_n(text.begin(), count, out);
-        out[count] = 0;
-        return count;
-    }
-
-    bool GetItem(LVITEMW *item) const
-    {
-        if (!item || !view.Valid(item->iItem) || item->iSubItem < 0)
-            return false;
-        const ListRow &row = view.rows[size_t(item->iItem)];
-        if (item->mask & LVIF_TEXT)
-            CopyText(row.Text(item->iSubItem), item->pszText, item->cchTextMax);
-        if (item->mask & LVIF_IMAGE)
-            item->iImage = row.Image(item->iSubItem);
-        if (item->mask & LVIF_PARAM)
-            item->lParam = row.lParam;
-        if (item->mask & LVIF_STATE)
-            item->state = row.state & item->stateMask;
-        return true;
-    }
-
-    int GetItemText(int index, LVITEMW *item) const
-    {
-        if (!item || !view.Valid(index) || item->iSubItem < 0)
-            return 0;
-        return CopyText(view.rows[size_t(index)].Text(item->iSubItem), item->pszText, item->cchTextMax);
-    }
-
     bool SetItemText(int index, const LVITEMW *item)
     {
         if (!item)
@@ -455,121 +422,6 @@ public:
         view.mark = marked ? Find(marked) : view.mark;
         InvalidateRect(Hwnd(), nullptr, TRUE);
         return true;
-    }
-
-    int NextItem(int start, UINT flags) const
-    {
-        UINT wanted = flags & (LVNI_FOCUSED | LVNI_SELECTED);
-        int step = (flags & LVNI_ABOVE) ? -1 : 1;
-        for (int i = start + step; i >= 0 && i < view.Count(); i += step)
-            if ((view.rows[size_t(i)].state & wanted) == wanted)
-                return i;
-        return -1;
-    }
-
-    // ---- Columns ----
-
-    int InsertColumn(int index, const LVCOLUMNW *column)
-    {
-        if (!column || index < 0)
-            return -1;
-        ListColumn c;
-        int at = std::min(index, int(view.columns.size()));
-        if (column->mask & LVCF_FMT)
-            c.fmt = column->fmt;
-        if (column->mask & LVCF_WIDTH)
-            c.width = std::max(column->cx, 0);
-        if (column->mask & LVCF_TEXT)
-            c.text = TextOf(column->pszText);
-        c.subItem = (column->mask & LVCF_SUBITEM) ? column->iSubItem : at;
-        view.columns.insert(view.columns.begin() + at, std::move(c));
-        InvalidateRect(Hwnd(), nullptr, TRUE);
-        return at;
-    }
-
-    int TextWidth(HDC dc, const std::u16string &text) const
-    {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
-        return size.cx;
-    }
-
-    // LVSCW_AUTOSIZE fits the widest text; LVSCW_AUTOSIZE_USEHEADER the
-    // header's too, and the last column takes the rest of the width.
-    int AutoWidth(int index, int how) const
-    {
-        const ListColumn &column = view.columns[size_t(index)];
-        HDC dc = GetDC(Hwnd());
-        HGDIOBJ old = SelectObject(dc, view.Font());
-        int widest = how == LVSCW_AUTOSIZE_USEHEADER ? TextWidth(dc, column.text) : 0;
-        for (const ListRow &row : view.rows)
-            widest = std::max(widest, TextWidth(dc, row.Text(column.subItem)));
-        SelectObject(dc, old);
-        ReleaseDC(Hwnd(), dc);
-        int width = widest + 2 * view.Scaled(kListTextPad) + (index == 0 ? view.ImageWidth() : 0);
-        if (how == LVSCW_AUTOSIZE_USEHEADER && size_t(index) + 1 == view.columns.size()) {
-            RECT client{};
-            GetClientRect(Hwnd(), &client);
-            int before = 0;
-            for (int i = 0; i < index; ++i)
-                before += view.columns[size_t(i)].width;
-            width = std::max(width, int(client.right) - before);
-        }
-        return width;
-    }
-
-    bool SetColumnWidth(int index, int width)
-    {
-        if (index < 0 || size_t(index) >= view.columns.size())
-            return false;
-        if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
-            width = AutoWidth(index, width);
-        view.columns[size_t(index)].width = std::max(width, 0);
-        InvalidateRect(Hwnd(), nullptr, TRUE);
-        return true;
-    }
-
-    int ColumnWidth(int index) const
-    {
-        if (index < 0 || size_t(index) >= view.columns.size())
-            return 0;
-        return view.columns[size_t(index)].width;
-    }
-
-    // ---- Geometry answers ----
-
-    bool ItemRect(int row, RECT *out) const
-    {
-        if (!out || !view.Valid(row))
-            return false;
-        switch (out->left) {
-        case LVIR_BOUNDS:
-            *out = view.RowRect(row);
-            return true;
-        case LVIR_ICON:
-            *out = view.IconRect(row);
-            return true;
-        case LVIR_LABEL:
-            *out = view.LabelRect(row);
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    int HitTest(LVHITTESTINFO *info) const
-    {
-        if (!info)
-            return -1;
-        int row = view.RowAt(info->pt);
-        info->iItem = row;
-        info->iSubItem = 0;
-        if (row < 0) {
-            info->flags = info->pt.y < view.RowsTop() ? LVHT_ABOVE : LVHT_NOWHERE;
-            return -1;
-        }
-        info->flags = info->pt.x < view.IconRect(row).right ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
-        return row;
     }
 
     HIMAGELIST SetImageList(int kind, HIMAGELIST list)
@@ -772,23 +624,23 @@ LRESULT ListMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, bool *ha
     case LVM_SETITEMW:
         return c.SetItem(reinterpret_cast<const LVITEMW *>(lParam));
     case LVM_GETITEMW:
-        return c.GetItem(reinterpret_cast<LVITEMW *>(lParam));
+        return view.GetItem(reinterpret_cast<LVITEMW *>(lParam));
     case LVM_SETITEMTEXTW:
         return c.SetItemText(int(wParam), reinterpret_cast<const LVITEMW *>(lParam));
     case LVM_GETITEMTEXTW:
-        return c.GetItemText(int(wParam), reinterpret_cast<LVITEMW *>(lParam));
+        return view.GetItemText(int(wParam), reinterpret_cast<LVITEMW *>(lParam));
     case LVM_DELETEITEM:
         return c.Delete(int(wParam));
     case LVM_DELETEALLITEMS:
         return c.DeleteAll();
     case LVM_INSERTCOLUMNW:
-        return c.InsertColumn(int(wParam), reinterpret_cast<const LVCOLUMNW *>(lParam));
+        return view.InsertColumn(int(wParam), reinterpret_cast<const LVCOLUMNW *>(lParam));
     case LVM_SETCOLUMNWIDTH:
-        return c.SetColumnWidth(int(wParam), short(LOWORD(lParam)));
+        return view.SetColumnWidth(int(wParam), short(LOWORD(lParam)));
     case LVM_GETCOLUMNWIDTH:
-        return c.ColumnWidth(int(wParam));
+        return view.ColumnWidth(int(wParam));
     case LVM_GETNEXTITEM:
-        return c.NextItem(int(wParam), UINT(lParam));
+        return view.NextItem(int(wParam), UINT(lParam));
     case LVM_SETITEMSTATE: {
         auto *item = reinterpret_cast<const LVITEMW *>(lParam);
         if (!item)
@@ -807,9 +659,9 @@ LRESULT ListMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, bool *ha
     case LVM_SETSELECTIONMARK:
         return std::exchange(view.mark, int(lParam));
     case LVM_GETITEMRECT:
-        return c.ItemRect(int(wParam), reinterpret_cast<RECT *>(lParam));
+        return view.ItemRect(int(wParam), reinterpret_cast<RECT *>(lParam));
     case LVM_HITTEST:
-        return c.HitTest(reinterpret_cast<LVHITTESTINFO *>(lParam));
+        return view.HitTest(reinterpret_cast<LVHITTESTINFO *>(lParam));
     case LVM_ENSUREVISIBLE:
         return c.EnsureVisible(int(wParam), lParam != 0);
     case LVM_GETTOPINDEX:

@@ -67,6 +67,18 @@ public:
     std::vector<ListColumn> ShownColumns() const;
     int ImageWidth() const;
 
+    // The answers of the messages that only read or change no state: the
+    // documented results of LVM_GETITEMW, LVM_GETITEMTEXTW, LVM_GETNEXTITEM,
+    // LVM_GETITEMRECT, LVM_HITTEST and the column messages.
+    bool GetItem(LVITEMW *item) const;
+    int GetItemText(int row, LVITEMW *item) const;
+    int NextItem(int start, UINT flags) const;
+    bool ItemRect(int row, RECT *out) const;
+    int HitTest(LVHITTESTINFO *info) const;
+    int InsertColumn(int index, const LVCOLUMNW *column);
+    bool SetColumnWidth(int index, int width);
+    int ColumnWidth(int index) const;
+
     std::vector<ListRow> rows;
     std::vector<ListColumn> columns;
     HIMAGELIST images[3] = {};  // by LVSIL_
@@ -76,6 +88,8 @@ public:
 
 private:
     RECT Client() const;
+    // LVSCW_AUTOSIZE and LVSCW_AUTOSIZE_USEHEADER.
+    int AutoWidth(int index, int how) const;
 
     HWND m_hwnd;
     HFONT m_font = nullptr;

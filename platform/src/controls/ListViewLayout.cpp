@@ -1,5 +1,6 @@
-// Where the list view's header band and rows lie. A row is as high as the
-// small image list's images, or the font's height + 2 without one.
+// Where the list view's header band and rows lie, and what can be read of
+// its rows without telling the parent. A row is as high as the small image
+// list's images, or the font's height + 2 without one.
 #include <algorithm>
 
 #include "controls/ListView.h"
@@ -9,6 +10,17 @@ namespace plat::controls {
 namespace {
 
 const std::u16string kNoText;
+
+// What the text calls copy: at most size - 1 characters and the NUL.
+int CopyText(const std::u16string &text, LPWSTR out, int size)
+{
+    if (!out || size <= 0)
+        return 0;
+    int count = std::min(int(text.size()), size - 1);
+    std::copy_n(text.begin(), count, out);
+    out[count] = 0;
+    return count;
+}
 
 }  // namespace
 
@@ -153,6 +165,73 @@ int ListView::RowAt(POINT pt) const
         return -1;
     int row = top + (pt.y - RowsTop()) / RowHeight();
     return Valid(row) ? row : -1;
+}
+
+bool ListView::GetItem(LVITEMW *item) const
+{
+    if (!item || !Valid(item->iItem) || item->iSubItem < 0)
+        return false;
+    const ListRow &row = rows[size_t(item->iItem)];
+    if (item->mask & LVIF_TEXT)
+        CopyText(row.Text(item->iSubItem), item->pszText, item->cchTextMax);
+    if (item->mask & LVIF_IMAGE)
+        item->iImage = row.Image(item->iSubItem);
+    if (item->mask & LVIF_PARAM)
+        item->lParam = row.lParam;
+    if (item->mask & LVIF_STATE)
+        item->state = row.state & item->stateMask;
+    return true;
+}
+
+int ListView::GetItemText(int index, LVITEMW *item) const
+{
+    if (!item || !Valid(index) || item->iSubItem < 0)
+        return 0;
+    return CopyText(rows[size_t(index)].Text(item->iSubItem), item->pszText, item->cchTextMax);
+}
+
+int ListView::NextItem(int start, UINT flags) const
+{
+    UINT wanted = flags & (LVNI_FOCUSED | LVNI_SELECTED);
+    int step = (flags & LVNI_ABOVE) ? -1 : 1;
+    for (int i = start + step; i >= 0 && i < Count(); i += step)
+        if ((rows[size_t(i)].state & wanted) == wanted)
+            return i;
+    return -1;
+}
+
+bool ListView::ItemRect(int row, RECT *out) const
+{
+    if (!out || !Valid(row))
+        return false;
+    switch (out->left) {
+    case LVIR_BOUNDS:
+        *out = RowRect(row);
+        return true;
+    case LVIR_ICON:
+        *out = IconRect(row);
+        return true;
+    case LVIR_LABEL:
+        *out = LabelRect(row);
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ListView::HitTest(LVHITTESTINFO *info) const
+{
+    if (!info)
+        return -1;
+    int row = RowAt(info->pt);
+    info->iItem = row;
+    info->iSubItem = 0;
+    if (row < 0) {
+        info->flags = info->pt.y < RowsTop() ? LVHT_ABOVE : LVHT_NOWHERE;
+        return -1;
+    }
+    info->flags = info->pt.x < IconRect(row).right ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+    return row;
 }
 
 }  // namespace plat::controls

@@ -11,7 +11,7 @@ namespace {
 
 const std::u16string kNoText;
 
-// What the text calls copy: at most size - 1 characters and the NUL.
+// Copies at most size - 1 characters and a NUL; the count copied.
 int CopyText(const std::u16string &text, LPWSTR out, int size)
 {
     if (!out || size <= 0)

@@ -6,8 +6,9 @@
 
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
 
-// A library that exports by ordinal exports one table of these, ended by a
-// zero entry, under the symbol ModuleOrdinalExports.
+// A library that exports by ordinal exports one table of these, ended by an
+// entry without a function, under the symbol ModuleOrdinalExports. An entry
+// of ordinal 0 is bound by name only.
 struct MODULE_ORDINAL_EXPORT {
     DWORD ordinal;
     const char *name;

@@ -17,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "platform/resource.h"
+#include "platform/commctrl.h"
 #include "platform/com.h"
 #include "platform/comms.h"
 #include "platform/push.h"

@@ -11,6 +11,8 @@ WNDCLASSW ButtonClass();
 WNDCLASSW TTButtonClass();
 WNDCLASSW StaticClass();
 WNDCLASSW EditClass();
+// "SysListView32".
+WNDCLASSW ListViewClass();
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.

@@ -9,6 +9,7 @@
 #include "controls/Controls.h"
 #include "controls/ListBox.h"
 #include "platform/automation.h"
+#include "platform/commctrl.h"
 
 namespace plat::controls {
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kStateSlot = 0;
 constexpr int kFontSlot = sizeof(LONG_PTR);
-// The row state the automation reads for the selection, as a list view's.
-constexpr UINT kSelectedState = 0x0002;
 constexpr DWORD kRefusedStyles =
     LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE | LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_MULTICOLUMN;
 
@@ -400,7 +399,7 @@ LRESULT ListRows(HWND hwnd, const ListState &s, LPARAM lParam)
         return FALSE;
     rows->clear();
     for (int i = 0; i < s.items.Count(); ++i) {
-        UINT state = i == s.items.Selection() ? kSelectedState : 0;
+        UINT state = i == s.items.Selection() ? LVIS_SELECTED : 0;
         rows->push_back(AUTO_LIST_ITEM{i, {s.items.Text(i)}, state, s.items.Data(i), ToScreen(hwnd, RowRect(hwnd, s, i))});
     }
     return TRUE;

@@ -59,7 +59,7 @@ FARPROC CodeModule::ByName(const char *name) const
 {
     if (void *symbol = OwnSymbol(name))
         return reinterpret_cast<FARPROC>(symbol);
-    for (const MODULE_ORDINAL_EXPORT *e = m_ordinals; e && e->ordinal; ++e) {
+    for (const MODULE_ORDINAL_EXPORT *e = m_ordinals; e && e->function; ++e) {
         if (e->name && std::strcmp(e->name, name) == 0)
             return reinterpret_cast<FARPROC>(e->function);
     }
@@ -70,7 +70,7 @@ FARPROC CodeModule::ByOrdinal(DWORD ordinal) const
 {
     if (ordinal == 0)
         return nullptr;
-    for (const MODULE_ORDINAL_EXPORT *e = m_ordinals; e && e->ordinal; ++e) {
+    for (const MODULE_ORDINAL_EXPORT *e = m_ordinals; e && e->function; ++e) {
         if (e->ordinal == ordinal)
             return reinterpret_cast<FARPROC>(e->function);
     }

@@ -4,6 +4,7 @@
 
 #include "comms/CommsModules.h"
 #include "inet/InetModule.h"
+#include "platform/commctrl.h"
 #include "pim/Module.h"
 #include "platform/regnotify.h"
 #include "platform/shell.h"
@@ -50,6 +51,20 @@ const MODULE_ORDINAL_EXPORT kPimStoreOrdinals[] = {
     {0, nullptr, nullptr},
 };
 
+// The common controls, which programs bind by name only.
+const MODULE_ORDINAL_EXPORT kCommCtrlExports[] = {
+    {0, "InitCommonControlsEx", Entry(&InitCommonControlsEx)},
+    {0, "ImageList_Create", Entry(&ImageList_Create)},
+    {0, "ImageList_Destroy", Entry(&ImageList_Destroy)},
+    {0, "ImageList_Add", Entry(&ImageList_Add)},
+    {0, "ImageList_AddMasked", Entry(&ImageList_AddMasked)},
+    {0, "ImageList_ReplaceIcon", Entry(&ImageList_ReplaceIcon)},
+    {0, "ImageList_GetImageCount", Entry(&ImageList_GetImageCount)},
+    {0, "ImageList_GetIconSize", Entry(&ImageList_GetIconSize)},
+    {0, "ImageList_Draw", Entry(&ImageList_Draw)},
+    {0, nullptr, nullptr},
+};
+
 const PlatformModule kPlatformModules[] = {
     {u"coredll.dll", true, kCoreOrdinals},
     {u"aygshell.dll", false, kShellOrdinals},
@@ -58,6 +73,7 @@ const PlatformModule kPlatformModules[] = {
     {u"msxml3.dll", false, xmldom::kModuleExports},
     {u"cellcore.dll", false, comms::kCellcoreExports},
     {u"ril.dll", false, comms::kRilExports},
+    {u"commctrl.dll", false, kCommCtrlExports},
 };
 
 }  // namespace

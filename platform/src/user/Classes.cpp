@@ -80,7 +80,8 @@ void AddBuiltInClasses(State &s)
     for (const WNDCLASSW &wc : {plat::dlg::DialogClass(), plat::controls::ButtonClass(),
                                 plat::controls::TTButtonClass(), plat::controls::StaticClass(),
                                 plat::controls::EditClass(), plat::controls::ListBoxClass(),
-                                plat::controls::ComboBoxClass(), plat::controls::ComboLBoxClass()}) {
+                                plat::controls::ComboBoxClass(), plat::controls::ComboLBoxClass(),
+                                plat::controls::ListViewClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

@@ -1,0 +1,279 @@
+// The common controls: the list view ("SysListView32"), image lists, the
+// notification records the controls send with WM_NOTIFY, and
+// InitCommonControlsEx. "commctrl.dll" serves the calls by name.
+//
+// Messages that carry text exist only in their W form; the plain name is the
+// W value, and the A values are unknown to the controls.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/shell.h"
+#include "platform/types.h"
+#include "platform/user.h"
+
+// ---- Initialisation ----------------------------------------------------------
+
+#define ICC_LISTVIEW_CLASSES 0x00000001u
+
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize;  // sizeof(INITCOMMONCONTROLSEX)
+    DWORD dwICC;
+};
+typedef INITCOMMONCONTROLSEX *LPINITCOMMONCONTROLSEX;
+
+// ---- Notifications -------------------------------------------------------------
+
+#define NM_FIRST 0u
+#define NM_CLICK (NM_FIRST - 2)
+#define NM_RETURN (NM_FIRST - 4)
+#define NM_SETFOCUS (NM_FIRST - 7)
+#define NM_KILLFOCUS (NM_FIRST - 8)
+#define NM_CUSTOMDRAW (NM_FIRST - 12)
+
+// NM_CUSTOMDRAW's stages; the answer is not read.
+#define CDDS_PREPAINT 0x00000001u
+#define CDDS_POSTPAINT 0x00000002u
+#define CDRF_DODEFAULT 0x00000000
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+};
+typedef NMCUSTOMDRAW *LPNMCUSTOMDRAW;
+
+// GN_CONTEXTMENU (platform/shell.h) from a control that recognised a
+// tap-and-hold: where the pen was held, on the screen, and the item under it.
+struct NMRGINFO {
+    NMHDR hdr;
+    POINT ptAction;
+    DWORD dwItemSpec;
+};
+typedef NMRGINFO *PNMRGINFO;
+
+// ---- Image lists ---------------------------------------------------------------
+
+struct _IMAGELIST;
+typedef _IMAGELIST *HIMAGELIST;
+
+#define ILC_COLOR 0x0000u
+#define ILC_MASK 0x0001u
+#define ILC_COLOR4 0x0004u
+#define ILC_COLOR8 0x0008u
+#define ILC_COLOR16 0x0010u
+#define ILC_COLOR24 0x0018u
+#define ILC_COLOR32 0x0020u
+#define ILC_COLORDDB 0x00FEu
+
+#define ILD_NORMAL 0x0000u
+#define ILD_TRANSPARENT 0x0001u
+
+#define CLR_NONE 0xFFFFFFFFu
+#define CLR_DEFAULT 0xFF000000u
+
+extern "C" {
+// Images of cx x cy; with ILC_MASK each image has a mask too. The counts only
+// reserve room. Null for a size below 1.
+PLATFORM_API HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+PLATFORM_API BOOL ImageList_Destroy(HIMAGELIST list);
+// Cuts the bitmap into as many images as it is wide, the mask (1: the
+// background shows) alongside; the first new index, -1 on error.
+PLATFORM_API int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+// As ImageList_Add, the pixels of colour `mask` becoming the background.
+PLATFORM_API int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
+// Replaces image `index` with the icon drawn at the list's size, or adds it
+// for index -1; the index, -1 on error.
+PLATFORM_API int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+PLATFORM_API int ImageList_GetImageCount(HIMAGELIST list);
+PLATFORM_API BOOL ImageList_GetIconSize(HIMAGELIST list, int *cx, int *cy);
+// ILD_TRANSPARENT, or ILD_NORMAL on a masked list, leaves the background where
+// the mask says; otherwise the whole image is copied.
+PLATFORM_API BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+
+// TRUE for a record of the right size (else ERROR_INVALID_PARAMETER); the
+// control classes are registered with the system's own.
+PLATFORM_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *init);
+}
+
+// ---- List view -----------------------------------------------------------------
+
+#define WC_LISTVIEWW u"SysListView32"
+
+// Styles. LVS_OWNERDATA is refused at creation.
+#define LVS_ICON 0x0000u
+#define LVS_REPORT 0x0001u
+#define LVS_SMALLICON 0x0002u
+#define LVS_LIST 0x0003u
+#define LVS_TYPEMASK 0x0003u
+#define LVS_SINGLESEL 0x0004u
+#define LVS_SHOWSELALWAYS 0x0008u
+#define LVS_SORTASCENDING 0x0010u
+#define LVS_SORTDESCENDING 0x0020u
+#define LVS_OWNERDRAWFIXED 0x0400u
+#define LVS_OWNERDATA 0x1000u
+#define LVS_NOCOLUMNHEADER 0x4000u
+
+// Extended list view styles; other bits are kept and do nothing.
+#define LVS_EX_SUBITEMIMAGES 0x00000002u
+#define LVS_EX_FULLROWSELECT 0x00000020u
+#define LVS_EX_NOHSCROLL 0x10000000u
+
+#define LVIF_TEXT 0x0001u
+#define LVIF_IMAGE 0x0002u
+#define LVIF_PARAM 0x0004u
+#define LVIF_STATE 0x0008u
+
+#define LVIS_FOCUSED 0x0001u
+#define LVIS_SELECTED 0x0002u
+#define LVIS_DROPHILITED 0x0008u
+
+#define LVCF_FMT 0x0001u
+#define LVCF_WIDTH 0x0002u
+#define LVCF_TEXT 0x0004u
+#define LVCF_SUBITEM 0x0008u
+
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#define LVCFMT_CENTER 0x0002
+#define LVCFMT_JUSTIFYMASK 0x0003
+#define LVCFMT_IMAGE 0x0800
+
+#define LVNI_ALL 0x0000u
+#define LVNI_FOCUSED 0x0001u
+#define LVNI_SELECTED 0x0002u
+#define LVNI_ABOVE 0x0100u
+#define LVNI_BELOW 0x0200u
+
+#define LVIR_BOUNDS 0
+#define LVIR_ICON 1
+#define LVIR_LABEL 2
+
+#define LVSIL_NORMAL 0
+#define LVSIL_SMALL 1
+#define LVSIL_STATE 2
+
+#define LVSCW_AUTOSIZE -1
+#define LVSCW_AUTOSIZE_USEHEADER -2
+
+#define LVHT_NOWHERE 0x0001u
+#define LVHT_ONITEMICON 0x0002u
+#define LVHT_ONITEMLABEL 0x0004u
+#define LVHT_ONITEMSTATEICON 0x0008u
+#define LVHT_ONITEM (LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON)
+#define LVHT_ABOVE 0x0008u
+#define LVHT_BELOW 0x0010u
+
+// Callback texts are refused at insertion.
+#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(intptr_t(-1)))
+
+struct LVITEMW {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+};
+typedef LVITEMW *LPLVITEMW;
+
+struct LVCOLUMNW {
+    UINT mask;
+    int fmt;
+    int cx;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+};
+typedef LVCOLUMNW *LPLVCOLUMNW;
+
+struct LVHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    int iItem;
+    int iSubItem;
+};
+typedef LVHITTESTINFO *LPLVHITTESTINFO;
+
+// LVM_SORTITEMS: negative when the first row goes first.
+typedef int (*PFNLVCOMPARE)(LPARAM lParam1, LPARAM lParam2, LPARAM sort);
+
+#define LVM_FIRST 0x1000u
+#define LVM_SETIMAGELIST (LVM_FIRST + 3)
+#define LVM_GETITEMCOUNT (LVM_FIRST + 4)
+#define LVM_DELETEITEM (LVM_FIRST + 8)
+#define LVM_DELETEALLITEMS (LVM_FIRST + 9)
+#define LVM_GETNEXTITEM (LVM_FIRST + 12)
+#define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVM_HITTEST (LVM_FIRST + 18)
+#define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+#define LVM_REDRAWITEMS (LVM_FIRST + 21)
+#define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
+#define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
+#define LVM_GETTOPINDEX (LVM_FIRST + 39)
+#define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
+#define LVM_UPDATE (LVM_FIRST + 42)
+#define LVM_SETITEMSTATE (LVM_FIRST + 43)
+#define LVM_GETITEMSTATE (LVM_FIRST + 44)
+#define LVM_SORTITEMS (LVM_FIRST + 48)
+#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
+#define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
+#define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
+#define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
+#define LVM_GETITEMW (LVM_FIRST + 75)
+#define LVM_SETITEMW (LVM_FIRST + 76)
+#define LVM_INSERTITEMW (LVM_FIRST + 77)
+#define LVM_INSERTCOLUMNW (LVM_FIRST + 97)
+#define LVM_GETITEMTEXTW (LVM_FIRST + 115)
+#define LVM_SETITEMTEXTW (LVM_FIRST + 116)
+#define LVM_GETITEM LVM_GETITEMW
+#define LVM_SETITEM LVM_SETITEMW
+#define LVM_INSERTITEM LVM_INSERTITEMW
+#define LVM_INSERTCOLUMN LVM_INSERTCOLUMNW
+#define LVM_GETITEMTEXT LVM_GETITEMTEXTW
+#define LVM_SETITEMTEXT LVM_SETITEMTEXTW
+
+#define LVN_FIRST (0u - 100u)
+#define LVN_ITEMCHANGING (LVN_FIRST - 0)
+#define LVN_ITEMCHANGED (LVN_FIRST - 1)
+#define LVN_DELETEITEM (LVN_FIRST - 3)
+#define LVN_DELETEALLITEMS (LVN_FIRST - 4)
+#define LVN_BEGINDRAG (LVN_FIRST - 9)
+
+// LVN_ITEMCHANGING (answer TRUE to refuse), LVN_ITEMCHANGED, LVN_DELETEITEM,
+// LVN_DELETEALLITEMS (answer TRUE to be spared LVN_DELETEITEM per row) and
+// LVN_BEGINDRAG.
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+typedef NMLISTVIEW *LPNMLISTVIEW;
+
+// NM_CLICK and NM_RETURN: the tapped row, or the focused one for Enter; -1
+// for empty space.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
+};
+typedef NMITEMACTIVATE *LPNMITEMACTIVATE;

@@ -34,4 +34,11 @@ void PaintWith(HWND control, Draw draw)
 // DC's colours too); COLOR_WINDOW without one.
 HBRUSH StaticBrush(HWND control, HDC dc);
 
+// Marks shared by check boxes, radio buttons and menus. Scaled: pixels at
+// 96 DPI on the DC's DPI. The tick fills the square box; the disc is drawn
+// as rows of the brush.
+int Scaled(HDC dc, int pixels);
+void DrawTick(HDC dc, const RECT &box, COLORREF ink);
+void FillDisc(HDC dc, POINT centre, int radius, HBRUSH brush);
+
 }  // namespace plat::controls

@@ -6,6 +6,7 @@
 #include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "user/Dialogs.h"
+#include "user/PopupMenu.h"
 #include "user/Remote.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
@@ -78,7 +79,8 @@ std::shared_ptr<WndClass> FindClassLocked(LPCWSTR name, HINSTANCE instance)
 void AddBuiltInClasses(State &s)
 {
     for (const WNDCLASSW &wc : {plat::dlg::DialogClass(), plat::controls::ButtonClass(),
-                                plat::controls::TTButtonClass(), plat::controls::StaticClass()}) {
+                                plat::controls::TTButtonClass(), plat::controls::StaticClass(),
+                                plat::menus::PopupMenuClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

@@ -17,6 +17,7 @@ namespace {
 struct RunningLoop {
     HWND hwnd = nullptr;
     DWORD thread = 0;
+    bool keysToWindow = false;
     bool ended = false;
     INT_PTR result = 0;
 };
@@ -98,6 +99,10 @@ bool Pump(const RunningLoop &loop, int *quitCode)
         }
         if (dialog && IsDialogMessageW(loop.hwnd, &msg))
             continue;
+        // A popup menu takes the keys without taking the focus from the
+        // window it was opened over.
+        if (loop.keysToWindow && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+            msg.hwnd = loop.hwnd;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -108,7 +113,7 @@ bool Pump(const RunningLoop &loop, int *quitCode)
 
 INT_PTR RunModalLoop(const ModalWindow &modal, HWND owner)
 {
-    RunningLoop loop{modal.hwnd, GetCurrentThreadId()};
+    RunningLoop loop{modal.hwnd, GetCurrentThreadId(), modal.keysToWindow};
     LoopRegistration registration(&loop);
     if (owner)
         EnableWindow(owner, FALSE);

@@ -120,6 +120,8 @@ struct ModalWindow {
     UINT flags = 0;
     std::vector<ModalButton> buttons;
     int defaultButton = 0;
+    HMENU menu = nullptr;       // the tracked menu of an AUTO_MODAL_MENU
+    bool keysToWindow = false;  // keys go to the modal window, not the focus
 };
 
 // Runs the calling thread's messages until the modal window is ended or

@@ -187,6 +187,6 @@ TEST_F(ResourceTest, BuiltMenusTakeItemsByPositionAndByCommand)
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     }
     EXPECT_FALSE(InsertMenuW(bar.Get(), 4242, MF_BYCOMMAND, 1, u"x"));
-    EXPECT_FALSE(AppendMenuW(bar.Get(), MF_OWNERDRAW, 1, nullptr));
+    EXPECT_FALSE(AppendMenuW(bar.Get(), MF_BITMAP, 1, nullptr));
     EXPECT_TRUE(DestroyMenu(other));
 }

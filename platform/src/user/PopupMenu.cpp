@@ -346,8 +346,10 @@ LRESULT PopupMenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         tracker->Command(LOWORD(wParam));
         return 0;
     case WM_CAPTURECHANGED:
-        // Another window took the pen: the menu goes, as a tap outside.
-        if (HWND(lParam) != hwnd)
+        // Another window took the pen: the menu goes, as a tap outside. A
+        // menu being destroyed (hidden first) loses it too, and is no
+        // dismissal: its loop ends as destroyed.
+        if (HWND(lParam) != hwnd && IsWindowVisible(hwnd))
             tracker->Dismiss();
         return 0;
     case WM_DESTROY:

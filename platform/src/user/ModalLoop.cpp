@@ -109,6 +109,11 @@ bool Pump(const RunningLoop &loop, int *quitCode)
     return true;
 }
 
+bool Gone(const ModalWindow &modal)
+{
+    return !IsWindow(modal.hwnd) || (modal.servedWindow && !IsWindow(modal.servedWindow));
+}
+
 }  // namespace
 
 INT_PTR RunModalLoop(const ModalWindow &modal, HWND owner)
@@ -125,11 +130,11 @@ INT_PTR RunModalLoop(const ModalWindow &modal, HWND owner)
             quit = true;
             break;
         }
-        if (ModalLoops::Get().Ended(loop) || !IsWindow(modal.hwnd))
+        if (ModalLoops::Get().Ended(loop) || Gone(modal))
             break;
         wasActive = GetActiveWindow() == modal.hwnd;
         AutomationModalIdle(modal);
-        if (ModalLoops::Get().Ended(loop) || !IsWindow(modal.hwnd))
+        if (ModalLoops::Get().Ended(loop) || Gone(modal))
             break;
         // An answer may come from another thread, or a responder asked to
         // be shown the window again: look again shortly.

@@ -296,6 +296,9 @@ private:
         modal.kind = AUTO_MODAL_MENU;
         modal.menu = m_levels.front().menu;
         modal.keysToWindow = true;
+        // A child owner can go without its top-level window, which owns the
+        // menu's windows.
+        modal.servedWindow = m_owner;
         EnabledCommands(modal.menu, &modal.buttons);
         for (const wm::ModalButton &button : modal.buttons)
             modal.text += (modal.text.empty() ? u"" : u"\n") + button.label;

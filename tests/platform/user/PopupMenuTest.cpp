@@ -380,9 +380,17 @@ TEST_F(PopupMenuTest, KeysMoveOverSeparatorsIntoCascadesAndChoose)
 
 TEST_F(PopupMenuTest, OwnerDestroyedInsideTheLoopChoosesNothing)
 {
-    for (UINT flags : {UINT(TPM_RETURNCMD), 0u}) {
-        HWND owner = CreateWindowExW(0, kOwnerClass, u"doomed", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                     nullptr, kInstance, nullptr);
+    struct Case {
+        UINT flags;
+        bool child;  // a child's top-level window stays
+    };
+    for (const Case &c : {Case{TPM_RETURNCMD, false}, Case{0, false}, Case{TPM_RETURNCMD, true}, Case{0, true}}) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << (c.child ? ", child owner" : ""));
+        UINT flags = c.flags;
+        HWND owner = c.child ? CreateWindowExW(0, kOwnerClass, u"doomed", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100,
+                                               m_owner, nullptr, kInstance, nullptr)
+                             : CreateWindowExW(0, kOwnerClass, u"doomed", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                                               nullptr, nullptr, kInstance, nullptr);
         ASSERT_NE(owner, nullptr);
         g_log = OwnerLog{};
         Menu menu = MakeMenu({{MF_STRING, 1, u"Open"}, {MF_POPUP, Cascade({{MF_STRING, 2, u"Inner"}}), u"More"}});

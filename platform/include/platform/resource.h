@@ -134,9 +134,10 @@ PLATFORM_API HMENU CreateMenu();
 PLATFORM_API HMENU CreatePopupMenu();
 // Also destroys its sub-menus.
 PLATFORM_API BOOL DestroyMenu(HMENU menu);
-// Adds an item: MF_STRING with text, MF_SEPARATOR, or MF_POPUP with the
-// sub-menu's handle as idOrMenu; MF_GRAYED, MF_DISABLED and MF_CHECKED set
-// its state. A menu cannot be put inside itself or its own sub-menus.
+// Adds an item: MF_STRING with text, MF_SEPARATOR, MF_OWNERDRAW with the
+// text pointer as the item's data, or MF_POPUP with the sub-menu's handle as
+// idOrMenu; MF_GRAYED, MF_DISABLED and MF_CHECKED set its state. A menu
+// cannot be put inside itself or its own sub-menus.
 PLATFORM_API BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrMenu, LPCWSTR text);
 // Inserts before the item at position (MF_BYPOSITION; past the end appends)
 // or before the item with that command, searched in the sub-menus too.
@@ -146,8 +147,8 @@ PLATFORM_API HMENU GetSubMenu(HMENU menu, int position);
 PLATFORM_API int GetMenuItemCount(HMENU menu);
 // The command of the item; (UINT)-1 for a sub-menu or a bad position.
 PLATFORM_API UINT GetMenuItemID(HMENU menu, int position);
-// MIIM_ID, MIIM_TYPE, MIIM_STATE and MIIM_SUBMENU. With MIIM_TYPE the text
-// of a string item goes to dwTypeData (at most cch - 1 characters and a NUL)
+// MIIM_ID, MIIM_TYPE, MIIM_STATE, MIIM_SUBMENU and MIIM_DATA. With MIIM_TYPE
+// the text of a string item goes to dwTypeData (at most cch - 1 characters and a NUL)
 // and cch gets the count copied; with a null dwTypeData, cch gets the length.
 PLATFORM_API BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "controls/Controls.h"
 #include "platform/automation.h"
 #include "user/PopupMenu.h"
 #include "user/WindowManager.h"
@@ -23,9 +24,9 @@ bool Contains(const RECT &r, POINT p)
 
 // The left (or top) edge that puts `size` against `at` as the flags ask,
 // kept inside 0..limit.
-int Place(int at, int size, int limit, UINT flags, UINT centre, UINT far)
+int Place(int at, int size, int limit, UINT flags, UINT centre, UINT end)
 {
-    int start = (flags & centre) ? at - size / 2 : (flags & far) ? at - size : at;
+    int start = (flags & centre) ? at - size / 2 : (flags & end) ? at - size : at;
     return std::max(0, std::min(start, limit - size));
 }
 
@@ -85,20 +86,16 @@ public:
         }
     }
 
+    // The frame shows around the rows.
     void Paint(HWND hwnd)
     {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (!dc)
-            return;
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
-        if (MenuLevel *level = LevelOf(hwnd)) {
-            for (size_t i = 0; i < level->rows.size(); ++i)
-                DrawRow(dc, m_owner, level->menu, level->rows[i], int(i) == level->highlight, ODA_DRAWENTIRE);
-        }
-        EndPaint(hwnd, &ps);
+        controls::PaintWith(hwnd, [&](HDC dc, RECT client) {
+            FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+            if (MenuLevel *level = LevelOf(hwnd)) {
+                for (size_t i = 0; i < level->rows.size(); ++i)
+                    DrawRow(dc, m_owner, level->menu, level->rows[i], int(i) == level->highlight, ODA_DRAWENTIRE);
+            }
+        });
     }
 
     void Mouse(UINT msg, POINT screen)

@@ -487,7 +487,9 @@ TEST_F(PopupMenuTest, TextRowsShowLabelsMarksArrowsAndTheHighlight)
     Menu menu = MakeMenu({{MF_STRING | MF_CHECKED, 1, u"&Open\tCtrl+O"},
                           {MF_STRING | MF_GRAYED, 2, u"Save"},
                           {MF_POPUP, Cascade({{MF_STRING, 3, u"Zoom in"}}), u"Zoom"},
-                          {MF_STRING, 4, u"Close"}});
+                          {MF_STRING, 4, u"Close"},
+                          {MF_STRING, 5, u"By date"}});
+    ASSERT_TRUE(CheckMenuRadioItem(menu.get(), 5, 5, 5, MF_BYCOMMAND));
     struct Look {
         const char *what;
         int row;
@@ -506,12 +508,13 @@ TEST_F(PopupMenuTest, TextRowsShowLabelsMarksArrowsAndTheHighlight)
         {"cascade arrow", 2, 92, 100, COLOR_MENUTEXT, true},
         {"no arrow without cascade", 3, 92, 100, COLOR_MENUTEXT, false},
         {"no tick unchecked", 3, 0, 10, COLOR_MENUTEXT, false},
+        {"radio dot", 4, 0, 10, COLOR_MENUTEXT, true},
     };
     std::string shot = device.Root() + "/text-menu.png";
     Auto_AddResponder(Script({Key(VK_DOWN), [&](const AUTO_MODAL &modal) {
                                   EXPECT_TRUE(Auto_SaveScreenshot(shot.c_str()));
                                   RECT window = Auto_GetRect(modal.hwnd);
-                                  int height = (window.bottom - window.top - 2) / 4;
+                                  int height = (window.bottom - window.top - 2) / 5;
                                   int width = window.right - window.left - 2;
                                   for (const Look &l : looks) {
                                       int top = window.top + 1 + l.row * height;

@@ -135,8 +135,9 @@ PLATFORM_API BOOL Auto_TapEditChar(HWND edit, int index);
 // answers, the dialog gets WM_COMMAND IDCANCEL.
 #define AUTO_MODAL_DIALOG 2
 // A popup menu from TrackPopupMenuEx: its buttons are the enabled commands of
-// the menu and its cascades, labels without '&' marks and accelerators.
-// Pressing one chooses it; when nobody answers, nothing is chosen.
+// the menu and its cascades, labels without '&' marks and accelerators, and
+// its text those labels one per line (no caption). Pressing one chooses it;
+// when nobody answers, nothing is chosen.
 #define AUTO_MODAL_MENU 3
 
 struct AUTO_BUTTON {

@@ -60,6 +60,7 @@ typedef HRSRC__ *HRSRC;
 #define MFT_MENUBREAK MF_MENUBREAK
 #define MFT_RADIOCHECK 0x0200u
 #define MFT_SEPARATOR MF_SEPARATOR
+#define MFT_OWNERDRAW MF_OWNERDRAW
 #define MFS_ENABLED MF_ENABLED
 #define MFS_GRAYED 0x0003u
 #define MFS_DISABLED MFS_GRAYED
@@ -72,6 +73,7 @@ typedef HRSRC__ *HRSRC;
 #define MIIM_ID 0x0002u
 #define MIIM_SUBMENU 0x0004u
 #define MIIM_TYPE 0x0010u
+#define MIIM_DATA 0x0020u
 
 struct MENUITEMINFOW {
     UINT cbSize;   // sizeof(MENUITEMINFOW)
@@ -87,6 +89,26 @@ struct MENUITEMINFOW {
     UINT cch;
 };
 typedef MENUITEMINFOW *LPMENUITEMINFOW;
+typedef const MENUITEMINFOW *LPCMENUITEMINFOW;
+
+// TrackPopupMenuEx: where the menu lies against the point, and whether the
+// chosen command is returned instead of posted.
+#define TPM_LEFTALIGN 0x0000u
+#define TPM_CENTERALIGN 0x0004u
+#define TPM_RIGHTALIGN 0x0008u
+#define TPM_TOPALIGN 0x0000u
+#define TPM_VCENTERALIGN 0x0010u
+#define TPM_BOTTOMALIGN 0x0020u
+#define TPM_RETURNCMD 0x0100u
+
+struct TPMPARAMS {
+    UINT cbSize;  // sizeof(TPMPARAMS)
+    RECT rcExclude;
+};
+typedef TPMPARAMS *LPTPMPARAMS;
+
+// The class of the window a tracked popup menu shows in.
+#define POPUPMENU_CLASSW u"#32768"
 
 extern "C" {
 // name and type: an ordinal (MAKEINTRESOURCEW), "#" and a decimal ordinal, or
@@ -112,9 +134,10 @@ PLATFORM_API HMENU CreateMenu();
 PLATFORM_API HMENU CreatePopupMenu();
 // Also destroys its sub-menus.
 PLATFORM_API BOOL DestroyMenu(HMENU menu);
-// Adds an item: MF_STRING with text, MF_SEPARATOR, or MF_POPUP with the
-// sub-menu's handle as idOrMenu; MF_GRAYED, MF_DISABLED and MF_CHECKED set
-// its state. A menu cannot be put inside itself or its own sub-menus.
+// Adds an item: MF_STRING with text, MF_SEPARATOR, MF_OWNERDRAW with the
+// text pointer as the item's data, or MF_POPUP with the sub-menu's handle as
+// idOrMenu; MF_GRAYED, MF_DISABLED and MF_CHECKED set its state. A menu
+// cannot be put inside itself or its own sub-menus.
 PLATFORM_API BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrMenu, LPCWSTR text);
 // Inserts before the item at position (MF_BYPOSITION; past the end appends)
 // or before the item with that command, searched in the sub-menus too.
@@ -124,8 +147,45 @@ PLATFORM_API HMENU GetSubMenu(HMENU menu, int position);
 PLATFORM_API int GetMenuItemCount(HMENU menu);
 // The command of the item; (UINT)-1 for a sub-menu or a bad position.
 PLATFORM_API UINT GetMenuItemID(HMENU menu, int position);
-// MIIM_ID, MIIM_TYPE, MIIM_STATE and MIIM_SUBMENU. With MIIM_TYPE the text
-// of a string item goes to dwTypeData (at most cch - 1 characters and a NUL)
+// MIIM_ID, MIIM_TYPE, MIIM_STATE, MIIM_SUBMENU and MIIM_DATA. With MIIM_TYPE
+// the text of a string item goes to dwTypeData (at most cch - 1 characters and a NUL)
 // and cch gets the count copied; with a null dwTypeData, cch gets the length.
 PLATFORM_API BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
+
+// Editing. An item is named by position (MF_BYPOSITION) or by command
+// (MF_BYCOMMAND, searched in the sub-menus too).
+// MF_ENABLED, MF_GRAYED or MF_DISABLED; the item's previous MF_GRAYED and
+// MF_DISABLED bits, or (UINT)-1 when there is no such item.
+PLATFORM_API UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// MF_CHECKED or MF_UNCHECKED; the previous MF_CHECKED bit, or (DWORD)-1.
+PLATFORM_API DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+// A radio dot on `check` (MFT_RADIOCHECK, checked); the other items of
+// first..last lose their check. FALSE when `check` lies outside the range.
+PLATFORM_API BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+// Removes the item and destroys its sub-menu.
+PLATFORM_API BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
+// Removes the item; its sub-menu stays a menu of its own.
+PLATFORM_API BOOL RemoveMenu(HMENU menu, UINT item, UINT flags);
+// Replaces the item where it is, as AppendMenuW describes one; MF_OWNERDRAW
+// makes newItem the item's data. A replaced sub-menu is destroyed.
+PLATFORM_API BOOL ModifyMenuW(HMENU menu, UINT item, UINT flags, UINT_PTR idNewItem, LPCWSTR newItem);
+// Sets the fields fMask names: MIIM_ID, MIIM_TYPE (a string item's text
+// from dwTypeData), MIIM_STATE, MIIM_SUBMENU (the old one becomes a menu of
+// its own) and MIIM_DATA.
+PLATFORM_API BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
+// Copies at most maxCount - 1 characters of the item's text and a NUL;
+// the text's length for a null buffer; 0 when there is no such item.
+PLATFORM_API int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags);
+
+// Shows the menu at the screen point (x, y) as a popup owned by `owner` and
+// runs until a command is chosen or the menu is dismissed. The owner gets
+// WM_INITMENUPOPUP before the menu and each cascade shows, and the owner-
+// drawn items' WM_MEASUREITEM and WM_DRAWITEM. With TPM_RETURNCMD the chosen
+// command is returned (0 for none); otherwise it is posted to the owner as
+// WM_COMMAND(MAKEWPARAM(command, 0), 0) once the menu is gone, and the
+// result is TRUE. 0 for a bad menu or owner, or when the owner was destroyed
+// while the menu showed. params may be null.
+PLATFORM_API BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
+// The same; reserved and rect are not used.
+PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT *rect);
 }

@@ -160,7 +160,7 @@ int DefaultAnswer(const ModalWindow &modal)
 
 AUTO_MODAL ViewOf(const ModalWindow &modal)
 {
-    AUTO_MODAL view{modal.hwnd, modal.kind, modal.caption, modal.text, modal.flags, {}, modal.defaultButton};
+    AUTO_MODAL view{modal.hwnd, modal.kind, modal.caption, modal.text, modal.flags, {}, modal.defaultButton, modal.menu};
     for (const auto &b : modal.buttons)
         view.buttons.push_back({b.id, b.label});
     return view;

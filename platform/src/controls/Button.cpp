@@ -3,7 +3,6 @@
 // button is clicked by space, a push button by VK_RETURN too. A click
 // moves an auto kind's check, then sends WM_COMMAND(MAKEWPARAM(id,
 // BN_CLICKED), button) to the parent. Owner-drawn buttons are refused.
-#include <cmath>
 #include <string>
 
 #include "controls/Controls.h"
@@ -173,55 +172,29 @@ void PaintPush(HWND hwnd, HDC dc, RECT client)
     SelectObject(dc, old);
 }
 
-// A disc of rows: the radio button's ring and its dot.
-void Disc(HDC dc, POINT centre, int radius, HBRUSH brush)
-{
-    for (int dy = -radius; dy < radius; ++dy) {
-        double y = dy + 0.5;
-        int half = int(std::lround(std::sqrt(double(radius) * radius - y * y)));
-        RECT row{centre.x - half, centre.y + dy, centre.x + half, centre.y + dy + 1};
-        FillRect(dc, &row, brush);
-    }
-}
-
 void DrawBox(HDC dc, const RECT &box, UINT check, COLORREF ink)
 {
     FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
     Frame(dc, box, 1);
     if (check == BST_UNCHECKED)
         return;
-    int size = box.right - box.left;
-    int inset = size / 4;
     if (check == BST_INDETERMINATE) {
+        int inset = (box.right - box.left) / 4;
         RECT inner{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
         FillRect(dc, &inner, GetSysColorBrush(COLOR_GRAYTEXT));
         return;
     }
-    // The tick: down from the left, then up to the right, as thick as the
-    // mark is scaled.
-    HPEN pen = CreatePen(PS_SOLID, 1, ink);
-    HGDIOBJ old = SelectObject(dc, pen);
-    int thickness = size / 6 > 0 ? size / 6 : 1;
-    for (int t = 0; t < thickness; ++t) {
-        const POINT tick[] = {
-            {box.left + inset, box.top + size / 2 + t},
-            {box.left + size * 5 / 12, box.bottom - inset - thickness + t},
-            {box.right - inset, box.top + inset + t},
-        };
-        Polyline(dc, tick, 3);
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    DrawTick(dc, box, ink);
 }
 
 void DrawRadio(HDC dc, const RECT &box, UINT check, HBRUSH ink)
 {
     int radius = (box.right - box.left) / 2;
     POINT centre{box.left + radius, box.top + radius};
-    Disc(dc, centre, radius, GetSysColorBrush(COLOR_WINDOWFRAME));
-    Disc(dc, centre, radius - 1, GetSysColorBrush(COLOR_WINDOW));
+    FillDisc(dc, centre, radius, GetSysColorBrush(COLOR_WINDOWFRAME));
+    FillDisc(dc, centre, radius - 1, GetSysColorBrush(COLOR_WINDOW));
     if (check != BST_UNCHECKED)
-        Disc(dc, centre, radius / 2, ink);
+        FillDisc(dc, centre, radius / 2, ink);
 }
 
 UINT LabelFormat(DWORD style)

@@ -52,5 +52,9 @@ int Scaled(HDC dc, int pixels);
 // The background `owner` answers a WM_CTLCOLOR message with for the control
 // (it may set the DC's colours too); COLOR_WINDOW without one.
 HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
+// Marks shared by check boxes, radio buttons and menus. The tick fills the
+// square box; the disc is drawn as rows of the brush.
+void DrawTick(HDC dc, const RECT &box, COLORREF ink);
+void FillDisc(HDC dc, POINT centre, int radius, HBRUSH brush);
 
 }  // namespace plat::controls

@@ -13,30 +13,12 @@ namespace {
 // recurse without bound through a menu built by calls.
 constexpr int kMaxSearchDepth = 64;
 
-constexpr UINT kApiTypeFlags = MF_MENUBARBREAK | MF_MENUBREAK | MF_SEPARATOR;
+constexpr UINT kApiTypeFlags = MF_MENUBARBREAK | MF_MENUBREAK | MF_SEPARATOR | MF_OWNERDRAW;
 constexpr UINT kApiStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
 
 HMENU HandleAt(uintptr_t value)
 {
     return reinterpret_cast<HMENU>(value);
-}
-
-// The item AppendMenuW and InsertMenuW describe; false for kinds not supported.
-bool ItemFromFlags(UINT flags, UINT_PTR idOrMenu, LPCWSTR text, MenuItem *out)
-{
-    if (flags & (MF_OWNERDRAW | MF_BITMAP)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    out->type = flags & kApiTypeFlags;
-    out->state = flags & kApiStateFlags;
-    if (flags & MF_POPUP)
-        out->subMenu = HandleAt(idOrMenu);
-    else
-        out->id = UINT(idOrMenu);
-    if (!(out->type & MFT_SEPARATOR) && text)
-        out->text = text;
-    return true;
 }
 
 void CopyText(const std::u16string &text, MENUITEMINFOW *info)
@@ -54,6 +36,25 @@ void CopyText(const std::u16string &text, MENUITEMINFOW *info)
 }
 
 }  // namespace
+
+bool ItemFromFlags(UINT flags, UINT_PTR idOrMenu, LPCWSTR text, MenuItem *out)
+{
+    if (flags & MF_BITMAP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    out->type = flags & kApiTypeFlags;
+    out->state = flags & kApiStateFlags;
+    if (flags & MF_POPUP)
+        out->subMenu = HandleAt(idOrMenu);
+    else
+        out->id = UINT(idOrMenu);
+    if (out->OwnerDrawn())
+        out->data = ULONG_PTR(text);
+    else if (!out->Separator() && text)
+        out->text = text;
+    return true;
+}
 
 MenuTable &MenuTable::Instance()
 {
@@ -213,11 +214,39 @@ bool MenuTable::SearchCommand(HMENU menu, UINT command, HMENU *holder, size_t *i
     return false;
 }
 
+MenuItem *MenuTable::Locate(HMENU menu, UINT item, bool byPosition, HMENU *holder, size_t *index)
+{
+    HMENU in = menu;
+    size_t at = item;
+    if (!FindMenu(menu) || (!byPosition && !FindCommand(menu, item, &in, &at)))
+        return nullptr;
+    Menu *found = FindMenu(in);
+    if (at >= found->items.size()) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return nullptr;
+    }
+    if (holder)
+        *holder = in;
+    if (index)
+        *index = at;
+    return &found->items[at];
+}
+
 int MenuTable::Count(HMENU menu)
 {
     std::lock_guard lock(m_lock);
     const Menu *found = FindMenu(menu);
     return found ? int(found->items.size()) : -1;
+}
+
+bool MenuTable::Items(HMENU menu, std::vector<MenuItem> *out)
+{
+    std::lock_guard lock(m_lock);
+    const Menu *found = FindMenu(menu);
+    if (!found)
+        return false;
+    *out = found->items;
+    return true;
 }
 
 }  // namespace plat
@@ -312,9 +341,11 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
             info->fState = found.state;
         if (info->fMask & MIIM_SUBMENU)
             info->hSubMenu = found.subMenu;
+        if (info->fMask & MIIM_DATA)
+            info->dwItemData = found.data;
         if (info->fMask & MIIM_TYPE) {
             info->fType = found.type;
-            if (found.type & MFT_SEPARATOR)
+            if (found.Separator() || found.OwnerDrawn())
                 info->cch = 0;
             else
                 plat::CopyText(found.text, info);

@@ -16,11 +16,17 @@
 namespace plat {
 
 struct MenuItem {
-    UINT type = MFT_STRING;    // MFT_STRING or MFT_SEPARATOR, with the break flags
+    UINT type = MFT_STRING;    // MFT_STRING, MFT_SEPARATOR or MFT_OWNERDRAW, with the break
+                               // flags and MFT_RADIOCHECK
     UINT state = MFS_ENABLED;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_HILITE, MF_DEFAULT
     UINT id = 0;
     HMENU subMenu = nullptr;   // destroyed with the menu that holds it
     std::u16string text;
+    ULONG_PTR data = 0;        // the application's; an owner-drawn item's draws from it
+
+    bool Separator() const { return (type & MFT_SEPARATOR) != 0; }
+    bool OwnerDrawn() const { return (type & MFT_OWNERDRAW) != 0; }
+    bool Enabled() const { return !(state & (MF_GRAYED | MF_DISABLED)); }
 };
 
 struct Menu {
@@ -41,6 +47,11 @@ struct MenuDraft {
 // Reads an RT_MENU template (a version-0 header and the items, each popup's
 // items following it up to the one marked MF_END). False when malformed.
 bool ParseMenuTemplate(std::span<const BYTE> data, MenuDraft *out);
+
+// The item AppendMenuW, InsertMenuW and ModifyMenuW describe: MF_STRING
+// with text, MF_SEPARATOR, MF_OWNERDRAW with the text pointer as its data,
+// or MF_POPUP with the sub-menu as idOrMenu. False for bitmap items.
+bool ItemFromFlags(UINT flags, UINT_PTR idOrMenu, LPCWSTR text, MenuItem *out);
 
 // One lock guards the table. Handles are never given out twice, so the
 // handle of a destroyed menu stays invalid.
@@ -63,20 +74,40 @@ public:
     bool WithItem(HMENU menu, UINT item, bool byPosition, Fn &&fn)
     {
         std::lock_guard lock(m_lock);
-        HMENU holder = menu;
-        size_t index = item;
-        if (!FindMenu(menu) || (!byPosition && !FindCommand(menu, item, &holder, &index)))
-            return false;
-        const Menu *found = FindMenu(holder);
-        if (index >= found->items.size()) {
-            SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-            return false;
-        }
-        fn(found->items[index]);
-        return true;
+        const MenuItem *found = Locate(menu, item, byPosition, nullptr, nullptr);
+        if (found)
+            fn(*found);
+        return found != nullptr;
+    }
+    // The same with fn(MenuItem &), which may change anything but the
+    // item's sub-menu.
+    template <typename Fn>
+    bool EditItem(HMENU menu, UINT item, bool byPosition, Fn &&fn)
+    {
+        std::lock_guard lock(m_lock);
+        MenuItem *found = Locate(menu, item, byPosition, nullptr, nullptr);
+        if (found)
+            fn(*found);
+        return found != nullptr;
     }
     // -1 with ERROR_INVALID_MENU_HANDLE for a bad handle.
     int Count(HMENU menu);
+    // A copy of the menu's items; false for a bad handle.
+    bool Items(HMENU menu, std::vector<MenuItem> *out);
+
+    // Takes the item out of its menu; its sub-menu is destroyed, or kept as a
+    // menu of its own.
+    bool Remove(HMENU menu, UINT item, bool byPosition, bool destroySubMenu);
+    // Puts `with` where the item is. The old sub-menu is destroyed unless
+    // `with` holds it; a new one must be free to adopt, as for Insert.
+    bool Replace(HMENU menu, UINT item, bool byPosition, const MenuItem &with);
+    // Gives the item another sub-menu (null for none); the old one becomes a
+    // menu of its own.
+    bool SetSubMenu(HMENU menu, UINT item, bool byPosition, HMENU subMenu);
+    // Checks `check` with a radio dot and clears the check of the other
+    // items in first..last: positions in menu, or commands of the menu that
+    // holds `check`. False when `check` is outside the range or missing.
+    bool CheckRadio(HMENU menu, UINT first, UINT last, UINT check, bool byPosition);
 
 private:
     MenuTable() = default;
@@ -90,6 +121,11 @@ private:
     bool SearchCommand(HMENU menu, UINT command, HMENU *holder, size_t *index, int depth);
     bool CanAdopt(HMENU menu, HMENU sub);
     bool InsertLocked(HMENU menu, size_t index, const MenuItem &item);
+    // The item by position or by command, with the menu holding it and its
+    // index there; null (with the error set) when there is none.
+    MenuItem *Locate(HMENU menu, UINT item, bool byPosition, HMENU *holder, size_t *index);
+    // Detaches a sub-menu from its item; the caller destroys it or not.
+    void Release(HMENU subMenu, bool destroy);
 
     std::mutex m_lock;
     std::unordered_map<HMENU, std::unique_ptr<Menu>> m_menus;

@@ -6,6 +6,7 @@
 #include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "user/Dialogs.h"
+#include "user/PopupMenu.h"
 #include "user/Remote.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
@@ -81,7 +82,7 @@ void AddBuiltInClasses(State &s)
                                 plat::controls::TTButtonClass(), plat::controls::StaticClass(),
                                 plat::controls::EditClass(), plat::controls::ListBoxClass(),
                                 plat::controls::ComboBoxClass(), plat::controls::ComboLBoxClass(),
-                                plat::controls::ListViewClass()}) {
+                                plat::controls::ListViewClass(), plat::menus::PopupMenuClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

@@ -17,6 +17,7 @@ namespace {
 struct RunningLoop {
     HWND hwnd = nullptr;
     DWORD thread = 0;
+    bool keysToWindow = false;
     bool ended = false;
     INT_PTR result = 0;
 };
@@ -98,17 +99,26 @@ bool Pump(const RunningLoop &loop, int *quitCode)
         }
         if (dialog && IsDialogMessageW(loop.hwnd, &msg))
             continue;
+        // A popup menu takes the keys without taking the focus from the
+        // window it was opened over.
+        if (loop.keysToWindow && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+            msg.hwnd = loop.hwnd;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     return true;
 }
 
+bool Gone(const ModalWindow &modal)
+{
+    return !IsWindow(modal.hwnd) || (modal.servedWindow && !IsWindow(modal.servedWindow));
+}
+
 }  // namespace
 
 INT_PTR RunModalLoop(const ModalWindow &modal, HWND owner)
 {
-    RunningLoop loop{modal.hwnd, GetCurrentThreadId()};
+    RunningLoop loop{modal.hwnd, GetCurrentThreadId(), modal.keysToWindow};
     LoopRegistration registration(&loop);
     if (owner)
         EnableWindow(owner, FALSE);
@@ -120,11 +130,11 @@ INT_PTR RunModalLoop(const ModalWindow &modal, HWND owner)
             quit = true;
             break;
         }
-        if (ModalLoops::Get().Ended(loop) || !IsWindow(modal.hwnd))
+        if (ModalLoops::Get().Ended(loop) || Gone(modal))
             break;
         wasActive = GetActiveWindow() == modal.hwnd;
         AutomationModalIdle(modal);
-        if (ModalLoops::Get().Ended(loop) || !IsWindow(modal.hwnd))
+        if (ModalLoops::Get().Ended(loop) || Gone(modal))
             break;
         // An answer may come from another thread, or a responder asked to
         // be shown the window again: look again shortly.

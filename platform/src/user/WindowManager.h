@@ -120,6 +120,9 @@ struct ModalWindow {
     UINT flags = 0;
     std::vector<ModalButton> buttons;
     int defaultButton = 0;
+    HMENU menu = nullptr;       // the tracked menu of an AUTO_MODAL_MENU
+    bool keysToWindow = false;  // keys go to the modal window, not the focus
+    HWND servedWindow = nullptr;  // when set, its going ends the loop as the window's own would
 };
 
 // Runs the calling thread's messages until the modal window is ended or

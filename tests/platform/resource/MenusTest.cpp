@@ -187,6 +187,164 @@ TEST_F(ResourceTest, BuiltMenusTakeItemsByPositionAndByCommand)
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     }
     EXPECT_FALSE(InsertMenuW(bar.Get(), 4242, MF_BYCOMMAND, 1, u"x"));
-    EXPECT_FALSE(AppendMenuW(bar.Get(), MF_OWNERDRAW, 1, nullptr));
+    EXPECT_FALSE(AppendMenuW(bar.Get(), MF_BITMAP, 1, nullptr));
     EXPECT_TRUE(DestroyMenu(other));
+}
+
+TEST_F(ResourceTest, EnableAndCheckFindCommandsInCascadesAndAnswerThePreviousState)
+{
+    DataFile mui(u"Corvane.dll.0409.mui");
+    MenuHandle menu(LoadMenuW(mui.Get(), MAKEINTRESOURCEW(IDM_TEST)));
+    ASSERT_NE(menu.Get(), nullptr);
+    HMENU file = GetSubMenu(menu.Get(), 0);
+
+    struct Case {
+        HMENU menu;
+        UINT item;
+        UINT flags;
+        UINT previous;
+        UINT stateAfter;
+    };
+    const std::vector<Case> enables = {
+        // Zoom in lies two levels down; Save starts greyed.
+        {menu.Get(), IDM_TEST_ZOOM_IN, MF_BYCOMMAND | MF_GRAYED, 0, MF_GRAYED},
+        {menu.Get(), IDM_TEST_ZOOM_IN, MF_BYCOMMAND | MF_DISABLED, MF_GRAYED, MF_DISABLED},
+        {menu.Get(), IDM_TEST_SAVE, MF_BYCOMMAND | MF_ENABLED, MF_GRAYED, 0},
+        {file, 3, MF_BYPOSITION | MF_GRAYED, 0, MF_GRAYED},
+    };
+    for (const Case &c : enables) {
+        EXPECT_EQ(EnableMenuItem(c.menu, c.item, c.flags), c.previous) << c.item;
+        EXPECT_EQ(Info(c.menu, c.item, (c.flags & MF_BYPOSITION) != 0).state, c.stateAfter) << c.item;
+    }
+    EXPECT_EQ(EnableMenuItem(menu.Get(), 4242, MF_BYCOMMAND | MF_GRAYED), UINT(-1));
+    EXPECT_EQ(EnableMenuItem(file, 9, MF_BYPOSITION | MF_GRAYED), UINT(-1));
+
+    // Zoom out starts checked.
+    EXPECT_EQ(CheckMenuItem(menu.Get(), IDM_TEST_ZOOM_OUT, MF_UNCHECKED), DWORD(MF_CHECKED));
+    EXPECT_EQ(CheckMenuItem(menu.Get(), IDM_TEST_ZOOM_OUT, MF_CHECKED), DWORD(MF_UNCHECKED));
+    EXPECT_EQ(Info(menu.Get(), IDM_TEST_ZOOM_OUT, FALSE).state, UINT(MF_CHECKED));
+    EXPECT_EQ(CheckMenuItem(menu.Get(), 4242, MF_CHECKED), DWORD(-1));
+}
+
+TEST_F(ResourceTest, RadioCheckMarksOneItemOfTheRangeAndClearsTheOthers)
+{
+    MenuHandle menu(CreatePopupMenu());
+    for (UINT id = 40; id < 45; ++id)
+        ASSERT_TRUE(AppendMenuW(menu.Get(), MF_STRING | MF_CHECKED, id, u"slide"));
+
+    // By command over 41..43: 44 and 40 lie outside and keep their checks.
+    ASSERT_TRUE(CheckMenuRadioItem(menu.Get(), 41, 43, 42, MF_BYCOMMAND));
+    const std::vector<UINT> states = {MF_CHECKED, 0, MF_CHECKED, 0, MF_CHECKED};
+    for (UINT i = 0; i < 5; ++i) {
+        ItemInfo info = Info(menu.Get(), i, TRUE);
+        EXPECT_EQ(info.state, states[i]) << i;
+        EXPECT_EQ((info.type & MFT_RADIOCHECK) != 0, i == 2) << i;
+    }
+    // By position, then refusals: the item outside the range, or missing.
+    ASSERT_TRUE(CheckMenuRadioItem(menu.Get(), 0, 4, 4, MF_BYPOSITION));
+    for (UINT i = 0; i < 5; ++i)
+        EXPECT_EQ(Info(menu.Get(), i, TRUE).state, i == 4 ? UINT(MF_CHECKED) : 0u) << i;
+    EXPECT_FALSE(CheckMenuRadioItem(menu.Get(), 0, 2, 3, MF_BYPOSITION));
+    EXPECT_FALSE(CheckMenuRadioItem(menu.Get(), 40, 99, 77, MF_BYCOMMAND));
+    EXPECT_EQ(Info(menu.Get(), 4, TRUE).state, UINT(MF_CHECKED));
+}
+
+TEST_F(ResourceTest, DeleteDestroysTheSubMenuRemoveKeepsIt)
+{
+    for (bool remove : {false, true}) {
+        MenuHandle menu(CreatePopupMenu());
+        HMENU sub = CreatePopupMenu();
+        ASSERT_TRUE(AppendMenuW(sub, MF_STRING, 7, u"inner"));
+        ASSERT_TRUE(AppendMenuW(menu.Get(), MF_STRING, 1, u"first"));
+        ASSERT_TRUE(AppendMenuW(menu.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"cascade"));
+        ASSERT_TRUE(AppendMenuW(menu.Get(), MF_STRING, 3, u"last"));
+
+        BOOL done = remove ? RemoveMenu(menu.Get(), 1, MF_BYPOSITION) : DeleteMenu(menu.Get(), 1, MF_BYPOSITION);
+        ASSERT_TRUE(done) << remove;
+        EXPECT_EQ(GetMenuItemCount(menu.Get()), 2);
+        EXPECT_EQ(GetMenuItemID(menu.Get(), 1), 3u);
+        EXPECT_EQ(GetMenuItemCount(sub), remove ? 1 : -1) << remove;
+        if (remove) {
+            // Free again: it can join another menu, and be destroyed.
+            MenuHandle other(CreatePopupMenu());
+            EXPECT_TRUE(AppendMenuW(other.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"moved"));
+        }
+        // By command, and a missing item.
+        EXPECT_TRUE(DeleteMenu(menu.Get(), 3, MF_BYCOMMAND));
+        EXPECT_FALSE(RemoveMenu(menu.Get(), 3, MF_BYCOMMAND));
+        EXPECT_EQ(GetMenuItemCount(menu.Get()), 1);
+    }
+}
+
+TEST_F(ResourceTest, ModifyReplacesTheItemWhereItIs)
+{
+    constexpr ULONG_PTR kColour = 0x00FF8000;
+    MenuHandle menu(CreatePopupMenu());
+    HMENU sub = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenuW(menu.Get(), MF_STRING, 10, u"white"));
+    ASSERT_TRUE(AppendMenuW(menu.Get(), MF_STRING, 11, u"blue"));
+    ASSERT_TRUE(AppendMenuW(menu.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"more"));
+
+    // Owner-drawn: the text pointer becomes the data, the position stays.
+    ASSERT_TRUE(ModifyMenuW(menu.Get(), 11, MF_BYCOMMAND | MF_OWNERDRAW | MF_CHECKED, 21,
+                            reinterpret_cast<LPCWSTR>(kColour)));
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_TYPE | MIIM_STATE | MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoW(menu.Get(), 1, TRUE, &info));
+    EXPECT_EQ(info.wID, 21u);
+    EXPECT_EQ(info.fType, UINT(MFT_OWNERDRAW));
+    EXPECT_EQ(info.fState, UINT(MF_CHECKED));
+    EXPECT_EQ(info.dwItemData, kColour);
+    EXPECT_EQ(GetMenuItemCount(menu.Get()), 3);
+
+    // A string over it keeps the data; a separator over the cascade destroys it.
+    ASSERT_TRUE(ModifyMenuW(menu.Get(), 1, MF_BYPOSITION | MF_STRING, 22, u"navy"));
+    ASSERT_TRUE(GetMenuItemInfoW(menu.Get(), 1, TRUE, &info));
+    EXPECT_EQ(info.dwItemData, kColour);
+    EXPECT_EQ(Info(menu.Get(), 1, TRUE).text, u"navy");
+    ASSERT_TRUE(ModifyMenuW(menu.Get(), 2, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr));
+    EXPECT_EQ(GetMenuItemCount(sub), -1);
+    EXPECT_EQ(Info(menu.Get(), 2, TRUE).type, UINT(MFT_SEPARATOR));
+
+    EXPECT_FALSE(ModifyMenuW(menu.Get(), 4242, MF_BYCOMMAND | MF_STRING, 1, u"x"));
+    EXPECT_FALSE(ModifyMenuW(menu.Get(), 0, MF_BYPOSITION | MF_BITMAP, 1, nullptr));
+    EXPECT_EQ(Info(menu.Get(), 0, TRUE).text, u"white");
+}
+
+TEST_F(ResourceTest, SetMenuItemInfoWritesWhatTheMaskNamesAndMenuStringReadsTexts)
+{
+    MenuHandle menu(CreatePopupMenu());
+    ASSERT_TRUE(AppendMenuW(menu.Get(), MF_STRING, 5, u"&Reply\tCtrl+R"));
+    ASSERT_TRUE(AppendMenuW(menu.Get(), MF_STRING, 6, u"Forward"));
+
+    WCHAR text[] = u"Reply &all";
+    MENUITEMINFOW set{};
+    set.cbSize = sizeof set;
+    set.fMask = MIIM_TYPE | MIIM_DATA | MIIM_STATE;
+    set.fType = MFT_STRING;
+    set.dwTypeData = text;
+    set.dwItemData = 0xBEEF;
+    set.fState = MFS_GRAYED;
+    ASSERT_TRUE(SetMenuItemInfoW(menu.Get(), 6, FALSE, &set));
+    ItemInfo after = Info(menu.Get(), 1, TRUE);
+    EXPECT_EQ(after.text, u"Reply &all");
+    EXPECT_EQ(after.state, UINT(MFS_GRAYED));
+    EXPECT_EQ(after.id, 6u);   // not in the mask
+    MENUITEMINFOW get{};
+    get.cbSize = sizeof get;
+    get.fMask = MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoW(menu.Get(), 6, FALSE, &get));
+    EXPECT_EQ(get.dwItemData, ULONG_PTR(0xBEEF));
+
+    set.cbSize = sizeof set - 1;
+    SetLastError(0);
+    EXPECT_FALSE(SetMenuItemInfoW(menu.Get(), 6, FALSE, &set));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    WCHAR buffer[6] = u"";
+    EXPECT_EQ(GetMenuStringW(menu.Get(), 5, nullptr, 0, MF_BYCOMMAND), 13);
+    EXPECT_EQ(GetMenuStringW(menu.Get(), 0, buffer, 6, MF_BYPOSITION), 5);
+    EXPECT_EQ(std::u16string(buffer), u"&Repl");
+    EXPECT_EQ(GetMenuStringW(menu.Get(), 99, buffer, 6, MF_BYCOMMAND), 0);
 }

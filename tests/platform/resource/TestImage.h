@@ -13,4 +13,38 @@
 
 #define IDR_TEST_DATA 300
 
+// A dialog of the standard controls, for screenshots.
+#define IDD_TEST_CONTROLS 400
+#define IDC_TC_SINGLE 401
+#define IDC_TC_MULTI 402
+#define IDC_TC_CHECK 403
+#define IDC_TC_RADIO_ONE 404
+#define IDC_TC_RADIO_TWO 405
+#define IDC_TC_LIST 406
+#define IDC_TC_COMBO 407
+#define IDC_TC_OWNER_VIEW 408
+#define IDC_TC_HEADER_VIEW 409
+
+// Styles for the script alone: C++ takes them from the platform headers.
+#ifndef __cplusplus
+#define WS_POPUP 0x80000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_BORDER 0x00800000L
+#define WS_VSCROLL 0x00200000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define DS_SETFONT 0x0040L
+#define ES_MULTILINE 0x0004L
+#define ES_AUTOVSCROLL 0x0040L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_NOHIDESEL 0x0100L
+#define LBS_NOTIFY 0x0001L
+#define CBS_DROPDOWNLIST 0x0003L
+#define LVS_REPORT 0x0001L
+#define LVS_SINGLESEL 0x0004L
+#define LVS_SHOWSELALWAYS 0x0008L
+#define LVS_OWNERDRAWFIXED 0x0400L
+#define LVS_NOCOLUMNHEADER 0x4000L
+#endif
+
 #endif

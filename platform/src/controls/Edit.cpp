@@ -50,14 +50,15 @@ private:
     size_t SelStart() const { return std::min(m_anchor, m_caret); }
     size_t SelEnd() const { return std::max(m_anchor, m_caret); }
 
-    void Notify(WORD code);
+    [[nodiscard]] bool Notify(WORD code);
     std::u16string_view Shown();
     RECT TextArea(HDC dc) const;
     int VisibleLines() const;
 
     // Text and selection.
     void Relayout();
-    void TextChanged();
+    void ShowChange();
+    bool TextChanged();
     bool ReplaceSelection(std::u16string_view insertion, UndoKind undo, Origin origin);
     void SetText(LPCWSTR text);
     void Select(size_t anchor, size_t caret);
@@ -82,6 +83,9 @@ private:
     LRESULT LineLength(WPARAM index) const;
     LRESULT GetLine(WPARAM line, LPARAM buffer) const;
     POINT LineOrigin(HDC dc, int line);
+    size_t FirstShown(int line) const;
+    size_t ShownEnd(HDC dc, size_t from, size_t end);
+    int OffsetOf(HDC dc, size_t from, size_t pos);
     bool PositionOf(size_t pos, POINT *at);
     size_t CharAt(POINT at, int *line);
     LRESULT CharFromPos(LPARAM lParam);
@@ -119,11 +123,16 @@ private:
     bool m_focused = false;
 };
 
-void Edit::Notify(WORD code)
+// False when the parent destroyed the EDIT while it was told: the object
+// is gone then, and the caller must return without touching it. Handles are
+// never given out twice, so the window's own handle tells.
+bool Edit::Notify(WORD code)
 {
-    HWND parent = GetParent(m_hwnd);
+    HWND self = m_hwnd;
+    HWND parent = GetParent(self);
     if (parent)
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_hwnd), code), LPARAM(m_hwnd));
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(self), code), LPARAM(self));
+    return IsWindow(self) != FALSE;
 }
 
 std::u16string_view Edit::Shown()
@@ -165,13 +174,18 @@ void Edit::Relayout()
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
-void Edit::TextChanged()
+// The lines and the view follow a change of the text.
+void Edit::ShowChange()
 {
     m_goalX = -1;
     Relayout();
     ScrollCaret();
-    Notify(EN_UPDATE);
-    Notify(EN_CHANGE);
+}
+
+// False when the parent destroyed the EDIT on being told.
+bool Edit::TextChanged()
+{
+    return Notify(EN_UPDATE) && Notify(EN_CHANGE);
 }
 
 bool Edit::ReplaceSelection(std::u16string_view insertion, UndoKind undo, Origin origin)
@@ -182,13 +196,15 @@ bool Edit::ReplaceSelection(std::u16string_view insertion, UndoKind undo, Origin
         insertion = edit::FirstLine(insertion);
     size_t start = SelStart();
     EditText::Replaced replaced = m_text.Replace(start, SelEnd(), insertion, undo);
-    if (replaced.truncated)
-        Notify(EN_MAXTEXT);
-    if (!replaced.changed)
+    if (replaced.changed) {
+        m_anchor = m_caret = start + replaced.inserted;
+        ShowChange();
+    }
+    // The parent may read or reset the text on EN_MAXTEXT, so the lines and
+    // the selection are already the new text's.
+    if (replaced.truncated && !Notify(EN_MAXTEXT))
         return false;
-    m_anchor = m_caret = start + replaced.inserted;
-    TextChanged();
-    return true;
+    return replaced.changed && TextChanged();
 }
 
 // WM_SETTEXT: past the limit too, with nothing to undo and the caret at the
@@ -201,10 +217,8 @@ void Edit::SetText(LPCWSTR text)
     m_firstChar = 0;
     m_goalX = -1;
     Relayout();
-    if (Multiline())
-        return;
-    Notify(EN_UPDATE);
-    Notify(EN_CHANGE);
+    if (!Multiline())
+        TextChanged();
 }
 
 void Edit::Select(size_t anchor, size_t caret)
@@ -245,6 +259,7 @@ bool Edit::Undo()
         return false;
     m_anchor = start;
     m_caret = end;
+    ShowChange();
     TextChanged();
     return true;
 }
@@ -454,7 +469,7 @@ LRESULT Edit::GetLine(WPARAM line, LPARAM buffer) const
 
 // Where a line's first shown character is drawn: a multi-line EDIT lines
 // them up from the top, a single-line one centres its line in the height
-// and shows it from m_firstChar.
+// and shows it from m_firstChar, so nothing left of that is measured.
 POINT Edit::LineOrigin(HDC dc, int line)
 {
     RECT area = TextArea(dc);
@@ -471,7 +486,33 @@ POINT Edit::LineOrigin(HDC dc, int line)
     if (Multiline())
         return POINT{x, (line - m_firstLine) * m_layout.LineHeight()};
     int y = std::max(0, int(area.bottom - area.top - m_layout.LineHeight()) / 2);
-    return POINT{x - EditLayout::Span(dc, shown, 0, m_firstChar), y};
+    return POINT{x, y};
+}
+
+size_t Edit::FirstShown(int line) const
+{
+    return Multiline() ? m_layout.At(line).start : m_firstChar;
+}
+
+// Where a single-line EDIT's drawing from `from` may stop: one character
+// past what the width shows, so measuring never runs to the end of a long
+// text.
+size_t Edit::ShownEnd(HDC dc, size_t from, size_t end)
+{
+    RECT area = TextArea(dc);
+    int width = int(area.right - area.left);
+    int fit = 0;
+    size_t count = std::min<size_t>(end - from, size_t(width) + 1);
+    GetTextExtentExPointW(dc, Shown().data() + from, int(count), width, &fit, nullptr, nullptr);
+    return std::min(end, from + size_t(fit) + 1);
+}
+
+// Pixels from the first shown character to `pos`, negative left of it.
+int Edit::OffsetOf(HDC dc, size_t from, size_t pos)
+{
+    if (pos < from)
+        return -EditLayout::Span(dc, Shown(), pos, from);
+    return EditLayout::Span(dc, Shown(), from, pos);
 }
 
 bool Edit::PositionOf(size_t pos, POINT *at)
@@ -481,8 +522,7 @@ bool Edit::PositionOf(size_t pos, POINT *at)
     MeasuringDc dc(m_hwnd, Font());
     int line = m_layout.LineOf(pos);
     POINT origin = LineOrigin(dc.Get(), line);
-    size_t start = m_layout.At(line).start;
-    *at = POINT{origin.x + EditLayout::Span(dc.Get(), Shown(), start, pos), origin.y};
+    *at = POINT{origin.x + OffsetOf(dc.Get(), FirstShown(line), pos), origin.y};
     return true;
 }
 
@@ -502,9 +542,11 @@ size_t Edit::CharAt(POINT at, int *line)
     *line = index;
     const Line &l = m_layout.At(index);
     POINT origin = LineOrigin(dc.Get(), index);
-    size_t start = Multiline() ? l.start : m_firstChar;
-    int x = at.x - origin.x - EditLayout::Span(dc.Get(), Shown(), l.start, start);
-    return EditLayout::Nearest(dc.Get(), Shown(), start, l.start + l.length, x);
+    size_t start = FirstShown(index);
+    size_t end = l.start + l.length;
+    if (!Multiline())
+        end = ShownEnd(dc.Get(), start, end);
+    return EditLayout::Nearest(dc.Get(), Shown(), start, end, at.x - origin.x);
 }
 
 LRESULT Edit::CharFromPos(LPARAM lParam)
@@ -634,8 +676,12 @@ void Edit::OnPen(UINT msg, LPARAM lParam)
     POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg) {
     case WM_LBUTTONDOWN: {
-        if (GetFocus() != m_hwnd)
-            SetFocus(m_hwnd);
+        // Taking the focus tells the parent, which may destroy the EDIT.
+        HWND self = m_hwnd;
+        if (GetFocus() != self)
+            SetFocus(self);
+        if (!IsWindow(self))
+            return;
         SetCapture(m_hwnd);
         size_t pos = CharAt(at, &line);
         Select(pos, pos);
@@ -691,20 +737,11 @@ void Edit::Paint(HDC dc, RECT client)
 void Edit::PaintLine(HDC dc, int line, COLORREF ink)
 {
     const Line &l = m_layout.At(line);
-    size_t from = Multiline() ? l.start : m_firstChar;
+    size_t from = FirstShown(line);
     size_t end = l.start + l.length;
-    if (!Multiline()) {
-        // Only what the width can show is drawn.
-        RECT area = TextArea(dc);
-        int fit = 0;
-        size_t count = std::min<size_t>(end - from, size_t(area.right - area.left) + 1);
-        GetTextExtentExPointW(dc, Shown().data() + from, int(count), int(area.right - area.left), &fit, nullptr,
-                              nullptr);
-        end = std::min(end, from + size_t(fit) + 1);
-    }
-    POINT origin = LineOrigin(dc, line);
     if (!Multiline())
-        origin.x += EditLayout::Span(dc, Shown(), l.start, from);
+        end = ShownEnd(dc, from, end);
+    POINT origin = LineOrigin(dc, line);
     bool showSelection = m_focused || (Style() & ES_NOHIDESEL);
     size_t selStart = showSelection ? std::clamp(SelStart(), from, end) : end;
     size_t selEnd = showSelection ? std::clamp(SelEnd(), from, end) : end;
@@ -738,8 +775,11 @@ void Edit::PaintCaret(HDC dc, COLORREF ink)
     int line = m_layout.LineOf(m_caret);
     if (Multiline() && (line < m_firstLine || line >= m_firstLine + VisibleLines()))
         return;
+    size_t from = FirstShown(line);
+    if (!Multiline() && (m_caret < from || m_caret > ShownEnd(dc, from, m_text.Length())))
+        return;
     POINT origin = LineOrigin(dc, line);
-    int x = origin.x + EditLayout::Span(dc, Shown(), m_layout.At(line).start, m_caret);
+    int x = origin.x + EditLayout::Span(dc, Shown(), from, m_caret);
     RECT caret{x, origin.y, x + 1, origin.y + m_layout.LineHeight()};
     HBRUSH brush = CreateSolidBrush(ink);
     FillRect(dc, &caret, brush);
@@ -771,12 +811,12 @@ LRESULT Edit::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         m_focused = true;
         InvalidateRect(m_hwnd, nullptr, TRUE);
-        Notify(EN_SETFOCUS);
+        (void)Notify(EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         m_focused = false;
         InvalidateRect(m_hwnd, nullptr, TRUE);
-        Notify(EN_KILLFOCUS);
+        (void)Notify(EN_KILLFOCUS);
         return 0;
     case WM_ENABLE:
         InvalidateRect(m_hwnd, nullptr, TRUE);

@@ -76,10 +76,11 @@ void EditLayout::Build(HDC dc, std::u16string_view shown, int width, bool multil
     }
 }
 
-// Where the line from `start` ends inside its paragraph: after the last
-// blank among the characters that fit (the first that does not may be it,
-// since a blank at the end is not counted), else after the last character
-// that fits, and never before one character.
+// Where the line from `start` ends inside its paragraph: after the run of
+// blanks holding the last blank among the characters that fit (the first
+// that does not may be it, since blanks at the end hang and are not
+// counted), else after the last character that fits, and never before one
+// character.
 size_t EditLayout::WrapEnd(HDC dc, std::u16string_view shown, size_t start, size_t end, int width) const
 {
     const size_t remaining = end - start;
@@ -98,9 +99,14 @@ size_t EditLayout::WrapEnd(HDC dc, std::u16string_view shown, size_t start, size
     }
     if (size_t(fit) >= remaining)
         return end;
-    for (size_t blank = start + size_t(fit) + 1; blank-- > start;)
-        if (IsBlank(shown[blank]))
-            return blank + 1;
+    for (size_t blank = start + size_t(fit) + 1; blank-- > start;) {
+        if (!IsBlank(shown[blank]))
+            continue;
+        size_t next = blank + 1;
+        while (next < end && IsBlank(shown[next]))
+            ++next;
+        return next;
+    }
     size_t cut = start + std::max<size_t>(size_t(fit), 1);
     if (cut - start > 1 && shown[cut - 1] >= 0xD800 && shown[cut - 1] <= 0xDBFF)
         --cut;

@@ -85,12 +85,30 @@ int WrapWidth(HWND edit)
     return client.right - 2 * FontDc(edit).Margin();
 }
 
+// The test's reaction to each notification the parent hears, run before
+// the parent's own procedure.
+std::function<void(HWND, WORD)> g_onNotify;
+WNDPROC g_parentProc = nullptr;
+
+LRESULT ReactingParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMAND && g_onNotify)
+        g_onNotify(HWND(lParam), HIWORD(wParam));
+    return CallWindowProcW(g_parentProc, hwnd, msg, wParam, lParam);
+}
+
 class EditTest : public DialogTest {
 protected:
     void SetUp() override
     {
         DialogTest::SetUp();
         m_parent = Create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 240, 300});
+        g_parentProc = WNDPROC(SetWindowLongPtrW(m_parent, GWLP_WNDPROC, LONG_PTR(ReactingParent)));
+    }
+    void TearDown() override
+    {
+        g_onNotify = nullptr;
+        DialogTest::TearDown();
     }
 
     // An EDIT whose wrap width is `wrap` pixels.
@@ -142,6 +160,7 @@ TEST_F(EditTest, WrapBreaksAtTheLastFittingBlankOrCharacterAndAtEveryBreak)
     } cases[] = {
         {"two words narrower than the whole", u"aaaa bbbb", between, {0, 5}},
         {"a run without blank", u"abcdefabcd", font.Width(u"abcdef") + 1, {0, 6}},
+        {"blanks at the wrap point all hang on their line", u"aaaa    bbbb", font.Width(u"aaaa "), {0, 8}},
         {"CR LF, lone LF, lone CR", u"ab\r\ncd\nef\rg", 200, {0, 4, 7, 10}},
         {"a break at the end opens a line", u"ab\r\n", 200, {0, 4}},
         {"empty", u"", 200, {0}},
@@ -279,6 +298,24 @@ TEST_F(EditTest, CharFromPosGivesTheLineEndRightOfItAndTheTextEndBelowIt)
     EXPECT_EQ(short(LOWORD(at)), left + font.Width(u"cd"));
     EXPECT_EQ(short(HIWORD(at)), h);
     EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, 9, 0), -1);
+
+    // A single-line EDIT scrolled to the end of a long text counts from its
+    // first shown character.
+    std::u16string digits;
+    for (int i = 0; i < 2000; ++i)
+        digits += char16_t(u'0' + i % 10);
+    HWND single = MakeEdit(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 150, digits);
+    SendMessageW(single, EM_SETSEL, 2000, 2000);
+    SendMessageW(single, EM_SCROLLCARET, 0, 0);
+    auto first = WORD(SendMessageW(single, EM_GETFIRSTVISIBLELINE, 0, 0));
+    ASSERT_GT(first, 1800);
+    EXPECT_EQ(short(LOWORD(SendMessageW(single, EM_POSFROMCHAR, first, 0))), left);
+    EXPECT_EQ(short(LOWORD(SendMessageW(single, EM_POSFROMCHAR, first - 1, 0))),
+              left - font.Width(digits.substr(first - 1, 1)));
+    int y = font.Height() / 2;
+    EXPECT_EQ(LOWORD(SendMessageW(single, EM_CHARFROMPOS, 0, MAKELPARAM(left + font.Width(digits.substr(first, 3)) - 1, y))),
+              first + 3);
+    EXPECT_EQ(LOWORD(SendMessageW(single, EM_CHARFROMPOS, 0, MAKELPARAM(left + 149, y))), 2000);
 }
 
 TEST_F(EditTest, KeysStepOverCrLfAsOneAndUpDownKeepTheirX)
@@ -398,6 +435,101 @@ TEST_F(EditTest, TheLimitCutsTypingAndReplacingButNotSetText)
     EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{5, 5}));
 }
 
+// ---- A parent that acts on a notification ---------------------------------------
+
+// Every road into a notification, with the parent destroying the EDIT on
+// each notification the road sends; the EDIT must not touch itself after.
+TEST_F(EditTest, AParentMayDestroyTheEditOnAnyNotification)
+{
+    const DWORD single = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    auto selectAll = [](HWND e) { SendMessageW(e, EM_SETSEL, 0, -1); };
+    auto caretAtEnd = [](HWND e) { SendMessageW(e, EM_SETSEL, 3, 3); };
+    struct Road {
+        const char *name;
+        DWORD style;
+        std::function<void(HWND)> prepare;
+        std::function<void(HWND)> act;
+        std::vector<WORD> codes;
+    } roads[] = {
+        {"typing", kMultiline, caretAtEnd, [](HWND e) { SendMessageW(e, WM_CHAR, 'a', 0); }, {EN_UPDATE, EN_CHANGE}},
+        {"typing past the limit", kMultiline, [](HWND e) { SendMessageW(e, EM_LIMITTEXT, 3, 0); },
+         [](HWND e) { SendMessageW(e, WM_CHAR, 'a', 0); }, {EN_MAXTEXT}},
+        {"backspace", kMultiline, caretAtEnd, [](HWND e) { SendMessageW(e, WM_CHAR, 8, 0); }, {EN_UPDATE, EN_CHANGE}},
+        {"Delete", kMultiline, selectAll, [](HWND e) { SendMessageW(e, WM_KEYDOWN, VK_DELETE, 0); },
+         {EN_UPDATE, EN_CHANGE}},
+        {"cut", kMultiline, selectAll, [](HWND e) { SendMessageW(e, WM_CUT, 0, 0); }, {EN_UPDATE, EN_CHANGE}},
+        {"clear", kMultiline, selectAll, [](HWND e) { SendMessageW(e, WM_CLEAR, 0, 0); }, {EN_UPDATE, EN_CHANGE}},
+        {"undo", kMultiline, [](HWND e) { SendMessageW(e, EM_REPLACESEL, TRUE, LPARAM(u"x")); },
+         [](HWND e) { SendMessageW(e, EM_UNDO, 0, 0); }, {EN_UPDATE, EN_CHANGE}},
+        {"paste", kMultiline, [](HWND) { ASSERT_TRUE(Auto_SetClipboardText(u"pasted")); },
+         [](HWND e) { SendMessageW(e, WM_PASTE, 0, 0); }, {EN_UPDATE, EN_CHANGE}},
+        {"input method", kMultiline, [](HWND e) { SetFocus(e); },
+         [](HWND) { ASSERT_TRUE(Auto_ImeCompose(u"\u6f22", u"\u304b\u3093")); }, {EN_UPDATE, EN_CHANGE}},
+        {"EM_REPLACESEL past the limit", kMultiline, [](HWND e) { SendMessageW(e, EM_LIMITTEXT, 5, 0); },
+         [](HWND e) { SendMessageW(e, EM_REPLACESEL, FALSE, LPARAM(u"defg")); }, {EN_MAXTEXT, EN_UPDATE, EN_CHANGE}},
+        {"WM_SETTEXT single-line", single, nullptr, [](HWND e) { SetWindowTextW(e, u"new"); },
+         {EN_UPDATE, EN_CHANGE}},
+        {"a tap taking the focus from another field", single,
+         [&](HWND) { SetFocus(MakeEdit(single)); },
+         [](HWND e) { SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }, {EN_KILLFOCUS, EN_SETFOCUS}},
+    };
+    for (const Road &road : roads) {
+        for (WORD code : road.codes) {
+            SCOPED_TRACE(std::string(road.name) + ", destroyed on " + std::to_string(code));
+            HWND edit = MakeEdit(road.style, 150, u"abc");
+            if (road.prepare)
+                road.prepare(edit);
+            Pump();
+            bool heard = false;
+            g_onNotify = [&](HWND, WORD got) {
+                if (got != code || heard)
+                    return;
+                heard = true;
+                DestroyWindow(edit);
+            };
+            road.act(edit);
+            Pump();
+            g_onNotify = nullptr;
+            EXPECT_TRUE(heard);
+            EXPECT_FALSE(IsWindow(edit));
+        }
+    }
+}
+
+// On EN_MAXTEXT the text, its lines and the selection are already the new
+// ones, whether the parent reads them or sets another text.
+TEST_F(EditTest, MaxTextComesOnceTheChangeIsWhole)
+{
+    HWND edit = MakeEdit(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 150, std::u16string(1000, u'a'));
+    SendMessageW(edit, EM_LIMITTEXT, 5, 0);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    std::u16string line;
+    std::pair<DWORD, DWORD> selection;
+    g_onNotify = [&](HWND, WORD code) {
+        if (code != EN_MAXTEXT)
+            return;
+        std::vector<WCHAR> buffer(2000);
+        buffer[0] = WCHAR(buffer.size());
+        line.assign(buffer.data(), size_t(SendMessageW(edit, EM_GETLINE, 0, LPARAM(buffer.data()))));
+        selection = Selection(edit);
+    };
+    SendMessageW(edit, EM_REPLACESEL, FALSE, LPARAM(u"1234567"));
+    EXPECT_EQ(line, u"12345");
+    EXPECT_EQ(selection, (std::pair<DWORD, DWORD>{5, 5}));
+
+    HWND multi = MakeEdit(kMultiline, 150, std::u16string(100, u'a'));
+    SendMessageW(multi, EM_LIMITTEXT, 102, 0);
+    SendMessageW(multi, EM_SETSEL, 50, 50);
+    g_onNotify = [&](HWND, WORD code) {
+        if (code == EN_MAXTEXT)
+            SetWindowTextW(multi, u"reset");
+    };
+    SendMessageW(multi, EM_REPLACESEL, FALSE, LPARAM(u"xyz"));
+    EXPECT_EQ(TextOf(multi), u"reset");
+    EXPECT_EQ(Selection(multi), (std::pair<DWORD, DWORD>{0, 0}));
+    EXPECT_EQ(SendMessageW(multi, EM_LINELENGTH, 0, 0), 5);
+}
+
 TEST_F(EditTest, TypingFiltersAndAReadOnlyEditOnlyCopies)
 {
     HWND number = MakeEdit(kNumberStyle);
@@ -478,15 +610,32 @@ TEST_F(EditTest, OneLevelOfUndo)
 
 TEST_F(EditTest, AMegabyteOfTextIsStoredWrappedAndEdited)
 {
+    // Paragraphs of many words, each many lines long.
+    constexpr int kWords = 200;
+    std::u16string paragraph;
+    for (int word = 0; word < kWords; ++word)
+        paragraph += word ? u" word" : u"word";
+    paragraph += u"\r\n";
     std::u16string big;
-    for (size_t i = 0; big.size() < (1u << 20); ++i)
-        big += (i % 50 == 49) ? u"\r\n" : u"word ";
+    int paragraphs = 0;
+    for (; big.size() < (1u << 20); ++paragraphs)
+        big += paragraph;
     HWND edit = MakeEdit(kBodyStyle, 150);
+    ASSERT_EQ(WrapWidth(edit), 150);
+    // A line holds the most words whose text, less the blank that hangs
+    // after them, fits the width.
+    FontDc font(edit);
+    int perLine = 1;
+    while (font.Width(paragraph.substr(0, size_t(5 * (perLine + 1) - 1))) <= 150)
+        ++perLine;
+    ASSERT_LT(perLine, kWords / 4);
     SendMessageW(edit, EM_LIMITTEXT, 0, 0);
     ASSERT_TRUE(SetWindowTextW(edit, big.c_str()));
     EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), LRESULT(big.size()));
-    int lines = LineCount(edit);
-    EXPECT_GT(lines, int(big.size() / 250));
+    const int linesPerParagraph = (kWords + perLine - 1) / perLine;
+    // The break after the last paragraph opens one more, empty line.
+    EXPECT_EQ(LineCount(edit), paragraphs * linesPerParagraph + 1);
+    EXPECT_EQ(SendMessageW(edit, EM_LINEINDEX, WPARAM(linesPerParagraph), 0), LRESULT(paragraph.size()));
     SendMessageW(edit, EM_SETSEL, WPARAM(big.size()), -1);
     SendMessageW(edit, EM_REPLACESEL, TRUE, LPARAM(u"end"));
     EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), LRESULT(big.size() + 3));

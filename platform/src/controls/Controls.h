@@ -57,4 +57,30 @@ HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
 void DrawTick(HDC dc, const RECT &box, COLORREF ink);
 void FillDisc(HDC dc, POINT centre, int radius, HBRUSH brush);
 
+// A memory DC holding one object for its lifetime (a bitmap to draw on, a
+// font to measure with), put back before the DC goes. A bitmap is selected
+// into one DC at a time.
+class MemoryDc {
+public:
+    explicit MemoryDc(HGDIOBJ object) : m_dc(CreateCompatibleDC(nullptr))
+    {
+        if (m_dc)
+            m_old = SelectObject(m_dc, object);
+    }
+    ~MemoryDc()
+    {
+        if (!m_dc)
+            return;
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+    }
+    MemoryDc(const MemoryDc &) = delete;
+    MemoryDc &operator=(const MemoryDc &) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old = nullptr;
+};
+
 }  // namespace plat::controls

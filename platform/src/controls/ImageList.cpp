@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "controls/Controls.h"
 #include "platform/commctrl.h"
 #include "platform/holders.h"
 #include "platform/kernel.h"
@@ -24,31 +25,6 @@ struct BitmapTraits {
     static bool Close(HBITMAP b) { return DeleteObject(b) != FALSE; }
 };
 using BitmapHandle = UniqueHandle<BitmapTraits>;
-
-// A memory DC with one bitmap selected, put back when it goes. A bitmap is
-// selected into one DC at a time.
-class MemoryDC {
-public:
-    explicit MemoryDC(HBITMAP bitmap) : m_dc(CreateCompatibleDC(nullptr))
-    {
-        if (m_dc)
-            m_old = SelectObject(m_dc, bitmap);
-    }
-    ~MemoryDC()
-    {
-        if (!m_dc)
-            return;
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-    }
-    MemoryDC(const MemoryDC &) = delete;
-    MemoryDC &operator=(const MemoryDC &) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_old = nullptr;
-};
 
 // The text and background colours a monochrome source turns into (0 and 1),
 // set for one blit and put back.
@@ -96,7 +72,7 @@ public:
                 PatBlt(to, 0, 0, m_cx, m_cy, BLACKNESS);
                 return;
             }
-            MemoryDC from(mask);
+            MemoryDc from(mask);
             BitBlt(to, 0, 0, m_cx, m_cy, from.Get(), x, 0, SRCCOPY);
         });
     }
@@ -118,13 +94,13 @@ public:
             return -1;
         Image image = Blank();
         {
-            MemoryDC colour(image.colour.Get());
+            MemoryDc colour(image.colour.Get());
             PatBlt(colour.Get(), 0, 0, m_cx, m_cy, BLACKNESS);
             if (!DrawIconEx(colour.Get(), 0, 0, icon, m_cx, m_cy, 0, nullptr, DI_NORMAL))
                 return -1;
         }
         if (m_masked) {
-            MemoryDC mask(image.mask.Get());
+            MemoryDc mask(image.mask.Get());
             PatBlt(mask.Get(), 0, 0, m_cx, m_cy, WHITENESS);
             DrawIconEx(mask.Get(), 0, 0, icon, m_cx, m_cy, 0, nullptr, DI_MASK);
         }
@@ -143,10 +119,10 @@ public:
         if (index < 0 || index >= Count() || !dc)
             return false;
         const Image &image = m_images[size_t(index)];
-        MemoryDC colour(image.colour.Get());
+        MemoryDc colour(image.colour.Get());
         if (!m_masked)
             return BitBlt(dc, x, y, m_cx, m_cy, colour.Get(), 0, 0, SRCCOPY) != FALSE;
-        MemoryDC mask(image.mask.Get());
+        MemoryDc mask(image.mask.Get());
         {
             MonoColours ink(dc, kBlack, kWhite);
             BitBlt(dc, x, y, m_cx, m_cy, mask.Get(), 0, 0, SRCAND);
@@ -167,16 +143,16 @@ private:
         if (count < 1)
             return -1;
         int first = Count();
-        MemoryDC from(source);
+        MemoryDc from(source);
         for (int i = 0; i < count; ++i) {
             Image image = Blank();
             {
-                MemoryDC to(image.colour.Get());
+                MemoryDc to(image.colour.Get());
                 BitBlt(to.Get(), 0, 0, m_cx, m_cy, from.Get(), i * m_cx, 0, SRCCOPY);
             }
             if (m_masked) {
                 {
-                    MemoryDC to(image.mask.Get());
+                    MemoryDc to(image.mask.Get());
                     mask(to.Get(), from.Get(), i * m_cx);
                 }
                 ClearMasked(image);
@@ -198,8 +174,8 @@ private:
     // Black under the mask, so that ORing the image leaves the background.
     void ClearMasked(const Image &image) const
     {
-        MemoryDC colour(image.colour.Get());
-        MemoryDC mask(image.mask.Get());
+        MemoryDc colour(image.colour.Get());
+        MemoryDc mask(image.mask.Get());
         MonoColours keep(colour.Get(), kWhite, kBlack);
         BitBlt(colour.Get(), 0, 0, m_cx, m_cy, mask.Get(), 0, 0, SRCAND);
     }

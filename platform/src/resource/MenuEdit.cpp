@@ -78,17 +78,21 @@ bool MenuTable::Replace(HMENU menu, UINT item, bool byPosition, const MenuItem &
     return true;
 }
 
-bool MenuTable::SetSubMenu(HMENU menu, UINT item, bool byPosition, HMENU subMenu)
+bool MenuTable::SetSubMenu(HMENU menu, UINT item, bool byPosition, HMENU subMenu,
+                           const std::function<void(MenuItem &)> &edit)
 {
     std::lock_guard lock(m_lock);
     HMENU holder = nullptr;
     MenuItem *found = Locate(menu, item, byPosition, &holder, nullptr);
     if (!found)
         return false;
-    if (found->subMenu == subMenu)
-        return true;
-    if (subMenu && !CanAdopt(holder, subMenu))
+    bool same = found->subMenu == subMenu;
+    if (!same && subMenu && !CanAdopt(holder, subMenu))
         return false;
+    if (edit)
+        edit(*found);
+    if (same)
+        return true;
     Release(found->subMenu, false);
     found->subMenu = subMenu;
     if (subMenu)
@@ -115,6 +119,7 @@ bool MenuTable::CheckRadio(HMENU menu, UINT first, UINT last, UINT check, bool b
             item.type |= MFT_RADIOCHECK;
             item.state |= MF_CHECKED;
         } else {
+            item.type &= ~MFT_RADIOCHECK;
             item.state &= ~MF_CHECKED;
         }
     }
@@ -177,8 +182,7 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW i
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    MenuTable &table = MenuTable::Instance();
-    bool edited = table.EditItem(menu, item, byPosition, [&](MenuItem &found) {
+    auto edit = [&](MenuItem &found) {
         if (info->fMask & MIIM_ID)
             found.id = info->wID;
         if (info->fMask & MIIM_STATE)
@@ -187,12 +191,13 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW i
             plat::SetType(*info, &found);
         if (info->fMask & MIIM_DATA)
             found.data = info->dwItemData;
-    });
-    if (!edited || !(info->fMask & MIIM_SUBMENU))
-        return edited;
-    // A command may just have changed.
-    UINT key = !byPosition && (info->fMask & MIIM_ID) ? info->wID : item;
-    return table.SetSubMenu(menu, key, byPosition, info->hSubMenu);
+    };
+    MenuTable &table = MenuTable::Instance();
+    if (!(info->fMask & MIIM_SUBMENU))
+        return table.EditItem(menu, item, byPosition, edit);
+    // One lookup for both: a new command must not lead the sub-menu to
+    // another item that already has it.
+    return table.SetSubMenu(menu, item, byPosition, info->hSubMenu, edit);
 }
 
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags)

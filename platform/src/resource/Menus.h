@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -102,8 +103,10 @@ public:
     // `with` holds it; a new one must be free to adopt, as for Insert.
     bool Replace(HMENU menu, UINT item, bool byPosition, const MenuItem &with);
     // Gives the item another sub-menu (null for none); the old one becomes a
-    // menu of its own.
-    bool SetSubMenu(HMENU menu, UINT item, bool byPosition, HMENU subMenu);
+    // menu of its own. `edit` changes the rest of the same item first, and
+    // only when the sub-menu can be adopted, so the call is all or nothing.
+    bool SetSubMenu(HMENU menu, UINT item, bool byPosition, HMENU subMenu,
+                    const std::function<void(MenuItem &)> &edit = {});
     // Checks `check` with a radio dot and clears the check of the other
     // items in first..last: positions in menu, or commands of the menu that
     // holds `check`. False when `check` is outside the range or missing.

@@ -92,6 +92,17 @@ void Command(HWND dialog, int id)
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button));
 }
 
+// An arrow key moves within a group; landing on an automatic radio button
+// checks it, so the focus and the choice move together.
+void ArrowTo(HWND target)
+{
+    MoveFocus(target);
+    if (!target || !(SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+        return;
+    if ((GetWindowLongW(target, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+        SendMessageW(target, BM_CLICK, 0, 0);
+}
+
 // The focused push button, else the default button, else IDOK.
 void PressDefault(HWND dialog, HWND focus, LRESULT code)
 {
@@ -143,7 +154,7 @@ bool HandleKey(HWND dialog, MSG &msg)
     default:
         if (code & DLGC_WANTARROWS)
             return false;
-        MoveFocus(GetNextDlgGroupItem(dialog, focus, msg.wParam == VK_LEFT || msg.wParam == VK_UP));
+        ArrowTo(GetNextDlgGroupItem(dialog, focus, msg.wParam == VK_LEFT || msg.wParam == VK_UP));
         return true;
     }
 }

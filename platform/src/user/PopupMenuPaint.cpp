@@ -54,24 +54,6 @@ int TextWidth(HDC dc, const std::u16string &text)
     return extent.cx;
 }
 
-// A memory DC with the menu font, for measuring.
-class MeasureDc {
-public:
-    MeasureDc() : m_dc(CreateCompatibleDC(nullptr)), m_old(SelectObject(m_dc, GetStockObject(SYSTEM_FONT))) {}
-    ~MeasureDc()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-    }
-    MeasureDc(const MeasureDc &) = delete;
-    MeasureDc &operator=(const MeasureDc &) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
-
 SIZE MeasureOwnerDrawn(HWND owner, const MenuItem &item)
 {
     MEASUREITEMSTRUCT measure{ODT_MENU, 0, item.id, 0, 0, item.data};
@@ -177,7 +159,7 @@ SIZE LayOutRows(HWND owner, HMENU menu, std::vector<PopupRow> *rows)
     std::vector<MenuItem> items;
     if (!MenuTable::Instance().Items(menu, &items))
         return SIZE{};
-    MeasureDc measure;
+    plat::controls::MemoryDc measure(GetStockObject(SYSTEM_FONT));
     HDC dc = measure.Get();
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);

@@ -126,6 +126,36 @@ TEST_F(CheckButtons, AnAutoRadioButtonLeavesItAloneCheckedInItsGroupRun)
     EXPECT_EQ(SendMessageW(GetDlgItem(dlg, 5), WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
 }
 
+TEST_F(CheckButtons, ArrowKeysMoveTheCheckWithTheFocusInsideItsGroup)
+{
+    HWND dlg = Show({
+        Check(1, u"One", 4, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP),
+        Check(2, u"Two", 18, BS_AUTORADIOBUTTON),
+        Check(3, u"Manual", 32, BS_RADIOBUTTON),
+        Check(4, u"Box", 46, BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP),
+    });
+    CheckDlgButton(dlg, 1, BST_CHECKED);
+    SetFocus(GetDlgItem(dlg, 1));
+    struct Step {
+        UINT key;
+        int focus;
+        UINT checks[3];
+    } steps[] = {
+        {VK_DOWN, 2, {0, 1, 0}},
+        {VK_DOWN, 3, {0, 1, 0}},  // a manual radio button takes the focus but not the check
+        {VK_DOWN, 1, {1, 0, 0}},  // round to the group's first
+        {VK_UP, 3, {1, 0, 0}},
+    };
+    for (const Step &step : steps) {
+        PostMessageW(GetFocus(), WM_KEYDOWN, step.key, 0);
+        PumpDialog(dlg);
+        EXPECT_EQ(GetFocus(), GetDlgItem(dlg, step.focus));
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_EQ(IsDlgButtonChecked(dlg, id), step.checks[id - 1]) << "focus " << step.focus << " id " << id;
+    }
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 4), BST_UNCHECKED);
+}
+
 TEST_F(CheckButtons, TheDialogCallsSetAndReadChecksById)
 {
     HWND dlg = Show({Check(1, u"A", 4, BS_RADIOBUTTON), Check(2, u"B", 18, BS_RADIOBUTTON),

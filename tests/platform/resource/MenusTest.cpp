@@ -242,8 +242,12 @@ TEST_F(ResourceTest, RadioCheckMarksOneItemOfTheRangeAndClearsTheOthers)
     }
     // By position, then refusals: the item outside the range, or missing.
     ASSERT_TRUE(CheckMenuRadioItem(menu.Get(), 0, 4, 4, MF_BYPOSITION));
-    for (UINT i = 0; i < 5; ++i)
-        EXPECT_EQ(Info(menu.Get(), i, TRUE).state, i == 4 ? UINT(MF_CHECKED) : 0u) << i;
+    for (UINT i = 0; i < 5; ++i) {
+        ItemInfo info = Info(menu.Get(), i, TRUE);
+        EXPECT_EQ(info.state, i == 4 ? UINT(MF_CHECKED) : 0u) << i;
+        // The dot moved on: item 2 is a plain item again.
+        EXPECT_EQ((info.type & MFT_RADIOCHECK) != 0, i == 4) << i;
+    }
     EXPECT_FALSE(CheckMenuRadioItem(menu.Get(), 0, 2, 3, MF_BYPOSITION));
     EXPECT_FALSE(CheckMenuRadioItem(menu.Get(), 40, 99, 77, MF_BYCOMMAND));
     EXPECT_EQ(Info(menu.Get(), 4, TRUE).state, UINT(MF_CHECKED));
@@ -341,6 +345,27 @@ TEST_F(ResourceTest, SetMenuItemInfoWritesWhatTheMaskNamesAndMenuStringReadsText
     SetLastError(0);
     EXPECT_FALSE(SetMenuItemInfoW(menu.Get(), 6, FALSE, &set));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    // A new command and a sub-menu in one call land on the same item, even
+    // when a cascade already holds that command; a sub-menu that cannot be
+    // adopted changes nothing.
+    HMENU cascade = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenuW(cascade, MF_STRING, 7, u"Inner"));
+    ASSERT_TRUE(AppendMenuW(menu.Get(), MF_POPUP, UINT_PTR(cascade), u"More"));
+    HMENU sub = CreatePopupMenu();
+    MENUITEMINFOW both{};
+    both.cbSize = sizeof both;
+    both.fMask = MIIM_ID | MIIM_SUBMENU;
+    both.wID = 7;
+    both.hSubMenu = sub;
+    ASSERT_TRUE(SetMenuItemInfoW(menu.Get(), 6, FALSE, &both));
+    EXPECT_EQ(Info(menu.Get(), 1, TRUE).sub, sub);
+    EXPECT_EQ(Info(menu.Get(), 1, TRUE).id, 7u);
+    EXPECT_EQ(Info(cascade, 0, TRUE).sub, nullptr);
+    both.wID = 8;  // sub belongs to item 1 now
+    EXPECT_FALSE(SetMenuItemInfoW(menu.Get(), 0, TRUE, &both));
+    EXPECT_EQ(Info(menu.Get(), 0, TRUE).id, 5u);
+    EXPECT_EQ(Info(menu.Get(), 0, TRUE).sub, nullptr);
 
     WCHAR buffer[6] = u"";
     EXPECT_EQ(GetMenuStringW(menu.Get(), 5, nullptr, 0, MF_BYCOMMAND), 13);

@@ -335,7 +335,10 @@ TEST_F(PopupMenuTest, TapsChooseOpenCascadesAndDismiss)
                               {MF_STRING, 2, u"Save"},
                               {MF_POPUP, Cascade({{MF_STRING, 3, u"Low"}, {MF_STRING, 4, u"High"}}), u"Priority"}});
         HMENU cascade = GetSubMenu(menu.get(), 2);
-        Auto_AddResponder(Script(c.script()));
+        std::vector<Step> steps = c.script();
+        // The last tap closes the menu: nobody is asked again.
+        steps.push_back([&](const AUTO_MODAL &) { ADD_FAILURE() << c.name << ": the menu outlived its taps"; });
+        Auto_AddResponder(Script(std::move(steps)));
         EXPECT_EQ(Track(menu, TPM_RETURNCMD), c.result) << c.name;
         Auto_ClearResponders();
         if (c.result == 4) {

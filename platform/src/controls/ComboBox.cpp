@@ -100,6 +100,8 @@ RECT DroppedPlace(HWND combo, HWND list)
 
 void Open(HWND combo)
 {
+    if (Dropped(combo))
+        return;
     Notify(combo, CBN_DROPDOWN);
     HWND list = ListOf(combo);
     if (!IsWindow(combo) || !IsWindow(list) || Dropped(combo))

@@ -228,12 +228,14 @@ LRESULT OnKey(HWND hwnd, ListState &s, UINT vk)
 LRESULT OnPress(HWND hwnd, ListState &s, UINT msg, LPARAM lParam)
 {
     SetFocus(hwnd);
+    // The parent may have destroyed the list on LBN_SETFOCUS, or on the change.
+    if (ListStateOf(hwnd) != &s)
+        return 0;
     SetCapture(hwnd);
     int row = ListRowAt(hwnd, s, PointOf(lParam));
     if (row < 0)
         return 0;
     UserSelect(hwnd, s, row);
-    // The parent may have destroyed the list on the change.
     if (msg == WM_LBUTTONDBLCLK && ListStateOf(hwnd) == &s)
         Notify(hwnd, s, LBN_DBLCLK);
     return 0;

@@ -4,8 +4,10 @@
 // is found again by its id after each one and nothing goes on once the
 // window is gone.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "automation/ListAccess.h"
@@ -96,26 +98,47 @@ public:
         InvalidateRect(Hwnd(), &r, TRUE);
     }
 
-    // One row's state, asked of the parent first; false when it refused or
-    // the row went while it was asked.
-    bool ChangeState(int row, UINT state, UINT mask)
+    // A state change the parent allowed, to be made on its row.
+    struct Allowed {
+        uint64_t id;
+        UINT mask;
+        UINT bits;
+    };
+
+    // Asks the parent about one row's change; nothing when it refused.
+    std::optional<Allowed> Ask(int row, UINT state, UINT mask)
     {
         if (!view.Valid(row))
-            return false;
-        uint64_t id = view.rows[size_t(row)].id;
+            return std::nullopt;
+        Allowed change{view.rows[size_t(row)].id, mask, state & mask & kStateBits};
         UINT old = view.rows[size_t(row)].state;
-        UINT now = (old & ~mask) | (state & mask & kStateBits);
-        if (now == old)
-            return true;
-        if (NotifyRow(LVN_ITEMCHANGING, row, now, old, LVIF_STATE))
-            return false;
-        row = Find(id);
+        UINT now = (old & ~mask) | change.bits;
+        if (now != old && NotifyRow(LVN_ITEMCHANGING, row, now, old, LVIF_STATE))
+            return std::nullopt;
+        return change;
+    }
+
+    // Makes an allowed change on the row as it is now, which the parent may
+    // have changed meanwhile; false when the row went.
+    bool Make(const Allowed &change)
+    {
+        int row = Find(change.id);
         if (!Alive() || row < 0)
             return false;
+        UINT old = view.rows[size_t(row)].state;
+        UINT now = (old & ~change.mask) | change.bits;
+        if (now == old)
+            return true;
         view.rows[size_t(row)].state = now;
         InvalidateRow(row);
         NotifyRow(LVN_ITEMCHANGED, row, now, old, LVIF_STATE);
         return true;
+    }
+
+    bool ChangeState(int row, UINT state, UINT mask)
+    {
+        std::optional<Allowed> change = Ask(row, state, mask);
+        return change && Make(*change);
     }
 
     int Find(uint64_t id) const
@@ -126,33 +149,50 @@ public:
         return -1;
     }
 
-    // Clears `bits` on every row but `keep`.
-    void ClearOthers(uint64_t keep, UINT bits)
+    int HolderOtherThan(uint64_t keep, UINT bits) const
     {
-        for (int i = 0; i < view.Count() && Alive(); ++i)
+        for (int i = 0; i < view.Count(); ++i)
             if (view.rows[size_t(i)].id != keep && (view.rows[size_t(i)].state & bits))
-                ChangeState(i, 0, bits);
+                return i;
+        return -1;
     }
 
-    // A row's state as LVM_SETITEMSTATE sets it: one focused row, one
-    // selected row with LVS_SINGLESEL, and the selection mark on a row
-    // selected alone.
+    // Clears `bits` on every row but `keep`, up to the first refusal; false
+    // when another row still holds them.
+    bool ClearOthers(uint64_t keep, UINT bits)
+    {
+        for (int i = 0; i < view.Count() && Alive(); ++i) {
+            const ListRow &row = view.rows[size_t(i)];
+            if (row.id != keep && (row.state & bits) && !ChangeState(i, 0, bits))
+                break;
+        }
+        return Alive() && HolderOtherThan(keep, bits) < 0;
+    }
+
+    // A row's state, with the bits in `exclusive` taken from every other
+    // row. The row is asked first; it takes nothing when it or a row that
+    // would lose a bit refuses, so that one row keeps each exclusive bit.
+    bool SetRowState(int row, UINT state, UINT mask, UINT exclusive)
+    {
+        std::optional<Allowed> change = Ask(row, state, mask);
+        if (!change)
+            return false;
+        UINT taking = change->bits & exclusive;
+        if (taking && !ClearOthers(change->id, taking))
+            return false;
+        if (!Make(*change))
+            return false;
+        if (change->bits & LVIS_SELECTED)
+            view.mark = Find(change->id);
+        return true;
+    }
+
+    // As LVM_SETITEMSTATE sets it: one focused row, one selected row with
+    // LVS_SINGLESEL, and the selection mark on the row last selected.
     bool SetRowState(int row, UINT state, UINT mask)
     {
-        if (!view.Valid(row))
-            return false;
-        uint64_t id = view.rows[size_t(row)].id;
-        UINT setting = state & mask;
-        if (setting & LVIS_FOCUSED)
-            ClearOthers(id, LVIS_FOCUSED);
-        if ((setting & LVIS_SELECTED) && (view.Style() & LVS_SINGLESEL))
-            ClearOthers(id, LVIS_SELECTED);
-        row = Find(id);
-        if (!Alive() || !ChangeState(row, state, mask))
-            return false;
-        if (setting & LVIS_SELECTED)
-            view.mark = Find(id);
-        return true;
+        UINT single = (view.Style() & LVS_SINGLESEL) ? LVIS_SELECTED : 0;
+        return SetRowState(row, state, mask, LVIS_FOCUSED | single);
     }
 
     // Every row at once: neither focus nor a single selection is given to
@@ -172,13 +212,8 @@ public:
     // What a tap or an arrow does: this row alone selected and focused.
     void Choose(int row)
     {
-        if (!view.Valid(row))
-            return;
-        uint64_t id = view.rows[size_t(row)].id;
-        ClearOthers(id, LVIS_SELECTED);
-        row = Find(id);
-        if (Alive() && row >= 0)
-            SetRowState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+        SetRowState(row, both, both, both);
     }
 
     int Focused() const
@@ -375,7 +410,7 @@ public:
         if (!view.Valid(row))
             return false;
         uint64_t id = view.rows[size_t(row)].id;
-        NotifyRow(LVN_DELETEITEM, row);
+        TellDeleted(row);
         row = Find(id);
         if (!Alive() || row < 0)
             return Alive();
@@ -383,11 +418,28 @@ public:
         return true;
     }
 
+    // LVN_DELETEITEM once in a row's life: the parent frees its data there,
+    // and may destroy the control, which tells the rows left, meanwhile.
+    void TellDeleted(int row)
+    {
+        ListRow &told = view.rows[size_t(row)];
+        if (told.deletionTold)
+            return;
+        told.deletionTold = true;
+        NotifyRow(LVN_DELETEITEM, row);
+    }
+
     // LVN_DELETEITEM for each row still there, first to last.
     void NotifyEachDeleted()
     {
-        for (int i = 0; i < view.Count() && Alive(); ++i)
-            NotifyRow(LVN_DELETEITEM, i);
+        for (int i = 0; i < view.Count() && Alive(); ++i) {
+            uint64_t id = view.rows[size_t(i)].id;
+            TellDeleted(i);
+            // Rows the parent took or added meanwhile moved the rest: start
+            // again, passing over the rows told.
+            if (!view.Valid(i) || view.rows[size_t(i)].id != id)
+                i = -1;
+        }
     }
 
     bool DeleteAll()
@@ -610,12 +662,21 @@ void OnDestroy(HWND hwnd)
     delete held;
 }
 
+// An index as a message carries it. A WPARAM no int holds names nothing,
+// rather than whatever its low half would.
+int IndexOf(WPARAM wParam)
+{
+    auto value = intptr_t(wParam);
+    return value >= INT_MIN && value <= INT_MAX ? int(value) : INT_MIN;
+}
+
 // Only the W forms of the text messages exist: the A values fall through to
 // DefWindowProcW as unknown.
 LRESULT ListMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, bool *handled)
 {
     *handled = true;
     ListView &view = c.view;
+    int index = IndexOf(wParam);
     switch (msg) {
     case LVM_GETITEMCOUNT:
         return view.Count();
@@ -626,31 +687,31 @@ LRESULT ListMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, bool *ha
     case LVM_GETITEMW:
         return view.GetItem(reinterpret_cast<LVITEMW *>(lParam));
     case LVM_SETITEMTEXTW:
-        return c.SetItemText(int(wParam), reinterpret_cast<const LVITEMW *>(lParam));
+        return c.SetItemText(index, reinterpret_cast<const LVITEMW *>(lParam));
     case LVM_GETITEMTEXTW:
-        return view.GetItemText(int(wParam), reinterpret_cast<LVITEMW *>(lParam));
+        return view.GetItemText(index, reinterpret_cast<LVITEMW *>(lParam));
     case LVM_DELETEITEM:
-        return c.Delete(int(wParam));
+        return c.Delete(index);
     case LVM_DELETEALLITEMS:
         return c.DeleteAll();
     case LVM_INSERTCOLUMNW:
-        return view.InsertColumn(int(wParam), reinterpret_cast<const LVCOLUMNW *>(lParam));
+        return view.InsertColumn(index, reinterpret_cast<const LVCOLUMNW *>(lParam));
     case LVM_SETCOLUMNWIDTH:
-        return view.SetColumnWidth(int(wParam), short(LOWORD(lParam)));
+        return view.SetColumnWidth(index, short(LOWORD(lParam)));
     case LVM_GETCOLUMNWIDTH:
-        return view.ColumnWidth(int(wParam));
+        return view.ColumnWidth(index);
     case LVM_GETNEXTITEM:
-        return view.NextItem(int(wParam), UINT(lParam));
+        return view.NextItem(index, UINT(lParam));
     case LVM_SETITEMSTATE: {
         auto *item = reinterpret_cast<const LVITEMW *>(lParam);
         if (!item)
             return FALSE;
-        if (int(wParam) == -1)
+        if (index == -1)
             return c.SetAllStates(item->state, item->stateMask);
-        return c.SetRowState(int(wParam), item->state, item->stateMask);
+        return c.SetRowState(index, item->state, item->stateMask);
     }
     case LVM_GETITEMSTATE:
-        return view.Valid(int(wParam)) ? LRESULT(view.rows[wParam].state & UINT(lParam)) : 0;
+        return view.Valid(index) ? LRESULT(view.rows[size_t(index)].state & UINT(lParam)) : 0;
     case LVM_GETSELECTEDCOUNT:
         return std::count_if(view.rows.begin(), view.rows.end(),
                              [](const ListRow &r) { return (r.state & LVIS_SELECTED) != 0; });
@@ -659,28 +720,28 @@ LRESULT ListMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, bool *ha
     case LVM_SETSELECTIONMARK:
         return std::exchange(view.mark, int(lParam));
     case LVM_GETITEMRECT:
-        return view.ItemRect(int(wParam), reinterpret_cast<RECT *>(lParam));
+        return view.ItemRect(index, reinterpret_cast<RECT *>(lParam));
     case LVM_HITTEST:
         return view.HitTest(reinterpret_cast<LVHITTESTINFO *>(lParam));
     case LVM_ENSUREVISIBLE:
-        return c.EnsureVisible(int(wParam), lParam != 0);
+        return c.EnsureVisible(index, lParam != 0);
     case LVM_GETTOPINDEX:
         return view.top;
     case LVM_GETCOUNTPERPAGE:
         return view.PageRows();
     case LVM_UPDATE:
-        if (!view.Valid(int(wParam)))
+        if (!view.Valid(index))
             return FALSE;
-        c.InvalidateRow(int(wParam));
+        c.InvalidateRow(index);
         return TRUE;
     case LVM_REDRAWITEMS:
-        for (int row = std::max(int(wParam), 0); row <= int(lParam) && view.Valid(row); ++row)
+        for (int row = std::max(index, 0); row <= int(lParam) && view.Valid(row); ++row)
             c.InvalidateRow(row);
         return TRUE;
     case LVM_SORTITEMS:
         return c.Sort(LPARAM(wParam), reinterpret_cast<PFNLVCOMPARE>(lParam));
     case LVM_SETIMAGELIST:
-        return reinterpret_cast<LRESULT>(c.SetImageList(int(wParam), reinterpret_cast<HIMAGELIST>(lParam)));
+        return reinterpret_cast<LRESULT>(c.SetImageList(index, reinterpret_cast<HIMAGELIST>(lParam)));
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
         DWORD mask = wParam ? DWORD(wParam) : ~DWORD(0);
         DWORD old = std::exchange(view.exStyle, (view.exStyle & ~mask) | (DWORD(lParam) & mask));
@@ -752,7 +813,7 @@ LRESULT WindowMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam)
     case automation::WM_AUTO_LISTITEMS:
         return c.AutoItems(reinterpret_cast<std::vector<AUTO_LIST_ITEM> *>(lParam));
     case automation::WM_AUTO_SHOWROW:
-        return c.ShowRow(int(wParam), reinterpret_cast<RECT *>(lParam));
+        return c.ShowRow(IndexOf(wParam), reinterpret_cast<RECT *>(lParam));
     default: {
         bool handled = false;
         LRESULT result = ListMessage(c, msg, wParam, lParam, &handled);

@@ -19,6 +19,7 @@ struct ListRow {
     std::vector<int> images;            // by sub-item; -1 for none
     UINT state = 0;
     LPARAM lParam = 0;
+    bool deletionTold = false;  // LVN_DELETEITEM sent
 
     const std::u16string &Text(int subItem) const;
     int Image(int subItem) const;
@@ -88,6 +89,7 @@ public:
 
 private:
     RECT Client() const;
+    bool SmallImageSize(int *cx, int *cy) const;
     // LVSCW_AUTOSIZE and LVSCW_AUTOSIZE_USEHEADER.
     int AutoWidth(int index, int how) const;
 

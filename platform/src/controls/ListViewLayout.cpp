@@ -98,20 +98,25 @@ int ListView::HeaderHeight() const
     return HasHeader() ? m_textHeight + Scaled(4) : 0;
 }
 
+// Not asked without a list: the failed call would leave its error behind
+// every message that measures rows.
+bool ListView::SmallImageSize(int *cx, int *cy) const
+{
+    return images[LVSIL_SMALL] && ImageList_GetIconSize(images[LVSIL_SMALL], cx, cy);
+}
+
 int ListView::RowHeight() const
 {
     int cx = 0;
     int cy = 0;
-    if (ImageList_GetIconSize(images[LVSIL_SMALL], &cx, &cy))
-        return cy;
-    return m_textHeight + 2;
+    return SmallImageSize(&cx, &cy) ? cy : m_textHeight + 2;
 }
 
 int ListView::ImageWidth() const
 {
     int cx = 0;
     int cy = 0;
-    return ImageList_GetIconSize(images[LVSIL_SMALL], &cx, &cy) ? cx : 0;
+    return SmallImageSize(&cx, &cy) ? cx : 0;
 }
 
 RECT ListView::Client() const
@@ -194,9 +199,10 @@ int ListView::NextItem(int start, UINT flags) const
 {
     UINT wanted = flags & (LVNI_FOCUSED | LVNI_SELECTED);
     int step = (flags & LVNI_ABOVE) ? -1 : 1;
-    for (int i = start + step; i >= 0 && i < Count(); i += step)
+    // Wide enough that a start at either end of an int steps off the rows.
+    for (int64_t i = int64_t(start) + step; i >= 0 && i < Count(); i += step)
         if ((rows[size_t(i)].state & wanted) == wanted)
-            return i;
+            return int(i);
     return -1;
 }
 

@@ -177,8 +177,10 @@ TEST_F(ComboBoxes, ATapOutsideClosesWithoutAChoice)
     EXPECT_EQ(DroppedList(m_combo), nullptr);
     EXPECT_EQ(SendMessageW(GetDlgItem(dlg, 2), LB_GETCURSEL, 0, 0), LB_ERR) << "the tap went no further";
 
-    // CB_SHOWDROPDOWN opens and closes it the same way.
+    // CB_SHOWDROPDOWN opens and closes it the same way; opening it again
+    // while it is open tells nothing.
     g_seen.Clear();
+    EXPECT_TRUE(SendMessageW(m_combo, CB_SHOWDROPDOWN, TRUE, 0));
     EXPECT_TRUE(SendMessageW(m_combo, CB_SHOWDROPDOWN, TRUE, 0));
     EXPECT_NE(DroppedList(m_combo), nullptr);
     EXPECT_TRUE(SendMessageW(m_combo, CB_SHOWDROPDOWN, FALSE, 0));

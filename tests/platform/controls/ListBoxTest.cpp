@@ -257,6 +257,23 @@ TEST_F(ListBoxInput, OnlyTheUsersChangesAreTold)
     EXPECT_EQ(NotificationsOf(m_list), (std::vector<WORD>{LBN_KILLFOCUS}));
 }
 
+TEST_F(ListBoxInput, AParentThatDestroysTheListWhenATapFocusesItIsSafe)
+{
+    HWND dlg = ShowList(LBS_NOTIFY, 3);
+    g_handler = [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (msg == WM_COMMAND && HIWORD(wParam) == LBN_SETFOCUS && HWND(lParam) == m_list)
+            DestroyWindow(m_list);
+        return msg == WM_INITDIALOG || msg == WM_COMMAND;
+    };
+    SetFocus(GetDlgItem(dlg, 2));
+    RECT row{};
+    ASSERT_NE(SendMessageW(m_list, LB_GETITEMRECT, 1, LPARAM(&row)), LB_ERR);
+    MapWindowPoints(m_list, nullptr, reinterpret_cast<POINT *>(&row), 2);
+    Auto_ClickAt(Centre(row));
+    EXPECT_FALSE(IsWindow(m_list));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ListBoxInput, WithoutNotifyTheParentHearsNothing)
 {
     ShowList(0, 6);

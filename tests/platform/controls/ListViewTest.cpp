@@ -1,6 +1,7 @@
 // The list view: rows and their order, states and what the parent hears of
 // them, deletion, the pen and keys, owner draw, row heights and the
 // automation's reach into it.
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -329,7 +330,7 @@ TEST_F(ListViewTest, EveryStateChangeIsAskedAndToldAndOneRowStaysSelected)
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 2);
 
-    // Row 1 selected; then row 1 let go before row 2 is taken.
+    // Row 1 selected; then row 2 asked before row 1 lets go, and told after.
     struct Change {
         UINT code;
         int item;
@@ -339,9 +340,9 @@ TEST_F(ListViewTest, EveryStateChangeIsAskedAndToldAndOneRowStaysSelected)
     const Change expected[] = {
         {LVN_ITEMCHANGING, 1, 0, LVIS_SELECTED},
         {LVN_ITEMCHANGED, 1, 0, LVIS_SELECTED},
+        {LVN_ITEMCHANGING, 2, 0, LVIS_SELECTED | LVIS_FOCUSED},
         {LVN_ITEMCHANGING, 1, LVIS_SELECTED, 0},
         {LVN_ITEMCHANGED, 1, LVIS_SELECTED, 0},
-        {LVN_ITEMCHANGING, 2, 0, LVIS_SELECTED | LVIS_FOCUSED},
         {LVN_ITEMCHANGED, 2, 0, LVIS_SELECTED | LVIS_FOCUSED},
     };
     std::vector<Heard> changes;
@@ -364,10 +365,29 @@ TEST_F(ListViewTest, EveryStateChangeIsAskedAndToldAndOneRowStaysSelected)
     EXPECT_FALSE(SetState(list, 2, 0, LVIS_SELECTED));
     EXPECT_EQ(StateOf(list, 2), LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_TRUE(Of(LVN_ITEMCHANGED).empty());
+
+    // Taking the selection is refused when either the row asked or the row
+    // that would lose it refuses; the one selected row stays.
+    for (int refusing : {1, 2}) {
+        SCOPED_TRACE(refusing);
+        g_parent.answer = [refusing](const NMHDR &hdr) -> LRESULT {
+            return hdr.code == LVN_ITEMCHANGING && reinterpret_cast<const NMLISTVIEW &>(hdr).iItem == refusing;
+        };
+        g_parent.heard.clear();
+        EXPECT_FALSE(SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED));
+        EXPECT_EQ(StateOf(list, 1), 0u);
+        EXPECT_EQ(StateOf(list, 2), LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_TRUE(Of(LVN_ITEMCHANGED).empty());
+    }
     g_parent.answer = nullptr;
 
-    // A missing row changes nothing.
+    // A missing row changes nothing, however wide its index.
+    const WPARAM wide = WPARAM(1) << 32;
     EXPECT_FALSE(SetState(list, 4, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, wide | 2, LVIS_SELECTED), 0);
+    EXPECT_FALSE(SendMessageW(list, LVM_DELETEITEM, wide, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
     EXPECT_FALSE(SendMessageW(list, LVM_ENSUREVISIBLE, 9, FALSE));
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 2);
 }
@@ -389,7 +409,7 @@ TEST_F(ListViewTest, NextItemSearchesByStateFromAfterTheStart)
         {-1, LVNI_ALL, 0},       {0, LVNI_ALL, 1},         {4, LVNI_ALL, -1},
         {-1, LVNI_SELECTED, 1},  {1, LVNI_SELECTED, 3},    {3, LVNI_SELECTED, -1},
         {-1, LVNI_FOCUSED, 3},   {4, LVNI_SELECTED | LVNI_ABOVE, 3},
-        {-1, LVNI_SELECTED | LVNI_FOCUSED, 3},
+        {-1, LVNI_SELECTED | LVNI_FOCUSED, 3}, {INT_MAX, LVNI_ALL, -1}, {INT_MIN, LVNI_ABOVE, -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(c.start), c.flags), c.found)
@@ -520,13 +540,15 @@ TEST_F(ListViewTest, AParentThatEmptiesOrDestroysTheListInsideANotificationIsSaf
     struct Case {
         const char *name;
         UINT when;
-        bool destroy;  // else every row is deleted
+        bool destroy;      // else every row is deleted
+        UINT deletion = 0;  // the message that starts it; else a tap
     } cases[] = {
         {"rows deleted while a change is asked", LVN_ITEMCHANGING, false},
         {"rows deleted while a change is told", LVN_ITEMCHANGED, false},
         {"destroyed while a change is told", LVN_ITEMCHANGED, true},
         {"destroyed on the click", NM_CLICK, true},
-        {"destroyed while a row's deletion is told", LVN_DELETEITEM, true},
+        {"destroyed while a row's deletion is told", LVN_DELETEITEM, true, LVM_DELETEITEM},
+        {"destroyed while the first of all rows' deletions is told", LVN_DELETEITEM, true, LVM_DELETEALLITEMS},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -534,6 +556,7 @@ TEST_F(ListViewTest, AParentThatEmptiesOrDestroysTheListInsideANotificationIsSaf
         for (int i = 0; i < 3; ++i)
             Insert(list, i, u"row", i);
         POINT tap = Centre(RowOnScreen(list, 1));
+        g_parent.heard.clear();
         bool done = false;
         g_parent.answer = [&, list](const NMHDR &hdr) -> LRESULT {
             if (hdr.code != c.when || done)
@@ -545,11 +568,17 @@ TEST_F(ListViewTest, AParentThatEmptiesOrDestroysTheListInsideANotificationIsSaf
                 SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
             return 0;
         };
-        if (c.when == LVN_DELETEITEM)
-            SendMessageW(list, LVM_DELETEITEM, 0, 0);
+        if (c.deletion)
+            SendMessageW(list, c.deletion, 0, 0);
         else
             Auto_ClickAt(tap);
         EXPECT_TRUE(done);
+        if (c.deletion) {
+            std::vector<LPARAM> told;
+            for (const Heard &h : Of(LVN_DELETEITEM))
+                told.push_back(h.lParam);
+            EXPECT_EQ(told, (std::vector<LPARAM>{0, 1, 2})) << "each row told once";
+        }
         EXPECT_EQ(IsWindow(list), !c.destroy);
         if (!c.destroy) {
             EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
@@ -668,8 +697,10 @@ TEST_F(ListViewTest, RowsAreAsHighAsTheSmallImagesOrTheFontAndOverflowScrolls)
         if (c.image) {
             EXPECT_EQ(SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(Images(c.image, c.image))), 0);
         }
+        SetLastError(0);
         for (int i = 0; i < 2; ++i)
-            Insert(list, i, u"row");
+            EXPECT_EQ(Insert(list, i, u"row"), i);
+        EXPECT_EQ(GetLastError(), 0u) << "calls that succeed leave no error behind";
         RECT r = RowOnScreen(list, 1);
         EXPECT_EQ(r.bottom - r.top, c.height);
         EXPECT_EQ(r.top - RowOnScreen(list, 0).top, c.height);

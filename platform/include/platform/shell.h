@@ -175,6 +175,29 @@ extern "C" {
 PLATFORM_API HWND SHFindMenuBar(HWND hwnd);
 }
 
+// The shell's view of the system font (ordinal 312): its size in hundredths
+// of a point, or in pixels at the screen's DPI, written as a DWORD.
+#define SHELL_ORDINAL_GETUIMETRICS 312
+enum SHUIMETRIC {
+    SHUIM_INVALID = 0,
+    SHUIM_FONTSIZE_POINT = 1,
+    SHUIM_FONTSIZE_PIXEL = 2,
+};
+// A module's bitmap resource (ordinal 64).
+#define SHELL_ORDINAL_LOADIMAGERESOURCE 64
+
+typedef HRESULT (*PFN_SHGetUIMetrics)(SHUIMETRIC metric, PVOID buffer, DWORD size, DWORD *required);
+typedef HBITMAP (*PFN_SHLoadImageResource)(HINSTANCE module, UINT id);
+
+extern "C" {
+// *required (when given) is the size the metric needs; E_INVALIDARG for
+// another metric, or a buffer missing or too small.
+PLATFORM_API HRESULT SHGetUIMetrics(SHUIMETRIC metric, PVOID buffer, DWORD size, DWORD *required);
+// The bitmap resource as a bitmap the caller deletes; null when the module
+// has none of that id.
+PLATFORM_API HBITMAP SHLoadImageResource(HINSTANCE module, UINT id);
+}
+
 // The input context of a window (ordinal 231). The input class, feature 4,
 // is a wide string of at most SHIC_MAX_CLASS characters; the other features
 // take a pointer to a DWORD whose value is recorded.

@@ -33,6 +33,8 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {SHELL_ORDINAL_RECOGNIZEGESTURE, "SHRecognizeGesture", Entry(&SHRecognizeGesture)},
     {SHELL_ORDINAL_FINDMENUBAR, "SHFindMenuBar", Entry(&SHFindMenuBar)},
     {SHELL_ORDINAL_SETINPUTCONTEXT, "SHSetInputContext", Entry(&SHSetInputContext)},
+    {SHELL_ORDINAL_GETUIMETRICS, "SHGetUIMetrics", Entry(&SHGetUIMetrics)},
+    {SHELL_ORDINAL_LOADIMAGERESOURCE, "SHLoadImageResource", Entry(&SHLoadImageResource)},
     {0, nullptr, nullptr},
 };
 

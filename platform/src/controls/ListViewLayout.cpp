@@ -3,6 +3,7 @@
 // list's images, or the font's height + 2 without one.
 #include <algorithm>
 
+#include "controls/Controls.h"
 #include "controls/ListView.h"
 
 namespace plat::controls {
@@ -88,9 +89,9 @@ void ListView::SetFont(HFONT font)
 int ListView::Scaled(int pixels) const
 {
     HDC dc = GetDC(m_hwnd);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    int scaled = plat::controls::Scaled(dc, pixels);
     ReleaseDC(m_hwnd, dc);
-    return (pixels * dpi + 48) / 96;
+    return scaled;
 }
 
 int ListView::HeaderHeight() const

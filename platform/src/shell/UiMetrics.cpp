@@ -5,17 +5,23 @@
 
 namespace {
 
-// The system font's em as the font engine realises it on the screen: the
-// cell less its internal leading.
-int SystemFontPixels()
+// The system font's em as the font engine realises it on the screen (the
+// cell less its internal leading), and the screen's DPI.
+struct SystemFont {
+    int pixels;
+    int dpi;
+};
+
+SystemFont MeasureSystemFont()
 {
     HDC screen = GetDC(nullptr);
     HGDIOBJ old = SelectObject(screen, GetStockObject(SYSTEM_FONT));
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     SelectObject(screen, old);
+    SystemFont font{int(metrics.tmHeight - metrics.tmInternalLeading), GetDeviceCaps(screen, LOGPIXELSY)};
     ReleaseDC(nullptr, screen);
-    return int(metrics.tmHeight - metrics.tmInternalLeading);
+    return font;
 }
 
 }  // namespace
@@ -28,16 +34,11 @@ extern "C" PLATFORM_API HRESULT SHGetUIMetrics(SHUIMETRIC metric, PVOID buffer, 
         *required = sizeof(DWORD);
     if (!buffer || size < sizeof(DWORD))
         return E_INVALIDARG;
-    int pixels = SystemFontPixels();
-    if (metric == SHUIM_FONTSIZE_PIXEL) {
-        *static_cast<DWORD *>(buffer) = DWORD(pixels);
-        return S_OK;
-    }
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    // Hundredths of a point, rounded: 72 points to the inch.
-    *static_cast<DWORD *>(buffer) = DWORD((int64_t(pixels) * 7200 + dpi / 2) / dpi);
+    SystemFont font = MeasureSystemFont();
+    // Points are hundredths, rounded: 72 points to the inch.
+    *static_cast<DWORD *>(buffer) = metric == SHUIM_FONTSIZE_PIXEL
+                                        ? DWORD(font.pixels)
+                                        : DWORD((int64_t(font.pixels) * 7200 + font.dpi / 2) / font.dpi);
     return S_OK;
 }
 

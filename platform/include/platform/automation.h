@@ -320,3 +320,18 @@ PLATFORM_API std::u16string Auto_GetInputClass(HWND hwnd);
 // ImmGetCompositionStringW answers result and reading. FALSE when no window
 // has the focus.
 PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);
+
+// ---- Shell: navigation bar and input panel -------------------------------------
+
+
+// ---- Soft-key bars -------------------------------------------------------------
+
+
+// ---- Toolbars ------------------------------------------------------------------
+
+
+// ---- Tabs, up-down controls and date-time pickers ------------------------------
+
+
+// ---- HTML views ----------------------------------------------------------------
+

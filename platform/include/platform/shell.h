@@ -216,3 +216,136 @@ extern "C" {
 // or a class longer than SHIC_MAX_CLASS.
 PLATFORM_API HRESULT SHSetInputContext(HWND hwnd, DWORD feature, const void *value);
 }
+
+// ---- Soft-key bar ------------------------------------------------------------
+// A bar made from a menu resource (ordinal 188's bar class), along the
+// screen's bottom; its keys are the menu's top-level items.
+#define SHELL_ORDINAL_CREATEMENUBAR 34
+
+#define SHCMBF_EMPTYBAR 0x0001u
+#define SHCMBF_HIDDEN 0x0002u
+#define SHCMBF_HIDESIPBUTTON 0x0004u
+#define SHCMBF_COLORBK 0x0008u
+#define SHCMBF_HMENU 0x0010u
+
+struct SHMENUBARINFO {
+    DWORD cbSize;
+    HWND hwndParent;
+    DWORD dwFlags;
+    UINT nToolBarId;
+    HINSTANCE hInstRes;
+    int nBmpId;
+    int cBmpImages;
+    HWND hwndMB;
+    COLORREF clrBk;
+};
+typedef SHMENUBARINFO *PSHMENUBARINFO;
+
+typedef BOOL (*PFN_SHCreateMenuBar)(SHMENUBARINFO *info);
+
+extern "C" {
+// hwndMB receives the bar. FALSE for a wrong cbSize, a bad parent or a
+// missing menu; bars from toolbar resources fail with ERROR_NOT_SUPPORTED.
+PLATFORM_API BOOL SHCreateMenuBar(SHMENUBARINFO *info);
+}
+
+// ---- Navigation bar and full-screen dialogs ------------------------------------
+#define SHELL_ORDINAL_INITDIALOG 56
+#define SHELL_ORDINAL_FULLSCREEN 65
+#define SHELL_ORDINAL_DONEBUTTON 69
+
+#define SHIDIM_FLAGS 0x0001u
+
+#define SHIDIF_DONEBUTTON 0x0001u
+#define SHIDIF_SIZEDLG 0x0002u
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004u
+#define SHIDIF_SIPDOWN 0x0008u
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010u
+#define SHIDIF_EMPTYMENU 0x0020u
+#define SHIDIF_CANCELBUTTON 0x0080u
+
+struct SHINITDLGINFO {
+    DWORD dwMask;
+    HWND hDlg;
+    DWORD dwFlags;
+};
+typedef SHINITDLGINFO *PSHINITDLGINFO;
+
+#define SHDB_SHOW 0x0001u
+#define SHDB_HIDE 0x0002u
+#define SHDB_SHOWCANCEL 0x0004u
+
+#define SHFS_SHOWTASKBAR 0x0001u
+#define SHFS_HIDETASKBAR 0x0002u
+#define SHFS_SHOWSIPBUTTON 0x0004u
+#define SHFS_HIDESIPBUTTON 0x0008u
+#define SHFS_SHOWSTARTICON 0x0010u
+#define SHFS_HIDESTARTICON 0x0020u
+
+typedef BOOL (*PFN_SHInitDialog)(SHINITDLGINFO *info);
+typedef BOOL (*PFN_SHDoneButton)(HWND hwnd, DWORD state);
+typedef BOOL (*PFN_SHFullScreen)(HWND hwnd, DWORD state);
+
+extern "C" {
+// Acts only with SHIDIM_FLAGS; FALSE for a null record or a window that is
+// no window.
+PLATFORM_API BOOL SHInitDialog(SHINITDLGINFO *info);
+// The title-bar button the navigation bar shows for hwnd's top-level window.
+PLATFORM_API BOOL SHDoneButton(HWND hwnd, DWORD state);
+// Recorded per top-level window; applies while that window is active.
+PLATFORM_API BOOL SHFullScreen(HWND hwnd, DWORD state);
+}
+
+// ---- Input panel ---------------------------------------------------------------
+#define SHELL_ORDINAL_SIPINFO 4
+#define SHELL_ORDINAL_SIPPREFERENCE 21
+
+#define SIPF_OFF 0x00000000u
+#define SIPF_ON 0x00000001u
+#define SIPF_DOCKED 0x00000002u
+
+#define SPI_SETSIPINFO 224
+#define SPI_GETSIPINFO 225
+
+struct SIPINFO {
+    DWORD cbSize;
+    DWORD fdwFlags;
+    RECT rcVisibleDesktop;
+    RECT rcSipRect;
+    DWORD dwImDataSize;
+    void *pvImData;
+};
+
+enum SIPSTATE {
+    SIP_UP = 0,
+    SIP_DOWN = 1,
+    SIP_FORCEDOWN = 2,
+    SIP_UNCHANGED = 3,
+    SIP_INPUTDIALOG = 4,
+};
+
+// The hidden child window class that lowers and raises the panel for the
+// control that has the focus inside its parent.
+constexpr LPCWSTR SIPPREF_CLASS = u"SIPPREF";
+
+typedef BOOL (*PFN_SHSipInfo)(UINT action, UINT param, void *info, UINT ini);
+typedef BOOL (*PFN_SHSipPreference)(HWND hwnd, SIPSTATE state);
+
+extern "C" {
+// SPI_GETSIPINFO fills a SIPINFO whose cbSize is its size; SPI_SETSIPINFO
+// shows or hides the panel by SIPF_ON. FALSE otherwise.
+PLATFORM_API BOOL SHSipInfo(UINT action, UINT param, void *info, UINT ini);
+PLATFORM_API BOOL SHSipPreference(HWND hwnd, SIPSTATE state);
+// The core module's forms of the same.
+PLATFORM_API BOOL SipGetInfo(SIPINFO *info);
+PLATFORM_API BOOL SipShowIM(DWORD flags);
+}
+
+// ---- Shell execute -------------------------------------------------------------
+
+
+// ---- Camera --------------------------------------------------------------------
+
+
+// ---- Rights dialog -------------------------------------------------------------
+

@@ -12,6 +12,7 @@
 #include "platform/automation.h"
 #include "platform/kernel.h"
 #include "platform/wstring.h"
+#include "shell/ShellUi.h"
 #include "user/Dialogs.h"
 #include "user/WindowManager.h"
 
@@ -146,8 +147,12 @@ private:
 ModalWindow Current(const ModalWindow &modal)
 {
     ModalWindow now = modal;
-    if (modal.kind == AUTO_MODAL_DIALOG && IsWindow(modal.hwnd))
-        plat::dlg::Describe(modal.hwnd, &now);
+    if (modal.kind != AUTO_MODAL_DIALOG || !IsWindow(modal.hwnd))
+        return now;
+    plat::dlg::Describe(modal.hwnd, &now);
+    // The shell's buttons of the dialog are part of it as a person sees it.
+    plat::shellui::DescribeTitleButton(modal.hwnd, &now.buttons);
+    plat::shellui::DescribeBarKeys(modal.hwnd, &now.buttons);
     return now;
 }
 
@@ -171,6 +176,9 @@ void Press(const ModalWindow &modal, int button, AUTO_HOW how)
 {
     ModalAutomation::Get().SetHow(modal.hwnd, how);
     HWND control = GetDlgItem(modal.hwnd, button);
+    if (!control && modal.kind == AUTO_MODAL_DIALOG &&
+        (plat::shellui::PressTitleButton(modal.hwnd, button) || plat::shellui::PressBarKey(modal.hwnd, button)))
+        return;
     SendMessageW(modal.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(control));
 }
 

@@ -334,4 +334,18 @@ PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);
 
 
 // ---- HTML views ----------------------------------------------------------------
-
+// A link of an HTML view (DISPLAYCLASS) as a person sees it: its target, its
+// text and where its first line is on the screen, shown or scrolled away;
+// an empty rectangle for a link with nothing to show.
+struct AUTO_HTML_LINK {
+    std::u16string href;
+    std::u16string text;
+    RECT screen{};
+};
+// The links of a view of this process in document order; empty for any other
+// window.
+PLATFORM_API std::vector<AUTO_HTML_LINK> Auto_HtmlGetLinks(HWND view);
+// The text the view shows, its lines joined by CR LF.
+PLATFORM_API std::u16string Auto_HtmlGetText(HWND view);
+// The URLs the view was asked to show (DTM_NAVIGATE), in order, shown or not.
+PLATFORM_API std::vector<std::u16string> Auto_HtmlGetNavigations(HWND view);

@@ -2,6 +2,7 @@
 // and the line table every line and position answer reads.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,14 @@ private:
     HGDIOBJ m_old;
 };
 
+// How many characters of text[from, from + count) fit in `width` pixels,
+// measured in whatever fonts they are drawn in.
+using FitCount = std::function<size_t(size_t from, size_t count, int width)>;
+
+// Where a line from `start` ends inside a paragraph that ends at `end`, by
+// the EDIT's wrapping rule; `end` when the rest fits.
+size_t WrapEnd(std::u16string_view text, size_t start, size_t end, int width, const FitCount &fit);
+
 // The lines of the shown text. A multi-line text wraps at the width, a
 // single-line text is one line whatever it holds.
 class EditLayout {
@@ -112,8 +121,6 @@ public:
     static size_t Nearest(HDC dc, std::u16string_view shown, size_t from, size_t end, int x);
 
 private:
-    size_t WrapEnd(HDC dc, std::u16string_view shown, size_t start, size_t end, int width) const;
-
     std::vector<Line> m_lines{Line{0, 0, 0}};
     int m_lineHeight = 0;
 };

@@ -59,12 +59,17 @@ void EditLayout::Build(HDC dc, std::u16string_view shown, int width, bool multil
         m_lines.push_back(Line{0, shown.size(), shown.size()});
         return;
     }
+    FitCount fit = [&](size_t from, size_t count, int room) {
+        int fitted = 0;
+        GetTextExtentExPointW(dc, shown.data() + from, int(count), room, &fitted, nullptr, nullptr);
+        return size_t(fitted);
+    };
     size_t pos = 0;
     for (;;) {
         size_t paragraphEnd = ParagraphEnd(shown, pos);
         size_t start = pos;
-        for (size_t end = WrapEnd(dc, shown, start, paragraphEnd, width); end < paragraphEnd;
-             end = WrapEnd(dc, shown, start, paragraphEnd, width)) {
+        for (size_t end = WrapEnd(shown, start, paragraphEnd, width, fit); end < paragraphEnd;
+             end = WrapEnd(shown, start, paragraphEnd, width, fit)) {
             m_lines.push_back(Line{start, end - start, end});
             start = end;
         }
@@ -76,12 +81,11 @@ void EditLayout::Build(HDC dc, std::u16string_view shown, int width, bool multil
     }
 }
 
-// Where the line from `start` ends inside its paragraph: after the run of
-// blanks holding the last blank among the characters that fit (the first
-// that does not may be it, since blanks at the end hang and are not
-// counted), else after the last character that fits, and never before one
-// character.
-size_t EditLayout::WrapEnd(HDC dc, std::u16string_view shown, size_t start, size_t end, int width) const
+// The line ends after the run of blanks holding the last blank among the
+// characters that fit (the first that does not may be it, since blanks at
+// the end hang and are not counted), else after the last character that
+// fits, and never before one character.
+size_t WrapEnd(std::u16string_view text, size_t start, size_t end, int width, const FitCount &fit)
 {
     const size_t remaining = end - start;
     if (remaining == 0)
@@ -89,26 +93,25 @@ size_t EditLayout::WrapEnd(HDC dc, std::u16string_view shown, size_t start, size
     // A long paragraph is measured a piece at a time, so each line costs
     // about its own length.
     size_t piece = std::min<size_t>(remaining, 64);
-    int fit = 0;
+    size_t fitted = 0;
     for (;;) {
-        GetTextExtentExPointW(dc, shown.data() + start, int(piece), width, &fit, nullptr,
-                              nullptr);
-        if (size_t(fit) < piece || piece == remaining)
+        fitted = fit(start, piece, width);
+        if (fitted < piece || piece == remaining)
             break;
         piece = std::min(remaining, piece * 2);
     }
-    if (size_t(fit) >= remaining)
+    if (fitted >= remaining)
         return end;
-    for (size_t blank = start + size_t(fit) + 1; blank-- > start;) {
-        if (!IsBlank(shown[blank]))
+    for (size_t blank = start + fitted + 1; blank-- > start;) {
+        if (!IsBlank(text[blank]))
             continue;
         size_t next = blank + 1;
-        while (next < end && IsBlank(shown[next]))
+        while (next < end && IsBlank(text[next]))
             ++next;
         return next;
     }
-    size_t cut = start + std::max<size_t>(size_t(fit), 1);
-    if (cut - start > 1 && shown[cut - 1] >= 0xD800 && shown[cut - 1] <= 0xDBFF)
+    size_t cut = start + std::max<size_t>(fitted, 1);
+    if (cut - start > 1 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
         --cut;
     return cut;
 }

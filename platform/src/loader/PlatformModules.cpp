@@ -5,6 +5,7 @@
 #include "comms/CommsModules.h"
 #include "inet/InetModule.h"
 #include "platform/commctrl.h"
+#include "platform/htmlview.h"
 #include "pim/Module.h"
 #include "platform/regnotify.h"
 #include "platform/shell.h"
@@ -67,6 +68,12 @@ const MODULE_ORDINAL_EXPORT kCommCtrlExports[] = {
     {0, nullptr, nullptr},
 };
 
+// The HTML view.
+const MODULE_ORDINAL_EXPORT kHtmlViewOrdinals[] = {
+    {HTMLVIEW_ORDINAL_INITHTMLCONTROL, "InitHTMLControl", Entry(&InitHTMLControl)},
+    {0, nullptr, nullptr},
+};
+
 const PlatformModule kPlatformModules[] = {
     {u"coredll.dll", true, kCoreOrdinals},
     {u"aygshell.dll", false, kShellOrdinals},
@@ -76,6 +83,7 @@ const PlatformModule kPlatformModules[] = {
     {u"cellcore.dll", false, comms::kCellcoreExports},
     {u"ril.dll", false, comms::kRilExports},
     {u"commctrl.dll", false, kCommCtrlExports},
+    {u"htmlview.dll", false, kHtmlViewOrdinals},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/WholeFile.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 
@@ -55,44 +56,11 @@ public:
     ParsingScope &operator=(const ParsingScope &) = delete;
 };
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle()
-    {
-        if (m_h != INVALID_HANDLE_VALUE)
-            CloseHandle(m_h);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    HANDLE Get() const { return m_h; }
-
-private:
-    HANDLE m_h;
-};
-
 // A device path never holds ':'; a text with one names a URL ("file:",
 // "http:") or something else that is not a device file.
 bool IsDevicePath(std::u16string_view path)
 {
     return !path.empty() && path.find(u':') == std::u16string_view::npos;
-}
-
-bool ReadDeviceFile(LPCWSTR path, std::string *bytes)
-{
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD high = 0;
-    DWORD size = GetFileSize(file.Get(), &high);
-    if (size == INVALID_FILE_SIZE || high != 0 || size > kMaxFileBytes)
-        return false;
-    bytes->resize(size);
-    DWORD read = 0;
-    if (size > 0 && !ReadFile(file.Get(), bytes->data(), size, &read, nullptr))
-        return false;
-    bytes->resize(read);
-    return true;
 }
 
 bool IsBlank(const xmlChar *text)
@@ -149,7 +117,7 @@ LoadOutcome LoadTree(LPCWSTR path, TreeRef *tree)
     if (!path || !IsDevicePath(path))
         return path && *path ? LoadOutcome::Refused : LoadOutcome::Unreadable;
     std::string bytes;
-    if (!ReadDeviceFile(path, &bytes))
+    if (!files::ReadWholeFile(path, kMaxFileBytes, &bytes))
         return LoadOutcome::Unreadable;
     InitialiseOnce();
     xmlDocPtr doc = Parse(bytes);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct Heard {
 };
 
 std::vector<Heard> g_heard;
+// The parent destroys the view it hears from.
+bool g_destroyOnNotify = false;
 
 LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -59,6 +62,8 @@ LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         h.cookie = nm.dwImageCookie;
     }
     g_heard.push_back(h);
+    if (g_destroyOnNotify)
+        DestroyWindow(hdr.hwndFrom);
     return 0;
 }
 
@@ -86,6 +91,7 @@ protected:
     {
         WmTest::SetUp();
         g_heard.clear();
+        g_destroyOnNotify = false;
         WNDCLASSW wc{};
         wc.lpfnWndProc = ParentProc;
         wc.hInstance = kInstance;
@@ -341,6 +347,22 @@ TEST_F(HtmlViewTest, TextWrapsWhereAnEditOfTheSameWidthWrapsAtBothDensities)
         ASSERT_EQ(editClient.right, client.right);
         EXPECT_EQ(info.nMax + 1, SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
         EXPECT_GT(info.nMax + 1, 4);
+
+        // Words of mixed styles wrap inside the page too: each link's first
+        // line stays within it, and they take several lines.
+        std::string mixed = "<p>";
+        for (int i = 0; i < 12; ++i)
+            mixed += "<b>bold" + std::to_string(i) + "</b> <i>slanted</i> <a href=\"l.htm\">link" +
+                     std::to_string(i) + "</a> ";
+        ShowPage(view, mixed + "</p>");
+        RECT inside = ClientOnScreen(page);
+        std::set<LONG> tops;
+        for (const AUTO_HTML_LINK &link : Auto_HtmlGetLinks(view)) {
+            EXPECT_GE(link.screen.left, inside.left);
+            EXPECT_LE(link.screen.right, inside.right);
+            tops.insert(link.screen.top);
+        }
+        EXPECT_GT(tops.size(), 3u);
         DestroyWindow(m_parent);
     }
 
@@ -388,6 +410,16 @@ TEST_F(HtmlViewTest, ATapOrAHoldOnALinkIsToldToTheParentAndNothingIsFollowed)
     // The view stays on its page.
     EXPECT_EQ(Auto_HtmlGetNavigations(view), std::vector<std::u16string>{u"file://\\My Documents\\page.htm"});
     EXPECT_EQ(GetText(view), u"file://\\My Documents\\page.htm");
+
+    // A parent may close the view on hearing of a tap or a hold.
+    g_destroyOnNotify = true;
+    Auto_ClickAt(centre);
+    EXPECT_FALSE(IsWindow(view));
+    view = MakeView();
+    ShowPage(view, "<a href=\"x.htm\">x</a>");
+    Auto_TapAndHold(Centre(OnlyLink(view).screen));
+    EXPECT_FALSE(IsWindow(view));
+    EXPECT_EQ(g_heard.size(), 5u);
 }
 
 TEST_F(HtmlViewTest, UpAndDownMoveTheFocusedLinkOrScrollAndEnterTapsIt)

@@ -33,6 +33,38 @@ void PaintWith(HWND control, Draw draw)
     EndPaint(control, &ps);
 }
 
+// The procedure of a window whose state is an object T in its first extra
+// bytes: made as T(hwnd, create struct) at WM_CREATE, then handed every
+// message from that one on, and deleted at WM_DESTROY.
+template <class T>
+LRESULT ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto *object = reinterpret_cast<T *>(GetWindowLongPtrW(hwnd, 0));
+    switch (msg) {
+    case WM_CREATE:
+        object = new T(hwnd, *reinterpret_cast<const CREATESTRUCTW *>(lParam));
+        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(object));
+        return object->Handle(msg, wParam, lParam);
+    case WM_DESTROY:
+        SetWindowLongPtrW(hwnd, 0, 0);
+        delete object;
+        return 0;
+    default:
+        return object ? object->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+// The class of such a window, with `extraBytes` from the object's on.
+template <class T>
+WNDCLASSW ObjectWindowClass(LPCWSTR name, int extraBytes = int(sizeof(LONG_PTR)))
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ObjectWindowProc<T>;
+    wc.cbWndExtra = extraBytes;
+    wc.lpszClassName = name;
+    return wc;
+}
+
 // The background the parent picks through WM_CTLCOLORSTATIC (it may set the
 // DC's colours too); COLOR_WINDOW without one.
 HBRUSH StaticBrush(HWND control, HDC dc);

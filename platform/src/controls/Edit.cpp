@@ -22,7 +22,6 @@ using edit::Line;
 using edit::MeasuringDc;
 using edit::UndoKind;
 
-constexpr int kStateSlot = 0;
 constexpr int kFontSlot = sizeof(LONG_PTR);
 constexpr int kExtraBytes = 2 * sizeof(LONG_PTR);
 constexpr char16_t kDefaultPasswordChar = u'*';
@@ -37,7 +36,7 @@ WORD Saturated(size_t value)
 
 class Edit {
 public:
-    Edit(HWND hwnd, LPCWSTR text) : m_hwnd(hwnd) { m_text.Set(text ? text : u""); }
+    Edit(HWND hwnd, const CREATESTRUCTW &cs) : m_hwnd(hwnd) { m_text.Set(cs.lpszName ? cs.lpszName : u""); }
 
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -805,6 +804,7 @@ LRESULT Edit::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         // WM_PAINT fills the whole client area.
         return 1;
+    case WM_CREATE:
     case WM_SIZE:
         Relayout();
         return 0;
@@ -955,35 +955,11 @@ LRESULT Edit::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto *edit = reinterpret_cast<Edit *>(GetWindowLongPtrW(hwnd, kStateSlot));
-    switch (msg) {
-    case WM_CREATE: {
-        auto *cs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        edit = new Edit(hwnd, cs->lpszName);
-        SetWindowLongPtrW(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(edit));
-        edit->Handle(WM_SIZE, 0, 0);
-        return 0;
-    }
-    case WM_DESTROY:
-        SetWindowLongPtrW(hwnd, kStateSlot, 0);
-        delete edit;
-        return 0;
-    default:
-        return edit ? edit->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-}
-
 }  // namespace
 
 WNDCLASSW EditClass()
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = EditProc;
-    wc.cbWndExtra = kExtraBytes;
-    wc.lpszClassName = u"Edit";
-    return wc;
+    return ObjectWindowClass<Edit>(u"Edit", kExtraBytes);
 }
 
 }  // namespace plat::controls

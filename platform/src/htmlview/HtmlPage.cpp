@@ -17,12 +17,11 @@ namespace plat::htmlview {
 
 namespace {
 
-constexpr int kStateSlot = 0;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 class PageWindow {
 public:
-    explicit PageWindow(HWND hwnd) : m_hwnd(hwnd) {}
+    PageWindow(HWND hwnd, const CREATESTRUCTW &) : m_hwnd(hwnd) {}
 
     static PageWindow *Of(HWND hwnd)
     {
@@ -31,7 +30,7 @@ public:
             return nullptr;
         if (std::u16string_view(name) != HTMLVIEW_PAGECLASS)
             return nullptr;
-        return reinterpret_cast<PageWindow *>(GetWindowLongPtrW(hwnd, kStateSlot));
+        return reinterpret_cast<PageWindow *>(GetWindowLongPtrW(hwnd, 0));
     }
 
     void Show(Page page)
@@ -314,6 +313,7 @@ void PageWindow::DescribeLinks(std::vector<AUTO_HTML_LINK> *links) const
 LRESULT PageWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_CREATE:
     case WM_SIZE:
         Relayout();
         return 0;
@@ -348,33 +348,11 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto *page = reinterpret_cast<PageWindow *>(GetWindowLongPtrW(hwnd, kStateSlot));
-    switch (msg) {
-    case WM_CREATE:
-        page = new PageWindow(hwnd);
-        SetWindowLongPtrW(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(page));
-        page->Show(Page{});
-        return 0;
-    case WM_DESTROY:
-        SetWindowLongPtrW(hwnd, kStateSlot, 0);
-        delete page;
-        return 0;
-    default:
-        return page ? page->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-}
-
 }  // namespace
 
 WNDCLASSW PageClass()
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PageProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.lpszClassName = HTMLVIEW_PAGECLASS;
-    return wc;
+    return controls::ObjectWindowClass<PageWindow>(HTMLVIEW_PAGECLASS);
 }
 
 void ShowPage(HWND pageWindow, Page page)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/Controls.h"
 #include "files/WholeFile.h"
 #include "htmlview/HtmlPage.h"
 #include "platform/htmlview.h"
@@ -16,7 +17,6 @@ namespace plat::htmlview {
 
 namespace {
 
-constexpr int kStateSlot = 0;
 // A larger document shows an empty page.
 constexpr DWORD kMaxDocumentBytes = 4u * 1024u * 1024u;
 constexpr std::u16string_view kFileScheme = u"file://";
@@ -44,18 +44,18 @@ Page LoadPage(std::u16string_view url)
 
 class HtmlView {
 public:
-    explicit HtmlView(HWND hwnd) : m_hwnd(hwnd) {}
-
-    bool Create(const CREATESTRUCTW &cs)
+    // The page child comes with the view, over the whole of it.
+    HtmlView(HWND hwnd, const CREATESTRUCTW &cs)
+        : m_hwnd(hwnd), m_page(CreateWindowExW(0, HTMLVIEW_PAGECLASS, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, cs.cx,
+                                               cs.cy, hwnd, nullptr, cs.hInstance, nullptr))
     {
-        m_page = CreateWindowExW(0, HTMLVIEW_PAGECLASS, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, cs.cx, cs.cy,
-                                 m_hwnd, nullptr, cs.hInstance, nullptr);
-        return m_page != nullptr;
     }
 
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     {
         switch (msg) {
+        case WM_CREATE:
+            return m_page ? 0 : -1;
         case DTM_NAVIGATE:
             Navigate(reinterpret_cast<LPCWSTR>(lParam));
             return 0;
@@ -93,34 +93,13 @@ private:
     }
 
     HWND m_hwnd;
-    HWND m_page = nullptr;
+    HWND m_page;
     std::vector<std::u16string> m_navigations;
 };
 
-LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto *view = reinterpret_cast<HtmlView *>(GetWindowLongPtrW(hwnd, kStateSlot));
-    switch (msg) {
-    case WM_CREATE:
-        view = new HtmlView(hwnd);
-        SetWindowLongPtrW(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(view));
-        return view->Create(*reinterpret_cast<const CREATESTRUCTW *>(lParam)) ? 0 : -1;
-    case WM_DESTROY:
-        SetWindowLongPtrW(hwnd, kStateSlot, 0);
-        delete view;
-        return 0;
-    default:
-        return view ? view->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-}
-
 WNDCLASSW ViewClass()
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ViewProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.lpszClassName = DISPLAYCLASS;
-    return wc;
+    return controls::ObjectWindowClass<HtmlView>(DISPLAYCLASS);
 }
 
 }  // namespace

@@ -254,6 +254,8 @@ TEST_F(HtmlViewTest, OnlyADeviceFileOfAtMostFourMegabytesIsShown)
     HWND view = MakeView();
     device.WriteFile("My Documents/a.htm", "<p>shown</p>");
     device.WriteFile("My Documents/big.htm", "<p>big</p>" + std::string(5 * 1024 * 1024, 'x'));
+    const std::string edge = "<p>edge</p><!--";
+    device.WriteFile("My Documents/edge.htm", edge + std::string(4 * 1024 * 1024 - edge.size() - 3, '-') + "-->");
     struct Case {
         std::u16string url;
         std::u16string text;
@@ -264,6 +266,7 @@ TEST_F(HtmlViewTest, OnlyADeviceFileOfAtMostFourMegabytesIsShown)
         {u"file://\\My Documents\\missing.htm", u""},
         {u"\\My Documents\\a.htm", u"shown"},
         {u"file://\\My Documents\\big.htm", u""},
+        {u"file://\\My Documents\\edge.htm", u"edge"},
         {u"FILE:///My Documents/a.htm", u"shown"},
         {u"My Documents\\a.htm", u""},
     };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "internal/Utf.h"
 
@@ -76,10 +77,25 @@ class PageBuilder {
 public:
     explicit PageBuilder(Page *page) : m_page(page) {}
 
-    void Children(xmlNodePtr parent, const Style &style)
+    // The tree is walked without recursion: a received document may nest
+    // elements as deep as its size allows.
+    void Walk(xmlNodePtr first)
     {
-        for (xmlNodePtr child = parent->children; child; child = child->next)
-            Node(child, style);
+        std::vector<Open> open;
+        Style style;
+        xmlNodePtr node = first;
+        while (node) {
+            if (Enter(node, &style, &open)) {
+                node = node->children;
+                continue;
+            }
+            while (!node->next && !open.empty()) {
+                Close(open.back(), &style);
+                node = open.back().element;
+                open.pop_back();
+            }
+            node = node->next;
+        }
     }
 
     void Finish()
@@ -90,28 +106,54 @@ public:
     }
 
 private:
-    void Node(xmlNodePtr node, const Style &style)
+    // An element whose children are being walked, and the style around it.
+    struct Open {
+        xmlNodePtr element;
+        Style outer;
+        bool block;
+    };
+
+    // Takes the node in; true when its children are to be walked next, in
+    // the style it set.
+    bool Enter(xmlNodePtr node, Style *style, std::vector<Open> *open)
     {
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-            Text(FromUtf8(reinterpret_cast<const char *>(node->content ? node->content : BAD_CAST "")), style);
-            return;
+            Text(FromUtf8(reinterpret_cast<const char *>(node->content ? node->content : BAD_CAST "")), *style);
+            return false;
         }
-        if (node->type == XML_ELEMENT_NODE && !IsHidden(node))
-            Element(node, style);
-    }
-
-    void Element(xmlNodePtr node, Style style)
-    {
+        if (node->type != XML_ELEMENT_NODE || IsHidden(node))
+            return false;
         if (Named(node, {"br"})) {
             EndParagraph(true);
-            return;
+            return false;
         }
         if (Named(node, {"img"})) {
             std::u16string alt = Attribute(node, "alt");
             if (!alt.empty())
-                Text(u"[" + alt + u"]", style);
-            return;
+                Text(u"[" + alt + u"]", *style);
+            return false;
         }
+        Open entered{node, *style, IsBlock(node)};
+        if (entered.block)
+            EndParagraph(false);
+        *style = Inner(node, *style);
+        if (!node->children) {
+            Close(entered, style);
+            return false;
+        }
+        open->push_back(entered);
+        return true;
+    }
+
+    void Close(const Open &element, Style *style)
+    {
+        if (element.block)
+            EndParagraph(false);
+        *style = element.outer;
+    }
+
+    Style Inner(xmlNodePtr node, Style style)
+    {
         if (Named(node, {"b", "strong", "h1", "h2", "h3"}))
             style.bits |= kBold;
         if (Named(node, {"i", "em"}))
@@ -123,12 +165,7 @@ private:
             style.link = int(m_page->links.size() - 1);
             style.bits |= kUnderline;
         }
-        bool block = IsBlock(node);
-        if (block)
-            EndParagraph(false);
-        Children(node, style);
-        if (block)
-            EndParagraph(false);
+        return style;
     }
 
     void Text(std::u16string_view text, const Style &style)
@@ -275,7 +312,7 @@ Page ParsePage(std::string_view bytes)
     if (!doc)
         return page;
     PageBuilder builder(&page);
-    builder.Children(reinterpret_cast<xmlNodePtr>(doc), Style{});
+    builder.Walk(doc->children);
     builder.Finish();
     xmlFreeDoc(doc);
     return page;

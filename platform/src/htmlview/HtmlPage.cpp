@@ -47,7 +47,6 @@ public:
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    int Margin() const;
     int VisibleLines() const;
     int LastVisibleLine() const;
     RECT LineRect(int line, int left, int right) const;
@@ -73,18 +72,11 @@ private:
     PageFonts m_fonts;
     Page m_page;
     PageLayout m_layout;
+    int m_margin = 0;    // left and right of the text
     int m_first = 0;     // the top line shown
     int m_focus = -1;    // the focused link
     int m_pressed = -1;  // the link the pen went down on
 };
-
-int PageWindow::Margin() const
-{
-    HDC dc = GetDC(m_hwnd);
-    int margin = controls::edit::SideMargin(dc);
-    ReleaseDC(m_hwnd, dc);
-    return margin;
-}
 
 int PageWindow::VisibleLines() const
 {
@@ -100,16 +92,15 @@ int PageWindow::LastVisibleLine() const
 
 RECT PageWindow::LineRect(int line, int left, int right) const
 {
-    int margin = Margin();
     int top = (line - m_first) * m_layout.LineHeight();
-    return RECT{margin + left, top, margin + right, top + m_layout.LineHeight()};
+    return RECT{m_margin + left, top, m_margin + right, top + m_layout.LineHeight()};
 }
 
 int PageWindow::LinkAt(POINT at) const
 {
     if (at.y < 0)
         return -1;
-    return m_layout.LinkAt(m_first + at.y / m_layout.LineHeight(), at.x - Margin());
+    return m_layout.LinkAt(m_first + at.y / m_layout.LineHeight(), at.x - m_margin);
 }
 
 // ---- Layout and scrolling ------------------------------------------------------
@@ -122,7 +113,8 @@ void PageWindow::Relayout()
     GetClientRect(m_hwnd, &client);
     {
         controls::edit::MeasuringDc dc(m_hwnd, m_fonts.Of(0));
-        int width = std::max(0, int(client.right - client.left) - 2 * controls::edit::SideMargin(dc.Get()));
+        m_margin = controls::edit::SideMargin(dc.Get());
+        int width = std::max(0, int(client.right - client.left) - 2 * m_margin);
         m_layout.Build(dc.Get(), m_page, m_fonts, width);
     }
     m_first = std::clamp(m_first, 0, std::max(0, m_layout.Count() - VisibleLines()));
@@ -175,7 +167,8 @@ void PageWindow::Paint(HDC dc, RECT client)
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = SelectObject(dc, m_fonts.Of(0));
     const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
-    for (int line = m_first; line <= LastVisibleLine(); ++line) {
+    // A line the bottom cuts is drawn too, though the keys leave it alone.
+    for (int line = m_first; line < m_layout.Count() && LineRect(line, 0, 0).top < client.bottom; ++line) {
         for (const Piece &piece : m_layout.At(line)) {
             const std::u16string &text = m_page.paragraphs[piece.paragraph].text;
             RECT r = LineRect(line, piece.x, piece.x + piece.width);

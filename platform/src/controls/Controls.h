@@ -54,7 +54,7 @@ LRESULT ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// The class of such a window, with `extraBytes` from the object's on.
+// The class of such a window; its extra bytes start with the object's.
 template <class T>
 WNDCLASSW ObjectWindowClass(LPCWSTR name, int extraBytes = int(sizeof(LONG_PTR)))
 {

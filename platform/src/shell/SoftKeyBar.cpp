@@ -2,17 +2,17 @@
 // the top-level window of the window it serves, with one key per top-level
 // item of a menu it owns. It follows its parent: shown while the parent is,
 // hidden with it, gone with it.
-#include <algorithm>
-#include <memory>
 #include <mutex>
 
 #include "platform/commctrl.h"
+#include "platform/kernel.h"
+#include "platform/resource.h"
 #include "platform/shell.h"
-#include "resource/Menus.h"
+#include "controls/Controls.h"
 #include "shell/BarRegistry.h"
 #include "shell/ShellUi.h"
 #include "shell/SoftKeyBar.h"
-#include "user/PopupMenu.h"
+#include "shell/SoftKeyList.h"
 #include "user/WindowManager.h"
 
 namespace plat::softkeys {
@@ -35,25 +35,6 @@ struct BarSetup {
     COLORREF face = 0;
 };
 
-std::vector<SoftKey> KeysOf(HMENU menu)
-{
-    std::vector<MenuItem> items;
-    std::vector<SoftKey> keys;
-    if (!menu || !MenuTable::Instance().Items(menu, &items))
-        return keys;
-    for (const MenuItem &item : items) {
-        if (item.Separator())
-            continue;
-        SoftKey key;
-        key.popup = item.subMenu;
-        key.command = item.subMenu ? 0 : int(item.id);
-        key.text = menus::ShownLabel(item.text);
-        key.state = item.Enabled() ? TBSTATE_ENABLED : 0;
-        keys.push_back(std::move(key));
-    }
-    return keys;
-}
-
 bool Contains(const RECT &r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -63,7 +44,7 @@ class SoftKeyBar {
 public:
     SoftKeyBar(HWND hwnd, const BarSetup &setup)
         : m_hwnd(hwnd), m_parent(setup.parent), m_flags(setup.flags), m_menu(setup.menu), m_face(setup.face),
-          m_keys(KeysOf(setup.menu)), m_wanted(!(setup.flags & SHCMBF_HIDDEN))
+          m_keys(setup.menu), m_wanted(!(setup.flags & SHCMBF_HIDDEN))
     {
     }
     ~SoftKeyBar()
@@ -74,7 +55,7 @@ public:
     SoftKeyBar(const SoftKeyBar &) = delete;
     SoftKeyBar &operator=(const SoftKeyBar &) = delete;
 
-    size_t KeyCount() const { return m_keys.size(); }
+    size_t KeyCount() const { return m_keys.Count(); }
 
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     {
@@ -112,15 +93,13 @@ public:
             Read(reinterpret_cast<std::vector<ShownKey> *>(lParam));
             return TRUE;
         case TB_ENABLEBUTTON:
-            return Enable(int(wParam), LOWORD(lParam) != 0);
-        case TB_ISBUTTONENABLED: {
-            int index = FindCommand(int(wParam));
-            return index >= 0 && (m_keys[size_t(index)].state & TBSTATE_ENABLED);
-        }
+            return Changed(m_keys.Enable(int(wParam), LOWORD(lParam) != 0));
+        case TB_ISBUTTONENABLED:
+            return m_keys.IsEnabled(int(wParam));
         case TB_BUTTONCOUNT:
-            return LRESULT(m_keys.size());
+            return LRESULT(m_keys.Count());
         case TB_SETBUTTONINFOW:
-            return SetInfo(wParam, reinterpret_cast<const TBBUTTONINFOW *>(lParam));
+            return Changed(m_keys.SetInfo(wParam, reinterpret_cast<const TBBUTTONINFOW *>(lParam)));
         case TB_GETBUTTONINFOW:
             return GetInfo(wParam, reinterpret_cast<TBBUTTONINFOW *>(lParam));
         case SHCMBM_OVERRIDEKEY:
@@ -154,7 +133,7 @@ private:
         RECT client{};
         GetClientRect(m_hwnd, &client);
         HDC dc = GetDC(m_hwnd);
-        BarLayout layout = LayOut(dc, client, m_keys.size(), PanelButton());
+        BarLayout layout = LayOut(dc, client, m_keys.Count(), PanelButton());
         ReleaseDC(m_hwnd, dc);
         return layout;
     }
@@ -162,20 +141,13 @@ private:
     void Paint()
     {
         BarLayout layout = Layout();
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (!dc)
-            return;
-        RECT client{};
-        GetClientRect(m_hwnd, &client);
-        PaintBar(dc, client, m_face, m_keys, layout);
-        EndPaint(m_hwnd, &ps);
+        controls::PaintWith(m_hwnd, [&](HDC dc, RECT client) { PaintBar(dc, client, m_face, m_keys.Keys(), layout); });
     }
 
     void Read(std::vector<ShownKey> *out) const
     {
         BarLayout layout = Layout();
-        for (size_t i = 0; i < m_keys.size(); ++i) {
+        for (size_t i = 0; i < m_keys.Count(); ++i) {
             RECT screen = layout.keys[i];
             MapWindowPoints(m_hwnd, nullptr, reinterpret_cast<POINT *>(&screen), 2);
             out->push_back(ShownKey{m_keys[i], screen});
@@ -224,7 +196,7 @@ private:
 
     void Tap(size_t index)
     {
-        if (index >= m_keys.size() || m_keys[index].Grey())
+        if (index >= m_keys.Count() || m_keys[index].Grey())
             return;
         if (!m_keys[index].popup) {
             SendMessageW(m_parent, WM_COMMAND, MAKEWPARAM(m_keys[index].command, 0), LPARAM(m_hwnd));
@@ -255,7 +227,7 @@ private:
             PostMessageW(m_parent, WM_HOTKEY, 0, MAKELPARAM(0, vk));
         if (overridden & SHMBOF_NODEFAULT)
             return;
-        int index = SoftKeyIndex(vk, m_keys.size());
+        int index = SoftKeyIndex(vk, m_keys.Count());
         if (index >= 0) {
             if (Serving())
                 Tap(size_t(index));
@@ -290,73 +262,20 @@ private:
         m_following = false;
     }
 
-    // Command keys are named by command; any key by index with TBIF_BYINDEX.
-    int FindCommand(int command) const
+    // A change of the keys shows at once.
+    LRESULT Changed(bool changed)
     {
-        auto it = std::find_if(m_keys.begin(), m_keys.end(),
-                               [command](const SoftKey &k) { return !k.popup && k.command == command; });
-        return it == m_keys.end() ? -1 : int(it - m_keys.begin());
-    }
-
-    int FindKey(WPARAM id, DWORD mask) const
-    {
-        if (!(mask & TBIF_BYINDEX))
-            return FindCommand(int(id));
-        return id < m_keys.size() ? int(id) : -1;
-    }
-
-    LRESULT Enable(int command, bool enable)
-    {
-        int index = FindCommand(command);
-        if (index < 0)
-            return FALSE;
-        BYTE &state = m_keys[size_t(index)].state;
-        state = BYTE(enable ? state | TBSTATE_ENABLED : state & ~TBSTATE_ENABLED);
-        InvalidateRect(m_hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-
-    LRESULT SetInfo(WPARAM id, const TBBUTTONINFOW *info)
-    {
-        if (!info || info->cbSize != sizeof(TBBUTTONINFOW))
-            return FALSE;
-        int index = FindKey(id, info->dwMask);
-        if (index < 0)
-            return FALSE;
-        SoftKey &key = m_keys[size_t(index)];
-        if (info->dwMask & TBIF_TEXT)
-            key.text = menus::ShownLabel(info->pszText ? info->pszText : u"");
-        if (info->dwMask & TBIF_STATE)
-            key.state = info->fsState;
-        if ((info->dwMask & TBIF_COMMAND) && !key.popup)
-            key.command = info->idCommand;
-        if (info->dwMask & TBIF_IMAGE)
-            key.image = info->iImage;
-        if (info->dwMask & TBIF_LPARAM)
-            key.lParam = info->lParam;
-        InvalidateRect(m_hwnd, nullptr, TRUE);
-        return TRUE;
+        if (changed)
+            InvalidateRect(m_hwnd, nullptr, TRUE);
+        return changed;
     }
 
     LRESULT GetInfo(WPARAM id, TBBUTTONINFOW *info) const
     {
-        if (!info || info->cbSize != sizeof(TBBUTTONINFOW))
-            return -1;
-        int index = FindKey(id, info->dwMask);
-        if (index < 0)
-            return -1;
-        const SoftKey &key = m_keys[size_t(index)];
-        info->idCommand = key.command;
-        info->iImage = key.image;
-        info->fsState = key.state;
-        info->fsStyle = 0;  // every key is a plain button
-        RECT r = Layout().keys[size_t(index)];
-        info->cx = WORD(r.right - r.left);
-        info->lParam = key.lParam;
-        if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
-            size_t count = std::min(key.text.size(), size_t(info->cchText - 1));
-            std::copy_n(key.text.begin(), count, info->pszText);
-            info->pszText[count] = 0;
+        int index = m_keys.GetInfo(id, info);
+        if (index >= 0) {
+            RECT r = Layout().keys[size_t(index)];
+            info->cx = WORD(r.right - r.left);
         }
         return index;
     }
@@ -366,7 +285,7 @@ private:
     DWORD m_flags;
     HMENU m_menu;
     COLORREF m_face;
-    std::vector<SoftKey> m_keys;
+    SoftKeyList m_keys;
     bool m_wanted;           // shown while the parent is; ShowWindow on the bar changes it
     bool m_following = false;  // the bar is being shown or hidden with its parent
     int m_pressed = -1;
@@ -438,11 +357,6 @@ bool LoadBarMenu(const SHMENUBARINFO &info, HMENU *menu)
 }
 
 }  // namespace
-
-bool SoftKey::Grey() const
-{
-    return !(state & TBSTATE_ENABLED) || (state & TBSTATE_INDETERMINATE);
-}
 
 bool ReadKeys(HWND bar, std::vector<ShownKey> *keys)
 {

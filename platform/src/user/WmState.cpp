@@ -208,10 +208,6 @@ void KeepRowCurrent(const Window &w, UINT msg, WPARAM wParam)
         run::Publish(w, wParam != 0);
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<WindowWatcher> g_watcher{nullptr};
 
 void Watch(HWND hwnd, UINT msg, WPARAM wParam)

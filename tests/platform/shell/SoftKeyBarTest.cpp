@@ -166,6 +166,20 @@ TEST_F(SoftKeyBarTest, FlagsMakeKeysAlongTheScreenBottomAtBothDpis)
     }
 }
 
+TEST_F(SoftKeyBarTest, TurnedScreenPutsTheBarAlongItsNewBottom)
+{
+    HWND bar = Bar(Parent());
+    Auto_Rotate();
+    RECT r = Auto_GetRect(bar);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 240 - 26);
+    EXPECT_EQ(r.right, 320);
+    EXPECT_EQ(r.bottom, 240);
+    std::vector<plat::softkeys::ShownKey> keys = Keys(bar);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1].screen.right, 320);
+}
+
 TEST_F(SoftKeyBarTest, CreationFailsForBadRecordsParentsAndMenus)
 {
     HWND parent = Parent();

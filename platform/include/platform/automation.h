@@ -325,6 +325,28 @@ PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);
 
 
 // ---- Soft-key bars -------------------------------------------------------------
+// The soft-key bar SHFindMenuBar finds for a window of this process, read
+// and tapped as a person would. Called on the bar's thread, outside a modal
+// loop, the taps run the thread until idle before returning.
+
+struct AUTO_SOFTKEY {
+    int index = 0;        // 0 is the left key
+    int command = 0;      // 0 for a popup key
+    std::u16string text;  // as shown
+    bool enabled = false;  // not grey
+    bool popup = false;
+};
+
+// The bar's keys left to right; empty without a bar.
+PLATFORM_API std::vector<AUTO_SOFTKEY> Auto_GetSoftKeys(HWND parent);
+// Taps the key, grey or not; FALSE when the window has no visible bar or
+// the bar no such key.
+PLATFORM_API BOOL Auto_PressSoftKey(HWND parent, int index);
+// Taps the enabled command key of the command, or else the enabled popup key
+// whose menu holds it and chooses the command in the popup that opens (that
+// popup is answered once, whatever it holds). TRUE when the command was
+// chosen.
+PLATFORM_API BOOL Auto_ChooseSoftKeyCommand(HWND parent, int command);
 
 
 // ---- Toolbars ------------------------------------------------------------------

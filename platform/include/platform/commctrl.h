@@ -279,6 +279,41 @@ struct NMITEMACTIVATE {
 typedef NMITEMACTIVATE *LPNMITEMACTIVATE;
 
 // ---- Toolbar -------------------------------------------------------------------
+// shared with the soft-key bar
+#define TB_ENABLEBUTTON (WM_USER + 1)
+#define TB_ISBUTTONENABLED (WM_USER + 9)
+#define TB_BUTTONCOUNT (WM_USER + 24)
+#define TB_GETBUTTONINFOW (WM_USER + 63)
+#define TB_SETBUTTONINFOW (WM_USER + 64)
+
+#define TBSTATE_CHECKED 0x01
+#define TBSTATE_PRESSED 0x02
+#define TBSTATE_ENABLED 0x04
+#define TBSTATE_HIDDEN 0x08
+#define TBSTATE_INDETERMINATE 0x10
+
+#define TBIF_IMAGE 0x00000001u
+#define TBIF_TEXT 0x00000002u
+#define TBIF_STATE 0x00000004u
+#define TBIF_STYLE 0x00000008u
+#define TBIF_LPARAM 0x00000010u
+#define TBIF_COMMAND 0x00000020u
+#define TBIF_SIZE 0x00000040u
+#define TBIF_BYINDEX 0x80000000u
+
+struct TBBUTTONINFOW {
+    UINT cbSize;
+    DWORD dwMask;
+    int idCommand;
+    int iImage;
+    BYTE fsState;
+    BYTE fsStyle;
+    WORD cx;
+    DWORD_PTR lParam;
+    LPWSTR pszText;
+    int cchText;
+};
+typedef TBBUTTONINFOW *LPTBBUTTONINFOW;
 
 
 // ---- Tab control ---------------------------------------------------------------

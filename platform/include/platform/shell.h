@@ -241,6 +241,15 @@ struct SHMENUBARINFO {
 };
 typedef SHMENUBARINFO *PSHMENUBARINFO;
 
+// Sent to a bar: while the parent's top-level window is active, the key
+// (wParam: VK_TTALK, VK_TSOFT1, VK_TSOFT2 or VK_TBACK) is taken as lParam's
+// MAKELPARAM(mask, values) of SHMBOF_ bits says. With NOTIFY the parent gets
+// one WM_HOTKEY (0, MAKELPARAM(0, key)) per press; with NODEFAULT the key
+// goes no further. TRUE for a key that can be overridden.
+#define SHCMBM_OVERRIDEKEY (WM_USER + 403)
+#define SHMBOF_NODEFAULT 0x00000001u
+#define SHMBOF_NOTIFY 0x00000002u
+
 typedef BOOL (*PFN_SHCreateMenuBar)(SHMENUBARINFO *info);
 
 extern "C" {

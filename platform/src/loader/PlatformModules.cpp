@@ -36,6 +36,7 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {SHELL_ORDINAL_SETINPUTCONTEXT, "SHSetInputContext", Entry(&SHSetInputContext)},
     {SHELL_ORDINAL_GETUIMETRICS, "SHGetUIMetrics", Entry(&SHGetUIMetrics)},
     {SHELL_ORDINAL_LOADIMAGERESOURCE, "SHLoadImageResource", Entry(&SHLoadImageResource)},
+    {SHELL_ORDINAL_CREATEMENUBAR, "SHCreateMenuBar", Entry(&SHCreateMenuBar)},
     {0, nullptr, nullptr},
 };
 

@@ -1,6 +1,7 @@
 // Input as a user gives it. Events wait in one queue for the process and are
 // routed when a thread takes them, so a capture set while handling a button
 // press already steers the moves that follow it.
+#include <atomic>
 #include <cstdlib>
 
 #include "internal/Clock.h"
@@ -61,12 +62,28 @@ Route RouteMouse(const RawInput &in)
     return Route{RouteKind::Frame, w};
 }
 
-Route RouteKey()
+std::atomic<KeyTaker> g_keyTaker{nullptr};
+
+// A visible window the active window owns that takes the stroke first.
+WindowRef OwnedKeyTaker(const Window *active, const RawInput &in)
+{
+    KeyTaker taker = g_keyTaker.load();
+    if (!taker || in.kind == InputKind::Char)
+        return nullptr;
+    for (Window *w : State::Get().topLevels)
+        if (w->owner == active && w->Visible() && !w->dead && taker(w->hwnd, in.vk, in.kind == InputKind::KeyDown))
+            return RefOf(w);
+    return nullptr;
+}
+
+Route RouteKey(const RawInput &in)
 {
     State &s = State::Get();
     WindowRef active = FindWindow(s.active);
     if (!active)
         return Route{};
+    if (WindowRef owned = OwnedKeyTaker(active.get(), in))
+        return Route{RouteKind::Key, owned};
     QueueRef q = FindQueue(active->thread);
     WindowRef focus = q ? FindWindow(q->focus) : nullptr;
     return Route{RouteKind::Key, focus ? focus : active};
@@ -78,7 +95,7 @@ Route RouteOf(const RawInput &in)
     case InputKind::KeyDown:
     case InputKind::KeyUp:
     case InputKind::Char:
-        return RouteKey();
+        return RouteKey(in);
     default:
         return RouteMouse(in);
     }
@@ -325,6 +342,11 @@ bool TakeInput(Lock &lock, ThreadQueue &q, HWND filter, UINT min, UINT max, bool
         }
     }
     return false;
+}
+
+void SetKeyTaker(KeyTaker taker)
+{
+    g_keyTaker.store(taker);
 }
 
 void MouseDown(POINT screen)

@@ -104,6 +104,20 @@ PLATFORM_API bool RegisterSystemClass(const WNDCLASSW &wc);
 // what the window allowed with ChangeWindowMessageFilterEx.
 PLATFORM_API bool AcceptsForeignMessage(HWND hwnd, UINT msg, LPARAM lParam);
 
+// The shell's soft-key bars take keys before the focus: asked, with the
+// window manager's lock held (so it must call no window function), for each
+// visible top-level window the active window owns, from the top down,
+// whether that window takes this stroke of the key. The first that does
+// gets the stroke as its own key message. Mouse input is not asked.
+using KeyTaker = bool (*)(HWND owned, UINT vk, bool down);
+void SetKeyTaker(KeyTaker taker);
+
+// The shell's bars follow the windows they serve: told on the window's
+// thread, outside the lock, when a window hears WM_SHOWWINDOW or WM_DESTROY,
+// before its procedure does.
+using WindowWatcher = void (*)(HWND hwnd, UINT msg, WPARAM wParam);
+void SetWindowWatcher(WindowWatcher watcher);
+
 
 // ---- Modal loop -----------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "user/WmState.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "internal/Clock.h"
 #include "platform/kernel.h"
@@ -207,7 +208,22 @@ void KeepRowCurrent(const Window &w, UINT msg, WPARAM wParam)
         run::Publish(w, wParam != 0);
 }
 
+std::atomic<WindowWatcher> g_watcher{nullptr};
+
+void Watch(HWND hwnd, UINT msg, WPARAM wParam)
+{
+    if (msg != WM_SHOWWINDOW && msg != WM_DESTROY)
+        return;
+    if (WindowWatcher watcher = g_watcher.load())
+        watcher(hwnd, msg, wParam);
+}
+
 }  // namespace
+
+void SetWindowWatcher(WindowWatcher watcher)
+{
+    g_watcher.store(watcher);
+}
 
 LRESULT CallProc(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -216,6 +232,7 @@ LRESULT CallProc(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM
     if (!proc || w->dead)
         return 0;
     lock.unlock();
+    Watch(hwnd, msg, wParam);
     LRESULT result = proc(hwnd, msg, wParam, lParam);
     lock.lock();
     KeepRowCurrent(*w, msg, wParam);

@@ -25,6 +25,20 @@
 #define IDC_TC_OWNER_VIEW 408
 #define IDC_TC_HEADER_VIEW 409
 
+// Soft-key bars: a command key and a popup key; two and three command keys.
+#define IDM_TEST_SOFTKEYS 500
+#define IDC_SK_SEND 501
+#define IDC_SK_REPLY 502
+#define IDC_SK_FORWARD 503
+#define IDC_SK_DELETE 504
+#define IDM_TEST_SOFTKEYS_TWO 510
+#define IDC_SK_YES 511
+#define IDC_SK_NO 512
+#define IDM_TEST_SOFTKEYS_THREE 520
+#define IDC_SK_ONE 521
+#define IDC_SK_TWO 522
+#define IDC_SK_THREE 523
+
 // Styles for the script alone: C++ takes them from the platform headers.
 #ifndef __cplusplus
 #define WS_POPUP 0x80000000L

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "controls/Controls.h"
 #include "platform/gdi.h"
 #include "platform/wstring.h"
 #include "shell/InputContext.h"
@@ -64,14 +65,8 @@ std::vector<Key> LayKeys(const RECT &client)
     return keys;
 }
 
-void PaintKeys(HWND hwnd)
+void DrawKeys(HDC dc, const RECT &client)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
-        return;
-    RECT client{};
-    GetClientRect(hwnd, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -81,7 +76,6 @@ void PaintKeys(HWND hwnd)
         DrawTextW(dc, &key.cap, 1, &key.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
 }
 
 void TypeKeyAt(HWND hwnd, POINT pt)
@@ -101,7 +95,7 @@ LRESULT PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_PAINT:
-        PaintKeys(hwnd);
+        plat::controls::PaintWith(hwnd, DrawKeys);
         return 0;
     case WM_LBUTTONUP:
         TypeKeyAt(hwnd, POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
@@ -123,13 +117,7 @@ public:
     void CreateWindowOnce()
     {
         std::call_once(m_created, [this] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = PanelProc;
-            wc.lpszClassName = kPanelClass;
-            plat::wm::RegisterSystemClass(wc);
-            RECT r = SipRect();
-            m_hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPanelClass, nullptr, WS_POPUP, r.left,
-                                     r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+            m_hwnd = CreateShellWindow(kPanelClass, PanelProc, SipRect());
         });
     }
 

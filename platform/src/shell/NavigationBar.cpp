@@ -4,6 +4,7 @@
 // as they were, and it never takes the activation from the window it serves.
 #include <mutex>
 
+#include "controls/Controls.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "shell/ShellFrame.h"
@@ -37,12 +38,7 @@ public:
     void Create()
     {
         std::call_once(m_created, [this] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = Proc;
-            wc.lpszClassName = SHNAVBAR_CLASS;
-            plat::wm::RegisterSystemClass(wc);
-            m_hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, SHNAVBAR_CLASS, nullptr, WS_POPUP, 0, 0,
-                                     0, 0, nullptr, nullptr, nullptr, nullptr);
+            m_hwnd = CreateShellWindow(SHNAVBAR_CLASS, Proc, RECT{});
             plat::wm::SetShellWindow(m_hwnd, kLookAgain);
             Place();
             Show();
@@ -121,13 +117,12 @@ private:
 
     void Paint()
     {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (!dc)
-            return;
+        plat::controls::PaintWith(m_hwnd, [this](HDC dc, const RECT &client) { Draw(dc, client); });
+    }
+
+    void Draw(HDC dc, const RECT &client)
+    {
         NavigationView view = CurrentNavigation();
-        RECT client{};
-        GetClientRect(m_hwnd, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_ACTIVECAPTION));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
@@ -141,7 +136,6 @@ private:
         if (view.button)
             PaintButton(dc, view);
         SelectObject(dc, oldFont);
-        EndPaint(m_hwnd, &ps);
     }
 
     void PaintButton(HDC dc, const NavigationView &view)
@@ -200,6 +194,16 @@ void Outline(HDC dc, const RECT &r, HBRUSH brush)
                           {r.right - 1, r.top, r.right, r.bottom}};
     for (const RECT &edge : edges)
         FillRect(dc, &edge, brush);
+}
+
+HWND CreateShellWindow(LPCWSTR className, WNDPROC proc, const RECT &r)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    plat::wm::RegisterSystemClass(wc);
+    return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, className, nullptr, WS_POPUP, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
 }
 
 int NavigationBarHeight()

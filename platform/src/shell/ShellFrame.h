@@ -18,6 +18,9 @@ int NavigationBarHeight();
 // The top-level window `hwnd` belongs to; null for no window.
 HWND TopLevelOf(HWND hwnd);
 bool Contains(const RECT &r, POINT pt);
+// A hidden topmost window of a class of the shell's own, which never takes
+// the activation from the window it serves.
+HWND CreateShellWindow(LPCWSTR className, WNDPROC proc, const RECT &r);
 // A one-pixel outline just inside the rectangle.
 void Outline(HDC dc, const RECT &r, HBRUSH brush);
 

@@ -221,8 +221,8 @@ TEST_F(InputPanel, AScreenChangeWithThePanelUpIsAnnouncedAfterTheResetCode)
     HWND bar = Auto_FindWindow(SHNAVBAR_CLASS, nullptr);
     EXPECT_TRUE(Same(Auto_GetRect(bar), (RECT{0, 0, 320, 26}))) << Text(Auto_GetRect(bar));
 
-    SipShowIM(SIPF_ON);
-    Pump();
+    Auto_SetInputPanel(TRUE);
+    EXPECT_TRUE(Auto_GetShellState().panelOn);
     EXPECT_TRUE(Same(Auto_GetShellState().sipRect, (RECT{0, 134, 320, 214})));
     g_recorder.Clear();
     Auto_Rotate();

@@ -324,9 +324,9 @@ PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);
 // ---- Shell: navigation bar and input panel -------------------------------------
 
 struct AUTO_SHELL_STATE {
-    bool navigationBar = false;  // the navigation bar is on the screen
-    std::u16string title;        // the active window's title it shows
-    int titleButton = 0;         // its title-bar button: 0, IDOK or IDCANCEL
+    bool navigationBar = false;    // the navigation bar is on the screen
+    std::u16string title;          // the active window's title it shows
+    int titleButton = 0;           // its title-bar button: 0, IDOK or IDCANCEL
     bool sipButtonHidden = false;  // SHFullScreen hid the panel button for the active window
     bool panelOn = false;
     RECT sipRect{};

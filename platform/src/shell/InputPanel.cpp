@@ -2,9 +2,11 @@
 // a key types its character into the focus as a keyboard would. Each real
 // change of the panel is announced to the process's top-level windows, which
 // fit themselves to the visible desktop.
+#include <algorithm>
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "controls/Controls.h"
 #include "platform/gdi.h"

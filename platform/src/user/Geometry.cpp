@@ -91,8 +91,6 @@ void RestackTopLevel(Window *w, HWND after)
     NormaliseZOrder();
 }
 
-// The strips a resize uncovers, or all of it when the class redraws on a
-// change of that dimension.
 // A new frame moves the client area inside the window: all of it and its
 // children are drawn again.
 void InvalidateTree(Window *w)
@@ -102,6 +100,8 @@ void InvalidateTree(Window *w)
         InvalidateTree(child);
 }
 
+// The strips a resize uncovers, or all of it when the class redraws on a
+// change of that dimension.
 void InvalidateResize(Window *w, RECT before, RECT after)
 {
     UINT classStyle = w->cls->wc.style;

@@ -323,6 +323,23 @@ PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);
 
 // ---- Shell: navigation bar and input panel -------------------------------------
 
+struct AUTO_SHELL_STATE {
+    bool navigationBar = false;    // the navigation bar is on the screen
+    std::u16string title;          // the active window's title it shows
+    int titleButton = 0;           // its title-bar button: 0, IDOK or IDCANCEL
+    bool sipButtonHidden = false;  // SHFullScreen hid the panel button for the active window
+    bool panelOn = false;
+    RECT sipRect{};
+    RECT visibleDesktop{};
+};
+// The shell as this process shows it; the bar is off before the process's
+// first shell call.
+PLATFORM_API AUTO_SHELL_STATE Auto_GetShellState();
+// Taps the navigation bar's title-bar button; FALSE when it shows none.
+PLATFORM_API BOOL Auto_PressTitleButton();
+// Raises or lowers the input panel as its button on the soft-key bar does.
+PLATFORM_API void Auto_SetInputPanel(BOOL on);
+
 
 // ---- Soft-key bars -------------------------------------------------------------
 // The soft-key bar SHFindMenuBar finds for a window of this process, read

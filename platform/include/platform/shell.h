@@ -263,6 +263,10 @@ PLATFORM_API BOOL SHCreateMenuBar(SHMENUBARINFO *info);
 #define SHELL_ORDINAL_FULLSCREEN 65
 #define SHELL_ORDINAL_DONEBUTTON 69
 
+// The navigation bar: a topmost window along the screen's top showing the
+// active window's title and its title-bar button.
+constexpr LPCWSTR SHNAVBAR_CLASS = u"NavigationBar";
+
 #define SHIDIM_FLAGS 0x0001u
 
 #define SHIDIF_DONEBUTTON 0x0001u

@@ -37,6 +37,11 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {SHELL_ORDINAL_GETUIMETRICS, "SHGetUIMetrics", Entry(&SHGetUIMetrics)},
     {SHELL_ORDINAL_LOADIMAGERESOURCE, "SHLoadImageResource", Entry(&SHLoadImageResource)},
     {SHELL_ORDINAL_CREATEMENUBAR, "SHCreateMenuBar", Entry(&SHCreateMenuBar)},
+    {SHELL_ORDINAL_SIPINFO, "SHSipInfo", Entry(&SHSipInfo)},
+    {SHELL_ORDINAL_SIPPREFERENCE, "SHSipPreference", Entry(&SHSipPreference)},
+    {SHELL_ORDINAL_INITDIALOG, "SHInitDialog", Entry(&SHInitDialog)},
+    {SHELL_ORDINAL_FULLSCREEN, "SHFullScreen", Entry(&SHFullScreen)},
+    {SHELL_ORDINAL_DONEBUTTON, "SHDoneButton", Entry(&SHDoneButton)},
     {0, nullptr, nullptr},
 };
 

@@ -6,6 +6,8 @@
 
 #include "platform/automation.h"
 #include "platform/shell.h"
+#include "shell/InputContext.h"
+#include "shell/ShellFrame.h"
 
 namespace {
 
@@ -70,10 +72,21 @@ extern "C" PLATFORM_API HRESULT SHSetInputContext(HWND hwnd, DWORD feature, cons
     if (inputClass.size() > SHIC_MAX_CLASS)
         return E_INVALIDARG;
     InputContexts::Instance().SetClass(hwnd, std::u16string(inputClass));
+    // The panel's keys suit the class of the field it types into.
+    plat::shellui::PanelFollowsFocus();
     return S_OK;
 }
 
-PLATFORM_API std::u16string Auto_GetInputClass(HWND hwnd)
+namespace plat::shellui {
+
+std::u16string InputClassOf(HWND hwnd)
 {
     return InputContexts::Instance().Class(hwnd);
+}
+
+}  // namespace plat::shellui
+
+PLATFORM_API std::u16string Auto_GetInputClass(HWND hwnd)
+{
+    return plat::shellui::InputClassOf(hwnd);
 }

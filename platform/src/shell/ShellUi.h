@@ -30,4 +30,8 @@ bool PressTitleButton(HWND window, int id);
 void DescribeBarKeys(HWND window, std::vector<plat::wm::ModalButton> *buttons);
 bool PressBarKey(HWND window, int id);
 
+// Whether SHFullScreen hid the input-panel button for the top-level window
+// of `window`; a soft-key bar shows none while that window is active.
+bool HidesSipButton(HWND window);
+
 }  // namespace plat::shellui

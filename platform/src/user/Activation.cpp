@@ -83,6 +83,7 @@ void Activate(Lock &lock, Window *w, WORD how)
         return;
     HWND oldHwnd = s.active;
     s.active = newHwnd;
+    NotifyShellLocked();
     if (WindowRef old = FindWindow(oldHwnd)) {
         Send(lock, old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(newHwnd));
         QueueRef q = FindQueue(old->thread);
@@ -115,6 +116,7 @@ HWND SetFocusLocked(Lock &lock, Window *w)
     if (oldHwnd == newHwnd)
         return previous;
     q->focus = newHwnd;
+    NotifyShellLocked();
     if (WindowRef old = FindWindow(oldHwnd))
         Send(lock, old, WM_KILLFOCUS, WPARAM(newHwnd), 0);
     if (target && !target->dead && q->focus == newHwnd)

@@ -5,6 +5,7 @@
 #include "controls/Controls.h"
 #include "internal/Utf.h"
 #include "platform/kernel.h"
+#include "shell/SipPref.h"
 #include "user/Dialogs.h"
 #include "user/PopupMenu.h"
 #include "user/Remote.h"
@@ -82,7 +83,8 @@ void AddBuiltInClasses(State &s)
                                 plat::controls::TTButtonClass(), plat::controls::StaticClass(),
                                 plat::controls::EditClass(), plat::controls::ListBoxClass(),
                                 plat::controls::ComboBoxClass(), plat::controls::ComboLBoxClass(),
-                                plat::controls::ListViewClass(), plat::menus::PopupMenuClass()}) {
+                                plat::controls::ListViewClass(), plat::menus::PopupMenuClass(),
+                                plat::shellui::SipPrefClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

@@ -16,6 +16,8 @@ LRESULT SetText(HWND hwnd, LPCWSTR text)
     if (!w)
         return FALSE;
     w->text = text ? text : u"";
+    if (!w->IsChild() && w->hwnd != s.shellWindow)
+        NotifyShellLocked();
     return TRUE;
 }
 

@@ -91,6 +91,15 @@ void RestackTopLevel(Window *w, HWND after)
     NormaliseZOrder();
 }
 
+// A new frame moves the client area inside the window: all of it and its
+// children are drawn again.
+void InvalidateTree(Window *w)
+{
+    InvalidateLocked(w, nullptr, true);
+    for (Window *child : w->children)
+        InvalidateTree(child);
+}
+
 // The strips a resize uncovers, or all of it when the class redraws on a
 // change of that dimension.
 void InvalidateResize(Window *w, RECT before, RECT after)
@@ -241,7 +250,9 @@ extern "C" PLATFORM_API BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, in
             RestackTopLevel(w.get(), insertAfter);
     }
     RECT clientAfter = ClientRect(w.get());
-    if (!(flags & SWP_NOREDRAW))
+    if (flags & SWP_FRAMECHANGED)
+        InvalidateTree(w.get());
+    else if (!(flags & SWP_NOREDRAW))
         InvalidateResize(w.get(), clientBefore, clientAfter);
 
     NotifyClientResize(lock, w, clientBefore);

@@ -131,6 +131,22 @@ bool Take(Lock &lock, ThreadQueue &q, const Filter &f, bool remove, MSG *out)
            TakePaint(q.thread, f, out) || TakeTimer(q.thread, f, remove, out) || TakeQuit(q, f, remove, out);
 }
 
+// Runs, without the lock, the work waiting for the thread to run dry; false
+// when there was none. Only a look at the whole queue finds it dry.
+bool RunIdleWork(Lock &lock, ThreadQueue &q, const Filter &f)
+{
+    if (f.hwnd || f.min || f.max || q.idleWork.empty())
+        return false;
+    std::vector<std::function<void()>> work = std::move(q.idleWork);
+    q.idleWork.clear();
+    lock.unlock();
+    for (const auto &step : work)
+        step();
+    lock.lock();
+    AnswerSent(lock, q);
+    return true;
+}
+
 // When the thread's next timer falls due; UINT64_MAX without timers.
 uint64_t NextTimerDue(DWORD thread)
 {
@@ -292,6 +308,35 @@ bool PostTo(ThreadQueue &q, const MSG &msg)
     return true;
 }
 
+void NotifyShellLocked()
+{
+    State &s = State::Get();
+    WindowRef shell = FindWindow(s.shellWindow);
+    QueueRef q = shell ? FindQueue(shell->thread) : nullptr;
+    if (!q)
+        return;
+    bool waiting = std::any_of(q->posted.begin(), q->posted.end(), [&](const MSG &m) {
+        return m.hwnd == s.shellWindow && m.message == s.shellMessage;
+    });
+    if (!waiting)
+        PostTo(*q, MakeMsg(s.shellWindow, s.shellMessage, 0, 0));
+}
+
+void RunWhenIdle(std::function<void()> work)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    CurrentQueue()->idleWork.push_back(std::move(work));
+}
+
+void SetShellWindow(HWND hwnd, UINT message)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    s.shellWindow = hwnd;
+    s.shellMessage = message;
+}
+
 UINT KeyForChar(WCHAR ch)
 {
     if (ch >= 'a' && ch <= 'z')
@@ -346,7 +391,11 @@ extern "C" PLATFORM_API BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, 
         return FALSE;
     QueueRef q = CurrentQueue();
     AnswerSent(lock, *q);
-    return Take(lock, *q, Filter{hwnd, filterMin, filterMax}, (removeFlags & PM_REMOVE) != 0, msg);
+    Filter filter{hwnd, filterMin, filterMax};
+    bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (Take(lock, *q, filter, remove, msg))
+        return TRUE;
+    return RunIdleWork(lock, *q, filter) && Take(lock, *q, filter, remove, msg);
 }
 
 extern "C" PLATFORM_API BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
@@ -356,11 +405,13 @@ extern "C" PLATFORM_API BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, U
     if (!msg || !ValidFilter(hwnd))
         return -1;
     QueueRef q = CurrentQueue();
+    Filter filter{hwnd, filterMin, filterMax};
     for (;;) {
         AnswerSent(lock, *q);
-        if (Take(lock, *q, Filter{hwnd, filterMin, filterMax}, true, msg))
+        if (Take(lock, *q, filter, true, msg))
             return msg->message == WM_QUIT ? FALSE : TRUE;
-        WaitForWork(lock, *q);
+        if (!RunIdleWork(lock, *q, filter))
+            WaitForWork(lock, *q);
     }
 }
 

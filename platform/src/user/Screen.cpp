@@ -76,19 +76,6 @@ int ScaleBy(int value, int dpi)
     return (value * dpi + 95) / 96;
 }
 
-// Every top-level window hears of the change; windows of other threads get
-// it when their thread next takes messages, so no thread waits on another.
-void AnnounceScreenChange()
-{
-    State &s = State::Get();
-    Lock lock(s.mutex);
-    std::vector<HWND> targets;
-    for (Window *w : s.topLevels)
-        targets.push_back(w->hwnd);
-    for (HWND hwnd : targets)
-        SendNotify(lock, FindWindow(hwnd), WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
-}
-
 bool ParseNumber(const char *&p, int *out)
 {
     if (*p < '0' || *p > '9')
@@ -104,6 +91,17 @@ bool ParseNumber(const char *&p, int *out)
 }
 
 }  // namespace
+
+void NotifyTopLevels(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    State &s = State::Get();
+    Lock lock(s.mutex);
+    std::vector<HWND> targets;
+    for (Window *w : s.topLevels)
+        targets.push_back(w->hwnd);
+    for (HWND hwnd : targets)
+        SendNotify(lock, FindWindow(hwnd), msg, wParam, lParam);
+}
 
 bool ParseScreenDesc(const char *text, Screen *out)
 {
@@ -132,13 +130,13 @@ Screen GetScreen()
 void SetScreen(const Screen &screen)
 {
     if (ScreenConfig::Get().Write(screen))
-        AnnounceScreenChange();
+        NotifyTopLevels(WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
 }
 
 void Rotate()
 {
     ScreenConfig::Get().Rotate();
-    AnnounceScreenChange();
+    NotifyTopLevels(WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
 }
 
 int Metric(int index)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ PLATFORM_API void SetScreen(const Screen &screen);
 // Swaps width and height and sends WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0)
 // to every top-level window of the process.
 PLATFORM_API void Rotate();
+// Every top-level window of the process hears the message: at once on the
+// calling thread, and when their thread next takes messages elsewhere, so no
+// thread waits on another.
+PLATFORM_API void NotifyTopLevels(UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- Input ----------------------------------------------------------------
 // Input is queued for the process like a user's and routed when a thread
@@ -79,6 +84,9 @@ UINT KeyForChar(WCHAR ch);
 PLATFORM_API void RunUntilIdle();
 // True when the calling thread has nothing to take from its queue.
 PLATFORM_API bool IsIdle();
+// Runs work on the calling thread when it next looks at its whole queue and
+// finds nothing to take (PeekMessageW, GetMessageW), before it would wait.
+void RunWhenIdle(std::function<void()> work);
 
 // ---- Window scroll bars ---------------------------------------------------
 
@@ -103,6 +111,11 @@ PLATFORM_API bool RegisterSystemClass(const WNDCLASSW &wc);
 // set (WM_NULL, WM_CLOSE, WM_COMMAND, WM_SETTINGCHANGE with lParam 0) and
 // what the window allowed with ChangeWindowMessageFilterEx.
 PLATFORM_API bool AcceptsForeignMessage(HWND hwnd, UINT msg, LPARAM lParam);
+// The shell's window, which shows the active window's title and suits the
+// input panel to the focus: it is posted `message` (once while one waits)
+// when the active window, a thread's focus or a top-level window's title
+// changes.
+void SetShellWindow(HWND hwnd, UINT message);
 
 // The shell's soft-key bars take keys before the focus: asked, with the
 // window manager's lock held (so it must call no window function), for each

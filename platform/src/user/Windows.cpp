@@ -72,8 +72,10 @@ void ForgetLocked(Window *w)
             q->focus = nullptr;
         std::erase_if(q->posted, [w](const MSG &m) { return m.hwnd == w->hwnd; });
     }
-    if (s.active == w->hwnd)
+    if (s.active == w->hwnd) {
         s.active = nullptr;
+        NotifyShellLocked();
+    }
     if (s.capture == w->hwnd)
         s.capture = nullptr;
     if (s.tracking.hwnd == w->hwnd)

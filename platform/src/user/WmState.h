@@ -131,6 +131,8 @@ struct ThreadQueue {
     // asked for, so TranslateMessage gives that character.
     MSG lastKey{};
     WCHAR lastKeyChar = 0;
+    // Work for the moment the thread next finds nothing to take.
+    std::vector<std::function<void()>> idleWork;
 };
 using QueueRef = std::shared_ptr<ThreadQueue>;
 
@@ -199,6 +201,9 @@ public:
 
     HWND active = nullptr;
     HWND capture = nullptr;
+    // The shell's window and the message that tells it to look again.
+    HWND shellWindow = nullptr;
+    UINT shellMessage = 0;
     HCURSOR cursor = nullptr;
 
     void WakeAll();
@@ -251,6 +256,9 @@ LRESULT RunOnWindowThread(Lock &lock, const WindowRef &w, std::function<LRESULT(
 void SendNotify(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallProc(Lock &lock, const WindowRef &w, UINT msg, WPARAM wParam, LPARAM lParam);
 bool PostTo(ThreadQueue &q, const MSG &msg);
+// Posts the shell's window its message, unless one already waits: the
+// active window, a focus or a title changed.
+void NotifyShellLocked();
 // Runs every message other threads sent to q's thread.
 void AnswerSent(Lock &lock, ThreadQueue &q);
 // Answers 0 to every send still waiting for a window that goes.

@@ -332,6 +332,9 @@ PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);
 
 // ---- Tabs, up-down controls and date-time pickers ------------------------------
 
+// Taps the tab of a tab control of this process; FALSE for a window that is
+// no tab control or a tab that is not there.
+PLATFORM_API BOOL Auto_TabTap(HWND tab, int index);
 
 // ---- HTML views ----------------------------------------------------------------
 

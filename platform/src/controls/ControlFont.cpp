@@ -39,6 +39,15 @@ void Frame(HDC dc, const RECT &r, int width)
         FillRect(dc, &side, brush);
 }
 
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
+{
+    hdr->hwndFrom = control;
+    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
+    hdr->code = code;
+    HWND parent = GetParent(control);
+    return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
+}
+
 int Scaled(HDC dc, int pixels)
 {
     return (pixels * GetDeviceCaps(dc, LOGPIXELSX) + 48) / 96;

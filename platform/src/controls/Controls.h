@@ -13,6 +13,8 @@ WNDCLASSW StaticClass();
 WNDCLASSW EditClass();
 // "SysListView32".
 WNDCLASSW ListViewClass();
+// "SysTabControl32".
+WNDCLASSW TabControlClass();
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.
@@ -49,6 +51,9 @@ int FontHeight(HWND control, int slot);
 void Frame(HDC dc, const RECT &r, int width);
 // Pixels at 96 DPI in the DC's pixels.
 int Scaled(HDC dc, int pixels);
+// WM_NOTIFY to the control's parent, the header filled in; the parent's
+// answer.
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code);
 // The background `owner` answers a WM_CTLCOLOR message with for the control
 // (it may set the DC's colours too); COLOR_WINDOW without one.
 HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);

@@ -30,10 +30,11 @@ constexpr INT_PTR kCancelled = 2;
 constexpr INT_PTR kFailed = -1;
 
 // The sheet's window: a captioned popup the shell sizes to its band, with
-// no controls of its own; the template holds no menu, class or title.
+// no controls of its own; the template holds no menu, class or title. Its
+// own size, which fits the smallest screen, shows only where no shell does.
 constexpr DWORD kSheetStyle = DWORD(WS_POPUP | WS_CAPTION | DS_CENTER);
 alignas(4) constexpr WORD kSheetTemplate[] = {
-    WORD(kSheetStyle), WORD(kSheetStyle >> 16), 0, 0, 0, 0, 0, 160, 180, 0, 0, 0};
+    WORD(kSheetStyle), WORD(kSheetStyle >> 16), 0, 0, 0, 0, 0, 124, 148, 0, 0, 0};
 
 LRESULT Notify(HWND page, HWND sheet, UINT code, LPARAM lParam = 0)
 {

@@ -2,6 +2,9 @@
 // "Dialog".
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "platform/user.h"
 
 namespace plat::controls {
@@ -61,6 +64,36 @@ HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
 // square box; the disc is drawn as rows of the brush.
 void DrawTick(HDC dc, const RECT &box, COLORREF ink);
 void FillDisc(HDC dc, POINT centre, int radius, HBRUSH brush);
+
+// A control's object in its window's extra bytes. It lives as long as the
+// window, and as long as any call into it that is still running when the
+// window goes.
+template <class Object>
+void HoldObject(HWND control, int slot, std::shared_ptr<Object> object)
+{
+    auto *held = new std::shared_ptr<Object>(std::move(object));
+    SetWindowLongPtrW(control, slot, reinterpret_cast<LONG_PTR>(held));
+}
+
+template <class Object>
+std::shared_ptr<Object> HeldObject(HWND control, int slot)
+{
+    auto *held = reinterpret_cast<std::shared_ptr<Object> *>(GetWindowLongPtrW(control, slot));
+    return held ? *held : nullptr;
+}
+
+// The window lets go of the object (at WM_DESTROY); null when it held none.
+template <class Object>
+std::shared_ptr<Object> ReleaseObject(HWND control, int slot)
+{
+    auto *held = reinterpret_cast<std::shared_ptr<Object> *>(GetWindowLongPtrW(control, slot));
+    if (!held)
+        return nullptr;
+    std::shared_ptr<Object> object = std::move(*held);
+    SetWindowLongPtrW(control, slot, 0);
+    delete held;
+    return object;
+}
 
 // A memory DC holding one object for its lifetime (a bitmap to draw on, a
 // font to measure with), put back before the DC goes. A bitmap is selected

@@ -346,30 +346,10 @@ private:
     bool m_destroyed = false;
 };
 
-// The control lives as long as its window, and as long as any call into it
-// still running when the window goes.
-using TabsRef = std::shared_ptr<TabControl>;
-
-TabsRef TabsOf(HWND hwnd)
-{
-    auto *held = reinterpret_cast<TabsRef *>(GetWindowLongPtrW(hwnd, kTabsSlot));
-    return held ? *held : nullptr;
-}
-
-void OnCreate(HWND hwnd)
-{
-    auto *held = new TabsRef(std::make_shared<TabControl>(hwnd));
-    SetWindowLongPtrW(hwnd, kTabsSlot, reinterpret_cast<LONG_PTR>(held));
-}
-
 void OnDestroy(HWND hwnd)
 {
-    auto *held = reinterpret_cast<TabsRef *>(GetWindowLongPtrW(hwnd, kTabsSlot));
-    if (!held)
-        return;
-    (*held)->Destroyed();
-    SetWindowLongPtrW(hwnd, kTabsSlot, 0);
-    delete held;
+    if (std::shared_ptr<TabControl> tabs = ReleaseObject<TabControl>(hwnd, kTabsSlot))
+        tabs->Destroyed();
 }
 
 int IndexOf(WPARAM wParam)
@@ -454,14 +434,14 @@ LRESULT WindowMessage(TabControl &tabs, HWND hwnd, UINT msg, WPARAM wParam, LPAR
 LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CREATE) {
-        OnCreate(hwnd);
+        HoldObject(hwnd, kTabsSlot, std::make_shared<TabControl>(hwnd));
         return 0;
     }
     if (msg == WM_DESTROY) {
         OnDestroy(hwnd);
         return 0;
     }
-    TabsRef tabs = TabsOf(hwnd);
+    std::shared_ptr<TabControl> tabs = HeldObject<TabControl>(hwnd, kTabsSlot);
     if (!tabs)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     return WindowMessage(*tabs, hwnd, msg, wParam, lParam);

@@ -26,6 +26,19 @@ int FontHeight(HWND control, int slot)
     return int(metrics.tmHeight);
 }
 
+MeasuringDc::MeasuringDc(HWND control, HFONT font) : m_control(control), m_dc(GetDC(control))
+{
+    m_old = m_dc ? SelectObject(m_dc, font) : nullptr;
+}
+
+MeasuringDc::~MeasuringDc()
+{
+    if (!m_dc)
+        return;
+    SelectObject(m_dc, m_old);
+    ReleaseDC(m_control, m_dc);
+}
+
 void Frame(HDC dc, const RECT &r, int width)
 {
     HBRUSH brush = GetSysColorBrush(COLOR_WINDOWFRAME);

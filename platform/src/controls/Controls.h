@@ -95,6 +95,22 @@ std::shared_ptr<Object> ReleaseObject(HWND control, int slot)
     return object;
 }
 
+// The font a layout measures with, selected into the control's DC for as
+// long as the object lives.
+class MeasuringDc {
+public:
+    MeasuringDc(HWND control, HFONT font);
+    ~MeasuringDc();
+    MeasuringDc(const MeasuringDc &) = delete;
+    MeasuringDc &operator=(const MeasuringDc &) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HWND m_control;
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
 // A memory DC holding one object for its lifetime (a bitmap to draw on, a
 // font to measure with), put back before the DC goes. A bitmap is selected
 // into one DC at a time.

@@ -38,29 +38,6 @@ struct Tab {
     LPARAM lParam = 0;
 };
 
-// The control's DC with its font selected, for as long as a layout or a
-// measure needs it.
-class FontDc {
-public:
-    explicit FontDc(HWND hwnd) : m_hwnd(hwnd), m_dc(GetDC(hwnd)), m_old(SelectObject(m_dc, FontOf(hwnd, kFontSlot)))
-    {
-    }
-    ~FontDc()
-    {
-        SelectObject(m_dc, m_old);
-        ReleaseDC(m_hwnd, m_dc);
-    }
-    FontDc(const FontDc &) = delete;
-    FontDc &operator=(const FontDc &) = delete;
-
-    HDC Get() const { return m_dc; }
-
-private:
-    HWND m_hwnd;
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
-
 bool AtBottom(HWND hwnd)
 {
     return (GetWindowLongW(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0;
@@ -169,7 +146,7 @@ public:
 
     int RowHeight() const
     {
-        FontDc dc(m_hwnd);
+        MeasuringDc dc(m_hwnd, FontOf(m_hwnd, kFontSlot));
         return Scaled(dc.Get(), kRowHeight);
     }
 
@@ -186,7 +163,7 @@ public:
     // Every tab's rectangle in client coordinates, in order.
     std::vector<RECT> Layout() const
     {
-        FontDc dc(m_hwnd);
+        MeasuringDc dc(m_hwnd, FontOf(m_hwnd, kFontSlot));
         RECT strip = Strip();
         int padding = Scaled(dc.Get(), kTextPadding);
         std::vector<int> widths;

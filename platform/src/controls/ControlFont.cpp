@@ -1,3 +1,6 @@
+#include <climits>
+#include <cstdint>
+
 #include "controls/Controls.h"
 
 namespace plat::controls {
@@ -59,6 +62,12 @@ LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
     hdr->code = code;
     HWND parent = GetParent(control);
     return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
+}
+
+int IndexOfParam(WPARAM wParam)
+{
+    auto value = intptr_t(wParam);
+    return value >= INT_MIN && value <= INT_MAX ? int(value) : INT_MIN;
 }
 
 int Scaled(HDC dc, int pixels)

@@ -65,6 +65,10 @@ HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
 void DrawTick(HDC dc, const RECT &box, COLORREF ink);
 void FillDisc(HDC dc, POINT centre, int radius, HBRUSH brush);
 
+// An index as a message carries it. A WPARAM no int holds names nothing
+// (INT_MIN), rather than whatever its low half would.
+int IndexOfParam(WPARAM wParam);
+
 // A control's object in its window's extra bytes. It lives as long as the
 // window, and as long as any call into it that is still running when the
 // window goes.

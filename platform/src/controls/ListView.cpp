@@ -4,7 +4,6 @@
 // is found again by its id after each one and nothing goes on once the
 // window is gone.
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -657,21 +656,13 @@ void OnDestroy(HWND hwnd)
     control->destroyed = true;
 }
 
-// An index as a message carries it. A WPARAM no int holds names nothing,
-// rather than whatever its low half would.
-int IndexOf(WPARAM wParam)
-{
-    auto value = intptr_t(wParam);
-    return value >= INT_MIN && value <= INT_MAX ? int(value) : INT_MIN;
-}
-
 // Only the W forms of the text messages exist: the A values fall through to
 // DefWindowProcW as unknown.
 LRESULT ListMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, bool *handled)
 {
     *handled = true;
     ListView &view = c.view;
-    int index = IndexOf(wParam);
+    int index = IndexOfParam(wParam);
     switch (msg) {
     case LVM_GETITEMCOUNT:
         return view.Count();
@@ -808,7 +799,7 @@ LRESULT WindowMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam)
     case automation::WM_AUTO_LISTITEMS:
         return c.AutoItems(reinterpret_cast<std::vector<AUTO_LIST_ITEM> *>(lParam));
     case automation::WM_AUTO_SHOWROW:
-        return c.ShowRow(IndexOf(wParam), reinterpret_cast<RECT *>(lParam));
+        return c.ShowRow(IndexOfParam(wParam), reinterpret_cast<RECT *>(lParam));
     default: {
         bool handled = false;
         LRESULT result = ListMessage(c, msg, wParam, lParam, &handled);

@@ -4,7 +4,6 @@
 // A tab is as wide as its text plus padding; a row too long for the control
 // shrinks every tab in proportion and cuts the texts with "...".
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -329,17 +328,11 @@ void OnDestroy(HWND hwnd)
         tabs->Destroyed();
 }
 
-int IndexOf(WPARAM wParam)
-{
-    auto value = intptr_t(wParam);
-    return value >= INT_MIN && value <= INT_MAX ? int(value) : -1;
-}
-
 // The TCM_ messages; false in *handled for any other.
 LRESULT TabMessage(TabControl &tabs, UINT msg, WPARAM wParam, LPARAM lParam, bool *handled)
 {
     *handled = true;
-    int index = IndexOf(wParam);
+    int index = IndexOfParam(wParam);
     switch (msg) {
     case TCM_GETITEMCOUNT:
         return tabs.Count();

@@ -11,7 +11,6 @@
 
 #include "controls/Controls.h"
 #include "platform/commctrl.h"
-#include "platform/wstring.h"
 
 namespace plat::controls {
 
@@ -42,15 +41,23 @@ bool AtBottom(HWND hwnd)
     return (GetWindowLongW(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0;
 }
 
-// The longest start of the text that fits the width with "..." after it;
-// the text itself when it fits whole.
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// The longest start of the text that fits the width with "..." after it,
+// never half a surrogate pair; the text itself when it fits whole.
 std::u16string Fitted(HDC dc, const std::u16string &text, int width)
 {
     if (TextWidth(dc, text) <= width)
         return text;
     std::u16string cut = text;
-    while (!cut.empty() && TextWidth(dc, cut + kCut) > width)
+    while (!cut.empty() && TextWidth(dc, cut + kCut) > width) {
         cut.pop_back();
+        if (!cut.empty() && IsHighSurrogate(cut.back()))
+            cut.pop_back();
+    }
     return cut + kCut;
 }
 

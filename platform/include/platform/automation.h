@@ -371,6 +371,9 @@ PLATFORM_API BOOL Auto_ChooseSoftKeyCommand(HWND parent, int command);
 
 // ---- Tabs, up-down controls and date-time pickers ------------------------------
 
+// Taps the tab of a tab control of this process; FALSE for a window that is
+// no tab control or a tab that is not there.
+PLATFORM_API BOOL Auto_TabTap(HWND tab, int index);
 
 // ---- HTML views ----------------------------------------------------------------
 // A link of an HTML view (DISPLAYCLASS) as a person sees it: its target, its

@@ -318,9 +318,176 @@ typedef TBBUTTONINFOW *LPTBBUTTONINFOW;
 
 // ---- Tab control ---------------------------------------------------------------
 
+#define ICC_TAB_CLASSES 0x00000008u
+
+#define WC_TABCONTROLW u"SysTabControl32"
+
+// One row of tabs along the top, or along the bottom with TCS_BOTTOM, as the
+// style reads when the control lays itself out or paints.
+#define TCS_BOTTOM 0x0002u
+
+#define TCIF_TEXT 0x0001u
+#define TCIF_IMAGE 0x0002u
+#define TCIF_PARAM 0x0008u
+#define TCIF_STATE 0x0010u
+
+struct TCITEMW {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+typedef TCITEMW *LPTCITEMW;
+
+#define TCHT_NOWHERE 0x0001u
+#define TCHT_ONITEMICON 0x0002u
+#define TCHT_ONITEMLABEL 0x0004u
+#define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
+
+struct TCHITTESTINFO {
+    POINT pt;  // client coordinates
+    UINT flags;
+};
+typedef TCHITTESTINFO *LPTCHITTESTINFO;
+
+#define TCM_FIRST 0x1300u
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+// Selects without telling the parent; the previous selection, -1 for none
+// or for a bad index.
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+// wParam FALSE: a window rectangle becomes the display area beside the
+// tabs; TRUE: the other way round.
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_GETITEMW (TCM_FIRST + 60)
+#define TCM_SETITEMW (TCM_FIRST + 61)
+#define TCM_INSERTITEMW (TCM_FIRST + 62)
+#define TCM_GETITEM TCM_GETITEMW
+#define TCM_SETITEM TCM_SETITEMW
+#define TCM_INSERTITEM TCM_INSERTITEMW
+
+// A tap on a tab, or Left and Right while the control has the focus: first
+// TCN_SELCHANGING (answer TRUE to keep the selection), then TCN_SELCHANGE.
+#define TCN_FIRST (0u - 550u)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)
 
 // ---- Property sheets -----------------------------------------------------------
 
+struct PROPSHEETPAGEW;
+struct _PSP;
+typedef _PSP *HPROPSHEETPAGE;
+
+// PSPCB_CREATE: 0 refuses the page's window; PSPCB_RELEASE: the page's record
+// goes. The record is the sheet's copy.
+typedef UINT (*LPFNPSPCALLBACKW)(HWND hwnd, UINT msg, PROPSHEETPAGEW *page);
+
+#define PSP_DEFAULT 0x0000u
+#define PSP_USETITLE 0x0008u
+#define PSP_USECALLBACK 0x0080u
+
+#define PSPCB_RELEASE 1
+#define PSPCB_CREATE 2
+
+struct PROPSHEETPAGEW {
+    DWORD dwSize;  // sizeof(PROPSHEETPAGEW)
+    DWORD dwFlags;
+    HINSTANCE hInstance;
+    LPCWSTR pszTemplate;  // the dialog resource in hInstance
+    HICON hIcon;
+    LPCWSTR pszTitle;  // a text or a string id in hInstance; without PSP_USETITLE the template's caption
+    DLGPROC pfnDlgProc;
+    LPARAM lParam;
+    LPFNPSPCALLBACKW pfnCallback;
+    UINT *pcRefParent;
+};
+typedef PROPSHEETPAGEW *LPPROPSHEETPAGEW;
+typedef const PROPSHEETPAGEW *LPCPROPSHEETPAGEW;
+
+// PSCB_INITIALIZED (lParam 0), PSCB_GETVERSION, and PSCB_GETTITLE with lParam
+// a buffer of 260 characters for the title.
+typedef int (*PFNPROPSHEETCALLBACK)(HWND sheet, UINT msg, LPARAM lParam);
+
+#define PSH_DEFAULT 0x0000u
+#define PSH_PROPSHEETPAGE 0x0008u
+#define PSH_USECALLBACK 0x0100u
+#define PSH_MAXIMIZE 0x2000u
+
+#define PSCB_INITIALIZED 1
+#define PSCB_GETVERSION 3
+#define PSCB_GETTITLE 4
+
+struct PROPSHEETHEADERW {
+    DWORD dwSize;  // sizeof(PROPSHEETHEADERW)
+    DWORD dwFlags;
+    HWND hwndParent;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    LPCWSTR pszCaption;  // a text or a string id in hInstance
+    UINT nPages;
+    UINT nStartPage;
+    union {
+        LPCPROPSHEETPAGEW ppsp;  // with PSH_PROPSHEETPAGE
+        HPROPSHEETPAGE *phpage;  // without; the sheet takes the pages
+    };
+    PFNPROPSHEETCALLBACK pfnCallback;
+};
+typedef PROPSHEETHEADERW *LPPROPSHEETHEADERW;
+typedef const PROPSHEETHEADERW *LPCPROPSHEETHEADERW;
+
+// What a page hears from its sheet in WM_NOTIFY, hwndFrom the sheet. A page
+// answers through its result (DWLP_MSGRESULT from a dialog procedure).
+struct PSHNOTIFY {
+    NMHDR hdr;
+    LPARAM lParam;
+};
+typedef PSHNOTIFY *LPPSHNOTIFY;
+
+#define PSN_FIRST (0u - 200u)
+// -1 keeps the page from becoming current.
+#define PSN_SETACTIVE (PSN_FIRST - 0)
+// Non-zero keeps the page current.
+#define PSN_KILLACTIVE (PSN_FIRST - 1)
+// To every page made so far when ok ends the sheet; a PSNRET_ answer.
+#define PSN_APPLY (PSN_FIRST - 2)
+// To every page made so far when the sheet is cancelled.
+#define PSN_RESET (PSN_FIRST - 3)
+#define PSN_HELP (PSN_FIRST - 5)
+
+#define PSNRET_NOERROR 0
+// The page becomes current and the sheet stays.
+#define PSNRET_INVALID 1
+// The sheet stays on its current page.
+#define PSNRET_INVALID_NOCHANGEPAGE 2
+
+// wParam the index, lParam the page (which wins when not null); TRUE when
+// the page became current.
+#define PSM_SETCURSEL (WM_USER + 101)
+#define PSM_REMOVEPAGE (WM_USER + 102)
+// lParam the page, which the sheet takes; it is made when first shown.
+#define PSM_ADDPAGE (WM_USER + 103)
+// wParam the page window; the sheet notes the page as changed or unchanged.
+#define PSM_CHANGED (WM_USER + 104)
+#define PSM_UNCHANGED (WM_USER + 109)
+#define PSM_GETTABCONTROL (WM_USER + 116)
+#define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
+
+extern "C" {
+// Runs a modal sheet over hwndParent: 1 when ok applied every page, 2 when
+// cancelled, -1 when the sheet could not be made.
+PLATFORM_API INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header);
+// A copy of the record; null for a wrong dwSize.
+PLATFORM_API HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW page);
+// Frees a page no sheet took; its callback hears PSPCB_RELEASE.
+PLATFORM_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
+}
 
 // ---- Up-down control -----------------------------------------------------------
 

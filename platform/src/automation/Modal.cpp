@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "automation/DeviceJournal.h"
+#include "automation/ModalButtons.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
 #include "platform/wstring.h"
@@ -153,6 +154,7 @@ ModalWindow Current(const ModalWindow &modal)
     // The shell's buttons of the dialog are part of it as a person sees it.
     plat::shellui::DescribeTitleButton(modal.hwnd, &now.buttons);
     plat::shellui::DescribeBarKeys(modal.hwnd, &now.buttons);
+    SendMessageW(modal.hwnd, plat::automation::WM_AUTO_MODALBUTTONS, 0, LPARAM(&now.buttons));
     return now;
 }
 

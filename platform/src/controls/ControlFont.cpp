@@ -1,3 +1,6 @@
+#include <climits>
+#include <cstdint>
+
 #include "controls/Controls.h"
 
 namespace plat::controls {
@@ -26,6 +29,19 @@ int FontHeight(HWND control, int slot)
     return int(metrics.tmHeight);
 }
 
+MeasuringDc::MeasuringDc(HWND control, HFONT font) : m_control(control), m_dc(GetDC(control))
+{
+    m_old = m_dc ? SelectObject(m_dc, font) : nullptr;
+}
+
+MeasuringDc::~MeasuringDc()
+{
+    if (!m_dc)
+        return;
+    SelectObject(m_dc, m_old);
+    ReleaseDC(m_control, m_dc);
+}
+
 void Frame(HDC dc, const RECT &r, int width)
 {
     HBRUSH brush = GetSysColorBrush(COLOR_WINDOWFRAME);
@@ -37,6 +53,21 @@ void Frame(HDC dc, const RECT &r, int width)
     };
     for (const RECT &side : sides)
         FillRect(dc, &side, brush);
+}
+
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
+{
+    hdr->hwndFrom = control;
+    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
+    hdr->code = code;
+    HWND parent = GetParent(control);
+    return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
+}
+
+int IndexOfParam(WPARAM wParam)
+{
+    auto value = intptr_t(wParam);
+    return value >= INT_MIN && value <= INT_MAX ? int(value) : INT_MIN;
 }
 
 int Scaled(HDC dc, int pixels)

@@ -2,6 +2,9 @@
 // "Dialog".
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "platform/user.h"
 
 namespace plat::controls {
@@ -13,6 +16,8 @@ WNDCLASSW StaticClass();
 WNDCLASSW EditClass();
 // "SysListView32".
 WNDCLASSW ListViewClass();
+// "SysTabControl32".
+WNDCLASSW TabControlClass();
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.
@@ -81,6 +86,9 @@ int FontHeight(HWND control, int slot);
 void Frame(HDC dc, const RECT &r, int width);
 // Pixels at 96 DPI in the DC's pixels.
 int Scaled(HDC dc, int pixels);
+// WM_NOTIFY to the control's parent, the header filled in; the parent's
+// answer.
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code);
 // The background `owner` answers a WM_CTLCOLOR message with for the control
 // (it may set the DC's colours too); COLOR_WINDOW without one.
 HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
@@ -88,6 +96,56 @@ HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);
 // square box; the disc is drawn as rows of the brush.
 void DrawTick(HDC dc, const RECT &box, COLORREF ink);
 void FillDisc(HDC dc, POINT centre, int radius, HBRUSH brush);
+
+// An index as a message carries it. A WPARAM no int holds names nothing
+// (INT_MIN), rather than whatever its low half would.
+int IndexOfParam(WPARAM wParam);
+
+// A control's object in its window's extra bytes. It lives as long as the
+// window, and as long as any call into it that is still running when the
+// window goes.
+template <class Object>
+void HoldObject(HWND control, int slot, std::shared_ptr<Object> object)
+{
+    auto *held = new std::shared_ptr<Object>(std::move(object));
+    SetWindowLongPtrW(control, slot, reinterpret_cast<LONG_PTR>(held));
+}
+
+template <class Object>
+std::shared_ptr<Object> HeldObject(HWND control, int slot)
+{
+    auto *held = reinterpret_cast<std::shared_ptr<Object> *>(GetWindowLongPtrW(control, slot));
+    return held ? *held : nullptr;
+}
+
+// The window lets go of the object (at WM_DESTROY); null when it held none.
+template <class Object>
+std::shared_ptr<Object> ReleaseObject(HWND control, int slot)
+{
+    auto *held = reinterpret_cast<std::shared_ptr<Object> *>(GetWindowLongPtrW(control, slot));
+    if (!held)
+        return nullptr;
+    std::shared_ptr<Object> object = std::move(*held);
+    SetWindowLongPtrW(control, slot, 0);
+    delete held;
+    return object;
+}
+
+// The font a layout measures with, selected into the control's DC for as
+// long as the object lives.
+class MeasuringDc {
+public:
+    MeasuringDc(HWND control, HFONT font);
+    ~MeasuringDc();
+    MeasuringDc(const MeasuringDc &) = delete;
+    MeasuringDc &operator=(const MeasuringDc &) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HWND m_control;
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
 
 // A memory DC holding one object for its lifetime (a bitmap to draw on, a
 // font to measure with), put back before the DC goes. A bitmap is selected

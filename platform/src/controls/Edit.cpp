@@ -19,7 +19,6 @@ namespace {
 using edit::EditLayout;
 using edit::EditText;
 using edit::Line;
-using edit::MeasuringDc;
 using edit::UndoKind;
 
 constexpr int kFontSlot = sizeof(LONG_PTR);

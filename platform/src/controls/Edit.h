@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/Controls.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -77,22 +78,6 @@ struct Line {
     size_t start;
     size_t length;  // without the break
     size_t next;
-};
-
-// The font a layout measures with, selected into the control's DC for as
-// long as the object lives.
-class MeasuringDc {
-public:
-    MeasuringDc(HWND control, HFONT font);
-    ~MeasuringDc();
-    MeasuringDc(const MeasuringDc &) = delete;
-    MeasuringDc &operator=(const MeasuringDc &) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HWND m_control;
-    HDC m_dc;
-    HGDIOBJ m_old;
 };
 
 // How many characters of text[from, from + count) fit in `width` pixels,

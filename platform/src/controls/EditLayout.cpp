@@ -31,19 +31,6 @@ size_t ParagraphEnd(std::u16string_view shown, size_t from)
 
 }  // namespace
 
-MeasuringDc::MeasuringDc(HWND control, HFONT font) : m_control(control), m_dc(GetDC(control))
-{
-    m_old = m_dc ? SelectObject(m_dc, font) : nullptr;
-}
-
-MeasuringDc::~MeasuringDc()
-{
-    if (!m_dc)
-        return;
-    SelectObject(m_dc, m_old);
-    ReleaseDC(m_control, m_dc);
-}
-
 int SideMargin(HDC dc)
 {
     return Scaled(dc, 2);

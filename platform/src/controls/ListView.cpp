@@ -4,7 +4,6 @@
 // is found again by its id after each one and nothing goes on once the
 // window is gone.
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -619,14 +618,11 @@ public:
     bool updatingBar = false;
 };
 
-// The control lives as long as its window, and as long as any call into it
-// that is still running when the window goes.
 using ControlRef = std::shared_ptr<Control>;
 
 ControlRef ControlOf(HWND hwnd)
 {
-    auto *held = reinterpret_cast<ControlRef *>(GetWindowLongPtrW(hwnd, kViewSlot));
-    return held ? *held : nullptr;
+    return HeldObject<Control>(hwnd, kViewSlot);
 }
 
 POINT PointOf(LPARAM lParam)
@@ -638,10 +634,10 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW *cs)
 {
     if (cs->style & LVS_OWNERDATA)
         return -1;
-    auto *held = new ControlRef(std::make_shared<Control>(hwnd));
-    SetWindowLongPtrW(hwnd, kViewSlot, reinterpret_cast<LONG_PTR>(held));
-    (*held)->view.SetFont(nullptr);
-    (*held)->UpdateScrollBar();
+    auto control = std::make_shared<Control>(hwnd);
+    HoldObject(hwnd, kViewSlot, control);
+    control->view.SetFont(nullptr);
+    control->UpdateScrollBar();
     return 0;
 }
 
@@ -650,24 +646,14 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW *cs)
 // lets go of the window, and lives on only in calls still running.
 void OnDestroy(HWND hwnd)
 {
-    auto *held = reinterpret_cast<ControlRef *>(GetWindowLongPtrW(hwnd, kViewSlot));
-    if (!held)
+    ControlRef control = ControlOf(hwnd);
+    if (!control)
         return;
-    ControlRef control = *held;
     HWND parent = GetParent(hwnd);
     if (parent && IsWindow(parent))
         control->NotifyEachDeleted();
-    SetWindowLongPtrW(hwnd, kViewSlot, 0);
+    ReleaseObject<Control>(hwnd, kViewSlot);
     control->destroyed = true;
-    delete held;
-}
-
-// An index as a message carries it. A WPARAM no int holds names nothing,
-// rather than whatever its low half would.
-int IndexOf(WPARAM wParam)
-{
-    auto value = intptr_t(wParam);
-    return value >= INT_MIN && value <= INT_MAX ? int(value) : INT_MIN;
 }
 
 // Only the W forms of the text messages exist: the A values fall through to
@@ -676,7 +662,7 @@ LRESULT ListMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, bool *ha
 {
     *handled = true;
     ListView &view = c.view;
-    int index = IndexOf(wParam);
+    int index = IndexOfParam(wParam);
     switch (msg) {
     case LVM_GETITEMCOUNT:
         return view.Count();
@@ -813,7 +799,7 @@ LRESULT WindowMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam)
     case automation::WM_AUTO_LISTITEMS:
         return c.AutoItems(reinterpret_cast<std::vector<AUTO_LIST_ITEM> *>(lParam));
     case automation::WM_AUTO_SHOWROW:
-        return c.ShowRow(IndexOf(wParam), reinterpret_cast<RECT *>(lParam));
+        return c.ShowRow(IndexOfParam(wParam), reinterpret_cast<RECT *>(lParam));
     default: {
         bool handled = false;
         LRESULT result = ListMessage(c, msg, wParam, lParam, &handled);
@@ -837,15 +823,6 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
-
-LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
-{
-    hdr->hwndFrom = control;
-    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
-    hdr->code = code;
-    HWND parent = GetParent(control);
-    return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
-}
 
 WNDCLASSW ListViewClass()
 {

@@ -112,7 +112,7 @@ void PageWindow::Relayout()
     RECT client{};
     GetClientRect(m_hwnd, &client);
     {
-        controls::edit::MeasuringDc dc(m_hwnd, m_fonts.Of(0));
+        controls::MeasuringDc dc(m_hwnd, m_fonts.Of(0));
         m_margin = controls::edit::SideMargin(dc.Get());
         int width = std::max(0, int(client.right - client.left) - 2 * m_margin);
         m_layout.Build(dc.Get(), m_page, m_fonts, width);

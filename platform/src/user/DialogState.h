@@ -17,6 +17,7 @@ struct ModalRecord {
     HWND owner = nullptr;  // the top-level window the loop keeps disabled
     bool ended = false;
     INT_PTR result = 0;
+    HWND loop = nullptr;  // the window whose modal loop ends; the dialog's own when null
 };
 
 struct DialogState {

@@ -374,6 +374,11 @@ WNDCLASSW DialogClass()
     return wc;
 }
 
+bool EndsLoopOf(HWND dialog, ModalRecord *record)
+{
+    return DialogTable::Get().Change(dialog, [&](DialogState &s) { s.modal = record; });
+}
+
 bool IsDialog(HWND hwnd)
 {
     return DialogTable::Get().Find(hwnd).has_value() && IsWindow(hwnd);
@@ -462,7 +467,7 @@ extern "C" PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result)
     if (modal && !modal->ended) {
         modal->ended = true;
         modal->result = result;
-        plat::wm::EndModal(dialog, result);
+        plat::wm::EndModal(modal->loop ? modal->loop : dialog, result);
         // The owner first, so hiding the dialog hands the activation back to it.
         if (modal->owner)
             EnableWindow(modal->owner, TRUE);

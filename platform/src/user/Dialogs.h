@@ -16,6 +16,12 @@ WNDCLASSW DialogClass();
 // Whether the window is a dialog the dialog manager made and still runs.
 bool IsDialog(HWND hwnd);
 
+struct ModalRecord;
+// EndDialog on the modeless dialog ends record->loop's modal loop and leaves
+// the result in the record, as a property page ends its sheet; false when
+// the window is no dialog. The record outlives the dialog.
+bool EndsLoopOf(HWND dialog, ModalRecord *record);
+
 // Focuses the control now when the dialog shows, else when it is first
 // activated: a dialog still hidden while it initialises takes no focus from
 // the window it is about to cover.

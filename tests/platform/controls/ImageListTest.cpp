@@ -186,6 +186,9 @@ TEST_F(ImageLists, CommCtrlServesTheCallsByNameOnly)
         {"ImageList_GetImageCount", reinterpret_cast<void *>(&ImageList_GetImageCount)},
         {"ImageList_GetIconSize", reinterpret_cast<void *>(&ImageList_GetIconSize)},
         {"ImageList_Draw", reinterpret_cast<void *>(&ImageList_Draw)},
+        {"PropertySheetW", reinterpret_cast<void *>(&PropertySheetW)},
+        {"CreatePropertySheetPageW", reinterpret_cast<void *>(&CreatePropertySheetPageW)},
+        {"DestroyPropertySheetPage", reinterpret_cast<void *>(&DestroyPropertySheetPage)},
     };
     for (const auto &[name, function] : calls)
         EXPECT_EQ(reinterpret_cast<void *>(GetProcAddressA(module, name)), function) << name;

@@ -301,37 +301,6 @@ TEST_F(Templates, TheResourceModulesTemplatesMakeTheirDialogs)
 
 // ---- Templates that do not hold together --------------------------------------
 
-// Dialog resources in an image a device file holds.
-class DeviceImage {
-public:
-    DeviceImage(const TestDevice &device, const std::string &bytes)
-    {
-        device.WriteFile("Dialogs.res", bytes);
-        m_module = LoadLibraryExW(u"\\Dialogs.res", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    }
-    ~DeviceImage()
-    {
-        if (m_module)
-            FreeLibrary(m_module);
-    }
-    DeviceImage(const DeviceImage &) = delete;
-    DeviceImage &operator=(const DeviceImage &) = delete;
-
-    HMODULE Module() const { return m_module; }
-    const BYTE *Template(WORD id) const
-    {
-        HRSRC resource = FindResourceW(m_module, MAKEINTRESOURCEW(id), RT_DIALOG);
-        return resource ? static_cast<const BYTE *>(LockResource(LoadResource(m_module, resource))) : nullptr;
-    }
-    DWORD Size(WORD id) const
-    {
-        return SizeofResource(m_module, FindResourceW(m_module, MAKEINTRESOURCEW(id), RT_DIALOG));
-    }
-
-private:
-    HMODULE m_module = nullptr;
-};
-
 std::vector<BYTE> Truncated(std::vector<BYTE> bytes, size_t drop)
 {
     bytes.resize(bytes.size() - drop);

@@ -332,6 +332,16 @@ PLATFORM_API BOOL Auto_ImeCompose(LPCWSTR result, LPCWSTR reading);
 
 // ---- Tabs, up-down controls and date-time pickers ------------------------------
 
+// Taps the up-down's upper half (up) or lower half; the right half or the
+// left with UDS_HORZ. FALSE for a window that is no up-down control.
+PLATFORM_API BOOL Auto_UpDownTap(HWND control, bool up);
+// Enters the date (a date picker) or the time of day (a time picker) field
+// by field: a tap on each field, then its digits typed, years first so a
+// day is never refused for its month; AM/PM with the Up key. Whether the
+// picker then shows that date or time; FALSE for a window that is no
+// picker.
+PLATFORM_API BOOL Auto_DateTimeEnter(HWND picker, const SYSTEMTIME &time);
+
 
 // ---- HTML views ----------------------------------------------------------------
 

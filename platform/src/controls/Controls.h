@@ -13,6 +13,13 @@ WNDCLASSW StaticClass();
 WNDCLASSW EditClass();
 // "SysListView32".
 WNDCLASSW ListViewClass();
+// "msctls_updown32" and "SysDateTimePick32".
+WNDCLASSW UpDownClass();
+WNDCLASSW DateTimePickerClass();
+
+// WM_NOTIFY to the control's parent, the header filled in; the parent's
+// answer.
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code);
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.

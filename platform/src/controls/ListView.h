@@ -98,10 +98,6 @@ private:
     int m_textHeight = 0;
 };
 
-// WM_NOTIFY to the control's parent, the header filled in; the parent's
-// answer.
-LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code);
-
 // Paints the whole control, or hands each row to the parent for
 // LVS_OWNERDRAWFIXED, between NM_CUSTOMDRAW's prepaint and postpaint.
 void PaintListView(const ListView &view, HDC dc, RECT client);

@@ -3,6 +3,7 @@
 // call. The parent hears of each paint through NM_CUSTOMDRAW.
 #include <algorithm>
 
+#include "controls/Controls.h"
 #include "controls/ListView.h"
 
 namespace plat::controls {

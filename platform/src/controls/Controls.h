@@ -2,6 +2,9 @@
 // "Dialog".
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/user.h"
 
 namespace plat::controls {
@@ -16,6 +19,12 @@ WNDCLASSW ListViewClass();
 // "msctls_updown32" and "SysDateTimePick32".
 WNDCLASSW UpDownClass();
 WNDCLASSW DateTimePickerClass();
+
+// A window's whole text.
+std::u16string TextOf(HWND hwnd);
+// WM_GETTEXT's answer: as much of the text as the buffer of `size`
+// characters holds with its terminator; the characters copied.
+LRESULT CopyText(std::u16string_view text, WPARAM size, LPARAM buffer);
 
 // WM_NOTIFY to the control's parent, the header filled in; the parent's
 // answer.

@@ -301,20 +301,6 @@ Picker *PickerOf(HWND hwnd)
     return reinterpret_cast<Picker *>(GetWindowLongPtrW(hwnd, kStateSlot));
 }
 
-LRESULT OnText(const Picker &picker, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    std::u16string text = picker.Text();
-    if (msg == WM_GETTEXTLENGTH)
-        return LRESULT(text.size());
-    auto *out = reinterpret_cast<char16_t *>(lParam);
-    if (!out || wParam == 0)
-        return 0;
-    size_t count = std::min(text.size(), size_t(wParam) - 1);
-    std::copy_n(text.begin(), count, out);
-    out[count] = 0;
-    return LRESULT(count);
-}
-
 LRESULT OnNotify(Picker *picker, HWND hwnd, const NMHDR *hdr)
 {
     if (hdr->code != UDN_DELTAPOS || GetParent(hdr->hwndFrom) != hwnd)
@@ -355,8 +341,9 @@ LRESULT PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT:
         return GetWindowLongPtrW(hwnd, kFontSlot);
     case WM_GETTEXT:
+        return CopyText(picker->Text(), wParam, lParam);
     case WM_GETTEXTLENGTH:
-        return OnText(*picker, msg, wParam, lParam);
+        return LRESULT(picker->Text().size());
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:

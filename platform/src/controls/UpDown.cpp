@@ -52,14 +52,6 @@ int High(const UpDown &s)
 
 // ---- The buddy ---------------------------------------------------------------
 
-std::u16string TextOf(HWND hwnd)
-{
-    int length = GetWindowTextLengthW(hwnd);
-    std::u16string text(size_t(std::max(length, 0)) + 1, u'\0');
-    text.resize(size_t(std::max(GetWindowTextW(hwnd, text.data(), int(text.size())), 0)));
-    return text;
-}
-
 // The buddy's text as a whole decimal number, sign allowed.
 std::optional<int> ParseInteger(const std::u16string &text)
 {

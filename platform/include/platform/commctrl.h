@@ -360,9 +360,9 @@ PLATFORM_API HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy,
 #define DTM_FIRST 0x1000u
 // lParam SYSTEMTIME *: GDT_VALID and the value.
 #define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
-// wParam GDT_VALID, lParam SYSTEMTIME *: FALSE for GDT_NONE or a date
-// outside 1601-9999 or not on the calendar, which change nothing. No
-// notice is sent.
+// wParam GDT_VALID, lParam SYSTEMTIME *: FALSE for GDT_NONE, a date
+// outside 1601-9999 or not on the calendar, or no time of day, which change
+// nothing. No notice is sent.
 #define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
 
 #define DTN_FIRST (0u - 760u)

@@ -104,10 +104,9 @@ public:
         std::optional<FieldSpan> field = SelectedField();
         if (!IsWindowEnabled(m_hwnd) || !field || field->field == Field::AmPm || c < u'0' || c > u'9')
             return;
+        // The digits typed so far are always fewer than the field holds.
         std::u16string typed = m_typed + c;
         size_t digits = datetime::DigitsOf(field->field);
-        if (typed.size() > digits)
-            typed = std::u16string(1, c);
         int number = 0;
         for (char16_t d : typed)
             number = number * 10 + (d - u'0');

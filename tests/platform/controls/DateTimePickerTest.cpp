@@ -170,11 +170,11 @@ struct StepCase {
     std::string to;
 };
 
-class PickerSteps : public Pickers, public testing::WithParamInterface<int> {};
+class PickerDpi : public Pickers, public testing::WithParamInterface<int> {};
 
 // Tapping a field, moving with Left and Right, and stepping with Up and
 // Down, at both screen densities.
-TEST_P(PickerSteps, UpAndDownStepTheFieldByItsRule)
+TEST_P(PickerDpi, UpAndDownStepTheFieldByItsRule)
 {
     Auto_SetScreen(240, 320, GetParam());
     const StepCase cases[] = {
@@ -210,7 +210,7 @@ TEST_P(PickerSteps, UpAndDownStepTheFieldByItsRule)
 
 // The up-down pair sits at the right edge, a scroll bar wide, and steps the
 // selected field.
-TEST_P(PickerSteps, TheUpDownPairStepsTheSelectedField)
+TEST_P(PickerDpi, TheUpDownPairStepsTheSelectedField)
 {
     Auto_SetScreen(240, 320, GetParam());
     Show(kShort | DTS_UPDOWN, At(2026, 1, 31));
@@ -234,8 +234,6 @@ TEST_P(PickerSteps, TheUpDownPairStepsTheSelectedField)
     Show(kTime, At(2026, 1, 31, 9, 15));
     ASSERT_NE(ChildUpDown(m_picker), nullptr);
 }
-
-INSTANTIATE_TEST_SUITE_P(Dpi, PickerSteps, testing::Values(96, 192));
 
 TEST_F(Pickers, TypedDigitsReplaceTheFieldAndOutOfRangeIsRefused)
 {
@@ -306,8 +304,9 @@ TEST_F(Pickers, ADisabledPickerIgnoresInput)
 
 // A date picker with a field selected, a time picker and an up-down beside
 // its buddy, as they paint.
-TEST_F(Pickers, Screenshot)
+TEST_P(PickerDpi, Screenshot)
 {
+    Auto_SetScreen(240 * GetParam() / 96, 320 * GetParam() / 96, GetParam());
     m_dlg = ShowItems({PickerItem(1, 6, kShort), PickerItem(2, 24, kTime),
                        ItemDesc{WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 6, 42, 40, 14, 3, Field::Ord(kEdit), {}, {}}},
                       120, 70);
@@ -317,14 +316,15 @@ TEST_F(Pickers, Screenshot)
     SendMessageW(GetDlgItem(m_dlg, 2), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&st));
     HWND edit = GetDlgItem(m_dlg, 3);
     RECT r = PlaceInParent(edit);
-    HWND spin = CreateUpDownControl(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, r.right - 1, r.top, 15, r.bottom - r.top,
+    HWND spin = CreateUpDownControl(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, r.right - 1, r.top,
+                                    15 * GetParam() / 96, r.bottom - r.top,
                                     m_dlg, 4, wmtest::kInstance, edit, 100, 0, 65);
     ASSERT_NE(spin, nullptr);
     m_picker = date;
     TapField(DateField::Day);
     Pump();
 
-    std::string path = ::testing::TempDir() + "pickers.png";
+    std::string path = ::testing::TempDir() + "pickers" + std::to_string(GetParam()) + ".png";
     ASSERT_TRUE(Auto_SaveScreenshot(path.c_str()));
     // The selected day is highlighted, the up-down shows its face beside
     // the buddy's "65".
@@ -335,5 +335,7 @@ TEST_F(Pickers, Screenshot)
     EXPECT_GT(CountOnScreen(GetSysColor(COLOR_BTNFACE), Auto_GetRect(spin)), 0);
     EXPECT_EQ(Auto_GetText(edit), u"65");
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, PickerDpi, testing::Values(96, 192));
 
 }  // namespace

@@ -96,8 +96,8 @@ TEST_F(UpDowns, ARefusedStepChangesNothing)
     EXPECT_EQ(m_log, (std::vector<std::u16string>{u"delta 40 1"}));
 }
 
-// The wallpaper dialog's spin: the parent moves to a multiple of 5 itself
-// while it is asked, and that position stands.
+// A parent that moves to a multiple of 5 itself while it is asked: its
+// position stands instead of the step.
 TEST_F(UpDowns, APositionTheParentSetsWhileAskedStandsInsteadOfTheStep)
 {
     auto fiveStep = [](HWND, const NMUPDOWN &nm) -> LRESULT {

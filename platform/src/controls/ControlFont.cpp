@@ -12,6 +12,15 @@ std::u16string TextOf(HWND hwnd)
     return text;
 }
 
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
+{
+    hdr->hwndFrom = control;
+    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
+    hdr->code = code;
+    HWND parent = GetParent(control);
+    return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
+}
+
 LRESULT CopyText(std::u16string_view text, WPARAM size, LPARAM buffer)
 {
     auto *out = reinterpret_cast<char16_t *>(buffer);

@@ -838,15 +838,6 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
-{
-    hdr->hwndFrom = control;
-    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
-    hdr->code = code;
-    HWND parent = GetParent(control);
-    return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
-}
-
 WNDCLASSW ListViewClass()
 {
     WNDCLASSW wc{};

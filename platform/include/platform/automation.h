@@ -375,6 +375,17 @@ PLATFORM_API BOOL Auto_ChooseSoftKeyCommand(HWND parent, int command);
 // no tab control or a tab that is not there.
 PLATFORM_API BOOL Auto_TabTap(HWND tab, int index);
 
+// Taps the up-down's upper half (up) or lower half; the right half or the
+// left with UDS_HORZ. FALSE for a window that is no up-down control.
+PLATFORM_API BOOL Auto_UpDownTap(HWND control, bool up);
+// Enters the date (a date picker) or the time of day (a time picker) field
+// by field: a tap on each field, then its digits typed, years first so a
+// day is never refused for its month; AM/PM with the Up key. Whether the
+// picker then shows that date or time; FALSE for a window that is no
+// picker.
+PLATFORM_API BOOL Auto_DateTimeEnter(HWND picker, const SYSTEMTIME &time);
+
+
 // ---- HTML views ----------------------------------------------------------------
 // A link of an HTML view (DISPLAYCLASS) as a person sees it: its target, its
 // text and where its first line is on the screen, shown or scrolled away;

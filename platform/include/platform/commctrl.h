@@ -491,6 +491,89 @@ PLATFORM_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
 
 // ---- Up-down control -----------------------------------------------------------
 
+#define ICC_UPDOWN_CLASS 0x00000010u
+
+#define UPDOWN_CLASSW u"msctls_updown32"
+
+// Styles. With UDS_SETBUDDYINT the buddy shows the position in decimal,
+// without separators whatever UDS_NOTHOUSANDS says.
+#define UDS_WRAP 0x0001u
+#define UDS_SETBUDDYINT 0x0002u
+#define UDS_ALIGNRIGHT 0x0004u
+#define UDS_ALIGNLEFT 0x0008u
+#define UDS_AUTOBUDDY 0x0010u
+#define UDS_ARROWKEYS 0x0020u
+#define UDS_HORZ 0x0040u
+#define UDS_NOTHOUSANDS 0x0080u
+
+// The 16-bit forms pack a range as MAKELONG(upper, lower) and a position in
+// the low word; UDM_SETPOS and UDM_SETPOS32 answer the old position.
+// UDM_GETPOS's high word is non-zero when a UDS_SETBUDDYINT buddy's text is
+// no number in the range.
+#define UDM_SETRANGE (WM_USER + 101)
+#define UDM_GETRANGE (WM_USER + 102)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDM_SETRANGE32 (WM_USER + 111)  // wParam lower, lParam upper
+#define UDM_GETRANGE32 (WM_USER + 112)  // wParam int *lower, lParam int *upper
+#define UDM_SETPOS32 (WM_USER + 113)    // lParam the position
+#define UDM_GETPOS32 (WM_USER + 114)    // lParam BOOL *error, or null
+
+#define UDN_FIRST (0u - 721u)
+// Before a step: answer non-zero to refuse it. A UDM_SETPOS the parent sends
+// while it handles the notice decides the position instead of the step.
+#define UDN_DELTAPOS (UDN_FIRST - 1)
+
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos;
+    int iDelta;  // +1 toward the upper end, -1 toward the lower
+};
+typedef NMUPDOWN *LPNMUPDOWN;
+
+extern "C" {
+// A child up-down control of the parent; the buddy (or with UDS_AUTOBUDDY the
+// window before it) is set, then the range and the position. Null when the
+// window cannot be made.
+PLATFORM_API HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy, HWND parent, int id,
+                                      HINSTANCE instance, HWND buddy, int upper, int lower, int pos);
+}
 
 // ---- Date-time picker ----------------------------------------------------------
 
+#define ICC_DATE_CLASSES 0x00000100u
+
+#define DATETIMEPICK_CLASSW u"SysDateTimePick32"
+
+// Styles. DTS_SHOWNONE is refused at creation; DTS_TIMEFORMAT carries
+// DTS_UPDOWN.
+#define DTS_SHORTDATEFORMAT 0x0000u
+#define DTS_UPDOWN 0x0001u
+#define DTS_SHOWNONE 0x0002u
+#define DTS_LONGDATEFORMAT 0x0004u
+#define DTS_TIMEFORMAT 0x0009u
+
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+
+#define DTM_FIRST 0x1000u
+// lParam SYSTEMTIME *: GDT_VALID and the value.
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
+// wParam GDT_VALID, lParam SYSTEMTIME *: FALSE for GDT_NONE, a date
+// outside 1601-9999 or not on the calendar, or no time of day, which change
+// nothing. No notice is sent.
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+
+#define DTN_FIRST (0u - 760u)
+// After each change the user makes.
+#define DTN_DATETIMECHANGE (DTN_FIRST + 1)
+
+struct NMDATETIMECHANGE {
+    NMHDR nmhdr;
+    DWORD dwFlags;  // GDT_VALID
+    SYSTEMTIME st;
+};
+typedef NMDATETIMECHANGE *LPNMDATETIMECHANGE;

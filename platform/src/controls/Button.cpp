@@ -143,14 +143,6 @@ bool Inside(HWND hwnd, LPARAM lParam)
     return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
 }
 
-std::u16string TextOf(HWND hwnd)
-{
-    int length = GetWindowTextLengthW(hwnd);
-    std::u16string text(size_t(length > 0 ? length : 0) + 1, u'\0');
-    text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
-    return text;
-}
-
 // The parent is asked for the face's brush before each paint and may set
 // the DC's text colour; a pushed face is always the highlight colour.
 void PaintPush(HWND hwnd, HDC dc, RECT client)

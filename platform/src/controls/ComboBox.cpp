@@ -280,18 +280,6 @@ LRESULT OnKey(HWND combo, UINT vk)
     return 0;
 }
 
-LRESULT CopySelection(HWND combo, WPARAM size, LPARAM buffer)
-{
-    auto *out = reinterpret_cast<LPWSTR>(buffer);
-    if (!out || size == 0)
-        return 0;
-    std::u16string text = SelectedText(combo);
-    size_t count = std::min(text.size(), size_t(size) - 1);
-    std::copy_n(text.begin(), count, out);
-    out[count] = 0;
-    return LRESULT(count);
-}
-
 LRESULT Create(HWND combo, const CREATESTRUCTW &cs)
 {
     DWORD style = DWORD(cs.style);
@@ -353,7 +341,7 @@ LRESULT ComboBoxProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam)
         InvalidateRect(combo, nullptr, FALSE);
         return 0;
     case WM_GETTEXT:
-        return CopySelection(combo, wParam, lParam);
+        return CopyText(SelectedText(combo), wParam, lParam);
     case WM_GETTEXTLENGTH:
         return LRESULT(SelectedText(combo).size());
     case WM_SETFONT:

@@ -1,9 +1,38 @@
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "controls/Controls.h"
 
 namespace plat::controls {
+
+std::u16string TextOf(HWND hwnd)
+{
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(size_t(length > 0 ? length : 0) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+    return text;
+}
+
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
+{
+    hdr->hwndFrom = control;
+    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
+    hdr->code = code;
+    HWND parent = GetParent(control);
+    return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
+}
+
+LRESULT CopyText(std::u16string_view text, WPARAM size, LPARAM buffer)
+{
+    auto *out = reinterpret_cast<char16_t *>(buffer);
+    if (!out || size == 0)
+        return 0;
+    size_t count = std::min(text.size(), size_t(size) - 1);
+    std::copy_n(text.begin(), count, out);
+    out[count] = 0;
+    return LRESULT(count);
+}
 
 HFONT FontOf(HWND control, int slot)
 {
@@ -53,15 +82,6 @@ void Frame(HDC dc, const RECT &r, int width)
     };
     for (const RECT &side : sides)
         FillRect(dc, &side, brush);
-}
-
-LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code)
-{
-    hdr->hwndFrom = control;
-    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
-    hdr->code = code;
-    HWND parent = GetParent(control);
-    return parent ? SendMessageW(parent, WM_NOTIFY, WPARAM(hdr->idFrom), LPARAM(hdr)) : 0;
 }
 
 int IndexOfParam(WPARAM wParam)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/user.h"
@@ -18,6 +20,19 @@ WNDCLASSW EditClass();
 WNDCLASSW ListViewClass();
 // "SysTabControl32".
 WNDCLASSW TabControlClass();
+// "msctls_updown32" and "SysDateTimePick32".
+WNDCLASSW UpDownClass();
+WNDCLASSW DateTimePickerClass();
+
+// A window's whole text.
+std::u16string TextOf(HWND hwnd);
+// WM_GETTEXT's answer: as much of the text as the buffer of `size`
+// characters holds with its terminator; the characters copied.
+LRESULT CopyText(std::u16string_view text, WPARAM size, LPARAM buffer);
+
+// WM_NOTIFY to the control's parent, the header filled in; the parent's
+// answer.
+LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code);
 
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.
@@ -86,9 +101,6 @@ int FontHeight(HWND control, int slot);
 void Frame(HDC dc, const RECT &r, int width);
 // Pixels at 96 DPI in the DC's pixels.
 int Scaled(HDC dc, int pixels);
-// WM_NOTIFY to the control's parent, the header filled in; the parent's
-// answer.
-LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code);
 // The background `owner` answers a WM_CTLCOLOR message with for the control
 // (it may set the DC's colours too); COLOR_WINDOW without one.
 HBRUSH OwnerBrush(HWND owner, UINT msg, HWND control, HDC dc);

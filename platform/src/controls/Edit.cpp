@@ -831,15 +831,8 @@ LRESULT Edit::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         SetText(reinterpret_cast<LPCWSTR>(lParam));
         return TRUE;
-    case WM_GETTEXT: {
-        auto *out = reinterpret_cast<char16_t *>(lParam);
-        if (!out || wParam == 0)
-            return 0;
-        size_t count = std::min(m_text.Length(), size_t(wParam) - 1);
-        std::copy_n(m_text.Text().begin(), count, out);
-        out[count] = 0;
-        return LRESULT(count);
-    }
+    case WM_GETTEXT:
+        return CopyText(m_text.Text(), wParam, lParam);
     case WM_GETTEXTLENGTH:
         return LRESULT(m_text.Length());
     case WM_CHAR:

@@ -39,14 +39,6 @@ UINT TextFormat(DWORD style)
     return format;
 }
 
-std::u16string TextOf(HWND hwnd)
-{
-    int length = GetWindowTextLengthW(hwnd);
-    std::u16string text(size_t(length > 0 ? length : 0) + 1, u'\0');
-    text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
-    return text;
-}
-
 // Without a brush from the parent the static shows on the dialog's white.
 void Paint(HWND hwnd, HDC dc, RECT client)
 {

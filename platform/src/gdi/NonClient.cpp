@@ -27,10 +27,17 @@ void Outline(HDC hdc, const RECT &r, int sysColor)
     Fill(hdc, RECT{r.right - 1, r.top, r.right, r.bottom}, sysColor);
 }
 
-enum class Arrow { Up, Down, Left, Right };
+}  // namespace
 
-// A filled triangle centred in the rectangle, pointing one way.
-void DrawArrow(HDC hdc, const RECT &r, Arrow arrow)
+void DrawButton(HDC hdc, const RECT &r)
+{
+    if (IsEmpty(r))
+        return;
+    Fill(hdc, r, COLOR_BTNFACE);
+    Outline(hdc, r, COLOR_BTNSHADOW);
+}
+
+void DrawArrow(HDC hdc, const RECT &r, Arrow arrow, int sysColor)
 {
     int w = r.right - r.left;
     int h = r.bottom - r.top;
@@ -41,28 +48,22 @@ void DrawArrow(HDC hdc, const RECT &r, Arrow arrow)
         int reach = half - 1 - i;  // row i from the tip has 2 * i + 1 pixels
         switch (arrow) {
         case Arrow::Up:
-            Fill(hdc, RECT{cx - i, cy - half / 2 + i, cx + i + 1, cy - half / 2 + i + 1}, COLOR_BTNTEXT);
+            Fill(hdc, RECT{cx - i, cy - half / 2 + i, cx + i + 1, cy - half / 2 + i + 1}, sysColor);
             break;
         case Arrow::Down:
-            Fill(hdc, RECT{cx - reach, cy - half / 2 + i, cx + reach + 1, cy - half / 2 + i + 1}, COLOR_BTNTEXT);
+            Fill(hdc, RECT{cx - reach, cy - half / 2 + i, cx + reach + 1, cy - half / 2 + i + 1}, sysColor);
             break;
         case Arrow::Left:
-            Fill(hdc, RECT{cx - half / 2 + i, cy - i, cx - half / 2 + i + 1, cy + i + 1}, COLOR_BTNTEXT);
+            Fill(hdc, RECT{cx - half / 2 + i, cy - i, cx - half / 2 + i + 1, cy + i + 1}, sysColor);
             break;
         case Arrow::Right:
-            Fill(hdc, RECT{cx - half / 2 + i, cy - reach, cx - half / 2 + i + 1, cy + reach + 1}, COLOR_BTNTEXT);
+            Fill(hdc, RECT{cx - half / 2 + i, cy - reach, cx - half / 2 + i + 1, cy + reach + 1}, sysColor);
             break;
         }
     }
 }
 
-void DrawButton(HDC hdc, const RECT &r)
-{
-    if (IsEmpty(r))
-        return;
-    Fill(hdc, r, COLOR_BTNFACE);
-    Outline(hdc, r, COLOR_BTNSHADOW);
-}
+namespace {
 
 void DrawBar(HDC hdc, const plat::wm::ScrollBarParts &parts, bool vertical)
 {
@@ -70,9 +71,9 @@ void DrawBar(HDC hdc, const plat::wm::ScrollBarParts &parts, bool vertical)
     DrawButton(hdc, parts.lineUp);
     DrawButton(hdc, parts.lineDown);
     if (!IsEmpty(parts.lineUp))
-        DrawArrow(hdc, parts.lineUp, vertical ? Arrow::Up : Arrow::Left);
+        DrawArrow(hdc, parts.lineUp, vertical ? Arrow::Up : Arrow::Left, COLOR_BTNTEXT);
     if (!IsEmpty(parts.lineDown))
-        DrawArrow(hdc, parts.lineDown, vertical ? Arrow::Down : Arrow::Right);
+        DrawArrow(hdc, parts.lineDown, vertical ? Arrow::Down : Arrow::Right, COLOR_BTNTEXT);
     DrawButton(hdc, parts.thumb);
 }
 

@@ -23,6 +23,14 @@ struct FrameInfo {
 // origin is the window's top-left corner. Called without any lock held.
 void PaintFrame(HDC hdc, const FrameInfo &frame);
 
+// A scroll bar's button: the face with a shadow outline.
+void DrawButton(HDC hdc, const RECT &r);
+
+enum class Arrow { Up, Down, Left, Right };
+// A filled triangle centred in the rectangle, pointing one way, in the
+// system colour.
+void DrawArrow(HDC hdc, const RECT &r, Arrow arrow, int sysColor);
+
 }  // namespace plat::gdi
 
 namespace plat::wm {

@@ -71,6 +71,7 @@ const MODULE_ORDINAL_EXPORT kCommCtrlExports[] = {
     {0, "ImageList_GetImageCount", Entry(&ImageList_GetImageCount)},
     {0, "ImageList_GetIconSize", Entry(&ImageList_GetIconSize)},
     {0, "ImageList_Draw", Entry(&ImageList_Draw)},
+    {0, "CreateUpDownControl", Entry(&CreateUpDownControl)},
     {0, "PropertySheetW", Entry(&PropertySheetW)},
     {0, "CreatePropertySheetPageW", Entry(&CreatePropertySheetPageW)},
     {0, "DestroyPropertySheetPage", Entry(&DestroyPropertySheetPage)},

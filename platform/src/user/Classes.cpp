@@ -84,7 +84,8 @@ void AddBuiltInClasses(State &s)
                                 plat::controls::EditClass(), plat::controls::ListBoxClass(),
                                 plat::controls::ComboBoxClass(), plat::controls::ComboLBoxClass(),
                                 plat::controls::ListViewClass(), plat::menus::PopupMenuClass(),
-                                plat::shellui::SipPrefClass(), plat::controls::TabControlClass()}) {
+                                plat::shellui::SipPrefClass(), plat::controls::TabControlClass(),
+                                plat::controls::UpDownClass(), plat::controls::DateTimePickerClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

@@ -2,6 +2,7 @@
 // "Dialog".
 #pragma once
 
+#include "platform/holders.h"
 #include "platform/user.h"
 
 namespace plat::controls {
@@ -82,5 +83,40 @@ private:
     HDC m_dc;
     HGDIOBJ m_old = nullptr;
 };
+
+// A bitmap deleted with its holder.
+struct BitmapTraits {
+    using Type = HBITMAP;
+    static HBITMAP Empty() { return nullptr; }
+    static bool IsOpen(HBITMAP b) { return b != nullptr; }
+    static bool Close(HBITMAP b) { return DeleteObject(b) != FALSE; }
+};
+using BitmapHandle = UniqueHandle<BitmapTraits>;
+
+// The text and background colours a monochrome source turns into (0 and 1),
+// set for one blit and put back.
+class MonoColours {
+public:
+    MonoColours(HDC dc, COLORREF zero, COLORREF one)
+        : m_dc(dc), m_text(SetTextColor(dc, zero)), m_back(SetBkColor(dc, one))
+    {
+    }
+    ~MonoColours()
+    {
+        SetTextColor(m_dc, m_text);
+        SetBkColor(m_dc, m_back);
+    }
+    MonoColours(const MonoColours &) = delete;
+    MonoColours &operator=(const MonoColours &) = delete;
+
+private:
+    HDC m_dc;
+    COLORREF m_text;
+    COLORREF m_back;
+};
+
+// The toolbar ("ToolbarWindow32") and the tip its held buttons show.
+WNDCLASSW ToolbarClass();
+WNDCLASSW ToolTipClass();
 
 }  // namespace plat::controls

@@ -82,7 +82,8 @@ void AddBuiltInClasses(State &s)
                                 plat::controls::TTButtonClass(), plat::controls::StaticClass(),
                                 plat::controls::EditClass(), plat::controls::ListBoxClass(),
                                 plat::controls::ComboBoxClass(), plat::controls::ComboLBoxClass(),
-                                plat::controls::ListViewClass(), plat::menus::PopupMenuClass()}) {
+                                plat::controls::ListViewClass(), plat::menus::PopupMenuClass(),
+                                plat::controls::ToolbarClass(), plat::controls::ToolTipClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

@@ -292,7 +292,8 @@ typedef NMITEMACTIVATE *LPNMITEMACTIVATE;
 #define CCS_NOPARENTALIGN 0x00000008u
 #define TBSTYLE_TOOLTIPS 0x0100u
 
-// Button styles.
+// Button styles. A tap turns a TBSTYLE_CHECK button over; TBSTYLE_GROUP is
+// kept and joins no buttons.
 #define TBSTYLE_BUTTON 0x00u
 #define TBSTYLE_SEP 0x01u
 #define TBSTYLE_CHECK 0x02u

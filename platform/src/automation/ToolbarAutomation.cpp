@@ -21,6 +21,16 @@ bool ButtonCentre(HWND toolbar, int command, POINT *centre)
     return true;
 }
 
+// A tap or a hold on the command's visible button.
+BOOL PenOnButton(HWND toolbar, int command, void (*pen)(POINT))
+{
+    POINT centre;
+    if (!ButtonCentre(toolbar, command, &centre))
+        return FALSE;
+    pen(centre);
+    return TRUE;
+}
+
 }  // namespace
 
 PLATFORM_API std::vector<AUTO_TOOLBAR_BUTTON> Auto_ToolbarGetButtons(HWND toolbar)
@@ -54,18 +64,10 @@ PLATFORM_API std::vector<AUTO_TOOLBAR_BUTTON> Auto_ToolbarGetButtons(HWND toolba
 
 PLATFORM_API BOOL Auto_ToolbarTap(HWND toolbar, int command)
 {
-    POINT centre;
-    if (!ButtonCentre(toolbar, command, &centre))
-        return FALSE;
-    Auto_ClickAt(centre);
-    return TRUE;
+    return PenOnButton(toolbar, command, Auto_ClickAt);
 }
 
 PLATFORM_API BOOL Auto_ToolbarHold(HWND toolbar, int command)
 {
-    POINT centre;
-    if (!ButtonCentre(toolbar, command, &centre))
-        return FALSE;
-    Auto_TapAndHold(centre);
-    return TRUE;
+    return PenOnButton(toolbar, command, static_cast<void (*)(POINT)>(Auto_TapAndHold));
 }

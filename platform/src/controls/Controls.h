@@ -2,6 +2,8 @@
 // "Dialog".
 #pragma once
 
+#include <memory>
+
 #include "platform/holders.h"
 #include "platform/user.h"
 
@@ -113,6 +115,29 @@ private:
     HDC m_dc;
     COLORREF m_text;
     COLORREF m_back;
+};
+
+// A control's object in its window's extra bytes at `slot`: it lives as long
+// as the window, and as long as any call into it that is still running when
+// the window goes.
+template <class T>
+struct HeldControl {
+    static std::shared_ptr<T> Of(HWND hwnd, int slot)
+    {
+        auto *held = reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot));
+        return held ? *held : nullptr;
+    }
+    static void Attach(HWND hwnd, int slot, std::shared_ptr<T> control)
+    {
+        SetWindowLongPtrW(hwnd, slot, reinterpret_cast<LONG_PTR>(new std::shared_ptr<T>(std::move(control))));
+    }
+    // The window lets go; the object, when there was one, is handed back.
+    static std::shared_ptr<T> Detach(HWND hwnd, int slot)
+    {
+        std::unique_ptr<std::shared_ptr<T>> held(reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot)));
+        SetWindowLongPtrW(hwnd, slot, 0);
+        return held ? *held : nullptr;
+    }
 };
 
 // The toolbar ("ToolbarWindow32") and the tip its held buttons show.

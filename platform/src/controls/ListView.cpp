@@ -619,14 +619,12 @@ public:
     bool updatingBar = false;
 };
 
-// The control lives as long as its window, and as long as any call into it
-// that is still running when the window goes.
 using ControlRef = std::shared_ptr<Control>;
+using Held = HeldControl<Control>;
 
 ControlRef ControlOf(HWND hwnd)
 {
-    auto *held = reinterpret_cast<ControlRef *>(GetWindowLongPtrW(hwnd, kViewSlot));
-    return held ? *held : nullptr;
+    return Held::Of(hwnd, kViewSlot);
 }
 
 POINT PointOf(LPARAM lParam)
@@ -638,10 +636,10 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW *cs)
 {
     if (cs->style & LVS_OWNERDATA)
         return -1;
-    auto *held = new ControlRef(std::make_shared<Control>(hwnd));
-    SetWindowLongPtrW(hwnd, kViewSlot, reinterpret_cast<LONG_PTR>(held));
-    (*held)->view.SetFont(nullptr);
-    (*held)->UpdateScrollBar();
+    auto control = std::make_shared<Control>(hwnd);
+    Held::Attach(hwnd, kViewSlot, control);
+    control->view.SetFont(nullptr);
+    control->UpdateScrollBar();
     return 0;
 }
 
@@ -650,16 +648,14 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW *cs)
 // lets go of the window, and lives on only in calls still running.
 void OnDestroy(HWND hwnd)
 {
-    auto *held = reinterpret_cast<ControlRef *>(GetWindowLongPtrW(hwnd, kViewSlot));
-    if (!held)
+    ControlRef control = ControlOf(hwnd);
+    if (!control)
         return;
-    ControlRef control = *held;
     HWND parent = GetParent(hwnd);
     if (parent && IsWindow(parent))
         control->NotifyEachDeleted();
-    SetWindowLongPtrW(hwnd, kViewSlot, 0);
+    Held::Detach(hwnd, kViewSlot);
     control->destroyed = true;
-    delete held;
 }
 
 // An index as a message carries it. A WPARAM no int holds names nothing,

@@ -18,7 +18,6 @@ namespace plat::controls {
 namespace {
 
 constexpr int kControlSlot = 0;
-constexpr COLORREF kFaceKey = RGB(192, 192, 192);
 
 // Pixels at 96 DPI on the screen the window shows on.
 int ScaledFor(HWND hwnd, int pixels)
@@ -122,7 +121,7 @@ int Toolbar::AddStrip(HBITMAP strip, int cx, int cy)
     SetBitmapSize(cx, cy);
     if (!strip || m_bitmap.cx != cx || m_bitmap.cy != cy)
         return -1;
-    return ImageList_AddMasked(m_images, strip, kFaceKey);
+    return ImageList_AddMasked(m_images, strip, kStripFace);
 }
 
 namespace {
@@ -452,15 +451,8 @@ private:
     int m_tipCommand = 0;
 };
 
-// The control lives as long as its window, and as long as any call into it
-// that is still running when the window goes.
 using ControlRef = std::shared_ptr<Control>;
-
-ControlRef ControlOf(HWND hwnd)
-{
-    auto *held = reinterpret_cast<ControlRef *>(GetWindowLongPtrW(hwnd, kControlSlot));
-    return held ? *held : nullptr;
-}
+using Held = HeldControl<Control>;
 
 // The control of a toolbar window, whoever subclassed it; null for any
 // other window.
@@ -469,19 +461,16 @@ ControlRef ToolbarOf(HWND hwnd)
     char16_t name[32] = {};
     if (!IsWindow(hwnd) || !GetClassNameW(hwnd, name, int(std::size(name))) || lstrcmpiW(name, TOOLBARCLASSNAMEW))
         return nullptr;
-    return ControlOf(hwnd);
+    return Held::Of(hwnd, kControlSlot);
 }
 
 void OnDestroy(HWND hwnd)
 {
-    auto *held = reinterpret_cast<ControlRef *>(GetWindowLongPtrW(hwnd, kControlSlot));
-    if (!held)
+    ControlRef control = Held::Detach(hwnd, kControlSlot);
+    if (!control)
         return;
-    ControlRef control = *held;
-    SetWindowLongPtrW(hwnd, kControlSlot, 0);
     control->destroyed = true;
     control->OnCaptureLost();
-    delete held;
 }
 
 POINT PointOf(LPARAM lParam)
@@ -588,16 +577,16 @@ LRESULT WindowMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CREATE) {
-        auto *held = new ControlRef(std::make_shared<Control>(hwnd));
-        SetWindowLongPtrW(hwnd, kControlSlot, reinterpret_cast<LONG_PTR>(held));
-        (*held)->AutoSize();
+        auto control = std::make_shared<Control>(hwnd);
+        Held::Attach(hwnd, kControlSlot, control);
+        control->AutoSize();
         return 0;
     }
     if (msg == WM_DESTROY) {
         OnDestroy(hwnd);
         return 0;
     }
-    ControlRef control = ControlOf(hwnd);
+    ControlRef control = Held::Of(hwnd, kControlSlot);
     if (!control)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     return WindowMessage(*control, msg, wParam, lParam);

@@ -9,6 +9,9 @@
 
 namespace plat::controls {
 
+// Pixels of a strip in this colour show the button face.
+constexpr COLORREF kStripFace = RGB(192, 192, 192);
+
 struct ToolbarButton {
     int image = 0;
     int command = 0;

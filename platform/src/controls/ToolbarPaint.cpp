@@ -12,14 +12,12 @@ namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-// Any colour the image list keeps where an image shows the background.
-constexpr COLORREF kKey = RGB(255, 0, 255);
 
 constexpr LPCWSTR kToolTipClass = u"tooltips_class32";
 
 // The image's shape as a monochrome bitmap: 0 where it draws, 1 where the
-// background shows. The image is drawn over the key colour, which then
-// turns into 1.
+// face shows. Drawn over the face colour, which no drawn pixel has (those
+// became the face when the strip was added), the face turns into 1.
 BitmapHandle ShapeOf(HIMAGELIST images, int index, SIZE size)
 {
     BitmapHandle colour(CreateBitmap(size.cx, size.cy, 1, 32, nullptr));
@@ -27,14 +25,14 @@ BitmapHandle ShapeOf(HIMAGELIST images, int index, SIZE size)
     if (!colour || !shape)
         return {};
     MemoryDc from(colour.Get());
-    HBRUSH key = CreateSolidBrush(kKey);
+    HBRUSH key = CreateSolidBrush(kStripFace);
     RECT all{0, 0, size.cx, size.cy};
     FillRect(from.Get(), &all, key);
     DeleteObject(key);
     if (!ImageList_Draw(images, index, from.Get(), 0, 0, ILD_TRANSPARENT))
         return {};
     MemoryDc to(shape.Get());
-    COLORREF old = SetBkColor(from.Get(), kKey);
+    COLORREF old = SetBkColor(from.Get(), kStripFace);
     BitBlt(to.Get(), 0, 0, size.cx, size.cy, from.Get(), 0, 0, SRCCOPY);
     SetBkColor(from.Get(), old);
     return shape;

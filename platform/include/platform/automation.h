@@ -368,6 +368,24 @@ PLATFORM_API BOOL Auto_ChooseSoftKeyCommand(HWND parent, int command);
 
 // ---- Toolbars ------------------------------------------------------------------
 
+// A toolbar button as a person sees it; the tooltip its hold would show.
+struct AUTO_TOOLBAR_BUTTON {
+    int index = 0;
+    int command = 0;
+    int image = 0;
+    BYTE state = 0;   // TBSTATE_
+    BYTE style = 0;   // TBSTYLE_
+    RECT screen{};    // empty for a hidden button
+    std::u16string tooltip;
+};
+// The buttons of a toolbar of this process in order; empty for any other
+// window.
+PLATFORM_API std::vector<AUTO_TOOLBAR_BUTTON> Auto_ToolbarGetButtons(HWND toolbar);
+// Taps the button of the command, or holds the pen on it until the shell
+// recognises a tap-and-hold. FALSE when no visible button has the command.
+PLATFORM_API BOOL Auto_ToolbarTap(HWND toolbar, int command);
+PLATFORM_API BOOL Auto_ToolbarHold(HWND toolbar, int command);
+
 
 // ---- Tabs, up-down controls and date-time pickers ------------------------------
 

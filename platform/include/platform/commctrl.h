@@ -279,18 +279,53 @@ struct NMITEMACTIVATE {
 typedef NMITEMACTIVATE *LPNMITEMACTIVATE;
 
 // ---- Toolbar -------------------------------------------------------------------
-// shared with the soft-key bar
-#define TB_ENABLEBUTTON (WM_USER + 1)
-#define TB_ISBUTTONENABLED (WM_USER + 9)
-#define TB_BUTTONCOUNT (WM_USER + 24)
-#define TB_GETBUTTONINFOW (WM_USER + 63)
-#define TB_SETBUTTONINFOW (WM_USER + 64)
+// A row of image buttons ("ToolbarWindow32"). Buttons are addressed by
+// command, or by index where a message says so; a separator has no command.
+#define TOOLBARCLASSNAMEW u"ToolbarWindow32"
+#define TOOLBARCLASSNAME TOOLBARCLASSNAMEW
 
-#define TBSTATE_CHECKED 0x01
-#define TBSTATE_PRESSED 0x02
-#define TBSTATE_ENABLED 0x04
-#define TBSTATE_HIDDEN 0x08
-#define TBSTATE_INDETERMINATE 0x10
+// Window styles. Without CCS_NOPARENTALIGN the toolbar lies along its
+// parent's top, or its bottom with CCS_BOTTOM, at full width.
+#define CCS_TOP 0x00000001u
+#define CCS_BOTTOM 0x00000003u
+#define CCS_NOPARENTALIGN 0x00000008u
+#define TBSTYLE_TOOLTIPS 0x0100u
+
+// Button styles. A tap turns a TBSTYLE_CHECK button over; TBSTYLE_GROUP is
+// kept and joins no buttons.
+#define TBSTYLE_BUTTON 0x00u
+#define TBSTYLE_SEP 0x01u
+#define TBSTYLE_CHECK 0x02u
+#define TBSTYLE_GROUP 0x04u
+
+// Button states. Other bits are kept and mean nothing. A button without
+// TBSTATE_ENABLED, or with TBSTATE_INDETERMINATE, is grey and ignores the pen.
+#define TBSTATE_CHECKED 0x01u
+#define TBSTATE_PRESSED 0x02u
+#define TBSTATE_ENABLED 0x04u
+#define TBSTATE_HIDDEN 0x08u
+#define TBSTATE_INDETERMINATE 0x10u
+
+// iBitmap of a separator is its width when above 0. iString is kept and not
+// shown; a label comes with TBIF_TEXT.
+struct TBBUTTON {
+    int iBitmap;
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    BYTE bReserved[2];
+    DWORD_PTR dwData;
+    INT_PTR iString;
+};
+typedef TBBUTTON *LPTBBUTTON;
+typedef const TBBUTTON *LPCTBBUTTON;
+
+// TB_ADDBITMAP: with hInst null, nID is an HBITMAP of the caller's, copied.
+struct TBADDBITMAP {
+    HINSTANCE hInst;
+    UINT_PTR nID;
+};
+typedef TBADDBITMAP *LPTBADDBITMAP;
 
 #define TBIF_IMAGE 0x00000001u
 #define TBIF_TEXT 0x00000002u
@@ -301,6 +336,7 @@ typedef NMITEMACTIVATE *LPNMITEMACTIVATE;
 #define TBIF_SIZE 0x00000040u
 #define TBIF_BYINDEX 0x80000000u
 
+// cbSize must be sizeof(TBBUTTONINFOW). cx 0 gives the default width.
 struct TBBUTTONINFOW {
     UINT cbSize;
     DWORD dwMask;
@@ -314,7 +350,62 @@ struct TBBUTTONINFOW {
     int cchText;
 };
 typedef TBBUTTONINFOW *LPTBBUTTONINFOW;
+typedef TBBUTTONINFOW TBBUTTONINFO;
 
+// wParam a command unless noted; LOWORD(lParam) the flag of the SET forms.
+#define TB_ENABLEBUTTON (WM_USER + 1)
+#define TB_CHECKBUTTON (WM_USER + 2)
+#define TB_HIDEBUTTON (WM_USER + 4)
+#define TB_ISBUTTONENABLED (WM_USER + 9)
+#define TB_ISBUTTONCHECKED (WM_USER + 10)
+#define TB_SETSTATE (WM_USER + 17)
+// The state, or -1 for an unknown command.
+#define TB_GETSTATE (WM_USER + 18)
+// wParam the image count (recorded; every cell of the strip is used),
+// lParam TBADDBITMAP *; the first new image's index, or -1.
+#define TB_ADDBITMAP (WM_USER + 19)
+// wParam the count, lParam TBBUTTON *; appended.
+#define TB_ADDBUTTONS (WM_USER + 20)
+#define TB_BUTTONCOUNT (WM_USER + 24)
+// The index, or -1.
+#define TB_COMMANDTOINDEX (WM_USER + 25)
+// wParam an index, lParam RECT * in client coordinates; FALSE for a hidden
+// or missing button.
+#define TB_GETITEMRECT (WM_USER + 29)
+// Sizes the toolbar to its buttons and aligns it with its parent again.
+#define TB_AUTOSIZE (WM_USER + 33)
+// wParam the count, lParam LPCWSTR *: text i for the i-th button that is
+// not a separator. The texts are copied.
+#define TB_SETTOOLTIPS (WM_USER + 36)
+// wParam a command, or an index with TBIF_BYINDEX; lParam TBBUTTONINFOW *.
+// GET answers the index or -1; SET answers TRUE or FALSE.
+#define TB_GETBUTTONINFOW (WM_USER + 63)
+#define TB_SETBUTTONINFOW (WM_USER + 64)
+#define TB_GETBUTTONINFO TB_GETBUTTONINFOW
+#define TB_SETBUTTONINFO TB_SETBUTTONINFOW
+
+// A hold on a button with a tooltip: WM_NOTIFY with an NMHDR {the toolbar,
+// idFrom the command} when the tip shows, and again when the release hides it.
+#define TTN_FIRST (0u - 520u)
+#define TTN_SHOW (TTN_FIRST - 1)
+#define TTN_POP (TTN_FIRST - 2)
+
+// CommandBar_AddBitmap's ordinal in "commctrl.dll"; the other calls go by name.
+#define COMMCTRL_ORDINAL_COMMANDBAR_ADDBITMAP 5
+
+extern "C" {
+// A toolbar on `parent` with the strip `bitmapId` of `module` (an HBITMAP of
+// the caller's with a null module) cut into dxBitmap x dyBitmap images, and
+// the buttons. dxButton/dyButton 0 give dxBitmap + 7 by dyBitmap + 6 (at 96
+// DPI). Null for a bad parent, a missing bitmap or a structSize other than
+// sizeof(TBBUTTON).
+PLATFORM_API HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int nBitmaps, HINSTANCE module, UINT_PTR bitmapId,
+                                  LPCTBBUTTON buttons, int count, int dxButton, int dyButton, int dxBitmap,
+                                  int dyBitmap, UINT structSize);
+// Adds the strip `bitmapId` of cx x cy images (a toolbar without images
+// takes that size); the first new index, or -1.
+PLATFORM_API int CommandBar_AddBitmap(HWND bar, HINSTANCE module, int bitmapId, int count, int cx, int cy);
+}
 
 // ---- Tab control ---------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/holders.h"
 #include "platform/user.h"
 
 namespace plat::controls {
@@ -184,5 +185,63 @@ private:
     HDC m_dc;
     HGDIOBJ m_old = nullptr;
 };
+
+// A bitmap deleted with its holder.
+struct BitmapTraits {
+    using Type = HBITMAP;
+    static HBITMAP Empty() { return nullptr; }
+    static bool IsOpen(HBITMAP b) { return b != nullptr; }
+    static bool Close(HBITMAP b) { return DeleteObject(b) != FALSE; }
+};
+using BitmapHandle = UniqueHandle<BitmapTraits>;
+
+// The text and background colours a monochrome source turns into (0 and 1),
+// set for one blit and put back.
+class MonoColours {
+public:
+    MonoColours(HDC dc, COLORREF zero, COLORREF one)
+        : m_dc(dc), m_text(SetTextColor(dc, zero)), m_back(SetBkColor(dc, one))
+    {
+    }
+    ~MonoColours()
+    {
+        SetTextColor(m_dc, m_text);
+        SetBkColor(m_dc, m_back);
+    }
+    MonoColours(const MonoColours &) = delete;
+    MonoColours &operator=(const MonoColours &) = delete;
+
+private:
+    HDC m_dc;
+    COLORREF m_text;
+    COLORREF m_back;
+};
+
+// A control's object in its window's extra bytes at `slot`: it lives as long
+// as the window, and as long as any call into it that is still running when
+// the window goes.
+template <class T>
+struct HeldControl {
+    static std::shared_ptr<T> Of(HWND hwnd, int slot)
+    {
+        auto *held = reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot));
+        return held ? *held : nullptr;
+    }
+    static void Attach(HWND hwnd, int slot, std::shared_ptr<T> control)
+    {
+        SetWindowLongPtrW(hwnd, slot, reinterpret_cast<LONG_PTR>(new std::shared_ptr<T>(std::move(control))));
+    }
+    // The window lets go; the object, when there was one, is handed back.
+    static std::shared_ptr<T> Detach(HWND hwnd, int slot)
+    {
+        std::unique_ptr<std::shared_ptr<T>> held(reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot)));
+        SetWindowLongPtrW(hwnd, slot, 0);
+        return held ? *held : nullptr;
+    }
+};
+
+// The toolbar ("ToolbarWindow32") and the tip its held buttons show.
+WNDCLASSW ToolbarClass();
+WNDCLASSW ToolTipClass();
 
 }  // namespace plat::controls

@@ -9,7 +9,6 @@
 
 #include "controls/Controls.h"
 #include "platform/commctrl.h"
-#include "platform/holders.h"
 #include "platform/kernel.h"
 
 struct _IMAGELIST {};
@@ -17,36 +16,6 @@ struct _IMAGELIST {};
 namespace plat::controls {
 
 namespace {
-
-struct BitmapTraits {
-    using Type = HBITMAP;
-    static HBITMAP Empty() { return nullptr; }
-    static bool IsOpen(HBITMAP b) { return b != nullptr; }
-    static bool Close(HBITMAP b) { return DeleteObject(b) != FALSE; }
-};
-using BitmapHandle = UniqueHandle<BitmapTraits>;
-
-// The text and background colours a monochrome source turns into (0 and 1),
-// set for one blit and put back.
-class MonoColours {
-public:
-    MonoColours(HDC dc, COLORREF zero, COLORREF one)
-        : m_dc(dc), m_text(SetTextColor(dc, zero)), m_back(SetBkColor(dc, one))
-    {
-    }
-    ~MonoColours()
-    {
-        SetTextColor(m_dc, m_text);
-        SetBkColor(m_dc, m_back);
-    }
-    MonoColours(const MonoColours &) = delete;
-    MonoColours &operator=(const MonoColours &) = delete;
-
-private:
-    HDC m_dc;
-    COLORREF m_text;
-    COLORREF m_back;
-};
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);

@@ -60,7 +60,8 @@ const MODULE_ORDINAL_EXPORT kPimStoreOrdinals[] = {
     {0, nullptr, nullptr},
 };
 
-// The common controls, which programs bind by name only.
+// The common controls, which programs bind by name, but for
+// CommandBar_AddBitmap's ordinal.
 const MODULE_ORDINAL_EXPORT kCommCtrlExports[] = {
     {0, "InitCommonControlsEx", Entry(&InitCommonControlsEx)},
     {0, "ImageList_Create", Entry(&ImageList_Create)},
@@ -71,6 +72,8 @@ const MODULE_ORDINAL_EXPORT kCommCtrlExports[] = {
     {0, "ImageList_GetImageCount", Entry(&ImageList_GetImageCount)},
     {0, "ImageList_GetIconSize", Entry(&ImageList_GetIconSize)},
     {0, "ImageList_Draw", Entry(&ImageList_Draw)},
+    {COMMCTRL_ORDINAL_COMMANDBAR_ADDBITMAP, "CommandBar_AddBitmap", Entry(&CommandBar_AddBitmap)},
+    {0, "CreateToolbarEx", Entry(&CreateToolbarEx)},
     {0, "CreateUpDownControl", Entry(&CreateUpDownControl)},
     {0, "PropertySheetW", Entry(&PropertySheetW)},
     {0, "CreatePropertySheetPageW", Entry(&CreatePropertySheetPageW)},

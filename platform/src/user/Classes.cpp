@@ -85,7 +85,8 @@ void AddBuiltInClasses(State &s)
                                 plat::controls::ComboBoxClass(), plat::controls::ComboLBoxClass(),
                                 plat::controls::ListViewClass(), plat::menus::PopupMenuClass(),
                                 plat::shellui::SipPrefClass(), plat::controls::TabControlClass(),
-                                plat::controls::UpDownClass(), plat::controls::DateTimePickerClass()}) {
+                                plat::controls::UpDownClass(), plat::controls::DateTimePickerClass(),
+                                plat::controls::ToolbarClass(), plat::controls::ToolTipClass()}) {
         auto cls = MakeClass(wc, true);
         cls->atom = s.nextAtom++;
         s.classes.push_back(cls);

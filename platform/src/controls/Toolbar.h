@@ -74,7 +74,7 @@ private:
 // Asks a toolbar of this process for a button's tooltip: wParam the index,
 // lParam std::u16string * to fill. TRUE when the window is a toolbar with
 // that button.
-constexpr UINT WM_AUTO_TOOLBARTIP = 0x03A8;
+constexpr UINT WM_AUTO_TOOLBARTIP = 0x03A9;
 
 void PaintToolbar(const Toolbar &bar, HDC dc, RECT client);
 

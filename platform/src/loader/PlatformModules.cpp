@@ -35,6 +35,8 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {SHELL_ORDINAL_SETINPUTCONTEXT, "SHSetInputContext", Entry(&SHSetInputContext)},
     {SHELL_ORDINAL_GETUIMETRICS, "SHGetUIMetrics", Entry(&SHGetUIMetrics)},
     {SHELL_ORDINAL_LOADIMAGERESOURCE, "SHLoadImageResource", Entry(&SHLoadImageResource)},
+    {FILEDRM_ORDINAL_SHOWLICENSEINFO, "FileDrmShowLicenseInfo", Entry(&FileDrmShowLicenseInfo)},
+    {SHELL_ORDINAL_CAMERACAPTURE, "SHCameraCapture", Entry(&SHCameraCapture)},
     {0, nullptr, nullptr},
 };
 
@@ -50,6 +52,7 @@ const MODULE_ORDINAL_EXPORT kPimStoreOrdinals[] = {
     {pim::kOrdinalGetClassObject, "DllGetClassObject", Entry(&pim::GetClassObject)},
     {pim::kOrdinalCanUnloadNow, "DllCanUnloadNow", Entry(&pim::CanUnloadNow)},
     {pim::kOrdinalFindMatchingContact, "FindMatchingContact", Entry(&FindMatchingContact)},
+    {pim::kOrdinalChooseContact, "ChooseContact", Entry(&ChooseContact)},
     {0, nullptr, nullptr},
 };
 
@@ -76,6 +79,7 @@ const PlatformModule kPlatformModules[] = {
     {u"cellcore.dll", false, comms::kCellcoreExports},
     {u"ril.dll", false, comms::kRilExports},
     {u"commctrl.dll", false, kCommCtrlExports},
+    {u"phone.dll", false, comms::kPhoneExports},
 };
 
 }  // namespace

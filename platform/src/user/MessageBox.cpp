@@ -10,8 +10,13 @@
 #include "platform/testing.h"
 #include "platform/user.h"
 #include "user/Dialogs.h"
+#include "user/TemplateWriter.h"
 
 namespace {
+
+using plat::dlg::kButtonClass;
+using plat::dlg::kStaticClass;
+using plat::dlg::TemplateWriter;
 
 constexpr UINT kButtonsMask = 0x0000000Fu;
 constexpr UINT kDefaultButtonMask = 0x00000F00u;
@@ -201,57 +206,6 @@ Layout MakeLayout(const MessageBoxData &data, const std::vector<ButtonDesc> &but
 }
 
 // ---- The template ------------------------------------------------------------
-
-class TemplateWriter {
-public:
-    void Dword(DWORD v)
-    {
-        Word(WORD(v));
-        Word(WORD(v >> 16));
-    }
-    void Word(WORD v)
-    {
-        m_bytes.push_back(BYTE(v));
-        m_bytes.push_back(BYTE(v >> 8));
-    }
-    void Text(std::u16string_view text)
-    {
-        for (char16_t c : text)
-            Word(WORD(c));
-        Word(0);
-    }
-    void AlignDword()
-    {
-        while (m_bytes.size() % 4)
-            m_bytes.push_back(0);
-    }
-    void Rect(const RECT &r)
-    {
-        for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top})
-            Word(WORD(short(v)));
-    }
-    // An item with a predefined class's ordinal, a text title and no
-    // creation data.
-    void Item(DWORD style, const RECT &r, WORD id, WORD classOrdinal, std::u16string_view title)
-    {
-        AlignDword();
-        Dword(style);
-        Dword(0);
-        Rect(r);
-        Word(id);
-        Word(0xFFFF);
-        Word(classOrdinal);
-        Text(title);
-        Word(0);
-    }
-    const BYTE *Data() const { return m_bytes.data(); }
-
-private:
-    std::vector<BYTE> m_bytes;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kStaticClass = 0x0082;
 
 TemplateWriter BoxTemplate(const MessageBoxData &data, const std::vector<ButtonDesc> &buttons)
 {

@@ -142,6 +142,7 @@ private:
     void Choose(int row);
     void OnCommand(int id);
     void OnNotify(const NMHDR &hdr);
+    void Fit(int width, int height);
 
     const std::vector<ChooserRow> &m_rows;
     HWND m_hwnd = nullptr;
@@ -274,6 +275,17 @@ void ChooserWindow::OnNotify(const NMHDR &hdr)
     Choose(reinterpret_cast<const NMITEMACTIVATE &>(hdr).iItem);
 }
 
+// The list takes the whole client area, its one column the list's width.
+void ChooserWindow::Fit(int width, int height)
+{
+    if (!m_list)
+        return;
+    MoveWindow(m_list, 0, 0, width, height, TRUE);
+    RECT client{};
+    GetClientRect(m_list, &client);
+    SendMessageW(m_list, LVM_SETCOLUMNWIDTH, 0, client.right);
+}
+
 LRESULT ChooserWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CREATE) {
@@ -291,8 +303,7 @@ LRESULT ChooserWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         self->OnNotify(*reinterpret_cast<const NMHDR *>(lParam));
         return 0;
     case WM_SIZE:
-        if (self->m_list)
-            MoveWindow(self->m_list, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        self->Fit(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_CLOSE:
         wm::EndModal(hwnd, IDCANCEL);

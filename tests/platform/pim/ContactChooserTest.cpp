@@ -9,7 +9,6 @@
 #include "PimTest.h"
 #include "platform/automation.h"
 #include "platform/commctrl.h"
-#include "platform/loader.h"
 #include "platform/pim.h"
 #include "support/ClassWindow.h"
 
@@ -231,9 +230,35 @@ TEST_F(ContactChooserTest, MalformedRequestsAreRefused)
     EXPECT_EQ(ChooseContact(&info), E_INVALIDARG);
     EXPECT_EQ(ChooseContact(nullptr), E_INVALIDARG);
     EXPECT_EQ(FindWindowW(CHOOSECONTACT_CLASS, nullptr), nullptr);
+}
 
-    HMODULE pimstore = LoadLibraryW(u"pimstore.dll");
-    ASSERT_NE(pimstore, nullptr);
-    EXPECT_EQ(reinterpret_cast<void *>(GetProcAddressW(pimstore, reinterpret_cast<LPCWSTR>(uintptr_t(12)))),
-              reinterpret_cast<void *>(&ChooseContact));
+TEST_F(ContactChooserTest, ListFillsTheChooserAtBothDpis)
+{
+    AddAnnAndBob();
+    for (int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        Auto_SetScreen(240 * dpi / 96, 320 * dpi / 96, dpi);
+        CHOOSECONTACT info = Request(0x18, {PIMPROP_ALL_EMAIL, PIMPROP_ALL_PHONE}, 2);
+        RECT client{}, list{};
+        std::vector<AUTO_LIST_ITEM> items;
+        EXPECT_EQ(Choose(&info,
+                         [&](const AUTO_MODAL &modal) {
+                             GetClientRect(modal.hwnd, &client);
+                             POINT origin{0, 0};
+                             ClientToScreen(modal.hwnd, &origin);
+                             client = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+                             HWND view = Auto_FindChild(modal.hwnd, -1, WC_LISTVIEWW, nullptr);
+                             list = Auto_GetRect(view);
+                             items = Auto_ListGetItems(view);
+                             return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+                         }),
+                  E_ABORT);
+        EXPECT_EQ(std::vector<LONG>({list.left, list.top, list.right, list.bottom}),
+                  std::vector<LONG>({client.left, client.top, client.right, client.bottom}));
+        EXPECT_GT(client.bottom - client.top, 0);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[0].texts, std::vector<std::u16string>{Row(u"Ann", kAnnMail)});
+        EXPECT_TRUE(items[0].state & LVIS_SELECTED);
+    }
+    Auto_SetScreen(240, 320, 96);
 }

@@ -124,6 +124,7 @@ TEST_F(ShellServicesTest, MalformedRequestsAreRefused)
     HMODULE core = LoadLibraryW(u"coredll.dll");
     EXPECT_EQ(reinterpret_cast<void *>(GetProcAddressW(core, u"ShellExecuteExW")),
               reinterpret_cast<void *>(&ShellExecuteExW));
+    FreeLibrary(core);
 }
 
 TEST_F(ShellServicesTest, CameraCopiesTheConfiguredStillUnderAFreeName)

@@ -128,8 +128,9 @@ public:
     ChooserWindow(const ChooserWindow &) = delete;
     ChooserWindow &operator=(const ChooserWindow &) = delete;
 
-    // The chosen row, or -1 when the chooser was cancelled or went.
-    int Run(HWND owner, const std::u16string &title);
+    // S_OK with the chosen row; E_ABORT when the chooser was cancelled or
+    // went, E_FAIL when it could not be made.
+    HRESULT Run(HWND owner, const std::u16string &title, size_t *chosen);
 
 private:
     static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -234,20 +235,23 @@ wm::ModalWindow ChooserWindow::Describe(HWND owner, const std::u16string &title)
     }
     modal.buttons.push_back({IDCANCEL, u"Cancel"});
     modal.defaultButton = IDCANCEL;
-    // The owner's going ends the chooser even when another thread made it.
+    // The owner's going ends the chooser, also when the owner is another
+    // thread's window and so outlives it.
     modal.servedWindow = owner;
     return modal;
 }
 
-int ChooserWindow::Run(HWND owner, const std::u16string &title)
+HRESULT ChooserWindow::Run(HWND owner, const std::u16string &title, size_t *chosen)
 {
     if (!Create(owner, title))
-        return -1;
+        return E_FAIL;
     ShowWindow(m_hwnd, SW_SHOW);
     SetForegroundWindow(m_hwnd);
     SetFocus(m_list);
-    INT_PTR result = wm::RunModalLoop(Describe(owner, title), owner);
-    return result == IDOK ? m_chosen : -1;
+    if (wm::RunModalLoop(Describe(owner, title), owner) != IDOK || m_chosen < 0)
+        return E_ABORT;
+    *chosen = size_t(m_chosen);
+    return S_OK;
 }
 
 void ChooserWindow::Choose(int row)
@@ -333,10 +337,11 @@ extern "C" HRESULT ChooseContact(CHOOSECONTACT *info)
         return hr;
     std::u16string title = info->lpstrTitle ? info->lpstrTitle : kDefaultTitle;
     ChooserWindow window(rows);
-    int chosen = window.Run(info->hwndOwner, title);
-    if (chosen < 0)
-        return E_ABORT;
-    const ChooserRow &row = rows[size_t(chosen)];
+    size_t chosen = 0;
+    hr = window.Run(info->hwndOwner, title, &chosen);
+    if (FAILED(hr))
+        return hr;
+    const ChooserRow &row = rows[chosen];
     info->oidContactID = CEOID(row.oid);
     info->propidSelected = row.prop;
     if (info->dwFlags & CCF_RETURNCONTACTNAME)

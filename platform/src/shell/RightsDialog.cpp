@@ -14,8 +14,6 @@ using plat::DrmDatabase;
 using plat::DrmUse;
 
 // Layout, in dialog units.
-constexpr WORD kPointSize = 9;
-constexpr const char16_t *kFace = u"Tahoma";
 constexpr int kMargin = 6;
 constexpr int kWidth = 128;
 constexpr int kLineHeight = 10;
@@ -67,15 +65,8 @@ plat::dlg::TemplateWriter RightsTemplate(const std::vector<std::u16string> &line
     using plat::dlg::kStaticClass;
     int buttonTop = kMargin + kLineHeight * int(lines.size()) + kMargin;
     plat::dlg::TemplateWriter t;
-    t.Dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
-    t.Dword(0);
-    t.Word(WORD(lines.size() + 1));
-    t.Rect(RECT{0, 0, kWidth, buttonTop + kButtonHeight + kMargin});
-    t.Word(0);  // no menu
-    t.Word(0);  // the "Dialog" class
-    t.Text(FILEDRM_RIGHTS_TITLE);
-    t.Word(kPointSize);
-    t.Text(kFace);
+    t.Header(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER, 0, WORD(lines.size() + 1),
+             RECT{0, 0, kWidth, buttonTop + kButtonHeight + kMargin}, FILEDRM_RIGHTS_TITLE);
     int top = kMargin;
     for (const std::u16string &line : lines) {
         t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, RECT{kMargin, top, kWidth - kMargin, top + kLineHeight},

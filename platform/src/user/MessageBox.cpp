@@ -102,8 +102,6 @@ struct MessageBoxData {
 
 // ---- Layout, in dialog units ---------------------------------------------------
 
-constexpr WORD kPointSize = 9;
-constexpr const char16_t *kFace = u"Tahoma";
 constexpr int kMargin = 6;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonMinWidth = 32;
@@ -123,7 +121,8 @@ struct Layout {
 class Measure {
 public:
     Measure()
-        : m_font(plat::dlg::MakeDialogFont(true, kPointSize, kFace)), m_base(plat::dlg::BaseUnits(m_font.font)),
+        : m_font(plat::dlg::MakeDialogFont(true, plat::dlg::kDialogPointSize, plat::dlg::kDialogFace)),
+          m_base(plat::dlg::BaseUnits(m_font.font)),
           m_dc(CreateCompatibleDC(nullptr)), m_old(m_dc ? SelectObject(m_dc, m_font.font) : nullptr)
     {
     }
@@ -211,15 +210,8 @@ TemplateWriter BoxTemplate(const MessageBoxData &data, const std::vector<ButtonD
 {
     Layout layout = MakeLayout(data, buttons);
     TemplateWriter t;
-    t.Dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
-    t.Dword((data.modal.flags & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
-    t.Word(WORD(1 + buttons.size()));
-    t.Rect(RECT{0, 0, layout.client.cx, layout.client.cy});
-    t.Word(0);  // no menu
-    t.Word(0);  // the "Dialog" class
-    t.Text(data.modal.caption);
-    t.Word(kPointSize);
-    t.Text(kFace);
+    t.Header(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER, (data.modal.flags & MB_TOPMOST) ? WS_EX_TOPMOST : 0,
+             WORD(1 + buttons.size()), RECT{0, 0, layout.client.cx, layout.client.cy}, data.modal.caption);
     t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, layout.text, kTextId, kStaticClass, data.modal.text);
     for (size_t i = 0; i < buttons.size(); ++i) {
         DWORD kind = buttons[i].id == data.modal.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;

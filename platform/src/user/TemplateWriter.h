@@ -13,6 +13,10 @@ namespace plat::dlg {
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kStaticClass = 0x0082;
 
+// The font of the platform's own dialogs.
+constexpr WORD kDialogPointSize = 9;
+constexpr const char16_t *kDialogFace = u"Tahoma";
+
 class TemplateWriter {
 public:
     void Dword(DWORD v)
@@ -40,6 +44,20 @@ public:
     {
         for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top})
             Word(WORD(short(v)));
+    }
+    // A dialog of the "Dialog" class without a menu, in the platform's
+    // dialog font; DS_SETFONT is added to the style.
+    void Header(DWORD style, DWORD exStyle, WORD items, const RECT &r, std::u16string_view caption)
+    {
+        Dword(style | DS_SETFONT);
+        Dword(exStyle);
+        Word(items);
+        Rect(r);
+        Word(0);  // no menu
+        Word(0);  // the "Dialog" class
+        Text(caption);
+        Word(kDialogPointSize);
+        Text(kDialogFace);
     }
     // An item with a predefined class's ordinal, a text title and no
     // creation data.

@@ -11,7 +11,7 @@
 #include "platform/automation.h"
 #include "platform/commctrl.h"
 #include "platform/pim.h"
-#include "platform/resource.h"
+#include "platform/loader.h"
 #include "platform/shell.h"
 #include "user/WindowManager.h"
 
@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char16_t *kDefaultTitle = u"Select a Contact";
 constexpr int kListId = 100;
+// The Select and Cancel keys, a menu of the module's image.
+constexpr UINT kBarMenu = 100;
 // A row is also a command, so the automation can press it as a button.
 constexpr int kFirstRowCommand = 0x1000;
 constexpr size_t kMaxRowCommands = 0xE000;
@@ -187,20 +189,21 @@ bool ChooserWindow::Create(HWND owner, const std::u16string &title)
     return true;
 }
 
-// The bar's menu is built here, as the platform keeps no menu resources of
-// its own; a bar that takes it owns it.
 void ChooserWindow::AddBar()
 {
-    HMENU menu = CreateMenu();
-    AppendMenuW(menu, MF_STRING, IDOK, u"Select");
-    AppendMenuW(menu, MF_STRING, IDCANCEL, u"Cancel");
+    // The menu is the store module's; the bar loads its own copy at once.
+    HMODULE module = LoadLibraryW(u"pimstore.dll");
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof(bar);
     bar.hwndParent = m_hwnd;
     bar.dwFlags = SHCMBF_HMENU;
-    bar.nToolBarId = UINT(reinterpret_cast<uintptr_t>(menu));
-    if (!SHCreateMenuBar(&bar))
-        DestroyMenu(menu);
+    bar.nToolBarId = kBarMenu;
+    bar.hInstRes = module;
+    // Without a bar the rows still choose, and IDOK and IDCANCEL still come
+    // as commands from anywhere.
+    SHCreateMenuBar(&bar);
+    if (module)
+        FreeLibrary(module);
 }
 
 void ChooserWindow::FillList()

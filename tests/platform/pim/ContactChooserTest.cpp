@@ -9,6 +9,7 @@
 #include "PimTest.h"
 #include "platform/automation.h"
 #include "platform/commctrl.h"
+#include "platform/loader.h"
 #include "platform/pim.h"
 #include "support/ClassWindow.h"
 
@@ -261,4 +262,22 @@ TEST_F(ContactChooserTest, ListFillsTheChooserAtBothDpis)
         EXPECT_TRUE(items[0].state & LVIS_SELECTED);
     }
     Auto_SetScreen(240, 320, 96);
+}
+
+TEST_F(ContactChooserTest, BarMenuComesWithTheStoreModule)
+{
+    HMODULE module = LoadLibraryW(u"pimstore.dll");
+    ASSERT_NE(module, nullptr);
+    HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(100));
+    FreeLibrary(module);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    WCHAR text[16];
+    const std::pair<UINT, const char16_t *> keys[] = {{IDOK, u"Select"}, {IDCANCEL, u"Cancel"}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(GetMenuItemID(menu, i), keys[i].first);
+        ASSERT_GT(GetMenuStringW(menu, UINT(i), text, 16, MF_BYPOSITION), 0);
+        EXPECT_EQ(std::u16string(text), keys[i].second);
+    }
+    DestroyMenu(menu);
 }

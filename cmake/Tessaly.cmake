@@ -107,3 +107,27 @@ function(_tessaly_serial_suites result)
   list(JOIN patterns ":" filter)
   set(${result} "${filter}" PARENT_SCOPE)
 endfunction()
+
+# ---- Resource images -----------------------------------------------------------
+
+find_program(TESSALY_WINDRES x86_64-w64-mingw32-windres REQUIRED)
+
+# Every file under resources/: windres writes no dependency file.
+file(GLOB_RECURSE TESSALY_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
+
+# One image from one top-level script, which includes the others (windres
+# numbers RT_ICON entries from 1 in each run, so images are never merged).
+# The scripts are UTF-8 and find the shared header and the art through
+# resources/. Test programs use this for images of their own too.
+function(tessaly_resource_image output script)
+  cmake_parse_arguments(R "" "" "DEPENDS" ${ARGN})
+  get_filename_component(script_dir ${script} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${TESSALY_WINDRES} --preprocessor=cpp -c 65001 -O res
+            -I ${PROJECT_SOURCE_DIR}/resources -I ${script_dir} -i ${script} -o ${output}
+    DEPENDS ${TESSALY_RESOURCE_FILES} ${script} ${R_DEPENDS}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/resources
+    COMMENT "Compiling resource image ${output}"
+    VERBATIM)
+endfunction()

@@ -18,7 +18,6 @@
 
 namespace {
 
-using store_fixture::Long;
 using store_fixture::StoreLogon;
 using store_fixture::Text;
 
@@ -48,10 +47,11 @@ struct InboxEntry {
 
 std::vector<SPropValue> InboxEntryProps(const InboxEntry &entry)
 {
-    std::vector<SPropValue> props = {Text(PR_MESSAGE_CLASS, entry.messageClass), Long(PR_MESSAGE_FLAGS, entry.flags),
-                                     Text(PR_MMS_FROM, entry.from), Text(PR_SUBJECT, entry.subject)};
+    std::vector<SPropValue> props = {Text(PR_MESSAGE_CLASS, entry.messageClass),
+                                     store_fixture::Long(PR_MESSAGE_FLAGS, entry.flags), Text(PR_MMS_FROM, entry.from),
+                                     Text(PR_SUBJECT, entry.subject)};
     if (entry.state != kInboxNoState)
-        props.push_back(Long(PR_MMS_MSG_STATE, entry.state));
+        props.push_back(store_fixture::Long(PR_MMS_MSG_STATE, entry.state));
     return props;
 }
 

@@ -22,6 +22,7 @@
 #include "store/StoreSession.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/StoreLogon.h"
+#include "tools/tessaly/UtcText.h"
 
 namespace {
 
@@ -107,13 +108,8 @@ std::string HexBytes(const SBinary &bin)
 
 std::string UtcTime(const FILETIME &ft)
 {
-    SYSTEMTIME st{};
-    if (!FileTimeToSystemTime(&ft, &st))
-        return kMissing;
-    char text[48];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", st.wYear, st.wMonth, st.wDay, st.wHour,
-                  st.wMinute, st.wSecond);
-    return text;
+    std::string text = UtcText(ft);
+    return text.empty() ? kMissing : text;
 }
 
 bool SameEntry(const SBinary &a, const SBinary &b)

@@ -50,7 +50,9 @@ void Usage()
                  "  forward KEY\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
-                 "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
+                 "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n"
+                 "  calllog\n"
+                 "  calllog add in|out|missed NUMBER [--name NAME] [--at UTC]\n");
 }
 
 }  // namespace
@@ -113,6 +115,8 @@ int main(int argc, char **argv)
         return RunMessagingCommand(args);
     if (command == "forward")
         return RunForwardCommand(args);
+    if (command == "calllog")
+        return RunCallLogCommand(args);
     Usage();
     return 2;
 }

@@ -139,6 +139,10 @@ PLATFORM_API BOOL Auto_TapEditChar(HWND edit, int index);
 // its text those labels one per line (no caption). Pressing one chooses it;
 // when nobody answers, nothing is chosen.
 #define AUTO_MODAL_MENU 3
+// The contact chooser: its caption is its title, its buttons its rows
+// (labelled "<file-as>" or "<file-as>: <value>") and IDCANCEL "Cancel", which
+// is also its default. Pressing a row chooses it.
+#define AUTO_MODAL_CONTACTS 4
 
 struct AUTO_BUTTON {
     int id;

@@ -192,3 +192,84 @@ typedef HRESULT (*PFN_RIL_Initialize)(DWORD index, RILRESULTCALLBACK result, RIL
                                       DWORD notificationClasses, DWORD_PTR param, HRIL *ril);
 typedef HRESULT (*PFN_RIL_Deinitialize)(HRIL ril);
 typedef HRESULT (*PFN_RIL_GetUserIdentity)(HRIL ril);
+
+// ---- Phone and call log ----------------------------------------------------------
+// The phone library ("phone.dll"), bound by ordinal. The device places no
+// calls: a call is written to the launch journal (program "phone", the number
+// as its arguments, outcome "call") and, for a number, to the call log.
+//
+// The call log is registry state, one key per call:
+// HKEY_LOCAL_MACHINE\Platform\CallLog\<8-digit serial> (CALLLOG_KEY)
+//   "Start", "End" REG_BINARY  FILETIME, UTC (8 bytes)
+//   "Type"         REG_DWORD   IOM_* of the call
+//   "Number", "Name", "NameType", "Note" REG_SZ (missing: empty)
+// A key whose values are missing where required, of another type or size, or
+// of an unknown Type is not listed; texts are cut to CALLLOG_MAX_TEXT
+// characters. The newest call (by start, then serial) is read first.
+#define PHONE_ORDINAL_OPENCALLLOG 1
+#define PHONE_ORDINAL_GETCALLLOGENTRY 2
+#define PHONE_ORDINAL_CLOSECALLLOG 3
+#define PHONE_ORDINAL_MAKECALL 5
+
+constexpr LPCWSTR CALLLOG_KEY = u"Platform\\CallLog";
+constexpr size_t CALLLOG_MAX_TEXT = 255;
+// The longest number PhoneMakeCall takes.
+constexpr size_t PHONE_MAX_NUMBER = 255;
+
+#define PMCF_DEFAULT 0x00000001u
+
+struct PHONEMAKECALLINFO {
+    DWORD cbSize;
+    DWORD dwFlags;
+    LPCWSTR pszDestAddress;
+    LPCWSTR pszAppName;
+    LPCWSTR pszCalledParty;
+    LPCWSTR pszComment;
+};
+
+enum IOM {
+    IOM_MISSED = 0,
+    IOM_INCOMING = 1,
+    IOM_OUTGOING = 2,
+};
+
+enum CALLERIDTYPE {
+    CALLERIDTYPE_UNAVAILABLE = 0,
+    CALLERIDTYPE_BLOCKED = 1,
+    CALLERIDTYPE_AVAILABLE = 2,
+};
+
+struct CALLLOGENTRY {
+    DWORD cbSize;
+    FILETIME ftStartTime;
+    FILETIME ftEndTime;
+    IOM iom;
+    BOOL fOutgoing : 1;
+    BOOL fConnected : 1;
+    BOOL fEnded : 1;
+    BOOL fRoam : 1;
+    CALLERIDTYPE cidt;
+    // LocalAlloc'ed for the caller, who frees each with LocalFree.
+    LPWSTR pszNumber;
+    LPWSTR pszName;
+    LPWSTR pszNameType;
+    LPWSTR pszNote;
+};
+
+typedef HRESULT (*PFN_PhoneMakeCall)(PHONEMAKECALLINFO *info);
+typedef HRESULT (*PFN_PhoneOpenCallLog)(HANDLE *log);
+typedef HRESULT (*PFN_PhoneGetCallLogEntry)(HANDLE log, CALLLOGENTRY *entry);
+typedef HRESULT (*PFN_PhoneCloseCallLog)(HANDLE log);
+
+extern "C" {
+// E_INVALIDARG for a null record, a wrong cbSize or a number over
+// PHONE_MAX_NUMBER characters. A null or empty number opens the dialer only,
+// and is journalled without arguments.
+PLATFORM_API HRESULT PhoneMakeCall(PHONEMAKECALLINFO *info);
+// The log as it is now; the handle reads it newest first.
+PLATFORM_API HRESULT PhoneOpenCallLog(HANDLE *log);
+// S_OK with the next entry, S_FALSE after the last; E_INVALIDARG for a
+// handle that is not open, a null record or a wrong cbSize.
+PLATFORM_API HRESULT PhoneGetCallLogEntry(HANDLE log, CALLLOGENTRY *entry);
+PLATFORM_API HRESULT PhoneCloseCallLog(HANDLE log);
+}

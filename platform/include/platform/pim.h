@@ -494,3 +494,60 @@ extern "C" {
 PLATFORM_API HRESULT FindMatchingContact(IPOutlookApp2 *app, LPCWSTR text, DWORD flags, IItem **item,
                                          CEPROPID *matched);
 }
+
+// ---- Contact chooser ----
+// ChooseContact ("pimstore.dll" ordinal 12) lets the user pick a contact, or
+// one of its values, from the store by file-as name: a top-level window of
+// CHOOSECONTACT_CLASS owned by hwndOwner, filling the band between the
+// navigation bar and the soft-key bar, with a list and the keys Select
+// (IDOK) and Cancel (IDCANCEL). It runs modally, the owner disabled.
+//
+// Without required properties each contact is a row "<file-as>". With
+// them, each non-empty one of a contact is a row "<file-as>: <value>",
+// in the order of the list (a property the list names twice is offered
+// once); a contact with none of them is not listed. A required id is a
+// text property (PIMPROP_*) or one of the groups below.
+constexpr LPCWSTR CHOOSECONTACT_CLASS = u"MSContactChooser";
+
+#define CCF_HIDENEW 0x00000001u
+#define CCF_CHOOSECONTACTONLY 0x00000002u     // one row per contact: its first value
+#define CCF_CHOOSEPROPERTYONLY 0x00000004u    // only the rows of oidContactID
+#define CCF_RETURNCONTACTNAME 0x00000008u     // bstrContactName is filled
+#define CCF_RETURNPROPERTYVALUE 0x00000010u   // bstrPropertyValueSelected is filled
+
+// Every telephone number but the faxes: mobile, business, home, car, pager,
+// business 2, home 2, company, radio and assistant.
+#define PIMPROP_ALL_PHONE 0x1800001Fu
+// E-mail addresses 1-3.
+#define PIMPROP_ALL_EMAIL 0x1801001Fu
+// The telephone numbers with the SIM's; the store holds no SIM entries.
+#define PIMPROP_ALL_PHONE_AND_SIM 0x1806001Fu
+
+typedef DWORD CEOID;
+
+struct CHOOSECONTACT {
+    UINT cbSize;
+    HWND hwndOwner;
+    DWORD dwFlags;
+    LPCWSTR lpstrTitle;  // null: "Select a Contact"
+    LPCWSTR lpstrChoosePropertyText;
+    LPCWSTR lpstrRestrictContacts;
+    LPCWSTR lpstrIncrementalFilter;
+    UINT cRequiredProperties;
+    const CEPROPID *rgpropidRequiredProperties;
+    CEOID oidContactID;  // in with CCF_CHOOSEPROPERTYONLY; out: the chosen contact
+    BSTR bstrContactName;               // out: its file-as name; the caller frees it
+    CEPROPID propidSelected;            // out: the chosen property, 0 for none
+    BSTR bstrPropertyValueSelected;     // out: its value; the caller frees it
+};
+typedef CHOOSECONTACT *LPCHOOSECONTACT;
+
+typedef HRESULT (*PFN_ChooseContact)(CHOOSECONTACT *info);
+
+extern "C" {
+// S_OK once a row was tapped or selected; E_ABORT when the user cancelled,
+// the window got WM_COMMAND IDCANCEL or the owner went; E_INVALIDARG for a
+// null record or a wrong cbSize. The restriction and filter texts are not
+// looked at.
+PLATFORM_API HRESULT ChooseContact(CHOOSECONTACT *info);
+}

@@ -355,10 +355,112 @@ PLATFORM_API BOOL SipShowIM(DWORD flags);
 }
 
 // ---- Shell execute -------------------------------------------------------------
+// Opening a file or URL with its program ("coredll.dll", by name). The device
+// runs nothing it is handed: the request is written to the launch journal
+// with the outcome "shell" and no process is ever started.
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040u
+#define SEE_MASK_FLAG_NO_UI 0x00000400u
 
+// hInstApp of a request the shell took.
+#define SHELLEXECUTE_DONE 33
+
+struct SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void *lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+};
+typedef SHELLEXECUTEINFOW *LPSHELLEXECUTEINFOW;
+
+extern "C" {
+// FALSE with ERROR_INVALID_PARAMETER for a null record, a wrong cbSize or
+// no file; with ERROR_FILE_NOT_FOUND for a file (anything but a URL,
+// "scheme:...") the device does not have. Else hInstApp is
+// SHELLEXECUTE_DONE and hProcess null.
+PLATFORM_API BOOL ShellExecuteExW(SHELLEXECUTEINFOW *info);
+}
 
 // ---- Camera --------------------------------------------------------------------
+// The camera dialog (ordinal 392). The device has no camera: a capture copies
+// the picture or clip the registry names to where the caller asked, and is
+// written to the launch journal with the outcome "camera".
+//
+// HKEY_LOCAL_MACHINE\Platform\Camera (CAMERA_STATE_KEY)
+//   "Still" REG_SZ  the device file a still capture gives
+//   "Video" REG_SZ  the device file a video capture gives
+#define SHELL_ORDINAL_CAMERACAPTURE 392
+constexpr LPCWSTR CAMERA_STATE_KEY = u"Platform\\Camera";
 
+enum CAMERACAPTURE_MODE {
+    CAMERACAPTURE_MODE_STILL = 0,
+    CAMERACAPTURE_MODE_VIDEOONLY = 1,
+    CAMERACAPTURE_MODE_VIDEOWITHAUDIO = 2,
+};
+
+enum CAMERACAPTURE_STILLQUALITY {
+    CAMERACAPTURE_STILLQUALITY_DEFAULT = 0,
+    CAMERACAPTURE_STILLQUALITY_LOW = 1,
+    CAMERACAPTURE_STILLQUALITY_NORMAL = 2,
+    CAMERACAPTURE_STILLQUALITY_HIGH = 3,
+};
+
+enum CAMERACAPTURE_VIDEOTYPES {
+    CAMERACAPTURE_VIDEOTYPE_STANDARD = 1,
+    CAMERACAPTURE_VIDEOTYPE_MESSAGING = 2,
+    CAMERACAPTURE_VIDEOTYPE_ALL = 0xFFFF,
+};
+
+struct SHCAMERACAPTURE {
+    DWORD cbSize;
+    HWND hwndOwner;
+    WCHAR szFile[MAX_PATH];  // out: the device path of the new file
+    LPCWSTR pszInitialDir;
+    LPCWSTR pszDefaultFileName;
+    LPCWSTR pszTitle;
+    CAMERACAPTURE_STILLQUALITY StillQuality;
+    CAMERACAPTURE_VIDEOTYPES VideoTypes;
+    DWORD nResolutionWidth;
+    DWORD nResolutionHeight;
+    DWORD nVideoTimeLimit;
+    CAMERACAPTURE_MODE Mode;
+    DWORD dwSizeBudget;  // the room the caller has left, in bytes; not looked at
+};
+
+typedef HRESULT (*PFN_SHCameraCapture)(SHCAMERACAPTURE *capture);
+
+extern "C" {
+// The file goes into pszInitialDir (\My Documents without one) under
+// pszDefaultFileName, else under the configured file's own name, numbered
+// "name(2).ext" onwards when that is taken. S_OK with szFile set; S_FALSE,
+// as for a cancelled capture, when the mode's file is not configured or
+// not in the device; E_INVALIDARG for a null record, a wrong cbSize or an
+// unknown mode; a failed copy's error otherwise.
+PLATFORM_API HRESULT SHCameraCapture(SHCAMERACAPTURE *capture);
+}
 
 // ---- Rights dialog -------------------------------------------------------------
+// The rights of a protected file (ordinal 355): a modal "Dialog" titled
+// "Properties", owned by `owner`, lists each right with what is left of it,
+// over an OK button.
+#define FILEDRM_ORDINAL_SHOWLICENSEINFO 355
+constexpr LPCWSTR FILEDRM_RIGHTS_TITLE = u"Properties";
+
+typedef HRESULT (*PFN_FileDrmShowLicenseInfo)(HWND owner, LPCWSTR path);
+
+extern "C" {
+// S_OK once the dialog is closed; E_DRM_NOT_DRM, and no dialog, for a file
+// that is not protected; the file's error when it cannot be read.
+PLATFORM_API HRESULT FileDrmShowLicenseInfo(HWND owner, LPCWSTR path);
+}
 

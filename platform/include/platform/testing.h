@@ -29,9 +29,14 @@ PLATFORM_API void Test_ClearMessageBoxJournal();
 
 struct TEST_LAUNCH {
     std::string time;      // UTC, ISO 8601
-    std::string program;   // device path, UTF-8
-    std::string args;      // UTF-8
-    std::string outcome;   // "started", "journal" or "failed"
+    // UTF-8. A program's device path and arguments; for "shell" the file or
+    // URL and "verb=V; show=N; directory=D; parameters=P"; for "call"
+    // "phone" and the number; for "camera" "camera" and "mode=N; file=F",
+    // F the picture or clip made (empty when none was).
+    std::string program;
+    std::string args;
+    std::string outcome;   // "started", "journal" or "failed"; requests that start
+                           // nothing: "shell", "call" and "camera"
 };
 // The device's launch journal, oldest first.
 PLATFORM_API std::vector<TEST_LAUNCH> Test_ReadLaunchJournal();
@@ -145,6 +150,13 @@ PLATFORM_API DWORD Test_SubmitPush(const char *deviceFolder, const std::string &
 // A connectionless WSP push (PDU type Push) of an MMS PDU, its Content-Type
 // and X-Wap-Application-Id the well-known codes 0xBE and 0x84.
 PLATFORM_API std::string Test_WrapMmsPush(const std::string &mmsPdu, BYTE transactionId);
+
+// ---- call log ----
+
+// Adds a call of type IOM_* to the device's call log, ended when it started
+// (UTC), as the phone would. False for another type or when the log could
+// not be written.
+PLATFORM_API bool Test_AddCallLogEntry(DWORD type, LPCWSTR number, LPCWSTR name, const FILETIME &start);
 
 // ---- connection manager ----
 

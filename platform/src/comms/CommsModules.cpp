@@ -20,4 +20,12 @@ const MODULE_ORDINAL_EXPORT kRilExports[] = {
     {0, nullptr, nullptr},
 };
 
+const MODULE_ORDINAL_EXPORT kPhoneExports[] = {
+    {PHONE_ORDINAL_OPENCALLLOG, "PhoneOpenCallLog", reinterpret_cast<void *>(&PhoneOpenCallLog)},
+    {PHONE_ORDINAL_GETCALLLOGENTRY, "PhoneGetCallLogEntry", reinterpret_cast<void *>(&PhoneGetCallLogEntry)},
+    {PHONE_ORDINAL_CLOSECALLLOG, "PhoneCloseCallLog", reinterpret_cast<void *>(&PhoneCloseCallLog)},
+    {PHONE_ORDINAL_MAKECALL, "PhoneMakeCall", reinterpret_cast<void *>(&PhoneMakeCall)},
+    {0, nullptr, nullptr},
+};
+
 }  // namespace plat::comms

@@ -1,5 +1,6 @@
 // The export tables of the platform's modules "cellcore.dll" (the Connection
-// Manager) and "ril.dll" (the radio interface).
+// Manager), "ril.dll" (the radio interface) and "phone.dll" (calls and the
+// call log).
 #pragma once
 
 #include "platform/loader.h"
@@ -11,5 +12,7 @@ namespace plat::comms {
 extern const MODULE_ORDINAL_EXPORT kCellcoreExports[];
 // Bound by name; the ordinals only number the table.
 extern const MODULE_ORDINAL_EXPORT kRilExports[];
+// Bound by ordinal.
+extern const MODULE_ORDINAL_EXPORT kPhoneExports[];
 
 }  // namespace plat::comms

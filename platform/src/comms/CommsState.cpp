@@ -33,26 +33,35 @@ DWORD StateKey::Dword(LPCWSTR name, DWORD fallback) const
     return value;
 }
 
-std::optional<std::u16string> StateKey::Text(LPCWSTR name) const
+bool StateKey::Value(LPCWSTR name, DWORD *type, std::vector<BYTE> *data) const
 {
     if (!m_key)
-        return std::nullopt;
-    DWORD type = 0;
+        return false;
     DWORD size = 0;
-    if (RegQueryValueExW(m_key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    if ((type != REG_SZ && type != REG_EXPAND_SZ) || size > COMMS_MAX_VALUE_BYTES)
-        return std::nullopt;
-    // Room for the size asked plus a terminator, in case the data has none.
-    std::vector<WCHAR> data(size / sizeof(WCHAR) + 1, u'\0');
+    if (RegQueryValueExW(m_key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS || size > COMMS_MAX_VALUE_BYTES)
+        return false;
+    data->assign(size, 0);
     DWORD got = size;
-    if (RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE *>(data.data()), &got) !=
-        ERROR_SUCCESS)
-        return std::nullopt;  // rewritten meanwhile, larger: read as missing
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
+    if (RegQueryValueExW(m_key, name, nullptr, type, data->data(), &got) != ERROR_SUCCESS)
+        return false;  // rewritten meanwhile, larger: read as missing
+    data->resize(got);
+    return true;
+}
+
+std::optional<std::u16string> StateKey::Text(LPCWSTR name) const
+{
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!Value(name, &type, &data) || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
-    data[got / sizeof(WCHAR)] = u'\0';
-    return std::u16string(data.data());
+    std::u16string text;
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        char16_t c = char16_t(data[i] | data[i + 1] << 8);
+        if (c == u'\0')
+            break;
+        text += c;
+    }
+    return text;
 }
 
 bool SimPresent()

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/comms.h"
 
@@ -20,6 +21,9 @@ public:
 
     // The value when it is a 4-byte REG_DWORD, else fallback.
     DWORD Dword(LPCWSTR name, DWORD fallback) const;
+    // The value's type and bytes, or false when it is missing or over the
+    // size bound.
+    bool Value(LPCWSTR name, DWORD *type, std::vector<BYTE> *data) const;
     // The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL, or
     // nothing when it is missing, of another type or over the size bound.
     std::optional<std::u16string> Text(LPCWSTR name) const;

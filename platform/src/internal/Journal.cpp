@@ -9,6 +9,7 @@
 #include "internal/Clock.h"
 #include "internal/Device.h"
 #include "internal/HostFd.h"
+#include "internal/Utf.h"
 #include "platform/systime.h"
 
 namespace plat {
@@ -58,6 +59,11 @@ std::vector<std::vector<std::string>> ReadJournal(const char *name, size_t field
             lines.push_back(std::move(parts));
     }
     return lines;
+}
+
+void JournalLaunch(std::u16string_view program, std::u16string_view args, const char *outcome)
+{
+    AppendJournal("launch.journal", {JournalTime(), ToUtf8(program), ToUtf8(args), outcome});
 }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -15,5 +16,9 @@ std::string JournalTime();
 void AppendJournal(const char *name, std::vector<std::string> fields);
 // The lines of the journal that have exactly `fields` fields, oldest first.
 std::vector<std::vector<std::string>> ReadJournal(const char *name, size_t fields);
+
+// One line of the launch journal: what was launched or asked for, its
+// arguments and how it went (TEST_LAUNCH's outcomes).
+void JournalLaunch(std::u16string_view program, std::u16string_view args, const char *outcome);
 
 }  // namespace plat

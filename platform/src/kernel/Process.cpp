@@ -121,10 +121,10 @@ std::vector<std::string> SplitArguments(std::u16string_view s)
     }
 }
 
-// One line per launch, started or not.
-void JournalLaunch(const std::u16string &program, LPCWSTR args, const char *outcome)
+// The arguments as the journal writes them.
+std::u16string_view ArgsText(LPCWSTR args)
 {
-    AppendJournal("launch.journal", {JournalTime(), ToUtf8(program), ToUtf8(args), outcome});
+    return args ? args : u"";
 }
 
 // The child's environment: ours, with the device it inherits.
@@ -262,7 +262,7 @@ private:
 
 BOOL Fail(const std::u16string &program, LPCWSTR args, DWORD error)
 {
-    JournalLaunch(program, args, "failed");
+    JournalLaunch(program, ArgsText(args), "failed");
     SetLastError(error);
     return FALSE;
 }
@@ -297,7 +297,7 @@ PLATFORM_API BOOL CreateProcessW(LPCWSTR program, LPCWSTR args, LPSECURITY_ATTRI
     if (!mapped) {
         if (!DeviceHasProgram(path))
             return Fail(path, args, ERROR_FILE_NOT_FOUND);
-        JournalLaunch(path, args, "journal");
+        JournalLaunch(path, ArgsText(args), "journal");
         auto *process = new ProcessObject(0);
         process->Finish(0);
         return Succeed(process, pi);
@@ -308,7 +308,7 @@ PLATFORM_API BOOL CreateProcessW(LPCWSTR program, LPCWSTR args, LPSECURITY_ATTRI
     pid_t pid = Spawner().Run(*host, SplitArguments(args ? args : u""));
     if (pid == 0)
         return Fail(path, args, GetLastError());
-    JournalLaunch(path, args, "started");
+    JournalLaunch(path, ArgsText(args), "started");
     auto *process = new ProcessObject(pid);
     process->WatchExit();
     return Succeed(process, pi);

@@ -42,6 +42,8 @@ const MODULE_ORDINAL_EXPORT kShellOrdinals[] = {
     {SHELL_ORDINAL_INITDIALOG, "SHInitDialog", Entry(&SHInitDialog)},
     {SHELL_ORDINAL_FULLSCREEN, "SHFullScreen", Entry(&SHFullScreen)},
     {SHELL_ORDINAL_DONEBUTTON, "SHDoneButton", Entry(&SHDoneButton)},
+    {FILEDRM_ORDINAL_SHOWLICENSEINFO, "FileDrmShowLicenseInfo", Entry(&FileDrmShowLicenseInfo)},
+    {SHELL_ORDINAL_CAMERACAPTURE, "SHCameraCapture", Entry(&SHCameraCapture)},
     {0, nullptr, nullptr},
 };
 
@@ -57,6 +59,7 @@ const MODULE_ORDINAL_EXPORT kPimStoreOrdinals[] = {
     {pim::kOrdinalGetClassObject, "DllGetClassObject", Entry(&pim::GetClassObject)},
     {pim::kOrdinalCanUnloadNow, "DllCanUnloadNow", Entry(&pim::CanUnloadNow)},
     {pim::kOrdinalFindMatchingContact, "FindMatchingContact", Entry(&FindMatchingContact)},
+    {pim::kOrdinalChooseContact, "ChooseContact", Entry(&ChooseContact)},
     {0, nullptr, nullptr},
 };
 
@@ -97,6 +100,7 @@ const PlatformModule kPlatformModules[] = {
     {u"ril.dll", false, comms::kRilExports},
     {u"commctrl.dll", false, kCommCtrlExports},
     {u"htmlview.dll", false, kHtmlViewOrdinals},
+    {u"phone.dll", false, comms::kPhoneExports},
 };
 
 }  // namespace

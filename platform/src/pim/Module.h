@@ -10,6 +10,7 @@ namespace plat::pim {
 constexpr DWORD kOrdinalGetClassObject = 1;
 constexpr DWORD kOrdinalCanUnloadNow = 2;
 constexpr DWORD kOrdinalFindMatchingContact = 3;
+constexpr DWORD kOrdinalChooseContact = 12;
 
 // DllGetClassObject: the class factory of CLSID_PimApplication.
 HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void **out);

@@ -10,8 +10,13 @@
 #include "platform/testing.h"
 #include "platform/user.h"
 #include "user/Dialogs.h"
+#include "user/TemplateWriter.h"
 
 namespace {
+
+using plat::dlg::kButtonClass;
+using plat::dlg::kStaticClass;
+using plat::dlg::TemplateWriter;
 
 constexpr UINT kButtonsMask = 0x0000000Fu;
 constexpr UINT kDefaultButtonMask = 0x00000F00u;
@@ -97,8 +102,6 @@ struct MessageBoxData {
 
 // ---- Layout, in dialog units ---------------------------------------------------
 
-constexpr WORD kPointSize = 9;
-constexpr const char16_t *kFace = u"Tahoma";
 constexpr int kMargin = 6;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonMinWidth = 32;
@@ -118,7 +121,8 @@ struct Layout {
 class Measure {
 public:
     Measure()
-        : m_font(plat::dlg::MakeDialogFont(true, kPointSize, kFace)), m_base(plat::dlg::BaseUnits(m_font.font)),
+        : m_font(plat::dlg::MakeDialogFont(true, plat::dlg::kDialogPointSize, plat::dlg::kDialogFace)),
+          m_base(plat::dlg::BaseUnits(m_font.font)),
           m_dc(CreateCompatibleDC(nullptr)), m_old(m_dc ? SelectObject(m_dc, m_font.font) : nullptr)
     {
     }
@@ -202,70 +206,12 @@ Layout MakeLayout(const MessageBoxData &data, const std::vector<ButtonDesc> &but
 
 // ---- The template ------------------------------------------------------------
 
-class TemplateWriter {
-public:
-    void Dword(DWORD v)
-    {
-        Word(WORD(v));
-        Word(WORD(v >> 16));
-    }
-    void Word(WORD v)
-    {
-        m_bytes.push_back(BYTE(v));
-        m_bytes.push_back(BYTE(v >> 8));
-    }
-    void Text(std::u16string_view text)
-    {
-        for (char16_t c : text)
-            Word(WORD(c));
-        Word(0);
-    }
-    void AlignDword()
-    {
-        while (m_bytes.size() % 4)
-            m_bytes.push_back(0);
-    }
-    void Rect(const RECT &r)
-    {
-        for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top})
-            Word(WORD(short(v)));
-    }
-    // An item with a predefined class's ordinal, a text title and no
-    // creation data.
-    void Item(DWORD style, const RECT &r, WORD id, WORD classOrdinal, std::u16string_view title)
-    {
-        AlignDword();
-        Dword(style);
-        Dword(0);
-        Rect(r);
-        Word(id);
-        Word(0xFFFF);
-        Word(classOrdinal);
-        Text(title);
-        Word(0);
-    }
-    const BYTE *Data() const { return m_bytes.data(); }
-
-private:
-    std::vector<BYTE> m_bytes;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kStaticClass = 0x0082;
-
 TemplateWriter BoxTemplate(const MessageBoxData &data, const std::vector<ButtonDesc> &buttons)
 {
     Layout layout = MakeLayout(data, buttons);
     TemplateWriter t;
-    t.Dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
-    t.Dword((data.modal.flags & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
-    t.Word(WORD(1 + buttons.size()));
-    t.Rect(RECT{0, 0, layout.client.cx, layout.client.cy});
-    t.Word(0);  // no menu
-    t.Word(0);  // the "Dialog" class
-    t.Text(data.modal.caption);
-    t.Word(kPointSize);
-    t.Text(kFace);
+    t.Header(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER, (data.modal.flags & MB_TOPMOST) ? WS_EX_TOPMOST : 0,
+             WORD(1 + buttons.size()), RECT{0, 0, layout.client.cx, layout.client.cy}, data.modal.caption);
     t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, layout.text, kTextId, kStaticClass, data.modal.text);
     for (size_t i = 0; i < buttons.size(); ++i) {
         DWORD kind = buttons[i].id == data.modal.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;

@@ -41,6 +41,8 @@ TEST_F(LoaderTest, ShellModuleServesItsCallsByOrdinalAndName)
         {362, "FileDrmStoreContent", reinterpret_cast<void *>(&FileDrmStoreContent)},
         {339, "RegistryNotifyWindow", reinterpret_cast<void *>(&RegistryNotifyWindow)},
         {341, "RegistryCloseNotification", reinterpret_cast<void *>(&RegistryCloseNotification)},
+        {355, "FileDrmShowLicenseInfo", reinterpret_cast<void *>(&FileDrmShowLicenseInfo)},
+        {392, "SHCameraCapture", reinterpret_cast<void *>(&SHCameraCapture)},
     };
     for (const Entry &e : entries) {
         EXPECT_EQ(ProcAs<void *>(GetProcAddressW(shell, reinterpret_cast<LPCWSTR>(uintptr_t(e.ordinal)))), e.function)

@@ -62,8 +62,9 @@ TEST_F(PimActivation, ModuleExportsByNameAndOrdinal)
     }
     EXPECT_EQ(&FindMatchingContact,
               ProcAs<decltype(&FindMatchingContact)>(GetProcAddressA(module, "FindMatchingContact")));
-    // Ordinal 12 is kept for the contact chooser.
-    EXPECT_EQ(nullptr, GetProcAddressA(module, reinterpret_cast<LPCSTR>(UINT_PTR(12))));
+    // Ordinal 12 is the contact chooser.
+    EXPECT_EQ(&ChooseContact,
+              ProcAs<decltype(&ChooseContact)>(GetProcAddressA(module, reinterpret_cast<LPCSTR>(UINT_PTR(12)))));
 
     auto canUnload = ProcAs<PFN_DllCanUnloadNow>(GetProcAddressA(module, "DllCanUnloadNow"));
     auto getClass = ProcAs<PFN_DllGetClassObject>(GetProcAddressA(module, "DllGetClassObject"));

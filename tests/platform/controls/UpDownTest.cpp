@@ -20,13 +20,6 @@ std::u16string Num(int n)
     return std::u16string(s.begin(), s.end());
 }
 
-std::u16string TextOf(HWND hwnd)
-{
-    char16_t text[64] = {};
-    GetWindowTextW(hwnd, text, 64);
-    return text;
-}
-
 // The dialog tells its parent's side of every step, in order.
 class UpDowns : public DialogTest {
 protected:
@@ -49,7 +42,7 @@ protected:
                 return TRUE;
             }
             if (msg == WM_COMMAND && HIWORD(wParam) == EN_UPDATE)
-                m_log.push_back(u"update " + TextOf(HWND(lParam)));
+                m_log.push_back(u"update " + Auto_GetText(HWND(lParam)));
             if ((msg == WM_VSCROLL || msg == WM_HSCROLL) && HWND(lParam) == m_spin) {
                 EXPECT_EQ(LOWORD(wParam), SB_THUMBPOSITION);
                 m_log.push_back((msg == WM_VSCROLL ? u"vscroll " : u"hscroll ") + Num(short(HIWORD(wParam))));
@@ -74,7 +67,7 @@ protected:
 TEST_F(UpDowns, AnUpTapOffersTheStepThenMovesShowsAndScrolls)
 {
     Show(UDS_SETBUDDYINT);
-    EXPECT_EQ(TextOf(m_edit), u"40");
+    EXPECT_EQ(Auto_GetText(m_edit), u"40");
 
     ASSERT_TRUE(Auto_UpDownTap(m_spin, true));
     EXPECT_EQ(Pos(), 41);
@@ -92,7 +85,7 @@ TEST_F(UpDowns, ARefusedStepChangesNothing)
     m_onDelta = [](HWND, const NMUPDOWN &) -> LRESULT { return 1; };
     Auto_UpDownTap(m_spin, true);
     EXPECT_EQ(Pos(), 40);
-    EXPECT_EQ(TextOf(m_edit), u"40");
+    EXPECT_EQ(Auto_GetText(m_edit), u"40");
     EXPECT_EQ(m_log, (std::vector<std::u16string>{u"delta 40 1"}));
 }
 
@@ -117,7 +110,7 @@ TEST_F(UpDowns, APositionTheParentSetsWhileAskedStandsInsteadOfTheStep)
         m_onDelta = fiveStep;
         Auto_UpDownTap(m_spin, c.up);
         EXPECT_EQ(Pos(), c.to);
-        EXPECT_EQ(TextOf(m_edit), Num(c.to));
+        EXPECT_EQ(Auto_GetText(m_edit), Num(c.to));
         EXPECT_EQ(m_log.back(), u"vscroll " + Num(c.to));
         m_onDelta = nullptr;
         DestroyWindow(m_dlg);
@@ -163,7 +156,7 @@ TEST_F(UpDowns, RangePositionAndBuddyMessages)
     Show(UDS_SETBUDDYINT);
     EXPECT_EQ(SendMessageW(m_spin, UDM_GETRANGE, 0, 0), MAKELONG(100, 0));
     EXPECT_EQ(SendMessageW(m_spin, UDM_SETPOS, 0, MAKELPARAM(70, 0)), 40);
-    EXPECT_EQ(TextOf(m_edit), u"70");
+    EXPECT_EQ(Auto_GetText(m_edit), u"70");
     EXPECT_EQ(m_log, (std::vector<std::u16string>{u"update 70"}));
     EXPECT_EQ(SendMessageW(m_spin, UDM_SETPOS, 0, MAKELPARAM(250, 0)), 70);  // clamped
     EXPECT_EQ(SendMessageW(m_spin, UDM_GETPOS, 0, 0), MAKELONG(100, 0));
@@ -174,7 +167,7 @@ TEST_F(UpDowns, RangePositionAndBuddyMessages)
     EXPECT_EQ(lower, -100000);
     EXPECT_EQ(upper, 100000);
     EXPECT_EQ(SendMessageW(m_spin, UDM_SETPOS32, 0, LPARAM(-70000)), 100);
-    EXPECT_EQ(TextOf(m_edit), u"-70000");
+    EXPECT_EQ(Auto_GetText(m_edit), u"-70000");
 
     // What the user typed into the buddy is the position when it is a
     // number in the range; otherwise the position stays and says so.
@@ -196,7 +189,7 @@ TEST_F(UpDowns, WithoutSetBuddyIntTheBuddyKeepsItsText)
     Show(0);
     SetWindowTextW(m_edit, u"hello");
     Auto_UpDownTap(m_spin, true);
-    EXPECT_EQ(TextOf(m_edit), u"hello");
+    EXPECT_EQ(Auto_GetText(m_edit), u"hello");
     EXPECT_EQ(Pos(), 41);
 }
 
@@ -209,13 +202,13 @@ TEST_F(UpDowns, ArrowKeysOnTheBuddyStepUntilTheControlGoes)
     Auto_KeyPress(VK_DOWN);
     EXPECT_EQ(Pos(), 41);
     EXPECT_EQ(m_log.front(), u"delta 40 1");
-    EXPECT_EQ(TextOf(m_edit), u"41");
+    EXPECT_EQ(Auto_GetText(m_edit), u"41");
 
     DestroyWindow(m_spin);
     m_log.clear();
     Auto_KeyPress(VK_UP);
     EXPECT_TRUE(m_log.empty());
-    EXPECT_EQ(TextOf(m_edit), u"41");
+    EXPECT_EQ(Auto_GetText(m_edit), u"41");
 }
 
 TEST_F(UpDowns, ADisabledControlIgnoresTaps)
@@ -281,7 +274,7 @@ TEST_P(UpDownPlaces, AnAutoBuddyIsTheWindowMadeJustBefore)
     m_spin = CreateUpDownControl(WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 0, 0, 10,
                                  10, m_dlg, kSpinId, wmtest::kInstance, nullptr, 9, 0, 7);
     EXPECT_EQ(HWND(SendMessageW(m_spin, UDM_GETBUDDY, 0, 0)), second);
-    EXPECT_EQ(TextOf(second), u"7");
+    EXPECT_EQ(Auto_GetText(second), u"7");
     EXPECT_EQ(PlaceInParent(m_spin).right, before.right);
 }
 

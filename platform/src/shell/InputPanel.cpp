@@ -147,9 +147,8 @@ public:
     {
         std::lock_guard lock(m_lock);
         m_downWanted = true;
-        if (m_downArmed)
-            return;
-        m_downArmed = true;
+        // Each request waits on its own caller's idle: a thread that never
+        // runs dry, or ends, must not hold back another thread's request.
         plat::wm::RunWhenIdle([this] { LowerNow(); });
     }
 
@@ -172,7 +171,6 @@ private:
         bool lower = false;
         {
             std::lock_guard lock(m_lock);
-            m_downArmed = false;
             lower = m_downWanted;
             m_downWanted = false;
         }
@@ -197,7 +195,6 @@ private:
     std::mutex m_lock;
     bool m_on = false;
     bool m_downWanted = false;
-    bool m_downArmed = false;
 };
 
 }  // namespace

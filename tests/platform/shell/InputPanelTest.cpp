@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "../dialogs/DialogFixture.h"
 #include "platform/gdi.h"
@@ -191,6 +192,14 @@ TEST_F(InputPanel, LoweringWaitsForTheThreadToRunDryAndARaiseBeforeThenWins)
     Pump();
     EXPECT_FALSE(ReadSip().fdwFlags & SIPF_ON);
     EXPECT_EQ(Settings(listener), std::vector<WPARAM>{SPI_SETSIPINFO});
+
+    // A thread that asks for the panel down and ends before it runs dry
+    // holds back no later request.
+    ASSERT_TRUE(SipShowIM(SIPF_ON));
+    std::thread([listener] { SHSipPreference(listener, SIP_DOWN); }).join();
+    ASSERT_TRUE(SHSipPreference(listener, SIP_DOWN));
+    Pump();
+    EXPECT_FALSE(ReadSip().fdwFlags & SIPF_ON);
 }
 
 TEST_F(InputPanel, SipPrefRaisesThePanelForATextFieldAndLowersItForOtherControls)

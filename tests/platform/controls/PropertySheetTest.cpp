@@ -72,12 +72,8 @@ INT_PTR PageProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam)
         g_initParam[n] = lParam;
         Log(n, "init");
         if (g_pageBars) {
-            SHMENUBARINFO bar{};
-            bar.cbSize = sizeof bar;
-            bar.hwndParent = hwnd;
-            bar.dwFlags = SHCMBF_HMENU;
-            bar.nToolBarId = IDM_TEST_SOFTKEYS_TWO;
-            bar.hInstRes = GetModuleHandleW(nullptr);
+            SHMENUBARINFO bar{sizeof(SHMENUBARINFO), hwnd, SHCMBF_HMENU, IDM_TEST_SOFTKEYS_TWO,
+                              GetModuleHandleW(nullptr), 0, 0, nullptr, 0};
             EXPECT_TRUE(SHCreateMenuBar(&bar));
             g_bars[n] = bar.hwndMB;
         }

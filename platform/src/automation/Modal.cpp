@@ -144,16 +144,35 @@ private:
     std::vector<AUTO_MODAL_EVENT> m_journal;
 };
 
-// A dialog as it shows now: its texts and buttons may change while it runs.
+// Dialogs and the contact chooser show in the shell's frame: its title-bar
+// button and their soft keys are part of them as a person sees them.
+bool ShellFramed(const ModalWindow &modal)
+{
+    return modal.kind == AUTO_MODAL_DIALOG || modal.kind == AUTO_MODAL_CONTACTS;
+}
+
+// The shell's buttons of the window after its own, each id once: a press
+// of an id taps the window's own button first.
+void AddShellButtons(HWND hwnd, std::vector<plat::wm::ModalButton> *buttons)
+{
+    std::vector<plat::wm::ModalButton> shell;
+    plat::shellui::DescribeTitleButton(hwnd, &shell);
+    plat::shellui::DescribeBarKeys(hwnd, &shell);
+    for (plat::wm::ModalButton &b : shell)
+        if (std::none_of(buttons->begin(), buttons->end(), [&](const auto &listed) { return listed.id == b.id; }))
+            buttons->push_back(std::move(b));
+}
+
+// A window as it shows now: a dialog's texts and buttons may change while
+// it runs, and the shell's buttons come and go with the bars.
 ModalWindow Current(const ModalWindow &modal)
 {
     ModalWindow now = modal;
-    if (modal.kind != AUTO_MODAL_DIALOG || !IsWindow(modal.hwnd))
+    if (!ShellFramed(modal) || !IsWindow(modal.hwnd))
         return now;
-    plat::dlg::Describe(modal.hwnd, &now);
-    // The shell's buttons of the dialog are part of it as a person sees it.
-    plat::shellui::DescribeTitleButton(modal.hwnd, &now.buttons);
-    plat::shellui::DescribeBarKeys(modal.hwnd, &now.buttons);
+    if (modal.kind == AUTO_MODAL_DIALOG)
+        plat::dlg::Describe(modal.hwnd, &now);
+    AddShellButtons(modal.hwnd, &now.buttons);
     SendMessageW(modal.hwnd, plat::automation::WM_AUTO_MODALBUTTONS, 0, LPARAM(&now.buttons));
     return now;
 }
@@ -178,7 +197,7 @@ void Press(const ModalWindow &modal, int button, AUTO_HOW how)
 {
     ModalAutomation::Get().SetHow(modal.hwnd, how);
     HWND control = GetDlgItem(modal.hwnd, button);
-    if (!control && modal.kind == AUTO_MODAL_DIALOG &&
+    if (!control && ShellFramed(modal) &&
         (plat::shellui::PressTitleButton(modal.hwnd, button) || plat::shellui::PressBarKey(modal.hwnd, button)))
         return;
     SendMessageW(modal.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(control));

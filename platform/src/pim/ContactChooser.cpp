@@ -204,6 +204,9 @@ void ChooserWindow::AddBar()
     SHCreateMenuBar(&bar);
     if (module)
         FreeLibrary(module);
+    // With no row there is nothing to select.
+    if (bar.hwndMB && m_rows.empty())
+        SendMessageW(bar.hwndMB, TB_ENABLEBUTTON, IDOK, MAKELPARAM(FALSE, 0));
 }
 
 void ChooserWindow::FillList()

@@ -48,6 +48,15 @@ public:
         return bars;
     }
 
+    std::vector<HWND> All()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<HWND> bars;
+        for (const Entry &e : m_entries)
+            bars.push_back(e.bar);
+        return bars;
+    }
+
     bool Known(HWND bar)
     {
         std::lock_guard lock(m_mutex);
@@ -114,6 +123,11 @@ void ForgetBar(HWND bar)
 std::vector<HWND> BarsServing(HWND parent)
 {
     return Registry::Get().Serving(parent);
+}
+
+std::vector<HWND> AllBars()
+{
+    return Registry::Get().All();
 }
 
 bool IsRecordedBar(HWND bar)

@@ -13,6 +13,8 @@ void RecordBar(HWND bar, HWND parent, size_t keys);
 void ForgetBar(HWND bar);
 // The bars made for the window, oldest first, live or not.
 std::vector<HWND> BarsServing(HWND parent);
+// Every bar made in this process, live or not.
+std::vector<HWND> AllBars();
 // Whether the bar was made for some window (a bar serving a property page
 // is not its owner's).
 bool IsRecordedBar(HWND bar);

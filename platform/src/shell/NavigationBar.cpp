@@ -100,8 +100,15 @@ private:
 
     void Show()
     {
-        ShowWindow(m_hwnd, CurrentNavigation().shown ? SW_SHOWNA : SW_HIDE);
+        NavigationView view = CurrentNavigation();
+        ShowWindow(m_hwnd, view.shown ? SW_SHOWNA : SW_HIDE);
         InvalidateRect(m_hwnd, nullptr, TRUE);
+        // The soft-key bars' panel buttons follow the same window.
+        bool sipButtonHidden = view.window && HidesSipButton(view.window);
+        if (sipButtonHidden == m_sipButtonHidden)
+            return;
+        m_sipButtonHidden = sipButtonHidden;
+        RepaintSoftKeyBars();
     }
 
     void LookAgain()
@@ -172,6 +179,7 @@ private:
     HWND m_hwnd = nullptr;
     HWND m_focus = nullptr;
     bool m_pressed = false;
+    bool m_sipButtonHidden = false;
 };
 
 }  // namespace

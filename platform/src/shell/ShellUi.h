@@ -33,5 +33,8 @@ bool PressBarKey(HWND window, int id);
 // Whether SHFullScreen hid the input-panel button for the top-level window
 // of `window`; a soft-key bar shows none while that window is active.
 bool HidesSipButton(HWND window);
+// The bars paint their panel buttons again, after the active window's
+// SHFullScreen state changed or another window became active with another.
+void RepaintSoftKeyBars();
 
 }  // namespace plat::shellui

@@ -126,7 +126,11 @@ public:
     }
 
 private:
-    bool PanelButton() const { return !(m_flags & SHCMBF_HIDESIPBUTTON); }
+    // SHFullScreen's choice for the active window holds over every bar.
+    bool PanelButton() const
+    {
+        return !(m_flags & SHCMBF_HIDESIPBUTTON) && !shellui::HidesSipButton(GetActiveWindow());
+    }
 
     BarLayout Layout() const
     {
@@ -431,6 +435,12 @@ std::vector<softkeys::ShownKey> TappableCommandKeys(HWND window)
 }
 
 }  // namespace
+
+void RepaintSoftKeyBars()
+{
+    for (HWND bar : softkeys::AllBars())
+        InvalidateRect(bar, nullptr, TRUE);
+}
 
 void DescribeBarKeys(HWND window, std::vector<plat::wm::ModalButton> *buttons)
 {

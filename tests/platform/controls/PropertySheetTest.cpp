@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "../dialogs/DialogFixture.h"
+#include "../resource/TestImage.h"
 #include "platform/commctrl.h"
+#include "platform/shell.h"
 
 using namespace dlgtest;
 
@@ -36,6 +38,9 @@ Answers g_answers[kPages];
 PROPSHEETPAGEW *g_created[kPages];  // the record PSPCB_CREATE carried
 LPARAM g_initParam[kPages];          // WM_INITDIALOG's lParam
 HWND g_pages[kPages];
+// Page n's own soft-key bar, made in its WM_INITDIALOG while g_pageBars is set.
+bool g_pageBars = false;
+HWND g_bars[kPages];
 
 void Log(int page, const std::string &what)
 {
@@ -66,6 +71,12 @@ INT_PTR PageProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam)
         g_pages[n] = hwnd;
         g_initParam[n] = lParam;
         Log(n, "init");
+        if (g_pageBars) {
+            SHMENUBARINFO bar{sizeof(SHMENUBARINFO), hwnd, SHCMBF_HMENU, IDM_TEST_SOFTKEYS_TWO,
+                              GetModuleHandleW(nullptr), 0, 0, nullptr, 0};
+            EXPECT_TRUE(SHCreateMenuBar(&bar));
+            g_bars[n] = bar.hwndMB;
+        }
         return TRUE;
     }
     if (msg != WM_NOTIFY)
@@ -171,7 +182,9 @@ protected:
             g_created[n] = nullptr;
             g_initParam[n] = 0;
             g_pages[n] = nullptr;
+            g_bars[n] = nullptr;
         }
+        g_pageBars = false;
         m_records = {Record(kGeneral, 0, u"General"), Record(kAbout, 1, u"About")};
         m_header = PROPSHEETHEADERW{};
         m_header.dwSize = sizeof(PROPSHEETHEADERW);
@@ -467,6 +480,64 @@ TEST_F(Sheets, TheModalDescriptionOffersOkAndCancel)
     EXPECT_EQ(journal[0].how, AUTO_HOW::Responder);
 }
 
+TEST_F(Sheets, FillsTheShellBandUnderItsTitleAndEndsByTheTitleButton)
+{
+    struct Screen {
+        int width, height, dpi;
+    };
+    for (const Screen &screen : {Screen{240, 320, 96}, Screen{320, 240, 96}, Screen{480, 640, 192},
+                                 Screen{640, 480, 192}}) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height << " at " << screen.dpi);
+        Reset();
+        Auto_SetScreen(screen.width, screen.height, screen.dpi);
+        int band = Scale(26, screen.dpi);
+        RECT shown{};
+        AUTO_SHELL_STATE shell;
+        INT_PTR result = Run({[&](HWND sheet) {
+            shown = Auto_GetRect(sheet);
+            shell = Auto_GetShellState();
+            EXPECT_TRUE(Auto_PressTitleButton());
+        }});
+        EXPECT_TRUE(Same(shown, RECT{0, band, screen.width, screen.height - band}));
+        EXPECT_TRUE(shell.navigationBar);
+        EXPECT_EQ(shell.title, u"Settings");
+        EXPECT_EQ(shell.titleButton, IDOK);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(AfterStart(), (Log_{"0 killactive", "0 apply", "0 release", "1 release"}));
+    }
+}
+
+TEST_F(Sheets, APagesOwnBarShowsOnlyWithItsPage)
+{
+    g_pageBars = true;
+    auto shows = [](int page) {
+        for (int n : {0, 1}) {
+            EXPECT_EQ(IsWindowVisible(g_bars[n]), n == page) << "bar of page " << n;
+            EXPECT_EQ(SHFindMenuBar(g_pages[n]), g_bars[n]);
+        }
+        EXPECT_EQ(WindowFromPoint(wmtest::Centre(Auto_GetRect(g_bars[page]))), g_bars[page]);
+    };
+    INT_PTR result = Run({[](HWND sheet) {
+                              ASSERT_NE(g_bars[0], nullptr);
+                              EXPECT_TRUE(IsWindowVisible(g_bars[0]));
+                              EXPECT_EQ(WindowFromPoint(wmtest::Centre(Auto_GetRect(g_bars[0]))), g_bars[0]);
+                              EXPECT_EQ(SHFindMenuBar(sheet), nullptr) << "the pages' bars are not the sheet's";
+                              Tap(sheet, 1);
+                          },
+                          [&](HWND sheet) {
+                              ASSERT_NE(g_bars[1], nullptr);
+                              shows(1);
+                              Tap(sheet, 0);
+                          },
+                          [&](HWND) {
+                              shows(0);
+                              EXPECT_TRUE(Auto_PressTitleButton());
+                          }});
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(IsWindow(g_bars[0]));
+    EXPECT_FALSE(IsWindow(g_bars[1]));
+}
+
 TEST_F(Sheets, PagesComeAndGoWhileTheSheetShows)
 {
     PROPSHEETPAGEW extra = Record(kExtra, 2, u"Extra");
@@ -523,6 +594,10 @@ TEST_F(Sheets, SheetsThatCannotBeMadeGiveMinusOne)
          [](PROPSHEETHEADERW &, auto &pages) { pages[0].pszTemplate = MAKEINTRESOURCEW(kMissing); },
          {"sheet initialized", "sheet version", "sheet title", "0 create", "0 release", "1 release"}},
     };
+    // The shell's frame comes with the process's first shell call and stays
+    // with the process: made first, it is nothing a sheet leaves behind.
+    SHINITDLGINFO noDialog{SHIDIM_FLAGS, nullptr, 0};
+    EXPECT_FALSE(SHInitDialog(&noDialog));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Reset();

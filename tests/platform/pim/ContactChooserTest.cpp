@@ -3,6 +3,7 @@
 // user or another window sees it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,23 +52,26 @@ protected:
         return hr;
     }
 
-    // The labels of the rows the request offers; the chooser is cancelled.
-    std::vector<std::u16string> Rows(CHOOSECONTACT info)
+    // The buttons the chooser's description offers; the chooser is cancelled.
+    std::vector<AUTO_BUTTON> Buttons(CHOOSECONTACT info)
     {
-        std::vector<std::u16string> labels;
+        std::vector<AUTO_BUTTON> buttons;
         EXPECT_EQ(Choose(&info,
                          [&](const AUTO_MODAL &modal) {
-                             for (const AUTO_BUTTON &b : modal.buttons)
-                                 labels.push_back(b.id == IDCANCEL ? u"<cancel>" : b.label);
+                             buttons = modal.buttons;
                              return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
                          }),
                   E_ABORT);
-        // Cancel is always there, and last.
-        EXPECT_FALSE(labels.empty());
-        if (!labels.empty()) {
-            EXPECT_EQ(labels.back(), u"<cancel>");
-            labels.pop_back();
-        }
+        return buttons;
+    }
+
+    // The labels of the rows the request offers, in order.
+    std::vector<std::u16string> Rows(CHOOSECONTACT info)
+    {
+        std::vector<std::u16string> labels;
+        for (const AUTO_BUTTON &b : Buttons(info))
+            if (b.id != IDOK && b.id != IDCANCEL)
+                labels.push_back(b.label);
         return labels;
     }
 
@@ -150,33 +154,67 @@ TEST_F(ContactChooserTest, ChoiceByLabelReturnsContactPropertyAndValue)
     Auto_ClearModalJournal();
 }
 
-TEST_F(ContactChooserTest, TapOnARowOrSelectChooses)
+TEST_F(ContactChooserTest, TapOnARowOrSelectChoosesAndCancelAborts)
 {
     AddAnnAndBob();
+    auto wait = [](HWND) { return AUTO_ANSWER{AUTO_REPLY::Wait, 0}; };
     struct Case {
         const char *what;
-        bool tap;
+        bool down;  // the selection moves to the second row first
+        std::function<AUTO_ANSWER(HWND)> act;
+        HRESULT result;
         LONG *expected;
     };
-    const Case cases[] = {{"tap on the second row", true, &bob}, {"Select with the first row", false, &ann}};
+    const Case cases[] = {
+        {"tap on the second row", false,
+         [&](HWND chooser) {
+             EXPECT_TRUE(Auto_ListTapItem(Auto_FindChild(chooser, -1, WC_LISTVIEWW, nullptr), 1));
+             return wait(chooser);
+         },
+         S_OK, &bob},
+        {"IDOK from anyone with the first row", false,
+         [&](HWND chooser) {
+             PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+             return wait(chooser);
+         },
+         S_OK, &ann},
+        {"the Select key", true,
+         [&](HWND chooser) {
+             EXPECT_TRUE(Auto_PressSoftKey(chooser, 0));
+             return wait(chooser);
+         },
+         S_OK, &bob},
+        {"Select pressed as the description's IDOK", true,
+         [](HWND) { return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK}; }, S_OK, &bob},
+        {"the Cancel key", true,
+         [&](HWND chooser) {
+             EXPECT_TRUE(Auto_PressSoftKey(chooser, 1));
+             return wait(chooser);
+         },
+         E_ABORT, nullptr},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         CHOOSECONTACT info = Request(CCF_RETURNPROPERTYVALUE, {PIMPROP_ALL_EMAIL}, 1);
         bool acted = false;
         ASSERT_EQ(Choose(&info,
                          [&](const AUTO_MODAL &modal) {
-                             if (!acted) {
-                                 acted = true;
-                                 HWND list = Auto_FindChild(modal.hwnd, -1, WC_LISTVIEWW, nullptr);
-                                 if (c.tap)
-                                     EXPECT_TRUE(Auto_ListTapItem(list, 1));
-                                 else
-                                     PostMessageW(modal.hwnd, WM_COMMAND, IDOK, 0);
-                             }
-                             return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+                             if (acted)
+                                 return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+                             acted = true;
+                             if (c.down)
+                                 Auto_KeyPress(VK_DOWN);
+                             return c.act(modal.hwnd);
                          }),
-                  S_OK);
+                  c.result);
+        if (!c.expected) {
+            EXPECT_EQ(info.bstrPropertyValueSelected, nullptr);
+            continue;
+        }
         EXPECT_EQ(info.oidContactID, CEOID(*c.expected));
+        EXPECT_EQ(info.propidSelected, PIMPROP_EMAIL1);
+        ASSERT_NE(info.bstrPropertyValueSelected, nullptr);
+        EXPECT_EQ(std::u16string(info.bstrPropertyValueSelected), c.expected == &ann ? kAnnMail : kBobMail);
         SysFreeString(info.bstrPropertyValueSelected);
     }
 }
@@ -220,8 +258,11 @@ TEST_F(ContactChooserTest, OwnerGoingCancelsTheChooser)
 
 TEST_F(ContactChooserTest, NoContactsOffersOnlyCancel)
 {
-    EXPECT_TRUE(Rows(Request(0x18, {PIMPROP_ALL_EMAIL}, 1)).empty());
-    EXPECT_TRUE(Rows(Request(0, {}, 0)).empty());
+    for (const CHOOSECONTACT &info : {Request(0x18, {PIMPROP_ALL_EMAIL}, 1), Request(0, {}, 0)}) {
+        std::vector<AUTO_BUTTON> buttons = Buttons(info);
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(buttons[0].id, IDCANCEL);
+    }
 }
 
 TEST_F(ContactChooserTest, MalformedRequestsAreRefused)
@@ -233,17 +274,22 @@ TEST_F(ContactChooserTest, MalformedRequestsAreRefused)
     EXPECT_EQ(FindWindowW(CHOOSECONTACT_CLASS, nullptr), nullptr);
 }
 
-TEST_F(ContactChooserTest, ListFillsTheChooserAtBothDpis)
+TEST_F(ContactChooserTest, ChooserFillsTheBandUnderItsTitleAboveItsKeysAtBothDpis)
 {
     AddAnnAndBob();
     for (int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
-        Auto_SetScreen(240 * dpi / 96, 320 * dpi / 96, dpi);
+        int width = 240 * dpi / 96, height = 320 * dpi / 96, band = 26 * dpi / 96;
+        Auto_SetScreen(width, height, dpi);
         CHOOSECONTACT info = Request(0x18, {PIMPROP_ALL_EMAIL, PIMPROP_ALL_PHONE}, 2);
-        RECT client{}, list{};
+        RECT window{}, client{}, list{};
         std::vector<AUTO_LIST_ITEM> items;
+        AUTO_SHELL_STATE shell;
+        std::vector<AUTO_SOFTKEY> keys;
+        std::vector<AUTO_BUTTON> buttons;
         EXPECT_EQ(Choose(&info,
                          [&](const AUTO_MODAL &modal) {
+                             window = Auto_GetRect(modal.hwnd);
                              GetClientRect(modal.hwnd, &client);
                              POINT origin{0, 0};
                              ClientToScreen(modal.hwnd, &origin);
@@ -251,12 +297,29 @@ TEST_F(ContactChooserTest, ListFillsTheChooserAtBothDpis)
                              HWND view = Auto_FindChild(modal.hwnd, -1, WC_LISTVIEWW, nullptr);
                              list = Auto_GetRect(view);
                              items = Auto_ListGetItems(view);
+                             shell = Auto_GetShellState();
+                             keys = Auto_GetSoftKeys(modal.hwnd);
+                             buttons = modal.buttons;
                              return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
                          }),
                   E_ABORT);
+        EXPECT_EQ(std::vector<LONG>({window.left, window.top, window.right, window.bottom}),
+                  std::vector<LONG>({0, band, width, height - band}));
         EXPECT_EQ(std::vector<LONG>({list.left, list.top, list.right, list.bottom}),
                   std::vector<LONG>({client.left, client.top, client.right, client.bottom}));
-        EXPECT_GT(client.bottom - client.top, 0);
+        EXPECT_TRUE(shell.navigationBar);
+        EXPECT_EQ(shell.title, u"Select a Contact");
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0].command, IDOK);
+        EXPECT_EQ(keys[0].text, u"Select");
+        EXPECT_TRUE(keys[0].enabled);
+        EXPECT_EQ(keys[1].command, IDCANCEL);
+        EXPECT_EQ(keys[1].text, u"Cancel");
+        // The rows, then Cancel and the Select key, each once.
+        ASSERT_EQ(buttons.size(), 5u);
+        EXPECT_EQ(buttons[3].id, IDCANCEL);
+        EXPECT_EQ(buttons[4].id, IDOK);
+        EXPECT_EQ(buttons[4].label, u"Select");
         ASSERT_EQ(items.size(), 3u);
         EXPECT_EQ(items[0].texts, std::vector<std::u16string>{Row(u"Ann", kAnnMail)});
         EXPECT_TRUE(items[0].state & LVIS_SELECTED);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../dialogs/DialogFixture.h"
+#include "platform/commctrl.h"
 #include "platform/gdi.h"
 #include "platform/loader.h"
 #include "platform/shell.h"
@@ -211,6 +212,30 @@ TEST_F(ShellDialog, TheDialogSetUpSizesToTheBandsTheFlagsName)
     SHINITDLGINFO noWindow{SHIDIM_FLAGS, HWND(uintptr_t(0x1234)), SHIDIF_SIZEDLGFULLSCREEN};
     EXPECT_FALSE(SHInitDialog(&noWindow));
     EXPECT_FALSE(SHInitDialog(nullptr));
+}
+
+TEST_F(ShellDialog, AnEmptyMenuIsAnEmptyBarAlongTheBottom)
+{
+    for (const ScreenCase &screen : kScreens) {
+        UseScreen(screen);
+        HWND dialog = ShowDialog();
+        EXPECT_EQ(SHFindMenuBar(dialog), nullptr);
+        SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU};
+        ASSERT_TRUE(SHInitDialog(&info));
+        Pump();
+        HWND bar = SHFindMenuBar(dialog);
+        ASSERT_NE(bar, nullptr) << screen.dpi;
+        EXPECT_EQ(Auto_GetClass(bar), std::u16string(SHMENUBAR_CLASS));
+        EXPECT_TRUE(IsWindowVisible(bar));
+        EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 0);
+        EXPECT_TRUE(Auto_GetSoftKeys(dialog).empty());
+        RECT r = Auto_GetRect(bar);
+        EXPECT_TRUE(SameRect(r, RECT{0, screen.height - screen.Px(26), screen.width, screen.height}))
+            << screen.dpi << " " << Show(r);
+        EXPECT_EQ(Auto_GetRect(dialog).bottom, r.top) << "the dialog ends where the bar begins";
+        DestroyWindow(dialog);
+        EXPECT_FALSE(IsWindow(bar));
+    }
 }
 
 TEST_F(ShellDialog, FullScreenStateFollowsTheActiveWindow)

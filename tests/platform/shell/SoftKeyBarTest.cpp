@@ -489,6 +489,75 @@ TEST_F(SoftKeyBarTest, ModalDialogListsAndTapsItsCommandKeys)
     EXPECT_NE(commands[0].lParam, 0) << "from the bar";
 }
 
+TEST_F(SoftKeyBarTest, PanelButtonTogglesThePanelAndHidesWhileTheActiveWindowAsksIt)
+{
+    for (int dpi : {96, 192}) {
+        Auto_SetScreen(240 * dpi / 96, 320 * dpi / 96, dpi);
+        int width = 240 * dpi / 96, band = 26 * dpi / 96;
+        HWND other = Parent();
+        HWND parent = Parent();
+        HWND bar = Bar(parent, IDM_TEST_SOFTKEYS_TWO);
+        RECT r = Auto_GetRect(bar);
+        POINT centre{width / 2, (r.top + r.bottom) / 2};
+        RECT panel{(width - band) / 2, r.top + dpi / 96, (width + band) / 2, r.bottom};
+
+        // A tap on the panel button toggles the panel and commands nothing.
+        for (bool on : {true, false}) {
+            Auto_ClickAt(centre);
+            Pump();
+            EXPECT_EQ(Auto_GetShellState().panelOn, on) << dpi;
+        }
+        EXPECT_TRUE(Commands().empty());
+
+        struct Step {
+            const char *what;
+            std::function<void()> act;
+            bool button;
+        };
+        const Step steps[] = {
+            {"hidden by the active window", [&] { SHFullScreen(parent, SHFS_HIDESIPBUTTON); }, false},
+            {"another window active", [&] { Auto_Activate(other); }, true},
+            {"back again", [&] { Auto_Activate(parent); }, false},
+            {"shown again", [&] { SHFullScreen(parent, SHFS_SHOWSIPBUTTON); }, true},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(testing::Message() << step.what << " at " << dpi);
+            step.act();
+            Pump();
+            std::vector<plat::softkeys::ShownKey> keys = Keys(bar);
+            ASSERT_EQ(keys.size(), 2u);
+            int gap = step.button ? band : 0;
+            EXPECT_EQ(keys[0].screen.right, (width - gap) / 2);
+            EXPECT_EQ(keys[1].screen.left, (width - gap) / 2 + gap);
+            EXPECT_EQ(dlgtest::CountOnScreen(GetSysColor(COLOR_MENUTEXT), panel) > 0, step.button)
+                << "the keyboard mark";
+            // Without the button the centre is the right key's.
+            g_recorder.Clear();
+            Auto_ClickAt(centre);
+            Pump();
+            EXPECT_EQ(Auto_GetShellState().panelOn, step.button);
+            EXPECT_EQ(Commands().size(), step.button ? 0u : 1u);
+            if (step.button) {
+                Auto_ClickAt(centre);
+                Pump();
+            }
+        }
+        DestroyWindow(parent);
+        DestroyWindow(other);
+    }
+}
+
+TEST_F(SoftKeyBarTest, FirstBarBringsTheNavigationBar)
+{
+    HWND parent = Parent();
+    SetWindowTextW(parent, u"Inbox");
+    EXPECT_EQ(Auto_FindWindow(SHNAVBAR_CLASS, nullptr), nullptr);
+    Bar(parent);
+    AUTO_SHELL_STATE state = Auto_GetShellState();
+    EXPECT_TRUE(state.navigationBar);
+    EXPECT_EQ(state.title, u"Inbox");
+}
+
 TEST_F(SoftKeyBarTest, PaintsFaceShadowTextsAndPanelMark)
 {
     for (int dpi : {96, 192}) {

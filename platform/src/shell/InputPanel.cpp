@@ -116,11 +116,15 @@ public:
         return panel;
     }
 
+    // Made again when it went with the thread that made it.
     void CreateWindowOnce()
     {
-        std::call_once(m_created, [this] {
-            m_hwnd = CreateShellWindow(kPanelClass, PanelProc, SipRect());
-        });
+        std::lock_guard lock(m_creating);
+        if (m_hwnd && IsWindow(m_hwnd))
+            return;
+        m_hwnd = CreateShellWindow(kPanelClass, PanelProc, SipRect());
+        if (Shown())
+            Place(SWP_SHOWWINDOW);
     }
 
     bool Shown()
@@ -190,7 +194,7 @@ private:
 
     static void Announce() { plat::wm::NotifyTopLevels(WM_SETTINGCHANGE, SPI_SETSIPINFO, 0); }
 
-    std::once_flag m_created;
+    std::recursive_mutex m_creating;
     HWND m_hwnd = nullptr;
     std::mutex m_lock;
     bool m_on = false;

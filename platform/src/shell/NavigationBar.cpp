@@ -35,16 +35,20 @@ public:
         return bar;
     }
 
+    // Made again when it went with the thread that made it, so the shell
+    // outlives any one thread of the process.
     void Create()
     {
-        std::call_once(m_created, [this] {
-            m_hwnd = CreateShellWindow(SHNAVBAR_CLASS, Proc, RECT{});
-            plat::wm::SetShellWindow(m_hwnd, kLookAgain);
-            Place();
-            Show();
-            // The focus may already sit in a field a SIPPREF serves.
-            PostMessageW(m_hwnd, kLookAgain, 0, 0);
-        });
+        std::lock_guard lock(m_creating);
+        if (m_hwnd && IsWindow(m_hwnd))
+            return;
+        m_hwnd = CreateShellWindow(SHNAVBAR_CLASS, Proc, RECT{});
+        m_focus = nullptr;
+        plat::wm::SetShellWindow(m_hwnd, kLookAgain);
+        Place();
+        Show();
+        // The focus may already sit in a field a SIPPREF serves.
+        PostMessageW(m_hwnd, kLookAgain, 0, 0);
     }
 
     HWND Window() const { return m_hwnd; }
@@ -175,7 +179,7 @@ private:
             SendMessageW(view.window, WM_COMMAND, MAKEWPARAM(view.button, BN_CLICKED), 0);
     }
 
-    std::once_flag m_created;
+    std::recursive_mutex m_creating;
     HWND m_hwnd = nullptr;
     HWND m_focus = nullptr;
     bool m_pressed = false;

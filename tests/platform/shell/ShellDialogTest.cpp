@@ -3,6 +3,8 @@
 // and the dialog set-up sizes dialogs to the bands of the screen.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "../dialogs/DialogFixture.h"
 #include "platform/commctrl.h"
 #include "platform/gdi.h"
@@ -90,6 +92,25 @@ TEST_F(ShellDialog, TheNavigationBarComesWithTheFirstShellCallAndShowsTheActiveW
         EXPECT_EQ(Auto_GetScreenPixel(1, screen.Px(26) - 1), caption) << screen.dpi;
         EXPECT_NE(Auto_GetScreenPixel(1, screen.Px(26)), caption) << screen.dpi;
     }
+}
+
+// The shell's windows belong to the thread of the first shell call; when that
+// thread ends they go with it, and the next call brings them back.
+TEST_F(ShellDialog, TheShellComesBackAfterTheThreadThatMadeItEnds)
+{
+    std::thread([] { SipShowIM(SIPF_ON); }).join();
+    EXPECT_EQ(Auto_FindWindow(SHNAVBAR_CLASS, nullptr), nullptr);
+
+    HWND dialog = ShowDialog();
+    ASSERT_TRUE(SHDoneButton(dialog, SHDB_SHOW));
+    Pump();
+    EXPECT_NE(Auto_FindWindow(SHNAVBAR_CLASS, nullptr), nullptr);
+    AUTO_SHELL_STATE state = Auto_GetShellState();
+    EXPECT_TRUE(state.navigationBar);
+    EXPECT_EQ(state.title, u"Test dialog");
+    ASSERT_TRUE(state.panelOn) << "the panel stays up with the process";
+    EXPECT_GT(dlgtest::CountOnScreen(GetSysColor(COLOR_BTNSHADOW), state.sipRect), 0) << "its keys show again";
+    SipShowIM(SIPF_OFF);
 }
 
 TEST_F(ShellDialog, TheDoneButtonShowsOkCancelOrNothingAndItsTapCommandsTheWindow)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "automation/PickerAccess.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "controls/DateTimeFields.h"
 #include "gdi/WindowPaint.h"

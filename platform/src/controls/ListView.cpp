@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "automation/ListAccess.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "controls/ListView.h"
 #include "platform/automation.h"

@@ -8,6 +8,7 @@
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/shell.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "shell/BarRegistry.h"
 #include "shell/ShellUi.h"
@@ -19,9 +20,8 @@ namespace plat::softkeys {
 
 namespace {
 
-// Private messages of the bar, for its own process.
-constexpr UINT WM_SOFTKEY_READ = 0x03A8;    // lParam: std::vector<ShownKey> *
-constexpr UINT WM_SOFTKEY_PARENT = 0x03A9;  // wParam: ParentEvent
+using automation::WM_SOFTKEY_PARENT;
+using automation::WM_SOFTKEY_READ;
 
 enum ParentEvent : WPARAM { kParentHidden, kParentShown, kParentGone };
 

@@ -1,8 +1,8 @@
 // Reading HTML views as a person sees them; the view answers for itself.
-#include "htmlview/HtmlView.h"
+#include "automation/PrivateMessages.h"
 #include "platform/automation.h"
 
-using namespace plat::htmlview;
+using namespace plat::automation;
 
 PLATFORM_API std::vector<AUTO_HTML_LINK> Auto_HtmlGetLinks(HWND view)
 {

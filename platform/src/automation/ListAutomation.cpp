@@ -1,6 +1,6 @@
 // Reading and choosing in list controls as a person would: the rows come from
 // the control itself, the taps go through the real input.
-#include "automation/ListAccess.h"
+#include "automation/PrivateMessages.h"
 #include "automation/Settle.h"
 #include "platform/automation.h"
 

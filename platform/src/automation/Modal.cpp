@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "automation/DeviceJournal.h"
-#include "automation/ModalButtons.h"
+#include "automation/PrivateMessages.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
 #include "platform/wstring.h"

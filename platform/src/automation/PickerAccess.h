@@ -1,5 +1,5 @@
-// How the automation reaches the fields of a date-time picker: a private
-// message the picker answers for windows of its own process.
+// The fields of a date-time picker as the automation reaches them
+// (WM_AUTO_PICKERFIELDS).
 #pragma once
 
 #include <vector>
@@ -15,9 +15,5 @@ struct PickerField {
     DateField field;
     RECT screen;  // where the field's text is on the screen
 };
-
-// lParam: std::vector<PickerField> * to fill in the text's order. TRUE when
-// the window is a picker that answered.
-constexpr UINT WM_AUTO_PICKERFIELDS = 0x03A8;
 
 }  // namespace plat::automation

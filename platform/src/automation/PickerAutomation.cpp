@@ -3,6 +3,7 @@
 #include <string>
 
 #include "automation/PickerAccess.h"
+#include "automation/PrivateMessages.h"
 #include "platform/automation.h"
 #include "platform/commctrl.h"
 #include "platform/wstring.h"

@@ -1,9 +1,10 @@
 // Reading and tapping toolbars as a person would: the buttons come from the
 // toolbar's own messages, the taps go through the real input.
-#include "controls/Toolbar.h"
+#include "automation/PrivateMessages.h"
 #include "platform/automation.h"
+#include "platform/commctrl.h"
 
-using plat::controls::WM_AUTO_TOOLBARTIP;
+using plat::automation::WM_AUTO_TOOLBARTIP;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "automation/ListAccess.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 
 namespace plat::controls {

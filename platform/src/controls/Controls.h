@@ -54,25 +54,44 @@ void PaintWith(HWND control, Draw draw)
     EndPaint(control, &ps);
 }
 
-// The procedure of a window whose state is an object T in its first extra
-// bytes: made as T(hwnd, create struct) at WM_CREATE, then handed every
-// message from that one on, and deleted at WM_DESTROY.
+// A control's object in its window's extra bytes at `slot`: it lives as long
+// as the window, and as long as any call into it that is still running when
+// the window goes.
+template <class T>
+struct HeldControl {
+    static std::shared_ptr<T> Of(HWND hwnd, int slot)
+    {
+        auto *held = reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot));
+        return held ? *held : nullptr;
+    }
+    static void Attach(HWND hwnd, int slot, std::shared_ptr<T> control)
+    {
+        SetWindowLongPtrW(hwnd, slot, reinterpret_cast<LONG_PTR>(new std::shared_ptr<T>(std::move(control))));
+    }
+    // The window lets go; the object, when there was one, is handed back.
+    static std::shared_ptr<T> Detach(HWND hwnd, int slot)
+    {
+        std::unique_ptr<std::shared_ptr<T>> held(reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot)));
+        SetWindowLongPtrW(hwnd, slot, 0);
+        return held ? *held : nullptr;
+    }
+};
+
+// The procedure of a window whose state is an object T held in its first
+// extra bytes: made as T(hwnd, create struct) at WM_CREATE, then handed every
+// message from that one on, and let go at WM_DESTROY.
 template <class T>
 LRESULT ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto *object = reinterpret_cast<T *>(GetWindowLongPtrW(hwnd, 0));
-    switch (msg) {
-    case WM_CREATE:
-        object = new T(hwnd, *reinterpret_cast<const CREATESTRUCTW *>(lParam));
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(object));
-        return object->Handle(msg, wParam, lParam);
-    case WM_DESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        delete object;
+    using Held = HeldControl<T>;
+    if (msg == WM_CREATE)
+        Held::Attach(hwnd, 0, std::make_shared<T>(hwnd, *reinterpret_cast<const CREATESTRUCTW *>(lParam)));
+    if (msg == WM_DESTROY) {
+        Held::Detach(hwnd, 0);
         return 0;
-    default:
-        return object ? object->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+    std::shared_ptr<T> object = Held::Of(hwnd, 0);
+    return object ? object->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // The class of such a window; its extra bytes start with the object's.
@@ -113,36 +132,6 @@ void FillDisc(HDC dc, POINT centre, int radius, HBRUSH brush);
 // An index as a message carries it. A WPARAM no int holds names nothing
 // (INT_MIN), rather than whatever its low half would.
 int IndexOfParam(WPARAM wParam);
-
-// A control's object in its window's extra bytes. It lives as long as the
-// window, and as long as any call into it that is still running when the
-// window goes.
-template <class Object>
-void HoldObject(HWND control, int slot, std::shared_ptr<Object> object)
-{
-    auto *held = new std::shared_ptr<Object>(std::move(object));
-    SetWindowLongPtrW(control, slot, reinterpret_cast<LONG_PTR>(held));
-}
-
-template <class Object>
-std::shared_ptr<Object> HeldObject(HWND control, int slot)
-{
-    auto *held = reinterpret_cast<std::shared_ptr<Object> *>(GetWindowLongPtrW(control, slot));
-    return held ? *held : nullptr;
-}
-
-// The window lets go of the object (at WM_DESTROY); null when it held none.
-template <class Object>
-std::shared_ptr<Object> ReleaseObject(HWND control, int slot)
-{
-    auto *held = reinterpret_cast<std::shared_ptr<Object> *>(GetWindowLongPtrW(control, slot));
-    if (!held)
-        return nullptr;
-    std::shared_ptr<Object> object = std::move(*held);
-    SetWindowLongPtrW(control, slot, 0);
-    delete held;
-    return object;
-}
 
 // The font a layout measures with, selected into the control's DC for as
 // long as the object lives.
@@ -215,29 +204,6 @@ private:
     HDC m_dc;
     COLORREF m_text;
     COLORREF m_back;
-};
-
-// A control's object in its window's extra bytes at `slot`: it lives as long
-// as the window, and as long as any call into it that is still running when
-// the window goes.
-template <class T>
-struct HeldControl {
-    static std::shared_ptr<T> Of(HWND hwnd, int slot)
-    {
-        auto *held = reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot));
-        return held ? *held : nullptr;
-    }
-    static void Attach(HWND hwnd, int slot, std::shared_ptr<T> control)
-    {
-        SetWindowLongPtrW(hwnd, slot, reinterpret_cast<LONG_PTR>(new std::shared_ptr<T>(std::move(control))));
-    }
-    // The window lets go; the object, when there was one, is handed back.
-    static std::shared_ptr<T> Detach(HWND hwnd, int slot)
-    {
-        std::unique_ptr<std::shared_ptr<T>> held(reinterpret_cast<std::shared_ptr<T> *>(GetWindowLongPtrW(hwnd, slot)));
-        SetWindowLongPtrW(hwnd, slot, 0);
-        return held ? *held : nullptr;
-    }
 };
 
 // The toolbar ("ToolbarWindow32") and the tip its held buttons show.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "automation/PickerAccess.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "controls/DateTimeFields.h"
 #include "gdi/WindowPaint.h"
@@ -295,10 +296,7 @@ private:
     std::u16string m_typed;
 };
 
-Picker *PickerOf(HWND hwnd)
-{
-    return reinterpret_cast<Picker *>(GetWindowLongPtrW(hwnd, kStateSlot));
-}
+using Held = HeldControl<Picker>;
 
 LRESULT OnNotify(Picker *picker, HWND hwnd, const NMHDR *hdr)
 {
@@ -309,24 +307,23 @@ LRESULT OnNotify(Picker *picker, HWND hwnd, const NMHDR *hdr)
 
 bool Create(HWND hwnd)
 {
-    auto picker = std::make_unique<Picker>(hwnd);
+    auto picker = std::make_shared<Picker>(hwnd);
     if (!picker->Create())
         return false;
-    SetWindowLongPtrW(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(picker.release()));
+    Held::Attach(hwnd, kStateSlot, picker);
     return true;
 }
 
 LRESULT PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Picker *picker = PickerOf(hwnd);
+    std::shared_ptr<Picker> picker = Held::Of(hwnd, kStateSlot);
     if (msg == WM_CREATE)
         return Create(hwnd) ? 0 : -1;
     if (!picker)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_DESTROY:
-        SetWindowLongPtrW(hwnd, kStateSlot, 0);
-        delete picker;
+        Held::Detach(hwnd, kStateSlot);
         return 0;
     case WM_PAINT:
         PaintWith(hwnd, [&](HDC dc, RECT client) { picker->Paint(dc, client); });
@@ -362,7 +359,7 @@ LRESULT PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         picker->OnEnable(BOOL(wParam));
         return 0;
     case WM_NOTIFY:
-        return OnNotify(picker, hwnd, reinterpret_cast<const NMHDR *>(lParam));
+        return OnNotify(picker.get(), hwnd, reinterpret_cast<const NMHDR *>(lParam));
     case DTM_GETSYSTEMTIME:
         return picker->Get(reinterpret_cast<SYSTEMTIME *>(lParam));
     case DTM_SETSYSTEMTIME:

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "automation/ListAccess.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "controls/ListBox.h"
 #include "platform/automation.h"

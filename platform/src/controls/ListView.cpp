@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "automation/ListAccess.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "controls/ListView.h"
 #include "platform/automation.h"
@@ -619,10 +619,11 @@ public:
 };
 
 using ControlRef = std::shared_ptr<Control>;
+using Held = HeldControl<Control>;
 
 ControlRef ControlOf(HWND hwnd)
 {
-    return HeldObject<Control>(hwnd, kViewSlot);
+    return Held::Of(hwnd, kViewSlot);
 }
 
 POINT PointOf(LPARAM lParam)
@@ -635,7 +636,7 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW *cs)
     if (cs->style & LVS_OWNERDATA)
         return -1;
     auto control = std::make_shared<Control>(hwnd);
-    HoldObject(hwnd, kViewSlot, control);
+    Held::Attach(hwnd, kViewSlot, control);
     control->view.SetFont(nullptr);
     control->UpdateScrollBar();
     return 0;
@@ -652,7 +653,7 @@ void OnDestroy(HWND hwnd)
     HWND parent = GetParent(hwnd);
     if (parent && IsWindow(parent))
         control->NotifyEachDeleted();
-    ReleaseObject<Control>(hwnd, kViewSlot);
+    Held::Detach(hwnd, kViewSlot);
     control->destroyed = true;
 }
 

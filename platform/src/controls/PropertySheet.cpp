@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "automation/ModalButtons.h"
+#include "automation/PrivateMessages.h"
 #include "controls/PropertyPage.h"
 #include "platform/automation.h"
 #include "platform/commctrl.h"

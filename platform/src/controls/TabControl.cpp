@@ -331,7 +331,7 @@ private:
 
 void OnDestroy(HWND hwnd)
 {
-    if (std::shared_ptr<TabControl> tabs = ReleaseObject<TabControl>(hwnd, kTabsSlot))
+    if (std::shared_ptr<TabControl> tabs = HeldControl<TabControl>::Detach(hwnd, kTabsSlot))
         tabs->Destroyed();
 }
 
@@ -411,14 +411,14 @@ LRESULT WindowMessage(TabControl &tabs, HWND hwnd, UINT msg, WPARAM wParam, LPAR
 LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CREATE) {
-        HoldObject(hwnd, kTabsSlot, std::make_shared<TabControl>(hwnd));
+        HeldControl<TabControl>::Attach(hwnd, kTabsSlot, std::make_shared<TabControl>(hwnd));
         return 0;
     }
     if (msg == WM_DESTROY) {
         OnDestroy(hwnd);
         return 0;
     }
-    std::shared_ptr<TabControl> tabs = HeldObject<TabControl>(hwnd, kTabsSlot);
+    std::shared_ptr<TabControl> tabs = HeldControl<TabControl>::Of(hwnd, kTabsSlot);
     if (!tabs)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     return WindowMessage(*tabs, hwnd, msg, wParam, lParam);

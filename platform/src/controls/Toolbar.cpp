@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "controls/Toolbar.h"
 #include "platform/kernel.h"
@@ -532,7 +533,7 @@ bool ToolbarMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT 
     case TB_SETBUTTONINFOW:
         *result = c.SetInfo(wParam, reinterpret_cast<const TBBUTTONINFOW *>(lParam));
         return true;
-    case WM_AUTO_TOOLBARTIP:
+    case automation::WM_AUTO_TOOLBARTIP:
         *result = c.AutoTip(wParam, reinterpret_cast<std::u16string *>(lParam));
         return true;
     default:

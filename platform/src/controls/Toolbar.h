@@ -71,11 +71,6 @@ private:
     SIZE m_button{};  // 0 for the defaults
 };
 
-// Asks a toolbar of this process for a button's tooltip: wParam the index,
-// lParam std::u16string * to fill. TRUE when the window is a toolbar with
-// that button.
-constexpr UINT WM_AUTO_TOOLBARTIP = 0x03A9;
-
 void PaintToolbar(const Toolbar &bar, HDC dc, RECT client);
 
 // The tip a held button shows, above the button's screen rectangle (below

@@ -30,9 +30,11 @@ struct UpDown {
     unsigned positionsSet = 0;
 };
 
-UpDown *StateOf(HWND hwnd)
+using Held = HeldControl<UpDown>;
+
+std::shared_ptr<UpDown> StateOf(HWND hwnd)
 {
-    return reinterpret_cast<UpDown *>(GetWindowLongPtrW(hwnd, kStateSlot));
+    return Held::Of(hwnd, kStateSlot);
 }
 
 DWORD StyleOf(HWND hwnd)
@@ -243,7 +245,7 @@ int StepFrom(const UpDown &s, int delta, bool wrap)
 // parent may destroy the control while it is asked.
 void Step(HWND hwnd, bool up)
 {
-    UpDown *s = StateOf(hwnd);
+    std::shared_ptr<UpDown> s = StateOf(hwnd);
     if (!s)
         return;
     if (std::optional<int> typed = BuddyPosition(hwnd, *s))
@@ -347,19 +349,18 @@ LRESULT OnPosition(HWND hwnd, UpDown *s, UINT msg, LPARAM lParam)
 
 LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    UpDown *s = StateOf(hwnd);
+    std::shared_ptr<UpDown> s = StateOf(hwnd);
     switch (msg) {
     case WM_CREATE:
-        s = new UpDown;
-        SetWindowLongPtrW(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(s));
+        s = std::make_shared<UpDown>();
+        Held::Attach(hwnd, kStateSlot, s);
         if (StyleOf(hwnd) & UDS_AUTOBUDDY)
-            SetBuddy(hwnd, s, GetWindow(hwnd, GW_HWNDPREV));
+            SetBuddy(hwnd, s.get(), GetWindow(hwnd, GW_HWNDPREV));
         return 0;
     case WM_DESTROY:
         if (s) {
-            SetBuddy(hwnd, s, nullptr);
-            SetWindowLongPtrW(hwnd, kStateSlot, 0);
-            delete s;
+            SetBuddy(hwnd, s.get(), nullptr);
+            Held::Detach(hwnd, kStateSlot);
         }
         return 0;
     case WM_PAINT:
@@ -377,12 +378,12 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case UDM_GETRANGE32:
     case UDM_SETBUDDY:
     case UDM_GETBUDDY:
-        return s ? OnRangeOrBuddy(hwnd, s, msg, wParam, lParam) : 0;
+        return s ? OnRangeOrBuddy(hwnd, s.get(), msg, wParam, lParam) : 0;
     case UDM_SETPOS:
     case UDM_GETPOS:
     case UDM_SETPOS32:
     case UDM_GETPOS32:
-        return s ? OnPosition(hwnd, s, msg, lParam) : 0;
+        return s ? OnPosition(hwnd, s.get(), msg, lParam) : 0;
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }

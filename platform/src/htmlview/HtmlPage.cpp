@@ -23,14 +23,14 @@ class PageWindow {
 public:
     PageWindow(HWND hwnd, const CREATESTRUCTW &) : m_hwnd(hwnd) {}
 
-    static PageWindow *Of(HWND hwnd)
+    static std::shared_ptr<PageWindow> Of(HWND hwnd)
     {
         WCHAR name[32] = {};
         if (!GetClassNameW(hwnd, name, int(std::size(name))))
             return nullptr;
         if (std::u16string_view(name) != HTMLVIEW_PAGECLASS)
             return nullptr;
-        return reinterpret_cast<PageWindow *>(GetWindowLongPtrW(hwnd, 0));
+        return controls::HeldControl<PageWindow>::Of(hwnd, 0);
     }
 
     void Show(Page page)
@@ -350,13 +350,13 @@ WNDCLASSW PageClass()
 
 void ShowPage(HWND pageWindow, Page page)
 {
-    if (PageWindow *window = PageWindow::Of(pageWindow))
+    if (std::shared_ptr<PageWindow> window = PageWindow::Of(pageWindow))
         window->Show(std::move(page));
 }
 
 bool DescribeLinks(HWND pageWindow, std::vector<AUTO_HTML_LINK> *links)
 {
-    PageWindow *window = PageWindow::Of(pageWindow);
+    std::shared_ptr<PageWindow> window = PageWindow::Of(pageWindow);
     if (window)
         window->DescribeLinks(links);
     return window != nullptr;
@@ -364,7 +364,7 @@ bool DescribeLinks(HWND pageWindow, std::vector<AUTO_HTML_LINK> *links)
 
 bool ShownText(HWND pageWindow, std::u16string *text)
 {
-    PageWindow *window = PageWindow::Of(pageWindow);
+    std::shared_ptr<PageWindow> window = PageWindow::Of(pageWindow);
     if (window)
         *text = window->Shown().Text();
     return window != nullptr;

@@ -1,11 +1,10 @@
 // The HTML view: DISPLAYCLASS and its page window. DTM_NAVIGATE reads a
 // device file and shows it before it returns; the view fetches nothing else.
-#include "htmlview/HtmlView.h"
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "files/WholeFile.h"
 #include "htmlview/HtmlPage.h"
@@ -67,11 +66,11 @@ public:
             return 0;
         case WM_ERASEBKGND:
             return 1;
-        case WM_AUTO_HTMLLINKS:
+        case automation::WM_AUTO_HTMLLINKS:
             return DescribeLinks(m_page, reinterpret_cast<std::vector<AUTO_HTML_LINK> *>(lParam));
-        case WM_AUTO_HTMLTEXT:
+        case automation::WM_AUTO_HTMLTEXT:
             return ShownText(m_page, reinterpret_cast<std::u16string *>(lParam));
-        case WM_AUTO_HTMLNAVIGATIONS:
+        case automation::WM_AUTO_HTMLNAVIGATIONS:
             *reinterpret_cast<std::vector<std::u16string> *>(lParam) = m_navigations;
             return TRUE;
         default:

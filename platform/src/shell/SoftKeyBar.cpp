@@ -8,6 +8,7 @@
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/shell.h"
+#include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
 #include "shell/BarRegistry.h"
 #include "shell/ShellUi.h"
@@ -19,9 +20,8 @@ namespace plat::softkeys {
 
 namespace {
 
-// Private messages of the bar, for its own process.
-constexpr UINT WM_SOFTKEY_READ = 0x03A8;    // lParam: std::vector<ShownKey> *
-constexpr UINT WM_SOFTKEY_PARENT = 0x03A9;  // wParam: ParentEvent
+using automation::WM_SOFTKEY_PARENT;
+using automation::WM_SOFTKEY_READ;
 
 enum ParentEvent : WPARAM { kParentHidden, kParentShown, kParentGone };
 
@@ -295,25 +295,26 @@ private:
     int m_pressed = -1;
 };
 
-SoftKeyBar *BarOf(HWND hwnd)
+using Held = controls::HeldControl<SoftKeyBar>;
+
+std::shared_ptr<SoftKeyBar> BarOf(HWND hwnd)
 {
-    return reinterpret_cast<SoftKeyBar *>(GetWindowLongPtrW(hwnd, kBarSlot));
+    return Held::Of(hwnd, kBarSlot);
 }
 
 LRESULT BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CREATE) {
         auto *setup = static_cast<const BarSetup *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(hwnd, kBarSlot, reinterpret_cast<LONG_PTR>(new SoftKeyBar(hwnd, *setup)));
+        Held::Attach(hwnd, kBarSlot, std::make_shared<SoftKeyBar>(hwnd, *setup));
         return 0;
     }
-    SoftKeyBar *bar = BarOf(hwnd);
+    std::shared_ptr<SoftKeyBar> bar = BarOf(hwnd);
     if (!bar)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     if (msg == WM_DESTROY) {
         ForgetBar(hwnd);
-        SetWindowLongPtrW(hwnd, kBarSlot, 0);
-        delete bar;
+        Held::Detach(hwnd, kBarSlot);
         return 0;
     }
     return bar->Handle(msg, wParam, lParam);
@@ -402,7 +403,7 @@ extern "C" PLATFORM_API BOOL SHCreateMenuBar(SHMENUBARINFO *info)
     // when it goes.
     HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE, SHMENUBAR_CLASS, u"", WS_POPUP, 0, 0, 0, 0, info->hwndParent,
                                 nullptr, nullptr, &setup);
-    SoftKeyBar *bar = hwnd ? BarOf(hwnd) : nullptr;
+    std::shared_ptr<SoftKeyBar> bar = hwnd ? BarOf(hwnd) : nullptr;
     if (!bar) {
         // Not our window procedure: the menu was never handed over.
         if (hwnd)

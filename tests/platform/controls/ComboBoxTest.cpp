@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ListControls.h"
-#include "platform/src/automation/ListAccess.h"
+#include "platform/src/automation/PrivateMessages.h"
 
 using namespace dlgtest;
 using namespace wmtest;

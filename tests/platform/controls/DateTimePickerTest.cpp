@@ -7,6 +7,7 @@
 #include "../dialogs/DialogFixture.h"
 #include "platform/commctrl.h"
 #include "platform/src/automation/PickerAccess.h"
+#include "platform/src/automation/PrivateMessages.h"
 
 using namespace dlgtest;
 using plat::automation::PickerField;

@@ -588,4 +588,16 @@ TEST_F(SoftKeyBarTest, PaintsFaceShadowTextsAndPanelMark)
     }
 }
 
+// The bar answers the toolbar's messages, so the toolbar automation may be
+// pointed at it; the private requests it sends must mean nothing to the bar.
+TEST_F(SoftKeyBarTest, ReadAsAToolbarTheBarListsNothingAndStaysAsItWas)
+{
+    HWND parent = Parent();
+    HWND bar = Bar(parent);
+    ASSERT_TRUE(IsWindowVisible(bar));
+    EXPECT_TRUE(Auto_ToolbarGetButtons(bar).empty());
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ(Keys(bar).size(), 2u);
+}
+
 }  // namespace

@@ -161,6 +161,12 @@ private:
     std::vector<KRef<KObject>> m_refs;
 };
 
+// Made when the library loads, before any thread of the process: its first
+// use on one thread registers a clock listener under the clock's lock, while
+// another thread's clock advance, holding that lock, runs listeners that set
+// events and so wait for the dispatcher to be made.
+[[maybe_unused]] const bool g_dispatcherMade = (Dispatcher::Get(), true);
+
 }  // namespace
 
 DispatcherLock::DispatcherLock()

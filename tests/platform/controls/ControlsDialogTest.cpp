@@ -67,19 +67,6 @@ void Select(HWND view, int row)
     SendMessageW(view, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
 }
 
-std::string Identify(const std::filesystem::path &png)
-{
-    std::string command = "/usr/bin/identify '" + png.string() + "' 2>&1";
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 class ControlsDialog : public DialogTest {
 protected:
     void SetUp() override

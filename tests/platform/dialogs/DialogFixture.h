@@ -241,6 +241,12 @@ inline RECT ClientOnScreen(HWND hwnd)
     return r;
 }
 
+// What ImageMagick's identify says of a host picture file ("... PNG 240x320 ...").
+inline std::string Identify(const std::string &hostPath)
+{
+    return HostOutput("/usr/bin/identify '" + hostPath + "' 2>&1");
+}
+
 // Pixels of exactly that colour inside a screen rectangle.
 inline int CountOnScreen(COLORREF c, RECT r)
 {

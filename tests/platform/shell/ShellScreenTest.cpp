@@ -26,19 +26,6 @@ constexpr WORD kGeneralPage = 101;
 constexpr WORD kAboutPage = 102;
 const COLORREF kLink = RGB(0, 0, 255);
 
-std::string Identify(const std::filesystem::path &png)
-{
-    std::string command = "/usr/bin/identify '" + png.string() + "' 2>&1";
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 std::filesystem::path Shot(const char *name)
 {
     auto path = std::filesystem::path(::testing::TempDir()) / name;

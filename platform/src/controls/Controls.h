@@ -35,6 +35,12 @@ LRESULT CopyText(std::u16string_view text, WPARAM size, LPARAM buffer);
 // answer.
 LRESULT NotifyParent(HWND control, NMHDR *hdr, UINT code);
 
+// The client point a pen message carries.
+inline POINT PointOf(LPARAM lParam)
+{
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
 // A control's font in its window extra bytes: the system font until
 // WM_SETFONT sets one.
 HFONT FontOf(HWND control, int slot);

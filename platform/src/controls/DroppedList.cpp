@@ -9,11 +9,6 @@ namespace plat::controls {
 
 namespace {
 
-POINT PointOf(LPARAM lParam)
-{
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 bool InWindow(HWND hwnd, POINT client)
 {
     POINT screen = client;

@@ -114,11 +114,6 @@ void ListSelect(HWND hwnd, ListState &s, int index)
 
 namespace {
 
-POINT PointOf(LPARAM lParam)
-{
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 void Notify(HWND hwnd, const ListState &s, WORD code)
 {
     HWND parent = GetParent(hwnd);

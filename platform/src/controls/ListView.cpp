@@ -626,11 +626,6 @@ ControlRef ControlOf(HWND hwnd)
     return Held::Of(hwnd, kViewSlot);
 }
 
-POINT PointOf(LPARAM lParam)
-{
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW *cs)
 {
     if (cs->style & LVS_OWNERDATA)

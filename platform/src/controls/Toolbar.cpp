@@ -474,11 +474,6 @@ void OnDestroy(HWND hwnd)
     control->OnCaptureLost();
 }
 
-POINT PointOf(LPARAM lParam)
-{
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 bool ToolbarMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
     bool flag = LOWORD(lParam) != 0;

@@ -345,4 +345,51 @@
 #define IDS_ERROR_STATUS_754 40848
 #define IDS_ERROR_STATUS_755 40849
 
+// ---- The forms library -------------------------------------------------------
+
+// Sizes, recurrence texts and the fonts the resource module may set.
+#define IDS_SIZE_KB 40850
+#define IDS_SIZE_MB 40918
+#define IDS_FONT_FACE_NORMAL 40921
+#define IDS_FONT_FACE_SECOND 40922
+#define IDS_FONT_SIZE_NORMAL 40923
+#define IDS_FONT_SIZE_SECOND 40924
+#define IDS_RECUR_NONE 41049
+#define IDS_RECUR_DAILY 41050
+#define IDS_RECUR_WEEKLY 41051
+#define IDS_RECUR_MONTHLY 41052
+#define IDS_RECUR_YEARLY 41053
+#define IDS_DAY_SUNDAY 41054     // to 41060 Saturday
+#define IDS_MONTH_JANUARY 41061  // to 41072 December
+
+// The file-exists question.
+#define IDD_FILE_EXISTS 319
+#define IDC_FILE_EXISTS_TEXT 1321
+#define IDC_FILE_EXISTS_KEEP 1326
+#define IDC_FILE_EXISTS_REPLACE 1329
+#define IDC_FILE_EXISTS_CANCEL 1297
+
+// The forms' context menus: popups by position; 13 a phone number, 14 an
+// e-mail address, 15 a web link.
+#define IDM_FORMS_CONTEXT 252
+#define IDM_LINK_CALL 40421
+#define IDM_LINK_NEW_CONTACT 40424
+#define IDM_LINK_OPEN 40455
+#define IDM_LINK_BLACK_LIST 40495
+#define IDM_LINK_EXISTING_CONTACT 40635
+#define IDM_LINK_SMS 40683
+#define IDM_LINK_MMS 40684
+#define IDM_LINK_VOICE_MAIL 40685
+#define IDM_LINK_EMAIL 40686
+#define IDM_LINK_FAVOURITES 40758
+
+// Placeholder icons of media without a picture of their own.
+#define IDI_MEDIA_PICTURE 166
+#define IDI_MEDIA_VIDEO_OTHER_SELECTED 167
+#define IDI_MEDIA_VIDEO_PLAYABLE_SELECTED 168
+#define IDI_MEDIA_VIDEO_NO_FRAME 169
+#define IDI_MEDIA_SVG 325
+#define IDI_MEDIA_VIDEO_PLAYABLE 371
+#define IDI_MEDIA_VIDEO_OTHER 372
+
 #endif

@@ -1,0 +1,37 @@
+// The window messages the forms' windows send one another. Their values are
+// fixed: the forms of other libraries built on this toolkit send and answer
+// them too. Where two families of forms name one message differently, both
+// names stand for it.
+#pragma once
+
+#include "core/framework/BaseWnd.h"  // WM_MMS_DIALOG_ACTIVE, WM_MMS_CLOSE
+
+// A window to its child panes and lists after the orientation or the input
+// panel changed; wParam 0x3002 or the new portrait flag, as the pane expects.
+#define WM_MMS_ORIENTATION_CHANGED 1243
+#define WM_MMS_ROTATE_LAYOUT WM_MMS_ORIENTATION_CHANGED
+// The thumbnail grid to its parent: the focus left a marked cell (wParam the
+// old, lParam the new list index).
+#define WM_MMS_THUMB_MARK_LEFT 1301
+// A recipient field to its owner after its text changed.
+#define WM_MMS_RECIPIENT_TEXT_CHANGED 1317
+// The HTML view's host to its parent: a notification of the view (wParam and
+// lParam as WM_NOTIFY's).
+#define WM_MMS_HTMLVIEW_NOTIFY 1322
+#define WM_MMS_HTML_NOTIFY WM_MMS_HTMLVIEW_NOTIFY
+// The HTML view's host to its parent after it navigated; lParam the folder
+// of the page.
+#define WM_MMS_HTMLVIEW_NAVIGATED 1325
+#define WM_MMS_HTML_FOLDER WM_MMS_HTMLVIEW_NAVIGATED
+// A list or view to its dialog after its selection or content changed, so
+// that the dialog updates its soft keys.
+#define WM_MMS_SELECTION_CHANGED 1927
+// A thumbnail cell to its owner after a tap.
+#define WM_MMS_CELL_TAPPED 1932
+// The top strip menu to its parent; wParam the item's command id.
+#define WM_MMS_TOPMENU_CLICK 1937
+// A modeless picker to its owner when a file was chosen, or when it was left.
+#define WM_MMS_PICKER_DONE 1967
+#define WM_MMS_PICKER_CANCELLED 1977
+// A slide panel to the compose window: a key the panel does not use itself.
+#define WM_MMS_SLIDEITEM_KEY 1987

@@ -24,8 +24,12 @@ constexpr char kMessagingHostProgram[] = "tessaly-messaging";
 // A process that has ended: gone, or a zombie nobody reaped yet.
 inline bool ProcessEnded(pid_t pid)
 {
+    // A process can end between the open and the read, which then fails with
+    // ESRCH; getline takes that as the end of the text, where reading through
+    // a buffer iterator throws.
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::getline(stat, text);
     const size_t close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
            text[close + 2] == 'X';

@@ -219,7 +219,7 @@ void Ui_FormatSizeText(int bytes, CString *out)
 {
     if (!out)
         return;
-    int kilobytes = (bytes + 1023) / 1024;
+    int kilobytes = int((int64_t(bytes) + 1023) / 1024);
     if (kilobytes <= kKilobytesShown)
         out->Format(Res_LoadUiString(IDS_SIZE_KB), kilobytes == 0 ? 1 : kilobytes);
     else

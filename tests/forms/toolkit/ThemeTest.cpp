@@ -1,5 +1,7 @@
 // The resource module's theme values, default font faces, fonts from the
 // forms' strings, resolution library and customisable icons.
+#include <tuple>
+
 #include "FormsUiFixtures.h"
 #include "core/files/RegUtils.h"
 #include "forms/toolkit/Theme.h"

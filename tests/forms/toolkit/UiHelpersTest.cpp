@@ -1,6 +1,7 @@
 // The forms' shared UI helpers: drawing, small texts, controls, menus and
 // message boxes, and what they ask of media types.
-#include <tuple>
+#include <algorithm>
+#include <iterator>
 
 #include "FormsUiFixtures.h"
 #include "core/settings/Settings.h"
@@ -196,12 +197,11 @@ TEST_F(UiHelpers, PlayableTypesAreTheMediaPlayersFirstExtensions)
     }
     // A row switched off by the filters is not played.
     ASSERT_TRUE(Config_SetString(SETTING_STRING_MEDIA_PLAYER_FILTER, u".wmv;", FALSE));
-    for (MEDIA_EXT_ROW &row : MEDIA_EXT_TABLE)
-        if (row.type == MEDIA_TYPE_WMV)
-            row.supported = 0;
+    MEDIA_EXT_ROW &wmv = *std::find_if(std::begin(MEDIA_EXT_TABLE), std::end(MEDIA_EXT_TABLE),
+                                       [](const MEDIA_EXT_ROW &row) { return row.type == MEDIA_TYPE_WMV; });
+    const uint32_t supported = wmv.supported.exchange(0);
     EXPECT_FALSE(Media_IsPlayableType(MEDIA_TYPE_WMV));
-    for (MEDIA_EXT_ROW &row : MEDIA_EXT_TABLE)
-        row.supported = 1;
+    wmv.supported = supported;
 }
 
 // The icon as the resolution library holds it, drawn at (x, y) of a target
@@ -420,7 +420,7 @@ TEST_F(UiHelpers, PopupSubMenuSendsTheChosenCommandToItsTarget)
     DestroyMenu(context);
 }
 
-TEST_F(UiHelpers, SizeWarningOnlyAboveTheLimitWithBothSizesRoundedUp)
+TEST_F(UiHelpers, MessageBoxesAndTheSizeWarningOnlyAboveTheLimit)
 {
     const DWORD limit = Config_GetMaxSendSize();
     ASSERT_GT(limit, 0u);
@@ -438,6 +438,12 @@ TEST_F(UiHelpers, SizeWarningOnlyAboveTheLimitWithBothSizesRoundedUp)
     expected.Format(u"This message is %d KB, over the %d KB that can be sent. It stays in the Outbox.",
                     int((limit + 1 + 1023) / 1024), int((limit + 1023) / 1024));
     EXPECT_EQ(shown[0].text, Text(expected));
+
+    Ui_MessageBoxId(nullptr, IDS_SIZE_KB, MB_OK);
+    shown = Auto_ReadModalJournal();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].caption, u"MMS ");
+    EXPECT_EQ(shown[1].text, u"%d KB");
 }
 
 TEST_F(UiHelpers, ADisabledToolbarButtonIsIndeterminate)

@@ -11,6 +11,7 @@
 #include "forms/toolkit/UiHelpers.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
+#include "support/CStringText.h"
 
 using namespace forms_ui_fixtures;
 
@@ -126,7 +127,7 @@ TEST_F(LinkMenu, EachKindGetsItsPopupAndTheChosenTextAndKind)
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(seen.items, c.items);
         EXPECT_TRUE(seen.greyed.empty());
-        EXPECT_EQ(std::u16string(m_chosen.text), c.chosen);
+        EXPECT_EQ(S(m_chosen.text), c.chosen);
         EXPECT_EQ(m_chosen.kind, c.type);
     }
     // A link of no kind has no menu.

@@ -96,7 +96,7 @@ TEST_F(ThemeResources, SizesThatAreNoPositiveNumberGiveTheDefaultFont)
 }
 
 // Whether a data module is still loaded by anyone.
-bool StillLoaded(HMODULE module)
+bool DataModuleStillLoaded(HMODULE module)
 {
     return Module_GetDataImage(module, nullptr) != nullptr;
 }
@@ -126,7 +126,7 @@ TEST_F(ThemeResources, ResolutionLibraryIsLoadedOnceForTheScreen)
         // One load, one free: after the module's and ours, nobody holds it.
         resources.Unload();
         FreeLibrary(expected);
-        EXPECT_FALSE(StillLoaded(expected));
+        EXPECT_FALSE(DataModuleStillLoaded(expected));
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(ElementIcons, CustomisedIconSitsAtItsPositionInTheElementsRectangle)
     EXPECT_EQ(static_cast<RES_EXTRA_MODULE *>(m_resources.extraModules.m_pHead->data)->module, library);
     m_resources.FreeExtraModules();
     FreeLibrary(library);
-    EXPECT_FALSE(StillLoaded(library));
+    EXPECT_FALSE(DataModuleStillLoaded(library));
 }
 
 TEST_F(ElementIcons, WithoutAUsableCustomisationTheDefaultIconSitsAtItsAbsolutePosition)

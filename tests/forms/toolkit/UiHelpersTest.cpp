@@ -10,18 +10,14 @@
 #include "forms/toolkit/UiHelpers.h"
 #include "resources/tessaly_res.h"
 #include "store/OperatorProfile.h"
+#include "support/CStringText.h"
 
 using namespace toolkit_fixtures;
 using namespace forms_ui_fixtures;
 
 namespace {
 
-constexpr uint32_t kDoneRgb = 0x8DC63F;  // COLORREF 0x3FC68D
-
-std::u16string Text(const CString &text)
-{
-    return std::u16string(static_cast<LPCWSTR>(text));
-}
+constexpr uint32_t kProgressDoneRgb = 0x8DC63F;  // COLORREF 0x3FC68D
 
 // A 32-bit bitmap of the pixels given row by row, top first, as 0xRRGGBB.
 HBITMAP PixelBitmap(int width, const std::vector<uint32_t> &pixels)
@@ -29,7 +25,7 @@ HBITMAP PixelBitmap(int width, const std::vector<uint32_t> &pixels)
     return CreateBitmap(width, int(pixels.size()) / width, 1, 32, pixels.data());
 }
 
-void Fill(const DrawTarget &target, int width, int height, COLORREF colour)
+void FillTarget(const DrawTarget &target, int width, int height, COLORREF colour)
 {
     RECT all{0, 0, width, height};
     HBRUSH brush = CreateSolidBrush(colour);
@@ -51,11 +47,11 @@ TEST_F(UiHelpers, SizeTextsInKilobytesUpTo1024ThenMegabytes)
     for (const auto &c : cases) {
         CString out;
         Ui_FormatSizeText(c.bytes, &out);
-        EXPECT_EQ(Text(out), c.text) << c.bytes;
+        EXPECT_EQ(S(out), c.text) << c.bytes;
     }
     CString dimensions;
     Ui_FormatDimensions(640, 480, &dimensions);
-    EXPECT_EQ(Text(dimensions), u"640x480");
+    EXPECT_EQ(S(dimensions), u"640x480");
 }
 
 TEST_F(UiHelpers, RecurrenceTypesBecomeTheirWords)
@@ -82,7 +78,7 @@ TEST_F(UiHelpers, RecurrenceTypesBecomeTheirWords)
     for (const auto &c : cases) {
         CString text(c.type.c_str());
         Pim_FormatRecurrenceText(&text, c.word1, c.word2);
-        EXPECT_EQ(Text(text), c.text) << "type \"" << std::string(c.type.begin(), c.type.end()) << "\"";
+        EXPECT_EQ(S(text), c.text) << "type \"" << std::string(c.type.begin(), c.type.end()) << "\"";
     }
 }
 
@@ -96,9 +92,9 @@ TEST_F(UiHelpers, ProgressFillLeavesTheFrameAndClampsToTheRange)
         int firstFilled, lastFilled;  // columns; first > last: nothing
         uint32_t colour;
     } cases[] = {
-        {"half done", 5, 10, TRUE, 6, 15, kDoneRgb},
+        {"half done", 5, 10, TRUE, 6, 15, kProgressDoneRgb},
         {"half left", 5, 10, FALSE, 16, 24, 0xFFFFFF},
-        {"above the range", 30, 10, TRUE, 6, 25, kDoneRgb},
+        {"above the range", 30, 10, TRUE, 6, 25, kProgressDoneRgb},
         {"range 0", 5, 0, TRUE, 1, 0, 0},
     };
     for (const auto &c : cases) {
@@ -122,7 +118,7 @@ TEST_F(UiHelpers, TransparentBitmapLeavesTheKeyColoursPixelsAlone)
     HBITMAP bitmap = PixelBitmap(3, {key, red, key, blue, key, red});
     ASSERT_NE(bitmap, nullptr);
     DrawTarget target(10, 10);
-    Fill(target, 10, 10, RGB(0, 128, 0));
+    FillTarget(target, 10, 10, RGB(0, 128, 0));
     SetBkColor(target.Dc(), RGB(1, 2, 3));
     SetTextColor(target.Dc(), RGB(4, 5, 6));
     Ui_DrawTransparentBitmap(target.Dc(), 4, 3, bitmap, RGB(255, 0, 255));
@@ -166,7 +162,7 @@ TEST_F(UiHelpers, BitmapsSitAtTheCornerOrCentredButNeverBeforeZero)
     EXPECT_EQ(art.At(5, 6), 0x008000u);
 
     DrawTarget line(12, 12);
-    Fill(line, 12, 12, RGB(255, 255, 255));
+    FillTarget(line, 12, 12, RGB(255, 255, 255));
     Ui_DrawLine(line.Dc(), 2, 5, 10, 5);
     EXPECT_EQ(line.At(5, 5), 0u);
     EXPECT_EQ(line.At(5, 6), 0xFFFFFFu);
@@ -206,7 +202,7 @@ TEST_F(UiHelpers, PlayableTypesAreTheMediaPlayersFirstExtensions)
 
 // The icon as the resolution library holds it, drawn at (x, y) of a target
 // the size of the one it is compared with.
-void ExpectIcon(const DrawTarget &drawn, int size, UINT iconId, int x, int y, LPCWSTR library)
+void ExpectResourceIcon(const DrawTarget &drawn, int size, UINT iconId, int x, int y, LPCWSTR library)
 {
     DrawTarget expected(size, size);
     HMODULE art = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -261,7 +257,7 @@ TEST_F(UiHelpers, MediaTypeIconsByKindPlayabilityAndSelection)
             DrawTarget target(size, size);
             EXPECT_EQ(Ui_DrawMediaTypeIcon(target.Dc(), &rect, c.file, c.bitmap, c.type, c.selected), c.handled);
             if (c.icon)
-                ExpectIcon(target, size, c.icon, 10 + square / 2, 10 + square / 2, s.library);
+                ExpectResourceIcon(target, size, c.icon, 10 + square / 2, 10 + square / 2, s.library);
             else
                 EXPECT_EQ(target.At(10 + square, 10 + square), 0u);
         }
@@ -373,14 +369,14 @@ TEST_F(UiHelpers, MenuItemsReadWrittenCountedAndReplaced)
     for (const auto &r : reads) {
         text.Empty();
         EXPECT_EQ(Ui_GetMenuItemText(r.menu, r.item, &text, r.flag), r.read) << r.item;
-        EXPECT_EQ(Text(text), r.text) << r.item;
+        EXPECT_EQ(S(text), r.text) << r.item;
     }
     EXPECT_EQ(Ui_GetMenuItemId(phone, 0), UINT(IDM_LINK_CALL));
     EXPECT_EQ(Ui_GetMenuItemId(file, 3), UINT(IDM_TEST_CLOSE));
 
     ASSERT_TRUE(Ui_SetMenuItemText(phone, IDM_LINK_VOICE_MAIL, u"Send Voice Mail"));
     ASSERT_TRUE(Ui_GetMenuItemTextById(phone, IDM_LINK_VOICE_MAIL, &text));
-    EXPECT_EQ(Text(text), u"Send Voice Mail");
+    EXPECT_EQ(S(text), u"Send Voice Mail");
     EXPECT_FALSE(Ui_SetMenuItemText(phone, 999, u"none"));
 
     // Save (position 1) by command, then the first item by position.
@@ -394,7 +390,7 @@ TEST_F(UiHelpers, MenuItemsReadWrittenCountedAndReplaced)
             EXPECT_EQ(Ui_GetMenuItemId(file, i), ids[i]) << i;
         }
     ASSERT_TRUE(Ui_GetMenuItemText(file, 1, &text, MF_BYPOSITION));
-    EXPECT_EQ(Text(text), u"Save as");
+    EXPECT_EQ(S(text), u"Save as");
     DestroyMenu(context);
     DestroyMenu(test);
 }
@@ -437,7 +433,7 @@ TEST_F(UiHelpers, MessageBoxesAndTheSizeWarningOnlyAboveTheLimit)
     CString expected;
     expected.Format(u"This message is %d KB, over the %d KB that can be sent. It stays in the Outbox.",
                     int((limit + 1 + 1023) / 1024), int((limit + 1023) / 1024));
-    EXPECT_EQ(shown[0].text, Text(expected));
+    EXPECT_EQ(shown[0].text, S(expected));
 
     Ui_MessageBoxId(nullptr, IDS_SIZE_KB, MB_OK);
     shown = Auto_ReadModalJournal();

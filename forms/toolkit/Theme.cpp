@@ -195,20 +195,27 @@ HMODULE CResModule::GetCustomLibrary(UINT elementId, LPCWSTR path)
     return module;
 }
 
+namespace {
+
+// The element's customised icon at its position in the element's rectangle,
+// whose corner is (dx, dy); FALSE when there is none to draw.
+BOOL DrawCustomisedIcon(CResModule *resources, int elementId, HDC hdc, int dx, int dy)
+{
+    CString path;
+    UINT iconId = 0;
+    POINT position{};
+    if (elementId == -1 || !Config_GetUiCustomization(elementId, &path, &iconId, &position))
+        return FALSE;
+    HMODULE library = resources->GetCustomLibrary(UINT(elementId), path);
+    HICON icon = library ? LoadIconW(library, MAKEINTRESOURCEW(iconId)) : nullptr;
+    return Icon_DrawAndDestroy(hdc, position.x + dx, position.y + dy, icon);
+}
+
+}  // namespace
+
 void CResModule::DrawElementIcon(int elementId, UINT defaultIconId, POINT defaultPosition, HDC hdc, int dx, int dy)
 {
-    if (!hdc)
+    if (!hdc || DrawCustomisedIcon(this, elementId, hdc, dx, dy))
         return;
-    if (elementId != -1) {
-        CString path;
-        UINT iconId = 0;
-        POINT position{};
-        if (Config_GetUiCustomization(elementId, &path, &iconId, &position)) {
-            HMODULE library = GetCustomLibrary(UINT(elementId), path);
-            HICON icon = library ? LoadIconW(library, MAKEINTRESOURCEW(iconId)) : nullptr;
-            if (Icon_DrawAndDestroy(hdc, position.x + dx, position.y + dy, icon))
-                return;
-        }
-    }
     Icon_DrawAndDestroy(hdc, defaultPosition.x, defaultPosition.y, LoadIcon(defaultIconId));
 }

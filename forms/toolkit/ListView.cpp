@@ -51,12 +51,11 @@ LRESULT CListView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     auto *view = reinterpret_cast<CListView *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!view)
         return CallWindowProcW(g_listViewProc, hwnd, msg, wParam, lParam);
-    LRESULT result = view->WindowProc(hwnd, msg, wParam, lParam);
-    // The control went with its parent: the object must not destroy a handle
-    // that may name another window later.
+    // The control may go with its parent: the object must then not destroy a
+    // handle that could name another window later.
     if (msg == WM_DESTROY)
         view->m_hWnd = nullptr;
-    return result;
+    return view->WindowProc(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CListView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -24,6 +24,8 @@ public:
     };
     std::vector<Column> columns;
     std::vector<int> textBufferSizes;
+    // The lParam of each LVM_ENSUREVISIBLE: whether a partly shown row will do.
+    std::vector<LPARAM> ensureVisible;
     int destroyed = 0;
 
 protected:
@@ -35,6 +37,8 @@ protected:
         }
         if (msg == LVM_GETITEMTEXTW)
             textBufferSizes.push_back(reinterpret_cast<const LVITEMW *>(lParam)->cchTextMax);
+        if (msg == LVM_ENSUREVISIBLE)
+            ensureVisible.push_back(lParam);
         if (msg == WM_DESTROY)
             ++destroyed;
         return CListView::WindowProc(hwnd, msg, wParam, lParam);
@@ -189,17 +193,19 @@ TEST_F(ListViewWrapper, AddItemInsertsRowsAndSetsSubItems)
 
 TEST_F(ListViewWrapper, SelectItemSelectsFocusesAndScrollsOnlyToARealRow)
 {
-    CListView list;
+    RecordingListView list;
     Fill(list, 20);
     HWND hwnd = list.GetHwnd();
     ASSERT_EQ(SendMessageW(hwnd, LVM_GETTOPINDEX, 0, 0), 0);
 
     EXPECT_EQ(list.SelectItem(25), 0);
     EXPECT_EQ(list.SelectItem(-2), 0);
+    EXPECT_TRUE(list.ensureVisible.empty());
     EXPECT_EQ(SendMessageW(hwnd, LVM_GETTOPINDEX, 0, 0), 0);
     EXPECT_EQ(SendMessageW(hwnd, LVM_GETSELECTEDCOUNT, 0, 0), 0);
 
     EXPECT_NE(list.SelectItem(19), 0);
+    EXPECT_EQ(list.ensureVisible, std::vector<LPARAM>{FALSE});
     EXPECT_EQ(SendMessageW(hwnd, LVM_GETITEMSTATE, 19, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
     int top = int(SendMessageW(hwnd, LVM_GETTOPINDEX, 0, 0));
     int perPage = int(SendMessageW(hwnd, LVM_GETCOUNTPERPAGE, 0, 0));

@@ -25,7 +25,8 @@ TEST(StringInsertChar, PlacesTheCharacterAtTheClampedIndex)
         {u"", 5, u"x"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "index " << c.index << " on " << testing::PrintToString(std::u16string(c.text)));
+        SCOPED_TRACE(testing::Message() << "index " << c.index << " on "
+                                        << testing::PrintToString(std::u16string(c.text)));
         CString text(c.text);
         EXPECT_EQ(text.Insert(c.index, u'x'), int(c.expected.size()));
         EXPECT_EQ(S(text), c.expected);

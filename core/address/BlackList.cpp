@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/address/AddressCheck.h"
+#include "core/files/SafeSave.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "platform/holders.h"
@@ -13,41 +14,22 @@ namespace {
 constexpr BYTE kMarker = 0xEE;
 constexpr WCHAR kEmptyName[] = u"\r\n";
 
-bool ReadExactly(const FileHandle &file, void *data, DWORD size)
-{
-    DWORD got = 0;
-    return ReadFile(file.Get(), data, size, &got, nullptr) && got == size;
-}
-
-bool WriteExactly(const FileHandle &file, const void *data, DWORD size)
-{
-    DWORD written = 0;
-    return WriteFile(file.Get(), data, size, &written, nullptr) && written == size;
-}
-
 // One counted UTF-16 text of an entry; false when it could not be read in
 // full or would run past the end of the file.
 bool ReadText(const FileHandle &file, DWORD left, CString *out, DWORD *consumed)
 {
     DWORD count = 0;
-    if (left < sizeof count || !ReadExactly(file, &count, sizeof count))
+    if (left < sizeof count || !File_ReadExactly(file, &count, sizeof count))
         return false;
     left -= sizeof count;
     if (count > left / sizeof(WCHAR))
         return false;
     std::vector<WCHAR> text(size_t(count) + 1, 0);
-    if (count && !ReadExactly(file, text.data(), count * DWORD(sizeof(WCHAR))))
+    if (count && !File_ReadExactly(file, text.data(), count * DWORD(sizeof(WCHAR))))
         return false;
     *out = text.data();  // up to the first NUL, as the text reads
     *consumed = DWORD(sizeof count) + count * DWORD(sizeof(WCHAR));
     return true;
-}
-
-bool WriteText(const FileHandle &file, const CString &text)
-{
-    DWORD count = DWORD(text.GetLength());
-    return WriteExactly(file, &count, sizeof count) &&
-           WriteExactly(file, static_cast<LPCWSTR>(text), count * DWORD(sizeof(WCHAR)));
 }
 
 // Case-sensitive, whole text.
@@ -82,7 +64,7 @@ int QVR_BlackList::Load()
         return 0;
     DWORD size = GetFileSize(file.Get(), nullptr);
     BYTE marker = 0;
-    if (size == INVALID_FILE_SIZE || !ReadExactly(file, &marker, 1) || marker != kMarker)
+    if (size == INVALID_FILE_SIZE || !File_ReadExactly(file, &marker, 1) || marker != kMarker)
         return 0;
     DWORD consumed = 1;
     while (consumed < size) {
@@ -137,28 +119,20 @@ int QVR_BlackList::Save()
 {
     if (m_strPath.IsEmpty())
         return 0;
-    // Written beside the list and put in its place only when complete, so a
-    // full disk never leaves a half list for the transport to load.
-    CString temporary = m_strPath + u".new";
-    bool written;
-    {
-        FileHandle file(CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file)
-            return 0;
-        written = WriteExactly(file, &kMarker, 1);
-        for (LIST_NODE *node = m_entries.m_pHead; written && node; node = node->pNext) {
+    // Put in place only when complete, so a full disk never leaves a half
+    // list for the transport to load.
+    return File_SaveReplacing(m_strPath, [this](const FileHandle &file) {
+        if (!File_WriteExactly(file, &kMarker, 1))
+            return false;
+        for (LIST_NODE *node = m_entries.m_pHead; node; node = node->pNext) {
             auto *entry = static_cast<BLACKLIST_ENTRY *>(node->data);
             if (entry->address.IsEmpty())
                 continue;
             if (entry->name.IsEmpty())
                 entry->name = kEmptyName;
-            written = WriteText(file, entry->address) && WriteText(file, entry->name);
+            if (!File_WriteCountedText(file, entry->address) || !File_WriteCountedText(file, entry->name))
+                return false;
         }
-        written = file.Close() && written;
-    }
-    if (written && MoveFileExW(temporary, m_strPath, MOVEFILE_REPLACE_EXISTING))
-        return 1;
-    DeleteFileW(temporary);
-    return 0;
+        return true;
+    });
 }

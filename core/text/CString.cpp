@@ -478,6 +478,18 @@ int CString::Insert(int index, LPCWSTR text)
     return static_cast<int>(newLength);
 }
 
+int CString::Insert(int index, WCHAR ch)
+{
+    int length = GetLength();
+    if (length >= kMaxLength || !GetBuffer(length + 1))
+        return -1;
+    index = std::clamp(index, 0, length);
+    CopyChars(m_pchData + index + 1, m_pchData + index, length - index + 1);
+    m_pchData[index] = ch;
+    GetData()->length = length + 1;
+    return length + 1;
+}
+
 int CString::Delete(int index, int count)
 {
     int length = GetLength();

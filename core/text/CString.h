@@ -76,6 +76,9 @@ public:
     int ReverseFind(WCHAR ch) const;
     // The new length, or -1 when the allocation failed.
     int Insert(int index, LPCWSTR text);
+    // The same for one character; a block without room is replaced by one of
+    // exactly the new length.
+    int Insert(int index, WCHAR ch);
     // The length the string had before the call.
     int Delete(int index, int count = 1);
     // The number of replacements.

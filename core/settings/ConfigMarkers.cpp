@@ -19,6 +19,11 @@ BOOL Config_SetIpcMarker()
     return TRUE;
 }
 
+DWORD Config_ReadIpcMarker()
+{
+    return Reg_ReadDword(kUiKey, kIpcMarker, CONFIG_NO_IPC_MARKER, HKEY_LOCAL_MACHINE);
+}
+
 BOOL Config_RemoveMdnHeader()
 {
     // The second header set carries the CDMA network's own number and stays.

@@ -14,12 +14,19 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_ENTRYID_SENT = 3,
     SETTING_DWORD_ENTRYID_NEWBOX = 4,
     SETTING_DWORD_ENTRYID_REPORTBOX = 5,
+    SETTING_DWORD_VIDEO_FILE_RATIO = 13,
     SETTING_DWORD_PRIORITY = 18,
     SETTING_DWORD_EXPIRY_TIME = 19,
     SETTING_DWORD_MESSAGE_CLASS = 20,
     SETTING_DWORD_NEED_DELIVERY_REPORT = 21,
     SETTING_DWORD_NEED_READ_REPORT = 22,
     SETTING_DWORD_SEND_ANONYMOUSLY = 23,
+    SETTING_DWORD_PRIORITY_FACTORY = 25,
+    SETTING_DWORD_EXPIRY_TIME_FACTORY = 26,
+    SETTING_DWORD_MESSAGE_CLASS_FACTORY = 27,
+    SETTING_DWORD_NEED_DELIVERY_REPORT_FACTORY = 28,
+    SETTING_DWORD_NEED_READ_REPORT_FACTORY = 29,
+    SETTING_DWORD_SEND_ANONYMOUSLY_FACTORY = 30,
     // The attempts a send or retrieve gets (TryDefault): 0-4, anything else 5.
     SETTING_DWORD_TRY_DEFAULT = 36,
     // Registry value EnableDebug: the debug logs and the push dumps.
@@ -77,6 +84,9 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_SUPPORT_BLACK_LIST = 120,
     SETTING_DWORD_HIDE_DLG_CONTROL = 122,
     SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE = 123,
+    // Content class n's size limit is setting 124 + n (1 text, 2 image rich,
+    // 3 video rich).
+    SETTING_DWORD_CONTENT_CLASS_LIMIT_BASE = 124,
     // Registry value MMSEventTimeOut: how long the event hub lets a state
     // settle before it reports the clearing direction.
     SETTING_DWORD_MMS_EVENT_TIMEOUT = 128,
@@ -93,6 +103,7 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_MAX_EMAIL_CHARS = 143,
     SETTING_DWORD_MIN_EMAIL_CHARS = 144,
     SETTING_DWORD_MAX_RECIPIENTS = 145,
+    SETTING_DWORD_CAMERA_VIDEO_PROFILE = 148,
     // The Inbox's own "keep sent messages" (HKCU).
     SETTING_DWORD_SAVE_SENT = 159,
     // The platform's MMS unread count (HKCU), which the transport keeps.
@@ -131,6 +142,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_JUDGE_3G_METHOD = 205,
     SETTING_DWORD_3G_INDICATOR = 206,
     SETTING_DWORD_DATE_USE_LOCAL_TIME = 207,
+    SETTING_DWORD_NEED_JUDGE_CAMERA_SENSOR = 212,
+    SETTING_DWORD_CAMERA_SENSOR_TYPE = 213,
 };
 
 // String settings: Config_GetString and Config_SetString.
@@ -188,7 +201,11 @@ enum SETTING_STRING_ID {
 
 // Folder and file paths: Config_GetFolder.
 enum SETTING_FOLDER_ID {
+    SETTING_FOLDER_PICTURE = 0,
+    SETTING_FOLDER_VIDEO = 1,
     SETTING_FOLDER_SOUND = 2,
+    SETTING_FOLDER_GENERIC = 4,
+    SETTING_FOLDER_UNKNOWN = 5,
     SETTING_FOLDER_UA_CONTENTS = 6,
     // A file: the quick-text file of the compose form.
     SETTING_FOLDER_CANNED_TEXT = 7,

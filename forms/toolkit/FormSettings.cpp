@@ -13,36 +13,11 @@
 
 namespace {
 
-// Integer settings only the forms read.
-enum {
-    kVideoFileRatio = 13,
-    kPriorityFactory = 25,
-    kExpiryTimeFactory = 26,
-    kMessageClassFactory = 27,
-    kNeedDeliveryReportFactory = 28,
-    kNeedReadReportFactory = 29,
-    kSendAnonymouslyFactory = 30,
-    kContentClassLimitBase = 124,
-    kCameraProfile = 148,
-    kNeedJudgeCameraSensor = 212,
-    kCameraSensorType = 213,
-};
-
-// Folder settings of the media kinds.
-enum {
-    kPictureFolder = 0,
-    kVideoFolder = 1,
-    kGenericFolder = 4,
-    kUnknownFolder = 5,
-};
-
 constexpr BYTE kSenderHidden = 128;
 constexpr BYTE kSenderShown = 129;
 // Below 100 so that the clip leaves room for the rest of the message.
 constexpr DWORD kMaxVideoRatio = 95;
 
-constexpr WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
-constexpr WCHAR kIpcMarker[] = u"Velmora_IPC_Name";
 constexpr WCHAR kBytesPerSecond[] = u"VideoAudioFileSizePerSecond";
 
 // Seconds since 1970 of the device's local time now.
@@ -68,7 +43,7 @@ DWORD StoredExpiry(DWORD expiry)
 
 DWORD FactoryExpiry()
 {
-    DWORD expiry = Config_GetDword(kExpiryTimeFactory);
+    DWORD expiry = Config_GetDword(SETTING_DWORD_EXPIRY_TIME_FACTORY);
     if (!ExpiryIsAbsolute() || expiry == 0)
         return expiry;
     return DWORD(expiry + NowSeconds());
@@ -78,15 +53,15 @@ int FolderOfMediaKind(int mediaKind)
 {
     switch (uint32_t(mediaKind)) {
     case MEDIA_KIND_PICTURE:
-        return kPictureFolder;
+        return SETTING_FOLDER_PICTURE;
     case MEDIA_KIND_SOUND:
         return SETTING_FOLDER_SOUND;
     case MEDIA_KIND_VIDEO:
-        return kVideoFolder;
+        return SETTING_FOLDER_VIDEO;
     case MEDIA_KIND_OTHER:
-        return kGenericFolder;
+        return SETTING_FOLDER_GENERIC;
     case uint32_t(MEDIA_KIND_UNKNOWN):
-        return kUnknownFolder;
+        return SETTING_FOLDER_UNKNOWN;
     default:
         return -1;
     }
@@ -174,45 +149,40 @@ BOOL Config_LoadFactorySendOptions(MMS_SEND_OPTIONS *options)
 {
     if (!options)
         return FALSE;
-    options->deliveryReport = Config_GetDword(kNeedDeliveryReportFactory);
-    options->readReport = Config_GetDword(kNeedReadReportFactory);
-    options->priority = BYTE(Config_GetDword(kPriorityFactory));
-    options->mmsClass = BYTE(Config_GetDword(kMessageClassFactory));
-    options->senderVisibility = Config_GetDword(kSendAnonymouslyFactory) ? kSenderHidden : kSenderShown;
+    options->deliveryReport = Config_GetDword(SETTING_DWORD_NEED_DELIVERY_REPORT_FACTORY);
+    options->readReport = Config_GetDword(SETTING_DWORD_NEED_READ_REPORT_FACTORY);
+    options->priority = BYTE(Config_GetDword(SETTING_DWORD_PRIORITY_FACTORY));
+    options->mmsClass = BYTE(Config_GetDword(SETTING_DWORD_MESSAGE_CLASS_FACTORY));
+    options->senderVisibility = Config_GetDword(SETTING_DWORD_SEND_ANONYMOUSLY_FACTORY) ? kSenderHidden : kSenderShown;
     options->expiry = FactoryExpiry();
     return TRUE;
 }
 
 DWORD Config_GetContentClassLimit(int contentClass)
 {
-    return Config_GetDword(kContentClassLimitBase + contentClass);
+    return Config_GetDword(SETTING_DWORD_CONTENT_CLASS_LIMIT_BASE + contentClass);
 }
 
 DWORD Camera_GetMaxVideoSeconds()
 {
-    const SETTING_DWORD *profiles = Setting_FindDword(kCameraProfile);
+    const SETTING_DWORD *profiles = Setting_FindDword(SETTING_DWORD_CAMERA_VIDEO_PROFILE);
     if (!profiles)
         return 0;
     CString key;
-    key.Format(u"%s\\%d", profiles->keyPath, int(Config_GetDword(kCameraProfile)));
+    key.Format(u"%s\\%d", profiles->keyPath, int(Config_GetDword(SETTING_DWORD_CAMERA_VIDEO_PROFILE)));
     ULONGLONG bytesPerSecond = Reg_ReadDword(key, kBytesPerSecond, 0, HKEY_LOCAL_MACHINE);
     // Without a rate the clip has no time limit; the size budget still bounds it.
     if (bytesPerSecond == 0)
         return 0;
-    ULONGLONG ratio = std::min(Config_GetDword(kVideoFileRatio), kMaxVideoRatio);
+    ULONGLONG ratio = std::min(Config_GetDword(SETTING_DWORD_VIDEO_FILE_RATIO), kMaxVideoRatio);
     return DWORD(ULONGLONG(Config_GetMaxSendSize()) * ratio / (bytesPerSecond * 100));
 }
 
 BOOL Camera_HasSensor()
 {
-    if (Config_GetDword(kNeedJudgeCameraSensor) == 0)
+    if (Config_GetDword(SETTING_DWORD_NEED_JUDGE_CAMERA_SENSOR) == 0)
         return TRUE;
-    return Config_GetDword(kCameraSensorType) != 0;
-}
-
-DWORD Config_ReadIpcMarker()
-{
-    return Reg_ReadDword(kUiKey, kIpcMarker, CONFIG_NO_IPC_MARKER, HKEY_LOCAL_MACHINE);
+    return Config_GetDword(SETTING_DWORD_CAMERA_SENSOR_TYPE) != 0;
 }
 
 BOOL Config_DeleteIpcMarker()

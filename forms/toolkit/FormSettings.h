@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/media/MediaTypes.h"
+#include "core/settings/ConfigMarkers.h"  // Config_ReadIpcMarker
 #include "core/text/CString.h"
 #include "platform/windows.h"
 
@@ -12,9 +13,6 @@ struct MMS_SEND_OPTIONS;
 // The media kind Config_GetMediaFolder takes for a file of no known kind,
 // beside core's MEDIA_KIND_*.
 constexpr int MEDIA_KIND_UNKNOWN = 0xFFFF;
-
-// The IPC marker's value while no reply request is waiting.
-constexpr DWORD CONFIG_NO_IPC_MARKER = 0xFFFFFFFF;
 
 // Remembers the folder last used for a kind of the current-folder table
 // (0-4); 0 for any other index.
@@ -44,7 +42,5 @@ DWORD Config_GetContentClassLimit(int contentClass);
 DWORD Camera_GetMaxVideoSeconds();
 // Whether the device has a camera sensor to capture with.
 BOOL Camera_HasSensor();
-// The reply request another process left, CONFIG_NO_IPC_MARKER when none.
-DWORD Config_ReadIpcMarker();
-// Takes the reply request away once read. Returns 1.
+// Takes the reply request (Config_ReadIpcMarker) away once read. Returns 1.
 BOOL Config_DeleteIpcMarker();

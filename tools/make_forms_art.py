@@ -19,10 +19,9 @@ smoothed into the alpha channel. Only the standard library is used.
 """
 
 import os
-import struct
 import sys
 
-from make_test_art import info_header
+from make_test_art import icon_container, icon_image
 
 SIZES = (32, 64)
 SAMPLES = 4
@@ -184,30 +183,12 @@ def render(shapes, size):
     return rows
 
 
-def icon_entry(rows):
-    size = len(rows)
-    mask_row_bytes = (size + 31) // 32 * 4
-    colour, mask = bytearray(), bytearray()
-    for row in reversed(rows):   # bottom-up
-        row_mask = bytearray(mask_row_bytes)
-        for x, (r, g, b, a) in enumerate(row):
-            colour += bytes((b, g, r, a))
-            if a == 0:
-                row_mask[x // 8] |= 0x80 >> (x % 8)
-        mask += row_mask
-    body = bytes(colour) + bytes(mask)
-    return info_header(size, 2 * size, 32, len(body)) + body
-
-
 def icon_file(shapes):
-    images = [icon_entry(render(shapes, size)) for size in SIZES]
-    directory = struct.pack('<HHH', 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    entries = b''
-    for size, image in zip(SIZES, images):
-        entries += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), offset)
-        offset += len(image)
-    return directory + entries + b''.join(images)
+    images = []
+    for size in SIZES:
+        rows = render(shapes, size)
+        images.append(icon_image(size, lambda x, y, rows=rows: rows[y][x]))
+    return icon_container(SIZES, images)
 
 
 def main():

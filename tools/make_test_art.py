@@ -86,22 +86,26 @@ def bubble_pixel(size, colour, x, y):
     return (255, 255, 255, True)
 
 
-def icon_entries(sizes, pixel):
-    images = []
-    for size in sizes:
-        colour = bytearray()
-        mask_row_bytes = (size + 31) // 32 * 4
-        mask = bytearray()
-        for y in reversed(range(size)):   # bottom-up
-            row_mask = bytearray(mask_row_bytes)
-            for x in range(size):
-                r, g, b, opaque = pixel(size, x, y)
-                colour += bytes((b, g, r, 255 if opaque else 0))
-                if not opaque:
-                    row_mask[x // 8] |= 0x80 >> (x % 8)
-            mask += row_mask
-        body = bytes(colour) + bytes(mask)
-        images.append(info_header(size, 2 * size, 32, len(body)) + body)
+def icon_image(size, pixel):
+    """One icon entry: 32-bit colour rows and the AND mask, both bottom-up;
+    pixel(x, y) gives (r, g, b, alpha) and an alpha of 0 is masked out."""
+    colour = bytearray()
+    mask_row_bytes = (size + 31) // 32 * 4
+    mask = bytearray()
+    for y in reversed(range(size)):   # bottom-up
+        row_mask = bytearray(mask_row_bytes)
+        for x in range(size):
+            r, g, b, a = pixel(x, y)
+            colour += bytes((b, g, r, a))
+            if a == 0:
+                row_mask[x // 8] |= 0x80 >> (x % 8)
+        mask += row_mask
+    body = bytes(colour) + bytes(mask)
+    return info_header(size, 2 * size, 32, len(body)) + body
+
+
+def icon_container(sizes, images):
+    """An .ico file of square entries of the given sizes."""
     directory = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     entries = b''
@@ -109,6 +113,13 @@ def icon_entries(sizes, pixel):
         entries += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), offset)
         offset += len(image)
     return directory + entries + b''.join(images)
+
+
+def icon_entries(sizes, pixel):
+    def rgba(size, x, y):
+        r, g, b, opaque = pixel(size, x, y)
+        return (r, g, b, 255 if opaque else 0)
+    return icon_container(sizes, [icon_image(size, lambda x, y, size=size: rgba(size, x, y)) for size in sizes])
 
 
 def icon_file():

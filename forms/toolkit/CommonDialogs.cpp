@@ -72,7 +72,7 @@ LRESULT CFileExistsDialog::OnInitDialog(WPARAM, LPARAM)
 // The template's text is the format, the name its one argument.
 void CFileExistsDialog::ShowFileName()
 {
-    HWND text = GetDlgItem(m_hWnd, IDC_FILE_EXISTS_TEXT);
+    HWND text = ::GetDlgItem(m_hWnd, IDC_FILE_EXISTS_TEXT);
     if (!text)
         return;
     WCHAR format[kTextLength] = {};

@@ -129,6 +129,8 @@ void CPropertyPage::OnInitPage()
 LRESULT CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam)
 {
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+    if (!header)
+        return 0;
     LRESULT result = 0;
     switch (header->code) {
     case PSN_SETACTIVE:
@@ -153,7 +155,7 @@ LRESULT CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam)
 void CPropertyPage::FitAboveInputPanel()
 {
     HWND sheet = GetParent();
-    if (!IsWindow(m_hWnd) || !IsWindow(sheet))
+    if (!::IsWindow(m_hWnd) || !::IsWindow(sheet))
         return;
     SIPINFO sip{};
     sip.cbSize = sizeof(sip);
@@ -228,7 +230,7 @@ void CPropertySheet::InitHeader(HWND parent, UINT startPage)
 void CPropertySheet::AddPage(CPropertyPage *page)
 {
     m_pages.push_back(page);
-    if (!m_hWnd || !IsWindow(m_hWnd))
+    if (!m_hWnd || !::IsWindow(m_hWnd))
         return;
     HPROPSHEETPAGE added = CreatePropertySheetPageW(&page->m_psp);
     if (added && !SendMessageW(m_hWnd, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(added)))
@@ -269,7 +271,8 @@ int CPropertySheet::SheetCallback(HWND hwnd, UINT msg, LPARAM lParam)
     case PSCB_GETVERSION:
         return kSheetVersion;
     case PSCB_GETTITLE:
-        lstrcpynW(reinterpret_cast<LPWSTR>(lParam), Sheet().caption, kTitleBufferLength);
+        if (lParam)
+            lstrcpynW(reinterpret_cast<LPWSTR>(lParam), Sheet().caption, kTitleBufferLength);
         return 0;
     default:
         return 0;

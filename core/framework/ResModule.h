@@ -41,6 +41,26 @@ public:
     // call it.
     HFONT CreateFont(int kind, BOOL bold, int pointSize, BOOL italic);
 
+    // The rest of the forms' look, defined by the forms toolkit as well.
+    // A fixed theme value (1-25), 0 for any other index.
+    int GetThemeValue(int index);
+    // Face (into at least LF_FACESIZE characters) and points of kinds 0-2:
+    // "Tahoma" 9; FALSE, nothing written, for any other kind.
+    BOOL GetDefaultFontFace(int kind, LPWSTR face, int *points);
+    // The resource library for this screen size, loaded on first use.
+    HMODULE GetResourceLibrary();
+    // A bitmap of the resource library; the caller deletes it.
+    HBITMAP LoadBitmap(UINT id);
+    // The customisation library of a UI element: the one loaded before for
+    // that element, else the file at path, kept in extraModules; null when
+    // it cannot be loaded.
+    HMODULE GetCustomLibrary(UINT elementId, LPCWSTR path);
+    // An icon a device maker may replace: the element's customised icon at
+    // its position offset by (dx, dy), the top-left corner of the element's
+    // rectangle; else the default icon of the resource library at
+    // defaultPosition. Element -1 has no customisation.
+    void DrawElementIcon(int elementId, UINT defaultIconId, POINT defaultPosition, HDC hdc, int dx, int dy);
+
     HMODULE stringModule;
     HMODULE resourceModule;
     CString stringFile;

@@ -1,7 +1,21 @@
-#include "core/framework/ResModule.h"
 #include "forms/toolkit/Theme.h"
 
+#include <iterator>
+#include <new>
+
+#include "core/framework/Global.h"
+#include "core/framework/ResModule.h"
+#include "forms/toolkit/FormSettings.h"
+
 namespace {
+
+constexpr int kThemeValues[] = {
+    80,       132,      100,      140,      155,       // 1-5
+    0xC6CFDE, 0x3FC68D, 0xC6CFDE, 0x008080, 36,        // 6-10
+    8,        83,       84,       36,       100,       // 11-15
+    120,      0xC56A31, 0xD8E9EC, 0x80FF80, 0x808080,  // 16-20
+    0x000000, 0xE76D08, 0xC0C0C0, 0x848484, 110,       // 21-25
+};
 
 constexpr WCHAR kDefaultFace[] = u"Tahoma";
 constexpr int kDefaultPoints = 9;
@@ -112,4 +126,89 @@ HFONT CResModule::CreateFont(int kind, BOOL bold, int pointSize, BOOL italic)
     font.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(font.lfFaceName, face, kFaceChars);
     return CreateFontIndirectW(&font);
+}
+
+int Theme_GetValue(int index)
+{
+    if (index < 1 || index > int(std::size(kThemeValues)))
+        return 0;
+    return kThemeValues[index - 1];
+}
+
+BOOL Icon_DrawAndDestroy(HDC hdc, int x, int y, HICON icon)
+{
+    if (!icon)
+        return FALSE;
+    BOOL drawn = hdc && DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
+    return drawn;
+}
+
+CResModule *Res_GetProcessModule()
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    return global ? global->m_pResModule : nullptr;
+}
+
+int CResModule::GetThemeValue(int index)
+{
+    return Theme_GetValue(index);
+}
+
+BOOL CResModule::GetDefaultFontFace(int kind, LPWSTR face, int *points)
+{
+    if (!face || !points || kind < FONT_KIND_NORMAL || kind > FONT_KIND_DEFAULT)
+        return FALSE;
+    lstrcpynW(face, kDefaultFace, kFaceChars);
+    *points = kDefaultPoints;
+    return TRUE;
+}
+
+HMODULE CResModule::GetResourceLibrary()
+{
+    if (!resourceModule)
+        resourceModule = Res_LoadResolutionLibrary(resourceLibrary);
+    return resourceModule;
+}
+
+HBITMAP CResModule::LoadBitmap(UINT id)
+{
+    return LoadBitmapW(GetResourceLibrary(), MAKEINTRESOURCEW(id));
+}
+
+HMODULE CResModule::GetCustomLibrary(UINT elementId, LPCWSTR path)
+{
+    for (LIST_NODE *node = extraModules.m_pHead; node; node = node->pNext) {
+        auto *extra = static_cast<RES_EXTRA_MODULE *>(node->data);
+        if (extra && extra->elementId == elementId)
+            return extra->module;
+    }
+    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return nullptr;
+    auto *extra = new (std::nothrow) RES_EXTRA_MODULE{elementId, module};
+    if (!extra || !extraModules.InsertAfter(nullptr, extra)) {
+        delete extra;
+        FreeLibrary(module);
+        return nullptr;
+    }
+    return module;
+}
+
+void CResModule::DrawElementIcon(int elementId, UINT defaultIconId, POINT defaultPosition, HDC hdc, int dx, int dy)
+{
+    if (!hdc)
+        return;
+    if (elementId != -1) {
+        CString path;
+        UINT iconId = 0;
+        POINT position{};
+        if (Config_GetUiCustomization(elementId, &path, &iconId, &position)) {
+            HMODULE library = GetCustomLibrary(UINT(elementId), path);
+            HICON icon = library ? LoadIconW(library, MAKEINTRESOURCEW(iconId)) : nullptr;
+            if (Icon_DrawAndDestroy(hdc, position.x + dx, position.y + dy, icon))
+                return;
+        }
+    }
+    Icon_DrawAndDestroy(hdc, defaultPosition.x, defaultPosition.y, LoadIcon(defaultIconId));
 }

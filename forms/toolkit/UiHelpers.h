@@ -1,12 +1,120 @@
 // Helpers the forms' windows and dialogs share for drawing, small texts,
-// moving and measuring controls, menus and message boxes.
+// moving and measuring controls, menus and message boxes. Layout numbers are
+// 96-DPI units scaled to the screen.
 #pragma once
 
+#include "core/media/MediaTypes.h"
+#include "core/text/CString.h"
+#include "media/Bitmap.h"
 #include "platform/windows.h"
 
+struct CHyperLink;
+
+// ---- Drawing ----
+
+// A line through both points with the current pen.
+void Ui_DrawLine(HDC hdc, int x1, int y1, int x2, int y2);
+// The done or the remaining part of a progress bar inside the rectangle,
+// whose left and top pixels stay as its frame; nothing unless draw is set
+// and range is not 0. A position above the range counts as the range.
+void Ui_DrawProgressFill(HDC hdc, const RECT *rect, UINT position, UINT range, BOOL donePart, BOOL draw);
+// The bitmap at (x, y) at its own size, its pixels of the transparent
+// colour left out.
+void Ui_DrawTransparentBitmap(HDC hdc, int x, int y, HBITMAP bitmap, COLORREF transparent);
+// The bitmap at its own size at the rectangle's top-left corner or centred
+// in it, never left of or above 0.
+void Ui_DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT *rect, BOOL centre);
+// The same with a bitmap of the resource library.
+void Ui_DrawBitmapResource(HDC hdc, UINT bitmapId, const RECT *rect, BOOL centre);
+// An icon of the resource library, a 32-unit square centred in the
+// rectangle; flag is not used.
+void Ui_DrawIconResource(HDC hdc, UINT iconId, const RECT *rect, int flag);
+// TRUE when bitmap is a picture (the caller draws it) or a placeholder icon
+// of a picture or video was drawn; type 0 is taken from the file's
+// extension, and PACKED_DIB_MARKER_1 marks a video whose frame could not be
+// had. FALSE, nothing drawn, for other kinds.
+BOOL Ui_DrawMediaTypeIcon(HDC hdc, const RECT *rect, LPCWSTR fileName, const PACKED_DIB *bitmap, MEDIA_TYPE type,
+                          BOOL selected);
+
+// ---- Texts ----
+
+// "<width>x<height>".
+void Ui_FormatDimensions(int width, int height, CString *out);
+// Kilobytes rounded up (at least 1) up to 1024 of them, else megabytes.
+void Ui_FormatSizeText(int bytes, CString *out);
+// Replaces the PIM recurrence type in text (a decimal number) by its words.
+// dateWord1: year in the low, month 1-12 in the high 16 bits; dateWord2: day
+// of the week (0 Sunday) in the low, day of the month in the high 16 bits.
+// Empty text and unknown types stay as they are.
+void Pim_FormatRecurrenceText(CString *text, DWORD dateWord1, DWORD dateWord2);
+// The height of one line of text in the window's DC; 0 without a window.
+int Ui_GetTextLineHeight(HWND hwnd);
+
+// ---- Controls and rectangles ----
+
+// A control's rectangle relative to its dialog's window rectangle.
+struct DLGITEM_PLACE {
+    int id;
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// Moves a control by (dx, dy) in its dialog's client area without painting.
+void Ui_OffsetDlgItem(HWND dialog, int controlId, int dx, int dy);
+void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place);
+// Enabled, or greyed as indeterminate.
+void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled);
+// A soft-key bar from a menu of the resource module's string module.
+HWND Ui_CreateMenuBar(HWND hwnd, UINT menuId);
+// FALSE for a missing window or record, or a bar other than SB_HORZ and
+// SB_VERT.
+BOOL Ui_GetScrollInfo(HWND hwnd, int bar, UINT mask, SCROLLINFO *info);
+BOOL Ui_SetScrollInfo(HWND hwnd, int bar, UINT mask, int position, int minimum, int maximum, UINT page,
+                      int trackPosition);
 // Both corners of a rectangle between a window's client and screen
 // coordinates; FALSE for a missing window or rectangle.
 BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect);
 BOOL Ui_ClientToScreenRect(HWND hwnd, RECT *rect);
 // TRUE when no coordinate is negative and the rectangle has an area.
 BOOL Ui_IsRectValid(const RECT *rect);
+
+// ---- Menus ----
+
+// Zeroed, asking for id, sub-menu and type, with a text capacity of 50.
+void Ui_InitMenuItemInfo(MENUITEMINFOW *info);
+// By position when byPosition is MF_BYPOSITION, else by command; FALSE for
+// a menu without items.
+BOOL Ui_GetMenuItemText(HMENU menu, UINT item, CString *out, UINT byPosition);
+BOOL Ui_GetMenuItemTextById(HMENU menu, UINT commandId, CString *out);
+BOOL Ui_SetMenuItemText(HMENU menu, UINT commandId, LPCWSTR text);
+UINT Ui_GetMenuItemId(HMENU menu, int position);
+// Items counted up to 256.
+int Ui_GetMenuItemCount(HMENU menu);
+// Deletes the item (a command, or a position with MF_BYPOSITION in flags)
+// and inserts (flags, newId, newText) where it was; FALSE when the command
+// is not there or cannot be deleted.
+BOOL Menu_ReplaceItem(HMENU menu, UINT item, UINT flags, UINT newId, LPCWSTR newText);
+// Shows a sub-menu at the screen point and sends the chosen command to
+// target (when it is a window) as WM_COMMAND; the command, 0 for none.
+UINT Ui_TrackPopupSubMenu(HWND owner, POINT point, HMENU menu, int subMenuIndex, HWND target);
+
+// What the link menu was shown for: the link's text as the menu uses it
+// and its kind.
+struct LINK_CHOICE {
+    CString text;
+    int kind;
+};
+// Activates a link of a text view: point 0 (a key) opens a web address at
+// once; a screen point (x low, y high 16 bits) shows the link's menu, whose
+// command goes to owner as WM_COMMAND. 0.
+int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM point, LINK_CHOICE *chosen);
+
+// ---- Message boxes, captioned with the application's name and a blank ----
+
+int Ui_MessageBoxId(HWND parent, UINT textId, UINT flags);
+int Ui_MessageBoxText(HWND parent, LPCWSTR text, UINT flags);
+// Says so when size is above the maximum sending size, with both in
+// kilobytes rounded up.
+void Ui_WarnSizeOverLimit(HWND parent, DWORD size);

@@ -1,0 +1,110 @@
+// The menu of a link the user activates in a text view.
+#include "core/framework/ResModule.h"
+#include "core/settings/Settings.h"
+#include "forms/toolkit/HyperLink.h"
+#include "forms/toolkit/HyperTextCtrl.h"
+#include "forms/toolkit/ShellHelpers.h"
+#include "forms/toolkit/Theme.h"
+#include "forms/toolkit/UiHelpers.h"
+#include "resources/tessaly_res.h"
+
+namespace {
+
+// Popups of the forms' context menu by position.
+enum {
+    LINK_MENU_PHONE = 13,
+    LINK_MENU_EMAIL = 14,
+    LINK_MENU_WEB = 15,
+};
+
+constexpr WCHAR kMailtoPrefix[] = u"mailto:";
+constexpr int kMailtoChars = 7;
+
+// Items that only the MMS policy (setting 181) lets the user choose.
+constexpr UINT kPolicyItems[] = {IDM_LINK_SMS, IDM_LINK_MMS, IDM_LINK_VOICE_MAIL, IDM_LINK_BLACK_LIST};
+
+bool IsWebLink(int kind)
+{
+    return kind >= LINK_TYPE_FTP && kind <= LINK_TYPE_SOCKS;
+}
+
+CString WithoutMailto(const CString &address)
+{
+    if (address.GetLength() >= kMailtoChars && _wcsnicmp(address, kMailtoPrefix, kMailtoChars) == 0)
+        return address.Mid(kMailtoChars);
+    return address;
+}
+
+// The popup for a link activated at a point; -1 for a kind without one.
+int PopupOfKind(int kind)
+{
+    if (IsWebLink(kind))
+        return LINK_MENU_WEB;
+    if (kind == LINK_TYPE_EMAIL)
+        return LINK_MENU_EMAIL;
+    if (kind == LINK_TYPE_PHONE)
+        return LINK_MENU_PHONE;
+    return -1;
+}
+
+// Activated by a key there is no point to show a menu at: only a web
+// address opens, and never a file, which a received text could name to have
+// a local program run unasked.
+void OpenByKey(const CHyperLink &link)
+{
+    if (IsWebLink(link.type) && link.type != LINK_TYPE_FILE)
+        Shell_OpenDocument(link.address);
+}
+
+// The voice-mail item names the voice-mail message type when the platform
+// has one registered; without it the item goes.
+void AdjustVoiceMailItem(HMENU popup)
+{
+    if (Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) == 0) {
+        DeleteMenu(popup, IDM_LINK_VOICE_MAIL, MF_BYCOMMAND);
+        return;
+    }
+    CString format, typeName, text;
+    Ui_GetMenuItemTextById(popup, IDM_LINK_VOICE_MAIL, &format);
+    Config_GetString(SETTING_STRING_VOICEMAIL_NAME, &typeName, CONFIG_STRING_CHARS);
+    text.Format(format, static_cast<LPCWSTR>(typeName));
+    Ui_SetMenuItemText(popup, IDM_LINK_VOICE_MAIL, text);
+}
+
+void AdjustItems(HMENU popup, int position)
+{
+    if (position != LINK_MENU_WEB)
+        AdjustVoiceMailItem(popup);
+    if (Config_GetDword(SETTING_DWORD_SUPPORT_BLACK_LIST) == 0)
+        DeleteMenu(popup, IDM_LINK_BLACK_LIST, MF_BYCOMMAND);
+    if (Config_GetDword(SETTING_DWORD_PUSH_POLICY) == 0)
+        for (UINT item : kPolicyItems)
+            EnableMenuItem(popup, item, MF_BYCOMMAND | MF_GRAYED);
+}
+
+}  // namespace
+
+int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM point, LINK_CHOICE *chosen)
+{
+    SendMessageW(textWindow, WM_HYPERTEXT_ACTIVATE, 2, 0);
+    if (!link)
+        return 0;
+    if (point == 0) {
+        OpenByKey(*link);
+        return 0;
+    }
+    int position = PopupOfKind(link->type);
+    CResModule *resources = Res_GetProcessModule();
+    HMENU menu = position >= 0 && resources ? resources->LoadMenu(IDM_FORMS_CONTEXT) : nullptr;
+    HMENU popup = menu ? GetSubMenu(menu, position) : nullptr;
+    if (popup) {
+        if (chosen)
+            *chosen = {link->type == LINK_TYPE_EMAIL ? WithoutMailto(link->address) : link->address, link->type};
+        AdjustItems(popup, position);
+        TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN, short(LOWORD(point)), short(HIWORD(point)), owner,
+                         nullptr);
+    }
+    if (menu)
+        DestroyMenu(menu);
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "forms/toolkit/MenuBar.h"
 
+#include "core/framework/Global.h"
+#include "core/framework/ResModule.h"
 #include "platform/commctrl.h"
 #include "platform/shell.h"
 
@@ -13,6 +15,13 @@ DWORD BarFlags(UINT menuId, BOOL hideInputPanelButton)
     if (hideInputPanelButton)
         flags |= SHCMBF_HIDESIPBUTTON;
     return flags;
+}
+
+// The bitmaps of the process's resource module; null when it has none.
+HINSTANCE ResolutionLibrary()
+{
+    CResModule *resources = QVR_Global::GetGlobal()->m_pResModule;
+    return resources ? resources->GetResourceLibrary() : nullptr;
 }
 
 }  // namespace
@@ -45,6 +54,8 @@ BOOL CMenuBar::Create(HINSTANCE menuModule, HWND owner, UINT menuId, HINSTANCE b
 
 BOOL CMenuBar::AddBitmap(HINSTANCE bitmapModule, UINT bitmapId, int bitmapCount)
 {
+    if (!bitmapModule)
+        bitmapModule = ResolutionLibrary();
     if (!bitmapModule)
         return FALSE;
     return CommandBar_AddBitmap(m_hMenuBar, bitmapModule, int(bitmapId), bitmapCount, kButtonImageSize,

@@ -120,9 +120,28 @@ TEST_F(MenuBar, EveryCallOnABarThatWasNotMadeGivesZero)
     EXPECT_FALSE(gone.Show(SW_SHOW));
 }
 
-TEST_F(MenuBar, AFailedStripLeavesTheBar)
+// The platform's soft-key bar takes no image strip, so a strip fails and
+// the bar stays; which module was asked shows in the resource module.
+TEST_F(MenuBar, TheStripComesFromTheGivenModuleElseTheResolutionLibrary)
 {
-    // Without a module for the strip there is no strip, yet the bar stays.
+    HMODULE given = LoadLibraryExW(u"Holmet.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(given, nullptr);
+    {
+        CMenuBar bar;
+        bar.Create(nullptr, Form(), IDM_TEST_BAR, given, FALSE, IDB_TEST, 1);
+        EXPECT_TRUE(IsWindow(bar.m_hMenuBar));
+    }
+    EXPECT_EQ(m_resources.resourceModule, nullptr) << "a given module leaves the resolution library alone";
+    {
+        CMenuBar bar;
+        bar.Create(nullptr, Form(), IDM_TEST_BAR, nullptr, FALSE, IDB_TEST, 1);
+        EXPECT_TRUE(IsWindow(bar.m_hMenuBar));
+    }
+    EXPECT_NE(m_resources.resourceModule, nullptr) << "the resolution library was loaded for the strip";
+    FreeLibrary(given);
+
+    // Neither a module nor a resource module: no strip, yet the bar stays.
+    QVR_Global::GetGlobal()->m_pResModule = nullptr;
     CMenuBar bar;
     EXPECT_FALSE(bar.Create(nullptr, Form(), IDM_TEST_BAR, nullptr, FALSE, IDB_TEST, 2));
     EXPECT_TRUE(IsWindow(bar.m_hMenuBar));

@@ -250,6 +250,13 @@ TEST_F(PropertySheet, APageFitsAboveTheInputPanel)
         sheetOfOne.AddPage(&page);
         SIPINFO shown{}, hidden{};
         RECT sheet{}, before{}, above{}, below{};
+        // The panel as the page reads it, and where the page went.
+        auto fit = [&](SIPINFO *sip, RECT *fitted) {
+            sip->cbSize = sizeof(SIPINFO);
+            SHSipInfo(SPI_GETSIPINFO, 0, sip, 0);
+            page.FitAboveInputPanel();
+            *fitted = WindowRectOf(page.m_hWnd);
+        };
         Auto_ClearResponders();
         Steps({
             [&](const AUTO_MODAL &modal) {
@@ -259,18 +266,12 @@ TEST_F(PropertySheet, APageFitsAboveTheInputPanel)
                 return Wait();
             },
             [&](const AUTO_MODAL &) {
-                shown.cbSize = sizeof(shown);
-                SHSipInfo(SPI_GETSIPINFO, 0, &shown, 0);
-                page.FitAboveInputPanel();
-                above = WindowRectOf(page.m_hWnd);
+                fit(&shown, &above);
                 Auto_SetInputPanel(FALSE);
                 return Wait();
             },
             [&](const AUTO_MODAL &) {
-                hidden.cbSize = sizeof(hidden);
-                SHSipInfo(SPI_GETSIPINFO, 0, &hidden, 0);
-                page.FitAboveInputPanel();
-                below = WindowRectOf(page.m_hWnd);
+                fit(&hidden, &below);
                 return Press(IDCANCEL);
             },
         });

@@ -18,12 +18,6 @@ CResModule *Resources()
     return QVR_Global::GetGlobal()->m_pResModule;
 }
 
-HMODULE StringModule()
-{
-    CResModule *resources = Resources();
-    return resources ? resources->GetStringModule() : nullptr;
-}
-
 HBRUSH FaceBrush()
 {
     return CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
@@ -242,6 +236,7 @@ const MSGMAP CSimpleDialog::s_messageMap = {&CBaseDialog::s_messageMap, kSimpleE
 
 CSimpleDialog::~CSimpleDialog()
 {
+    DetachFromForm();
     DeleteBrush(&m_hFaceBrush);
 }
 
@@ -254,16 +249,41 @@ LRESULT CSimpleDialog::OnInitDialog(WPARAM, LPARAM)
 {
     AttachToForm();
     m_hFaceBrush = FaceBrush();
-    RECT rect = WindowRect(m_hWnd);
-    CentreOnScreen(m_hWnd, rect.right - rect.left, rect.bottom - rect.top);
+    CenterOnScreen();
     SetWindowTextW(m_hWnd, u"");
     SetWindowTextW(m_hWnd, Res_LoadUiString(IDS_APP_NAME));
     return 0;
 }
 
+void CSimpleDialog::CenterOnScreen()
+{
+    RECT rect = WindowRect(m_hWnd);
+    CentreOnScreen(m_hWnd, rect.right - rect.left, rect.bottom - rect.top);
+}
+
 LRESULT CSimpleDialog::OnCtlColorFace(WPARAM, LPARAM)
 {
     return LRESULT(m_hFaceBrush);
+}
+
+// Every button of the caller's template ends the dialog, its id the answer.
+LRESULT CSimpleDialog::OnCommand(WPARAM wParam, LPARAM)
+{
+    EndDialog(LOWORD(wParam));
+    return 0;
+}
+
+LRESULT CSimpleDialog::OnSettingChange(WPARAM wParam, LPARAM)
+{
+    if (Ui_OrientationChanged(wParam, &m_bPortrait))
+        CenterOnScreen();
+    return 0;
+}
+
+HMODULE Res_GetStringModule()
+{
+    CResModule *resources = Resources();
+    return resources ? resources->GetStringModule() : nullptr;
 }
 
 // ---- Show functions ------------------------------------------------------------
@@ -291,7 +311,7 @@ int Ui_ShowMessageDialog(HWND parent, LPCWSTR text, LPCWSTR caption, int type, i
     dialog->m_nDefaultResult = defaultResult;
     dialog->m_bTall = variant == 2;
     dialog->m_bForeground = foreground;
-    int result = dialog->DoModal(StringModule(), templateId, parent);
+    int result = dialog->DoModal(Res_GetStringModule(), templateId, parent);
     HCURSOR cursor = dialog->m_hSavedCursor;
     delete dialog;
     if (result != -1)
@@ -312,7 +332,7 @@ int Ui_ShowChoiceDialog(HWND parent, BOOL a, BOOL b)
     dialog->m_bForeground = parent == nullptr;
     dialog->m_bFirst = a;
     dialog->m_bSecond = b;
-    int run = dialog->DoModal(StringModule(), IDD_CHOICE, parent);
+    int run = dialog->DoModal(Res_GetStringModule(), IDD_CHOICE, parent);
     int button = dialog->m_nResult;
     delete dialog;
     // A dialog that could not be made gave no answer; reading its empty

@@ -66,21 +66,34 @@ private:
     void CentreHorizontally();
 };
 
+// A caller's template under the application's caption, centred on the
+// screen; any command ends it with the command's id.
 class CSimpleDialog : public CBaseDialog {
 public:
     CSimpleDialog() = default;
     ~CSimpleDialog() override;
 
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     const MSGMAP *GetMessageMap() const override;
+    LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam) override;
 
     LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColorFace(WPARAM wParam, LPARAM lParam);
 
+    // What the caller takes when the dialog cannot be shown.
+    int m_nDefaultResult = 0;
     HBRUSH m_hFaceBrush = nullptr;
 
 protected:
     static const MSGMAP s_messageMap;
+
+private:
+    void CenterOnScreen();
 };
+
+// The string module of the process's resource module, where the dialogs'
+// templates are; null when the process has none.
+HMODULE Res_GetStringModule();
 
 // type 0: OK (needs variant != 0); type 4: Yes/No (tall template when
 // variant != 0; variant 2 lays the text out tall). The dialog's result, or

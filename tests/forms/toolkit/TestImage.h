@@ -1,0 +1,18 @@
+// Ids of the toolkit test program's own image.
+#pragma once
+
+// dialogs
+#define IDD_TEST_SIMPLE 7001
+#define IDC_TEST_SIMPLE_OWN 7002
+#define IDD_TEST_PAGE_FIRST 7003
+#define IDD_TEST_PAGE_SECOND 7004
+#define IDD_TEST_PAGE_THIRD 7005
+#define IDC_TEST_PAGE_TEXT 7006
+#define IDS_TEST_SHEET 7007
+#define IDS_TEST_PAGE_FIRST 7008
+#define IDS_TEST_PAGE_SECOND 7009
+#define IDS_TEST_PAGE_THIRD 7010
+#define IDS_TEST_LONG_CAPTION 7011
+#define IDM_TEST_BAR 7012
+#define IDC_TEST_BAR_SEND 7013
+#define IDC_TEST_BAR_SAVE 7014

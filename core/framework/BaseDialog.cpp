@@ -64,14 +64,18 @@ BOOL CBaseDialog::AttachToForm()
     if (!m_hWnd || !IsWindow(m_hWnd) || !form)
         return FALSE;
     SendMessageW(form, WM_MMS_DIALOG_ACTIVE, WPARAM(m_hWnd), 1);
+    m_bAttached = TRUE;
     return TRUE;
 }
 
 BOOL CBaseDialog::DetachFromForm()
 {
+    // A close request destroys the window before the destructor detaches,
+    // and the form must still hear that the dialog went.
     HWND form = QVR_Global::GetGlobal()->m_hFormWnd;
-    if (!m_hWnd || !form)
+    if (!m_bAttached || !form)
         return FALSE;
+    m_bAttached = FALSE;
     SendMessageW(form, WM_MMS_DIALOG_ACTIVE, 0, 0);
     return TRUE;
 }

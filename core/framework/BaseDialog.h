@@ -38,6 +38,8 @@ public:
 
     HBRUSH m_hBrush = nullptr;
     BOOL m_bPortrait;
+    // Whether the form was told the dialog is open and not yet that it went.
+    BOOL m_bAttached = FALSE;
 
 protected:
     static const MSGMAP s_messageMap;

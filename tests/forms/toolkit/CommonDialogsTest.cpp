@@ -178,12 +178,16 @@ TEST_F(CommonDialogs, TheFormsCloseRequestEndsBothDialogs)
         return closeIt(modal);
     }});
     EXPECT_EQ(Ui_ShowSimpleDialog(Form(), IDD_TEST_SIMPLE, 99), 0);
+    // The form hears the dialog go although the request destroyed it first.
+    EXPECT_EQ(FormEvents(), (std::vector<ActiveEvent>{{WPARAM(simple), 1}, {0, 0}}));
+    FormEvents().clear();
     Auto_ClearResponders();
     Steps({[&](const AUTO_MODAL &modal) {
         fileExists = modal.hwnd;
         return closeIt(modal);
     }});
     EXPECT_EQ(Ui_ShowFileExistsDialog(u"a.jpg", Form()), 0);
+    EXPECT_EQ(FormEvents(), (std::vector<ActiveEvent>{{WPARAM(fileExists), 1}, {0, 0}}));
     EXPECT_FALSE(IsWindow(simple));
     EXPECT_FALSE(IsWindow(fileExists));
     std::vector<AUTO_MODAL_EVENT> journal = Auto_ReadModalJournal();

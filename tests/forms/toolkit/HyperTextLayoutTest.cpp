@@ -5,6 +5,7 @@
 #include "core/framework/UiUtils.h"
 
 using namespace hypertext_fixtures;
+using namespace toolkit_fixtures;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Pravel's entry point. The forms live on Corvane's process objects, which
 // Corvane exports; what the platform sees of this library is the export list
 // forms/toolkit/pravel.exports.
+#include "core/framework/ModuleEntry.h"
 #include "core/text/CString.h"
 
 namespace {
@@ -9,11 +10,7 @@ HINSTANCE g_hInstance;
 
 extern "C" CORE_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
-    if (reason == DLL_PROCESS_ATTACH) {
-        g_hInstance = module;
-        DisableThreadLibraryCalls(module);
-    }
-    return TRUE;
+    return Module_OnEntry(&g_hInstance, module, reason);
 }
 
 // Strings pass between the forms and Corvane both ways, so an empty string of

@@ -1,14 +1,33 @@
 # A deliverable: a shared library with the core linked in whole and only the
 # names of its export list visible. LINK names the layers above the core its
-# own sources use (store, media).
+# own sources use (store, media); WHOLE the archives that go in whole besides.
+# IMPORTS names the deliverable whose process objects it lives on: it links
+# that library instead of the core's process objects (core/CMakeLists.txt)
+# and takes of the core only what its sources reach.
 function(tessaly_deliverable name)
-  cmake_parse_arguments(D "" "EXPORTS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(D "" "EXPORTS;IMPORTS" "SOURCES;LINK;WHOLE" ${ARGN})
   add_library(${name} SHARED ${D_SOURCES})
-  # The whole core goes in, so that every deliverable exports the same
-  # singleton; the other layers give only the objects its sources reach.
-  target_link_options(${name} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:core>" "LINKER:--no-whole-archive")
-  add_dependencies(${name} core)
   target_link_libraries(${name} PRIVATE ${D_LINK} core platform)
+  set(whole ${D_WHOLE})
+  if(D_IMPORTS)
+    set_target_properties(${name} PROPERTIES TESSALY_IMPORTS_PROCESS_OBJECTS ON)
+    target_link_libraries(${name} PRIVATE ${D_IMPORTS})
+  else()
+    # The whole core goes in, so that every deliverable exports the same
+    # singleton; the other layers give only the objects its sources reach,
+    # but their process objects whole.
+    list(APPEND whole core core_process)
+    if(store IN_LIST D_LINK)
+      list(APPEND whole store_process)
+    endif()
+  endif()
+  # One option, since CMake drops a repeated "--whole-archive".
+  if(whole)
+    list(TRANSFORM whole REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE files)
+    list(JOIN files " " files)
+    target_link_options(${name} PRIVATE "SHELL:-Wl,--whole-archive ${files} -Wl,--no-whole-archive")
+    add_dependencies(${name} ${whole})
+  endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${D_EXPORTS})
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
 endfunction()

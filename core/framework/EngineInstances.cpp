@@ -1,12 +1,8 @@
 #include "core/framework/EngineInstances.h"
 
-#include <atomic>
-
 #include "core/framework/Global.h"
 
 namespace {
-
-std::atomic<const ENGINE_INSTANCE_CALLS *> g_calls{nullptr};
 
 // The instance in `field`, made, started and kept on first use.
 template <typename Engine>
@@ -45,53 +41,38 @@ BOOL UninitInstance(Engine *QVR_Global::*field, void (*end)(Engine *))
     return TRUE;
 }
 
-// An instance exists only when the binding made it, so the calls that end
-// it are there whenever one is found.
-const ENGINE_INSTANCE_CALLS kNoCalls = {};
-
-const ENGINE_INSTANCE_CALLS &Calls()
-{
-    const ENGINE_INSTANCE_CALLS *calls = g_calls.load();
-    return calls ? *calls : kNoCalls;
-}
-
 }  // namespace
-
-void Engine_SetInstanceCalls(const ENGINE_INSTANCE_CALLS *calls)
-{
-    g_calls.store(calls);
-}
 
 QVR_AudioEngine *QVR_Global::InitAudioInstance()
 {
-    const ENGINE_INSTANCE_CALLS &calls = Calls();
+    const ENGINE_INSTANCE_CALLS &calls = Engine_InstanceCalls();
     return InitInstance(&QVR_Global::m_pAudioEngine, calls.pfnMakeAudio, calls.pfnStartAudio, calls.pfnEndAudio);
 }
 
 QVR_AudioEngine *QVR_Global::InitAudioNotifyInstance()
 {
-    const ENGINE_INSTANCE_CALLS &calls = Calls();
+    const ENGINE_INSTANCE_CALLS &calls = Engine_InstanceCalls();
     return InitInstance(&QVR_Global::m_pAudioNotifyEngine, calls.pfnMakeAudio, calls.pfnStartAudio,
                         calls.pfnEndAudio);
 }
 
 QVR_VideoEngine *QVR_Global::InitVideoInstance()
 {
-    const ENGINE_INSTANCE_CALLS &calls = Calls();
+    const ENGINE_INSTANCE_CALLS &calls = Engine_InstanceCalls();
     return InitInstance(&QVR_Global::m_pVideoEngine, calls.pfnMakeVideo, calls.pfnStartVideo, calls.pfnEndVideo);
 }
 
 BOOL QVR_Global::UninitAudioInstance()
 {
-    return UninitInstance(&QVR_Global::m_pAudioEngine, Calls().pfnEndAudio);
+    return UninitInstance(&QVR_Global::m_pAudioEngine, Engine_InstanceCalls().pfnEndAudio);
 }
 
 BOOL QVR_Global::UninitAudioNotifyInstance()
 {
-    return UninitInstance(&QVR_Global::m_pAudioNotifyEngine, Calls().pfnEndAudio);
+    return UninitInstance(&QVR_Global::m_pAudioNotifyEngine, Engine_InstanceCalls().pfnEndAudio);
 }
 
 BOOL QVR_Global::UninitVideoInstance()
 {
-    return UninitInstance(&QVR_Global::m_pVideoEngine, Calls().pfnEndVideo);
+    return UninitInstance(&QVR_Global::m_pVideoEngine, Engine_InstanceCalls().pfnEndVideo);
 }

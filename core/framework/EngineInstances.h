@@ -23,3 +23,5 @@ struct ENGINE_INSTANCE_CALLS {
 };
 
 void Engine_SetInstanceCalls(const ENGINE_INSTANCE_CALLS *calls);
+// The calls the binding handed over; all null before it did.
+const ENGINE_INSTANCE_CALLS &Engine_InstanceCalls();

@@ -1,10 +1,12 @@
 // Each deliverable shows the platform exactly its export list, and two
-// deliverables in one process keep their own core objects.
+// deliverables in one process keep their own core objects; the forms library
+// lives on Corvane's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fnmatch.h>
+#include <link.h>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -64,26 +66,55 @@ ExportList ReadExportList(const std::string &file)
     return list;
 }
 
-// The library's defined dynamic symbols, demangled.
-std::set<std::string> DynamicSymbols(const std::string &library)
+struct NmSymbol {
+    uintptr_t value;  // 0 for an undefined symbol
+    char kind;
+    std::string name;
+};
+
+// What nm lists of the library with the given options. Each line is
+// "value kind name", the value blank for an undefined symbol.
+std::vector<NmSymbol> NmListing(const std::string &library, const std::string &options)
 {
-    std::string cmd = "nm -D -C --defined-only " + std::string(TESSALY_LIB_DIR) + "/" + library;
-    std::set<std::string> names;
+    std::string cmd = "nm " + options + " " + std::string(TESSALY_LIB_DIR) + "/" + library;
+    std::vector<NmSymbol> symbols;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p)
-        return names;
-    char line[1024];
+        return symbols;
+    constexpr size_t kNameColumn = 19;
+    char line[4096];
     while (std::fgets(line, sizeof line, p)) {
-        std::istringstream fields(line);
-        std::string address, kind, symbol;
-        if (!(fields >> address >> kind) || !std::getline(fields >> std::ws, symbol))
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (text.size() <= kNameColumn)
             continue;
-        // The version node is the linker's own, not an export.
-        if (kind == "A")
-            continue;
-        names.insert(symbol.substr(0, symbol.find('@')));
+        std::string name = text.substr(kNameColumn);
+        uintptr_t value = text[0] == ' ' ? 0 : std::stoull(text.substr(0, kNameColumn - 3), nullptr, 16);
+        symbols.push_back({value, text[kNameColumn - 2], name.substr(0, name.find('@'))});
     }
     pclose(p);
+    return symbols;
+}
+
+// The library's dynamic symbols nm lists with the given options.
+std::set<std::string> DynamicSymbols(const std::string &library, const std::string &options = "--defined-only")
+{
+    std::set<std::string> names;
+    for (const NmSymbol &symbol : NmListing(library, "-C -D " + options)) {
+        // The version node is the linker's own, not an export.
+        if (symbol.kind != 'A')
+            names.insert(symbol.name);
+    }
+    return names;
+}
+
+// Every symbol the library defines, its hidden and local ones too.
+std::set<std::string> AllDefinedSymbols(const std::string &library)
+{
+    std::set<std::string> names;
+    for (const NmSymbol &symbol : NmListing(library, "-C --defined-only"))
+        names.insert(symbol.name);
     return names;
 }
 
@@ -96,12 +127,15 @@ bool MatchesAny(const std::vector<std::string> &patterns, const std::string &sym
 struct Deliverable {
     const char *library;
     const char *exports;
+    // Whether it has process objects of its own, or lives on Corvane's.
+    bool ownsProcessObjects;
 };
 
 const Deliverable kDeliverables[] = {
-    {"libcorvane.so", "transport/corvane.exports"},
-    {"liblunkett.so", "settings/lunkett.exports"},
-    {"libhalvex.so", "integration/halvex.exports"},
+    {"libcorvane.so", "transport/corvane.exports", true},
+    {"liblunkett.so", "settings/lunkett.exports", true},
+    {"libhalvex.so", "integration/halvex.exports", true},
+    {"libpravel.so", "forms/toolkit/pravel.exports", false},
 };
 
 // The static members of the process singleton, which every deliverable
@@ -127,8 +161,57 @@ const std::set<std::string> kSingletonMembers = {
     "QVR_Global::UninitVideoInstance()",
 };
 
+// What Corvane's process objects define and export for the forms library.
+const std::vector<std::string> kCorvaneProcessNames = {
+    "GetAddress", "GetAddress1",  "isCamp3G",    "getVolume",     "Reg_ReadUserDword",
+    "GetMMSGlobal", "QVR_Global::*", "QVR_Poom::*", "CMMSGlobal::*",
+};
+
 constexpr char kGetGlobal[] = "_ZN10QVR_Global9GetGlobalEv";
 constexpr char kDestroyGlobal[] = "_ZN10QVR_Global13DestroyGlobalEv";
+constexpr char kEmptyChars[] = "_Z18CString_EmptyCharsv";
+
+// How many times the library is loaded: each copy maps the start of its file.
+size_t LoadedCopies(const std::string &library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    size_t copies = 0;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode >> path;
+        if (std::stoull(offset, nullptr, 16) == 0 && path.ends_with("/" + library))
+            ++copies;
+    }
+    return copies;
+}
+
+// Where a loaded library holds one of its own symbols, hidden ones too.
+void *LocalSymbol(const std::string &library, const std::string &mangled)
+{
+    uintptr_t value = 0;
+    for (const NmSymbol &symbol : NmListing(library, "--defined-only")) {
+        if (symbol.name == mangled)
+            value = symbol.value;
+    }
+    struct Search {
+        std::string suffix;
+        uintptr_t base;
+    } search{"/" + library, 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<Search *>(data);
+            if (!std::string_view(info->dlpi_name).ends_with(s->suffix))
+                return 0;
+            s->base = info->dlpi_addr;
+            return 1;
+        },
+        &search);
+    if (!value || !search.base)
+        return nullptr;
+    return reinterpret_cast<void *>(search.base + value);
+}
 
 }  // namespace
 
@@ -157,7 +240,7 @@ TEST(Exports, EachDeliverableExportsTheSingletonsStaticMembersOnly)
         for (const std::string &symbol : DynamicSymbols(d.library))
             if (symbol.starts_with("QVR_Global::"))
                 members.insert(symbol);
-        EXPECT_EQ(members, kSingletonMembers) << d.library;
+        EXPECT_EQ(members, d.ownsProcessObjects ? kSingletonMembers : std::set<std::string>{}) << d.library;
     }
 }
 
@@ -243,4 +326,62 @@ TEST(Exports, EachDeliverableAnswersTheDeviceStateQueries)
         EXPECT_EQ(ringer, 0xFFFFFFFFu);
         EXPECT_TRUE(FreeLibrary(module));
     }
+}
+
+// A copy of Corvane's process objects in the forms library, even a hidden
+// one, would give the forms a singleton of their own without a sign.
+TEST(Exports, PravelImportsCorvanesProcessObjects)
+{
+    std::set<std::string> imports = DynamicSymbols("libpravel.so", "--undefined-only");
+    EXPECT_TRUE(imports.contains("QVR_Global::GetGlobal()"));
+    EXPECT_TRUE(imports.contains("GetAddress1"));
+
+    for (const std::string &symbol : AllDefinedSymbols("libpravel.so"))
+        EXPECT_FALSE(MatchesAny(kCorvaneProcessNames, symbol)) << symbol;
+
+    FILE *p = popen(("readelf -d " + std::string(TESSALY_LIB_DIR) + "/libpravel.so").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string dynamic;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p))
+        dynamic += line;
+    pclose(p);
+    EXPECT_NE(dynamic.find("Shared library: [libcorvane.so]"), std::string::npos) << dynamic;
+}
+
+// The forms toolkit goes into the forms library, not into Corvane.
+TEST(Exports, TheFormsToolkitIsPravelsAlone)
+{
+    const auto holdsClass = [](const std::set<std::string> &symbols, const std::string &name) {
+        return std::any_of(symbols.begin(), symbols.end(),
+                           [&](const std::string &symbol) { return symbol.find(name) != std::string::npos; });
+    };
+    std::set<std::string> corvane = AllDefinedSymbols("libcorvane.so");
+    std::set<std::string> pravel = AllDefinedSymbols("libpravel.so");
+    for (const char *name : {"CHyperTextCtrl", "CEmoticonPlayer"}) {
+        EXPECT_FALSE(holdsClass(corvane, name)) << name;
+        EXPECT_TRUE(holdsClass(pravel, name)) << name;
+    }
+}
+
+TEST(Exports, PravelLoadsOnCorvanesCopyAndSharesItsEmptyString)
+{
+    typedef WCHAR **(*GetAddress1Proc)();
+    typedef WCHAR *(*EmptyCharsProc)();
+    HMODULE corvane = LoadLibraryW(u"Corvane.dll");
+    ASSERT_NE(corvane, nullptr);
+    HMODULE pravel = LoadLibraryW(u"Pravel.dll");
+    // The loader refuses a library whose entry point answers 0.
+    ASSERT_NE(pravel, nullptr);
+    EXPECT_NE(GetProcAddressW(pravel, u"DllMain"), nullptr);
+    EXPECT_EQ(LoadedCopies("libcorvane.so"), 1u);
+
+    auto corvaneChars = ProcAs<GetAddress1Proc>(GetProcAddressW(corvane, u"GetAddress1"));
+    auto pravelChars = reinterpret_cast<EmptyCharsProc>(LocalSymbol("libpravel.so", kEmptyChars));
+    ASSERT_NE(corvaneChars, nullptr);
+    ASSERT_NE(pravelChars, nullptr);
+    EXPECT_EQ(pravelChars(), *corvaneChars());
+
+    EXPECT_TRUE(FreeLibrary(pravel));
+    EXPECT_TRUE(FreeLibrary(corvane));
 }

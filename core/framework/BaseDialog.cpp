@@ -125,7 +125,7 @@ LRESULT CBaseDialog::OnCtlColorBtnMessage(WPARAM wParam, LPARAM lParam)
     return LRESULT(OnCtlColorBtn(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
 }
 
-void CBaseDialog::MakeBrush()
+void CBaseDialog::MakeWhiteBrush()
 {
     if (!m_hBrush)
         m_hBrush = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
@@ -133,7 +133,7 @@ void CBaseDialog::MakeBrush()
 
 int CBaseDialog::DoModal(HINSTANCE module, UINT templateId, HWND parent)
 {
-    MakeBrush();
+    MakeWhiteBrush();
     ModalCount counted;
     const DLGTEMPLATE *dialogTemplate = LoadDialogTemplate(module, templateId);
     if (!dialogTemplate)
@@ -144,7 +144,7 @@ int CBaseDialog::DoModal(HINSTANCE module, UINT templateId, HWND parent)
 
 BOOL CBaseDialog::Create(HINSTANCE module, HWND parent, UINT templateId)
 {
-    MakeBrush();
+    MakeWhiteBrush();
     const DLGTEMPLATE *dialogTemplate = LoadDialogTemplate(module, templateId);
     if (!dialogTemplate)
         return FALSE;

@@ -44,8 +44,8 @@ public:
     BOOL m_bPortrait;
 
 protected:
-    static const MSGMAP s_messageMap;
+    // The white brush, made when the dialog has none.
+    void MakeWhiteBrush();
 
-private:
-    void MakeBrush();
+    static const MSGMAP s_messageMap;
 };

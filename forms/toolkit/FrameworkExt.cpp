@@ -119,6 +119,14 @@ struct TEMPLATE_ITEM {
     WORD id;
     TEMPLATE_NAME controlClass;
     TEMPLATE_NAME title;
+
+    bool IsImageStatic() const
+    {
+        return controlClass.isOrdinal && controlClass.ordinal == kStaticClass && title.isOrdinal;
+    }
+    // How a resource script writes an ICON statement: the control takes its
+    // image's size, which a move to no size would take away.
+    bool KeepsItsSize() const { return IsImageStatic() && units.right == units.left && units.bottom == units.top; }
 };
 
 TEMPLATE_ITEM ReadItem(TemplateCursor &in)
@@ -181,7 +189,7 @@ void RefreshControl(HINSTANCE module, HWND dialog, HWND control, const TEMPLATE_
         // title names an image.
         if (!item.title.isOrdinal)
             SetDlgItemTextW(dialog, item.id, item.title.text.c_str());
-        else if (item.controlClass.ordinal == kStaticClass)
+        else if (item.IsImageStatic())
             ReplaceStaticImage(module, control, item.title.ordinal);
         break;
     case kListBoxClass:
@@ -330,7 +338,8 @@ LRESULT CScrollDialog::OnVScroll(WPARAM wParam, LPARAM)
     info.fMask = SIF_POS;
     info.nPos = position;
     SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
-    ScrollWindowEx(m_hWnd, 0, old - position, nullptr, &client, nullptr, nullptr, SW_SCROLLCHILDREN);
+    ScrollWindowEx(m_hWnd, 0, old - position, nullptr, &client, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
     return 0;
 }
 
@@ -374,8 +383,9 @@ BOOL Ui_RelayoutDialogFromTemplate(HINSTANCE module, HWND dialog, UINT templateI
             continue;
         RECT place = item.units;
         MapDialogRect(dialog, &place);
+        const UINT flags = item.KeepsItsSize() ? SWP_NOZORDER | SWP_NOSIZE : SWP_NOZORDER;
         positions = DeferWindowPos(positions, control, nullptr, place.left, place.top, place.right - place.left,
-                                   place.bottom - place.top, SWP_NOZORDER);
+                                   place.bottom - place.top, flags);
         if (!positions)
             return FALSE;
         RefreshControl(module, dialog, control, item);

@@ -164,7 +164,7 @@ TEST_F(FrameworkExt, ATwoTemplateDialogRelaysOutOnATurnOnlyWithBothTemplates)
         UseScreen(c.width, c.height, 96);
         const bool startsPortrait = c.width < c.height;
         const RECT turnedList = startsPortrait ? kLandscapeList : kPortraitList;
-        RECT before{}, unturned{}, after{}, expected{}, window{};
+        RECT before{}, unturned{}, after{}, expected{}, windowBefore{}, window{};
         std::u16string text;
         bool turned = false;
         Auto_ClearResponders();
@@ -177,6 +177,7 @@ TEST_F(FrameworkExt, ATwoTemplateDialogRelaysOutOnATurnOnlyWithBothTemplates)
                 return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
             }
             before = ChildRect(modal.hwnd, IDC_FW_LIST);
+            windowBefore = Auto_GetRect(modal.hwnd);
             // A settings change that leaves the orientation as it was.
             SendMessageW(modal.hwnd, WM_SETTINGCHANGE, kScreenChanged, 0);
             unturned = ChildRect(modal.hwnd, IDC_FW_LIST);
@@ -197,6 +198,7 @@ TEST_F(FrameworkExt, ATwoTemplateDialogRelaysOutOnATurnOnlyWithBothTemplates)
             EXPECT_EQ(window.right - window.left, GetSystemMetrics(SM_CXSCREEN)) << label << ": fills the screen";
         } else {
             EXPECT_TRUE(SameRect(after, before)) << label;
+            EXPECT_TRUE(SameRect(window, windowBefore)) << label << ": left as it was";
             EXPECT_EQ(text, startsPortrait ? u"Portrait" : u"Landscape") << label;
         }
     }

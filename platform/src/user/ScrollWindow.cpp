@@ -3,35 +3,23 @@
 #include <algorithm>
 #include <vector>
 
+#include "gdi/Pixels.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
 namespace {
 
-bool Empty(const RECT &r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RECT Intersect(const RECT &a, const RECT &b)
-{
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return Empty(r) ? RECT{} : r;
-}
-
-RECT Offset(RECT r, int dx, int dy)
-{
-    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
+using plat::gdi::Intersect;
+using plat::gdi::IsEmpty;
+using plat::gdi::Offset;
 
 // What of `area` the moved copy `moved` leaves uncovered: at most a band
 // along a side for each direction of the move.
 std::vector<RECT> Uncovered(const RECT &area, const RECT &moved)
 {
     RECT covered = Intersect(area, moved);
-    if (Empty(covered))
-        return Empty(area) ? std::vector<RECT>{} : std::vector<RECT>{area};
+    if (IsEmpty(covered))
+        return IsEmpty(area) ? std::vector<RECT>{} : std::vector<RECT>{area};
     std::vector<RECT> bands;
     if (covered.top > area.top)
         bands.push_back(RECT{area.left, area.top, area.right, covered.top});
@@ -62,7 +50,7 @@ RECT Bounds(const std::vector<RECT> &rects)
 // the two may overlap.
 void MovePixels(HWND hwnd, const RECT &to, int dx, int dy)
 {
-    if (Empty(to))
+    if (IsEmpty(to))
         return;
     int width = to.right - to.left;
     int height = to.bottom - to.top;
@@ -92,7 +80,7 @@ std::vector<ChildMove> ChildrenMeeting(HWND parent, const RECT *scroll)
         RECT r;
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&r), 2);
-        if (!scroll || !Empty(Intersect(r, *scroll)))
+        if (!scroll || !IsEmpty(Intersect(r, *scroll)))
             found.push_back(ChildMove{child, r});
     }
     return found;
@@ -121,7 +109,7 @@ extern "C" PLATFORM_API int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT
     RECT pending;
     if (GetUpdateRect(hwnd, &pending, FALSE)) {
         RECT shifted = Intersect(Offset(Intersect(pending, area), dx, dy), limit);
-        if (!Empty(shifted))
+        if (!IsEmpty(shifted))
             InvalidateRect(hwnd, &shifted, FALSE);
     }
 

@@ -3,6 +3,7 @@
 // move along when asked.
 #include <optional>
 
+#include "../gdi/GdiFixture.h"
 #include "WmFixture.h"
 #include "platform/automation.h"
 
@@ -28,12 +29,7 @@ LRESULT PatternProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             COLORREF c = PatternAt(POINT{x, y});
             bits[size_t(y) * kSide + size_t(x)] = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
         }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = gditest::Header(kSide, -kSide, 32);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     SetDIBitsToDevice(dc, 0, 0, kSide, kSide, 0, 0, 0, kSide, bits.data(), &info, DIB_RGB_COLORS);

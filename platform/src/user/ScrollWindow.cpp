@@ -86,6 +86,24 @@ std::vector<ChildMove> ChildrenMeeting(HWND parent, const RECT *scroll)
     return found;
 }
 
+void MoveChildren(HWND parent, const RECT *scroll, int dx, int dy)
+{
+    for (const ChildMove &c : ChildrenMeeting(parent, scroll))
+        SetWindowPos(c.hwnd, nullptr, c.rect.left + dx, c.rect.top + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+// A paint still owed moves with the pixels, and stays owed where it was.
+void MoveOwedPaint(HWND hwnd, const RECT &area, const RECT &limit, int dx, int dy)
+{
+    RECT pending;
+    if (!GetUpdateRect(hwnd, &pending, FALSE))
+        return;
+    RECT shifted = Intersect(Offset(Intersect(pending, area), dx, dy), limit);
+    if (!IsEmpty(shifted))
+        InvalidateRect(hwnd, &shifted, FALSE);
+}
+
 }  // namespace
 
 extern "C" PLATFORM_API int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT *scroll, const RECT *clip,
@@ -105,18 +123,11 @@ extern "C" PLATFORM_API int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT
     RECT moved = Offset(area, dx, dy);
     MovePixels(hwnd, Intersect(moved, limit), dx, dy);
 
-    // A paint still owed moves with the pixels, and stays owed where it was.
-    RECT pending;
-    if (GetUpdateRect(hwnd, &pending, FALSE)) {
-        RECT shifted = Intersect(Offset(Intersect(pending, area), dx, dy), limit);
-        if (!IsEmpty(shifted))
-            InvalidateRect(hwnd, &shifted, FALSE);
-    }
-
+    MoveOwedPaint(hwnd, area, limit, dx, dy);
+    // Children move before the band is invalidated, so those that come into
+    // it are painted too.
     if (flags & SW_SCROLLCHILDREN)
-        for (const ChildMove &c : ChildrenMeeting(hwnd, scroll))
-            SetWindowPos(c.hwnd, nullptr, c.rect.left + dx, c.rect.top + dy, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        MoveChildren(hwnd, scroll, dx, dy);
 
     std::vector<RECT> bands = Uncovered(Intersect(area, limit), moved);
     if ((flags & SW_INVALIDATE) && IsWindow(hwnd))

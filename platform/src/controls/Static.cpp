@@ -54,12 +54,20 @@ bool ImageSize(HWND hwnd, HANDLE image, SIZE *size)
     return true;
 }
 
-// The control takes the image's size; its top-left corner stays.
+// The control takes the image's size; its top-left corner stays, and the
+// parent paints again where a larger image was.
 void FitTo(HWND hwnd, HANDLE image)
 {
     SIZE size{};
-    if (image && ImageSize(hwnd, image, &size))
-        SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!image || !ImageSize(hwnd, image, &size))
+        return;
+    RECT before{};
+    GetWindowRect(hwnd, &before);
+    HWND parent = GetParent(hwnd);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&before), 2);
+    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (parent && (before.right - before.left > size.cx || before.bottom - before.top > size.cy))
+        InvalidateRect(parent, &before, TRUE);
 }
 
 void DestroyImage(DWORD kind, HANDLE image)

@@ -3,35 +3,23 @@
 #include <algorithm>
 #include <vector>
 
+#include "gdi/Pixels.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
 namespace {
 
-bool Empty(const RECT &r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RECT Intersect(const RECT &a, const RECT &b)
-{
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return Empty(r) ? RECT{} : r;
-}
-
-RECT Offset(RECT r, int dx, int dy)
-{
-    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
+using plat::gdi::Intersect;
+using plat::gdi::IsEmpty;
+using plat::gdi::Offset;
 
 // What of `area` the moved copy `moved` leaves uncovered: at most a band
 // along a side for each direction of the move.
 std::vector<RECT> Uncovered(const RECT &area, const RECT &moved)
 {
     RECT covered = Intersect(area, moved);
-    if (Empty(covered))
-        return Empty(area) ? std::vector<RECT>{} : std::vector<RECT>{area};
+    if (IsEmpty(covered))
+        return IsEmpty(area) ? std::vector<RECT>{} : std::vector<RECT>{area};
     std::vector<RECT> bands;
     if (covered.top > area.top)
         bands.push_back(RECT{area.left, area.top, area.right, covered.top});
@@ -62,7 +50,7 @@ RECT Bounds(const std::vector<RECT> &rects)
 // the two may overlap.
 void MovePixels(HWND hwnd, const RECT &to, int dx, int dy)
 {
-    if (Empty(to))
+    if (IsEmpty(to))
         return;
     int width = to.right - to.left;
     int height = to.bottom - to.top;
@@ -92,10 +80,28 @@ std::vector<ChildMove> ChildrenMeeting(HWND parent, const RECT *scroll)
         RECT r;
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&r), 2);
-        if (!scroll || !Empty(Intersect(r, *scroll)))
+        if (!scroll || !IsEmpty(Intersect(r, *scroll)))
             found.push_back(ChildMove{child, r});
     }
     return found;
+}
+
+void MoveChildren(HWND parent, const RECT *scroll, int dx, int dy)
+{
+    for (const ChildMove &c : ChildrenMeeting(parent, scroll))
+        SetWindowPos(c.hwnd, nullptr, c.rect.left + dx, c.rect.top + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+// A paint still owed moves with the pixels, and stays owed where it was.
+void MoveOwedPaint(HWND hwnd, const RECT &area, const RECT &limit, int dx, int dy)
+{
+    RECT pending;
+    if (!GetUpdateRect(hwnd, &pending, FALSE))
+        return;
+    RECT shifted = Intersect(Offset(Intersect(pending, area), dx, dy), limit);
+    if (!IsEmpty(shifted))
+        InvalidateRect(hwnd, &shifted, FALSE);
 }
 
 }  // namespace
@@ -117,18 +123,11 @@ extern "C" PLATFORM_API int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT
     RECT moved = Offset(area, dx, dy);
     MovePixels(hwnd, Intersect(moved, limit), dx, dy);
 
-    // A paint still owed moves with the pixels, and stays owed where it was.
-    RECT pending;
-    if (GetUpdateRect(hwnd, &pending, FALSE)) {
-        RECT shifted = Intersect(Offset(Intersect(pending, area), dx, dy), limit);
-        if (!Empty(shifted))
-            InvalidateRect(hwnd, &shifted, FALSE);
-    }
-
+    MoveOwedPaint(hwnd, area, limit, dx, dy);
+    // Children move before the band is invalidated, so those that come into
+    // it are painted too.
     if (flags & SW_SCROLLCHILDREN)
-        for (const ChildMove &c : ChildrenMeeting(hwnd, scroll))
-            SetWindowPos(c.hwnd, nullptr, c.rect.left + dx, c.rect.top + dy, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        MoveChildren(hwnd, scroll, dx, dy);
 
     std::vector<RECT> bands = Uncovered(Intersect(area, limit), moved);
     if ((flags & SW_INVALIDATE) && IsWindow(hwnd))

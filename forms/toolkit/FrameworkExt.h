@@ -92,7 +92,9 @@ protected:
 // Re-places every control of a live dialog from another classic template of
 // module, in dialog units of the dialog, and refreshes what a move does not
 // keep: image statics' images, string titles, list and combo selections.
-// The dialog takes the template's styles; its own place is the caller's.
+// An image static the template gives no size (a resource script's ICON
+// statement) keeps the size of its image. The dialog takes the template's
+// styles; its own place is the caller's.
 // 0 when the template is missing, runs past its resource (nothing from the
 // cut on is moved), or has two or more controls with id 0xFFFF (which
 // GetDlgItem cannot tell apart; they are still moved); else 1.

@@ -15,9 +15,9 @@ const MSGMAP_ENTRY kEntries[] = {
     MsgMap_End(),
 };
 
-// What WM_INITDIALOG's parameter points at for the whole run: the window
-// procedure takes the object from its first word.
-struct MODAL_BLOCK {
+// What WM_INITDIALOG's parameter points at: the window procedure takes the
+// object from its first word.
+struct DIALOG_BLOCK {
     CBaseDialog *object;
     UINT_PTR templateId;
 };
@@ -33,6 +33,13 @@ public:
 INT_PTR FrameworkDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return CBaseWnd::WindowProc(hwnd, msg, wParam, lParam);
+}
+
+const DLGTEMPLATE *LoadDialogTemplate(HINSTANCE module, UINT templateId)
+{
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    return static_cast<const DLGTEMPLATE *>(loaded ? LockResource(loaded) : nullptr);
 }
 
 }  // namespace
@@ -122,16 +129,33 @@ LRESULT CBaseDialog::OnCtlColorBtnMessage(WPARAM wParam, LPARAM lParam)
     return LRESULT(OnCtlColorBtn(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
 }
 
-int CBaseDialog::DoModal(HINSTANCE module, UINT templateId, HWND parent)
+void CBaseDialog::MakeWhiteBrush()
 {
     if (!m_hBrush)
         m_hBrush = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
+}
+
+int CBaseDialog::DoModal(HINSTANCE module, UINT templateId, HWND parent)
+{
+    MakeWhiteBrush();
     ModalCount counted;
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    auto *dialogTemplate = static_cast<const DLGTEMPLATE *>(loaded ? LockResource(loaded) : nullptr);
+    const DLGTEMPLATE *dialogTemplate = LoadDialogTemplate(module, templateId);
     if (!dialogTemplate)
         return -1;
-    MODAL_BLOCK block{this, templateId};
+    DIALOG_BLOCK block{this, templateId};
     return int(DialogBoxIndirectParamW(module, dialogTemplate, parent, &FrameworkDialogProc, LPARAM(&block)));
+}
+
+BOOL CBaseDialog::Create(HINSTANCE module, HWND parent, UINT templateId)
+{
+    MakeWhiteBrush();
+    const DLGTEMPLATE *dialogTemplate = LoadDialogTemplate(module, templateId);
+    if (!dialogTemplate)
+        return FALSE;
+    // WM_INITDIALOG reads the block before the call returns.
+    DIALOG_BLOCK block{this, templateId};
+    m_hWnd = CreateDialogIndirectParamW(module, dialogTemplate, parent, &FrameworkDialogProc, LPARAM(&block));
+    if (!m_hWnd)
+        return FALSE;
+    return OnCreate();
 }

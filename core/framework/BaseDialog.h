@@ -32,6 +32,10 @@ public:
     // Runs the dialog of template templateId of module; the dialog's result,
     // -1 when the template is missing or the dialog could not be made.
     int DoModal(HINSTANCE module, UINT templateId, HWND parent);
+    // Makes the dialog of template templateId of module modeless: it is not
+    // counted among the modal dialogs and tells no form by itself. 0 when
+    // no window was made, else OnCreate's result.
+    BOOL Create(HINSTANCE module, HWND parent, UINT templateId);
 
     // WM_CTLCOLORBTN as a map entry: (HDC, button) into OnCtlColorBtn.
     LRESULT OnCtlColorBtnMessage(WPARAM wParam, LPARAM lParam);
@@ -42,5 +46,8 @@ public:
     BOOL m_bAttached = FALSE;
 
 protected:
+    // The white brush, made when the dialog has none.
+    void MakeWhiteBrush();
+
     static const MSGMAP s_messageMap;
 };

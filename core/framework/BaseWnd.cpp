@@ -5,6 +5,9 @@
 namespace {
 
 constexpr UINT kFrameworkClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+// The platform's system-colour flag with COLOR_BTNFACE + 1: the class paints
+// in whatever the button face colour is when it paints.
+const HBRUSH kButtonFaceBrush = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(0x40000000 | (COLOR_BTNFACE + 1)));
 
 // The object a creation message carries: CREATESTRUCT's parameter for a
 // window, the first word of the dialog's parameter block for a dialog.
@@ -89,26 +92,26 @@ CBaseWnd::~CBaseWnd()
     m_hWnd = nullptr;
 }
 
-BOOL CBaseWnd::IsAlive() const
+BOOL CBaseWnd::IsWindow() const
 {
-    return m_hWnd && IsWindow(m_hWnd);
+    return m_hWnd && ::IsWindow(m_hWnd);
 }
 
 BOOL CBaseWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return IsAlive() ? PostMessageW(m_hWnd, msg, wParam, lParam) : FALSE;
+    return IsWindow() ? PostMessageW(m_hWnd, msg, wParam, lParam) : FALSE;
 }
 
 LRESULT CBaseWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return IsAlive() ? SendMessageW(m_hWnd, msg, wParam, lParam) : 0;
+    return IsWindow() ? SendMessageW(m_hWnd, msg, wParam, lParam) : 0;
 }
 
 void CBaseWnd::MoveToRect(RECT *) {}
 
 LRESULT CBaseWnd::OnPaint(WPARAM, LPARAM)
 {
-    if (!IsAlive())
+    if (!IsWindow())
         return 0;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hWnd, &ps);
@@ -202,11 +205,9 @@ BOOL CBaseWnd::DispatchMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT *
     return FALSE;
 }
 
-BOOL CBaseWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
-                      HINSTANCE instance, HWND parent, HMENU menu, HBRUSH background)
+BOOL CBaseWnd::CreateInClass(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                             int width, int height, HINSTANCE instance, HWND parent, HMENU menu, HBRUSH background)
 {
-    if (background == reinterpret_cast<HBRUSH>(INVALID_HANDLE_VALUE))
-        background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     WNDCLASSW wc{};
     wc.style = kFrameworkClassStyle;
     wc.lpfnWndProc = &CBaseWnd::WindowProc;
@@ -214,45 +215,85 @@ BOOL CBaseWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, int x, int 
     wc.hbrBackground = background;
     wc.lpszClassName = className;
     RegisterClass(&wc);
-    m_hWnd = CreateWindowExW(0, className, title, style, x, y, width, height, parent, menu, instance, this);
+    m_hWnd = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu, instance, this);
     if (!m_hWnd)
         return FALSE;
     return OnCreate();
 }
 
+BOOL CBaseWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
+                      HINSTANCE instance, HWND parent, HMENU menu, HBRUSH background)
+{
+    if (background == reinterpret_cast<HBRUSH>(INVALID_HANDLE_VALUE))
+        background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    return CreateInClass(0, className, title, style, x, y, width, height, instance, parent, menu, background);
+}
+
+BOOL CBaseWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                        int height, HINSTANCE instance, HWND parent, HMENU menuOrId)
+{
+    return CreateInClass(exStyle, className, title, style, x, y, width, height, instance, parent, menuOrId,
+                         kButtonFaceBrush);
+}
+
 BOOL CBaseWnd::ShowWindow(int cmd)
 {
-    return IsAlive() ? ::ShowWindow(m_hWnd, cmd) : FALSE;
+    return IsWindow() ? ::ShowWindow(m_hWnd, cmd) : FALSE;
 }
 
 BOOL CBaseWnd::UpdateWindow()
 {
-    return IsAlive() ? ::UpdateWindow(m_hWnd) : FALSE;
+    return IsWindow() ? ::UpdateWindow(m_hWnd) : FALSE;
 }
 
 BOOL CBaseWnd::InvalidateRect(const RECT *rect, BOOL erase)
 {
-    return IsAlive() ? ::InvalidateRect(m_hWnd, rect, erase) : FALSE;
+    return IsWindow() ? ::InvalidateRect(m_hWnd, rect, erase) : FALSE;
 }
 
 UINT_PTR CBaseWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
-    return IsAlive() ? ::SetTimer(m_hWnd, id, elapse, proc) : 0;
+    return IsWindow() ? ::SetTimer(m_hWnd, id, elapse, proc) : 0;
 }
 
 BOOL CBaseWnd::KillTimer(UINT_PTR id)
 {
-    return IsAlive() ? ::KillTimer(m_hWnd, id) : FALSE;
+    return IsWindow() ? ::KillTimer(m_hWnd, id) : FALSE;
 }
 
 BOOL CBaseWnd::GetClientRect(RECT *rect)
 {
-    return IsAlive() ? ::GetClientRect(m_hWnd, rect) : FALSE;
+    return IsWindow() ? ::GetClientRect(m_hWnd, rect) : FALSE;
+}
+
+BOOL CBaseWnd::GetWindowRect(RECT *rect)
+{
+    return IsWindow() ? ::GetWindowRect(m_hWnd, rect) : FALSE;
 }
 
 HWND CBaseWnd::GetParent() const
 {
     return ::GetParent(m_hWnd);
+}
+
+HWND CBaseWnd::GetDlgItem(int id)
+{
+    return IsWindow() ? ::GetDlgItem(m_hWnd, id) : nullptr;
+}
+
+HWND CBaseWnd::SetCapture()
+{
+    return IsWindow() ? ::SetCapture(m_hWnd) : nullptr;
+}
+
+BOOL CBaseWnd::ReleaseCapture()
+{
+    return IsWindow() ? ::ReleaseCapture() : FALSE;
+}
+
+HWND CBaseWnd::SetFocus()
+{
+    return IsWindow() ? ::SetFocus(m_hWnd) : nullptr;
 }
 
 LRESULT CBaseWnd::OnHelp(WPARAM, LPARAM)

@@ -132,6 +132,10 @@ public:
     // A brush of (HBRUSH)-1 stands for the white stock brush.
     BOOL Create(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
                 HINSTANCE instance, HWND parent, HMENU menu, HBRUSH background);
+    // The same with an extended style, on a class painted in the button face
+    // colour; 0 when no window was made, else OnCreate's result.
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                  int height, HINSTANCE instance, HWND parent, HMENU menuOrId);
 
     BOOL ShowWindow(int cmd);
     BOOL UpdateWindow();
@@ -139,8 +143,19 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc);
     BOOL KillTimer(UINT_PTR id);
     BOOL GetClientRect(RECT *rect);
+    BOOL GetWindowRect(RECT *rect);
     HWND GetHwnd() const { return m_hWnd; }
     HWND GetParent() const;
+    HWND GetDlgItem(int id);
+    // Of any handle; the object plays no part.
+    static BOOL IsWindow(HWND hwnd) { return ::IsWindow(hwnd); }
+    BOOL IsWindow() const;
+    // Both give the window that had the capture or focus before.
+    HWND SetCapture();
+    HWND SetFocus();
+    // Releases the capture only for an object with a window: without one it
+    // cannot hold the capture, so someone else's is left alone.
+    BOOL ReleaseCapture();
 
     // WM_HELP: starts the help program on the help topic, when there is one.
     LRESULT OnHelp(WPARAM wParam, LPARAM lParam);
@@ -152,5 +167,8 @@ protected:
     static const MSGMAP s_messageMap;
 
 private:
-    BOOL IsAlive() const;
+    // Registers the class with the framework's procedure and the background,
+    // then makes the window with this object as its creation parameter.
+    BOOL CreateInClass(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                       int height, HINSTANCE instance, HWND parent, HMENU menu, HBRUSH background);
 };

@@ -123,7 +123,7 @@ void CMessageDialog::Layout()
     int height = rect.bottom - rect.top;
     if (m_bTall) {
         height = Ui_ScaleY(82);
-        if (HWND text = GetDlgItem(m_hWnd, IDC_MESSAGE_TEXT))
+        if (HWND text = GetDlgItem(IDC_MESSAGE_TEXT))
             MoveWindowTo(text, Ui_ScaleX(8), Ui_ScaleY(7), width - Ui_ScaleX(16), Ui_ScaleY(52));
     }
     CentreOnScreen(m_hWnd, width, height);

@@ -80,9 +80,11 @@ PLATFORM_API BOOL Auto_CloseForeignWindow(HWND hwnd);
 
 // ---- Screen, clock and running ---------------------------------------------
 
-// Size and DPI; top-level windows hear of a change by WM_SETTINGCHANGE.
+// Size and DPI, the orientation back to DMDO_DEFAULT; top-level windows hear
+// of a change by WM_SETTINGCHANGE.
 PLATFORM_API void Auto_SetScreen(int width, int height, int dpi);
-// Swaps width and height, announced by WM_SETTINGCHANGE.
+// Swaps width and height and turns the orientation by 90 degrees (DMDO_90
+// after DMDO_DEFAULT, and on round), announced by WM_SETTINGCHANGE.
 PLATFORM_API void Auto_Rotate();
 // Advances the driven platform clock, then runs this thread until idle.
 PLATFORM_API void Auto_AdvanceClock(ULONGLONG ms);

@@ -18,6 +18,9 @@ typedef HBITMAP__ *HBITMAP;
 struct HICON__;
 typedef HICON__ *HICON;
 typedef void *HGDIOBJ;
+// Regions are not built; the type exists for the calls that name one.
+struct HRGN__;
+typedef HRGN__ *HRGN;
 
 // Defined with the window types (platform/user.h); only pointers to them
 // appear here.
@@ -301,7 +304,7 @@ PLATFORM_API int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, D
 
 // ---- Drawing -------------------------------------------------------------------
 
-// The brush may be COLOR_x + 1.
+// The brush may be COLOR_x + 1, also with 0x40000000 set.
 PLATFORM_API int FillRect(HDC hdc, const RECT *rect, HBRUSH brush);
 PLATFORM_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 // Inverts every other pixel of the rectangle's edge: drawn twice, it is gone.

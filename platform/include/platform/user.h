@@ -16,6 +16,8 @@ typedef HICON__ *HICON;
 typedef HICON HCURSOR;
 struct HMENU__;
 typedef HMENU__ *HMENU;
+struct HDWP__;
+typedef HDWP__ *HDWP;
 
 struct POINT {
     LONG x;
@@ -60,7 +62,7 @@ struct WNDCLASSW {
     HINSTANCE hInstance;
     HICON hIcon;
     HCURSOR hCursor;
-    HBRUSH hbrBackground;  // a brush, a stock object or COLOR_x + 1
+    HBRUSH hbrBackground;  // a brush, a stock object or COLOR_x + 1 (0x40000000 may be set)
     LPCWSTR lpszMenuName;
     LPCWSTR lpszClassName;
 };
@@ -447,6 +449,67 @@ typedef CHANGEFILTERSTRUCT *PCHANGEFILTERSTRUCT;
 #define SWP_DEFERERASE 0x2000u
 #define SWP_ASYNCWINDOWPOS 0x4000u
 
+// ScrollWindowEx, and what it says of the area it invalidated.
+#define SW_SCROLLCHILDREN 0x0001u
+#define SW_INVALIDATE 0x0002u
+#define SW_ERASE 0x0004u
+#define RGN_ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
+// ChangeDisplaySettingsExW. The orientations count counter-clockwise turns.
+#define DM_DISPLAYORIENTATION 0x00800000u
+#define DM_DISPLAYQUERYORIENTATION 0x01000000u
+#define DMDO_0 0
+#define DMDO_DEFAULT 0
+#define DMDO_90 1
+#define DMDO_180 2
+#define DMDO_270 4
+#define CDS_UPDATEREGISTRY 0x00000001u
+#define CDS_TEST 0x00000002u
+#define DISP_CHANGE_SUCCESSFUL 0
+#define DISP_CHANGE_RESTART 1
+#define DISP_CHANGE_FAILED (-1)
+#define DISP_CHANGE_BADMODE (-2)
+#define DISP_CHANGE_NOTUPDATED (-3)
+#define DISP_CHANGE_BADFLAGS (-4)
+#define DISP_CHANGE_BADPARAM (-5)
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+
+// The display's mode; dmSize = sizeof. Only the orientation is answered.
+struct DEVMODEW {
+    WCHAR dmDeviceName[CCHDEVICENAME];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    short dmOrientation;
+    short dmPaperSize;
+    short dmPaperLength;
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+    short dmColor;
+    short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;
+    WCHAR dmFormName[CCHFORMNAME];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFlags;
+    DWORD dmDisplayFrequency;
+    DWORD dmDisplayOrientation;
+};
+typedef DEVMODEW *LPDEVMODEW, *PDEVMODEW;
+
 #define HWND_TOP ((HWND)0)
 #define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)-1)
@@ -711,6 +774,28 @@ PLATFORM_API DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 PLATFORM_API BOOL ShowWindow(HWND hwnd, int cmd);
 PLATFORM_API BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 PLATFORM_API BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Moves gathered by DeferWindowPos and applied by EndDeferWindowPos, in the
+// order given, each as SetWindowPos with its flags. A failed DeferWindowPos
+// (a bad handle or window) gives NULL and frees the gathered moves: the
+// sequence is abandoned. EndDeferWindowPos frees the handle; FALSE for a bad
+// one.
+PLATFORM_API HDWP BeginDeferWindowPos(int count);
+PLATFORM_API HDWP DeferWindowPos(HDWP positions, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
+                                 UINT flags);
+PLATFORM_API BOOL EndDeferWindowPos(HDWP positions);
+// Moves the client area's pixels inside `scroll` (NULL: all of it) by
+// (dx, dy), only within `clip` (may be NULL); SW_SCROLLCHILDREN moves each
+// child that meets the scroll rectangle by the same; SW_INVALIDATE
+// invalidates the area the move uncovered (SW_ERASE: erased as well) and
+// `update` (may be NULL) gets its bounds. Regions are not built: `region`
+// must be NULL. SIMPLEREGION or NULLREGION; RGN_ERROR on failure.
+PLATFORM_API int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT *scroll, const RECT *clip, HRGN region,
+                                LPRECT update, UINT flags);
+// The display's orientation: CDS_TEST with DM_DISPLAYORIENTATION writes the
+// screen's in dmDisplayOrientation (DMDO_x) and gives DISP_CHANGE_SUCCESSFUL;
+// every other request gives DISP_CHANGE_BADMODE and changes nothing.
+PLATFORM_API LONG ChangeDisplaySettingsExW(LPCWSTR deviceName, LPDEVMODEW mode, HWND hwnd, DWORD flags,
+                                           LPVOID param);
 PLATFORM_API BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 PLATFORM_API BOOL GetClientRect(HWND hwnd, LPRECT rect);
 PLATFORM_API BOOL ClientToScreen(HWND hwnd, LPPOINT point);
@@ -838,7 +923,10 @@ PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT typ
 #define BS_MULTILINE 0x2000L  // the label wraps
 #define BS_NOTIFY 0x4000L     // BN_SETFOCUS and BN_KILLFOCUS too
 
-// STATIC styles; the image kinds are refused until they are built.
+// STATIC styles. An SS_ICON or SS_BITMAP static sizes itself to its image
+// and paints it at its top-left corner; its title names the image, loaded
+// from the module the control was created with (a dialog template's ordinal
+// title, from the dialog's module).
 #define SS_LEFT 0x0000L
 #define SS_CENTER 0x0001L
 #define SS_RIGHT 0x0002L
@@ -849,6 +937,11 @@ PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT typ
 #define SS_NOPREFIX 0x0080L
 #define SS_NOTIFY 0x0100L  // a tap sends STN_CLICKED
 #define STN_CLICKED 0
+// An image static's image: wParam IMAGE_ICON or IMAGE_BITMAP, of the
+// control's kind. STM_SETIMAGE gives back the previous image, which is the
+// caller's from then on: the control never destroys an image it was given.
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
 
 // Button messages, states and notifications.
 #define BM_GETSTATE 0x00F2

@@ -11,6 +11,7 @@
 #include "controls/Edit.h"
 #include "platform/heap.h"
 #include "platform/wstring.h"
+#include "user/WindowManager.h"
 
 namespace plat::controls {
 
@@ -35,7 +36,10 @@ WORD Saturated(size_t value)
 
 class Edit {
 public:
-    Edit(HWND hwnd, const CREATESTRUCTW &cs) : m_hwnd(hwnd) { m_text.Set(cs.lpszName ? cs.lpszName : u""); }
+    Edit(HWND hwnd, const CREATESTRUCTW &cs) : m_hwnd(hwnd)
+    {
+        m_text.Set(cs.lpszName && !wm::IsOrdinalName(cs.lpszName) ? cs.lpszName : u"");
+    }
 
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -269,6 +269,15 @@ bool IconSource(HICON icon, HINSTANCE *module, UINT *id)
     return true;
 }
 
+bool IconSize(HICON icon, SIZE *size)
+{
+    auto found = HandleTable::Get().FindAs<Icon>(icon, ObjectKind::Icon);
+    if (!found)
+        return false;
+    *size = SIZE{found->Width(), found->Height()};
+    return true;
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;

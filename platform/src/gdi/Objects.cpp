@@ -112,9 +112,12 @@ int FontInfo(const Font &font, int size, LPVOID buffer)
 
 std::shared_ptr<Brush> ResolveBrush(HBRUSH brush)
 {
+    // COLOR_x + 1, also with the device's flag on it; object handles lie far
+    // above both.
     uintptr_t value = uintptr_t(brush);
-    if (value >= 1 && value <= kSysColors.size())
-        brush = SysColorBrushes::Get().Handle(int(value - 1));
+    uintptr_t index = value & ~uintptr_t(kSysColorIndexFlag);
+    if (index >= 1 && index <= kSysColors.size())
+        brush = SysColorBrushes::Get().Handle(int(index - 1));
     return HandleTable::Get().FindAs<Brush>(brush, ObjectKind::Brush);
 }
 

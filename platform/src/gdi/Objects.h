@@ -54,7 +54,8 @@ private:
 };
 
 // The brush FillRect and the class background mean: a brush handle or
-// COLOR_x + 1. Null for anything else.
+// COLOR_x + 1, with or without the device's flag 0x40000000. Null for
+// anything else.
 std::shared_ptr<Brush> ResolveBrush(HBRUSH brush);
 
 // The stock default bitmap: 1x1 monochrome, selected into every new memory DC.

@@ -107,7 +107,8 @@ bool MakeControls(HWND hwnd, const DialogTemplate &t, HINSTANCE instance, HFONT 
     for (const DialogItem &item : t.items) {
         RECT r = ToPixels(RECT{item.x, item.y, item.x + item.cx, item.y + item.cy}, base);
         // An ordinal title names an image, which the image styles read.
-        LPCWSTR title = item.title.isOrdinal ? u"" : item.title.text.c_str();
+        const WCHAR ordinal[] = {0xFFFF, item.title.ordinal, 0};
+        LPCWSTR title = item.title.isOrdinal ? ordinal : item.title.text.c_str();
         LPVOID data = item.creationData.empty() ? nullptr : const_cast<BYTE *>(item.creationData.data());
         HWND control = CreateWindowExW(item.exStyle, item.className.c_str(), title, item.style | WS_CHILD, r.left,
                                        r.top, r.right - r.left, r.bottom - r.top, hwnd,

@@ -1,5 +1,6 @@
 // The screen: size and DPI from TESSALY_SCREEN, changed at run time by the
-// automation, and the system metrics that follow from the DPI.
+// automation, its orientation, and the system metrics that follow from the
+// DPI.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -30,7 +31,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         bool changed = screen.width != m_screen.width || screen.height != m_screen.height ||
-                       screen.dpi != m_screen.dpi;
+                       screen.dpi != m_screen.dpi || screen.quarterTurns != m_screen.quarterTurns;
         m_screen = screen;
         return changed;
     }
@@ -39,6 +40,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         std::swap(m_screen.width, m_screen.height);
+        m_screen.quarterTurns = (m_screen.quarterTurns + 1) % 4;
         return m_screen;
     }
 
@@ -163,4 +165,14 @@ int Metric(int index)
 extern "C" PLATFORM_API int GetSystemMetrics(int index)
 {
     return plat::wm::Metric(index);
+}
+
+extern "C" PLATFORM_API LONG ChangeDisplaySettingsExW(LPCWSTR, LPDEVMODEW mode, HWND, DWORD flags, LPVOID)
+{
+    // Only the question the forms ask: which way the display is turned.
+    if (!mode || mode->dmSize != sizeof(DEVMODEW) || flags != CDS_TEST || mode->dmFields != DM_DISPLAYORIENTATION)
+        return DISP_CHANGE_BADMODE;
+    static constexpr DWORD kOrientations[] = {DMDO_DEFAULT, DMDO_90, DMDO_180, DMDO_270};
+    mode->dmDisplayOrientation = kOrientations[plat::wm::GetScreen().quarterTurns];
+    return DISP_CHANGE_SUCCESSFUL;
 }

@@ -13,6 +13,16 @@
 
 namespace plat::wm {
 
+// ---- Window names ---------------------------------------------------------
+
+// A window name that is a resource ordinal, 0xFFFF and the id, as a dialog
+// template's ordinal title reaches its control: the name of an image, never
+// the window's text.
+inline bool IsOrdinalName(LPCWSTR name)
+{
+    return name && name[0] == 0xFFFF;
+}
+
 // ---- Process identity -----------------------------------------------------
 
 // The serial in the high 32 bits of every window handle this process gives
@@ -25,17 +35,19 @@ struct Screen {
     int width = 240;
     int height = 320;
     int dpi = 96;
+    int quarterTurns = 0;  // the display's orientation, 0-3 turns of 90 degrees
 };
 
 // "WxH" or "WxH@DPI"; false (out untouched) for anything else or for values
 // outside 1..10000 pixels and 24..1000 DPI.
 PLATFORM_API bool ParseScreenDesc(const char *text, Screen *out);
 PLATFORM_API Screen GetScreen();
-// Sets size and DPI; when they changed, every top-level window of the
-// process gets WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0).
+// Sets size, DPI and orientation; when they changed, every top-level window
+// of the process gets WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0).
 PLATFORM_API void SetScreen(const Screen &screen);
-// Swaps width and height and sends WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0)
-// to every top-level window of the process.
+// Swaps width and height, turns the orientation by 90 degrees and sends
+// WM_SETTINGCHANGE (SETTINGCHANGE_RESET, 0) to every top-level window of the
+// process.
 PLATFORM_API void Rotate();
 // Every top-level window of the process hears the message: at once on the
 // calling thread, and when their thread next takes messages elsewhere, so no

@@ -183,7 +183,7 @@ extern "C" PLATFORM_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, L
     w->instance = instance;
     w->id = LONG_PTR(menu);
     w->extra.resize(size_t(cls->wc.cbWndExtra));
-    w->text = windowName ? windowName : u"";
+    w->text = windowName && !IsOrdinalName(windowName) ? windowName : u"";
     w->rect = InitialRect(!child, x, y, width, height);
     if (!child && parentWindow) {
         w->owner = TopLevelOf(parentWindow.get());

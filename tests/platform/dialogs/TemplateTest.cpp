@@ -386,7 +386,7 @@ TEST_F(Templates, ControlsThatCannotBeMadeFailTheDialogWithoutAWindowLeft)
         ItemDesc item;
     } cases[] = {
         {"owner-drawn button", Button(5, u"Drawn", 0, 0, BS_OWNERDRAW)},
-        {"icon", Static(5, u"", 0, 0, 10, 10, SS_ICON)},
+        {"black rectangle", Static(5, u"", 0, 0, 10, 10, 0x0004L)},  // a STATIC kind not built
         {"unregistered class", ItemDesc{WS_VISIBLE, 0, 0, 10, 10, 5, Field::Str(u"NoSuchClass"), Field::Str(u""), {}}},
     };
     int before = WindowsOfThisThread();

@@ -88,6 +88,31 @@ TEST_F(Surfaces, AChildPaintsOnlyItsClientAreaInsideItsParent)
     EXPECT_EQ(CountOnScreen(RGB(0, 0, 255), RECT{0, 0, 240, 320}), shownArea);
 }
 
+TEST_F(Surfaces, AClassBackgroundMayCarryTheSystemColourFlag)
+{
+    constexpr uintptr_t kFlag = 0x40000000;
+    const int colours[] = {COLOR_BTNFACE, COLOR_HIGHLIGHT, COLOR_SCROLLBAR, COLOR_INFOBK};
+    for (int colour : colours) {
+        SCOPED_TRACE(colour);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hbrBackground = HBRUSH(kFlag | uintptr_t(colour + 1));
+        wc.lpszClassName = u"FlaggedBackground";
+        ASSERT_NE(RegisterClassW(&wc), 0);
+        HWND hwnd = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 10, 10, 50, 40, nullptr,
+                                    nullptr, nullptr, nullptr);
+        plat::wm::RunUntilIdle();
+        EXPECT_EQ(CountOnScreen(GetSysColor(colour), RECT{10, 10, 60, 50}), 50 * 40);
+        DestroyWindow(hwnd);
+        UnregisterClassW(wc.lpszClassName, nullptr);
+    }
+    // Past the last colour the flag makes no brush.
+    Canvas c(4, 4);
+    RECT all{0, 0, 4, 4};
+    EXPECT_EQ(FillRect(c.Dc(), &all, HBRUSH(kFlag | uintptr_t(COLOR_STATICTEXT + 2))), 0);
+    EXPECT_EQ(FillRect(c.Dc(), &all, HBRUSH(kFlag)), 0);
+}
+
 TEST_F(Surfaces, BeginPaintClipsToTheUpdateRectangle)
 {
     HWND w = Create(WS_POPUP | WS_VISIBLE, {0, 0, 60, 40}, nullptr, FloodProc);

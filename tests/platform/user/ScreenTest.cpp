@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "WmFixture.h"
+#include "platform/automation.h"
 #include "support/TestDevice.h"
 
 namespace wmtest {
@@ -112,10 +113,68 @@ TEST_F(ScreenAndGeometry, RotationSwapsTheScreenAndTellsEveryTopLevelWindow)
         EXPECT_EQ(e.lParam, 0);
     }
     EXPECT_TRUE(g_recorder.Messages(child).empty());
-    // Setting the screen it already has tells nobody.
+    // Setting the screen it already has tells nobody (the first setting
+    // stands it upright again).
+    plat::wm::SetScreen(Screen{320, 240, 96});
     g_recorder.Clear();
     plat::wm::SetScreen(Screen{320, 240, 96});
     EXPECT_TRUE(g_recorder.Of({WM_SETTINGCHANGE}).empty());
+}
+
+// The orientation CDS_TEST reports, or the answer when it is refused.
+struct OrientationAnswer {
+    LONG result;
+    DWORD orientation;
+};
+
+OrientationAnswer AskOrientation(DWORD fields = DM_DISPLAYORIENTATION, DWORD flags = CDS_TEST,
+                                 WORD size = sizeof(DEVMODEW))
+{
+    DEVMODEW mode{};
+    mode.dmSize = size;
+    mode.dmFields = fields;
+    mode.dmDisplayOrientation = 0xBAD;
+    LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, flags, nullptr);
+    return OrientationAnswer{result, mode.dmDisplayOrientation};
+}
+
+TEST_F(ScreenAndGeometry, TheDisplayOrientationTurnsWithEachRotationAndResetsWithTheScreen)
+{
+    EXPECT_EQ(AskOrientation().orientation, DWORD(DMDO_DEFAULT));
+    const DWORD turns[] = {DMDO_90, DMDO_180, DMDO_270, DMDO_DEFAULT, DMDO_90};
+    for (DWORD expected : turns) {
+        int width = GetSystemMetrics(SM_CXSCREEN);
+        Auto_Rotate();
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), width);
+        OrientationAnswer answer = AskOrientation();
+        EXPECT_EQ(answer.result, DISP_CHANGE_SUCCESSFUL);
+        EXPECT_EQ(answer.orientation, expected);
+    }
+    // A new screen stands upright, and setting it tells the windows even
+    // when only the orientation changed.
+    HWND hwnd = Create(WS_POPUP);
+    g_recorder.Clear();
+    Auto_SetScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 96);
+    EXPECT_EQ(AskOrientation().orientation, DWORD(DMDO_DEFAULT));
+    EXPECT_EQ(g_recorder.Of({WM_SETTINGCHANGE}), (std::vector<Event>{{hwnd, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0}}));
+}
+
+TEST_F(ScreenAndGeometry, EveryOtherDisplayRequestIsABadModeAndChangesNothing)
+{
+    Auto_Rotate();
+    const OrientationAnswer refused[] = {
+        AskOrientation(DM_DISPLAYORIENTATION, 0),                      // a change, not a test
+        AskOrientation(DM_DISPLAYORIENTATION, CDS_UPDATEREGISTRY),     // the same, kept
+        AskOrientation(DM_DISPLAYQUERYORIENTATION),                    // which turns are offered
+        AskOrientation(DM_DISPLAYORIENTATION, CDS_TEST, WORD(sizeof(DEVMODEW) - 4)),
+    };
+    for (const OrientationAnswer &answer : refused) {
+        EXPECT_EQ(answer.result, DISP_CHANGE_BADMODE);
+        EXPECT_EQ(answer.orientation, 0xBADu);
+    }
+    EXPECT_EQ(ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
+    EXPECT_EQ(AskOrientation().orientation, DWORD(DMDO_90));
 }
 
 TEST_F(ScreenAndGeometry, TheClientAreaFollowsTheCurrentStyle)

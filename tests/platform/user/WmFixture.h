@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <mutex>
 #include <vector>
@@ -135,6 +136,24 @@ protected:
 
     std::vector<HWND> m_windows;
 };
+
+// A rectangle as left, top, right, bottom: compared and printed whole.
+using RectCorners = std::array<LONG, 4>;
+inline RectCorners Corners(const RECT &r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// Where a window lies in its parent's client area (the screen for a
+// top-level window).
+inline RectCorners PlaceInParentOf(HWND hwnd)
+{
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)
+        MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT *>(&r), 2);
+    return Corners(r);
+}
 
 // Centre of a rectangle.
 inline POINT Centre(const RECT &r)

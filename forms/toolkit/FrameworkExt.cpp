@@ -1,6 +1,7 @@
 #include "forms/toolkit/FrameworkExt.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "core/framework/UiUtils.h"
@@ -147,6 +148,57 @@ TEMPLATE_ITEM ReadItem(TemplateCursor &in)
     return item;
 }
 
+// The images the relayout gave to statics. A static never destroys an image
+// it was given, so each one given here goes with its static's window: the
+// static is subclassed once, and its image is destroyed after the static's
+// own WM_DESTROY while it still holds it. Forms run on one UI thread.
+struct RELAID_IMAGE {
+    WNDPROC previous;
+    HANDLE image;
+    bool icon;
+};
+std::map<HWND, RELAID_IMAGE> g_relaidImages;
+
+void DestroyImage(HANDLE image, bool icon)
+{
+    if (icon)
+        DestroyIcon(static_cast<HICON>(image));
+    else
+        DeleteObject(image);
+}
+
+LRESULT RelaidImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto found = g_relaidImages.find(hwnd);
+    if (found == g_relaidImages.end())
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    const RELAID_IMAGE relaid = found->second;
+    if (msg != WM_DESTROY)
+        return CallWindowProcW(relaid.previous, hwnd, msg, wParam, lParam);
+    const WPARAM kind = relaid.icon ? IMAGE_ICON : IMAGE_BITMAP;
+    const bool held = HANDLE(SendMessageW(hwnd, STM_GETIMAGE, kind, 0)) == relaid.image;
+    g_relaidImages.erase(found);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, LONG_PTR(relaid.previous));
+    LRESULT result = CallWindowProcW(relaid.previous, hwnd, msg, wParam, lParam);
+    if (held)
+        DestroyImage(relaid.image, relaid.icon);
+    return result;
+}
+
+// Remembers the image given to a static, so that it goes with the static.
+void KeepWithStatic(HWND control, HANDLE image, bool icon)
+{
+    auto found = g_relaidImages.find(control);
+    if (found != g_relaidImages.end()) {
+        found->second.image = image;
+        found->second.icon = icon;
+        return;
+    }
+    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
+    g_relaidImages[control] = {previous, image, icon};
+    SetWindowLongPtrW(control, GWLP_WNDPROC, LONG_PTR(RelaidImageProc));
+}
+
 // Gives an image static the image of resourceId and destroys the one it had.
 void ReplaceStaticImage(HINSTANCE module, HWND control, WORD resourceId)
 {
@@ -161,12 +213,9 @@ void ReplaceStaticImage(HINSTANCE module, HWND control, WORD resourceId)
         return;
     auto old = reinterpret_cast<HANDLE>(SendMessageW(control, STM_GETIMAGE, kind, 0));
     SendMessageW(control, STM_SETIMAGE, kind, LPARAM(image));
-    if (!old)
-        return;
-    if (icon)
-        DestroyIcon(static_cast<HICON>(old));
-    else
-        DeleteObject(old);
+    KeepWithStatic(control, image, icon);
+    if (old)
+        DestroyImage(old, icon);
 }
 
 // Sets a list's selection again, when it has one.

@@ -243,6 +243,25 @@ TEST_F(FrameworkExt, ARelayoutPlacesEveryControlAndKeepsTheirState)
     EXPECT_TRUE(Auto_GetStyle(dialog.Hwnd()) & WS_BORDER) << "the template's styles";
 }
 
+// A static never destroys an image it was given: the images a relayout gives
+// go with the dialog, and each turn frees the one before.
+TEST_F(FrameworkExt, ARelaidOutIconGoesWithItsDialog)
+{
+    const int objects = Test_CountGdiObjects();
+    HWND icon = nullptr;
+    {
+        LiveDialog dialog(IDD_FW_PORTRAIT);
+        icon = dialog.Item(IDC_FW_ICON);
+        EXPECT_TRUE(Ui_RelayoutDialogFromTemplate(TestImage(), dialog.Hwnd(), IDD_FW_LANDSCAPE));
+        const int afterOne = Test_CountGdiObjects();
+        EXPECT_TRUE(Ui_RelayoutDialogFromTemplate(TestImage(), dialog.Hwnd(), IDD_FW_PORTRAIT));
+        EXPECT_EQ(Test_CountGdiObjects(), afterOne);
+        EXPECT_EQ(DrawnIcon(StaticIcon(icon)), ResourceIcon(IDI_FW_FIRST));
+    }
+    EXPECT_FALSE(IsWindow(icon));
+    EXPECT_EQ(Test_CountGdiObjects(), objects);
+}
+
 TEST_F(FrameworkExt, TwoUnnamedControlsAreStillMovedButGiveZero)
 {
     LiveDialog dialog(IDD_FW_UNNAMED);

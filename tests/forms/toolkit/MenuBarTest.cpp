@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/toolkit/MenuBar.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "FormDialogFixture.h"
 #include "platform/commctrl.h"
 #include "platform/shell.h"
@@ -178,6 +179,46 @@ TEST_F(MenuBar, TheStripComesFromTheGivenModuleElseTheResolutionLibrary)
     EXPECT_FALSE(bar.Create(nullptr, Form(), IDM_TEST_BAR, nullptr, FALSE, IDB_TEST, 2));
     EXPECT_TRUE(IsWindow(bar.m_hMenuBar));
     EXPECT_EQ(KeyTexts(Form()), (std::vector<std::u16string>{u"Send", u"Menu"}));
+}
+
+// A resource file holding menu `id` of two command items.
+std::string TwoKeyMenuImage(WORD id)
+{
+    using toolkit_fixtures::PutLittleEndian;
+    std::string menu;
+    PutLittleEndian(menu, 0, 4);  // version and header size
+    auto item = [&menu](WORD flags, WORD command, std::u16string_view text) {
+        PutLittleEndian(menu, flags, 2);
+        PutLittleEndian(menu, command, 2);
+        for (char16_t c : text)
+            PutLittleEndian(menu, c, 2);
+        PutLittleEndian(menu, 0, 2);
+    };
+    item(0, IDC_TEST_BAR_SEND, u"Go");
+    item(MF_END, IDC_TEST_BAR_SAVE, u"Keep");
+    std::string image;
+    toolkit_fixtures::PutResource(image, 0, 0, "");
+    toolkit_fixtures::PutResource(image, 4, id, menu);
+    return image;
+}
+
+// The helper's bar comes from the resource module's string module.
+TEST_F(MenuBar, TheHelpersBarHasTheResourceModulesMenu)
+{
+    device.WriteFile("My Documents/Menus.dll", TwoKeyMenuImage(IDM_TEST_BAR));
+    CResModule strings;
+    ASSERT_TRUE(strings.SetFiles(u"\\My Documents\\Menus.dll", u""));
+    QVR_Global::GetGlobal()->m_pResModule = &strings;
+    HWND bar = Ui_CreateMenuBar(Form(), IDM_TEST_BAR);
+    QVR_Global::GetGlobal()->m_pResModule = &m_resources;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SHFindMenuBar(Form()), bar);
+    EXPECT_EQ(KeyTexts(Form()), (std::vector<std::u16string>{u"Go", u"Keep"}));
+    EXPECT_TRUE(Auto_PressSoftKey(Form(), 1));
+    EXPECT_EQ(m_form->m_commands, std::vector<int>{IDC_TEST_BAR_SAVE});
+
+    EXPECT_EQ(Ui_CreateMenuBar(Form(), 0x7EEE), nullptr) << "a menu the module lacks";
+    EXPECT_EQ(SHFindMenuBar(Form()), bar);
 }
 
 }  // namespace

@@ -364,6 +364,9 @@ typedef TBBUTTONINFOW TBBUTTONINFO;
 // wParam the image count (recorded; every cell of the strip is used),
 // lParam TBADDBITMAP *; the first new image's index, or -1.
 #define TB_ADDBITMAP (WM_USER + 19)
+// lParam MAKELPARAM(cx, cy): the size of the images strips are cut into;
+// FALSE once the bar holds images of another size.
+#define TB_SETBITMAPSIZE (WM_USER + 32)
 // wParam the count, lParam TBBUTTON *; appended.
 #define TB_ADDBUTTONS (WM_USER + 20)
 #define TB_BUTTONCOUNT (WM_USER + 24)
@@ -402,8 +405,9 @@ extern "C" {
 PLATFORM_API HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int nBitmaps, HINSTANCE module, UINT_PTR bitmapId,
                                   LPCTBBUTTON buttons, int count, int dxButton, int dyButton, int dxBitmap,
                                   int dyBitmap, UINT structSize);
-// Adds the strip `bitmapId` of cx x cy images (a toolbar without images
-// takes that size); the first new index, or -1.
+// Adds the strip `bitmapId` of cx x cy images to a toolbar or a soft-key
+// bar (TB_SETBITMAPSIZE, then TB_ADDBITMAP: a bar without images takes that
+// size); the first new index, or -1.
 PLATFORM_API int CommandBar_AddBitmap(HWND bar, HINSTANCE module, int bitmapId, int count, int cx, int cy);
 }
 

@@ -29,18 +29,64 @@ int ScaledFor(HWND hwnd, int pixels)
     return scaled;
 }
 
-}  // namespace
+// A strip named the way the toolbar calls name one: the module's bitmap
+// resource, or with a null module the caller's own HBITMAP.
+struct Strip {
+    HBITMAP bitmap = nullptr;
+    BitmapHandle loaded;
+};
 
-Toolbar::Toolbar(HWND hwnd) : m_hwnd(hwnd)
+Strip LoadStrip(HINSTANCE module, UINT_PTR id)
 {
-    SetBitmapSize(Scaled(16), Scaled(15));
+    Strip strip;
+    if (module) {
+        strip.loaded.Reset(LoadBitmapW(module, MAKEINTRESOURCEW(WORD(id))));
+        strip.bitmap = strip.loaded.Get();
+        return strip;
+    }
+    BITMAP info{};
+    if (id && GetObjectW(HGDIOBJ(id), sizeof info, &info) == sizeof info)
+        strip.bitmap = HBITMAP(id);
+    return strip;
 }
 
-Toolbar::~Toolbar()
+}  // namespace
+
+ButtonImages::ButtonImages(HWND hwnd)
+{
+    SetCellSize(ScaledFor(hwnd, 16), ScaledFor(hwnd, 15));
+}
+
+ButtonImages::~ButtonImages()
 {
     if (m_images)
         ImageList_Destroy(m_images);
 }
+
+bool ButtonImages::SetCellSize(int cx, int cy)
+{
+    if (m_images && m_cell.cx == cx && m_cell.cy == cy)
+        return true;
+    if (cx < 1 || cy < 1 || (m_images && ImageList_GetImageCount(m_images) > 0))
+        return false;
+    if (m_images)
+        ImageList_Destroy(m_images);
+    m_images = ImageList_Create(cx, cy, ILC_COLOR | ILC_MASK, 0, 0);
+    m_cell = SIZE{cx, cy};
+    return m_images != nullptr;
+}
+
+int ButtonImages::Add(const TBADDBITMAP *strip)
+{
+    return strip ? Add(LoadStrip(strip->hInst, strip->nID).bitmap) : -1;
+}
+
+int ButtonImages::Add(HBITMAP strip)
+{
+    return strip && m_images ? ImageList_AddMasked(m_images, strip, kStripFace) : -1;
+}
+
+Toolbar::Toolbar(HWND hwnd) : images(hwnd), m_hwnd(hwnd) {}
 
 int Toolbar::Scaled(int pixels) const
 {
@@ -68,12 +114,12 @@ int Toolbar::Width(const ToolbarButton &button) const
         return button.image > 0 ? button.image : Scaled(6);
     if (button.cx > 0)
         return button.cx;
-    return m_button.cx > 0 ? m_button.cx : m_bitmap.cx + Scaled(7);
+    return m_button.cx > 0 ? m_button.cx : BitmapSize().cx + Scaled(7);
 }
 
 int Toolbar::ButtonHeight() const
 {
-    return m_button.cy > 0 ? m_button.cy : m_bitmap.cy + Scaled(6);
+    return m_button.cy > 0 ? m_button.cy : BitmapSize().cy + Scaled(6);
 }
 
 RECT Toolbar::ButtonRect(int index) const
@@ -100,53 +146,12 @@ int Toolbar::HitTest(POINT at) const
     return -1;
 }
 
-void Toolbar::SetBitmapSize(int cx, int cy)
-{
-    if (cx < 1 || cy < 1 || (m_bitmap.cx == cx && m_bitmap.cy == cy && m_images))
-        return;
-    if (m_images && ImageList_GetImageCount(m_images) > 0)
-        return;
-    if (m_images)
-        ImageList_Destroy(m_images);
-    m_images = ImageList_Create(cx, cy, ILC_COLOR | ILC_MASK, 0, 0);
-    m_bitmap = SIZE{cx, cy};
-}
-
 void Toolbar::SetButtonSize(int cx, int cy)
 {
     m_button = SIZE{std::max(cx, 0), std::max(cy, 0)};
 }
 
-int Toolbar::AddStrip(HBITMAP strip, int cx, int cy)
-{
-    SetBitmapSize(cx, cy);
-    if (!strip || m_bitmap.cx != cx || m_bitmap.cy != cy)
-        return -1;
-    return ImageList_AddMasked(m_images, strip, kStripFace);
-}
-
 namespace {
-
-// A strip named the way the toolbar calls name one: the module's bitmap
-// resource, or with a null module the caller's own HBITMAP.
-struct Strip {
-    HBITMAP bitmap = nullptr;
-    BitmapHandle loaded;
-};
-
-Strip LoadStrip(HINSTANCE module, UINT_PTR id)
-{
-    Strip strip;
-    if (module) {
-        strip.loaded.Reset(LoadBitmapW(module, MAKEINTRESOURCEW(WORD(id))));
-        strip.bitmap = strip.loaded.Get();
-        return strip;
-    }
-    BITMAP info{};
-    if (id && GetObjectW(HGDIOBJ(id), sizeof info, &info) == sizeof info)
-        strip.bitmap = HBITMAP(id);
-    return strip;
-}
 
 // A press followed from WM_LBUTTONDOWN to its release; a hold shows the
 // button's tip until then.
@@ -210,11 +215,10 @@ public:
 
     int AddBitmap(const TBADDBITMAP *add)
     {
-        if (!add)
-            return -1;
-        Strip strip = LoadStrip(add->hInst, add->nID);
-        SIZE size = bar.BitmapSize();
-        return bar.AddStrip(strip.bitmap, size.cx, size.cy);
+        int first = bar.images.Add(add);
+        if (first >= 0)
+            Invalidate();
+        return first;
     }
 
     bool SetStateBit(WPARAM command, BYTE bit, bool on)
@@ -499,6 +503,9 @@ bool ToolbarMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT 
     case TB_GETSTATE:
         *result = c.GetState(wParam);
         return true;
+    case TB_SETBITMAPSIZE:
+        *result = c.bar.images.SetCellSize(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return true;
     case TB_ADDBITMAP:
         *result = c.AddBitmap(reinterpret_cast<const TBADDBITMAP *>(lParam));
         return true;
@@ -628,20 +635,19 @@ extern "C" PLATFORM_API HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, 
     if (!control)
         return nullptr;
     control->bar.SetButtonSize(dxButton, dyButton);
-    control->bar.AddStrip(strip.bitmap, dxBitmap, dyBitmap);
+    if (control->bar.images.SetCellSize(dxBitmap, dyBitmap))
+        control->bar.images.Add(strip.bitmap);
     control->AddButtons(buttons, count);
     control->AutoSize();
     return hwnd;
 }
 
-extern "C" PLATFORM_API int CommandBar_AddBitmap(HWND bar, HINSTANCE module, int bitmapId, int, int cx, int cy)
+// Any bar that answers the toolbar's image messages: a toolbar or a
+// soft-key bar.
+extern "C" PLATFORM_API int CommandBar_AddBitmap(HWND bar, HINSTANCE module, int bitmapId, int count, int cx, int cy)
 {
-    auto control = plat::controls::ToolbarOf(bar);
-    if (!control)
+    if (cx > SHRT_MAX || cy > SHRT_MAX || !SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(cx, cy)))
         return -1;
-    auto strip = LoadStrip(module, UINT_PTR(bitmapId));
-    int first = control->bar.AddStrip(strip.bitmap, cx, cy);
-    if (first >= 0)
-        control->Invalidate();
-    return first;
+    TBADDBITMAP strip{module, UINT_PTR(bitmapId)};
+    return int(SendMessageW(bar, TB_ADDBITMAP, WPARAM(count), LPARAM(&strip)));
 }

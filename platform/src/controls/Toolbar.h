@@ -28,12 +28,35 @@ struct ToolbarButton {
     bool Grey() const { return !(state & TBSTATE_ENABLED) || (state & TBSTATE_INDETERMINATE); }
 };
 
+// Button images cut from strips into cells of one size, which holds once
+// there are images. A new store's cells are 16 x 15 at the window's DPI.
+class ButtonImages {
+public:
+    explicit ButtonImages(HWND hwnd);
+    ~ButtonImages();
+    ButtonImages(const ButtonImages &) = delete;
+    ButtonImages &operator=(const ButtonImages &) = delete;
+
+    // Whether the cells are now cx x cy.
+    bool SetCellSize(int cx, int cy);
+    // The strip a TBADDBITMAP names: the module's bitmap resource, or with a
+    // null module the caller's own HBITMAP, copied. The first new image's
+    // index, or -1.
+    int Add(const TBADDBITMAP *strip);
+    int Add(HBITMAP strip);
+    HIMAGELIST List() const { return m_images; }
+    SIZE Cell() const { return m_cell; }
+
+private:
+    HIMAGELIST m_images = nullptr;
+    SIZE m_cell{};
+};
+
 // Lengths are the screen's pixels: the sizes the creator gives as they are,
 // the toolbar's own spacings scaled from 96 DPI.
 class Toolbar {
 public:
     explicit Toolbar(HWND hwnd);
-    ~Toolbar();
     Toolbar(const Toolbar &) = delete;
     Toolbar &operator=(const Toolbar &) = delete;
 
@@ -52,13 +75,12 @@ public:
     int ButtonHeight() const;
     int Height() const { return ButtonHeight() + Scaled(4); }
 
-    // The image cell size; a strip of another size is refused once the
-    // toolbar has images.
-    void SetBitmapSize(int cx, int cy);
     void SetButtonSize(int cx, int cy);
-    int AddStrip(HBITMAP strip, int cx, int cy);
-    HIMAGELIST Images() const { return m_images; }
-    SIZE BitmapSize() const { return m_bitmap; }
+    HIMAGELIST Images() const { return images.List(); }
+    SIZE BitmapSize() const { return images.Cell(); }
+
+    // A strip of another cell size is refused once the toolbar has images.
+    ButtonImages images;
 
     std::vector<ToolbarButton> buttons;
 
@@ -66,8 +88,6 @@ private:
     int Width(const ToolbarButton &button) const;
 
     HWND m_hwnd;
-    HIMAGELIST m_images = nullptr;
-    SIZE m_bitmap{};
     SIZE m_button{};  // 0 for the defaults
 };
 

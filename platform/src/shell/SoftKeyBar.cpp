@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 #include "automation/PrivateMessages.h"
 #include "controls/Controls.h"
+#include "controls/Toolbar.h"
 #include "shell/BarRegistry.h"
 #include "shell/ShellUi.h"
 #include "shell/SoftKeyBar.h"
@@ -44,7 +45,7 @@ class SoftKeyBar {
 public:
     SoftKeyBar(HWND hwnd, const BarSetup &setup)
         : m_hwnd(hwnd), m_parent(setup.parent), m_flags(setup.flags), m_menu(setup.menu), m_face(setup.face),
-          m_keys(setup.menu), m_wanted(!(setup.flags & SHCMBF_HIDDEN))
+          m_keys(setup.menu), m_images(hwnd), m_wanted(!(setup.flags & SHCMBF_HIDDEN))
     {
     }
     ~SoftKeyBar()
@@ -102,6 +103,11 @@ public:
             return Changed(m_keys.SetInfo(wParam, reinterpret_cast<const TBBUTTONINFOW *>(lParam)));
         case TB_GETBUTTONINFOW:
             return GetInfo(wParam, reinterpret_cast<TBBUTTONINFOW *>(lParam));
+        // Images for the keys; a key made from a menu item names none.
+        case TB_SETBITMAPSIZE:
+            return m_images.SetCellSize(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        case TB_ADDBITMAP:
+            return m_images.Add(reinterpret_cast<const TBADDBITMAP *>(lParam));
         case SHCMBM_OVERRIDEKEY:
             return Override(UINT(wParam), lParam);
         default:
@@ -290,6 +296,7 @@ private:
     HMENU m_menu;
     COLORREF m_face;
     SoftKeyList m_keys;
+    controls::ButtonImages m_images;
     bool m_wanted;           // shown while the parent is; ShowWindow on the bar changes it
     bool m_following = false;  // the bar is being shown or hidden with its parent
     int m_pressed = -1;

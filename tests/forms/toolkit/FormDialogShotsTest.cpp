@@ -1,9 +1,13 @@
-// Screenshots of the property sheet and the file-exists dialog at both
-// orientations of the phone's screen: a valid picture of the screen's size,
-// whose tab strip, soft-key bar and buttons carry their controls' colours.
+// Screenshots of the property sheet, a white dialog holding a list view
+// over a soft-key bar, and the file-exists dialog at both orientations of
+// the phone's screen: a valid picture of the screen's size, whose tab strip,
+// soft-key bar, list and buttons carry their controls' colours.
 #include <string>
 
 #include "forms/toolkit/CommonDialogs.h"
+#include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/ListView.h"
+#include "forms/toolkit/MenuBar.h"
 #include "forms/toolkit/PropertySheet.h"
 #include "FormDialogFixture.h"
 #include "platform/shell.h"
@@ -84,6 +88,38 @@ TEST_P(FormDialogShots, ThePropertySheet)
     EXPECT_GE(tabWindow, 5);
     EXPECT_GT(barFace, 80);
     EXPECT_GT(pageWindow, 80);
+}
+
+// The dialog fills the screen; the list fills the dialog, above the bar.
+TEST_P(FormDialogShots, AWhiteDialogWithAListAndASoftKeyBar)
+{
+    CWhiteDialog dialog;
+    CListView list;
+    CMenuBar bar;
+    std::string path = ShotPath("white_list", GetParam().width, GetParam().height);
+    BOOL saved = FALSE;
+    int barFace = 0, listWindow = 0;
+    Steps({[&](const AUTO_MODAL &modal) {
+               Ui_ShInitDialog(modal.hwnd, SHIDIM_FLAGS, SHIDIF_SIZEDLGFULLSCREEN);
+               EXPECT_TRUE(bar.Create(nullptr, modal.hwnd, IDM_TEST_BAR, nullptr, FALSE, 0, 0));
+               EXPECT_TRUE(list.Create(modal.hwnd, nullptr, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT,
+                                       IDC_TEST_WHITE_LIST, 0));
+               list.InsertColumn(0, Width(WindowRectOf(modal.hwnd)), FALSE, u"Name");
+               for (const char16_t *name : {u"Beach.jpg", u"Birthday.3gp", u"Concert.amr"})
+                   list.AddItem(0x7FFF, 0, name, -1, 0);
+               return Wait();
+           },
+           [&](const AUTO_MODAL &modal) {
+               saved = Auto_SaveScreenshot(path.c_str());
+               barFace = PercentOf(GetSysColor(COLOR_BTNFACE), WindowRectOf(SHFindMenuBar(modal.hwnd)));
+               listWindow = PercentOf(GetSysColor(COLOR_WINDOW), WindowRectOf(list.GetHwnd()));
+               return Press(IDCANCEL);
+           }});
+    EXPECT_EQ(dialog.DoModal(nullptr, IDD_TEST_WHITE, Form()), IDCANCEL);
+    ASSERT_TRUE(saved);
+    ExpectPicture(path);
+    EXPECT_GT(barFace, 80);
+    EXPECT_GT(listWindow, 60);
 }
 
 TEST_P(FormDialogShots, TheFileExistsDialog)

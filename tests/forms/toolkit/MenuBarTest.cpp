@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "forms/toolkit/MenuBar.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "FormDialogFixture.h"
+#include "platform/commctrl.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 #include "TestImage.h"
@@ -120,25 +122,56 @@ TEST_F(MenuBar, EveryCallOnABarThatWasNotMadeGivesZero)
     EXPECT_FALSE(gone.Show(SW_SHOW));
 }
 
-// The platform's soft-key bar takes no image strip, so a strip fails and
-// the bar stays; which module was asked shows in the resource module.
+// A resource file holding bitmap `id`: a strip of `cells` 16 x 16 images.
+std::string StripImage(WORD id, int cells)
+{
+    using toolkit_fixtures::PutLittleEndian;
+    std::string dib;
+    PutLittleEndian(dib, 40, 4);
+    PutLittleEndian(dib, uint32_t(16 * cells), 4);
+    PutLittleEndian(dib, 16, 4);
+    PutLittleEndian(dib, 1, 2);
+    PutLittleEndian(dib, 32, 2);
+    dib += std::string(24, '\0');
+    for (int i = 0; i < 16 * cells * 16; ++i)
+        PutLittleEndian(dib, 0x00336699u, 4);
+    std::string image;
+    toolkit_fixtures::PutResource(image, 0, 0, "");
+    toolkit_fixtures::PutResource(image, 2, id, dib);
+    return image;
+}
+
+// The bar takes the strip, so Create succeeds; a second strip lands after
+// the first's images. Which module was asked shows in the resource module.
 TEST_F(MenuBar, TheStripComesFromTheGivenModuleElseTheResolutionLibrary)
 {
-    HMODULE given = LoadLibraryExW(u"Holmet.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    device.WriteFile("My Documents/Strip.dll", StripImage(IDB_TEST, 2));
+    HMODULE given = LoadLibraryExW(u"\\My Documents\\Strip.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(given, nullptr);
     {
         CMenuBar bar;
-        bar.Create(nullptr, Form(), IDM_TEST_BAR, given, FALSE, IDB_TEST, 1);
-        EXPECT_TRUE(IsWindow(bar.m_hMenuBar));
+        EXPECT_TRUE(bar.Create(nullptr, Form(), IDM_TEST_BAR, given, FALSE, IDB_TEST, 2));
+        EXPECT_EQ(CommandBar_AddBitmap(bar.m_hMenuBar, given, IDB_TEST, 2, 16, 16), 2);
     }
     EXPECT_EQ(m_resources.resourceModule, nullptr) << "a given module leaves the resolution library alone";
+    FreeLibrary(given);
+    {
+        CResModule library;
+        library.SetFiles(u"", u"\\My Documents\\Strip.dll");
+        QVR_Global::GetGlobal()->m_pResModule = &library;
+        CMenuBar bar;
+        EXPECT_TRUE(bar.Create(nullptr, Form(), IDM_TEST_BAR, nullptr, FALSE, IDB_TEST, 2));
+        EXPECT_EQ(CommandBar_AddBitmap(bar.m_hMenuBar, library.resourceModule, IDB_TEST, 2, 16, 16), 2);
+        QVR_Global::GetGlobal()->m_pResModule = &m_resources;
+    }
+
+    // A strip narrower than one image fails; the bar stays.
     {
         CMenuBar bar;
-        bar.Create(nullptr, Form(), IDM_TEST_BAR, nullptr, FALSE, IDB_TEST, 1);
+        EXPECT_FALSE(bar.Create(nullptr, Form(), IDM_TEST_BAR, nullptr, FALSE, IDB_TEST, 1));
         EXPECT_TRUE(IsWindow(bar.m_hMenuBar));
     }
-    EXPECT_NE(m_resources.resourceModule, nullptr) << "the resolution library was loaded for the strip";
-    FreeLibrary(given);
+    EXPECT_NE(m_resources.resourceModule, nullptr) << "Holmet's 10 x 6 strip was asked for";
 
     // Neither a module nor a resource module: no strip, yet the bar stays.
     QVR_Global::GetGlobal()->m_pResModule = nullptr;
@@ -146,6 +179,46 @@ TEST_F(MenuBar, TheStripComesFromTheGivenModuleElseTheResolutionLibrary)
     EXPECT_FALSE(bar.Create(nullptr, Form(), IDM_TEST_BAR, nullptr, FALSE, IDB_TEST, 2));
     EXPECT_TRUE(IsWindow(bar.m_hMenuBar));
     EXPECT_EQ(KeyTexts(Form()), (std::vector<std::u16string>{u"Send", u"Menu"}));
+}
+
+// A resource file holding menu `id` of two command items.
+std::string TwoKeyMenuImage(WORD id)
+{
+    using toolkit_fixtures::PutLittleEndian;
+    std::string menu;
+    PutLittleEndian(menu, 0, 4);  // version and header size
+    auto item = [&menu](WORD flags, WORD command, std::u16string_view text) {
+        PutLittleEndian(menu, flags, 2);
+        PutLittleEndian(menu, command, 2);
+        for (char16_t c : text)
+            PutLittleEndian(menu, c, 2);
+        PutLittleEndian(menu, 0, 2);
+    };
+    item(0, IDC_TEST_BAR_SEND, u"Go");
+    item(MF_END, IDC_TEST_BAR_SAVE, u"Keep");
+    std::string image;
+    toolkit_fixtures::PutResource(image, 0, 0, "");
+    toolkit_fixtures::PutResource(image, 4, id, menu);
+    return image;
+}
+
+// The helper's bar comes from the resource module's string module.
+TEST_F(MenuBar, TheHelpersBarHasTheResourceModulesMenu)
+{
+    device.WriteFile("My Documents/Menus.dll", TwoKeyMenuImage(IDM_TEST_BAR));
+    CResModule strings;
+    ASSERT_TRUE(strings.SetFiles(u"\\My Documents\\Menus.dll", u""));
+    QVR_Global::GetGlobal()->m_pResModule = &strings;
+    HWND bar = Ui_CreateMenuBar(Form(), IDM_TEST_BAR);
+    QVR_Global::GetGlobal()->m_pResModule = &m_resources;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SHFindMenuBar(Form()), bar);
+    EXPECT_EQ(KeyTexts(Form()), (std::vector<std::u16string>{u"Go", u"Keep"}));
+    EXPECT_TRUE(Auto_PressSoftKey(Form(), 1));
+    EXPECT_EQ(m_form->m_commands, std::vector<int>{IDC_TEST_BAR_SAVE});
+
+    EXPECT_EQ(Ui_CreateMenuBar(Form(), 0x7EEE), nullptr) << "a menu the module lacks";
+    EXPECT_EQ(SHFindMenuBar(Form()), bar);
 }
 
 }  // namespace

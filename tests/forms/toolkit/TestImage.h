@@ -17,6 +17,10 @@
 #define IDC_TEST_BAR_SEND 7013
 #define IDC_TEST_BAR_SAVE 7014
 
+// white dialog
+#define IDD_TEST_WHITE 7050
+#define IDC_TEST_WHITE_LIST 7051
+
 // framework
 #define IDD_FW_PORTRAIT 7100
 #define IDD_FW_LANDSCAPE 7101

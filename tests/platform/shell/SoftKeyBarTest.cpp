@@ -10,6 +10,7 @@
 #include "platform/loader.h"
 #include "platform/shell.h"
 #include "platform/src/shell/SoftKeyBar.h"
+#include "resources/tessaly_res.h"
 
 namespace {
 
@@ -598,6 +599,33 @@ TEST_F(SoftKeyBarTest, ReadAsAToolbarTheBarListsNothingAndStaysAsItWas)
     EXPECT_TRUE(Auto_ToolbarGetButtons(bar).empty());
     EXPECT_TRUE(IsWindowVisible(bar));
     EXPECT_EQ(Keys(bar).size(), 2u);
+}
+
+// Built on a toolbar, the bar takes image strips as one does; its keys,
+// made from menu items, name no image and stay as they were.
+TEST_F(SoftKeyBarTest, TakesImageStripsLikeAToolbar)
+{
+    HWND parent = Parent();
+    HWND bar = Bar(parent);
+    HMODULE art = LoadLibraryExW(u"Holmet.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(art, nullptr);
+    // The strip is 10 x 6: two cells of 5.
+    EXPECT_EQ(CommandBar_AddBitmap(bar, art, IDB_TEST, 2, 5, 6), 0);
+    EXPECT_EQ(CommandBar_AddBitmap(bar, art, IDB_TEST, 2, 5, 6), 2);
+    EXPECT_EQ(CommandBar_AddBitmap(bar, art, IDB_TEST, 1, 10, 6), -1) << "another size once there are images";
+    EXPECT_EQ(CommandBar_AddBitmap(bar, art, 0xFFF0, 2, 5, 6), -1) << "no such bitmap";
+    HBITMAP own = LoadBitmapW(art, MAKEINTRESOURCEW(IDB_TEST));
+    TBADDBITMAP strip{nullptr, UINT_PTR(own)};
+    EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, 2, LPARAM(&strip)), 4);
+    DeleteObject(own);
+    FreeLibrary(art);
+
+    std::vector<plat::softkeys::ShownKey> keys = Keys(bar);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].key.image, 0);
+    EXPECT_EQ(Auto_GetSoftKeys(parent)[0].text, u"Send");
+    EXPECT_TRUE(Auto_PressSoftKey(parent, 0));
+    EXPECT_EQ(Commands().size(), 1u);
 }
 
 }  // namespace

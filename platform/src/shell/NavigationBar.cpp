@@ -232,9 +232,8 @@ NavigationView CurrentNavigation()
     view.shown = !HidesNavigationBar(view.window);
     if (!view.window)
         return view;
-    int length = GetWindowTextLengthW(view.window);
-    view.title.resize(size_t(length) + 1);
-    view.title.resize(size_t(GetWindowTextW(view.window, view.title.data(), length + 1)));
+    // Read as the phone's shell, another process, reads it.
+    view.title = plat::wm::StoredText(view.window);
     view.button = TitleButtonOf(view.window);
     if (view.button) {
         int height = NavigationBarHeight();

@@ -270,16 +270,6 @@ LRESULT DialogDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---- What the automation reads ------------------------------------------------
 
-// The title as stored: a dialog procedure of the framework answers
-// WM_GETTEXT through DWLP_MSGRESULT, which reads as no text.
-std::u16string StoredTitle(HWND hwnd)
-{
-    plat::wm::State &s = plat::wm::State::Get();
-    std::lock_guard lock(s.mutex);
-    plat::wm::WindowRef w = plat::wm::FindWindow(hwnd);
-    return w ? w->text : std::u16string();
-}
-
 std::u16string TextOf(HWND hwnd)
 {
     int length = GetWindowTextLengthW(hwnd);
@@ -413,7 +403,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, const void *dialogTemplate, HWND owne
 
 void Describe(HWND dialog, plat::wm::ModalWindow *modal)
 {
-    modal->caption = StoredTitle(dialog);
+    modal->caption = plat::wm::StoredText(dialog);
     modal->text.clear();
     modal->buttons.clear();
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

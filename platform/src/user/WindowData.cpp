@@ -176,6 +176,14 @@ bool AcceptsForeignMessage(HWND hwnd, UINT msg, LPARAM lParam)
     return w && w->allowedForeign.count(msg) != 0;
 }
 
+std::u16string StoredText(HWND hwnd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = FindWindow(hwnd);
+    return w ? w->text : std::u16string();
+}
+
 }  // namespace plat::wm
 
 using namespace plat::wm;

@@ -123,6 +123,11 @@ PLATFORM_API bool RegisterSystemClass(const WNDCLASSW &wc);
 // set (WM_NULL, WM_CLOSE, WM_COMMAND, WM_SETTINGCHANGE with lParam 0) and
 // what the window allowed with ChangeWindowMessageFilterEx.
 PLATFORM_API bool AcceptsForeignMessage(HWND hwnd, UINT msg, LPARAM lParam);
+// The window's text as stored, read as another process reads it: without
+// asking the window, whose procedure may answer WM_GETTEXT wrongly (a
+// framework's dialog procedure answers it through DWLP_MSGRESULT, which
+// reads as no text).
+std::u16string StoredText(HWND hwnd);
 // The shell's window, which shows the active window's title and suits the
 // input panel to the focus: it is posted `message` (once while one waits)
 // when the active window, a thread's focus or a top-level window's title

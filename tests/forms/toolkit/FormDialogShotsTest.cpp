@@ -99,6 +99,7 @@ TEST_P(FormDialogShots, AWhiteDialogWithAListAndASoftKeyBar)
     std::string path = ShotPath("white_list", GetParam().width, GetParam().height);
     BOOL saved = FALSE;
     int barFace = 0, listWindow = 0;
+    std::u16string title;
     Steps({[&](const AUTO_MODAL &modal) {
                Ui_ShInitDialog(modal.hwnd, SHIDIM_FLAGS, SHIDIF_SIZEDLGFULLSCREEN);
                EXPECT_TRUE(bar.Create(nullptr, modal.hwnd, IDM_TEST_BAR, nullptr, FALSE, 0, 0));
@@ -113,6 +114,7 @@ TEST_P(FormDialogShots, AWhiteDialogWithAListAndASoftKeyBar)
                saved = Auto_SaveScreenshot(path.c_str());
                barFace = PercentOf(GetSysColor(COLOR_BTNFACE), WindowRectOf(SHFindMenuBar(modal.hwnd)));
                listWindow = PercentOf(GetSysColor(COLOR_WINDOW), WindowRectOf(list.GetHwnd()));
+               title = Auto_GetShellState().title;
                return Press(IDCANCEL);
            }});
     EXPECT_EQ(dialog.DoModal(nullptr, IDD_TEST_WHITE, Form()), IDCANCEL);
@@ -120,6 +122,7 @@ TEST_P(FormDialogShots, AWhiteDialogWithAListAndASoftKeyBar)
     ExpectPicture(path);
     EXPECT_GT(barFace, 80);
     EXPECT_GT(listWindow, 60);
+    EXPECT_EQ(title, u"Pictures") << "the navigation bar's title";
 }
 
 TEST_P(FormDialogShots, TheFileExistsDialog)

@@ -94,6 +94,42 @@ TEST_F(ShellDialog, TheNavigationBarComesWithTheFirstShellCallAndShowsTheActiveW
     }
 }
 
+// A window procedure that answers the text queries wrongly, as a framework
+// dialog procedure does: the shell reads the stored title as another
+// process would, and a renamed title shows.
+LRESULT SilentTitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH)
+        return 0;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(ShellDialog, TheNavigationBarShowsATitleTheWindowDoesNotAnswer)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = SilentTitleProc;
+    wc.lpszClassName = u"SilentTitle";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SHDoneButton(window, SHDB_SHOW));
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), window);
+    HWND bar = Auto_FindWindow(SHNAVBAR_CLASS, nullptr);
+    COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
+    RECT title = Auto_GetRect(bar);
+    title.right /= 2;  // away from the title-bar button
+    EXPECT_EQ(dlgtest::CountOnScreen(text, title), 0) << "no title yet";
+
+    SetWindowTextW(window, u"MMS");
+    Pump();
+    EXPECT_EQ(Auto_GetShellState().title, u"MMS");
+    EXPECT_GT(dlgtest::CountOnScreen(text, title), 0) << "the title drawn";
+    DestroyWindow(window);
+    UnregisterClassW(wc.lpszClassName, nullptr);
+}
+
 // The shell's windows belong to the thread of the first shell call; when that
 // thread ends they go with it, and the next call brings them back.
 TEST_F(ShellDialog, TheShellComesBackAfterTheThreadThatMadeItEnds)

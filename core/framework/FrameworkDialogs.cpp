@@ -11,13 +11,6 @@ namespace {
 constexpr int kCaptionBlanks = 40;
 constexpr UINT kRotation = 0x3002;
 
-// The resource module's strings and templates; null when the process has
-// none configured.
-CResModule *Resources()
-{
-    return QVR_Global::GetGlobal()->m_pResModule;
-}
-
 HBRUSH FaceBrush()
 {
     return CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
@@ -280,12 +273,6 @@ LRESULT CSimpleDialog::OnSettingChange(WPARAM wParam, LPARAM)
     return 0;
 }
 
-HMODULE Res_GetStringModule()
-{
-    CResModule *resources = Resources();
-    return resources ? resources->GetStringModule() : nullptr;
-}
-
 // ---- Show functions ------------------------------------------------------------
 
 int Ui_ShowMessageDialog(HWND parent, LPCWSTR text, LPCWSTR caption, int type, int defaultResult, BOOL foreground,
@@ -300,7 +287,7 @@ int Ui_ShowMessageDialog(HWND parent, LPCWSTR text, LPCWSTR caption, int type, i
         templateId = variant != 0 ? IDD_MESSAGE_YESNO : IDD_QUESTION_YESNO;
     else
         return defaultResult;
-    if (!Resources())
+    if (!Res_GetProcessModule())
         return defaultResult;
 
     auto *dialog = new (std::nothrow) CMessageDialog;
@@ -324,7 +311,7 @@ int Ui_ShowMessageDialog(HWND parent, LPCWSTR text, LPCWSTR caption, int type, i
 int Ui_ShowChoiceDialog(HWND parent, BOOL a, BOOL b)
 {
     int failed = b ? 3 : 1;
-    if (!Resources())
+    if (!Res_GetProcessModule())
         return failed;
     auto *dialog = new (std::nothrow) CChoiceDialog;
     if (!dialog)

@@ -91,10 +91,6 @@ private:
     void CenterOnScreen();
 };
 
-// The string module of the process's resource module, where the dialogs'
-// templates are; null when the process has none.
-HMODULE Res_GetStringModule();
-
 // type 0: OK (needs variant != 0); type 4: Yes/No (tall template when
 // variant != 0; variant 2 lays the text out tall). The dialog's result, or
 // defaultResult when it cannot be shown.

@@ -212,11 +212,22 @@ BOOL Help_FileExists(const CString &helpReference)
     return File_Exists(path);
 }
 
+CResModule *Res_GetProcessModule()
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    return global ? global->m_pResModule : nullptr;
+}
+
+HMODULE Res_GetStringModule()
+{
+    CResModule *resources = Res_GetProcessModule();
+    return resources ? resources->GetStringModule() : nullptr;
+}
+
 CString Res_LoadUiString(UINT id)
 {
     CString text;
-    QVR_Global *global = QVR_Global::GetGlobal();
-    if (global && global->m_pResModule)
-        global->m_pResModule->LoadString(&text, id);
+    if (CResModule *resources = Res_GetProcessModule())
+        resources->LoadString(&text, id);
     return text;
 }

@@ -85,6 +85,11 @@ BOOL Res_FormatFromStrings(HMODULE module, UINT formatId, UINT argumentId, CStri
 BOOL Res_BindModuleStrings(CResModule *resources, HMODULE module);
 // Whether the file of a "file:NAME#topic" reference lies in \Windows\.
 BOOL Help_FileExists(const CString &helpReference);
+// The process's resource module; null before it has one.
+CResModule *Res_GetProcessModule();
+// The string module of the process's resource module, where the dialogs'
+// templates are; null when the process has none.
+HMODULE Res_GetStringModule();
 // A UI string of the process's resource module; empty when the process has
 // no resource module or the module no such string.
 CString Res_LoadUiString(UINT id);

@@ -3,7 +3,6 @@
 #include <iterator>
 #include <new>
 
-#include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "forms/toolkit/FormSettings.h"
 
@@ -142,12 +141,6 @@ BOOL Icon_DrawAndDestroy(HDC hdc, int x, int y, HICON icon)
     BOOL drawn = hdc && DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
     DestroyIcon(icon);
     return drawn;
-}
-
-CResModule *Res_GetProcessModule()
-{
-    QVR_Global *global = QVR_Global::GetGlobal();
-    return global ? global->m_pResModule : nullptr;
 }
 
 int CResModule::GetThemeValue(int index)

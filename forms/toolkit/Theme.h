@@ -4,8 +4,6 @@
 
 #include "platform/windows.h"
 
-class CResModule;
-
 // The font kinds of CResModule::CreateFont.
 enum FONT_KIND {
     FONT_KIND_NORMAL = 0,   // face and size from UI strings, else "Tahoma" 9
@@ -23,6 +21,3 @@ int Theme_GetValue(int index);
 // drawn, for no icon or no device context (the icon is destroyed all the
 // same).
 BOOL Icon_DrawAndDestroy(HDC hdc, int x, int y, HICON icon);
-
-// The process's resource module; null before it has one.
-CResModule *Res_GetProcessModule();

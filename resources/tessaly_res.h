@@ -92,7 +92,7 @@
 // Art carried by every image so that the loaders can be checked by pixels,
 // and a menu of the string module with every item kind.
 #define IDI_TEST 100
-#define IDB_TEST 101
+#define IDB_TEST 29999
 #define IDM_TEST 102
 
 // Commands of the test menu.
@@ -391,5 +391,31 @@
 #define IDI_MEDIA_SVG 325
 #define IDI_MEDIA_VIDEO_PLAYABLE 371
 #define IDI_MEDIA_VIDEO_OTHER 372
+
+// The player toolbar's strip of 16 x 16 images (32 x 32 in the 480 x 640
+// library), 0xC0C0C0 transparent.
+#define IDB_PLAYER_STRIP 101
+
+// The player's tooltips, the emoticon picker's title.
+#define IDS_EMOTICON_TITLE 40293
+#define IDS_TIP_PREVIOUS 40313
+#define IDS_TIP_NEXT 40314
+#define IDS_TIP_PLAY 40510
+#define IDS_TIP_PAUSE 40511
+#define IDS_TIP_STOP 40518
+#define IDS_TIP_FULL_SCREEN 40692
+
+// A blank full-screen dialog that the pickers fill with their own controls.
+#define IDD_BLANK_FULLSCREEN 208
+
+// Whether a video without pictures goes into the message as a sound.
+#define IDD_SOUND_ONLY_VIDEO 1436
+#define IDC_SOUND_ONLY_VIDEO_TEXT 1438
+#define IDC_SOUND_ONLY_VIDEO_YES 1437
+
+// The emoticon picker's soft keys.
+#define IDM_EMOTICON_PICKER 40736
+#define IDM_PICKER_SELECT 40092
+#define IDM_PICKER_CANCEL 40151
 
 #endif

@@ -98,7 +98,9 @@ QVR_Global::QVR_Global()
       m_hEngineLib(nullptr),
       m_pBlackList(nullptr),
       m_hGestureLib(nullptr),
-      m_hPhysicsLib(nullptr)
+      m_hPhysicsLib(nullptr),
+      m_bAllowVideo(TRUE),
+      m_bAllowPicture(TRUE)
 {
 }
 

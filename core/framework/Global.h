@@ -136,6 +136,10 @@ public:
     QVR_BlackList *m_pBlackList;
     HMODULE m_hGestureLib;
     HMODULE m_hPhysicsLib;
+    // Whether videos, and pictures with sounds, may go into the message
+    // being composed; the compose form sets them, the pickers read them.
+    BOOL m_bAllowVideo;
+    BOOL m_bAllowPicture;
 
 private:
     QVR_Global();

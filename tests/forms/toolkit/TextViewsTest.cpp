@@ -258,11 +258,13 @@ TEST_F(TextViews, TheHypertextHostShowsItsContentInItsControl)
     EXPECT_FALSE(view.SetContent(u"", 0, 0, 12));
     EXPECT_FALSE(view.SetContent(nullptr, 0, 0, 12));
     EXPECT_EQ(S(view.GetText()), u"hello");
-    EXPECT_TRUE(view.Start());
-    EXPECT_EQ(S(control->GetLinks().GetText()), u"hello");
+    EXPECT_TRUE(control->GetLinks().GetText().IsEmpty());
 
+    // As the player does: content, move, show.
     RECT room{0, 200, 240, 260};
     EXPECT_TRUE(view.Move(&room, 1));
+    EXPECT_TRUE(view.Start());
+    EXPECT_EQ(S(control->GetLinks().GetText()), u"hello");
     RECT host = Auto_GetRect(view.m_hWnd);
     RECT inner = Auto_GetRect(control->m_hWnd);
     EXPECT_EQ(host.top, 200);
@@ -271,6 +273,21 @@ TEST_F(TextViews, TheHypertextHostShowsItsContentInItsControl)
     EXPECT_EQ(inner.top, host.top);
     EXPECT_EQ(inner.right, host.right);
     EXPECT_EQ(inner.bottom, host.bottom);
+
+    // On the screen the text shows in its colour where the host now is.
+    Auto_RunUntilIdle();
+    std::string shot = device.Root() + "/hypertext-host.png";
+    ASSERT_TRUE(Auto_SaveScreenshot(shot.c_str()));
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) {
+            COLORREF c = Auto_GetScreenPixel(x, y);
+            bool red = GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+            (y >= 200 && y < 260 ? inside : outside) += red;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 
     view.Clear();
     EXPECT_TRUE(view.GetText().IsEmpty());

@@ -13,7 +13,6 @@ namespace {
 
 constexpr WCHAR kEllipsis[] = u"...";
 constexpr int kEllipsisLength = 3;
-constexpr WCHAR kLineBreak[] = u"\r\n";
 constexpr UINT kRunFlags = DT_NOPREFIX | DT_VCENTER;
 constexpr UINT kCentredPlainFlags = DT_CENTER | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX;
 // Takes the picture's type from its file name.

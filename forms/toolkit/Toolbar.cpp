@@ -242,11 +242,17 @@ BOOL CToolbarProgressBar::OnDraw(HDC dc, PAINTSTRUCT *)
         SelectedObject target(memory.Get(), bitmap.Get());
         HDC to = memory.Get();
         FillColour(to, client, m_bkColor);
+        RECT frame{m_rcBar.left - 1, m_rcBar.top - 1, m_rcBar.right + 1, m_rcBar.bottom + 1};
+        FillColour(to, frame, RGB(255, 255, 255));
         PenHandle pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_ACTIVEBORDER)));
         {
             SelectedObject framePen(to, pen.Get());
-            SelectedObject white(to, GetStockObject(WHITE_BRUSH));
-            Rectangle(to, m_rcBar.left - 1, m_rcBar.top - 1, m_rcBar.right + 1, m_rcBar.bottom + 1);
+            const POINT edges[] = {{frame.left, frame.top},
+                                   {frame.right - 1, frame.top},
+                                   {frame.right - 1, frame.bottom - 1},
+                                   {frame.left, frame.bottom - 1},
+                                   {frame.left, frame.top}};
+            Polyline(to, edges, int(std::size(edges)));
         }
         if (m_singleTime)
             DrawSingleTime(to);

@@ -116,7 +116,7 @@ const std::vector<PlayerButtonSeen> &PlayerButtonsOf(int mode)
 
 using namespace toolbar_tests;
 
-class ToolbarTest : public FormsResourcesTest {
+class PlayerToolbar : public FormsResourcesTest {
 protected:
     void SetUp() override
     {
@@ -183,7 +183,7 @@ protected:
     std::unique_ptr<CToolbar> m_toolbar;
 };
 
-TEST_F(ToolbarTest, PlayerBarsOfEachModeHaveTheirButtonsImagesAndTimeBarAtBothDpis)
+TEST_F(PlayerToolbar, PlayerBarsOfEachModeHaveTheirButtonsImagesAndTimeBarAtBothDpis)
 {
     struct Size {
         int width, height, dpi, k;
@@ -245,7 +245,7 @@ TEST_F(ToolbarTest, PlayerBarsOfEachModeHaveTheirButtonsImagesAndTimeBarAtBothDp
     }
 }
 
-TEST_F(ToolbarTest, OtherModesAndMissingPartsLeaveNoBarBehind)
+TEST_F(PlayerToolbar, OtherModesAndMissingPartsLeaveNoBarBehind)
 {
     HWND parent = MakeParent();
     HINSTANCE art = m_resources.GetResourceLibrary();
@@ -295,7 +295,7 @@ TEST_F(ToolbarTest, OtherModesAndMissingPartsLeaveNoBarBehind)
     EXPECT_EQ(none.AddStaticText(0, 100), nullptr);
 }
 
-TEST_F(ToolbarTest, TooltipsFollowTheModeAndThePlayFlagThroughBothArgumentOrders)
+TEST_F(PlayerToolbar, TooltipsFollowTheModeAndThePlayFlagThroughBothArgumentOrders)
 {
     struct Case {
         int mode;
@@ -343,7 +343,7 @@ TEST_F(ToolbarTest, TooltipsFollowTheModeAndThePlayFlagThroughBothArgumentOrders
     EXPECT_EQ(Tips(), (std::vector<std::u16string>{u"Play it", u"Stop now"}));
 }
 
-TEST_F(ToolbarTest, ButtonsSwapToPauseCheckAndClickWhileTheFocusStaysWithTheParent)
+TEST_F(PlayerToolbar, ButtonsSwapToPauseCheckAndClickWhileTheFocusStaysWithTheParent)
 {
     CToolbarProgressBar *progress = MakePlayerBar(0);
     ASSERT_TRUE(m_toolbar && progress);
@@ -379,12 +379,17 @@ TEST_F(ToolbarTest, ButtonsSwapToPauseCheckAndClickWhileTheFocusStaysWithThePare
     EXPECT_FALSE(m_toolbar->IsButtonChecked(IDM_PLAYER_STOP));
     EXPECT_FALSE(m_toolbar->CheckButton(4711, TRUE));
 
-    // The bar never keeps the focus: its parent gets the keys.
+    // The bar never keeps the focus: its parent gets the keys, not the
+    // window that had them before.
+    HWND other = CreateWindowExW(0, kParentClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, m_parent, nullptr,
+                                 nullptr, nullptr);
+    SetFocus(other);
+    ASSERT_EQ(GetFocus(), other);
     SetFocus(bar);
     EXPECT_EQ(GetFocus(), m_parent);
 }
 
-TEST_F(ToolbarTest, TimeTextsShowElapsedAndTotalRounded)
+TEST_F(PlayerToolbar, TimeTextsShowElapsedAndTotalRounded)
 {
     CToolbarProgressBar *progress = MakePlayerBar(1);
     ASSERT_TRUE(m_toolbar && progress);
@@ -432,7 +437,7 @@ TEST_F(ToolbarTest, TimeTextsShowElapsedAndTotalRounded)
     }
 }
 
-TEST_F(ToolbarTest, TheBarRepaintsOnlyForANewPairWhileEnabled)
+TEST_F(PlayerToolbar, TheBarRepaintsOnlyForANewPairWhileEnabled)
 {
     MakePlayerBar(1);
     ASSERT_NE(m_toolbar, nullptr);
@@ -474,7 +479,7 @@ TEST_F(ToolbarTest, TheBarRepaintsOnlyForANewPairWhileEnabled)
     EXPECT_FALSE(bar->m_eraseBar);
 }
 
-TEST_F(ToolbarTest, TheFilledPartFollowsPositionOverTotalInPixels)
+TEST_F(PlayerToolbar, TheFilledPartFollowsPositionOverTotalInPixels)
 {
     for (int k : {1, 2}) {
         SCOPED_TRACE(k);
@@ -487,19 +492,22 @@ TEST_F(ToolbarTest, TheFilledPartFollowsPositionOverTotalInPixels)
         COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
         struct Case {
             int position, total;
+            int single;  // the time text mode
             int filled;  // of the span
         } cases[] = {
-            {0, 1000, 0},
-            {250, 1000, span / 4},
-            {999, 1000, span * 999 / 1000},
-            {1000, 1000, span},
-            {5000, 1000, span},             // never past the bar
-            {60 * 60 * 1000, 3 * 60 * 60 * 1000, span / 3},  // long clips do not overflow
-            {1000, 4000, span / 4},         // back again
-            {500, 0, 0},
+            {0, 1000, 0, 0},
+            {250, 1000, 0, span / 4},
+            {999, 1000, 0, span * 999 / 1000},
+            {1000, 1000, 0, span},
+            {5000, 1000, 0, span},  // never past the bar
+            {6000, 1000, 4000, span},
+            {60 * 60 * 1000, 3 * 60 * 60 * 1000, 0, span / 3},  // long clips do not overflow
+            {1000, 4000, 0, span / 4},                          // back again
+            {500, 0, 0, 0},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << c.position << "/" << c.total);
+            progress->SetTimeTextMode(c.single);
             progress->SetPosition(c.position, c.total);
             AUTO_SCREEN_IMAGE screen = Screen();
             RECT onScreen = ToScreen(progress->m_hWnd, bar);
@@ -521,7 +529,7 @@ TEST_F(ToolbarTest, TheFilledPartFollowsPositionOverTotalInPixels)
     }
 }
 
-TEST_F(ToolbarTest, ATapOnAToolbarTextTellsTheParentWhere)
+TEST_F(PlayerToolbar, ATapOnAToolbarTextTellsTheParentWhere)
 {
     m_toolbar.reset(Toolbar_CreatePlayerBar(MakeParent(), m_resources.GetResourceLibrary(), nullptr, 1));
     ASSERT_NE(m_toolbar, nullptr);
@@ -552,7 +560,7 @@ TEST_F(ToolbarTest, ATapOnAToolbarTextTellsTheParentWhere)
     EXPECT_EQ(g_commands[0].lParam, MAKELPARAM(tap.x, tap.y));
 }
 
-TEST_F(ToolbarTest, ScreenshotsOfAPlayerBarWithItsTimeBar)
+TEST_F(PlayerToolbar, ScreenshotsOfAPlayerBarWithItsTimeBar)
 {
     std::string folder = std::string(TESSALY_BIN_DIR) + "/../screenshots";
     std::filesystem::create_directories(folder);

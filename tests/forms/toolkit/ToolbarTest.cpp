@@ -565,12 +565,14 @@ TEST_F(PlayerToolbar, ScreenshotsOfAPlayerBarWithItsTimeBar)
     std::string folder = std::string(TESSALY_BIN_DIR) + "/../screenshots";
     std::filesystem::create_directories(folder);
     struct Shot {
-        int width, height;
+        int width, height, k;
         const char *name;
-    } shots[] = {{240, 320, "player_bar_240x320.png"}, {320, 240, "player_bar_320x240.png"}};
+    } shots[] = {{240, 320, 1, "player_bar_240x320.png"},
+                 {320, 240, 1, "player_bar_320x240.png"},
+                 {480, 640, 2, "player_bar_480x640.png"}};
     for (const Shot &shot : shots) {
         SCOPED_TRACE(shot.name);
-        UseScreen(shot.width, shot.height, 96);
+        UseScreen(shot.width, shot.height, 96 * shot.k);
         CToolbarProgressBar *progress = MakePlayerBar(2);
         ASSERT_TRUE(m_toolbar && progress);
         progress->SetPosition(45000, 90000);
@@ -587,6 +589,6 @@ TEST_F(PlayerToolbar, ScreenshotsOfAPlayerBarWithItsTimeBar)
         EXPECT_EQ(Auto_GetScreenPixel(bar.left + 1, y), highlight);
         EXPECT_EQ(Auto_GetScreenPixel(bar.left + half, y), highlight);
         EXPECT_EQ(Auto_GetScreenPixel(bar.left + half + 1, y), RGB(255, 255, 255));
-        EXPECT_EQ(bar.right, shot.width - 35 - 5);
+        EXPECT_EQ(bar.right, shot.width - (35 + 5) * shot.k);
     }
 }

@@ -680,7 +680,6 @@ BOOL CThumbWnd::SetFileList(CFileList *list, int index, int inset, BOOL clickEna
 {
     if (!m_pPager || !IsWindow() || !list || m_pPager->m_nRows < 1 || m_pPager->m_nColumns < 1)
         return FALSE;
-    index = std::clamp(index, 0, std::max(list->GetCount() - 1, 0));
     CString hidden;
     Config_GetString(SETTING_STRING_MEDIA_PICKER_FILTER, &hidden, CONFIG_STRING_CHARS);
     if (!hidden.IsEmpty()) {
@@ -688,6 +687,9 @@ BOOL CThumbWnd::SetFileList(CFileList *list, int index, int inset, BOOL clickEna
             hidden += u';';
         list->RemoveFiltered(hidden);
     }
+    // Clamped to the list as shown, so the focus never lands on a cell the
+    // hiding emptied.
+    index = std::clamp(index, 0, std::max(list->GetCount() - 1, 0));
     m_pList = list;
     m_pPager->SetList(list, index);
     m_nFocused = index - m_pPager->GetFirstRow() * m_pPager->m_nColumns;

@@ -267,7 +267,10 @@ void CThumbnail::DrawFrame(HDC dc, COLORREF color)
 {
     RECT r;
     GetClientRect(&r);
-    InflateRect(&r, -1, -1);
+    r.left += 1;
+    r.top += 1;
+    r.right -= 1;
+    r.bottom -= 1;
     if (IsEmpty(r))
         return;
     HBRUSH brush = CreateSolidBrush(color);
@@ -424,7 +427,7 @@ LRESULT CThumbnail::OnLButtonUp(WPARAM, LPARAM lParam)
         return 0;
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(m_hWnd, &point);
-    if (PtInRect(&pressed, point))
+    if (point.x >= pressed.left && point.x < pressed.right && point.y >= pressed.top && point.y < pressed.bottom)
         m_pGrid->OnItemActivate();
     return 0;
 }
@@ -958,7 +961,7 @@ void CThumbWnd::Navigate(UINT key)
             OnFocusChanged(nullptr, 0);
             return;
         }
-        if if (focused > 0) {
+        if (focused > 0) {
             target = focused - 1;
         } else if (m_pPager->ScrollUp(1)) {
             AfterScroll();
@@ -971,7 +974,7 @@ void CThumbWnd::Navigate(UINT key)
             OnFocusChanged(nullptr, 0);
             return;
         }
-        if if (focused + 1 < page) {
+        if (focused + 1 < page) {
             if (GetVisibleItem(focused + 1))
                 target = focused + 1;
         } else if (m_pPager->ScrollDown(1)) {

@@ -96,7 +96,7 @@ public:
 
 std::vector<std::pair<WPARAM, LPARAM>> g_markLeft;
 
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_MMS_THUMB_MARK_LEFT)
         g_markLeft.emplace_back(wParam, lParam);

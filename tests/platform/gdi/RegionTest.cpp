@@ -125,10 +125,12 @@ TEST(Region, BadHandlesAndModesChangeNothing)
     EXPECT_TRUE(SameRect(box, RECT{1, 1, 2, 2})) << "a failed combination leaves the destination";
     EXPECT_EQ(GetRgnBox(dest, nullptr), ERROR);
     EXPECT_EQ(GetRgnBox(HRGN(brush), &box), ERROR);
-    Canvas canvas(4, 4);
-    EXPECT_FALSE(FillRgn(canvas.Dc(), HRGN(brush), brush));
-    EXPECT_FALSE(FillRgn(canvas.Dc(), a, nullptr));
-    EXPECT_FALSE(FillRgn(nullptr, a, brush));
+    {
+        Canvas canvas(4, 4);
+        EXPECT_FALSE(FillRgn(canvas.Dc(), HRGN(brush), brush));
+        EXPECT_FALSE(FillRgn(canvas.Dc(), a, nullptr));
+        EXPECT_FALSE(FillRgn(nullptr, a, brush));
+    }
 
     for (HRGN r : {a, b, dest})
         EXPECT_TRUE(DeleteObject(r));

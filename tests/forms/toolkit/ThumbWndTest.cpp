@@ -681,7 +681,6 @@ TEST_F(ThumbGrid, ScreenshotsOfPicturesAndAVideoInBothOrientations)
     }
     list.Append(PlainItem(u"\\My Documents\\Folder", FILE_ENTRY_FOLDER));
     Show(0);
-    std::string folder = device.Root() + "/";
     for (int turn = 0; turn < 2; ++turn) {
         if (turn == 1) {
             Auto_Rotate();
@@ -692,7 +691,7 @@ TEST_F(ThumbGrid, ScreenshotsOfPicturesAndAVideoInBothOrientations)
             EXPECT_EQ(grid->m_pPager->m_nColumns, 4);
             Auto_RunUntilIdle();
         }
-        std::string png = folder + (turn ? "grid-320x240.png" : "grid-240x320.png");
+        std::string png = testing::TempDir() + (turn ? "thumbgrid_320x240.png" : "thumbgrid_240x320.png");
         ASSERT_TRUE(Auto_SaveScreenshot(png.c_str()));
         std::string size = HostOutput("/usr/bin/identify -format '%wx%h' '" + png + "'");
         EXPECT_EQ(size, turn ? "320x240" : "240x320");

@@ -167,7 +167,18 @@ protected:
     HWND Cell(int i) const { return grid->m_cells[size_t(i)]->m_hWnd; }
     int First() { return grid->m_pPager->GetFirstRow(); }
     int ScrollPos() { return GetScrollPos(grid->m_hWnd, SB_VERT); }
-    COLORREF Pixel(int x, int y) { return Auto_GetScreenPixel(x, y); }
+    // What the parent's surface holds at a point of its client area (the
+    // screen's point too: the parent covers the screen from its corner),
+    // whatever the shell puts over it.
+    COLORREF Pixel(int x, int y)
+    {
+        DrawTarget one(1, 1);
+        HDC dc = GetDC(parent);
+        BitBlt(one.Dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
+        ReleaseDC(parent, dc);
+        uint32_t rgb = one.At(0, 0);
+        return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    }
 
     HWND parent = nullptr;
     CFileList list;

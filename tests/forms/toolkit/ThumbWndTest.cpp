@@ -15,9 +15,9 @@
 #include "platform/loader.h"
 #include "support/CStringText.h"
 
-using namespace toolkit_fixtures;
-
 namespace thumbwnd_test {
+
+using namespace toolkit_fixtures;
 
 constexpr MEDIA_TYPE kVideoType = (MEDIA_KIND_VIDEO << 16) | 1;
 constexpr COLORREF kGrey = 0x808080;
@@ -118,9 +118,6 @@ PACKED_DIB *LoadOrFail(LPCWSTR path, SIZE *box, MEDIA_TYPE)
     return dib;
 }
 
-}  // namespace thumbwnd_test
-
-using namespace thumbwnd_test;
 
 // A full-screen parent on the 240 x 320 screen holding one grid over a
 // list the test fills.
@@ -716,3 +713,5 @@ TEST_F(ThumbGrid, ScreenshotsOfPicturesAndAVideoInBothOrientations)
         EXPECT_EQ(Pixel(video.left + 5, video.top + 5), kGrey) << "the video's film strip";
     }
 }
+
+}  // namespace thumbwnd_test

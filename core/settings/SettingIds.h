@@ -76,6 +76,8 @@ enum SETTING_DWORD_ID {
     // Milliseconds a bubble stays on screen before it goes to the tray.
     SETTING_DWORD_NOTIFICATION_DISPLAY_TIME = 106,
     SETTING_DWORD_VIDRA_SLIDE_COUNT_LIMIT = 109,
+    // 0 restricted, else free: what a new message may hold.
+    SETTING_DWORD_DEFAULT_CREATION_MODE = 110,
     SETTING_DWORD_NEED_INSERT_ROOT_LAYOUT = 114,
     SETTING_DWORD_INBOX_DISP_TIME_TYPE = 116,
     SETTING_DWORD_INSERT_TIME_STAMP_WHEN_SENDING = 117,
@@ -160,6 +162,8 @@ enum SETTING_STRING_ID {
     SETTING_STRING_PIM_FILTER = 15,
     // Registry value MediaPlayerSupportFilter.
     SETTING_STRING_MEDIA_PLAYER_FILTER = 16,
+    // The extensions a restricted message may hold.
+    SETTING_STRING_CREATION_FILTER = 17,
     SETTING_STRING_ALPHA_TAG_DISPLAY_TEXT = 18,
     SETTING_STRING_ALPHA_TAG = 19,
     SETTING_STRING_DOMAIN = 20,
@@ -192,6 +196,9 @@ enum SETTING_STRING_ID {
     SETTING_STRING_PEXTON_MDN2 = 52,
     // Registry value VelmoraTestNvxIMSI: a whole IMSI that counts as a home SIM.
     SETTING_STRING_TEST_NVX_IMSI = 53,
+    // Registry value MediaPickerFilter: ';'-list of paths the pickers' grids
+    // never show.
+    SETTING_STRING_MEDIA_PICKER_FILTER = 54,
     // The messaging accounts a compose request names, by message class.
     SETTING_STRING_SMS_ACCOUNT = 4,
     SETTING_STRING_MMS_ACCOUNT = 5,

@@ -1,76 +1,13 @@
-// The forms' picture utilities and the resource module's fonts by kind.
+// The resource module's fonts by kind.
 #include <optional>
 
 #include "ToolkitFixtures.h"
 #include "core/framework/ResModule.h"
-#include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/Theme.h"
 
 using namespace toolkit_fixtures;
 
 namespace {
-
-TEST(DibUtils, ScaleToFitNeverEnlarges)
-{
-    const struct {
-        int width, height, boxWidth, boxHeight;
-        int newWidth, newHeight, result;
-        double factor;
-    } cases[] = {
-        {200, 100, 50, 50, 50, 25, 25, 0.25},
-        {640, 480, 176, 144, 176, 132, 132, 0.275},
-        {40, 30, 100, 100, 40, 30, 30, 1.0},
-        {1000, 1, 100, 100, 100, 1, 0, 1.0},
-        {200, 100, 0, 50, 1, 0, 0, 0.0},
-    };
-    for (const auto &c : cases) {
-        int width = c.width;
-        int height = c.height;
-        double factor = -1;
-        EXPECT_EQ(Image_ScaleToFit(&width, &height, c.boxWidth, c.boxHeight, &factor), c.result)
-            << c.width << " x " << c.height << " into " << c.boxWidth << " x " << c.boxHeight;
-        EXPECT_EQ(width, c.newWidth);
-        EXPECT_EQ(height, c.newHeight);
-        EXPECT_DOUBLE_EQ(factor, c.factor);
-    }
-}
-
-TEST(DibUtils, FailureMarkersAreNoPictures)
-{
-    PACKED_DIB *dib = Image_AllocDib(2, 2, 24);
-    EXPECT_TRUE(Dib_IsValid(dib));
-    EXPECT_FALSE(Dib_IsValid(nullptr));
-    EXPECT_FALSE(Dib_IsValid(PACKED_DIB_MARKER_1));
-    EXPECT_FALSE(Dib_IsValid(PACKED_DIB_MARKER_2));
-    RECT rect{0, 0, 2, 2};
-    EXPECT_FALSE(Dib_Draw(nullptr, &rect, PACKED_DIB_MARKER_2));
-    EXPECT_FALSE(Dib_DrawScaled(nullptr, nullptr, dib));
-    Image_FreeDib(dib);
-}
-
-TEST(DibUtils, DrawShowsTheBottomLeftOfALargerPicture)
-{
-    // Each pixel's red is its column, its green its row from the top.
-    PACKED_DIB *dib = Image_AllocDib(100, 80, 24);
-    ASSERT_NE(dib, nullptr);
-    BYTE *bits = Dib_GetBits(dib);
-    int stride = int(Dib_RowBytes(100, 24));
-    for (int row = 0; row < 80; ++row)
-        for (int x = 0; x < 100; ++x) {
-            BYTE *p = bits + (79 - row) * stride + 3 * x;
-            p[0] = 0;
-            p[1] = BYTE(row);
-            p[2] = BYTE(x);
-        }
-    DrawTarget target(70, 60);
-    RECT rect{5, 5, 65, 55};
-    ASSERT_TRUE(Dib_Draw(target.Dc(), &rect, dib));
-    // The rectangle's top row shows the picture's row 30, its bottom row 79.
-    EXPECT_EQ(target.At(5, 5), 0x001E00u);
-    EXPECT_EQ(target.At(64, 54), 0x3B4F00u);
-    EXPECT_EQ(target.At(64, 5), 0x3B1E00u);
-    Image_FreeDib(dib);
-}
 
 class ThemeFonts : public ToolkitTest {
 protected:

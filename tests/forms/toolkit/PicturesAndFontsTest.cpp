@@ -9,6 +9,7 @@
 #include "core/framework/ResModule.h"
 #include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/Theme.h"
+#include "platform/testing.h"
 
 using namespace toolkit_fixtures;
 
@@ -286,7 +287,9 @@ TEST(DibUtils, BlendedPreviewShowsTheAreaFramedAndTheRestDimmed)
         SCOPED_TRACE(alpha);
         DrawTarget target(20, 10);
         RECT rect{0, 0, 20, 10};
+        int objects = Test_CountGdiObjects();
         ASSERT_TRUE(Dib_DrawBlended(target.Dc(), &rect, picture.get(), area, source, alpha));
+        EXPECT_EQ(Test_CountGdiObjects(), objects) << "every context, bitmap and section was freed";
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x)
                 ASSERT_EQ(target.At(x, y), expected(x, y, alpha)) << x << ", " << y;

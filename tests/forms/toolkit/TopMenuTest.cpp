@@ -8,6 +8,7 @@
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "forms/toolkit/TopMenu.h"
+#include "platform/testing.h"
 
 namespace top_menu_test {
 
@@ -284,7 +285,9 @@ TEST_F(TopStrip, BitmapsAndTextsLandByPlacementAndAlignment)
         SCOPED_TRACE(c.name);
         const TOPMENU_ITEM one{1, c.bitmap, u"Ab", 0, c.style, item};
         ASSERT_TRUE(m_strip->SetItems(&one, 1));
+        int objects = Test_CountGdiObjects();
         PaintOverWhite(target);
+        EXPECT_EQ(Test_CountGdiObjects(), objects) << "the font and the bitmap were deleted";
         RECT red = RedBounds(target, kStripRect);
         if (c.bitmap) {
             EXPECT_EQ(red.left, c.bitmapAt.x + kBlock.left);

@@ -61,7 +61,8 @@ TEST_F(PhoneAndInboxTest, TheInboxListIsTheMainWindowsFirstListChild)
     Child(inbox.Get(), u"InboxTestPane");
     EXPECT_EQ(Inbox_FindMessageList(), nullptr) << "no list";
     HWND list = Child(inbox.Get(), u"sysListView32");
-    Child(inbox.Get(), u"SysListView32");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(Child(inbox.Get(), u"SysListView32"), nullptr);
     EXPECT_EQ(Inbox_FindMessageList(), list);
 }
 

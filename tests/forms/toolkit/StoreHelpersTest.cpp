@@ -10,6 +10,7 @@
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/toolkit/StoreHelpers.h"
+#include "platform/commctrl.h"
 #include "platform/comref.h"
 #include "platform/testing.h"
 #include "store/MmsMessage.h"
@@ -43,7 +44,8 @@ TEST_F(PhoneAndInboxTest, ACallIsPlacedWithItsNumberOrTheDialerStarted)
     EXPECT_EQ(launches[1].args, "");
 }
 
-// A window of its own class as a child of parent.
+// A child window of the class; the class is registered here unless it is
+// the platform's list view.
 HWND Child(HWND parent, LPCWSTR className)
 {
     WNDCLASSW wc{};
@@ -53,6 +55,13 @@ HWND Child(HWND parent, LPCWSTR className)
     return CreateWindowExW(0, className, u"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
 }
 
+HWND ListChild(HWND parent)
+{
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&init);
+    return CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+}
+
 TEST_F(PhoneAndInboxTest, TheInboxListIsTheMainWindowsFirstListChild)
 {
     EXPECT_EQ(Inbox_FindMessageList(), nullptr) << "no Inbox";
@@ -60,9 +69,9 @@ TEST_F(PhoneAndInboxTest, TheInboxListIsTheMainWindowsFirstListChild)
     ASSERT_NE(inbox.Get(), nullptr);
     Child(inbox.Get(), u"InboxTestPane");
     EXPECT_EQ(Inbox_FindMessageList(), nullptr) << "no list";
-    HWND list = Child(inbox.Get(), u"sysListView32");
+    HWND list = ListChild(inbox.Get());
     ASSERT_NE(list, nullptr);
-    ASSERT_NE(Child(inbox.Get(), u"SysListView32"), nullptr);
+    ASSERT_NE(ListChild(inbox.Get()), nullptr);
     EXPECT_EQ(Inbox_FindMessageList(), list);
 }
 

@@ -76,7 +76,8 @@ enum SETTING_DWORD_ID {
     // Milliseconds a bubble stays on screen before it goes to the tray.
     SETTING_DWORD_NOTIFICATION_DISPLAY_TIME = 106,
     SETTING_DWORD_VIDRA_SLIDE_COUNT_LIMIT = 109,
-    // 0 restricted, else free: what a new message may hold.
+    // How strictly a new message keeps to the content classes: 0 restricted,
+    // 1 warning, 2 free.
     SETTING_DWORD_DEFAULT_CREATION_MODE = 110,
     SETTING_DWORD_NEED_INSERT_ROOT_LAYOUT = 114,
     SETTING_DWORD_INBOX_DISP_TIME_TYPE = 116,

@@ -1,11 +1,101 @@
 #include "forms/toolkit/ShellHelpers.h"
 
-BOOL Shell_OpenDocument(LPCWSTR path)
+#include <memory>
+#include <new>
+
+#include "core/files/FileSpace.h"
+#include "core/files/FileUtils.h"
+#include "core/files/PathUtils.h"
+#include "core/text/Charset.h"
+
+namespace {
+
+// The shell opens every copy from here, so the folder is emptied each time.
+constexpr WCHAR kTempCopyFolder[] = u"UATemp\\";
+constexpr WCHAR kTempTextFile[] = u"Temp.txt";
+constexpr BYTE kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
+
+BOOL ShellOpen(LPCWSTR path, HWND owner)
 {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
+    info.hwnd = owner;
     info.lpVerb = u"open";
     info.lpFile = path;
     info.nShow = SW_SHOWNORMAL;
     return ShellExecuteExW(&info);
+}
+
+CString TempCopyFolder()
+{
+    WCHAR temp[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    CString folder = length > 0 && length < MAX_PATH ? CString(temp) : CString(u"\\Temp");
+    if (folder[folder.GetLength() - 1] != u'\\')
+        folder += u'\\';
+    return folder + kTempCopyFolder;
+}
+
+}  // namespace
+
+BOOL Shell_OpenDocument(LPCWSTR path)
+{
+    return ShellOpen(path, nullptr);
+}
+
+BOOL Shell_OpenTempCopy(LPCWSTR path, HWND owner)
+{
+    CString name;
+    if (!path || !*path || !Path_SplitDirAndFile(path, nullptr, &name))
+        return FALSE;
+    const CString folder = TempCopyFolder();
+    if (File_Exists(folder))
+        File_DeleteTree(folder);
+    Path_CreateDirectoryTree(folder);
+    const CString copy = folder + name;
+    File_Copy(path, copy, FALSE);
+    return ShellOpen(copy, owner);
+}
+
+DWORD File_QuerySize(LPCWSTR path)
+{
+    if (!path || !*path)
+        return 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    const DWORD size = GetFileSize(file, nullptr);
+    CloseHandle(file);
+    return size == INVALID_FILE_SIZE ? 0 : size;
+}
+
+void Path_GetTempTextFile(CString *out)
+{
+    if (!out)
+        return;
+    CString folder;
+    Path_GetContentTempFolder(&folder);
+    out->Format(u"%s%s", static_cast<LPCWSTR>(folder), kTempTextFile);
+}
+
+BOOL File_WriteUtf8Text(LPCWSTR source, LPCWSTR target)
+{
+    CString text;
+    if (!source || !target || !Text_LoadFile(&text, source, TEXT_CODE_DETECT) || text.IsEmpty())
+        return FALSE;
+    const int capacity = text.GetLength() * 3 + 1;
+    std::unique_ptr<BYTE[]> utf8(new (std::nothrow) BYTE[size_t(capacity)]);
+    if (!utf8)
+        return FALSE;
+    const int length = Text_EncodeUtf8(text, utf8.get(), capacity);
+    if (length < 0)
+        return FALSE;
+    CRT_FILE *file = Crt_wfopen(target, u"wb");
+    if (!file)
+        return FALSE;
+    const bool written = Crt_fwrite(kUtf8Bom, 1, sizeof(kUtf8Bom), file) == sizeof(kUtf8Bom) &&
+                         Crt_fwrite(utf8.get(), 1, size_t(length), file) == size_t(length);
+    const bool closed = Crt_fclose(file) == 0;
+    return written && closed;
 }

@@ -55,4 +55,9 @@ PLATFORM_API BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES sa);
 PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR path);
 PLATFORM_API BOOL GetDiskFreeSpaceExW(LPCWSTR path, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                                       PULARGE_INTEGER totalFree);
+// "\Temp\", made when the device lacks it. The characters copied, without
+// the terminating NUL; when the buffer is null or too small, the length it
+// needs with the NUL and nothing copied; 0 with the last error when the
+// folder cannot be made.
+PLATFORM_API DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 }

@@ -49,6 +49,11 @@ constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF00
 #define PR_LAST_MODIFICATION_TIME 0x30080040u
 #define PR_CONTENT_COUNT 0x36020003u
 #define PR_CONTENT_UNREAD 0x36030003u
+// The signature a store's account appends, and whether it does so on new
+// messages and on replies and forwards.
+#define PR_CE_SIGNATURE 0x8119001Fu
+#define PR_CE_USE_SIGNATURE 0x811A000Bu
+#define PR_CE_USE_SIGNATURE_REPLY_FORWARD 0x811B000Bu
 
 // Folders kept by entry id on the store.
 #define PR_IPM_SUBTREE_ENTRYID 0x35E00102u

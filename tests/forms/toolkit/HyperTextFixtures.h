@@ -106,6 +106,9 @@ protected:
         RegisterClassW(&wc);
         parent = CreateWindowExW(0, kParentClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
                                  wc.hInstance, nullptr);
+        // The screen is read by pixels: the navigation bar an earlier test's
+        // shell call brought up must not cover the controls.
+        SHFullScreen(parent, SHFS_HIDETASKBAR);
         LOGFONTW lf{};
         lf.lfHeight = 16;
         lf.lfWeight = FW_NORMAL;

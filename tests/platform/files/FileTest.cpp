@@ -315,3 +315,29 @@ TEST_F(FileTest, FreeSpaceComesFromTheHostUnlessTheDeviceSetsIt)
     EXPECT_GE(total.QuadPart, free.QuadPart);
     EXPECT_FALSE(GetDiskFreeSpaceExW(u"\\Missing", &available, &total, &free));
 }
+
+TEST_F(FileTest, TheTemporaryFolderIsMadeWhenAskedFor)
+{
+    ASSERT_FALSE(fs::exists(device.Host("Temp")));
+    WCHAR path[MAX_PATH] = {};
+    SetLastError(12345);
+    EXPECT_EQ(GetTempPathW(MAX_PATH, path), 6u);
+    EXPECT_EQ(std::u16string(path), u"\\Temp\\");
+    EXPECT_TRUE(fs::is_directory(device.Host("Temp")));
+    EXPECT_EQ(GetLastError(), 12345u) << "success keeps the last error";
+
+    // The folder and what it holds stay; a short buffer is told the room
+    // it needs, NUL included, and is left as it was.
+    device.WriteFile("Temp/kept.txt", "x");
+    WCHAR shortBuffer[6] = {u'?', 0};
+    EXPECT_EQ(GetTempPathW(6, shortBuffer), 7u);
+    EXPECT_EQ(shortBuffer[0], u'?');
+    EXPECT_EQ(GetTempPathW(0, nullptr), 7u);
+    EXPECT_EQ(device.ReadFile("Temp/kept.txt"), "x");
+
+    // A file in the folder's place is no folder to give.
+    fs::remove_all(device.Host("Temp"));
+    device.WriteFile("Temp", "not a folder");
+    EXPECT_EQ(GetTempPathW(MAX_PATH, path), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+}

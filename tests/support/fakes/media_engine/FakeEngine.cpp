@@ -2,7 +2,8 @@
 // module path. It answers fixed values and keeps a journal, in the
 // environment, of every call with the handle value or handle word it got.
 // FAKE_ENGINE_TYPE sets the engine type; FAKE_ENGINE_NO_INSTANCE=1 makes the
-// creation entries return 0.
+// creation entries return 0; FAKE_ENGINE_NO_PICTURE=1 makes every video read
+// as one without a picture track (a picture size of 0 x 0).
 //
 // The entries are exported through the module's name table, not its symbols:
 // FAKE_ENGINE_HIDE ("Record_Stop,DestroyRecordEngine") names entries left out
@@ -115,10 +116,12 @@ FAKE_ENTRY int Audio_UnloadFile(ULONG_PTR handle) {
 
 FAKE_ENTRY int Video_GetVideoInfo(ULONG_PTR handle, LPCWSTR, int *width, int *height, int *duration, int flag) {
     Journal("Video_GetVideoInfo:" + Hex(handle) + ":" + std::to_string(flag));
+    const char *noPicture = std::getenv("FAKE_ENGINE_NO_PICTURE");
+    const bool picture = !(noPicture && *noPicture == '1');
     if (width)
-        *width = 320;
+        *width = picture ? 320 : 0;
     if (height)
-        *height = 240;
+        *height = picture ? 240 : 0;
     if (duration)
         *duration = 5000;
     return 1;

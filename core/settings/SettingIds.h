@@ -196,6 +196,9 @@ enum SETTING_STRING_ID {
     SETTING_STRING_PEXTON_MDN2 = 52,
     // Registry value VelmoraTestNvxIMSI: a whole IMSI that counts as a home SIM.
     SETTING_STRING_TEST_NVX_IMSI = 53,
+    // Registry value MediaPickerFilter: ';'-list of paths the pickers' grids
+    // never show.
+    SETTING_STRING_MEDIA_PICKER_FILTER = 54,
     // The messaging accounts a compose request names, by message class.
     SETTING_STRING_SMS_ACCOUNT = 4,
     SETTING_STRING_MMS_ACCOUNT = 5,

@@ -1,5 +1,5 @@
-// Graphics: device contexts, bitmaps, brushes, pens and fonts in one handle
-// table, drawing into 32-bit surfaces, text over the DejaVu fonts, and icons
+// Graphics: device contexts, bitmaps, brushes, pens, fonts and regions in
+// one handle table, drawing into 32-bit surfaces, text over the DejaVu fonts, and icons
 // and bitmaps from resource images.
 #pragma once
 
@@ -18,7 +18,6 @@ typedef HBITMAP__ *HBITMAP;
 struct HICON__;
 typedef HICON__ *HICON;
 typedef void *HGDIOBJ;
-// Regions are not built; the type exists for the calls that name one.
 struct HRGN__;
 typedef HRGN__ *HRGN;
 
@@ -349,4 +348,35 @@ PLATFORM_API BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, 
 // DrawIconEx at SM_CXICON x SM_CYICON.
 PLATFORM_API BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 PLATFORM_API BOOL DestroyIcon(HICON icon);
+}
+
+// ---- Regions ---------------------------------------------------------------------
+// A region is a set of pixels kept as rectangles that do not overlap; it
+// lives in the handle table and goes with DeleteObject.
+
+// CombineRgn modes.
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_DIFF 4
+#define RGN_COPY 5
+
+// Region kinds: what CombineRgn and GetRgnBox return.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
+extern "C" {
+// The rectangle's pixels, right and bottom edges excluded; corners given in
+// either order. A rectangle without area makes an empty region.
+PLATFORM_API HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// dest becomes src1 combined with src2 (RGN_COPY reads src1 only); dest may
+// be one of the sources. The kind of the result, ERROR for a bad handle or
+// mode (dest then unchanged).
+PLATFORM_API int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
+// Fills the region's pixels with the brush, as FillRect fills a rectangle.
+PLATFORM_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush);
+// The smallest rectangle holding the region ({0, 0, 0, 0} when empty) and
+// the region's kind; ERROR for a bad handle or a null rectangle.
+PLATFORM_API int GetRgnBox(HRGN region, RECT *box);
 }

@@ -1,5 +1,5 @@
-// The GDI handle table: every device context, bitmap, brush, pen, font and
-// icon handle the platform gives out names one record here. Stock objects
+// The GDI handle table: every device context, bitmap, brush, pen, font,
+// icon and region handle the platform gives out names one record here. Stock objects
 // live in the same table and are never deleted.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 namespace plat::gdi {
 
-enum class ObjectKind { DeviceContext, Brush, Pen, Font, Bitmap, Icon };
+enum class ObjectKind { DeviceContext, Brush, Pen, Font, Bitmap, Icon, Region };
 
 class GdiObject {
 public:

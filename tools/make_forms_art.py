@@ -15,10 +15,23 @@ media_<id>.ico: 32-bit entries of 32 and 64 pixels with alpha and AND masks;
     168  371 selected, 167 372 selected: on the selection colour
 
 Shapes are drawn in a 32-unit square, 4 x 4 samples a pixel, so edges are
-smoothed into the alpha channel. Only the standard library is used.
+smoothed into the alpha channel.
+
+player_strip.bmp, player_strip_2x.bmp: the player toolbar's strip of 52
+images, 16 x 16 in "Holmet.dll" and 32 x 32 in its 480x640 variant, 24 bits
+per pixel, 0xC0C0C0 where the button face shows:
+
+    34  next          35  previous      44  full screen
+    45  pause         46  stop          51  play
+
+The other images are empty. Shapes are drawn in a 16-unit square and their
+edges smoothed towards the face colour.
+
+Only the standard library is used.
 """
 
 import os
+import struct
 import sys
 
 from make_test_art import icon_container, icon_image
@@ -191,12 +204,112 @@ def icon_file(shapes):
     return icon_container(SIZES, images)
 
 
+# The player strip.
+
+STRIP_IMAGES = 52
+STRIP_UNITS = 16
+FACE = (192, 192, 192)      # the strip's transparent key
+INK = (24, 40, 96)
+
+
+def triangle_right(x0, y0, x1, y1):
+    return polygon([(x0, y0), (x0, y1), (x1, (y0 + y1) / 2)])
+
+
+def triangle_left(x0, y0, x1, y1):
+    return polygon([(x1, y0), (x1, y1), (x0, (y0 + y1) / 2)])
+
+
+def player_next():
+    return [(triangle_right(3, 3.5, 8, 12.5), INK), (triangle_right(7.5, 3.5, 12.5, 12.5), INK),
+            (rect(12, 3.5, 14, 12.5), INK)]
+
+
+def player_previous():
+    return [(rect(2, 3.5, 4, 12.5), INK), (triangle_left(3.5, 3.5, 8.5, 12.5), INK),
+            (triangle_left(8, 3.5, 13, 12.5), INK)]
+
+
+def player_full_screen():
+    corners = [
+        [(2, 6), (2, 2), (6, 2)], [(10, 2), (14, 2), (14, 6)],
+        [(2, 10), (2, 14), (6, 14)], [(10, 14), (14, 14), (14, 10)],
+    ]
+    return [(polyline(c, 1.6), INK) for c in corners] + [(rect(5.5, 5.5, 10.5, 10.5), INK)]
+
+
+def player_pause():
+    return [(rect(4, 3, 7, 13), INK), (rect(9, 3, 12, 13), INK)]
+
+
+def player_stop():
+    return [(rect(4, 4, 12, 12), INK)]
+
+
+def player_play():
+    return [(triangle_right(4.5, 2.5, 12.5, 13.5), INK)]
+
+
+STRIP = {
+    34: player_next,
+    35: player_previous,
+    44: player_full_screen,
+    45: player_pause,
+    46: player_stop,
+    51: player_play,
+}
+
+
+def render_on_face(shapes, size):
+    """Rows top first of (r, g, b): the shapes over the face colour."""
+    rows = []
+    unit = STRIP_UNITS / size
+    step = unit / SAMPLES
+    for py in range(size):
+        row = []
+        for px in range(size):
+            total = [0, 0, 0]
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = px * unit + (sx + 0.5) * step
+                    y = py * unit + (sy + 0.5) * step
+                    colour = FACE
+                    for inside, fill in shapes:
+                        if inside(x, y):
+                            colour = fill
+                    total = [t + c for t, c in zip(total, colour)]
+            row.append(tuple(t // SAMPLES ** 2 for t in total))
+        rows.append(row)
+    return rows
+
+
+def strip_file(size):
+    width = STRIP_IMAGES * size
+    pixels = [[FACE] * width for _ in range(size)]
+    for index, shapes in STRIP.items():
+        for y, row in enumerate(render_on_face(shapes(), size)):
+            pixels[y][index * size:(index + 1) * size] = row
+    row_bytes = (width * 3 + 3) // 4 * 4
+    data = bytearray()
+    for row in reversed(pixels):   # bottom-up
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        data += line + bytes(row_bytes - len(line))
+    header = struct.pack('<IiiHHIIiiII', 40, width, size, 1, 24, 0, len(data), 3780, 3780, 0, 0)
+    offset = 14 + len(header)
+    return struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset) + header + bytes(data)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
     for icon_id, shapes in ICONS.items():
         with open(os.path.join(folder, 'media_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
+    for name, size in (('player_strip.bmp', 16), ('player_strip_2x.bmp', 32)):
+        with open(os.path.join(folder, name), 'wb') as out:
+            out.write(strip_file(size))
 
 
 if __name__ == '__main__':

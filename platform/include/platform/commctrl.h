@@ -281,6 +281,9 @@ typedef NMITEMACTIVATE *LPNMITEMACTIVATE;
 // ---- Toolbar -------------------------------------------------------------------
 // A row of image buttons ("ToolbarWindow32"). Buttons are addressed by
 // command, or by index where a message says so; a separator has no command.
+// A tap on a button sends WM_COMMAND (command, BN_CLICKED; the toolbar) to
+// the parent; WM_COMMAND that the toolbar gets, from the windows placed on
+// it, is sent on to the parent unchanged.
 #define TOOLBARCLASSNAMEW u"ToolbarWindow32"
 #define TOOLBARCLASSNAME TOOLBARCLASSNAMEW
 

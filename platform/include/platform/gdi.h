@@ -81,6 +81,17 @@ typedef DWORD COLORREF;
 #define BLACKNESS 0x00000042u
 #define WHITENESS 0x00FF0062u
 
+// AlphaBlend: the only operation, and the per-pixel alpha format (refused).
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+struct BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+typedef BLENDFUNCTION *PBLENDFUNCTION;
+
 // Pens.
 #define PS_SOLID 0
 #define PS_DASH 1
@@ -312,6 +323,11 @@ PLATFORM_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC sourc
 // Nearest neighbour; a negative width or height mirrors.
 PLATFORM_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
                              int srcWidth, int srcHeight, DWORD rop);
+// Source over destination with the constant alpha a: each channel becomes
+// (s * a + d * (255 - a)) / 255. Both rectangles must be of one size;
+// AC_SRC_ALPHA is refused.
+PLATFORM_API BOOL AlphaBlend(HDC hdc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
+                             int srcWidth, int srcHeight, BLENDFUNCTION blend);
 // One-pixel lines through the points with the selected pen; the last point
 // is not drawn.
 PLATFORM_API BOOL Polyline(HDC hdc, const POINT *points, int count);

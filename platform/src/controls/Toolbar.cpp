@@ -1,5 +1,6 @@
 // The toolbar ("ToolbarWindow32"): a row of image buttons that tell the
-// parent of a tap by WM_COMMAND and show a tip while held. The toolbar never
+// parent of a tap by WM_COMMAND and show a tip while held; WM_COMMAND from
+// the windows placed on it goes on to the parent as well. The toolbar never
 // takes the focus. Every call to the parent may change the buttons or
 // destroy the toolbar, so nothing goes on once the window is gone and a
 // press is checked against its button again at the release.
@@ -565,6 +566,11 @@ LRESULT WindowMessage(Control &c, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         c.OnCaptureLost();
         return 0;
+    case WM_COMMAND: {
+        // Windows placed on the bar speak to the bar's parent through it.
+        HWND parent = GetParent(hwnd);
+        return parent ? SendMessageW(parent, msg, wParam, lParam) : 0;
+    }
     case WM_SETFOCUS:
         // The focus goes back where it came from.
         if (wParam && IsWindow(HWND(wParam)))

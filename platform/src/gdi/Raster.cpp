@@ -193,6 +193,44 @@ void StretchRaster(const RasterTarget &dest, int x, int y, int width, int height
     }
 }
 
+void BlendRaster(const RasterTarget &dest, int x, int y, int width, int height, const RasterSource &source,
+                 int xSrc, int ySrc, BYTE alpha)
+{
+    PixelBuffer *pixels = dest.canvas.pixels;
+    if (!pixels || !source.pixels || width <= 0 || height <= 0)
+        return;
+    RECT device = Offset(RECT{x, y, x + width, y + height}, dest.canvas.origin.x, dest.canvas.origin.y);
+    RECT drawn = Intersect(device, dest.canvas.clip);
+    if (IsEmpty(drawn))
+        return;
+    SourceConverter convert(dest, source);
+    RECT sourceArea = Offset(RECT{xSrc, ySrc, xSrc + width, ySrc + height}, source.origin.x, source.origin.y);
+    Snapshot snapshot;
+    if (source.pixels == pixels)
+        snapshot = TakeSnapshot(convert, *source.pixels, sourceArea);
+    RECT sourceBounds = source.pixels->Bounds();
+    const unsigned a = alpha;
+    auto mix = [a](Rgb s, Rgb d, int shift) {
+        unsigned sc = (s >> shift) & 0xFF;
+        unsigned dc = (d >> shift) & 0xFF;
+        return Rgb((sc * a + dc * (255 - a)) / 255) << shift;
+    };
+    for (int py = drawn.top; py < drawn.bottom; ++py) {
+        int j = py - device.top;
+        for (int px = drawn.left; px < drawn.right; ++px) {
+            int i = px - device.left;
+            int sx = sourceArea.left + i;
+            int sy = sourceArea.top + j;
+            if (sx < sourceBounds.left || sx >= sourceBounds.right || sy < sourceBounds.top ||
+                sy >= sourceBounds.bottom)
+                continue;
+            Rgb s = snapshot.values.empty() ? convert.At(sx, sy) : snapshot.values[size_t(j) * size_t(width) + size_t(i)];
+            Rgb d = pixels->Get(px, py);
+            pixels->Set(px, py, mix(s, d, 0) | mix(s, d, 8) | mix(s, d, 16));
+        }
+    }
+}
+
 void DrawLine(const RasterTarget &dest, POINT from, POINT to, const Pen &pen, int bkMode, int *phase)
 {
     PixelBuffer *pixels = dest.canvas.pixels;
@@ -305,6 +343,32 @@ extern "C" PLATFORM_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int he
         return FALSE;
     }
     StretchRaster(TargetOf(*dc), x, y, width, height, &raster, xSrc, ySrc, srcWidth, srcHeight, rop3);
+    return TRUE;
+}
+
+extern "C" PLATFORM_API BOOL AlphaBlend(HDC hdc, int x, int y, int width, int height, HDC source, int xSrc,
+                                        int ySrc, int srcWidth, int srcHeight, BLENDFUNCTION blend)
+{
+    DrawLock lock(DrawMutex());
+    auto dc = CheckDc(hdc);
+    if (!dc)
+        return FALSE;
+    auto from = CheckDc(source);
+    if (!from)
+        return FALSE;
+    // Only a constant alpha over a same-sized rectangle: nothing here
+    // stretches or reads a per-pixel alpha.
+    if (blend.BlendOp != AC_SRC_OVER || blend.AlphaFormat != 0 || width < 0 || height < 0 ||
+        width != srcWidth || height != srcHeight) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RasterSource raster = SourceOf(*from);
+    if (!raster.pixels) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BlendRaster(TargetOf(*dc), x, y, width, height, raster, xSrc, ySrc, blend.SourceConstantAlpha);
     return TRUE;
 }
 

@@ -40,6 +40,12 @@ bool UsesPattern(BYTE rop3);
 void StretchRaster(const RasterTarget &dest, int x, int y, int width, int height, const RasterSource *source,
                    int xSrc, int ySrc, int srcWidth, int srcHeight, BYTE rop3);
 
+// The source rectangle over the same-sized destination rectangle with a
+// constant alpha, channel by channel; pixels whose source lies outside the
+// source stay as they are.
+void BlendRaster(const RasterTarget &dest, int x, int y, int width, int height, const RasterSource &source,
+                 int xSrc, int ySrc, BYTE alpha);
+
 // One-pixel line from `from` up to but not including `to`; `phase` carries a
 // dash pattern from one segment to the next.
 void DrawLine(const RasterTarget &dest, POINT from, POINT to, const Pen &pen, int bkMode, int *phase);

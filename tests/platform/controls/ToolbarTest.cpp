@@ -551,7 +551,7 @@ TEST_F(ToolbarTest, AHeldButtonShowsItsTipAndIsNotClicked)
     EXPECT_EQ(now[16].tooltip, u"Next slide");  // the last text of the shorter list
 }
 
-TEST_F(ToolbarTest, AChildWindowOnTheBarTakesItsOwnTap)
+TEST_F(ToolbarTest, AChildWindowOnTheBarTakesItsOwnTapAndSpeaksToTheParentThroughTheBar)
 {
     UseDpi(2);
     HWND parent = MakeParent(480, 600);
@@ -564,6 +564,14 @@ TEST_F(ToolbarTest, AChildWindowOnTheBarTakesItsOwnTap)
     // The buttons beside it still answer.
     ASSERT_TRUE(Auto_ToolbarTap(bar, 40502));
     EXPECT_EQ(Commands().size(), 1u);
+
+    // What the child tells the bar reaches the bar's parent as it was sent.
+    g_log.heard.clear();
+    SendMessageW(bar, WM_COMMAND, 40750, MAKELPARAM(130, 610));
+    auto commands = Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, 40750u);
+    EXPECT_EQ(commands[0].lParam, MAKELPARAM(130, 610));
 }
 
 TEST_F(ToolbarTest, TheScreenShowsImagesOnTheFaceGreyImagesCheckedButtonsAndLabels)

@@ -262,5 +262,70 @@ TEST(Raster, PolylineLeavesOutTheLastPointAndFollowsThePen)
     DeleteObject(dash);
 }
 
+TEST(Raster, AlphaBlendMixesEachChannelByTheConstantAlpha)
+{
+    // Source S1 S2 over destination D1 D2 at several alphas, against the
+    // channel rule worked out here.
+    const COLORREF source[2] = {kS1, kS2};
+    const COLORREF dest[2] = {kD1, kD2};
+    Canvas src(2, 1);
+    for (int x = 0; x < 2; ++x)
+        src.SetPixel(x, 0, source[x]);
+    auto channel = [](COLORREF s, COLORREF d, int shift, int a) {
+        return COLORREF((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) / 255) << shift;
+    };
+    for (int alpha : {0, 1, 100, 128, 254, 255}) {
+        Canvas dst(4, 3);
+        dst.Fill(kPattern);
+        for (int x = 0; x < 2; ++x)
+            dst.SetPixel(x + 1, 1, dest[x]);
+        ASSERT_TRUE(AlphaBlend(dst.Dc(), 1, 1, 2, 1, src.Dc(), 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, BYTE(alpha), 0}));
+        for (int x = 0; x < 2; ++x) {
+            COLORREF s = source[x], d = dest[x];
+            EXPECT_EQ(dst.Pixel(x + 1, 1), channel(s, d, 0, alpha) | channel(s, d, 8, alpha) | channel(s, d, 16, alpha))
+                << "alpha " << alpha << " at " << x;
+        }
+        // Nothing outside the destination rectangle.
+        EXPECT_EQ(dst.Count(kPattern), 12 - 2);
+    }
+    // 100 over black and 100 over white, the crop preview's two mixes.
+    Canvas grey(1, 1);
+    grey.SetPixel(0, 0, RGB(200, 128, 0));
+    Canvas onBlack(1, 1);
+    onBlack.Fill(0);
+    ASSERT_TRUE(AlphaBlend(onBlack.Dc(), 0, 0, 1, 1, grey.Dc(), 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 100, 0}));
+    EXPECT_EQ(onBlack.Pixel(0, 0), RGB(78, 50, 0));
+}
+
+TEST(Raster, AlphaBlendRefusesPerPixelAlphaAndStretching)
+{
+    Canvas src(4, 4);
+    src.Fill(kS1);
+    Canvas dst(4, 4);
+    dst.Fill(kD1);
+    const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
+    EXPECT_FALSE(AlphaBlend(dst.Dc(), 0, 0, 4, 4, src.Dc(), 0, 0, 4, 4, perPixel));
+    EXPECT_FALSE(AlphaBlend(dst.Dc(), 0, 0, 4, 4, src.Dc(), 0, 0, 2, 2, half));
+    EXPECT_FALSE(AlphaBlend(dst.Dc(), 0, 0, 2, 4, src.Dc(), 0, 0, 2, 3, half));
+    EXPECT_FALSE(AlphaBlend(dst.Dc(), 0, 0, -2, 2, src.Dc(), 0, 0, -2, 2, half));
+    EXPECT_FALSE(AlphaBlend(dst.Dc(), 0, 0, 4, 4, nullptr, 0, 0, 4, 4, half));
+    EXPECT_EQ(dst.Count(kD1), 16);
+}
+
+TEST(Raster, AlphaBlendWithinOneBitmapReadsTheSourceBeforeWriting)
+{
+    // Overlapping rectangles of one bitmap: every destination pixel mixes the
+    // source as it was before the call.
+    Canvas c(4, 1);
+    const COLORREF row[4] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)};
+    for (int x = 0; x < 4; ++x)
+        c.SetPixel(x, 0, row[x]);
+    ASSERT_TRUE(AlphaBlend(c.Dc(), 1, 0, 3, 1, c.Dc(), 0, 0, 3, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
+    EXPECT_EQ(c.Pixel(1, 0), row[0]);
+    EXPECT_EQ(c.Pixel(2, 0), row[1]);
+    EXPECT_EQ(c.Pixel(3, 0), row[2]);
+}
+
 }  // namespace
 }  // namespace gditest

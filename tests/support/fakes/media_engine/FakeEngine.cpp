@@ -3,13 +3,23 @@
 // environment, of every call with the handle value or handle word it got.
 // FAKE_ENGINE_TYPE sets the engine type; FAKE_ENGINE_NO_INSTANCE=1 makes the
 // creation entries return 0.
+//
+// The entries are exported through the module's name table, not its symbols:
+// FAKE_ENGINE_HIDE ("Record_Stop,DestroyRecordEngine") names entries left out
+// of it when the module loads, which GetProcAddressW then does not find.
+// FAKE_ENGINE_ANSWERS ("Audio_GetState=3,Video_LoadFile=-2") sets what the
+// playback and recorder entries answer, read at every call; an entry not
+// named answers 1 (a pointer 0, "GetRecordEngine" its fixed handle).
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/Engine.h"
 #include "platform/windows.h"
 
-#define FAKE_ENTRY extern "C" __attribute__((visibility("default")))
+// Found by name only through ModuleOrdinalExports below.
+#define FAKE_ENTRY extern "C" __attribute__((visibility("hidden")))
 
 namespace {
 
@@ -117,4 +127,240 @@ FAKE_ENTRY int Video_GetVideoInfo(ULONG_PTR handle, LPCWSTR, int *width, int *he
 FAKE_ENTRY PACKED_DIB *Video_LoadFirstFrame(ULONG_PTR handle, LPCWSTR, const int *box) {
     Journal("Video_LoadFirstFrame:" + Hex(handle) + ":" + (box ? std::to_string(box[0]) + "x" + std::to_string(box[1]) : "null"));
     return nullptr;
+}
+
+// ---- Playback control and the voice recorder ----
+
+namespace {
+
+constexpr ULONG_PTR kRecordHandle = 0x4EC0;
+
+// The value named in FAKE_ENGINE_ANSWERS for the entry, else fallback.
+long long Answer(const char *entry, long long fallback) {
+    const char *answers = std::getenv("FAKE_ENGINE_ANSWERS");
+    if (!answers)
+        return fallback;
+    size_t length = std::strlen(entry);
+    for (const char *item = answers; *item;) {
+        const char *end = std::strchr(item, ',');
+        if (!end)
+            end = item + std::strlen(item);
+        if (std::strncmp(item, entry, length) == 0 && item[length] == '=')
+            return std::strtoll(item + length + 1, nullptr, 0);
+        item = *end ? end + 1 : end;
+    }
+    return fallback;
+}
+
+std::string Text(LPCWSTR text) {
+    if (!text)
+        return "null";
+    std::string narrow;
+    for (; *text; ++text)
+        narrow += *text < 0x80 ? char(*text) : '?';
+    return narrow;
+}
+
+std::string Num(long long value) {
+    return std::to_string(value);
+}
+
+std::string Window(HWND window) {
+    return Hex(reinterpret_cast<ULONG_PTR>(window));
+}
+
+// Journals "entry:handle[:argument...]" and gives the entry's answer.
+int Call(const char *entry, ULONG_PTR handle, const std::string &arguments = "") {
+    Journal(std::string(entry) + ":" + Hex(handle) + arguments);
+    return int(Answer(entry, 1));
+}
+
+std::string Rect(HWND window, int left, int top, int right, int bottom) {
+    return ":" + Window(window) + ":" + Num(left) + ":" + Num(top) + ":" + Num(right) + ":" + Num(bottom);
+}
+
+}  // namespace
+
+FAKE_ENTRY int Audio_IsUseVideoPlayer(ULONG_PTR handle) {
+    return Call("Audio_IsUseVideoPlayer", handle);
+}
+
+FAKE_ENTRY int Audio_Play(ULONG_PTR handle, int a, int b, int c, int volume) {
+    return Call("Audio_Play", handle, ":" + Num(a) + ":" + Num(b) + ":" + Num(c) + ":" + Num(volume));
+}
+
+FAKE_ENTRY int Audio_Pause(ULONG_PTR handle) {
+    return Call("Audio_Pause", handle);
+}
+
+FAKE_ENTRY int Audio_Stop(ULONG_PTR handle) {
+    return Call("Audio_Stop", handle);
+}
+
+FAKE_ENTRY int Audio_GetState(ULONG_PTR handle) {
+    return Call("Audio_GetState", handle);
+}
+
+FAKE_ENTRY int Audio_SetSpeaker(ULONG_PTR handle, int on) {
+    return Call("Audio_SetSpeaker", handle, ":" + Num(on));
+}
+
+FAKE_ENTRY int Audio_SetRender(ULONG_PTR handle, int value) {
+    return Call("Audio_SetRender", handle, ":" + Num(value));
+}
+
+FAKE_ENTRY int Video_GetEngineType() {
+    Journal("Video_GetEngineType");
+    return int(Answer("Video_GetEngineType", 1));
+}
+
+FAKE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {
+    return Call("Video_SetEngine", handle, Rect(window, left, top, right, bottom));
+}
+
+FAKE_ENTRY int Video_LoadFile(ULONG_PTR handle, LPCWSTR path, int flag) {
+    return Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag));
+}
+
+FAKE_ENTRY int Video_UnloadFile(ULONG_PTR handle) {
+    return Call("Video_UnloadFile", handle);
+}
+
+FAKE_ENTRY int Video_Play(ULONG_PTR handle, int volume) {
+    return Call("Video_Play", handle, ":" + Num(volume));
+}
+
+FAKE_ENTRY int Video_Pause(ULONG_PTR handle, int value) {
+    return Call("Video_Pause", handle, ":" + Num(value));
+}
+
+FAKE_ENTRY int Video_Stop(ULONG_PTR handle) {
+    return Call("Video_Stop", handle);
+}
+
+FAKE_ENTRY int Video_GetState(ULONG_PTR handle) {
+    return Call("Video_GetState", handle);
+}
+
+FAKE_ENTRY HWND Video_GetParentWnd(ULONG_PTR handle) {
+    Journal("Video_GetParentWnd:" + Hex(handle));
+    return reinterpret_cast<HWND>(Answer("Video_GetParentWnd", 0));
+}
+
+FAKE_ENTRY PACKED_DIB *Video_CaptureCurrentFrame(ULONG_PTR handle) {
+    Journal("Video_CaptureCurrentFrame:" + Hex(handle));
+    return reinterpret_cast<PACKED_DIB *>(Answer("Video_CaptureCurrentFrame", 0));
+}
+
+FAKE_ENTRY int Video_ResetRegion(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {
+    return Call("Video_ResetRegion", handle, Rect(window, left, top, right, bottom));
+}
+
+// The word's value as it came in; "Video_GetFlag.word" in the answers is
+// written to it.
+FAKE_ENTRY int Video_GetFlag(ULONG_PTR handle, int which, DWORD *word) {
+    int result = Call("Video_GetFlag", handle, ":" + Num(which) + ":" + (word ? Num(*word) : "null"));
+    if (word)
+        *word = DWORD(Answer("Video_GetFlag.word", *word));
+    return result;
+}
+
+FAKE_ENTRY int Video_SetConfig(ULONG_PTR handle, int key, DWORD value) {
+    return Call("Video_SetConfig", handle, ":" + Num(key) + ":" + Hex(value));
+}
+
+FAKE_ENTRY int DestroyRecordEngine(ULONG_PTR *word) {
+    Release("DestroyRecordEngine", word);
+    return int(Answer("DestroyRecordEngine", 1));
+}
+
+FAKE_ENTRY ULONG_PTR GetRecordEngine(int type) {
+    return Create(("GetRecordEngine:" + Num(type)).c_str(), ULONG_PTR(Answer("GetRecordEngine", kRecordHandle)));
+}
+
+FAKE_ENTRY int Record_Start(ULONG_PTR handle, LPCWSTR path, HWND window, int limit, int type) {
+    return Call("Record_Start", handle, ":" + Text(path) + ":" + Window(window) + ":" + Num(limit) + ":" + Num(type));
+}
+
+FAKE_ENTRY int Record_Stop(ULONG_PTR handle) {
+    return Call("Record_Stop", handle);
+}
+
+// ---- The name table ----
+
+namespace {
+
+#define FAKE_EXPORT(name) {0, #name, reinterpret_cast<void *>(name)}
+
+const MODULE_ORDINAL_EXPORT kEntries[] = {
+    FAKE_EXPORT(GetAudioEngine),
+    FAKE_EXPORT(GetVideoEngine),
+    FAKE_EXPORT(Audio_Init),
+    FAKE_EXPORT(Video_Init),
+    FAKE_EXPORT(UnInit),
+    FAKE_EXPORT(DestroyVideoEngine),
+    FAKE_EXPORT(Audio_GetEngineType),
+    FAKE_EXPORT(Audio_GetAudioFileDuration),
+    FAKE_EXPORT(Audio_LoadFile),
+    FAKE_EXPORT(Audio_UnloadFile),
+    FAKE_EXPORT(Video_GetVideoInfo),
+    FAKE_EXPORT(Video_LoadFirstFrame),
+    FAKE_EXPORT(Audio_IsUseVideoPlayer),
+    FAKE_EXPORT(Audio_Play),
+    FAKE_EXPORT(Audio_Pause),
+    FAKE_EXPORT(Audio_Stop),
+    FAKE_EXPORT(Audio_GetState),
+    FAKE_EXPORT(Audio_SetSpeaker),
+    FAKE_EXPORT(Audio_SetRender),
+    FAKE_EXPORT(Video_GetEngineType),
+    FAKE_EXPORT(Video_SetEngine),
+    FAKE_EXPORT(Video_LoadFile),
+    FAKE_EXPORT(Video_UnloadFile),
+    FAKE_EXPORT(Video_Play),
+    FAKE_EXPORT(Video_Pause),
+    FAKE_EXPORT(Video_Stop),
+    FAKE_EXPORT(Video_GetState),
+    FAKE_EXPORT(Video_GetParentWnd),
+    FAKE_EXPORT(Video_CaptureCurrentFrame),
+    FAKE_EXPORT(Video_ResetRegion),
+    FAKE_EXPORT(Video_GetFlag),
+    FAKE_EXPORT(Video_SetConfig),
+    FAKE_EXPORT(DestroyRecordEngine),
+    FAKE_EXPORT(GetRecordEngine),
+    FAKE_EXPORT(Record_Start),
+    FAKE_EXPORT(Record_Stop),
+};
+
+#undef FAKE_EXPORT
+
+bool Hidden(const char *name) {
+    const char *hide = std::getenv("FAKE_ENGINE_HIDE");
+    if (!hide)
+        return false;
+    size_t length = std::strlen(name);
+    for (const char *item = hide; (item = std::strstr(item, name)); item += length) {
+        bool starts = item == hide || item[-1] == ',';
+        if (starts && (item[length] == ',' || item[length] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Filled as the module attaches; the loader reads it at every lookup.
+extern "C" {
+__attribute__((visibility("default"))) MODULE_ORDINAL_EXPORT ModuleOrdinalExports[std::size(kEntries) + 1];
+}
+
+extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason != DLL_PROCESS_ATTACH)
+        return TRUE;
+    size_t count = 0;
+    for (const MODULE_ORDINAL_EXPORT &entry : kEntries) {
+        if (!Hidden(entry.name))
+            ModuleOrdinalExports[count++] = entry;
+    }
+    ModuleOrdinalExports[count] = {};
+    return TRUE;
 }

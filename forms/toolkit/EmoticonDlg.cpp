@@ -90,6 +90,9 @@ LRESULT CEmoticonDlg::OnInitDialog(WPARAM, LPARAM)
 
 LRESULT CEmoticonDlg::OnOK(WPARAM wParam, LPARAM lParam)
 {
+    // Like Select, only while there is a code to give back.
+    if (!m_pMenuBar || !m_pMenuBar->IsButtonEnabled(kSoftKeySelect))
+        return 0;
     return OnChoose(wParam, lParam);
 }
 

@@ -194,6 +194,25 @@ TEST_F(EmoticonDlg, SelectNeedsCodesAndTheGridNeedsASet)
     }
 }
 
+TEST_F(EmoticonDlg, EnterWithoutCodesChoosesNothing)
+{
+    WriteSet({});
+    CString code(u"unchanged");
+    bool open = false;
+    EXPECT_FALSE(Choose({[](const AUTO_MODAL &) {
+                            Auto_KeyPress(VK_RETURN);
+                            return Wait();
+                        },
+                        [&open](const AUTO_MODAL &modal) {
+                            open = IsWindow(modal.hwnd) && IsWindowVisible(modal.hwnd);
+                            Auto_ChooseSoftKeyCommand(modal.hwnd, kCancel);
+                            return Wait();
+                        }},
+                        &code));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(S(code), u"unchanged");
+}
+
 TEST_F(EmoticonDlg, TurningTheScreenRebuildsTheDialogFromTheLoadedSet)
 {
     WriteSet();

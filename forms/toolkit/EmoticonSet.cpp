@@ -108,7 +108,7 @@ BOOL CEmoticonSet::ResolveFolder(CString *folder)
 
 void CEmoticonSet::Clear()
 {
-    m_pictures.clear();
+    RemoveAll();
     m_codes.RemoveAll();
     m_codes.SetCapacity(0);
 }
@@ -150,7 +150,11 @@ bool CEmoticonSet::ReadEntries(CIniFile *ini, int count, const CString &folder)
             return false;
         if (m_codes.Append(code) < 0)
             return false;
-        m_pictures.push_back(EMOTICON_PICTURE{folder + FromAnsi(picture), MEDIA_TYPE_GIF});
+        auto *item = new CThumbItem;
+        item->m_strPath = folder + FromAnsi(picture);
+        item->m_nType = MEDIA_TYPE_GIF;
+        if (!Append(item))
+            return false;
     }
     return true;
 }
@@ -180,7 +184,8 @@ int CEmoticonSet::MatchCode(LPCWSTR text, int length, int *codeLength) const
 
 BOOL CEmoticonSet::GetFrameSize(SIZE *size) const
 {
-    if (m_pictures.empty() || !Image_GetFileInfo(m_pictures[0].path, size, nullptr, m_pictures[0].type))
+    const CFileItem *first = GetItem(0);
+    if (!first || !Image_GetFileInfo(first->m_strPath, size, nullptr, first->m_nType))
         return FALSE;
     size->cx = std::clamp(int(size->cx), kSmallestFrame, kLargestFrame);
     size->cy = std::clamp(int(size->cy), kSmallestFrame, kLargestFrame);
@@ -189,16 +194,19 @@ BOOL CEmoticonSet::GetFrameSize(SIZE *size) const
 
 BOOL CEmoticonSet::DropMissingFiles()
 {
-    if (m_pictures.empty() || int(m_pictures.size()) != m_codes.GetCount())
+    if (GetCount() == 0 || GetCount() != m_codes.GetCount())
         return FALSE;
     // Removing one moves the others down; the order of the rest stays.
-    for (size_t i = 0; i < m_pictures.size();) {
-        if (File_Exists(m_pictures[i].path)) {
-            ++i;
-            continue;
+    int i = 0;
+    for (LIST_NODE *node = m_items.m_pHead; node; ++i) {
+        LIST_NODE *next = node->pNext;
+        auto *item = static_cast<CFileItem *>(node->data);
+        if (!File_Exists(item->m_strPath)) {
+            m_items.RemoveAt(node);
+            delete item;
+            m_codes.RemoveAt(i--, 1);
         }
-        m_pictures.erase(m_pictures.begin() + std::ptrdiff_t(i));
-        m_codes.RemoveAt(int(i), 1);
+        node = next;
     }
     return TRUE;
 }

@@ -1,30 +1,24 @@
 // CEmoticonSet: the emoticons the device maker installed, as the emoticon
-// ini file of the screen's size describes them: a code table (4 bytes per
-// code) and the pictures in file order. Item i of both is emoticon i. Data
-// only: the player owns decoders and windows.
+// ini file of the screen's size describes them: a file list of their
+// pictures (thumbnail items of GIF type, in file order) and a code table
+// (4 bytes per code). Item i of both is emoticon i. Data only: the player
+// owns decoders and windows.
 #pragma once
 
-#include <vector>
-
-#include "core/media/MediaTypes.h"
 #include "core/text/CString.h"
+#include "forms/toolkit/FileList.h"
 #include "forms/toolkit/GrowArray.h"
 
 // Bytes of one code: up to three characters and a terminating zero. A
 // longer code keeps its first four bytes and never matches.
 #define EMOTICON_CODE_BYTES 4
 
-struct EMOTICON_PICTURE {
-    CString path;
-    MEDIA_TYPE type;
-};
-
 class CIniFile;
 
-class CEmoticonSet {
+class CEmoticonSet : public CFileList {
 public:
     CEmoticonSet();
-    ~CEmoticonSet() = default;
+    ~CEmoticonSet() override = default;
     CEmoticonSet(const CEmoticonSet &) = delete;
     CEmoticonSet &operator=(const CEmoticonSet &) = delete;
 
@@ -47,8 +41,7 @@ public:
     // 1 when all that remain have theirs, 0 for an empty or uneven set.
     BOOL DropMissingFiles();
 
-    int GetCount() const { return int(m_pictures.size()); }
-    LPCWSTR GetPicturePath(int index) const { return m_pictures[size_t(index)].path; }
+    LPCWSTR GetPicturePath(int index) const { return GetItem(index)->m_strPath; }
     // Emoticon i's code and the number of its characters that match text;
     // 0 for a code that never matches (empty, or longer than three).
     int GetCode(int index, const BYTE **code) const;
@@ -57,6 +50,5 @@ private:
     void Clear();
     bool ReadEntries(CIniFile *ini, int count, const CString &folder);
 
-    std::vector<EMOTICON_PICTURE> m_pictures;
     CGrowArray m_codes;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/files/FileUtils.h"
 #include "core/files/PathUtils.h"
 #include "core/framework/Global.h"
 #include "core/media/DrmChecks.h"

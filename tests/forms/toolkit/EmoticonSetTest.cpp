@@ -84,6 +84,15 @@ TEST_F(EmoticonSet, LoadsFromTheScreenSubFolder)
     EXPECT_EQ(std::u16string(set.GetPicturePath(1)), std::u16string(kEmoticonFolderPath) + u"Emoticon_480x640\\wink.gif");
     EXPECT_EQ(Codes(set), ":)|;)|");
     EXPECT_EQ(set.GetCodeTable().GetElementSize(), 4);
+    // The grid of the picker shows the set as its file list: thumbnail
+    // items of GIF pictures.
+    CFileList &files = set;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        auto *item = dynamic_cast<CThumbItem *>(files.GetItem(i));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->m_nType, MEDIA_TYPE_GIF);
+        EXPECT_TRUE(Dib_IsUsable(item->GetThumbnail(10, 10)));
+    }
 }
 
 TEST_F(EmoticonSet, AnEntryWithoutItsPictureKeyFailsTheLoad)

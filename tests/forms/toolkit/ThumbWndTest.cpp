@@ -128,7 +128,7 @@ protected:
         ToolkitTest::SetUp();
         g_markLeft.clear();
         WNDCLASSW wc{};
-        wc.lpfnWndProc = ParentProc;
+        wc.lpfnWndProc = thumbwnd_test::ParentProc;
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = u"ThumbGridParent";
         RegisterClassW(&wc);

@@ -123,7 +123,7 @@ protected:
         FormsResourcesTest::SetUp();
         g_commands.clear();
         WNDCLASSW wc{};
-        wc.lpfnWndProc = ParentProc;
+        wc.lpfnWndProc = toolbar_tests::ParentProc;
         wc.lpszClassName = kParentClass;
         wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
         RegisterClassW(&wc);

@@ -144,6 +144,9 @@ protected:
         DestroyWindow(parent);
         UnregisterClassW(u"ThumbGridParent", nullptr);
         QVR_Global::UnLoadGestureInterface();
+        // A video cell's first frame starts the shared video instance, which
+        // the forms library ends when it goes.
+        QVR_Global::UninitVideoInstance();
         QVR_Global::DestroyGlobal();
         unsetenv("TESSALY_MODULE_PATH");
         ToolkitTest::TearDown();

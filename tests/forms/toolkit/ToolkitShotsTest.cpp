@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FormsUiFixtures.h"
+#include "core/framework/Global.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/ThumbWnd.h"
 #include "forms/toolkit/Toolbar.h"
@@ -61,6 +62,7 @@ protected:
         m_grid.reset();
         m_strip.reset();
         m_list.RemoveAll();
+        QVR_Global::UninitVideoInstance();
         if (m_host)
             DestroyWindow(m_host);
         UnregisterClassW(kHostClass, nullptr);

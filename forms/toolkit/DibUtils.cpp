@@ -61,9 +61,12 @@ int ScaleIntoBox(int *width, int *height, int boxWidth, int boxHeight, double *f
     return result;
 }
 
-// A bottom-up 24-bit section, all black.
+// A bottom-up 24-bit section, all black; none for an empty or turned-round
+// size, which the section call would take as a top-down one.
 BitmapHandle MakeSection(HDC dc, int width, int height, BYTE **bits)
 {
+    if (width < 1 || height < 1)
+        return BitmapHandle();
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0,
                                       kPixelsPerMeter, kPixelsPerMeter, 0, 0};

@@ -127,6 +127,12 @@ TEST(DibUtils, MarkersAndOtherDepthsAreRefusedEverywhere)
     EXPECT_FALSE(Dib_DrawScaled(target.Dc(), nullptr, good.get()));
     EXPECT_FALSE(Dib_Draw(target.Dc(), nullptr, good.get()));
     EXPECT_FALSE(Dib_DrawBlended(target.Dc(), &rect, good.get(), nullptr, source, 255));
+    // Rectangles turned round or without area.
+    for (const RECT &empty : {RECT{0, 4, 4, 0}, RECT{4, 0, 0, 4}, RECT{2, 2, 2, 6}}) {
+        SCOPED_TRACE(testing::Message() << empty.left << ", " << empty.top << ", " << empty.right << ", "
+                                        << empty.bottom);
+        EXPECT_FALSE(Dib_Draw(target.Dc(), &empty, good.get()));
+    }
     // Nothing was drawn by any refusal.
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)

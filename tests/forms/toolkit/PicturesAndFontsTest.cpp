@@ -80,6 +80,13 @@ TEST(DibUtils, FitAndCoverNeverEnlarge)
         // A box 0 wide: the width is raised to 1 and nothing else changes.
         {false, 200, 100, 0, 50, 1, 0, 0, 0.0},
         {true, 200, 100, 0, 50, 100, 50, 50, 0.5},
+        // A picture side of 0 into a box side of 0 counts as no room.
+        {false, 0, 100, 0, 50, 1, 0, 0, 0.0},
+        {true, 0, 100, 0, 50, 1, 50, 50, 0.5},
+        {false, 100, 0, 50, 0, 1, 0, 0, 0.0},
+        {true, 100, 0, 50, 0, 50, 1, 0, 1.0},
+        {false, 0, 0, 0, 0, 1, 0, 0, 0.0},
+        {true, 0, 0, 0, 0, 1, 0, 0, 0.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.cover ? "cover " : "fit ") << c.width << " x " << c.height << " into "

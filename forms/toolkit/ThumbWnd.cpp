@@ -169,8 +169,9 @@ int CGridPager::DeleteItemAt(int row, int column, BOOL deleteFile)
     }
     int index = (GetFirstRow() + row) * m_nColumns + column;
     int left = m_pList->GetCount() - 1;
-    // A page that would end in an empty row shows one row more above.
-    if (left % m_nColumns == 0)
+    // A page that would end in an empty row shows one row more above; rows
+    // still below the page keep it where it is.
+    if (left % m_nColumns == 0 && GetFirstRow() + m_nRows > left / m_nColumns)
         ScrollUp(1);
     m_pList->RemoveAt(index);
     if (left == 0)

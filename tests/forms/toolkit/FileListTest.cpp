@@ -54,6 +54,13 @@ CFileItem *NewItem(LPCWSTR path, DWORD kind = FILE_ENTRY_FILE)
     return item;
 }
 
+// Counts the thumbnail items destroyed.
+class CountedThumb : public CThumbItem {
+public:
+    static inline int gone = 0;
+    ~CountedThumb() override { ++gone; }
+};
+
 }  // namespace filelist_test
 
 using namespace filelist_test;
@@ -85,10 +92,23 @@ TEST_F(FileListContainer, ItemsAreOwnedInOrderAndRemovedByIndex)
     list.RemoveAll();
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.m_nSubFolders, 0u);
-    // Thumbnails held by items go with them (the sanitizer sees a leak).
-    auto *thumb = new CThumbItem;
-    thumb->m_pThumbnail = Image_AllocDib(4, 4, 24);
-    list.Append(thumb);
+
+    // Items go when removed and when their list goes, thumbnail items
+    // through the base class (a thumbnail left behind is a leak the
+    // sanitizer reports).
+    CountedThumb::gone = 0;
+    {
+        CFileList owner;
+        for (int i = 0; i < 2; ++i) {
+            auto *thumb = new CountedThumb;
+            thumb->m_pThumbnail = Image_AllocDib(4, 4, 24);
+            ASSERT_TRUE(owner.Append(thumb));
+        }
+        EXPECT_TRUE(owner.RemoveAt(0));
+        EXPECT_EQ(CountedThumb::gone, 1);
+        EXPECT_EQ(owner.GetCount(), 1);
+    }
+    EXPECT_EQ(CountedThumb::gone, 2);
 }
 
 TEST_F(FileListContainer, AThumbnailIsDecodedOncePerSize)

@@ -104,8 +104,10 @@ BOOL CPTopMenu::Create(HINSTANCE instance, HWND parent, const RECT *rect, LPCWST
     if (m_hBrush)
         DeleteObject(m_hBrush);
     m_hBrush = CreateSolidBrush(m_bkColor);
+    // The class outlives the strip that registers it, so its background is
+    // the system's brush of the same colour, not the strip's own.
     return CBaseWnd::Create(className, u"", kStripStyle, rect->left, rect->top, rect->right - rect->left,
-                            rect->bottom - rect->top, instance, parent, nullptr, m_hBrush);
+                            rect->bottom - rect->top, instance, parent, nullptr, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 void CPTopMenu::SetNotifyMessage(UINT message)

@@ -13,6 +13,7 @@
 #include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/UiHelpers.h"
 
 namespace {
 
@@ -53,16 +54,11 @@ bool IsVideo(const CFileItem *item)
     return item && Media_Kind(item->m_nType) == MEDIA_KIND_VIDEO;
 }
 
-bool IsEmpty(const RECT &r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 // A region of the rectangle; an empty one for a rectangle without area,
 // which CreateRectRgn would otherwise turn round.
 HRGN RegionOf(const RECT &r)
 {
-    return IsEmpty(r) ? CreateRectRgn(0, 0, 0, 0) : CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    return Ui_IsRectEmpty(&r) ? CreateRectRgn(0, 0, 0, 0) : CreateRectRgn(r.left, r.top, r.right, r.bottom);
 }
 
 // Fills the part of rect that lies in region.
@@ -272,7 +268,7 @@ void CThumbnail::DrawFrame(HDC dc, COLORREF color)
     r.top += 1;
     r.right -= 1;
     r.bottom -= 1;
-    if (IsEmpty(r))
+    if (Ui_IsRectEmpty(&r))
         return;
     HBRUSH brush = CreateSolidBrush(color);
     const RECT sides[] = {
@@ -353,7 +349,7 @@ void CThumbnail::Paint(HDC dc, BOOL focused)
         return;
     RECT client;
     GetClientRect(&client);
-    if (IsEmpty(client))
+    if (Ui_IsRectEmpty(&client))
         return;
     int width = client.right, height = client.bottom;
     HDC memory = CreateCompatibleDC(dc);
@@ -424,7 +420,7 @@ LRESULT CThumbnail::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 LRESULT CThumbnail::OnLButtonUp(WPARAM, LPARAM lParam)
 {
     RECT pressed = std::exchange(m_rcPressed, RECT{});
-    if (!m_clickEnabled || IsEmpty(pressed))
+    if (!m_clickEnabled || Ui_IsRectEmpty(&pressed))
         return 0;
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(m_hWnd, &point);

@@ -13,6 +13,7 @@
 #include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/GestureInfo.h"
 #include "forms/toolkit/UiHelpers.h"
 
 namespace {
@@ -21,33 +22,6 @@ constexpr COLORREF kGridLineColor = 0xC0C0C0;
 constexpr COLORREF kFrameColor = 0xC0C0C0;
 constexpr COLORREF kMarkedFrameColor = RGB(255, 0, 0);
 constexpr COLORREF kFocusFrameColor = RGB(0, 0, 255);
-
-// The gesture interface when it is loaded; taps then come as gestures.
-QVR_Global *ThumbGestureGlobal()
-{
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    return global && global->m_bGestures ? global : nullptr;
-}
-
-typedef BOOL (*PFN_GET_GESTURE_INFO)(HGESTUREINFO, GESTUREINFO *);
-typedef BOOL (*PFN_CLOSE_GESTURE_INFO)(HGESTUREINFO);
-
-BOOL ReadGesture(QVR_Global *global, LPARAM lParam, GESTUREINFO *info)
-{
-    auto getInfo = reinterpret_cast<PFN_GET_GESTURE_INFO>(
-        reinterpret_cast<void *>(global->m_pfnGesture[GESTURE_GET_INFO]));
-    *info = GESTUREINFO{};
-    info->cbSize = sizeof *info;
-    return getInfo && getInfo(reinterpret_cast<HGESTUREINFO>(lParam), info);
-}
-
-void CloseGesture(QVR_Global *global, LPARAM lParam)
-{
-    auto closeInfo = reinterpret_cast<PFN_CLOSE_GESTURE_INFO>(
-        reinterpret_cast<void *>(global->m_pfnGesture[GESTURE_CLOSE_INFO_HANDLE]));
-    if (closeInfo)
-        closeInfo(reinterpret_cast<HGESTUREINFO>(lParam));
-}
 
 bool IsVideo(const CFileItem *item)
 {
@@ -405,7 +379,7 @@ LRESULT CThumbnail::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 {
     // Under the gesture interface a tap arrives as a gesture, after the pen
     // went up: the plain press is not one.
-    if (ThumbGestureGlobal() && wParam != GID_HOLD && wParam != GID_SELECT)
+    if (Gesture_LoadedGlobal() && wParam != GID_HOLD && wParam != GID_SELECT)
         return 0;
     SetFocus();
     if (m_clickEnabled)
@@ -487,14 +461,14 @@ LRESULT CThumbnail::OnEraseBkgnd(WPARAM wParam, LPARAM lParam)
 
 LRESULT CThumbnail::OnGesture(WPARAM wParam, LPARAM lParam)
 {
-    QVR_Global *global = ThumbGestureGlobal();
+    QVR_Global *global = Gesture_LoadedGlobal();
     GESTUREINFO info;
-    if (!global || !ReadGesture(global, lParam, &info) || (info.dwID != GID_HOLD && info.dwID != GID_SELECT))
+    if (!global || !Gesture_Read(global, lParam, &info) || (info.dwID != GID_HOLD && info.dwID != GID_SELECT))
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     POINT point{info.ptsLocation.x, info.ptsLocation.y};
     ScreenToClient(m_hWnd, &point);
     OnLButtonDown(info.dwID, MAKELPARAM(point.x, point.y));
-    CloseGesture(global, lParam);
+    Gesture_Close(global, lParam);
     return 0;
 }
 
@@ -1065,9 +1039,9 @@ LRESULT CThumbWnd::OnGetDlgCode(WPARAM, LPARAM)
 
 LRESULT CThumbWnd::OnGesture(WPARAM wParam, LPARAM lParam)
 {
-    QVR_Global *global = ThumbGestureGlobal();
+    QVR_Global *global = Gesture_LoadedGlobal();
     GESTUREINFO info;
-    if (!global || !(GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VSCROLL) || !ReadGesture(global, lParam, &info))
+    if (!global || !(GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VSCROLL) || !Gesture_Read(global, lParam, &info))
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     switch (info.dwID) {
     case GID_PAN: {
@@ -1100,7 +1074,7 @@ LRESULT CThumbWnd::OnGesture(WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     }
-    CloseGesture(global, lParam);
+    Gesture_Close(global, lParam);
     return 0;
 }
 

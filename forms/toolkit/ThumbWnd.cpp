@@ -13,6 +13,7 @@
 #include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/GdiHolders.h"
 #include "forms/toolkit/GestureInfo.h"
 #include "forms/toolkit/UiHelpers.h"
 
@@ -244,7 +245,7 @@ void CThumbnail::DrawFrame(HDC dc, COLORREF color)
     r.bottom -= 1;
     if (Ui_IsRectEmpty(&r))
         return;
-    HBRUSH brush = CreateSolidBrush(color);
+    BrushHandle brush(CreateSolidBrush(color));
     const RECT sides[] = {
         {r.left, r.top, r.right, r.top + 2},
         {r.left, r.bottom - 2, r.right, r.bottom},
@@ -252,8 +253,7 @@ void CThumbnail::DrawFrame(HDC dc, COLORREF color)
         {r.right - 2, r.top, r.right, r.bottom},
     };
     for (const RECT &side : sides)
-        FillRect(dc, &side, brush);
-    DeleteObject(brush);
+        FillRect(dc, &side, brush.Get());
 }
 
 void CThumbnail::DrawFocusFrame(HDC dc)
@@ -326,10 +326,10 @@ void CThumbnail::Paint(HDC dc, BOOL focused)
     if (Ui_IsRectEmpty(&client))
         return;
     int width = client.right, height = client.bottom;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-    HGDIOBJ old = bitmap ? SelectObject(memory, bitmap) : nullptr;
-    HDC target = old ? memory : dc;
+    MemoryDc memory(CreateCompatibleDC(dc));
+    BitmapHandle bitmap(memory ? CreateCompatibleBitmap(dc, width, height) : nullptr);
+    SelectedObject selected(memory.Get(), bitmap.Get());
+    HDC target = selected.Selected() ? memory.Get() : dc;
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     if (m_cellMode) {
         FillRect(target, &client, white);
@@ -345,14 +345,8 @@ void CThumbnail::Paint(HDC dc, BOOL focused)
     SetBkMode(target, TRANSPARENT);
     DrawContent(target);
     m_pGrid->DrawCellOverlay(target, &client, m_cellIndex);
-    if (old) {
-        BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (memory)
-        DeleteDC(memory);
+    if (selected.Selected())
+        BitBlt(dc, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
 }
 
 BOOL CThumbnail::OnDraw(HDC dc, PAINTSTRUCT *)
@@ -567,8 +561,8 @@ void CThumbWnd::DrawGridLines(HDC dc, const RECT *client, int cellWidth, int cel
 {
     if (!dc || !client || !m_pPager)
         return;
-    HPEN pen = CreatePen(PS_SOLID, 1, kGridLineColor);
-    HGDIOBJ old = SelectObject(dc, pen);
+    PenHandle pen(CreatePen(PS_SOLID, 1, kGridLineColor));
+    SelectedObject selected(dc, pen.Get());
     for (int k = 1; k <= m_pPager->m_nRows; ++k) {
         int y = client->top + k * (cellHeight + 1) - 1;
         POINT line[2] = {{client->left, y}, {client->right - 1, y}};
@@ -579,8 +573,6 @@ void CThumbWnd::DrawGridLines(HDC dc, const RECT *client, int cellWidth, int cel
         POINT line[2] = {{x, client->top}, {x, client->bottom - 1}};
         Polyline(dc, line, 2);
     }
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 BOOL CThumbWnd::OnDraw(HDC dc, PAINTSTRUCT *)

@@ -39,10 +39,17 @@ size_t Stride(int width)
     return size_t(Dib_RowBytes(width, 24));
 }
 
+// A box side of 0 leaves no room whatever the picture's side: its ratio is
+// 0 also for a picture side of 0, where the division has no value.
+double SideRatio(int box, int side)
+{
+    return box == 0 ? 0.0 : double(box) / double(side);
+}
+
 int ScaleIntoBox(int *width, int *height, int boxWidth, int boxHeight, double *factor, bool cover)
 {
-    double widthRatio = double(boxWidth) / double(*width);
-    double heightRatio = double(boxHeight) / double(*height);
+    double widthRatio = SideRatio(boxWidth, *width);
+    double heightRatio = SideRatio(boxHeight, *height);
     double ratio = cover ? (heightRatio > widthRatio ? heightRatio : widthRatio)
                          : (heightRatio < widthRatio ? heightRatio : widthRatio);
     double scale = std::min(ratio, 1.0);
@@ -61,9 +68,12 @@ int ScaleIntoBox(int *width, int *height, int boxWidth, int boxHeight, double *f
     return result;
 }
 
-// A bottom-up 24-bit section, all black.
+// A bottom-up 24-bit section, all black; none for an empty or turned-round
+// size, which the section call would take as a top-down one.
 BitmapHandle MakeSection(HDC dc, int width, int height, BYTE **bits)
 {
+    if (width < 1 || height < 1)
+        return BitmapHandle();
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0,
                                       kPixelsPerMeter, kPixelsPerMeter, 0, 0};

@@ -22,8 +22,8 @@ int Image_ScaleToCover(int *width, int *height, int boxWidth, int boxHeight, dou
 BOOL Dib_IsValid(const PACKED_DIB *dib);
 // The picture's bottom-left part in the rectangle: bottom rows meet bottom
 // rows, columns from the left; the rest of a larger rectangle is black.
-// 1 drawn; 0 for a missing rectangle, an invalid or not 24-bit picture, or
-// when a GDI object cannot be made.
+// 1 drawn; 0 for a missing or empty rectangle (also one turned round), an
+// invalid or not 24-bit picture, or when a GDI object cannot be made.
 BOOL Dib_Draw(HDC dc, const RECT *rect, const PACKED_DIB *dib);
 // The picture at its own size centred in the rectangle (halves rounded
 // down); a larger picture overhangs it. Dib_Draw's result; 0 for a missing

@@ -138,9 +138,10 @@ BOOL CThumbItem::ReadInfo()
 
 PACKED_DIB *CThumbItem::GetThumbnail(int width, int height)
 {
-    // A file that could not be decoded once is not decoded on every paint:
-    // whatever a failed attempt gave stays until the item goes.
-    if (m_bDecoded && !Dib_IsValid(m_pThumbnail))
+    // A file that could not be decoded is not decoded on every paint: a
+    // failure marker stays until the item goes, and any result, 0 included,
+    // stays for its size.
+    if (m_pThumbnail == PACKED_DIB_MARKER_1 || m_pThumbnail == PACKED_DIB_MARKER_2)
         return m_pThumbnail;
     if (m_bDecoded && m_nThumbWidth == DWORD(width) && m_nThumbHeight == DWORD(height))
         return m_pThumbnail;

@@ -63,8 +63,8 @@ public:
     // be read. 1 when read.
     virtual BOOL ReadInfo();
     // The thumbnail at that size, decoded once per size and kept. A decode
-    // that failed is not tried again: its result (0 or a failure marker) is
-    // returned at any size.
+    // that failed is not tried again at that size; a failure marker is
+    // returned at any size, while a 0 result is tried again at another.
     PACKED_DIB *GetThumbnail(int width, int height);
 
     DWORD m_nWidth = 0;

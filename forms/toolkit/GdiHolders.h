@@ -26,6 +26,7 @@ using MemoryDc = UniqueHandle<MemoryDcTraits>;
 using FontHandle = UniqueHandle<GdiObjectTraits<HFONT>>;
 using BitmapHandle = UniqueHandle<GdiObjectTraits<HBITMAP>>;
 using PenHandle = UniqueHandle<GdiObjectTraits<HPEN>>;
+using BrushHandle = UniqueHandle<GdiObjectTraits<HBRUSH>>;
 
 // Selects an object for the holder's lifetime and selects the previous one
 // back, so the object can be deleted afterwards.
@@ -39,6 +40,9 @@ public:
     }
     SelectedObject(const SelectedObject &) = delete;
     SelectedObject &operator=(const SelectedObject &) = delete;
+
+    // The object went into the context.
+    bool Selected() const { return m_old != nullptr; }
 
 private:
     HDC m_dc;

@@ -6,6 +6,7 @@
 
 #include "core/framework/Global.h"
 #include "core/framework/UiUtils.h"
+#include "forms/toolkit/GestureInfo.h"
 #include "forms/toolkit/HyperTextCtrl.h"
 #include "platform/shell.h"
 
@@ -34,12 +35,6 @@ LPARAM ScreenPoint(HWND hwnd, POINT point)
 {
     ClientToScreen(hwnd, &point);
     return MAKELPARAM(point.x, point.y);
-}
-
-QVR_Global *GestureGlobal()
-{
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    return global && global->m_bGestures ? global : nullptr;
 }
 
 }  // namespace
@@ -190,7 +185,7 @@ LRESULT CHyperTextCtrl::OnMouseMove(WPARAM, LPARAM lParam)
 LRESULT CHyperTextCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
 {
     // With the gesture interface taps arrive as gestures.
-    if (!GestureGlobal())
+    if (!Gesture_LoadedGlobal())
         TapAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, FALSE);
     return 0;
 }
@@ -341,17 +336,9 @@ void CHyperTextCtrl::Navigate(BOOL backward)
 
 LRESULT CHyperTextCtrl::OnGesture(WPARAM wParam, LPARAM lParam)
 {
-    QVR_Global *global = GestureGlobal();
-    if (!global)
-        return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
-    auto getInfo = reinterpret_cast<BOOL (*)(HGESTUREINFO, GESTUREINFO *)>(
-        reinterpret_cast<void *>(global->m_pfnGesture[GESTURE_GET_INFO]));
-    auto closeInfo = reinterpret_cast<BOOL (*)(HGESTUREINFO)>(
-        reinterpret_cast<void *>(global->m_pfnGesture[GESTURE_CLOSE_INFO_HANDLE]));
-    auto handle = reinterpret_cast<HGESTUREINFO>(lParam);
-    GESTUREINFO info{};
-    info.cbSize = sizeof info;
-    if (!getInfo(handle, &info))
+    QVR_Global *global = Gesture_LoadedGlobal();
+    GESTUREINFO info;
+    if (!global || !Gesture_Read(global, lParam, &info))
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     POINT point{info.ptsLocation.x, info.ptsLocation.y};
     ScreenToClient(m_hWnd, &point);
@@ -375,7 +362,7 @@ LRESULT CHyperTextCtrl::OnGesture(WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     }
-    closeInfo(handle);
+    Gesture_Close(global, lParam);
     return 0;
 }
 

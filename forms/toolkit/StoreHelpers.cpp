@@ -27,16 +27,15 @@ BOOL ReadStoreBoolean(IMsgStore *store, ULONG tag)
 
 BOOL Phone_Dial(LPCWSTR number, BOOL useDialer)
 {
-    if (useDialer) {
-        CreateProcessW(kDialerProgram, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr);
-        return TRUE;
-    }
+    if (useDialer)
+        return CreateProcessW(kDialerProgram, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr)
+                   ? TRUE
+                   : FALSE;
     PHONEMAKECALLINFO call{};
     call.cbSize = sizeof(call);
     call.dwFlags = PMCF_DEFAULT;
     call.pszDestAddress = number;
-    PhoneMakeCall(&call);
-    return TRUE;
+    return SUCCEEDED(PhoneMakeCall(&call)) ? TRUE : FALSE;
 }
 
 HRESULT Poom_GetItemFromOid(IDispatch **item, LONG objectId)

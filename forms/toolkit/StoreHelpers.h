@@ -10,7 +10,8 @@
 class CMMSMessage;
 
 // Places a call to number through the phone library, or with useDialer
-// starts the dialer program "\windows\cprog.exe" without arguments. 1.
+// starts the dialer program "\windows\cprog.exe" without arguments. 1 when
+// the call was placed or the dialer started, 0 when that failed.
 BOOL Phone_Dial(LPCWSTR number, BOOL useDialer);
 // The contacts database item of that object id through the shared contacts
 // application; the caller releases it. E_INVALIDARG for a null out pointer,

@@ -13,6 +13,9 @@
 #include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/GdiHolders.h"
+#include "forms/toolkit/GestureInfo.h"
+#include "forms/toolkit/UiHelpers.h"
 
 namespace {
 
@@ -21,48 +24,16 @@ constexpr COLORREF kFrameColor = 0xC0C0C0;
 constexpr COLORREF kMarkedFrameColor = RGB(255, 0, 0);
 constexpr COLORREF kFocusFrameColor = RGB(0, 0, 255);
 
-// The gesture interface when it is loaded; taps then come as gestures.
-QVR_Global *ThumbGestureGlobal()
-{
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    return global && global->m_bGestures ? global : nullptr;
-}
-
-typedef BOOL (*PFN_GET_GESTURE_INFO)(HGESTUREINFO, GESTUREINFO *);
-typedef BOOL (*PFN_CLOSE_GESTURE_INFO)(HGESTUREINFO);
-
-BOOL ReadGesture(QVR_Global *global, LPARAM lParam, GESTUREINFO *info)
-{
-    auto getInfo = reinterpret_cast<PFN_GET_GESTURE_INFO>(
-        reinterpret_cast<void *>(global->m_pfnGesture[GESTURE_GET_INFO]));
-    *info = GESTUREINFO{};
-    info->cbSize = sizeof *info;
-    return getInfo && getInfo(reinterpret_cast<HGESTUREINFO>(lParam), info);
-}
-
-void CloseGesture(QVR_Global *global, LPARAM lParam)
-{
-    auto closeInfo = reinterpret_cast<PFN_CLOSE_GESTURE_INFO>(
-        reinterpret_cast<void *>(global->m_pfnGesture[GESTURE_CLOSE_INFO_HANDLE]));
-    if (closeInfo)
-        closeInfo(reinterpret_cast<HGESTUREINFO>(lParam));
-}
-
 bool IsVideo(const CFileItem *item)
 {
     return item && Media_Kind(item->m_nType) == MEDIA_KIND_VIDEO;
-}
-
-bool IsEmpty(const RECT &r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
 }
 
 // A region of the rectangle; an empty one for a rectangle without area,
 // which CreateRectRgn would otherwise turn round.
 HRGN RegionOf(const RECT &r)
 {
-    return IsEmpty(r) ? CreateRectRgn(0, 0, 0, 0) : CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    return Ui_IsRectEmpty(&r) ? CreateRectRgn(0, 0, 0, 0) : CreateRectRgn(r.left, r.top, r.right, r.bottom);
 }
 
 // Fills the part of rect that lies in region.
@@ -169,8 +140,9 @@ int CGridPager::DeleteItemAt(int row, int column, BOOL deleteFile)
     }
     int index = (GetFirstRow() + row) * m_nColumns + column;
     int left = m_pList->GetCount() - 1;
-    // A page that would end in an empty row shows one row more above.
-    if (left % m_nColumns == 0)
+    // A page that would end in an empty row shows one row more above; rows
+    // still below the page keep it where it is.
+    if (left % m_nColumns == 0 && GetFirstRow() + m_nRows > left / m_nColumns)
         ScrollUp(1);
     m_pList->RemoveAt(index);
     if (left == 0)
@@ -271,9 +243,9 @@ void CThumbnail::DrawFrame(HDC dc, COLORREF color)
     r.top += 1;
     r.right -= 1;
     r.bottom -= 1;
-    if (IsEmpty(r))
+    if (Ui_IsRectEmpty(&r))
         return;
-    HBRUSH brush = CreateSolidBrush(color);
+    BrushHandle brush(CreateSolidBrush(color));
     const RECT sides[] = {
         {r.left, r.top, r.right, r.top + 2},
         {r.left, r.bottom - 2, r.right, r.bottom},
@@ -281,8 +253,7 @@ void CThumbnail::DrawFrame(HDC dc, COLORREF color)
         {r.right - 2, r.top, r.right, r.bottom},
     };
     for (const RECT &side : sides)
-        FillRect(dc, &side, brush);
-    DeleteObject(brush);
+        FillRect(dc, &side, brush.Get());
 }
 
 void CThumbnail::DrawFocusFrame(HDC dc)
@@ -352,13 +323,13 @@ void CThumbnail::Paint(HDC dc, BOOL focused)
         return;
     RECT client;
     GetClientRect(&client);
-    if (IsEmpty(client))
+    if (Ui_IsRectEmpty(&client))
         return;
     int width = client.right, height = client.bottom;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-    HGDIOBJ old = bitmap ? SelectObject(memory, bitmap) : nullptr;
-    HDC target = old ? memory : dc;
+    MemoryDc memory(CreateCompatibleDC(dc));
+    BitmapHandle bitmap(memory ? CreateCompatibleBitmap(dc, width, height) : nullptr);
+    SelectedObject selected(memory.Get(), bitmap.Get());
+    HDC target = selected.Selected() ? memory.Get() : dc;
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     if (m_cellMode) {
         FillRect(target, &client, white);
@@ -374,14 +345,8 @@ void CThumbnail::Paint(HDC dc, BOOL focused)
     SetBkMode(target, TRANSPARENT);
     DrawContent(target);
     m_pGrid->DrawCellOverlay(target, &client, m_cellIndex);
-    if (old) {
-        BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (memory)
-        DeleteDC(memory);
+    if (selected.Selected())
+        BitBlt(dc, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
 }
 
 BOOL CThumbnail::OnDraw(HDC dc, PAINTSTRUCT *)
@@ -408,7 +373,7 @@ LRESULT CThumbnail::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 {
     // Under the gesture interface a tap arrives as a gesture, after the pen
     // went up: the plain press is not one.
-    if (ThumbGestureGlobal() && wParam != GID_HOLD && wParam != GID_SELECT)
+    if (Gesture_LoadedGlobal() && wParam != GID_HOLD && wParam != GID_SELECT)
         return 0;
     SetFocus();
     if (m_clickEnabled)
@@ -423,7 +388,7 @@ LRESULT CThumbnail::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 LRESULT CThumbnail::OnLButtonUp(WPARAM, LPARAM lParam)
 {
     RECT pressed = std::exchange(m_rcPressed, RECT{});
-    if (!m_clickEnabled || IsEmpty(pressed))
+    if (!m_clickEnabled || Ui_IsRectEmpty(&pressed))
         return 0;
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(m_hWnd, &point);
@@ -490,14 +455,14 @@ LRESULT CThumbnail::OnEraseBkgnd(WPARAM wParam, LPARAM lParam)
 
 LRESULT CThumbnail::OnGesture(WPARAM wParam, LPARAM lParam)
 {
-    QVR_Global *global = ThumbGestureGlobal();
+    QVR_Global *global = Gesture_LoadedGlobal();
     GESTUREINFO info;
-    if (!global || !ReadGesture(global, lParam, &info) || (info.dwID != GID_HOLD && info.dwID != GID_SELECT))
+    if (!global || !Gesture_Read(global, lParam, &info) || (info.dwID != GID_HOLD && info.dwID != GID_SELECT))
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     POINT point{info.ptsLocation.x, info.ptsLocation.y};
     ScreenToClient(m_hWnd, &point);
     OnLButtonDown(info.dwID, MAKELPARAM(point.x, point.y));
-    CloseGesture(global, lParam);
+    Gesture_Close(global, lParam);
     return 0;
 }
 
@@ -596,8 +561,8 @@ void CThumbWnd::DrawGridLines(HDC dc, const RECT *client, int cellWidth, int cel
 {
     if (!dc || !client || !m_pPager)
         return;
-    HPEN pen = CreatePen(PS_SOLID, 1, kGridLineColor);
-    HGDIOBJ old = SelectObject(dc, pen);
+    PenHandle pen(CreatePen(PS_SOLID, 1, kGridLineColor));
+    SelectedObject selected(dc, pen.Get());
     for (int k = 1; k <= m_pPager->m_nRows; ++k) {
         int y = client->top + k * (cellHeight + 1) - 1;
         POINT line[2] = {{client->left, y}, {client->right - 1, y}};
@@ -608,8 +573,6 @@ void CThumbWnd::DrawGridLines(HDC dc, const RECT *client, int cellWidth, int cel
         POINT line[2] = {{x, client->top}, {x, client->bottom - 1}};
         Polyline(dc, line, 2);
     }
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 BOOL CThumbWnd::OnDraw(HDC dc, PAINTSTRUCT *)
@@ -1068,9 +1031,9 @@ LRESULT CThumbWnd::OnGetDlgCode(WPARAM, LPARAM)
 
 LRESULT CThumbWnd::OnGesture(WPARAM wParam, LPARAM lParam)
 {
-    QVR_Global *global = ThumbGestureGlobal();
+    QVR_Global *global = Gesture_LoadedGlobal();
     GESTUREINFO info;
-    if (!global || !(GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VSCROLL) || !ReadGesture(global, lParam, &info))
+    if (!global || !(GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VSCROLL) || !Gesture_Read(global, lParam, &info))
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     switch (info.dwID) {
     case GID_PAN: {
@@ -1103,7 +1066,7 @@ LRESULT CThumbWnd::OnGesture(WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProc(m_hWnd, WM_GESTURE, wParam, lParam);
     }
-    CloseGesture(global, lParam);
+    Gesture_Close(global, lParam);
     return 0;
 }
 

@@ -55,11 +55,6 @@ int Alignment(const TOPMENU_ITEM &item)
     return (item.style >> 8) & 0xF0;
 }
 
-bool IsEmpty(const RECT &r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 bool Contains(const RECT &r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -104,8 +99,10 @@ BOOL CPTopMenu::Create(HINSTANCE instance, HWND parent, const RECT *rect, LPCWST
     if (m_hBrush)
         DeleteObject(m_hBrush);
     m_hBrush = CreateSolidBrush(m_bkColor);
+    // The class outlives the strip that registers it, so its background is
+    // the system's brush of the same colour, not the strip's own.
     return CBaseWnd::Create(className, u"", kStripStyle, rect->left, rect->top, rect->right - rect->left,
-                            rect->bottom - rect->top, instance, parent, nullptr, m_hBrush);
+                            rect->bottom - rect->top, instance, parent, nullptr, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 void CPTopMenu::SetNotifyMessage(UINT message)
@@ -212,7 +209,7 @@ BOOL CPTopMenu::OnDraw(HDC dc, PAINTSTRUCT *ps)
     CResModule *resources = Res_GetProcessModule();
     for (int i = 0; i < m_nItems; ++i) {
         const TOPMENU_ITEM &item = m_items[i];
-        if (IsEmpty(item.rect))
+        if (Ui_IsRectEmpty(&item.rect))
             continue;
         BitmapHandle bitmap(item.bitmap && resources ? resources->LoadBitmap(item.bitmap) : nullptr);
         FontHandle font(resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr);

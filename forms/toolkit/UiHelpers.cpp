@@ -350,6 +350,11 @@ BOOL Ui_IsRectValid(const RECT *rect)
            rect->right > rect->left && rect->bottom > rect->top;
 }
 
+BOOL Ui_IsRectEmpty(const RECT *rect)
+{
+    return !rect || rect->right <= rect->left || rect->bottom <= rect->top;
+}
+
 // ---- Menus ----
 
 void Ui_InitMenuItemInfo(MENUITEMINFOW *info)

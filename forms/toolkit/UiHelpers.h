@@ -79,6 +79,8 @@ BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect);
 BOOL Ui_ClientToScreenRect(HWND hwnd, RECT *rect);
 // TRUE when no coordinate is negative and the rectangle has an area.
 BOOL Ui_IsRectValid(const RECT *rect);
+// TRUE for a missing rectangle and one without area, turned round included.
+BOOL Ui_IsRectEmpty(const RECT *rect);
 
 // ---- Menus ----
 

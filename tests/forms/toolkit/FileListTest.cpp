@@ -54,6 +54,13 @@ CFileItem *NewItem(LPCWSTR path, DWORD kind = FILE_ENTRY_FILE)
     return item;
 }
 
+// Counts the thumbnail items destroyed.
+class CountedThumb : public CThumbItem {
+public:
+    static inline int gone = 0;
+    ~CountedThumb() override { ++gone; }
+};
+
 }  // namespace filelist_test
 
 using namespace filelist_test;
@@ -85,10 +92,23 @@ TEST_F(FileListContainer, ItemsAreOwnedInOrderAndRemovedByIndex)
     list.RemoveAll();
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.m_nSubFolders, 0u);
-    // Thumbnails held by items go with them (the sanitizer sees a leak).
-    auto *thumb = new CThumbItem;
-    thumb->m_pThumbnail = Image_AllocDib(4, 4, 24);
-    list.Append(thumb);
+
+    // Items go when removed and when their list goes, thumbnail items
+    // through the base class (a thumbnail left behind is a leak the
+    // sanitizer reports).
+    CountedThumb::gone = 0;
+    {
+        CFileList owner;
+        for (int i = 0; i < 2; ++i) {
+            auto *thumb = new CountedThumb;
+            thumb->m_pThumbnail = Image_AllocDib(4, 4, 24);
+            ASSERT_TRUE(owner.Append(thumb));
+        }
+        EXPECT_TRUE(owner.RemoveAt(0));
+        EXPECT_EQ(CountedThumb::gone, 1);
+        EXPECT_EQ(owner.GetCount(), 1);
+    }
+    EXPECT_EQ(CountedThumb::gone, 2);
 }
 
 TEST_F(FileListContainer, AThumbnailIsDecodedOncePerSize)
@@ -110,18 +130,34 @@ TEST_F(FileListContainer, AThumbnailIsDecodedOncePerSize)
     EXPECT_EQ(item.m_nThumbHeight, 10u);
 }
 
-TEST_F(FileListContainer, AFailedDecodeIsNotTriedAgainAtAnySize)
+TEST_F(FileListContainer, AFailedDecodeIsNotTriedAgainAtItsSize)
 {
-    for (PACKED_DIB *failure : {static_cast<PACKED_DIB *>(nullptr), PACKED_DIB_MARKER_1, PACKED_DIB_MARKER_2}) {
-        SCOPED_TRACE(uintptr_t(failure));
-        ThumbnailLoader loader(failure);
+    const struct {
+        PACKED_DIB *failure;
+        int callsAfterResize;  // a marker sticks at any size; a 0 is tried again
+    } cases[] = {{nullptr, 2}, {PACKED_DIB_MARKER_1, 1}, {PACKED_DIB_MARKER_2, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(uintptr_t(c.failure));
+        ThumbnailLoader loader(c.failure);
         CThumbItem item;
         item.m_strPath = u"\\My Documents\\broken.jpg";
-        EXPECT_EQ(item.GetThumbnail(40, 30), failure);
-        EXPECT_EQ(item.GetThumbnail(40, 30), failure);
-        EXPECT_EQ(item.GetThumbnail(60, 60), failure);
+        EXPECT_EQ(item.GetThumbnail(40, 30), c.failure);
+        EXPECT_EQ(item.GetThumbnail(40, 30), c.failure);
         EXPECT_EQ(DecodeProbe::calls, 1);
+        EXPECT_EQ(item.GetThumbnail(60, 60), c.failure);
+        EXPECT_EQ(item.GetThumbnail(60, 60), c.failure);
+        EXPECT_EQ(DecodeProbe::calls, c.callsAfterResize);
     }
+    // A 0 tried again at a new size may give a picture after all.
+    ThumbnailLoader loader(nullptr);
+    CThumbItem item;
+    item.m_strPath = u"\\My Documents\\late.jpg";
+    EXPECT_EQ(item.GetThumbnail(40, 30), nullptr);
+    DecodeProbe::answer = kDecodes;
+    PACKED_DIB *picture = item.GetThumbnail(20, 10);
+    ASSERT_TRUE(Dib_IsUsable(picture));
+    EXPECT_EQ(picture->header.biWidth, 20);
+    EXPECT_EQ(DecodeProbe::calls, 2);
 }
 
 TEST_F(FileListContainer, WithoutALoaderTheFileItselfIsDecodedAndMeasured)

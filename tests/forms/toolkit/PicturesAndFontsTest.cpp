@@ -80,6 +80,13 @@ TEST(DibUtils, FitAndCoverNeverEnlarge)
         // A box 0 wide: the width is raised to 1 and nothing else changes.
         {false, 200, 100, 0, 50, 1, 0, 0, 0.0},
         {true, 200, 100, 0, 50, 100, 50, 50, 0.5},
+        // A picture side of 0 into a box side of 0 counts as no room.
+        {false, 0, 100, 0, 50, 1, 0, 0, 0.0},
+        {true, 0, 100, 0, 50, 1, 50, 50, 0.5},
+        {false, 100, 0, 50, 0, 1, 0, 0, 0.0},
+        {true, 100, 0, 50, 0, 50, 1, 0, 1.0},
+        {false, 0, 0, 0, 0, 1, 0, 0, 0.0},
+        {true, 0, 0, 0, 0, 1, 0, 0, 0.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.cover ? "cover " : "fit ") << c.width << " x " << c.height << " into "
@@ -127,6 +134,12 @@ TEST(DibUtils, MarkersAndOtherDepthsAreRefusedEverywhere)
     EXPECT_FALSE(Dib_DrawScaled(target.Dc(), nullptr, good.get()));
     EXPECT_FALSE(Dib_Draw(target.Dc(), nullptr, good.get()));
     EXPECT_FALSE(Dib_DrawBlended(target.Dc(), &rect, good.get(), nullptr, source, 255));
+    // Rectangles turned round or without area.
+    for (const RECT &empty : {RECT{0, 4, 4, 0}, RECT{4, 0, 0, 4}, RECT{2, 2, 2, 6}}) {
+        SCOPED_TRACE(testing::Message() << empty.left << ", " << empty.top << ", " << empty.right << ", "
+                                        << empty.bottom);
+        EXPECT_FALSE(Dib_Draw(target.Dc(), &empty, good.get()));
+    }
     // Nothing was drawn by any refusal.
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)

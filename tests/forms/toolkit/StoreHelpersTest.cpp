@@ -42,6 +42,11 @@ TEST_F(PhoneAndInboxTest, ACallIsPlacedWithItsNumberOrTheDialerStarted)
     EXPECT_EQ(launches[0].outcome, "call");
     EXPECT_EQ(AsciiLower(launches[1].program), "\\windows\\cprog.exe");
     EXPECT_EQ(launches[1].args, "");
+
+    // The phone refuses a number longer than it takes.
+    std::u16string tooLong(PHONE_MAX_NUMBER + 1, u'5');
+    EXPECT_FALSE(Phone_Dial(tooLong.c_str(), FALSE));
+    EXPECT_EQ(Test_ReadLaunchJournal().size(), 2u) << "no call was placed";
 }
 
 // A child window of the class; the class is registered here unless it is

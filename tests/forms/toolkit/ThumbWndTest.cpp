@@ -252,6 +252,7 @@ TEST_F(ThumbGrid, PagerDeletionGivesTheCellToFocus)
         {"last item, page scrolls up", 13, 1, 3, 0, 11, 0, 11},
         {"middle item, page scrolls up", 13, 1, 0, 2, 5, 0, 6},
         {"middle item, no scroll", 14, 1, 1, 0, 3, 1, 7},
+        {"multiple left, rows below the page", 19, 1, 3, 0, 9, 1, 13},
         {"last of a page-sized list", 10, 0, 3, 0, 8, 0, 8},
         {"multiple left at the top", 10, 0, 1, 1, 4, 0, 5},
         {"only item", 1, 0, 0, 0, 0, 0, -1},

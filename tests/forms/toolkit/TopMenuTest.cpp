@@ -350,4 +350,17 @@ TEST_F(TopStrip, TheWindowPaintsItsBackgroundAndItems)
     EXPECT_EQ(screen(90 + kBlock.left, kBlock.top), GetSysColor(COLOR_BTNFACE));
 }
 
+TEST_F(TopStrip, TheClassBackgroundOutlivesTheStripThatRegisteredIt)
+{
+    DrawTarget target(4, 4);
+    const RECT all{0, 0, 4, 4};
+    m_strip.reset();
+    // A later strip of the class is erased with the class's brush.
+    WNDCLASSW wc{};
+    ASSERT_TRUE(GetClassInfoW(nullptr, u"CPTopMenu", &wc));
+    EXPECT_TRUE(FillRect(target.Dc(), &all, wc.hbrBackground));
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(target.At(1, 1), uint32_t(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face));
+}
+
 }  // namespace top_menu_test

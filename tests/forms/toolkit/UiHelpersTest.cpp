@@ -270,14 +270,20 @@ TEST(UiRects, ValidRectanglesHaveAnAreaAndNoNegativeCorner)
     const struct {
         RECT rect;
         BOOL valid;
+        BOOL empty;
     } cases[] = {
-        {{0, 0, 1, 1}, TRUE},   {{5, 6, 100, 200}, TRUE}, {{0, 0, 0, 10}, FALSE}, {{0, 0, 10, 0}, FALSE},
-        {{10, 0, 5, 10}, FALSE}, {{-1, 0, 10, 10}, FALSE}, {{0, -1, 10, 10}, FALSE},
+        {{0, 0, 1, 1}, TRUE, FALSE},    {{5, 6, 100, 200}, TRUE, FALSE}, {{0, 0, 0, 10}, FALSE, TRUE},
+        {{0, 0, 10, 0}, FALSE, TRUE},   {{10, 0, 5, 10}, FALSE, TRUE},   {{0, 10, 10, 5}, FALSE, TRUE},
+        {{-1, 0, 10, 10}, FALSE, FALSE}, {{0, -1, 10, 10}, FALSE, FALSE},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(Ui_IsRectValid(&c.rect), c.valid) << c.rect.left << "," << c.rect.top << "," << c.rect.right
-                                                     << "," << c.rect.bottom;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+                                        << c.rect.bottom);
+        EXPECT_EQ(Ui_IsRectValid(&c.rect), c.valid);
+        EXPECT_EQ(Ui_IsRectEmpty(&c.rect), c.empty);
+    }
     EXPECT_FALSE(Ui_IsRectValid(nullptr));
+    EXPECT_TRUE(Ui_IsRectEmpty(nullptr));
 }
 
 TEST_F(UiHelpers, ControlsMoveAndMeasureAgainstTheirDialog)

@@ -130,9 +130,14 @@ int QVR_BlackList::Save()
                 continue;
             if (entry->name.IsEmpty())
                 entry->name = kEmptyName;
-            if (!File_WriteCountedText(file, entry->address) || !File_WriteCountedText(file, entry->name))
+            if (!WriteString(file, entry->address) || !WriteString(file, entry->name))
                 return false;
         }
         return true;
     });
+}
+
+int QVR_BlackList::WriteString(const FileHandle &file, const CString &text)
+{
+    return File_WriteCountedText(file, text) ? 1 : 0;
 }

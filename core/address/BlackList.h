@@ -6,6 +6,7 @@
 
 #include "core/text/CString.h"
 #include "core/text/PointerList.h"
+#include "platform/holders.h"
 
 struct BLACKLIST_ENTRY {
     BLACKLIST_ENTRY() = default;
@@ -34,6 +35,9 @@ public:
     // Writes the whole list; 1 when every write succeeded. The file is
     // replaced only then, so a failed save leaves the old list.
     int Save();
+    // One counted text of an entry: its 32-bit count of UTF-16 units, then
+    // the units without a terminator. 0 when a write fails.
+    static int WriteString(const FileHandle &file, const CString &text);
 
     CPointerList m_entries;
     CString m_strPath;

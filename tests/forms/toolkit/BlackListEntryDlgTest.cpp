@@ -74,7 +74,7 @@ bool SameRect(const RECT &a, const RECT &b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-} // namespace blacklist_entry_test
+}  // namespace blacklist_entry_test
 
 namespace ble = blacklist_entry_test;
 
@@ -196,7 +196,7 @@ TEST_F(BlackListEntry, CancelWritesNothingAndAnUnknownSenderGetsThePlaceholderNa
     }});
     EXPECT_TRUE(CBlackListEntryDlg::AddSender(Form(), u"5559999"));
     EXPECT_EQ(name, Ui(IDS_BLACKLIST_NEW_NAME));
-    EXPECT_EQ(ListBytes(), ble::ListOf({})); // the load made the file, nothing more
+    EXPECT_EQ(ListBytes(), "");  // the load made the file empty, nothing more
     EXPECT_FALSE(TransportTold());
 
     // Accepted unchanged, the placeholder is the name.
@@ -224,7 +224,7 @@ TEST_F(BlackListEntry, TheNameAndTheAddressAreCheckedBeforeTheDialogEnds)
     const struct {
         const char16_t *name;
         const char16_t *address;
-        UINT refusal; // 0: accepted
+        UINT refusal;  // 0: accepted
     } cases[] = {
         {u"", u"5551234", IDS_BLACKLIST_NO_NAME},
         {u"X", u"", IDS_BLACKLIST_NO_ADDRESS},
@@ -269,7 +269,7 @@ TEST_F(BlackListEntry, TheNameAndTheAddressAreCheckedBeforeTheDialogEnds)
             EXPECT_EQ(box, Ui(c.refusal));
             EXPECT_TRUE(stayed);
             EXPECT_TRUE(focusRight);
-            EXPECT_EQ(ListBytes(), ble::ListOf({}));
+            EXPECT_EQ(ListBytes(), "");
             EXPECT_FALSE(TransportTold());
         } else {
             EXPECT_EQ(ListBytes(), ble::ListOf({ble::Entry(c.address, c.name)}));
@@ -429,7 +429,7 @@ int DarkPercent(RECT r)
     return area > 0 ? dark * 100 / area : 0;
 }
 
-} // namespace blacklist_entry_test
+}  // namespace blacklist_entry_test
 
 class BlackListEntryShots : public BlackListEntry, public testing::WithParamInterface<ble::ShotScreen> {};
 

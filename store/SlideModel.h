@@ -34,6 +34,8 @@ public:
     BOOL IsEmpty() const;
     CMsgContent *GetContent() const { return m_pContent; }
     int GetTotalBytes() const { return m_nTotalBytes; }
+    // The MEDIA_SOURCE entries: which file each part was made from.
+    const CPointerList &GetSources() const { return m_sources; }
 
     // index -1 appends; otherwise before (before 1) or after (0) the slide
     // at index. 0 when that slide does not exist.

@@ -69,12 +69,30 @@ protected:
         ASSERT_EQ(m_model->AddMediaToSlide(slide, path.c_str(), 0, 0, 0xFFFFFF, 12, nullptr, 0, TRUE), 1);
     }
 
-    // A JPEG of the given sides under "\My Documents\in\"; pictures of other
-    // seeds differ in size.
-    std::u16string Jpeg(const std::string &name, int width, int height, int seed = 7)
+    // A JPEG of the given sides under "\My Documents\in\", of rows that
+    // compress well; larger sides make a larger file.
+    std::u16string Jpeg(const std::string &name, int width, int height)
     {
-        const std::u16string path = PutInputFile(device, name, "");
-        EncodePicture(path, width, height, MEDIA_TYPE_JPEG, 90, [seed](int64_t i) { return BYTE(i * seed); });
+        return EncodeJpeg(PutInputFile(device, name, ""), width, height);
+    }
+    // The same in the part folder, where pictures lie before they go on a
+    // slide.
+    std::u16string PartJpeg(const std::string &name, int width, int height)
+    {
+        return EncodeJpeg(PartFile(name, ""), width, height);
+    }
+    std::u16string PartFile(const std::string &name, const std::string &bytes)
+    {
+        std::string host;
+        for (char16_t c : std::u16string(m_folder))
+            host += c == u'\\' ? '/' : char(c);
+        device.WriteFile(host.substr(1) + name, bytes);
+        return std::u16string(m_folder) + std::u16string(name.begin(), name.end());
+    }
+    static std::u16string EncodeJpeg(const std::u16string &path, int width, int height)
+    {
+        const int64_t rowBytes = int64_t(width) * 3;
+        EncodePicture(path, width, height, MEDIA_TYPE_JPEG, 90, [rowBytes](int64_t i) { return BYTE(i / rowBytes); });
         return path;
     }
 

@@ -193,9 +193,9 @@ TEST_F(CreationModeTest, WarningModeInsertsOnYes)
 TEST_F(CreationModeTest, AReplacedPictureNoLongerCountsUnlessAnotherSlideSharesIt)
 {
     MMS_SLIDE *first = AddSlide();
-    const std::u16string old = Jpeg("old.jpg", 320, 240, 7);
+    const std::u16string old = PartJpeg("old.jpg", 160, 120);
     Put(first, old);
-    const std::u16string bigger = Jpeg("bigger.jpg", 640, 480, 13);
+    const std::u16string bigger = Jpeg("bigger.jpg", 640, 480);
     const DWORD oldBytes = File_GetSize(old.c_str());
     const DWORD newBytes = File_GetSize(bigger.c_str());
     ASSERT_GT(newBytes, oldBytes);
@@ -216,12 +216,12 @@ TEST_F(CreationModeTest, AReplacedPictureNoLongerCountsUnlessAnotherSlideSharesI
 TEST_F(CreationModeTest, AFileAlreadyInTheMessageAddsNoBytes)
 {
     MMS_SLIDE *first = AddSlide();
-    const std::u16string shared = Jpeg("shared.jpg", 320, 240);
+    const std::u16string shared = PartJpeg("shared.jpg", 320, 240);
     Put(first, shared);
     AddSlide();
     SetClassLimit(2, m_model->GetMessageSize());
     EXPECT_EQ(CreationMode_CheckNewFile(shared.c_str(), MEDIA_TYPE_JPEG, m_model.get(), FALSE), CREATION_ACCEPTABLE);
-    const std::u16string other = Jpeg("other.jpg", 320, 240, 3);
+    const std::u16string other = Jpeg("other.jpg", 320, 240);
     EXPECT_EQ(CreationMode_CheckNewFile(other.c_str(), MEDIA_TYPE_JPEG, m_model.get(), FALSE), CREATION_TOO_LARGE);
 }
 
@@ -244,7 +244,7 @@ TEST_F(CreationModeTest, AWholeMessageIsRefusedWithItsOccasionsText)
 {
     MMS_SLIDE *slide = AddSlide();
     SetCreationFilter(u".jpg;.txt;");
-    Put(slide, PutInputFile(device, "p.png", "png bytes"));
+    Put(slide, PartFile("p.png", "png bytes"));
     CMsgContent *content = m_model->GetContent();
     const DWORD small = 100;
     const DWORD huge = 10000000;
@@ -290,7 +290,7 @@ TEST_F(CreationModeTest, AWholeMessageIsRefusedWithItsOccasionsText)
 TEST_F(CreationModeTest, AWholeMessageIsJudgedAtItsOwnSizeUnlessOnlyAWarningWouldCome)
 {
     MMS_SLIDE *slide = AddSlide();
-    Put(slide, Jpeg("a.jpg", 320, 240));
+    Put(slide, PartJpeg("a.jpg", 320, 240));
     AnswerBoxes(IDOK);
     SetClassLimit(2, m_model->GetMessageSize());
     EXPECT_TRUE(CreationMode_CheckMessage(m_model.get(), Form(), FALSE, CREATION_OCCASION_SEND));
@@ -310,10 +310,10 @@ TEST_F(CreationModeTest, AWholeMessageIsJudgedAtItsOwnSizeUnlessOnlyAWarningWoul
 TEST_F(CreationModeTest, AFileIsFoundAsTheCurrentPictureOrElsewhere)
 {
     MMS_SLIDE *first = AddSlide();
-    const std::u16string elsewhere = Jpeg("elsewhere.jpg", 32, 24);
+    const std::u16string elsewhere = PartJpeg("elsewhere.jpg", 32, 24);
     Put(first, elsewhere);
     MMS_SLIDE *second = AddSlide();
-    const std::u16string current = Jpeg("current.jpg", 32, 24, 3);
+    const std::u16string current = PartJpeg("current.jpg", 32, 24);
     Put(second, current);
     std::u16string otherCase = current;
     otherCase.back() = u'G';
@@ -337,7 +337,7 @@ TEST_F(CreationModeTest, AFileIsFoundAsTheCurrentPictureOrElsewhere)
 TEST_F(CreationModeTest, OnlyASingleUseOfASourcesPartIsDeducted)
 {
     MMS_SLIDE *slide = AddSlide();
-    const std::u16string jpeg = Jpeg("a.jpg", 32, 24);
+    const std::u16string jpeg = PartJpeg("a.jpg", 32, 24);
     Put(slide, jpeg);
     MMS_PART *part = slide->media[SLIDE_SLOT_IMAGE]->part;
     const DWORD bytes = File_GetSize(jpeg.c_str());
@@ -404,7 +404,7 @@ TEST_F(CaptureRoomTest, TheRoomIsWhatTheMaximumLeavesAndNothingAtOrOverIt)
 TEST_F(CaptureRoomTest, TheModelsRoomLeavesOutTheCurrentPictureOrVideo)
 {
     MMS_SLIDE *slide = AddSlide();
-    const std::u16string jpeg = Jpeg("a.jpg", 64, 48);
+    const std::u16string jpeg = PartJpeg("a.jpg", 64, 48);
     const DWORD empty = m_model->GetMessageSize();
     Put(slide, jpeg);
     const DWORD withPicture = m_model->GetMessageSize();

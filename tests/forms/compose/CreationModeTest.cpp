@@ -156,8 +156,11 @@ TEST_F(CreationModeTest, RestrictedModeRefusesWhatIsNotCoreContentOrTooLarge)
     EXPECT_EQ(OnlyBox(), Text(IDS_CREATION_INSERT_NOT_CORE));
     EXPECT_FALSE(Insert(png));
     EXPECT_EQ(OnlyBox(), Text(IDS_CREATION_INSERT_NOT_CORE));
-    EXPECT_FALSE(Insert(PutInputFile(device, "x.jp", "bytes")));
-    EXPECT_EQ(OnlyBox(), Text(IDS_CREATION_INSERT_NOT_CORE));
+    for (const char *name : {"x.jp", "y.t"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Insert(PutInputFile(device, name, "bytes")));
+        EXPECT_EQ(OnlyBox(), Text(IDS_CREATION_INSERT_NOT_CORE));
+    }
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, kHideModeName, FALSE));
     EXPECT_FALSE(Insert(big));
     EXPECT_EQ(OnlyBox(), Text(IDS_CREATION_INSERT_NOT_CORE_PLAIN));

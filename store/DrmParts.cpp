@@ -5,6 +5,7 @@
 
 #include "core/files/FileUtils.h"
 #include "core/files/PathUtils.h"
+#include "core/framework/Global.h"
 #include "core/media/DrmChecks.h"
 #include "core/media/ShellDrm.h"
 #include "platform/holders.h"
@@ -144,4 +145,29 @@ BOOL Drm_InstallPart(LPCWSTR folder, LPCWSTR fileName, CString *innerType, const
     if (innerType)
         *innerType = type;
     return TRUE;
+}
+
+HRESULT Drm_ShowRights(HWND owner, LPCWSTR path)
+{
+    if (!path || !Drm_IsSupported())
+        return 0;
+    const ShellDrm &shell = ShellDrm::Get();
+    return shell.showLicenseInfo ? shell.showLicenseInfo(owner, path) : 0;
+}
+
+BOOL Drm_SaveConsumeRequest(DRM_CONSUME *request, DWORD *flag)
+{
+    if (!request && !flag)
+        return FALSE;
+    const DRM_CONSUME record = Drm_GetConsumeRecord();
+    if (request)
+        *request = record;
+    if (flag)
+        *flag = record.flag;
+    return TRUE;
+}
+
+void Drm_RestoreConsumeRequest(DWORD count, ULONG_PTR value, DWORD mode, DWORD flag)
+{
+    Drm_SetConsumeRecord(DRM_CONSUME{flag, count, value, mode});
 }

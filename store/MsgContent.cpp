@@ -1,5 +1,7 @@
 #include "store/MsgContent.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 #include "core/files/FileUtils.h"
@@ -232,6 +234,33 @@ DWORD Smil_GetDefaultSlideDuration()
     if (limit > kLongestDefaultDuration)
         limit = kLongestDefaultDuration;
     return duration < limit ? duration : limit;
+}
+
+int Slide_GetTotalDuration(const CMsgContent *content)
+{
+    if (!content)
+        return 0;
+    // Durations come from received presentations; a sum past the range of
+    // the result stops at its end instead of wrapping.
+    long long total = 0;
+    for (LIST_NODE *node = content->m_slides.m_pHead; node; node = node->pNext) {
+        if (node->data)
+            total += static_cast<const MMS_SLIDE *>(node->data)->duration;
+    }
+    return static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
+}
+
+BOOL Content_AddPimPart(CMsgContent *content, LPCWSTR fileName, int subtype, LIST_NODE **node)
+{
+    if (!content)
+        return FALSE;
+    const MEDIA_TYPE type = (MEDIA_TYPE(MEDIA_KIND_PIM) << 16) | MEDIA_TYPE(subtype & 0xFFFF);
+    if (!content->AddPart(fileName, type))
+        return FALSE;
+    // AddPart appends at the tail.
+    if (node)
+        *node = content->m_parts.m_pTail;
+    return TRUE;
 }
 
 BOOL Part_IsPlainFileName(LPCWSTR fileName)

@@ -106,6 +106,13 @@ void MmsSlide_Delete(MMS_SLIDE *slide);
 
 DWORD Smil_GetDefaultSlideDuration();
 
+// The sum of the durations (ms) of the content's slides; 0 without slides.
+int Slide_GetTotalDuration(const CMsgContent *content);
+// Appends a vCard (subtype 1) or vCalendar (2) part of that file name, of
+// type 0x50000 | subtype, outside the slides; node, when given, receives its
+// list node. 0 for a null content or an empty name, or when memory runs out.
+BOOL Content_AddPimPart(CMsgContent *content, LPCWSTR fileName, int subtype, LIST_NODE **node);
+
 // A name that can only name a file of its own folder: not empty, "." or "..",
 // without "\", "/" or control characters. Part names come from received
 // packages, so every move or delete checks them.

@@ -34,6 +34,8 @@ public:
     BOOL IsEmpty() const;
     CMsgContent *GetContent() const { return m_pContent; }
     int GetTotalBytes() const { return m_nTotalBytes; }
+    // The MEDIA_SOURCE entries: which file each part was made from.
+    const CPointerList &GetSources() const { return m_sources; }
 
     // index -1 appends; otherwise before (before 1) or after (0) the slide
     // at index. 0 when that slide does not exist.
@@ -49,8 +51,52 @@ public:
     int RemoveMediaFromSlide(MMS_SLIDE *slide, int kind, BOOL deletePart, BOOL adjustSize);
     void ForgetSource(const MMS_PART *part);
 
-    // The forms keep their modified flag here.
-    int m_nReserved = 0;
+    // What the compose side asks of the model (SlideModelEdit.cpp). Slide
+    // indexes count from 0; a missing content or slide gives the default.
+
+    // Part bytes + the presentation's estimated bytes + 256 headroom; 0
+    // without content. Every size check of the compose side uses it.
+    int GetMessageSize() const;
+    // Adds the vCard (subtype 1) or vCalendar file at path, which must lie in
+    // the part folder already, as a part outside the slides.
+    int AddPimPart(LPCWSTR path, int subtype, LIST_NODE **node = nullptr);
+    void SetBackgroundColor(COLORREF color);
+    COLORREF GetBackgroundColor() const;
+    // Points the sources of a file that moved to its new path; only once
+    // the file is there. Always 0.
+    int RenameSource(MEDIA_TYPE type, LPCWSTR oldPath, LPCWSTR newPath);
+    void GetPartNameOfSource(LPCWSTR sourcePath, CString &out) const;
+    int SwapSlides(int first, int second);
+    // A slide's text style lives in its text part when it has one, else in
+    // the slide. Value setters write only there; flag setters write the text
+    // part's flag and always the slide's.
+    COLORREF GetSlideTextColor(int index) const;
+    void SetSlideTextColor(int index, COLORREF color);
+    void SetSlideTextColorFlag(int index, BOOL flag);
+    // The home's background while its flag is set, else the message's.
+    COLORREF GetSlideBackgroundColor(int index) const;
+    void SetSlideBackgroundColor(int index, COLORREF color, BOOL onlyIfUnset);
+    void SetSlideBackgroundFlag(int index, BOOL flag);
+    int GetSlideFontSize(int index) const;
+    void SetSlideFontSize(int index, int size);
+    void SetSlideFontSizeFlag(int index, BOOL flag);
+    // Gives every slide its effective background as its own colour.
+    void FreezeSlideBackgrounds();
+    // The text part's bytes changed by size; it records recorded from now on.
+    void UpdateTextPartSize(int index, int size, int recorded);
+    // A null slide means the current one.
+    BOOL HasVideo(const MMS_SLIDE *slide) const;
+    BOOL HasImage(const MMS_SLIDE *slide) const;
+    BOOL HasAudio(const MMS_SLIDE *slide) const;
+    BOOL IsCurrentSlideEmpty() const;
+    BOOL IsLastSlide() const;
+    // Below the slide limit, and not only adding to an empty last slide.
+    BOOL CanAddSlide() const;
+    BOOL HasMedia(BOOL ignoreText) const;
+    // Unlinks the slide and hands it over; the caller frees it with its media.
+    MMS_SLIDE *DetachSlide(int index);
+
+    BOOL m_bModified = FALSE;
     int m_nCurrentSlide = 0;
 
 private:

@@ -45,13 +45,6 @@ DWORD UseRight(LPCWSTR path)
     }
 }
 
-DRM_CONSUME ReadConsumeRecord()
-{
-    std::lock_guard<std::mutex> hold(g_consumeLock);
-    QVR_Global *global = QVR_Global::GetGlobal();
-    return global ? global->m_DrmConsume : DRM_CONSUME{0, 0, 0, FDRRF_DISPLAY};
-}
-
 }  // namespace
 
 BOOL Drm_IsSupported()
@@ -88,9 +81,24 @@ BOOL Drm_SetOpenOptions(BOOL consume, HWND owner, BOOL checkFirst)
     return TRUE;
 }
 
+DRM_CONSUME Drm_GetConsumeRecord()
+{
+    std::lock_guard<std::mutex> hold(g_consumeLock);
+    QVR_Global *global = QVR_Global::GetGlobal();
+    return global ? global->m_DrmConsume : DRM_CONSUME{0, 0, 0, FDRRF_DISPLAY};
+}
+
+void Drm_SetConsumeRecord(const DRM_CONSUME &record)
+{
+    std::lock_guard<std::mutex> hold(g_consumeLock);
+    QVR_Global *global = QVR_Global::GetGlobal();
+    if (global)
+        global->m_DrmConsume = record;
+}
+
 DRM_OPEN_OPTIONS Drm_GetOpenOptions(DWORD right)
 {
-    const DRM_CONSUME record = ReadConsumeRecord();
+    const DRM_CONSUME record = Drm_GetConsumeRecord();
     return DRM_OPEN_OPTIONS{static_cast<BOOL>(record.count), reinterpret_cast<HWND>(record.value), right};
 }
 

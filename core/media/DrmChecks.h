@@ -6,6 +6,8 @@
 
 #include "core/files/Stream.h"
 
+struct DRM_CONSUME;
+
 enum {
     DRM_CHECK_NONE = 0,          // not protected, or DRM support off
     DRM_CHECK_LOCKED = 1,        // protected, may not be forwarded
@@ -17,6 +19,10 @@ BOOL Drm_IsSupported();
 int Drm_CheckFile(LPCWSTR path, BOOL withUi, HWND owner);
 BOOL Drm_CanUse(LPCWSTR path);
 BOOL Drm_SetOpenOptions(BOOL consume, HWND owner, BOOL checkFirst);
+// The process-wide request as one record, read and written whole under the
+// lock its readers take.
+DRM_CONSUME Drm_GetConsumeRecord();
+void Drm_SetConsumeRecord(const DRM_CONSUME &record);
 
 // The media engine's rights query: use 0 fills the options from the
 // process-wide request for playing `path`; uses 1 and 2 give {0, null, 1};

@@ -30,4 +30,5 @@ ShellDrm::ShellDrm()
     verifyRights = Bind<PFN_FileDrmVerifyRights>(module, FILEDRM_ORDINAL_VERIFYRIGHTS);
     commitRights = Bind<PFN_FileDrmCommitRights>(module, FILEDRM_ORDINAL_COMMITRIGHTS);
     storeContent = Bind<PFN_FileDrmStoreContent>(module, FILEDRM_ORDINAL_STORECONTENT);
+    showLicenseInfo = Bind<PFN_FileDrmShowLicenseInfo>(module, FILEDRM_ORDINAL_SHOWLICENSEINFO);
 }

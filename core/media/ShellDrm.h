@@ -15,6 +15,7 @@ public:
     PFN_FileDrmVerifyRights verifyRights = nullptr;
     PFN_FileDrmCommitRights commitRights = nullptr;
     PFN_FileDrmStoreContent storeContent = nullptr;
+    PFN_FileDrmShowLicenseInfo showLicenseInfo = nullptr;
 
 private:
     ShellDrm();

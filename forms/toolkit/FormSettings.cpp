@@ -163,6 +163,11 @@ DWORD Config_GetContentClassLimit(int contentClass)
     return Config_GetDword(SETTING_DWORD_CONTENT_CLASS_LIMIT_BASE + contentClass);
 }
 
+DWORD Config_GetVideoFileRatio()
+{
+    return std::min(Config_GetDword(SETTING_DWORD_VIDEO_FILE_RATIO), kMaxVideoRatio);
+}
+
 DWORD Camera_GetMaxVideoSeconds()
 {
     const SETTING_DWORD *profiles = Setting_FindDword(SETTING_DWORD_CAMERA_VIDEO_PROFILE);
@@ -174,8 +179,7 @@ DWORD Camera_GetMaxVideoSeconds()
     // Without a rate the clip has no time limit; the size budget still bounds it.
     if (bytesPerSecond == 0)
         return 0;
-    ULONGLONG ratio = std::min(Config_GetDword(SETTING_DWORD_VIDEO_FILE_RATIO), kMaxVideoRatio);
-    return DWORD(ULONGLONG(Config_GetMaxSendSize()) * ratio / (bytesPerSecond * 100));
+    return DWORD(ULONGLONG(Config_GetMaxSendSize()) * Config_GetVideoFileRatio() / (bytesPerSecond * 100));
 }
 
 BOOL Camera_HasSensor()

@@ -37,6 +37,9 @@ BOOL Config_SaveSendOptions(const MMS_SEND_OPTIONS *options);
 BOOL Config_LoadFactorySendOptions(MMS_SEND_OPTIONS *options);
 // The size limit of an MMS content class (1 text, 2 image rich, 3 video rich).
 DWORD Config_GetContentClassLimit(int contentClass);
+// The share of the message size a recorded clip may take, in percent (setting
+// VideoFileRatio): its default -1 and anything above 95 count as 95.
+DWORD Config_GetVideoFileRatio();
 // The longest clip the camera may record for a message, in seconds; 0, no
 // time limit, when the camera's video profile gives no bytes per second.
 DWORD Camera_GetMaxVideoSeconds();

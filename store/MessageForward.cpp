@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "core/framework/ResModule.h"
-#include "core/net/ComposerLaunch.h"
 #include "core/settings/ConfigMarkers.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
@@ -84,24 +83,35 @@ BOOL Msg_ClassIsSetting(const CString &messageClass, int classSetting)
     return !candidate.IsEmpty() && _wcsicmp(messageClass, candidate) == 0;
 }
 
-int Msg_Forward(BOOL launch, CMMSMessage *message, BOOL *handedOff)
+BOOL Msg_BuildForwardRequest(CMMSMessage *message, COMPOSER_REQUEST *request)
 {
-    if (handedOff)
-        *handedOff = FALSE;
     CMsgProps *props = message ? message->GetProps() : nullptr;
-    if (!props)
-        return 0;
+    if (!props || !request)
+        return FALSE;
     CString messageClass;
     props->GetMessageClass(&messageClass);
     const int accountSetting = AccountSettingOf(messageClass);
     if (!accountSetting)
+        return FALSE;
+    *request = COMPOSER_REQUEST{};
+    request->to = ForwardIdentification(message, props);
+    request->subject = ForwardSubject(props);
+    request->account = StringSetting(accountSetting);
+    request->messageClass = messageClass;
+    return TRUE;
+}
+
+int Msg_Forward(BOOL launch, CMMSMessage *message, BOOL *handedOff)
+{
+    if (handedOff)
+        *handedOff = FALSE;
+    COMPOSER_REQUEST request;
+    if (!Msg_BuildForwardRequest(message, &request))
         return 0;
-    const CString account = StringSetting(accountSetting);
-    const CString subject = ForwardSubject(props);
-    const CString to = ForwardIdentification(message, props);
     Config_SetIpcMarker();
     BOOL reached = FALSE;
-    const int result = Msg_LaunchComposer(launch, to, subject, account, messageClass, CString(), CString(), &reached);
+    const int result = Msg_LaunchComposer(launch, request.to, request.subject, request.account, request.messageClass,
+                                          request.body, request.extra, &reached);
     // A marker left behind would make the next unrelated compose request
     // read as a forward.
     if (!reached)

@@ -3,15 +3,22 @@
 // for its message in.
 #pragma once
 
+#include "core/net/ComposerLaunch.h"
 #include "core/text/CString.h"
 
 class CMMSMessage;
 class CStoreHelper;
 
-// Builds the forward request of the message (To: its package path, "=" and
-// twelve of its header values; Subject: its subject with the forward
-// prefix; Account: the one of its class; Class: its own), leaves the reply
-// marker for the compose form and hands the request to the composer. When
+// Fills the forward request of the message: To its package path, "=" and
+// twelve of its header values; Subject its subject with the forward prefix;
+// Account the one of its class; Class its own; Extra and Body empty. FALSE,
+// with the request untouched, for a null message or a class without an
+// account ("IPM.SMStext" and the MMS, voice-mail and video classes have one).
+BOOL Msg_BuildForwardRequest(CMMSMessage *message, COMPOSER_REQUEST *request);
+
+// Builds the forward request of the message (Msg_BuildForwardRequest),
+// leaves the reply marker for the compose form and hands the request to the
+// composer. When
 // the hand-off did not happen the marker is taken back. *handedOff (may be
 // null) tells which; the result is the launcher's, or 0 with nothing done
 // for a null message or a class without an account.

@@ -111,3 +111,9 @@ int Msg_LaunchComposer(BOOL, const CString &to, const CString &subject, const CS
         *handedOff = reached;
     return 1;
 }
+
+int Msg_LaunchComposer(const CString &to, const CString &subject, const CString &account,
+                       const CString &messageClass, const CString &body, const CString &extra, BOOL *handedOff)
+{
+    return Msg_LaunchComposer(FALSE, to, subject, account, messageClass, body, extra, handedOff);
+}

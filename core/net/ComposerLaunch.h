@@ -29,3 +29,8 @@ BOOL Composer_WriteRequestFile(LPCWSTR path, const COMPOSER_REQUEST &request);
 // failed. The launch flag is not used. Returns 1.
 int Msg_LaunchComposer(BOOL launch, const CString &to, const CString &subject, const CString &account,
                        const CString &messageClass, const CString &body, const CString &extra, BOOL *handedOff);
+// The same hand-off with the texts in the order the compose side builds
+// them: to, subject, account, class, body, extra. Returns 1.
+int Msg_LaunchComposer(const CString &to, const CString &subject, const CString &account,
+                       const CString &messageClass, const CString &body, const CString &extra,
+                       BOOL *handedOff = nullptr);

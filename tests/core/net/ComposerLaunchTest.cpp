@@ -64,6 +64,21 @@ TEST_F(ComposerLaunchTest, AnInstalledComposerGetsTheRequestFileAsItsCommandLine
     EXPECT_TRUE(Test_ReadMailCalls().empty());
 }
 
+TEST_F(ComposerLaunchTest, TheComposeSidesOrderPutsEachTextInItsOwnField)
+{
+    InstallComposer();
+    BOOL handedOff = FALSE;
+    EXPECT_EQ(Msg_LaunchComposer(u"to", u"subject", u"account", u"class", u"body", u"extra", &handedOff), 1);
+    EXPECT_TRUE(handedOff);
+    EXPECT_EQ(device.ReadFile(kRequestHostPath),
+              RequestFile({u"to", u"extra", u"subject", u"account", u"class", u"body"}));
+
+    std::filesystem::remove(device.Host(kRequestHostPath));
+    std::filesystem::create_directories(device.Host(kRequestHostPath));
+    EXPECT_EQ(Msg_LaunchComposer(u"to", u"", u"", u"", u"", u"", &handedOff), 1);
+    EXPECT_FALSE(handedOff);
+}
+
 TEST_F(ComposerLaunchTest, WithoutTheComposerTheMessagingCallCarriesTheSameFields)
 {
     BOOL handedOff = FALSE;

@@ -418,4 +418,9 @@
 #define IDM_PICKER_SELECT 40092
 #define IDM_PICKER_CANCEL 40151
 
+// The template store: the blank entry's name and the index file name, a
+// format taking the language code.
+#define IDS_TEMPLATE_CUSTOM_NAME 40359
+#define IDS_TEMPLATE_INDEX_FORMAT 40797
+
 #endif

@@ -5,6 +5,7 @@
 // checked with ImageMagick's identify.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -283,6 +284,10 @@ TEST_F(TemplateStoreTest, AVideoPreviewsItsFirstFrameAndAnUndecodableSourceNone)
     int width = 0, height = 0;
     ASSERT_EQ(std::sscanf(frame.c_str(), "JPEG %dx%d", &width, &height), 2) << frame;
     EXPECT_TRUE(width > 0 && width <= 100 && height > 0 && height <= 80) << frame;
+    // The test pattern's colour bars, not the white background alone.
+    const std::string mean =
+        HostOutput("/usr/bin/identify -format '%[fx:mean]' '" + device.Host(std::string(kFolderUtf8) + "3.jpg") + "'");
+    EXPECT_LT(std::atof(mean.c_str()), 0.9) << mean;
 
     ASSERT_TRUE(store.AddTemplate(u"Broken", source.c_str(), broken.c_str(), 0));
     EXPECT_EQ(Entries(store)[1], (Entry{u"Broken", InFolder(u"4.dat"), u"", 0}));

@@ -436,6 +436,10 @@
 #define IDS_BLACKLIST_LISTED 40687
 #define IDS_BLACKLIST_NO_NAME 40688
 #define IDS_BLACKLIST_NEW_NAME 40945
+// The template store: the blank entry's name and the index file name, a
+// format taking the language code.
+#define IDS_TEMPLATE_CUSTOM_NAME 40359
+#define IDS_TEMPLATE_INDEX_FORMAT 40797
 
 #endif
 

@@ -1,7 +1,7 @@
 // The platform's wide string functions and their CRT-style counterparts on
-// UTF-16. Case-insensitive comparisons fold each unit to lower case, which
-// puts '_' and the other characters between the two letter ranges before
-// the letters, as the device sorts them.
+// UTF-16. Comparisons fold each unit to lower case, which puts '_' and the
+// other characters between the two letter ranges before the letters, as the
+// device sorts them.
 
 #include <cstdlib>
 #include <cstring>
@@ -97,9 +97,23 @@ PLATFORM_API LPWSTR lstrcatW(LPWSTR dst, LPCWSTR src)
     return wcscat(dst, src);
 }
 
+// The device's order: texts that differ only in letter case sit together,
+// the lower-case one first ("a" < "A" < "b"); only identical texts are equal.
 PLATFORM_API int lstrcmpW(LPCWSTR a, LPCWSTR b)
 {
-    return CompareNullable(a, b, false);
+    int folded = CompareNullable(a, b, true);
+    if (folded != 0 || !a || !b)
+        return folded;
+    size_t i = 0;
+    while (a[i] == b[i] && a[i])
+        ++i;
+    if (a[i] == b[i])
+        return 0;
+    const bool aLower = towlower(a[i]) == a[i];
+    const bool bLower = towlower(b[i]) == b[i];
+    if (aLower != bLower)
+        return aLower ? -1 : 1;
+    return a[i] < b[i] ? -1 : 1;
 }
 
 PLATFORM_API int lstrcmpiW(LPCWSTR a, LPCWSTR b)

@@ -413,14 +413,14 @@ TEST_F(FileListContainer, SortKeepsCaptureEntriesAndGroupsFolders)
         BOOL ascending;
         const char16_t *expected;
     } cases[] = {
-        {FILE_SORT_NAME, TRUE, u"||Y|Z|C|a|b|"},
-        {FILE_SORT_NAME, FALSE, u"||b|a|C|Z|Y|"},
+        {FILE_SORT_NAME, TRUE, u"||Y|Z|a|b|C|"},
+        {FILE_SORT_NAME, FALSE, u"||C|b|a|Z|Y|"},
         // Equal sizes and dates order by path in the same direction.
         {FILE_SORT_SIZE, TRUE, u"||Y|Z|C|a|b|"},
         {FILE_SORT_SIZE, FALSE, u"||b|a|C|Z|Y|"},
         // Dates by high word first; folders by date too.
-        {FILE_SORT_DATE, TRUE, u"||Z|Y|C|b|a|"},
-        {FILE_SORT_DATE, FALSE, u"||a|b|C|Y|Z|"},
+        {FILE_SORT_DATE, TRUE, u"||Z|Y|b|C|a|"},
+        {FILE_SORT_DATE, FALSE, u"||a|C|b|Y|Z|"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << c.ascending);

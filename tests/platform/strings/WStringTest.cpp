@@ -20,8 +20,6 @@ TEST(WideStrings, WindowsFunctions)
 
     // lstrcmp returns the sign only; case is folded to lower case, so '_'
     // sorts before the letters.
-    EXPECT_EQ(lstrcmpW(u"abc", u"abd"), -1);
-    EXPECT_EQ(lstrcmpW(u"b", u"a"), 1);
     EXPECT_EQ(lstrcmpiW(u"\u00C9mile", u"\u00E9MILE"), 0);
     EXPECT_EQ(lstrcmpiW(u"_", u"A"), -1);
     EXPECT_EQ(lstrcmpiW(u"ab", u"ABC"), -1);
@@ -33,6 +31,38 @@ TEST(WideStrings, WindowsFunctions)
     EXPECT_EQ(CharNextW(s + 2), s + 2);
     EXPECT_EQ(CharPrevW(s, s + 1), s);
     EXPECT_EQ(CharPrevW(s, s), s);
+}
+
+// The device's order: without case first, then the first unit that differs,
+// lower case first; equal only when identical.
+TEST(WideStrings, CaseSensitiveCompareFollowsTheDeviceOrder)
+{
+    const struct {
+        const char16_t *a;
+        const char16_t *b;
+        int order;
+    } cases[] = {
+        {u"abc", u"abd", -1},
+        {u"apple", u"Banana", -1},
+        {u"Banana", u"cherry", -1},
+        {u"Zoo", u"apple", 1},
+        {u"a", u"A", -1},
+        {u"A", u"b", -1},
+        {u"aB", u"Ab", -1},
+        {u"ab", u"aB", -1},
+        {u"Ab", u"ABC", -1},
+        {u"_", u"A", -1},
+        {u"\u00E9t\u00E9", u"\u00C9t\u00E9", -1},
+        {u"same", u"same", 0},
+        {u"", u"", 0},
+        {u"", u"a", -1},
+    };
+    for (const auto &c : cases) {
+        std::u16string a(c.a), b(c.b);
+        SCOPED_TRACE(std::string(a.begin(), a.end()) + " / " + std::string(b.begin(), b.end()));
+        EXPECT_EQ(lstrcmpW(c.a, c.b), c.order);
+        EXPECT_EQ(lstrcmpW(c.b, c.a), -c.order);
+    }
 }
 
 TEST(WideStrings, CrtFunctions)

@@ -226,4 +226,45 @@ TEST_F(MsgContent, DefaultSlideDurationIsBounded)
     }
 }
 
+TEST_F(MsgContent, PimPartsAndTheTotalDuration)
+{
+    CMsgContent content;
+    EXPECT_EQ(Slide_GetTotalDuration(&content), 0);
+    EXPECT_EQ(Slide_GetTotalDuration(nullptr), 0);
+    for (int ms : {5000, 2500, 12000}) {
+        MMS_SLIDE *slide = MmsSlide_New();
+        slide->duration = ms;
+        content.m_slides.InsertAfter(nullptr, slide);
+    }
+    content.m_slides.InsertAfter(nullptr, nullptr);
+    EXPECT_EQ(Slide_GetTotalDuration(&content), 19500);
+    content.m_slides.RemoveAt(content.m_slides.m_pTail);
+
+    const struct {
+        LPCWSTR name;
+        int subtype;
+        BOOL added;
+        MEDIA_TYPE type;
+    } cases[] = {
+        {u"vCard.vcf", 1, TRUE, 0x50001},
+        {u"vCalendar.vcs", 2, TRUE, 0x50002},
+        {u"", 1, FALSE, 0},
+        {nullptr, 2, FALSE, 0},
+    };
+    for (const auto &c : cases) {
+        const int before = content.GetAttachmentCount();
+        LIST_NODE *node = nullptr;
+        EXPECT_EQ(Content_AddPimPart(&content, c.name, c.subtype, &node), c.added) << c.subtype;
+        EXPECT_EQ(content.GetAttachmentCount(), before + (c.added ? 1 : 0));
+        if (!c.added)
+            continue;
+        ASSERT_EQ(node, content.m_parts.m_pTail);
+        const MMS_PART *part = static_cast<const MMS_PART *>(node->data);
+        EXPECT_EQ(part->type, c.type);
+        EXPECT_EQ(S(part->fileName), c.name);
+    }
+    EXPECT_TRUE(Content_AddPimPart(&content, u"more.vcf", 1, nullptr));
+    EXPECT_FALSE(Content_AddPimPart(nullptr, u"x.vcf", 1, nullptr));
+}
+
 }  // namespace

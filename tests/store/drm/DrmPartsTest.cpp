@@ -8,6 +8,8 @@
 #include "core/framework/Global.h"
 #include "core/media/DrmChecks.h"
 #include "core/settings/Settings.h"
+#include "platform/automation.h"
+#include "platform/shell.h"
 #include "platform/testing.h"
 #include "store/DrmParts.h"
 #include "support/CStringText.h"
@@ -396,6 +398,58 @@ TEST_F(DrmParts, EverythingIsInertWithoutDrmSupport)
     DRM_OPEN_OPTIONS options{};
     Drm_EngineOpenOptions(&options, u"\\Parts\\locked.jpg", 0);
     EXPECT_TRUE(SameOptions(options, {TRUE, Owner(), FDRRF_PLAY}));
+}
+
+TEST_F(DrmParts, RightsDialogOnlyWithDrmSupport)
+{
+    InstallForwardLockPicture(u"\\Parts\\locked.jpg");
+    device.WriteFile("Parts/plain.jpg", kJpeg);
+    std::vector<std::u16string> shown;
+    const DWORD responder = Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        shown.push_back(modal.caption);
+        return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+    });
+    EXPECT_EQ(Drm_ShowRights(nullptr, u"\\Parts\\locked.jpg"), S_OK);
+    EXPECT_EQ(shown, std::vector<std::u16string>{FILEDRM_RIGHTS_TITLE});
+    // The platform's answer comes back as it is.
+    EXPECT_EQ(Drm_ShowRights(nullptr, u"\\Parts\\plain.jpg"), E_DRM_NOT_DRM);
+    EXPECT_EQ(Drm_ShowRights(nullptr, nullptr), 0);
+
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 0, TRUE));
+    EXPECT_EQ(Drm_ShowRights(nullptr, u"\\Parts\\locked.jpg"), 0);
+    EXPECT_EQ(Drm_ShowRights(nullptr, u"\\Parts\\plain.jpg"), 0);
+    Auto_RemoveResponder(responder);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(DrmParts, ASavedRequestComesBackWhole)
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    // An owner that needs all of a pointer-sized word.
+    const ULONG_PTR owner = ULONG_PTR(0x1234567890ABCDEFull);
+    global->m_DrmConsume = DRM_CONSUME{1, 3, owner, 7};
+
+    DRM_CONSUME saved{};
+    DWORD flag = 9;
+    EXPECT_TRUE(Drm_SaveConsumeRequest(&saved, &flag));
+    EXPECT_EQ(flag, 1u);
+    Drm_SetOpenOptions(FALSE, nullptr, FALSE);
+    EXPECT_EQ(global->m_DrmConsume.value, 0u);
+
+    Drm_RestoreConsumeRequest(saved.count, saved.value, saved.mode, flag);
+    const DRM_CONSUME back = global->m_DrmConsume;
+    EXPECT_EQ(back.flag, 1u);
+    EXPECT_EQ(back.count, 3u);
+    EXPECT_EQ(back.value, owner);
+    EXPECT_EQ(back.mode, 7u);
+
+    DWORD only = 0;
+    EXPECT_TRUE(Drm_SaveConsumeRequest(nullptr, &only));
+    EXPECT_EQ(only, 1u);
+    DRM_CONSUME request{};
+    EXPECT_TRUE(Drm_SaveConsumeRequest(&request, nullptr));
+    EXPECT_EQ(request.value, owner);
+    EXPECT_FALSE(Drm_SaveConsumeRequest(nullptr, nullptr));
 }
 
 }  // namespace

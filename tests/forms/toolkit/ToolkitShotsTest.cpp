@@ -13,6 +13,7 @@
 #include "forms/toolkit/ThumbWnd.h"
 #include "forms/toolkit/Toolbar.h"
 #include "forms/toolkit/TopMenu.h"
+#include "platform/shell.h"
 
 namespace toolkit_shots {
 
@@ -54,6 +55,9 @@ protected:
         m_host = CreateWindowExW(0, kHostClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, GetParam().width,
                                  GetParam().height, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_host, nullptr);
+        // The shot is read by pixels: a navigation bar an earlier test's
+        // shell call brought up must not cover the strip.
+        SHFullScreen(m_host, SHFS_HIDETASKBAR);
         Auto_Activate(m_host);
     }
     void TearDown() override

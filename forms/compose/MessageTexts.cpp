@@ -212,7 +212,8 @@ BOOL Pim_FormatItemFields(int kind, CString *fields)
 
 BOOL QuickText_AddText(HWND parent, LPCWSTR text)
 {
-    if (!text)
+    // The list file keeps no empty texts, so one could never be added.
+    if (!text || !*text)
         return FALSE;
     CString path;
     Config_GetFolder(SETTING_FOLDER_CANNED_TEXT, &path);

@@ -34,5 +34,6 @@ enum {
 BOOL Pim_FormatItemFields(int kind, CString *fields);
 
 // Puts text into the quick-text list file unless it is there already, and
-// says which over parent. FALSE when the list could not be saved.
+// says which over parent. FALSE, with nothing shown, for an empty text or
+// when the list could not be saved.
 BOOL QuickText_AddText(HWND parent, LPCWSTR text);

@@ -242,4 +242,13 @@ TEST_F(MessageTextsTest, AQuickTextWithoutAListFileStartsOne)
     EXPECT_EQ(S(CStringList::GetText(list.GetHead())), u"First");
 }
 
+TEST_F(MessageTextsTest, AQuickTextThatCannotBeSavedIsNotReportedAsAdded)
+{
+    // A folder where the list file belongs.
+    device.WriteFile(std::string(kQuickTextFile) + "/x", "");
+    EXPECT_FALSE(QuickText_AddText(nullptr, u"Lost"));
+    EXPECT_FALSE(QuickText_AddText(nullptr, u""));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 }  // namespace message_texts_test

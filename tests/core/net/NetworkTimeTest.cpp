@@ -110,6 +110,7 @@ TEST_F(CdmaTest, TimeStampsMoveATimeIntoTheNetworksLocalTimeOnlyWhereTheyApply)
     }
 
     // A time that has no file time is left alone.
+    Baseline();
     SYSTEMTIME bad = kNow;
     bad.wMonth = 13;
     EXPECT_FALSE(Time_ApplyCdmaTimeStamp(&bad, nullptr));

@@ -74,7 +74,6 @@ protected:
         EXPECT_TRUE(props->SetFrom(from));
         EXPECT_TRUE(props->SetRecipients(to, cc, u""));
         EXPECT_TRUE(props->SetSubject(subject));
-        EXPECT_TRUE(props->SetState(state));
         if (text) {
             std::u16string utf16 = text;
             std::string bytes = "\xFF\xFE";
@@ -86,6 +85,8 @@ protected:
             EXPECT_TRUE(model.InsertSlide(-1, 0, &slide));
             EXPECT_EQ(1, model.AddMediaToSlide(slide, u"\\Src\\t.txt", 0, 0, 0xFFFFFF, 12, nullptr, 0, TRUE));
         }
+        // Last: a notification has no content to put a slide into.
+        EXPECT_TRUE(props->SetState(state));
         return m_message.get();
     }
 

@@ -440,6 +440,22 @@
 // format taking the language code.
 #define IDS_TEMPLATE_CUSTOM_NAME 40359
 #define IDS_TEMPLATE_INDEX_FORMAT 40797
+// Message texts: the details summary's labels (sender and To are the
+// bubbles' 40270 and 40271), the quick-text answers, and the shown values of
+// an appointment's or task's numbered fields.
+#define IDS_DETAILS_CC 40349
+#define IDS_DETAILS_BCC 40350
+#define IDS_DETAILS_SUBJECT 40950
+#define IDS_DETAILS_TEXT 40951
+#define IDS_QUICKTEXT_EXISTS 40385
+#define IDS_QUICKTEXT_ADDED 40445
+#define IDS_PIM_BUSY_FREE 41034  // to 41037 out of office
+#define IDS_PIM_YES 41038
+#define IDS_PIM_NO 41039
+#define IDS_PIM_SENSITIVITY_NORMAL 41040  // to 41043 confidential
+#define IDS_PIM_COMPLETE_YES 41044
+#define IDS_PIM_COMPLETE_NO 41045
+#define IDS_PIM_IMPORTANCE_LOW 41046  // to 41048 high
 
 #endif
 

@@ -18,6 +18,7 @@
 #include "core/text/XmlDom.h"
 #include "store/Mm1Config.h"
 #include "store/MsgContent.h"
+#include "store/SlideModel.h"
 #include "store/OperatorProfile.h"
 #include "store/StoreSession.h"
 
@@ -135,6 +136,31 @@ DWORD Msg_GetStampTime(CMsgProps *props)
     if (network != -1 && network != 0)
         return static_cast<DWORD>(network);
     return Msg_GetLocalSeconds(props);
+}
+
+BOOL Msg_StampDate(CMMSMessage *message)
+{
+    CMsgProps *props = message ? message->GetProps() : nullptr;
+    if (!props)
+        return FALSE;
+    return props->SetDate(Msg_GetStampTime(nullptr));
+}
+
+BOOL Msg_HasProtectedPart(LPCWSTR partFolder, const CSlideModel *model)
+{
+    if (!model || model->IsEmpty())
+        return FALSE;
+    CString folder;
+    if (partFolder)
+        folder = partFolder;
+    else
+        model->GetPartFolder(folder);
+    for (LIST_NODE *node = model->GetContent()->m_parts.m_pHead; node; node = node->pNext) {
+        const auto *part = static_cast<const MMS_PART *>(node->data);
+        if (part && Drm_CheckFile(folder + part->fileName, FALSE, nullptr) != DRM_CHECK_NONE)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 CMMSMessage::CMMSMessage() : m_pProps(nullptr), m_pContent(nullptr), m_eid()

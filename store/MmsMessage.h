@@ -9,6 +9,7 @@
 #include "store/MsgProps.h"
 
 class CMsgContent;
+class CSlideModel;
 struct MM1_RETRIEVE_RESULT;
 struct MM1_NOTIFICATION_INFO;
 struct MM1_DELIVERY_REPORT_INFO;
@@ -85,3 +86,11 @@ DWORD Msg_GetLocalSeconds(CMsgProps *props = nullptr);
 // "Now" for stamping a message: the CDMA network time when it is known, else
 // the local time in seconds.
 DWORD Msg_GetStampTime(CMsgProps *props = nullptr);
+// Dates the message with Msg_GetStampTime (the device's local time unless the
+// CDMA network time is known); the result of the write, FALSE without a
+// message or its properties.
+BOOL Msg_StampDate(CMMSMessage *message);
+// Whether a part of the model's content is a DRM file (with or without its
+// rights), each part's file taken from partFolder (the model's own part
+// folder when null). FALSE for a model without slides, whatever its parts.
+BOOL Msg_HasProtectedPart(LPCWSTR partFolder, const CSlideModel *model);

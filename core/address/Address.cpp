@@ -210,6 +210,79 @@ int Addr_CountList(const CString &list)
     return count;
 }
 
+int Addr_CountRecipients(const CString &list)
+{
+    // Display names never hold a separator of their own once split at ';',
+    // so the separators alone tell the count.
+    if (list.IsEmpty())
+        return 0;
+    int count = EndsWithSeparator(list) ? 0 : 1;
+    for (int i = 0; i < list.GetLength(); ++i)
+        count += list[i] == kSeparator;
+    return count;
+}
+
+int Addr_CountOwnNumber(CString *list)
+{
+    if (!list)
+        return 0;
+    CString tag;
+    Config_GetAlphaTag(&tag, nullptr);
+    if (tag.IsEmpty())
+        return 0;
+    AppendSeparatorIfMissing(list);
+    if ((*list)[0] != kSeparator)
+        list->Insert(0, u";");
+    // Whole entries only: a tag "123" is not counted in "1234".
+    EntryWalker walker(*list);
+    CString entry;
+    int count = 0;
+    while (walker.Next(&entry))
+        count += SameText(entry, tag);
+    return count;
+}
+
+BOOL Addr_RemoveNumberFromList(const CString &number, CString *list)
+{
+    if (number.IsEmpty() || !list || list->IsEmpty())
+        return FALSE;
+    CString key = number;
+    Addr_StripPhoneFormatting(&key);
+    if (Config_GetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE)) {
+        Addr_StripCountryCode(&key);
+        Addr_StripCountryCode(list);
+    }
+    AppendSeparatorIfMissing(list);
+    if (key.IsEmpty())
+        return TRUE;
+    AppendSeparatorIfMissing(&key);
+
+    constexpr int kMatchedChars = 7;  // six digits and the ';'
+    if (key.GetLength() <= kMatchedChars) {
+        key.Delete(key.GetLength() - 1);
+        EntryWalker walker(*list);
+        CString entry;
+        CString kept;
+        while (walker.Next(&entry)) {
+            if (!SameText(entry, key))
+                kept += entry + kSeparator;
+        }
+        *list = kept;
+        return TRUE;
+    }
+    // The key holds no ';' before its last character, so each occurrence
+    // lies inside one entry, which goes from its start through the ';'.
+    key = key.Right(kMatchedChars);
+    for (LPCWSTR hit = Str_Find(*list, key); hit; hit = Str_Find(*list, key)) {
+        const int found = int(hit - static_cast<LPCWSTR>(*list));
+        int start = found;
+        while (start > 0 && (*list)[start - 1] != kSeparator)
+            --start;
+        list->Delete(start, found + kMatchedChars - start);
+    }
+    return TRUE;
+}
+
 BOOL Addr_SplitToArray(WCHAR ***out, const CString &list, int count)
 {
     if (!out || count < 0)

@@ -11,6 +11,19 @@
 void Addr_NormalizeList(CString *list, BOOL endWithSeparator);
 // Entries of the normalised list; the last needs no trailing ';'.
 int Addr_CountList(const CString &list);
+// Entries as the details pages count them: every ';' closes one, empty ones
+// included, and a text after the last ';' is one more; display names do not
+// matter. 0 for an empty list.
+int Addr_CountRecipients(const CString &list);
+// How many entries of the list equal the alpha tag. The list comes back with
+// ';' at both ends; an empty tag gives 0 and leaves the list as it is.
+int Addr_CountOwnNumber(CString *list);
+// Takes number out of the list, which then ends with ';'. A number of up to
+// six characters (phone formatting removed) takes out entries equal to it; a
+// longer one every entry ending in its last six characters, which may take
+// out another number sharing them. FALSE, nothing changed, when either text
+// is empty.
+BOOL Addr_RemoveNumberFromList(const CString &number, CString *list);
 // *out receives count new zero-filled copies of the first count entries
 // (free with Mem_FreePtrArray(*out, count)). FALSE, with nothing left
 // allocated and *out null, when the list holds fewer entries or an argument

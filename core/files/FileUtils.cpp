@@ -1,7 +1,12 @@
 #include "core/files/FileUtils.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "core/files/FileSpace.h"
+#include "core/files/PathUtils.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "platform/holders.h"
 
 namespace {
@@ -117,6 +122,38 @@ BOOL File_Copy(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
     if (copied)
         SetFileAttributesW(target, 0);
     return copied;
+}
+
+BOOL File_CopyToSoundFolder(LPCWSTR source, CString *out)
+{
+    if (!source || !out)
+        return FALSE;
+    // Only the last element of the source names the copy, so that the copy
+    // stays inside the sound folder.
+    CString name(source);
+    int slash = std::max(name.ReverseFind(u'\\'), name.ReverseFind(u'/'));
+    name = name.Mid(slash + 1);
+    if (name.IsEmpty() || wcscmp(name, u".") == 0 || wcscmp(name, u"..") == 0)
+        return FALSE;
+    CString folder;
+    Config_GetFolder(SETTING_FOLDER_SOUND, &folder);
+    *out = folder + name;
+    if (File_Exists(*out)) {
+        int dot = name.ReverseFind(u'.');
+        const CString stem = dot < 0 ? name : name.Left(dot);
+        const CString extension = dot < 0 ? CString() : name.Mid(dot);
+        for (int n = 0;; ++n) {
+            out->Format(u"%s%s_%d%s", static_cast<LPCWSTR>(folder), static_cast<LPCWSTR>(stem), n,
+                        static_cast<LPCWSTR>(extension));
+            if (!File_Exists(*out))
+                break;
+        }
+    }
+    Path_CreateDirectoryTree(folder);
+    if (!File_Copy(source, *out, FALSE))
+        return FALSE;
+    File_CheckFreeSpace(0);
+    return TRUE;
 }
 
 BOOL File_DeleteTree(LPCWSTR folder)

@@ -27,6 +27,12 @@ BOOL File_Delete(LPCWSTR path);
 // resolves them (letter case and separators do not matter).
 BOOL File_IsSameFile(LPCWSTR a, LPCWSTR b);
 BOOL File_Copy(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
+// Copies a sound into the sound folder (setting SoundPath) under its own
+// file name, or name_<n>.ext with the first n = 0, 1, ... that is free when
+// that name is taken; *out receives the path chosen. After a copy the free
+// space is checked, which may warn the transport. FALSE when the copy failed
+// or the source path ends in no file name.
+BOOL File_CopyToSoundFolder(LPCWSTR source, CString *out);
 // Deletes everything below the folder, then the folder itself.
 BOOL File_DeleteTree(LPCWSTR folder);
 // One of TEXT_BOM_*.

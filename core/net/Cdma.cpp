@@ -123,6 +123,24 @@ ULONGLONG Time_ApplyCdmaZoneOffset(ULONGLONG *time, BOOL toLocal, CMsgProps *pro
     return *time;
 }
 
+BOOL Time_ApplyCdmaTimeStamp(SYSTEMTIME *time, CMsgProps *props)
+{
+    const BOOL on = Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP) ? TRUE : FALSE;
+    if (!on || !Net_UsesCdmaRules(props))
+        return on;
+    FILETIME units{};
+    if (!time || !SystemTimeToFileTime(time, &units))
+        return FALSE;
+    ULONGLONG value = (ULONGLONG(units.dwHighDateTime) << 32) | units.dwLowDateTime;
+    Time_ApplyCdmaZoneOffset(&value, TRUE, props);
+    units = FILETIME{DWORD(value), DWORD(value >> 32)};
+    SYSTEMTIME shifted{};
+    if (!FileTimeToSystemTime(&units, &shifted))
+        return FALSE;
+    *time = shifted;
+    return TRUE;
+}
+
 CString *Addr_GetOwnCdmaNumber(CString *out, BOOL withPlus)
 {
     if (!out)

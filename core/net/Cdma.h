@@ -25,6 +25,13 @@ int Time_GetCdmaNetworkTime();
 // props are those of the message the time belongs to, or null.
 ULONGLONG Time_ApplyCdmaZoneOffset(ULONGLONG *time, BOOL toLocal, CMsgProps *props);
 
+// Moves a time into the network's local time where CDMA time stamps apply
+// (setting EnableCDMATimeStamp and a CDMA network for the message); otherwise
+// the time stays as it is and the setting is returned. Where they apply, the
+// result says whether the shifted time could be converted back; a time that
+// cannot be converted gives 0 and stays as it is.
+BOOL Time_ApplyCdmaTimeStamp(SYSTEMTIME *time, CMsgProps *props);
+
 // The own number (the MDN) in international form: empty unless CDMA time
 // stamps apply and setting CdmaTime is not -1. The first number found in a
 // process is also written, unflushed, to the edition's MDN carrier header.

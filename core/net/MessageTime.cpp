@@ -2,10 +2,13 @@
 
 #include <new>
 
+#include "core/framework/ResModule.h"
 #include "core/net/Cdma.h"
 #include "core/net/Network.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "core/text/StringFunctions.h"
+#include "resources/tessaly_res.h"
 
 namespace {
 
@@ -51,6 +54,23 @@ bool MessageEpochUnits(CMsgProps *props, ULONGLONG *units)
 {
     return EpochUnits(!CdmaTimeStampsApply(props), units);
 }
+
+// The decimal number of up to count characters from first, stopping at the
+// first non-digit or the text's end.
+WORD CompactField(LPCWSTR text, int length, int first, int count)
+{
+    WORD value = 0;
+    for (int i = first; i < first + count && i < length && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = WORD(value * 10 + (text[i] - u'0'));
+    return value;
+}
+
+constexpr WCHAR kReportMark[] = u"VELM_PREFIX_";
+
+struct REPORT_FIELD {
+    LPCWSTR name;
+    const CString *value;
+};
 
 }  // namespace
 
@@ -109,4 +129,54 @@ void Time_ShiftByTimeZone(FILETIME *time, BOOL toLocal)
     // Local time is UTC minus the bias.
     ULONGLONG units = Units(*time);
     *time = FileTime(toLocal ? units - shift : units + shift);
+}
+
+BOOL Time_ParseCompact(LPCWSTR text, COMPACT_TIME *out)
+{
+    if (!text || !*text || !out)
+        return FALSE;
+    const int length = lstrlenW(text);
+    *out = COMPACT_TIME{CompactField(text, length, 0, 4),  CompactField(text, length, 4, 2),
+                        CompactField(text, length, 6, 2),  CompactField(text, length, 8, 2),
+                        CompactField(text, length, 10, 2), CompactField(text, length, 12, 2)};
+    return TRUE;
+}
+
+void Report_ExpandText(CString *text, const CString &subject, const CString &recipients, const CString &date,
+                       const CString &time)
+{
+    if (!text || text->IsEmpty())
+        return;
+    LPCWSTR mark = Str_Find(*text, kReportMark);
+    if (!mark) {
+        CString when;
+        when.Format(Res_LoadUiString(IDS_BUBBLE_REPORT_DATE_TIME), static_cast<LPCWSTR>(time),
+                    static_cast<LPCWSTR>(date));
+        const CString format = *text;
+        text->Format(format, static_cast<LPCWSTR>(subject), static_cast<LPCWSTR>(recipients),
+                     static_cast<LPCWSTR>(when));
+        return;
+    }
+    CString marked = *text;
+    marked.Delete(int(mark - static_cast<LPCWSTR>(*text)), lstrlenW(kReportMark));
+    const CString quoted = subject.IsEmpty() ? subject : subject.Left(subject.GetLength() - 1);
+    const REPORT_FIELD fields[] = {
+        {u"VELM_SUBJ", &quoted}, {u"VELM_RECP", &recipients}, {u"VELM_DATE", &date}, {u"VELM_TIME", &time}};
+    CString expanded;
+    for (int i = 0; i < marked.GetLength();) {
+        const REPORT_FIELD *found = nullptr;
+        for (const REPORT_FIELD &field : fields) {
+            if (wcsncmp(static_cast<LPCWSTR>(marked) + i, field.name, size_t(lstrlenW(field.name))) == 0) {
+                found = &field;
+                break;
+            }
+        }
+        if (found) {
+            expanded += *found->value;
+            i += lstrlenW(found->name);
+        } else {
+            expanded += marked[i++];
+        }
+    }
+    *text = expanded;
 }

@@ -39,8 +39,14 @@ EntryRead ReadEntry(const FileHandle &file, DWORD left, CString *out, DWORD *con
 
 CStringList::~CStringList()
 {
+    RemoveAll();
+}
+
+void CStringList::RemoveAll()
+{
     for (LIST_NODE *node = m_nodes.m_pHead; node; node = node->pNext)
         delete static_cast<CString *>(node->data);
+    m_nodes.RemoveAll();
 }
 
 LIST_NODE *CStringList::NewNode(LIST_NODE *previous, LIST_NODE *next)

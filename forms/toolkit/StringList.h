@@ -17,6 +17,8 @@ public:
 
     // A node after the tail holding a copy of text; null when memory is short.
     LIST_NODE *AddTail(const CString &text);
+    // Frees every text and node; the list is empty and usable again.
+    void RemoveAll();
     // 1 when added: 0 for a null text or one already listed in the same
     // letter case.
     BOOL AddUnique(LPCWSTR text);

@@ -2,12 +2,12 @@
 // line, the subject and sender of a new entry, the report templates, and the
 // escaping that keeps a message's own text from turning into markup.
 #include <algorithm>
-#include <iterator>
 
 #include "core/address/Address.h"
 #include "core/address/ContactFinder.h"
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
+#include "core/net/MessageTime.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "platform/gdi.h"
@@ -21,7 +21,6 @@ namespace {
 // A bubble line leaves this much of the screen's width to the frame.
 constexpr int kBubbleMargin = 20;
 constexpr WCHAR kEllipsis[] = u"...";
-constexpr WCHAR kReportMarker[] = u"VELM_PREFIX_";
 
 // The screen's device context with the system font selected, for measuring.
 class ScreenFontDc {
@@ -74,31 +73,6 @@ CString LabelOf(int labelKind)
     default:
         return CString();
     }
-}
-
-struct REPORT_FIELD {
-    LPCWSTR name;
-    const CString *value;
-};
-
-// The template with each field replaced by its value in one pass, so that a
-// value that holds a field's name stays as it is.
-CString ExpandFields(const CString &text, const REPORT_FIELD *fields, size_t count)
-{
-    CString out;
-    for (int i = 0; i < text.GetLength();) {
-        const REPORT_FIELD *found = nullptr;
-        for (size_t f = 0; f < count && !found; ++f)
-            if (!wcsncmp(static_cast<LPCWSTR>(text) + i, fields[f].name, wcslen(fields[f].name)))
-                found = &fields[f];
-        if (!found) {
-            out += text[i++];
-            continue;
-        }
-        out += *found->value;
-        i += int(wcslen(found->name));
-    }
-    return out;
 }
 
 }  // namespace
@@ -165,28 +139,8 @@ void Bubble_FormatSubjectAndSender(CString *subject, const CString &sender, CStr
     *display = Bubble_FitLine(named, BUBBLE_LABEL_SENDER, narrow);
 }
 
-void Report_ExpandText(CString *text, const CString &subject, const CString &addresses, const CString &date,
-                       const CString &time)
+void Bubble_ExpandReportText(CString *text, const CString &subject, const CString &addresses, const CString &date,
+                             const CString &time)
 {
-    if (!text || text->IsEmpty())
-        return;
-    if (!wcsstr(*text, kReportMarker)) {
-        CString when;
-        when.Format(Res_LoadUiString(IDS_BUBBLE_REPORT_DATE_TIME), static_cast<LPCWSTR>(time),
-                    static_cast<LPCWSTR>(date));
-        CString format = *text;
-        text->Format(format, static_cast<LPCWSTR>(Bubble_EscapeHtml(subject)),
-                     static_cast<LPCWSTR>(Bubble_EscapeHtml(addresses)), static_cast<LPCWSTR>(when));
-        return;
-    }
-    // The callers quote the subject and put a blank after it, which the
-    // template does not want.
-    const CString quoted = Bubble_EscapeHtml(subject.IsEmpty() ? subject : subject.Left(subject.GetLength() - 1));
-    const CString recipients = Bubble_EscapeHtml(addresses);
-    const CString none;
-    const REPORT_FIELD fields[] = {
-        {kReportMarker, &none}, {u"VELM_SUBJ", &quoted}, {u"VELM_RECP", &recipients},
-        {u"VELM_DATE", &date},     {u"VELM_TIME", &time},
-    };
-    *text = ExpandFields(*text, fields, std::size(fields));
+    Report_ExpandText(text, Bubble_EscapeHtml(subject), Bubble_EscapeHtml(addresses), date, time);
 }

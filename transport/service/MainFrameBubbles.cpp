@@ -404,7 +404,7 @@ BOOL CMainFrame::ReportItemTexts(CMMSMessage *report, PENDING_ITEM *item)
     CString date;
     CString time;
     FormatReportTime(props, &date, &time);
-    Report_ExpandText(&item->text, quoted, ReportAddresses(props), date, time);
+    Bubble_ExpandReportText(&item->text, quoted, ReportAddresses(props), date, time);
     return TRUE;
 }
 

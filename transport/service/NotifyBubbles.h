@@ -156,11 +156,8 @@ int Bubble_FitText(const CString &text, int labelKind, BOOL narrow);
 // user knows it (contact name, alpha tag, no country code when configured),
 // cut likewise. Both come out escaped for a bubble's HTML.
 void Bubble_FormatSubjectAndSender(CString *subject, const CString &sender, CString *display, BOOL narrow);
-// Fills a report template: one marked "VELM_PREFIX_" with its VELM_SUBJ,
-// VELM_RECP, VELM_DATE and VELM_TIME fields, any other as a format of the
-// subject, the addresses and the date-time text (UI string 41093). subject is
-// given in quotes followed by one blank. Subject and addresses are escaped.
-void Report_ExpandText(CString *text, const CString &subject, const CString &addresses, const CString &date,
-                       const CString &time);
+// Report_ExpandText for a bubble: subject and addresses go in escaped.
+void Bubble_ExpandReportText(CString *text, const CString &subject, const CString &addresses, const CString &date,
+                             const CString &time);
 // text with '&', '<', '>' and '"' as their HTML entities.
 CString Bubble_EscapeHtml(const CString &text);

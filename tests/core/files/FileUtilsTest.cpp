@@ -241,4 +241,33 @@ TEST(MemFreePtrArray, FreesTextsAndArray)
     EXPECT_TRUE(Mem_FreePtrArray(nullptr, 0));
 }
 
+TEST_F(FileUtilsTest, SoundCopiesTakeTheFirstFreeNameInTheSoundFolder)
+{
+    device.WriteFile("Src/ring.amr", "#!AMR\n1");
+    device.WriteFile("Src/tone", "tone");
+    const struct {
+        LPCWSTR source;
+        const char16_t *target;
+    } cases[] = {
+        {u"\\Src\\ring.amr", u"\\My Documents\\My Sounds\\ring.amr"},
+        {u"\\Src\\ring.amr", u"\\My Documents\\My Sounds\\ring_0.amr"},
+        {u"\\Src\\ring.amr", u"\\My Documents\\My Sounds\\ring_1.amr"},
+        {u"\\Src\\tone", u"\\My Documents\\My Sounds\\tone"},
+        {u"\\Src\\tone", u"\\My Documents\\My Sounds\\tone_0"},
+    };
+    for (const auto &c : cases) {
+        CString out;
+        EXPECT_TRUE(File_CopyToSoundFolder(c.source, &out));
+        EXPECT_EQ(S(out), c.target);
+    }
+    EXPECT_EQ(device.ReadFile("My Documents/My Sounds/ring_1.amr"), "#!AMR\n1");
+    EXPECT_EQ(device.ReadFile("My Documents/My Sounds/tone_0"), "tone");
+
+    // Nothing to copy, or no file name to copy it under.
+    CString out;
+    for (LPCWSTR source : {u"\\Src\\missing.amr", u"\\Src\\", u"\\Src\\.."})
+        EXPECT_FALSE(File_CopyToSoundFolder(source, &out)) << S(CString(source)).size();
+    EXPECT_FALSE(Exists(u"\\My Documents\\My Sounds\\missing.amr"));
+}
+
 }  // namespace

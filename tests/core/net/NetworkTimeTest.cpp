@@ -88,4 +88,33 @@ TEST_F(CdmaTest, NetworkTimeDeclinesOrFallsBackToTheDeviceClock)
     }
 }
 
+TEST_F(CdmaTest, TimeStampsMoveATimeIntoTheNetworksLocalTimeOnlyWhereTheyApply)
+{
+    SetHelper(FERROW_ZONE_HOURS, -8);
+    const struct {
+        Fallback fallback;
+        BOOL result;
+        LONGLONG hours;
+    } cases[] = {
+        {{"CDMA", [] {}}, TRUE, -8},
+        {{"time stamps off", [] { SetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP, 0); }}, FALSE, 0},
+        {{"GSM network", &UseGsm}, TRUE, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fallback.name);
+        Baseline();
+        c.fallback.setUp();
+        SYSTEMTIME time = kNow;
+        EXPECT_EQ(Time_ApplyCdmaTimeStamp(&time, nullptr), c.result);
+        EXPECT_EQ(Units(time), Units(kNow) + ULONGLONG(c.hours * kHour));
+    }
+
+    // A time that has no file time is left alone.
+    Baseline();
+    SYSTEMTIME bad = kNow;
+    bad.wMonth = 13;
+    EXPECT_FALSE(Time_ApplyCdmaTimeStamp(&bad, nullptr));
+    EXPECT_EQ(bad.wMonth, 13);
+}
+
 }  // namespace

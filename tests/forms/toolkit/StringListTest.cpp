@@ -214,4 +214,19 @@ TEST(StringListTexts, KeepsManyTextsInOrderAcrossNodeBlocks)
     EXPECT_EQ(Texts(list), expected);
 }
 
+TEST(StringListTexts, RemoveAllEmptiesTheListForReuse)
+{
+    // AddressSanitizer reports the texts or node blocks if any is left behind.
+    CStringList list;
+    for (int i = 0; i < 25; ++i)
+        list.AddTail(CString(std::u16string(size_t(i + 1), u'x').c_str()));
+    list.RemoveAll();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetHead(), nullptr);
+    list.RemoveAll();
+
+    list.AddTail(u"again");
+    EXPECT_EQ(Texts(list), Texts16{u"again"});
+}
+
 }  // namespace string_list_tests

@@ -210,7 +210,7 @@ TEST_F(NotifyBubbles, ReportTemplatesAreFilled)
     };
     for (const Case &c : cases) {
         CString text(c.text);
-        Report_ExpandText(&text, subject, to, date, time);
+        Bubble_ExpandReportText(&text, subject, to, date, time);
         EXPECT_EQ(S(text), c.expected);
     }
 
@@ -219,20 +219,20 @@ TEST_F(NotifyBubbles, ReportTemplatesAreFilled)
     CString when;
     when.Format(Ui(IDS_BUBBLE_REPORT_DATE_TIME).c_str(), u"9:00 AM", u"6/2/25");
     CString text(u"[%s] [%s] [%s]");
-    Report_ExpandText(&text, subject, to, date, time);
+    Bubble_ExpandReportText(&text, subject, to, date, time);
     EXPECT_EQ(S(text), u"[&quot;Hi &amp; bye&quot; ] [Alice &lt;+15550101&gt;] [" + S(when) + u"]");
     EXPECT_NE(S(when).find(u"9:00 AM"), std::u16string::npos);
 
     // A field's name inside a value stays as it is.
     CString tricky(u"VELM_PREFIX_VELM_SUBJ|VELM_RECP");
-    Report_ExpandText(&tricky, CString(u"VELM_RECP "), CString(u"x"), date, time);
+    Bubble_ExpandReportText(&tricky, CString(u"VELM_RECP "), CString(u"x"), date, time);
     EXPECT_EQ(S(tricky), u"VELM_RECP|x");
 }
 
 TEST_F(NotifyBubbles, MarkupFromAReportMakesNoCommand)
 {
     CString text(u"VELM_PREFIX_Report on VELM_SUBJ");
-    Report_ExpandText(&text, CString(kMarkupSubject) + u" ", CString(u"x"), CString(u"d"), CString(u"t"));
+    Bubble_ExpandReportText(&text, CString(kMarkupSubject) + u" ", CString(u"x"), CString(u"d"), CString(u"t"));
     EXPECT_EQ(S(text), u"Report on " + std::u16string(kEscapedSubject));
     ASSERT_TRUE(bubbles->Show(6, nullptr, 0, text, 0, SHNF_DISPLAYON, FALSE));
     for (const AUTO_BUBBLE_COMMAND &command : Listed(4717).commands) {

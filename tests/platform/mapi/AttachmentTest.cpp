@@ -101,6 +101,13 @@ ULONG AddFile(IMessage *message, const std::u16string &name, const std::string &
     return number;
 }
 
+ULARGE_INTEGER Bytes64(ULONGLONG count)
+{
+    ULARGE_INTEGER size{};
+    size.QuadPart = count;
+    return size;
+}
+
 Ref<IAttach> Open(IMessage *message, ULONG number)
 {
     Ref<IAttach> attach;
@@ -248,9 +255,9 @@ TEST_F(AttachmentTest, DataOverSixtyFourMegabytesIsRefused)
     ASSERT_EQ(S_OK, message->CreateAttach(nullptr, 0, &number, attach.out()));
     Ref<IStream> stream;
     ASSERT_EQ(S_OK, OpenData(attach.get(), MAPI_MODIFY | MAPI_CREATE, stream));
-    EXPECT_EQ(S_OK, stream->SetSize(ULARGE_INTEGER{kLimit}));
-    EXPECT_EQ(MAPI_E_NOT_ENOUGH_MEMORY, stream->SetSize(ULARGE_INTEGER{kLimit + 1ull}));
-    EXPECT_EQ(S_OK, stream->SetSize(ULARGE_INTEGER{4}));
+    EXPECT_EQ(S_OK, stream->SetSize(Bytes64(kLimit)));
+    EXPECT_EQ(MAPI_E_NOT_ENOUGH_MEMORY, stream->SetSize(Bytes64(kLimit + 1ull)));
+    EXPECT_EQ(S_OK, stream->SetSize(Bytes64(4)));
     ASSERT_EQ(S_OK, stream->Write("abcd", 4, nullptr));
     // A write that would pass the limit writes nothing.
     std::vector<BYTE> big(kLimit - 3, 'x');

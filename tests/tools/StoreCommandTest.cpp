@@ -167,8 +167,9 @@ TEST_F(StoreCommand, ShowListsTheAttachmentsAfterTheRecipients)
         ULONG number = 0;
         ASSERT_EQ(message->CreateAttach(nullptr, 0, &number, attach.Out()), S_OK);
         SPropValue nameProp = Text(PR_ATTACH_FILENAME, name);
-        if (name)
+        if (name) {
             ASSERT_EQ(attach->SetProps(1, &nameProp, nullptr), S_OK);
+        }
         ComRef<IUnknown> stream;
         ASSERT_EQ(attach->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, MAPI_MODIFY | MAPI_CREATE, stream.Out()),
                   S_OK);

@@ -1,5 +1,7 @@
 #include "messaging/MailStore.h"
 
+#include "platform/holders.h"
+
 namespace {
 
 constexpr char16_t kStoreName[] = u"SMS";
@@ -81,6 +83,55 @@ HRESULT OpenAs(IMsgStore *store, const std::vector<BYTE> &id, ULONG wantedType, 
         return MAPI_E_NOT_FOUND;
     *out->Out() = static_cast<I *>(object.Detach());
     return S_OK;
+}
+
+// The whole file through the device's file calls; the failure as an
+// HRESULT, MAPI_E_NOT_ENOUGH_MEMORY for more than an attachment holds.
+HRESULT ReadDeviceFile(const std::u16string &path, std::vector<BYTE> *data)
+{
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return HRESULT_FROM_WIN32(GetLastError());
+    DWORD high = 0;
+    SetLastError(ERROR_SUCCESS);
+    DWORD size = GetFileSize(file.Get(), &high);
+    if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
+        return HRESULT_FROM_WIN32(GetLastError());
+    if (high != 0 || size > MAX_ATTACH_DATA)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    data->resize(size);
+    DWORD read = 0;
+    if (size && !ReadFile(file.Get(), data->data(), size, &read, nullptr))
+        return HRESULT_FROM_WIN32(GetLastError());
+    return read == size ? S_OK : E_FAIL;
+}
+
+std::u16string LastElement(const std::u16string &path)
+{
+    size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// Name, method and data of a new attachment.
+HRESULT FillAttachment(IAttach *attach, const std::u16string &name, const std::vector<BYTE> &data)
+{
+    SPropValue props[2] = {};
+    props[0].ulPropTag = PR_ATTACH_METHOD;
+    props[0].Value.l = LONG(ATTACH_BY_VALUE);
+    props[1].ulPropTag = PR_ATTACH_FILENAME;
+    props[1].Value.lpszW = const_cast<LPWSTR>(name.c_str());
+    HRESULT hr = attach->SetProps(2, props, nullptr);
+    if (FAILED(hr))
+        return hr;
+    ComRef<IUnknown> unknown;
+    hr = attach->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, MAPI_MODIFY | MAPI_CREATE, unknown.Out());
+    if (FAILED(hr))
+        return hr;
+    auto *stream = static_cast<IStream *>(unknown.Get());
+    ULONG written = 0;
+    hr = stream->Write(data.data(), ULONG(data.size()), &written);
+    return FAILED(hr) ? hr : stream->Commit(0);
 }
 
 }  // namespace
@@ -204,4 +255,26 @@ HRESULT MailStore::Delete(IMessage *message)
     SBinary entry{ULONG(id.size()), id.data()};
     ENTRYLIST list{1, &entry};
     return parent->DeleteMessages(&list, 0, nullptr, 0);
+}
+
+HRESULT MailStore::AttachFile(IMessage *message, const std::u16string &path)
+{
+    if (!message)
+        return E_INVALIDARG;
+    std::vector<BYTE> data;
+    HRESULT hr = ReadDeviceFile(path, &data);
+    if (FAILED(hr))
+        return hr;
+    ComRef<IAttach> attach;
+    ULONG number = 0;
+    hr = message->CreateAttach(nullptr, 0, &number, attach.Out());
+    if (FAILED(hr))
+        return hr;
+    hr = FillAttachment(attach.Get(), LastElement(path), data);
+    if (FAILED(hr)) {
+        // No attachment without its data.
+        attach.Reset();
+        message->DeleteAttach(number, 0, nullptr, 0);
+    }
+    return hr;
 }

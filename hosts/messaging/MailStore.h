@@ -24,6 +24,11 @@ public:
     HRESULT OpenMessage(const std::vector<BYTE> &entryId, ComRef<IMessage> *message);
     HRESULT OpenFolder(const std::vector<BYTE> &entryId, ComRef<IMAPIFolder> *folder);
 
+    // The device file at the path as a new attachment of the message, by
+    // value and named by the path's last element. A file that cannot be
+    // read adds nothing.
+    HRESULT AttachFile(IMessage *message, const std::u16string &path);
+
     // To Deleted Items, or gone for good.
     HRESULT MoveToDeletedItems(IMessage *message);
     HRESULT Delete(IMessage *message);

@@ -138,6 +138,13 @@ void MessagingHost::Compose(const MAILHOST_REQUEST &request)
         MailHost_AppendJournal("compose", msgClass.c_str(), hr, 0);
         return;
     }
+    // The request's files go onto the draft before a form sees it; one that
+    // cannot be read is journalled and left out.
+    for (const std::u16string &path : request.attachments) {
+        hr = m_store.AttachFile(draft.Get(), path);
+        if (FAILED(hr))
+            MailHost_AppendJournal("attach", msgClass.c_str(), hr, 0);
+    }
     IMessage *made = draft.Get();
     made->AddRef();
     ComRef<FormSite> site = SiteFor("compose", msgClass, std::move(draft));

@@ -458,6 +458,65 @@ TEST_F(MessagingForms, AFormThatFailsIsLetGoAtOnceAndTheHostStillEndsCleanly)
     EXPECT_EQ(host.Errors(), "");
 }
 
+TEST_F(MessagingForms, TheRequestsFilesAreAttachedToTheDraftInOrderAndAnUnreadableOneIsSkipped)
+{
+    device.WriteFile("My Documents/Pictures/a.jpg", "JPEG bytes");
+    device.WriteFile("My Documents/b.txt", std::string(5000, 't'));
+    LPCWSTR paths[] = {u"\\My Documents\\Pictures\\a.jpg", u"\\My Documents\\b.txt",
+                       u"\\My Documents\\missing.gif"};
+    MAILCOMPOSEMESSAGE compose{};
+    compose.cbSize = sizeof compose;
+    compose.pszTo = u"+15550001";
+    compose.ppszAttachments = paths;
+    compose.cAttachments = 3;
+    compose.pszMsgClass = u"IPM.MMS";
+    ASSERT_EQ(MailComposeMessage(&compose), S_OK);
+
+    // The form still comes, on a draft that holds the two files read.
+    ASSERT_NE(WaitForComposeWindow(), nullptr);
+    ASSERT_EQ(WaitForFormEvents("Pravel_CreateComposeForm", 1).size(), 1u);
+    EXPECT_EQ(WaitForMessagingJournal(device.Root(), 2),
+              (std::vector<MessagingEvent>{{"attach", "IPM.MMS", "0x80070002", "0"},
+                                           {"compose", "IPM.MMS", "0x00000000", "0"}}));
+    ComRef<IMAPIFolder> drafts = store.Folder(PR_STORE_DRAFTS_ENTRYID);
+    ASSERT_TRUE(drafts);
+    ComRef<IMAPITable> contents;
+    ASSERT_EQ(drafts->GetContentsTable(0, contents.Out()), S_OK);
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(contents->QueryRows(10, 0, &rows), S_OK);
+    ASSERT_EQ(rows->cRows, 1u);
+    const SBinary id = rows->aRow[0].lpProps[0].Value.bin;
+    ULONG type = 0;
+    ComRef<IUnknown> unknown;
+    HRESULT opened = drafts->OpenEntry(id.cb, id.lpb, nullptr, 0, &type, unknown.Out());
+    FreeProws(rows);
+    ASSERT_EQ(opened, S_OK);
+    auto *draft = static_cast<IMessage *>(unknown.Get());
+
+    ComRef<IMAPITable> table;
+    ASSERT_EQ(draft->GetAttachmentTable(0, table.Out()), S_OK);
+    ASSERT_EQ(table->QueryRows(10, 0, &rows), S_OK);
+    std::vector<std::tuple<LONG, std::u16string, LONG, LONG>> attached;
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        const SPropValue *v = rows->aRow[i].lpProps;
+        attached.emplace_back(v[0].Value.l, v[1].ulPropTag == PR_ATTACH_FILENAME ? v[1].Value.lpszW : u"-",
+                              v[2].Value.l, v[3].Value.l);
+    }
+    FreeProws(rows);
+    EXPECT_EQ(attached, (std::vector<std::tuple<LONG, std::u16string, LONG, LONG>>{
+                            {0, u"a.jpg", 10, LONG(ATTACH_BY_VALUE)}, {1, u"b.txt", 5000, LONG(ATTACH_BY_VALUE)}}));
+    ComRef<IAttach> first;
+    ASSERT_EQ(draft->OpenAttach(0, nullptr, 0, first.Out()), S_OK);
+    ComRef<IUnknown> stream;
+    ASSERT_EQ(first->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, 0, stream.Out()), S_OK);
+    char data[32] = {};
+    ULONG read = 0;
+    ASSERT_EQ(static_cast<IStream *>(stream.Get())->Read(data, sizeof data, &read), S_OK);
+    EXPECT_EQ(std::string(data, read), "JPEG bytes");
+
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+}
+
 // The whole road from the command line: a forward hands the stored message to
 // the host, whose compose form shows on the host's screen.
 TEST_F(MessagingForms, AForwardOpensAComposeWindowThatTheScreenshotShows)

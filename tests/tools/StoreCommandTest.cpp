@@ -145,6 +145,48 @@ TEST_F(StoreCommand, ShowPrintsEveryPropertyInTagOrderThenTheRecipients)
         EXPECT_NE(std::find(tags.begin(), tags.end(), computed), tags.end()) << computed;
 }
 
+// Attachments made by this process, listed by the tool's after the
+// recipients in number order.
+TEST_F(StoreCommand, ShowListsTheAttachmentsAfterTheRecipients)
+{
+    StoreLogon logon;
+    Test_SetStoreKeyCursor(250);
+    ComRef<IMessage> message = logon.File(PR_STORE_DRAFTS_ENTRYID, {Text(PR_SUBJECT, u"Files")});
+    ASSERT_TRUE(message);
+    SPropValue to[4];
+    ADRLIST *list = nullptr;
+    ASSERT_EQ(MAPIAllocateBuffer(CbNewADRLIST(1), reinterpret_cast<void **>(&list)), S_OK);
+    list->cEntries = 1;
+    list->aEntries[0] = ADRENTRY{0, 4, Recipient(MAPI_TO, u"+491", u"Bo", to)};
+    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    MAPIFreeBuffer(list);
+    const std::pair<const char16_t *, std::string> files[] = {
+        {u"gone.txt", "x"}, {u"Gr\u00fc\u00dfe.jpg", std::string(1500, 'j')}, {nullptr, "no name"}};
+    for (const auto &[name, data] : files) {
+        ComRef<IAttach> attach;
+        ULONG number = 0;
+        ASSERT_EQ(message->CreateAttach(nullptr, 0, &number, attach.Out()), S_OK);
+        SPropValue nameProp = Text(PR_ATTACH_FILENAME, name);
+        if (name) {
+            ASSERT_EQ(attach->SetProps(1, &nameProp, nullptr), S_OK);
+        }
+        ComRef<IUnknown> stream;
+        ASSERT_EQ(attach->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, MAPI_MODIFY | MAPI_CREATE, stream.Out()),
+                  S_OK);
+        ASSERT_EQ(static_cast<IStream *>(stream.Get())->Write(data.data(), ULONG(data.size()), nullptr), S_OK);
+    }
+    ASSERT_EQ(message->DeleteAttach(0, 0, nullptr, 0), S_OK);
+
+    std::vector<std::string> lines = OutputLines(Tessaly("store show 251"));
+    ASSERT_GE(lines.size(), 3u + kHeaderLines);
+    const size_t header = lines.size() - kHeaderLines;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + header - 3, lines.begin() + header),
+              (std::vector<std::string>{"recipient 0 type=To addrtype=SMTP address=+491 name=Bo",
+                                        "attachment 1 name=Gr\u00fc\u00dfe.jpg size=1500",
+                                        "attachment 2 name=- size=7"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "0x0E1B000B PT_BOOLEAN 1"), lines.end());
+}
+
 TEST_F(StoreCommand, ShowOfAnUnknownKeyFails)
 {
     StoreLogon logon;

@@ -1,7 +1,7 @@
 // tessaly store: the folders and messages of the store "SMS" as the system
-// sees them (keys, states, flags), one message's every property and header,
-// a MIME package filed as a received message, and the messaging host calls
-// the device recorded.
+// sees them (keys, states, flags), one message's every property, recipient,
+// attachment and header, a MIME package filed as a received message, and the
+// messaging host calls the device recorded.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -338,6 +338,19 @@ void PrintRecipients(IMessage *message)
     });
 }
 
+void PrintAttachments(IMessage *message)
+{
+    ComRef<IMAPITable> table;
+    if (FAILED(message->GetAttachmentTable(0, table.Out())))
+        return;
+    SizedSPropTagArray<3> columns = {3, {PR_ATTACH_NUM, PR_ATTACH_FILENAME, PR_ATTACH_SIZE}};
+    ForEachRow(table.Get(), columns.get(), [](const SRow &row) {
+        auto prop = [&row](ULONG tag) { return FindProp(row.lpProps, row.cValues, tag); };
+        std::printf("attachment %s name=%s size=%s\n", Number(prop(PR_ATTACH_NUM)).c_str(),
+                    Text(prop(PR_ATTACH_FILENAME)).c_str(), Number(prop(PR_ATTACH_SIZE)).c_str());
+    });
+}
+
 void PrintMessageProps(IMessage *message)
 {
     PropBuffer props;
@@ -487,6 +500,7 @@ int ShowMessage(IMsgStore *store, const std::string &keyText)
     std::printf("key %d in %s\n", key, found.folder.c_str());
     PrintMessageProps(message.Get());
     PrintRecipients(message.Get());
+    PrintAttachments(message.Get());
     PrintStoredMessage(found.id);
     return 0;
 }

@@ -42,6 +42,8 @@ constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF00
 #define PR_MESSAGE_SIZE 0x0E080003u
 #define PR_PARENT_ENTRYID 0x0E090102u
 #define PR_MSG_STATUS 0x0E170003u
+// Whether a message has attachments; computed.
+#define PR_HASATTACH 0x0E1B000Bu
 #define PR_ENTRYID 0x0FFF0102u
 #define PR_DISPLAY_NAME 0x3001001Fu
 #define PR_ADDRTYPE 0x3002001Fu
@@ -49,6 +51,16 @@ constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF00
 #define PR_LAST_MODIFICATION_TIME 0x30080040u
 #define PR_CONTENT_COUNT 0x36020003u
 #define PR_CONTENT_UNREAD 0x36030003u
+
+// Attachments. The number and the size (bytes of the data) are computed;
+// the data is at most MAX_ATTACH_DATA bytes.
+#define PR_ATTACH_SIZE 0x0E200003u
+#define PR_ATTACH_NUM 0x0E210003u
+#define PR_ATTACH_DATA_BIN 0x37010102u
+#define PR_ATTACH_FILENAME 0x3704001Fu
+#define PR_ATTACH_METHOD 0x37050003u
+#define ATTACH_BY_VALUE 1u
+constexpr ULONG MAX_ATTACH_DATA = 64u * 1024u * 1024u;
 // The signature a store's account appends, and whether it does so on new
 // messages and on replies and forwards.
 #define PR_CE_SIGNATURE 0x8119001Fu
@@ -109,6 +121,7 @@ constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF00
 // ---- flags ----
 
 #define MAPI_MODIFY 0x00000001u
+#define MAPI_CREATE 0x00000002u
 #define MAPI_BEST_ACCESS 0x00000010u
 #define MAPI_UNICODE 0x80000000u
 #define OPEN_IF_EXISTS 0x00000001u
@@ -125,6 +138,7 @@ constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF00
 #define MAPI_STORE 1u
 #define MAPI_FOLDER 3u
 #define MAPI_MESSAGE 5u
+#define MAPI_ATTACH 7u
 
 // Recipient types.
 #define MAPI_TO 1u
@@ -330,11 +344,32 @@ public:
 };
 typedef IMAPIAdviseSink *LPMAPIADVISESINK;
 
+// An attachment of a message. Every change is written to the store at once;
+// a change notifies fnevObjectModified for its message.
+class IAttach : public IMAPIProp {
+public:
+    // PR_ATTACH_DATA_BIN as IID_IStream only. flags 0 reads the stored bytes
+    // (MAPI_E_NOT_FOUND when none were written); MAPI_MODIFY | MAPI_CREATE
+    // gives an empty stream whose Commit, or last Release, replaces them.
+    // Anything else MAPI_E_NO_SUPPORT; data over MAX_ATTACH_DATA is refused
+    // with MAPI_E_NOT_ENOUGH_MEMORY.
+    virtual HRESULT OpenProperty(ULONG propTag, const IID *iface, ULONG interfaceOptions, ULONG flags,
+                                 LPUNKNOWN *out) = 0;
+};
+typedef IAttach *LPATTACH;
+
 class IMessage : public IMAPIProp {
 public:
     virtual HRESULT GetRecipientTable(ULONG flags, LPMAPITABLE *table) = 0;
     virtual HRESULT ModifyRecipients(ULONG flags, const ADRLIST *list) = 0;
     virtual HRESULT SubmitMessage(ULONG flags) = 0;
+    // The attachments in number order; columns PR_ATTACH_NUM,
+    // PR_ATTACH_FILENAME, PR_ATTACH_SIZE and PR_ATTACH_METHOD.
+    virtual HRESULT GetAttachmentTable(ULONG flags, LPMAPITABLE *table) = 0;
+    virtual HRESULT OpenAttach(ULONG attachNum, const IID *iface, ULONG flags, LPATTACH *attach) = 0;
+    // Numbers count from 0 and are never given twice in one message.
+    virtual HRESULT CreateAttach(const IID *iface, ULONG flags, ULONG *attachNum, LPATTACH *attach) = 0;
+    virtual HRESULT DeleteAttach(ULONG attachNum, ULONG_PTR uiParam, LPMAPIPROGRESS progress, ULONG flags) = 0;
 };
 typedef IMessage *LPMESSAGE;
 

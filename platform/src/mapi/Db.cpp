@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -63,10 +64,21 @@ constexpr const char *kMailRequests = "ALTER TABLE mail_calls ADD COLUMN entry_i
                                       "ALTER TABLE mail_calls ADD COLUMN account_text BLOB;"
                                       "ALTER TABLE mail_calls ADD COLUMN class_text BLOB;";
 
+// Version 4: attachments of messages. Each is a row of its message by
+// number, with its data (NULL until written) and its properties beside it;
+// the next number of each message is kept apart from the rows, so that the
+// number of a deleted attachment is never handed out again.
+constexpr const char *kAttachments =
+    "CREATE TABLE IF NOT EXISTS attachments(id INTEGER PRIMARY KEY AUTOINCREMENT, message INTEGER NOT NULL,"
+    " num INTEGER NOT NULL, data BLOB, UNIQUE(message, num));"
+    "CREATE TABLE IF NOT EXISTS attachment_props(attachment INTEGER NOT NULL, id INTEGER NOT NULL,"
+    " type INTEGER NOT NULL, value, PRIMARY KEY(attachment, id)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS attachment_numbers(message INTEGER PRIMARY KEY, next INTEGER NOT NULL);";
+
 // Stores made before versions were counted are at 0 and already have the
 // tables of version 1.
 constexpr devicedb::SchemaStep kSchema[] = {
-    {1, kTables, nullptr}, {2, kJournalByTime, nullptr}, {3, kMailRequests, nullptr}};
+    {1, kTables, nullptr}, {2, kJournalByTime, nullptr}, {3, kMailRequests, nullptr}, {4, kAttachments, nullptr}};
 
 struct FixedFolder {
     const char16_t *name;
@@ -570,8 +582,13 @@ std::optional<int64_t> Db::CreateObject(int64_t store, ULONG type, int64_t paren
 
 HRESULT Db::DeleteObject(int64_t row)
 {
-    const char *const statements[] = {"DELETE FROM props WHERE owner = ?", "DELETE FROM recipients WHERE message = ?",
-                                      "DELETE FROM objects WHERE id = ?"};
+    const char *const statements[] = {
+        "DELETE FROM attachment_props WHERE attachment IN (SELECT id FROM attachments WHERE message = ?)",
+        "DELETE FROM attachments WHERE message = ?",
+        "DELETE FROM attachment_numbers WHERE message = ?",
+        "DELETE FROM props WHERE owner = ?",
+        "DELETE FROM recipients WHERE message = ?",
+        "DELETE FROM objects WHERE id = ?"};
     for (const char *sql : statements) {
         Statement q = m_db.Query(sql);
         q.Bind(1, row);
@@ -599,9 +616,153 @@ HRESULT Db::CopyContent(int64_t from, int64_t to)
                                            " SELECT ?, row, id, type, value FROM recipients WHERE message = ?");
     recipients.Bind(1, to);
     recipients.Bind(2, from);
+    if (props.Run() != ERROR_SUCCESS || recipients.Run() != ERROR_SUCCESS)
+        return E_FAIL;
+    return CopyAttachments(from, to);
+}
+
+HRESULT Db::CopyAttachments(int64_t from, int64_t to)
+{
+    // The copy keeps the numbers, and the number its next attachment gets.
+    Statement numbers = m_db.Query("INSERT INTO attachment_numbers(message, next)"
+                                   " SELECT ?, next FROM attachment_numbers WHERE message = ?");
+    numbers.Bind(1, to);
+    numbers.Bind(2, from);
+    if (numbers.Run() != ERROR_SUCCESS)
+        return E_FAIL;
+    std::vector<std::pair<int64_t, int64_t>> rows;  // id, number
+    Statement list = m_db.Query("SELECT id, num FROM attachments WHERE message = ? ORDER BY num");
+    list.Bind(1, from);
+    while (list.Step() == SQLITE_ROW)
+        rows.emplace_back(list.Int(0), list.Int(1));
+    if (list.Failed())
+        return E_FAIL;
+    for (auto [row, number] : rows) {
+        Statement copy = m_db.Query("INSERT INTO attachments(message, num, data) SELECT ?, num, data"
+                                    " FROM attachments WHERE id = ?");
+        copy.Bind(1, to);
+        copy.Bind(2, row);
+        if (copy.Run() != ERROR_SUCCESS)
+            return E_FAIL;
+        Statement props = m_db.Query("INSERT INTO attachment_props(attachment, id, type, value)"
+                                     " SELECT ?, id, type, value FROM attachment_props WHERE attachment = ?");
+        props.Bind(1, m_db.LastInsertId());
+        props.Bind(2, row);
+        if (props.Run() != ERROR_SUCCESS)
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+std::vector<AttachmentRow> Db::Attachments(int64_t message)
+{
+    std::vector<AttachmentRow> rows;
+    Statement q = m_db.Query("SELECT id, num FROM attachments WHERE message = ? ORDER BY num");
+    q.Bind(1, message);
+    while (q.Step() == SQLITE_ROW)
+        rows.push_back({q.Int(0), ULONG(q.Int(1))});
+    return rows;
+}
+
+std::optional<int64_t> Db::Attachment(int64_t message, ULONG number)
+{
+    Statement q = m_db.Query("SELECT id FROM attachments WHERE message = ? AND num = ?");
+    q.Bind(1, message);
+    q.Bind(2, int64_t(number));
+    if (q.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return q.Int(0);
+}
+
+std::optional<ULONG> Db::CreateAttachment(int64_t message)
+{
+    Statement next = m_db.Query("SELECT next FROM attachment_numbers WHERE message = ?");
+    next.Bind(1, message);
+    int64_t number = next.Step() == SQLITE_ROW ? next.Int(0) : 0;
+    if (next.Failed() || number > int64_t(std::numeric_limits<ULONG>::max()))
+        return std::nullopt;
+    Statement count = m_db.Query("INSERT OR REPLACE INTO attachment_numbers(message, next) VALUES(?, ?)");
+    count.Bind(1, message);
+    count.Bind(2, number + 1);
+    Statement insert = m_db.Query("INSERT INTO attachments(message, num) VALUES(?, ?)");
+    insert.Bind(1, message);
+    insert.Bind(2, number);
+    if (count.Run() != ERROR_SUCCESS || insert.Run() != ERROR_SUCCESS)
+        return std::nullopt;
+    return ULONG(number);
+}
+
+HRESULT Db::DeleteAttachment(int64_t attachment)
+{
+    Statement props = m_db.Query("DELETE FROM attachment_props WHERE attachment = ?");
+    props.Bind(1, attachment);
+    Statement row = m_db.Query("DELETE FROM attachments WHERE id = ?");
+    row.Bind(1, attachment);
     if (props.Run() != ERROR_SUCCESS)
         return E_FAIL;
-    return FromSql(recipients.Run());
+    return FromSql(row.Run());
+}
+
+bool Db::HasAttachments(int64_t message)
+{
+    Statement q = m_db.Query("SELECT 1 FROM attachments WHERE message = ? LIMIT 1");
+    q.Bind(1, message);
+    return q.Step() == SQLITE_ROW;
+}
+
+std::optional<std::vector<StoredProp>> Db::AttachmentProps(int64_t attachment, bool withData)
+{
+    // The size is read without the data itself.
+    Statement row = m_db.Query("SELECT num, length(data), data IS NOT NULL FROM attachments WHERE id = ?");
+    row.Bind(1, attachment);
+    if (row.Step() != SQLITE_ROW)
+        return std::nullopt;
+    std::vector<StoredProp> props = {{PR_ATTACH_NUM, row.Int(0), {}}, {PR_ATTACH_SIZE, row.Int(1), {}}};
+    const bool hasData = row.Int(2) != 0;
+    if (withData && hasData) {
+        std::optional<std::vector<BYTE>> data = AttachmentData(attachment);
+        if (!data)
+            return std::nullopt;
+        props.push_back({PR_ATTACH_DATA_BIN, 0, std::move(*data)});
+    }
+    Statement q = m_db.Query("SELECT id, type, value FROM attachment_props WHERE attachment = ? ORDER BY id");
+    q.Bind(1, attachment);
+    while (q.Step() == SQLITE_ROW)
+        props.push_back(ReadProp(q, 0));
+    return props;
+}
+
+HRESULT Db::PutAttachmentProp(int64_t attachment, const StoredProp &prop)
+{
+    if (PROP_ID(prop.tag) == PROP_ID(PR_ATTACH_DATA_BIN) && PROP_TYPE(prop.tag) == PT_BINARY)
+        return PutAttachmentData(attachment, prop.bytes);
+    Statement q =
+        m_db.Query("INSERT OR REPLACE INTO attachment_props(attachment, id, type, value) VALUES(?, ?, ?, ?)");
+    q.Bind(1, attachment);
+    q.Bind(2, int64_t(PROP_ID(prop.tag)));
+    q.Bind(3, int64_t(PROP_TYPE(prop.tag)));
+    BindValue(q, 4, prop);
+    return FromSql(q.Run());
+}
+
+std::optional<std::vector<BYTE>> Db::AttachmentData(int64_t attachment)
+{
+    Statement q = m_db.Query("SELECT data FROM attachments WHERE id = ? AND data IS NOT NULL");
+    q.Bind(1, attachment);
+    if (q.Step() != SQLITE_ROW)
+        return std::nullopt;
+    std::span<const BYTE> bytes = q.Bytes(0);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+HRESULT Db::PutAttachmentData(int64_t attachment, std::span<const BYTE> data)
+{
+    if (data.size() > MAX_ATTACH_DATA)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    Statement q = m_db.Query("UPDATE attachments SET data = ? WHERE id = ?");
+    q.Bind(1, data);
+    q.Bind(2, attachment);
+    return FromSql(q.Run());
 }
 
 HRESULT Db::Touch(int64_t row)

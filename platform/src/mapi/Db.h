@@ -54,6 +54,12 @@ struct ObjectRow {
     uint64_t modified = 0;
 };
 
+// One attachment of a message: its row and its number.
+struct AttachmentRow {
+    int64_t row = 0;
+    ULONG number = 0;
+};
+
 struct StoreRow {
     int64_t row = 0;
     Identity identity{};
@@ -101,12 +107,29 @@ public:
     std::optional<int64_t> CreateObject(int64_t store, ULONG type, int64_t parent, const std::u16string *name);
     HRESULT DeleteObject(int64_t row);
     HRESULT SetParent(int64_t row, int64_t parent);
-    // Properties and recipient rows of one message onto another.
+    // Properties, recipient rows and attachments of one message onto another.
     HRESULT CopyContent(int64_t from, int64_t to);
     HRESULT Touch(int64_t row);
 
     std::vector<std::vector<StoredProp>> Recipients(int64_t message);
     HRESULT PutRecipients(int64_t message, const ADRLIST &list, bool append);
+
+    // Attachments of a message in number order.
+    std::vector<AttachmentRow> Attachments(int64_t message);
+    std::optional<int64_t> Attachment(int64_t message, ULONG number);
+    bool HasAttachments(int64_t message);
+    // A new attachment without data; its number, or nothing.
+    std::optional<ULONG> CreateAttachment(int64_t message);
+    HRESULT DeleteAttachment(int64_t attachment);
+    // Its stored properties with the computed number and size; the data
+    // only when asked for (and written). Nothing when the row is gone.
+    std::optional<std::vector<StoredProp>> AttachmentProps(int64_t attachment, bool withData);
+    // PR_ATTACH_DATA_BIN goes to the data.
+    HRESULT PutAttachmentProp(int64_t attachment, const StoredProp &prop);
+    // Nothing when the row is gone or no data was written.
+    std::optional<std::vector<BYTE>> AttachmentData(int64_t attachment);
+    // MAPI_E_NOT_ENOUGH_MEMORY over MAX_ATTACH_DATA bytes.
+    HRESULT PutAttachmentData(int64_t attachment, std::span<const BYTE> data);
 
     // A journal row for advise sinks, in the caller's transaction.
     struct Change {
@@ -125,6 +148,7 @@ public:
 
 private:
     HRESULT CreateFirstStore();
+    HRESULT CopyAttachments(int64_t from, int64_t to);
     std::optional<ULONG> NextKey(int64_t store);
 
     devicedb::Database m_db;

@@ -12,8 +12,8 @@ namespace {
 
 bool IsComputedId(ULONG propId)
 {
-    static const ULONG computed[] = {PR_ENTRYID, PR_PARENT_ENTRYID, PR_LAST_MODIFICATION_TIME, PR_CONTENT_COUNT,
-                                     PR_CONTENT_UNREAD};
+    static const ULONG computed[] = {PR_ENTRYID,       PR_PARENT_ENTRYID, PR_LAST_MODIFICATION_TIME,
+                                     PR_CONTENT_COUNT, PR_CONTENT_UNREAD, PR_HASATTACH};
     return std::any_of(std::begin(computed), std::end(computed), [&](ULONG tag) { return PROP_ID(tag) == propId; });
 }
 
@@ -142,6 +142,8 @@ std::optional<std::vector<StoredProp>> PropObject<I>::Computed()
     if (object->type == MAPI_FOLDER) {
         computed.push_back(Number(PR_CONTENT_COUNT, m_db->CountChildren(m_row, MAPI_MESSAGE, false)));
         computed.push_back(Number(PR_CONTENT_UNREAD, m_db->CountChildren(m_row, MAPI_MESSAGE, true)));
+    } else {
+        computed.push_back(Number(PR_HASATTACH, m_db->HasAttachments(m_row) ? 1 : 0));
     }
     return computed;
 }

@@ -85,7 +85,40 @@ public:
     HRESULT GetRecipientTable(ULONG flags, LPMAPITABLE *table) override;
     HRESULT ModifyRecipients(ULONG flags, const ADRLIST *list) override;
     HRESULT SubmitMessage(ULONG flags) override;
+    HRESULT GetAttachmentTable(ULONG flags, LPMAPITABLE *table) override;
+    HRESULT OpenAttach(ULONG attachNum, const IID *iface, ULONG flags, LPATTACH *attach) override;
+    HRESULT CreateAttach(const IID *iface, ULONG flags, ULONG *attachNum, LPATTACH *attach) override;
+    HRESULT DeleteAttach(ULONG attachNum, ULONG_PTR uiParam, LPMAPIPROGRESS progress, ULONG flags) override;
 };
+
+// An attachment, named by its message's row and its number; every call
+// reads or writes its row.
+class AttachObject : public StoreUnknown<IAttach> {
+public:
+    AttachObject(DbPtr db, int64_t store, int64_t message, ULONG number)
+        : m_db(std::move(db)), m_store(store), m_message(message), m_number(number)
+    {
+    }
+
+    HRESULT GetProps(const SPropTagArray *tags, ULONG flags, ULONG *count, LPSPropValue *values) override;
+    HRESULT SetProps(ULONG count, const SPropValue *values, LPSPropProblemArray *problems) override;
+    HRESULT OpenProperty(ULONG propTag, const IID *iface, ULONG interfaceOptions, ULONG flags,
+                         LPUNKNOWN *out) override;
+
+    // Replaces the data, in a transaction of its own that tells the
+    // message's sinks.
+    HRESULT PutData(std::span<const BYTE> data);
+
+private:
+    DbPtr m_db;
+    int64_t m_store;
+    int64_t m_message;
+    ULONG m_number;
+};
+
+// In the caller's write transaction: the message's modification time and a
+// fnevObjectModified journal row for it; MAPI_E_NOT_FOUND when it is gone.
+HRESULT JournalMessageModified(Db &db, int64_t store, int64_t message, std::vector<ULONG> tags);
 
 // A table over rows whose set is taken at the first QueryRows; each row's
 // values are read when it is handed out and rows gone by then are skipped.

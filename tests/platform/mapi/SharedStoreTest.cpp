@@ -155,11 +155,16 @@ TEST(SharedStoreTest, AStoreMadeBeforeTheJournalIndexIsUpgradedInPlace)
     // One message made: the store logs on, makes its folders and writes.
     ASSERT_TRUE(Churn(1));
 
-    EXPECT_EQ("3\n", Sqlite(device.Root(), "PRAGMA user_version"));
+    EXPECT_EQ("4\n", Sqlite(device.Root(), "PRAGMA user_version"));
     // What was there stays as it was (the record of Mail* calls gains
-    // columns); the index comes beside it and serves the journal's pruning.
+    // columns); the index comes beside it and serves the journal's pruning,
+    // and the attachments get tables of their own.
     EXPECT_EQ(before, Sqlite(device.Root(), "SELECT name, sql FROM sqlite_master"
-                                            " WHERE name NOT IN ('journal_by_time', 'mail_calls') ORDER BY name"));
+                                            " WHERE name NOT IN ('journal_by_time', 'mail_calls')"
+                                            " AND name NOT LIKE '%attachment%' ORDER BY name"));
+    EXPECT_EQ("attachment_numbers\nattachment_props\nattachments\n",
+              Sqlite(device.Root(), "SELECT name FROM sqlite_master WHERE type = 'table'"
+                                    " AND name LIKE 'attachment%' ORDER BY name"));
     EXPECT_NE(std::string::npos,
               Sqlite(device.Root(), "EXPLAIN QUERY PLAN DELETE FROM journal WHERE time < 1").find("journal_by_time"));
     // The change pruned the journal: the old row went, the younger one and
@@ -180,7 +185,7 @@ TEST(SharedStoreTest, AStoreOfTheLastVersionGainsTheMailRequestColumnsAndKeepsIt
                               "PRAGMA user_version = 2;");
     std::vector<TEST_MAIL_CALL> old = Test_ReadMailCalls();
     ASSERT_EQ(1u, old.size());
-    EXPECT_EQ("3\n", Sqlite(device.Root(), "PRAGMA user_version"));
+    EXPECT_EQ("4\n", Sqlite(device.Root(), "PRAGMA user_version"));
     EXPECT_EQ("seq time pid call args result entry_id flags to_text cc_text bcc_text subject_text body_text"
               " attachments account_text class_text\n",
               Sqlite(device.Root(), "SELECT group_concat(name, ' ') FROM pragma_table_info('mail_calls')"));

@@ -103,7 +103,7 @@ TEST_F(StoreTest, PropertiesRoundTripWithTheirTypes)
     for (ULONG i = 0; i < count; ++i)
         tags.push_back(all[i].ulPropTag);
     MAPIFreeBuffer(all);
-    EXPECT_EQ((std::vector<ULONG>{PR_PARENT_ENTRYID, PR_ENTRYID, PR_LAST_MODIFICATION_TIME}), tags);
+    EXPECT_EQ((std::vector<ULONG>{PR_PARENT_ENTRYID, PR_HASATTACH, PR_ENTRYID, PR_LAST_MODIFICATION_TIME}), tags);
 
     const std::u16string text = u"a\tb\r\n\u00e9\U0001F600 \xD800 end";
     const BYTE bytes[] = {0, 1, 2, 0xFF};

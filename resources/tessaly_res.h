@@ -459,6 +459,12 @@
 
 #endif
 
+// What a forward asks about DRM-protected parts: usable ones, some parts
+// that may not be forwarded, all of them.
+#define IDS_FORWARD_DRM_USABLE 40372
+#define IDS_FORWARD_SOME_LOCKED 40751
+#define IDS_FORWARD_ALL_LOCKED 40752
+
 // Creation-mode refusals and warnings: a file being inserted (restricted,
 // restricted with the mode's name hidden, too large; the warning questions),
 // and a whole message by occasion (not core content, the same with the mode's

@@ -182,6 +182,8 @@ enum SETTING_STRING_ID {
     // file name of the display language.
     SETTING_STRING_CANNED_TEXT_FILE = 29,
     SETTING_STRING_CURRENT_OPERATOR = 30,
+    // The device owner's telephone number (Owner, HKCU).
+    SETTING_STRING_OWNER_TELEPHONE = 33,
     SETTING_STRING_VOICEMAIL_CLASS = 37,
     // Read under a key worked out from SETTING_STRING_VOICEMAIL_CLASS.
     SETTING_STRING_VOICEMAIL_NAME = 39,

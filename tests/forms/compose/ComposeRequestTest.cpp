@@ -89,6 +89,30 @@ protected:
     }
     bool Exists(const std::string &devicePath) { return std::filesystem::exists(device.Host(devicePath)); }
 
+    // A container whose rights have arrived: it may be shown, not forwarded.
+    static std::string LockedContainer(const std::string &data)
+    {
+        EXPECT_TRUE(Test_InstallDrmRights(
+            "cid:locked", "<o-ex:rights xmlns:o-ex=\"http://odrl.net/1.1/ODRL-EX\" "
+                          "xmlns:o-dd=\"http://odrl.net/1.1/ODRL-DD\"><o-ex:agreement><o-ex:asset><o-ex:context>"
+                          "<o-dd:uid>cid:locked</o-dd:uid></o-ex:context></o-ex:asset><o-ex:permission>"
+                          "<o-dd:display/></o-ex:permission></o-ex:agreement></o-ex:rights>"));
+        return Test_BuildDrmContainer("image/jpeg", "cid:locked", "", data);
+    }
+    // The sides of a device picture, by ImageMagick.
+    std::string PictureSize(const std::string &devicePath)
+    {
+        const std::string command = "identify -format %wx%h '" + device.Host(devicePath) + "' 2>/dev/null";
+        std::string out;
+        if (FILE *pipe = popen(command.c_str(), "r")) {
+            char buffer[64];
+            while (fgets(buffer, sizeof buffer, pipe))
+                out += buffer;
+            pclose(pipe);
+        }
+        return out;
+    }
+
     ComRef<IMessage> m_host;
 };
 
@@ -150,6 +174,34 @@ TEST_F(ComposeRequestTest, TheAttachmentLandsUnderAFreeNumberedNameAndLeavesTheH
     EXPECT_EQ(AttachmentCount(), 0);
     EXPECT_EQ(Import(), COMPOSE_IMPORT_NONE) << "nothing left to import";
     EXPECT_EQ(Compose_ImportHostAttachment(nullptr, nullptr, u"\\Temp\\", u"IPM.MMS", TRUE, TRUE), -1);
+}
+
+TEST_F(ComposeRequestTest, TheLastAttachmentIsTakenAndALargePictureShrunkToTheCaptureSize)
+{
+    Attach(u"first.jpg", JpegBytes(16, 16));
+    Attach(u"big.jpg", JpegBytes(1600, 1200));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_DEFAULT_RESOLUTION, 2, FALSE));   // 640 x 480
+    EXPECT_EQ(Import(), COMPOSE_IMPORT_OK);
+    EXPECT_EQ(Pending(), u"\\Temp\\0_big.jpg");
+    EXPECT_EQ(PictureSize("Temp/0_big.jpg"), "640x480");
+    EXPECT_EQ(AttachmentCount(), 1) << "the first stays with the host";
+}
+
+TEST_F(ComposeRequestTest, AContainerIsInstalledAndNamedByWhatItHolds)
+{
+    const std::string jpeg = JpegBytes(16, 16);
+    Attach(u"pic.dcf", Test_BuildDrmContainer("image/jpeg", "cid:pic", "", jpeg));
+    EXPECT_EQ(Import(), COMPOSE_IMPORT_OK);
+    EXPECT_EQ(Pending(), u"\\Temp\\0_pic.jpg");
+    EXPECT_FALSE(Exists("Temp/0_pic.dcf"));
+    EXPECT_EQ(Test_GetDrmContentUri(u"\\Temp\\0_pic.jpg"), "cid:pic");
+
+    // Rights that forbid forwarding: refused last, and not kept.
+    Attach(u"locked.jpg", LockedContainer(jpeg));
+    EXPECT_EQ(Import(), COMPOSE_IMPORT_DRM_LOCKED);
+    EXPECT_FALSE(Exists("Temp/0_locked.jpg"));
+    EXPECT_EQ(Pending(), u"");
+    EXPECT_EQ(AttachmentCount(), 0);
 }
 
 TEST_F(ComposeRequestTest, AnAttachmentNameCannotLeaveTheTemporaryFolder)
@@ -298,16 +350,6 @@ protected:
     }
 
     int PartCount() { return m_model->GetContent()->m_parts.m_nCount; }
-    // A container whose rights have arrived: it may be shown, not forwarded.
-    static std::string LockedContainer(const std::string &data)
-    {
-        EXPECT_TRUE(Test_InstallDrmRights(
-            "cid:locked", "<o-ex:rights xmlns:o-ex=\"http://odrl.net/1.1/ODRL-EX\" "
-                          "xmlns:o-dd=\"http://odrl.net/1.1/ODRL-DD\"><o-ex:agreement><o-ex:asset><o-ex:context>"
-                          "<o-dd:uid>cid:locked</o-dd:uid></o-ex:context></o-ex:asset><o-ex:permission>"
-                          "<o-dd:display/></o-ex:permission></o-ex:agreement></o-ex:rights>"));
-        return Test_BuildDrmContainer("image/jpeg", "cid:locked", "", data);
-    }
 
     std::u16string m_picture;
     std::u16string m_sourcePackage;
@@ -327,6 +369,17 @@ TEST_F(ForwardTest, AForwardRequestTakesTheValuesAndTheStoredPackage)
     EXPECT_EQ(props->GetDate(), 0u);
     EXPECT_EQ(device.ReadFile(HostPath(ForwardPackage())), device.ReadFile(HostPath(m_sourcePackage)));
     EXPECT_EQ(DWORD(props->GetSize()), DWORD(device.ReadFile(HostPath(m_sourcePackage)).size()));
+}
+
+TEST_F(ForwardTest, AMissingColonZeroesTheValueAndTheRest)
+{
+    BOOL filtered = TRUE;
+    const std::u16string request = m_sourcePackage + u"= 1 : 0 : 0 : 0 : 0 : 0 : 128 : 3 : 129";
+    ASSERT_EQ(Compose_ParseForwardRequest(m_forward.get(), request.c_str(), &filtered), 1);
+    CMsgProps *props = m_forward->GetProps();
+    EXPECT_EQ(props->GetMmsClass(), 128);
+    EXPECT_EQ(props->GetPriority(), 3);
+    EXPECT_EQ(props->GetSenderVisibility(), 0);
 }
 
 TEST_F(ForwardTest, AForwardRequestNamingNoStoredPackageCopiesNothing)
@@ -450,6 +503,15 @@ TEST_F(PrepareTest, EachModeAddressesPrefixesAndStatesTheNewMessage)
 {
     const std::u16string re = Text(IDS_REPLY_PREFIX), fw = Text(IDS_FORWARD_PREFIX);
     ASSERT_FALSE(re.empty());
+
+    for (int mode : {int(COMPOSE_MODE_NEW), 3}) {
+        ASSERT_TRUE(m_props->SetDate(5) && m_props->SetState(4));
+        ASSERT_EQ(Compose_PrepareReplyForward(mode, m_message.get(), m_source.get(), FALSE), 1);
+        EXPECT_EQ(Subject(), u"Own") << mode;
+        EXPECT_NE(m_props->GetDate(), 5u) << mode;
+        EXPECT_EQ(m_props->GetState(), 1) << mode;
+        EXPECT_EQ(Get(PR_MMS_TO), u"") << mode;
+    }
 
     ASSERT_EQ(Compose_PrepareReplyForward(COMPOSE_MODE_REPLY, m_message.get(), m_source.get(), FALSE), 1);
     EXPECT_EQ(Get(PR_MMS_TO), u"+15550001;");

@@ -84,13 +84,11 @@ bool IsEditingInput(UINT message)
 {
     switch (message) {
     case WM_KEYDOWN:
-    case WM_KEYUP:
     case WM_CHAR:
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_COMPOSITION:
     case WM_IME_ENDCOMPOSITION:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_CUT:
@@ -363,7 +361,8 @@ LRESULT CRecipientEdit::SubclassProc(HWND window, UINT message, WPARAM wParam, L
         return CallWindowProcW(own, window, message, wParam, lParam);
     BOOL handled = FALSE;
     self->Route(message, wParam, lParam, &handled);
-    if (handled)
+    // A handler may also have closed the window.
+    if (handled || !IsWindow(window))
         return 0;
     return CallWindowProcW(own, window, message, wParam, lParam);
 }

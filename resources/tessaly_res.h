@@ -33,6 +33,10 @@
 
 #define ES_AUTOHSCROLL 0x0080L
 
+// The slide dialogs' lists.
+#define WS_VSCROLL 0x00200000L
+#define CBS_DROPDOWNLIST 0x0003L
+
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6
@@ -456,6 +460,66 @@
 #define IDS_PIM_COMPLETE_YES 41044
 #define IDS_PIM_COMPLETE_NO 41045
 #define IDS_PIM_IMPORTANCE_LOW 41046  // to 41048 high
+
+// The slide layout chooser: templates for portrait and landscape, the
+// preview area (never shown; its rectangle is painted), the heading and the
+// note, the four choices with their preview images in the resolution
+// library, their texts and the title.
+#define IDD_SLIDE_LAYOUT 381
+#define IDD_SLIDE_LAYOUT_LANDSCAPE 386
+#define IDC_LAYOUT_PREVIEW 1443
+#define IDC_LAYOUT_HEADING 40866
+#define IDC_LAYOUT_NOTE 40867
+#define IDC_LAYOUT_TEXT_TOP 40868
+#define IDC_LAYOUT_TEXT_BOTTOM 40869
+#define IDC_LAYOUT_TEXT_LEFT 40870
+#define IDC_LAYOUT_TEXT_RIGHT 40871
+#define IDB_LAYOUT_TEXT_TOP 382
+#define IDB_LAYOUT_TEXT_BOTTOM 383
+#define IDB_LAYOUT_TEXT_LEFT 384
+#define IDB_LAYOUT_TEXT_RIGHT 385
+#define IDS_LAYOUT_HEADING 40958
+#define IDS_LAYOUT_NOTE 40959
+#define IDS_LAYOUT_TEXT_LEFT 40960
+#define IDS_LAYOUT_TEXT_RIGHT 40961
+#define IDS_LAYOUT_TEXT_TOP 40962
+#define IDS_LAYOUT_TEXT_BOTTOM 40963
+#define IDS_LAYOUT_TITLE 41122
+// The soft keys OK and Cancel of the compose side's small dialogs (the same
+// menu as the message kind pane's).
+#define IDM_COMPOSE_KIND 261
+#define IDM_KIND_OK 40655
+
+// The picture resize dialog: its template and soft keys (insert, resize,
+// cancel), lists, labels and texts; the resolutions and qualities offered,
+// the message's size against the limit (two "%d"), the picture's kind.
+#define IDD_IMAGE_RESIZE 377
+#define IDM_IMAGE_RESIZE 378
+#define IDM_RESIZE_INSERT 40092
+#define IDM_RESIZE_RESIZE 1430
+#define IDM_RESIZE_CANCEL 1143
+#define IDC_RESIZE_RESOLUTION 1426
+#define IDC_RESIZE_QUALITY 1427
+#define IDC_RESIZE_QUALITY_LABEL 1428
+#define IDC_RESIZE_RESOLUTION_LABEL 1429
+#define IDC_RESIZE_MESSAGE_LABEL 1431
+#define IDC_RESIZE_PICTURE_LABEL 1432
+#define IDC_RESIZE_SIZE_LABEL 1433
+#define IDC_RESIZE_KIND 1434
+#define IDC_RESIZE_PICTURE_SIZE 1440
+#define IDC_RESIZE_MESSAGE_SIZE 40926
+#define IDS_RESIZE_160X120 40303
+#define IDS_RESIZE_320X240 40304
+#define IDS_RESIZE_640X480 40305
+#define IDS_RESIZE_1024X768 40807
+#define IDS_RESIZE_1280X1024 40678
+#define IDS_RESIZE_OWN_SIZE 40306
+#define IDS_QUALITY_LOW 40286
+#define IDS_QUALITY_MEDIUM 40287
+#define IDS_QUALITY_HIGH 40288
+#define IDS_RESIZE_MESSAGE_SIZE 40812
+#define IDS_RESIZE_KIND_JPEG 40814
+#define IDS_RESIZE_KIND_OTHER 40815
 
 #endif
 

@@ -27,6 +27,14 @@ per pixel, 0xC0C0C0 where the button face shows:
 The other images are empty. Shapes are drawn in a 16-unit square and their
 edges smoothed towards the face colour.
 
+layout_<id>.bmp, layout_<id>_2x.bmp: the slide layout chooser's previews,
+80 x 60 in "Holmet.dll" and 160 x 120 in its 480x640 variant, 24 bits per
+pixel, a white slide with its picture (sky and hill) and its text lines on
+0xC0C0C0, which the chooser draws transparent:
+
+    382  text at the top       383  text at the bottom
+    384  text on the left      385  text on the right
+
 Only the standard library is used.
 """
 
@@ -301,6 +309,66 @@ def strip_file(size):
     return struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset) + header + bytes(data)
 
 
+# The layout chooser's previews: (text box, picture box) in a 40 x 30 grid.
+
+LAYOUTS = {
+    382: ((4, 3, 36, 9), (4, 10, 36, 27)),
+    383: ((4, 21, 36, 27), (4, 3, 36, 20)),
+    384: ((4, 3, 16, 27), (17, 3, 36, 27)),
+    385: ((25, 3, 36, 27), (4, 3, 24, 27)),
+}
+SLIDE = (255, 255, 255)
+SLIDE_EDGE = (64, 64, 64)
+SKY = (90, 160, 230)
+HILL = (60, 150, 60)
+TEXT_LINE = (40, 40, 40)
+
+
+def layout_file(layout_id, scale):
+    text, picture = LAYOUTS[layout_id]
+    width, height = 80 * scale, 60 * scale
+    unit = 2 * scale
+    pixels = [[FACE] * width for _ in range(height)]
+
+    def box(b):
+        return b[0] * unit, b[1] * unit, b[2] * unit, b[3] * unit
+
+    for y in range(2 * unit, 29 * unit):
+        for x in range(2 * unit, 38 * unit):
+            edge = y in (2 * unit, 29 * unit - 1) or x in (2 * unit, 38 * unit - 1)
+            pixels[y][x] = SLIDE_EDGE if edge else SLIDE
+    left, top, right, bottom = box(picture)
+    for y in range(top, bottom):
+        for x in range(left, right):
+            # A hill rising to the middle of the picture.
+            middle = (left + right) / 2
+            hill = bottom - (bottom - top) * 0.5 * (1 - abs(x - middle) / ((right - left) / 2 + 1))
+            pixels[y][x] = HILL if y >= hill else SKY
+    left, top, right, bottom = box(text)
+    y = top + scale
+    while y + scale <= bottom:
+        for line in range(scale):
+            for x in range(left, right - (3 * unit if (y // (3 * scale)) % 2 else 0)):
+                pixels[y + line][x] = TEXT_LINE
+        y += 3 * scale
+    return bmp_rows(pixels)
+
+
+def bmp_rows(pixels):
+    """A 24-bit bottom-up BMP of rows top first."""
+    width, size = len(pixels[0]), len(pixels)
+    row_bytes = (width * 3 + 3) // 4 * 4
+    data = bytearray()
+    for row in reversed(pixels):
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        data += line + bytes(row_bytes - len(line))
+    header = struct.pack('<IiiHHIIiiII', 40, width, size, 1, 24, 0, len(data), 3780, 3780, 0, 0)
+    offset = 14 + len(header)
+    return struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset) + header + bytes(data)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -310,6 +378,10 @@ def main():
     for name, size in (('player_strip.bmp', 16), ('player_strip_2x.bmp', 32)):
         with open(os.path.join(folder, name), 'wb') as out:
             out.write(strip_file(size))
+    for layout_id in LAYOUTS:
+        for suffix, scale in (('', 1), ('_2x', 2)):
+            with open(os.path.join(folder, 'layout_%d%s.bmp' % (layout_id, suffix)), 'wb') as out:
+                out.write(layout_file(layout_id, scale))
 
 
 if __name__ == '__main__':

@@ -90,10 +90,14 @@ int SelectedData(HWND list)
 }
 
 // A file beside path for the new copy, so that a failed re-encoding never
-// touches the copy itself.
+// touches the copy itself. It keeps the extension: the writer takes the
+// format from it.
 CString TemporaryBeside(const CString &path)
 {
-    return path + u".resize.tmp";
+    const int dot = path.ReverseFind(u'.');
+    if (dot < 0 || dot < path.ReverseFind(u'\\'))
+        return path + u"~resize";
+    return path.Left(dot) + u"~resize" + path.Mid(dot);
 }
 
 // A control's rectangle in its dialog's client area.

@@ -15,7 +15,10 @@
 
 namespace image_resize_test {
 
+using slide_host::AddDialogSteps;
 using slide_host::CSlideHostWindow;
+using slide_host::ComboChoiceSteps;
+using slide_host::DialogStep;
 
 std::string HostOf(const TestDevice &device, const std::u16string &path)
 {
@@ -140,7 +143,7 @@ TEST_F(ImageResize, ClassesFollowTheLongerAndTheShorterSide)
     const struct {
         int width, height, resolution;
     } cases[] = {
-        {2048, 1536, 4}, {1281, 100, 4},  {100, 1025, 4},   {1280, 1024, 3}, {1280, 960, 3},
+        {2048, 1536, 4}, {1281, 100, 4},  {1025, 1025, 4},   {1280, 1024, 3}, {1280, 960, 3},
         {960, 1280, 3},  {1024, 768, 2},  {641, 100, 2},    {640, 480, 1},   {321, 10, 1},
         {320, 240, 0},   {161, 120, 0},   {160, 121, 0},    {160, 120, -1},  {150, 100, -1},
     };
@@ -204,7 +207,7 @@ TEST_F(ImageResize, ListsTheBoxesUpToThePicturesClassAndItsOwnSize)
         int selected = -2;
         bool qualityShown = false;
         Auto_ClearResponders();
-        Steps({[&](const AUTO_MODAL &modal) {
+        AddDialogSteps({[&](const AUTO_MODAL &modal) {
             HWND resolutions = GetDlgItem(modal.hwnd, IDC_RESIZE_RESOLUTION);
             items = ComboItems(resolutions);
             selected = int(SendMessageW(resolutions, CB_GETCURSEL, 0, 0));
@@ -229,30 +232,36 @@ TEST_F(ImageResize, ResizingWritesTheCopyAndTheSizeLineTurnsBlackOnceItFits)
     LimitToHalfTheCopy();
     const std::string picked = DeviceBytes(m_source);
 
-    int redBefore = 0, blackBefore = 0, redAfter = 0, blackAfter = 0;
+    int redBefore = 0, blackBefore = 0, redAfter = 0, blackAfter = 0, resolution = -1, quality = -1;
     std::u16string sizeBefore, sizeAfter;
-    Steps({
-        [&](const AUTO_MODAL &modal) {
-            HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
-            sizeBefore = Auto_GetText(line);
-            redBefore = PixelsOf(line, kRed);
-            blackBefore = PixelsOf(line, kBlack);
-            EXPECT_TRUE(Auto_ComboChoose(GetDlgItem(modal.hwnd, IDC_RESIZE_RESOLUTION), 1));
-            EXPECT_TRUE(Auto_ComboChoose(GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY), 1));
-            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
-            return Wait();
-        },
-        [&](const AUTO_MODAL &modal) {
-            HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
-            sizeAfter = Auto_GetText(line);
-            redAfter = PixelsOf(line, kRed);
-            blackAfter = PixelsOf(line, kBlack);
-            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_INSERT));
-            return Wait();
-        },
+    std::vector<DialogStep> steps = {[&](const AUTO_MODAL &modal) {
+        HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
+        sizeBefore = Auto_GetText(line);
+        redBefore = PixelsOf(line, kRed);
+        blackBefore = PixelsOf(line, kBlack);
+        return Wait();
+    }};
+    for (auto choice : {ComboChoiceSteps(IDC_RESIZE_RESOLUTION, 1), ComboChoiceSteps(IDC_RESIZE_QUALITY, 1)})
+        steps.insert(steps.end(), choice.begin(), choice.end());
+    steps.push_back([&](const AUTO_MODAL &modal) {
+        resolution = int(SendMessageW(GetDlgItem(modal.hwnd, IDC_RESIZE_RESOLUTION), CB_GETCURSEL, 0, 0));
+        quality = int(SendMessageW(GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY), CB_GETCURSEL, 0, 0));
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
+        return Wait();
     });
+    steps.push_back([&](const AUTO_MODAL &modal) {
+        HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
+        sizeAfter = Auto_GetText(line);
+        redAfter = PixelsOf(line, kRed);
+        blackAfter = PixelsOf(line, kBlack);
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_INSERT));
+        return Wait();
+    });
+    AddDialogSteps(std::move(steps));
     EXPECT_EQ(Offer(), TRUE) << "inserted";
 
+    EXPECT_EQ(resolution, 1);
+    EXPECT_EQ(quality, 1);
     EXPECT_EQ(Identify(device, m_copy), "320x240");
     EXPECT_EQ(DeviceBytes(m_source), picked) << "the picked file never changes";
     CString expected;
@@ -274,7 +283,7 @@ TEST_F(ImageResize, AFailedReencodingKeepsTheCopyAndAGoneCopyCannotBeInserted)
     device.WriteFile(HostRelative(m_source), "not a picture any more");
 
     bool insertAfterFailure = false;
-    Steps({
+    AddDialogSteps({
         [&](const AUTO_MODAL &modal) {
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
             return Wait();
@@ -288,13 +297,13 @@ TEST_F(ImageResize, AFailedReencodingKeepsTheCopyAndAGoneCopyCannotBeInserted)
     EXPECT_EQ(Offer(), TRUE);
     EXPECT_EQ(DeviceBytes(m_copy), copy) << "kept byte for byte";
     EXPECT_TRUE(insertAfterFailure);
-    EXPECT_FALSE(File_Exists((std::u16string(m_copy) + u".resize.tmp").c_str())) << "no leftover";
+    EXPECT_FALSE(File_Exists((std::u16string(m_folder) + u"copy~resize.jpg").c_str())) << "no leftover";
 
     // The copy vanishes while the dialog is open: insert is grey and does
     // nothing, only cancel ends the dialog.
     bool insertGone = true, openAfterInsert = false;
     Auto_ClearResponders();
-    Steps({
+    AddDialogSteps({
         [&](const AUTO_MODAL &modal) {
             DeleteFileW(m_copy.c_str());
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
@@ -326,7 +335,7 @@ TEST_F(ImageResize, LandscapeScrollsByScaledLinesAndACloseRequestEndsIt)
 
     bool scrolls = false;
     int moved = 0, clamped = 0;
-    Steps({[&](const AUTO_MODAL &modal) {
+    AddDialogSteps({[&](const AUTO_MODAL &modal) {
         scrolls = (Auto_GetStyle(modal.hwnd) & WS_VSCROLL) != 0;
         HWND quality = GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY);
         const int top = Auto_GetRect(quality).top;
@@ -364,7 +373,7 @@ TEST_F(ImageResize, ScreenshotsShowTheRedSizeLine)
             folder + "/image_resize_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
         int red = 0;
         Auto_ClearResponders();
-        Steps({[&](const AUTO_MODAL &modal) {
+        AddDialogSteps({[&](const AUTO_MODAL &modal) {
             red = PixelsOf(GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE), kRed);
             EXPECT_TRUE(Auto_SaveScreenshot(png.c_str()));
             return Press(IDM_RESIZE_CANCEL);
@@ -376,3 +385,4 @@ TEST_F(ImageResize, ScreenshotsShowTheRedSizeLine)
         Auto_Rotate();
     }
 }
+

@@ -185,33 +185,38 @@ TEST_F(ImageResize, ListsTheBoxesUpToThePicturesClassAndItsOwnSize)
 {
     const struct {
         int width, height;
+        MEDIA_TYPE type;
         std::vector<UINT> items;
         int selected;
     } cases[] = {
-        {2048, 1536,
+        {2048, 1536, MEDIA_TYPE_JPEG,
          {IDS_RESIZE_160X120, IDS_RESIZE_320X240, IDS_RESIZE_640X480, IDS_RESIZE_1024X768, IDS_RESIZE_1280X1024,
           IDS_RESIZE_OWN_SIZE},
          4},
-        {150, 100, {IDS_RESIZE_OWN_SIZE}, 0},
+        {150, 100, MEDIA_TYPE_JPEG, {IDS_RESIZE_OWN_SIZE}, 0},
+        {700, 500, MEDIA_TYPE_PNG, {IDS_RESIZE_160X120, IDS_RESIZE_320X240, IDS_RESIZE_640X480}, 2},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        m_source = Jpeg("picked.jpg", c.width, c.height);
-        m_copy = std::u16string(m_folder) + u"copy.jpg";
+        const bool jpeg = c.type == MEDIA_TYPE_JPEG;
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (jpeg ? " JPEG" : " PNG"));
+        m_copy = std::u16string(m_folder) + (jpeg ? u"copy.jpg" : u"copy.png");
+        m_source = m_copy;
         // Noise, so that even the small picture does not fit.
-        EncodePicture(m_copy, c.width, c.height, MEDIA_TYPE_JPEG, 90, [](int64_t i) { return BYTE((i * 7919) >> 5); });
+        EncodePicture(m_copy, c.width, c.height, c.type, 90, [](int64_t i) { return BYTE((i * 7919) >> 5); });
         SaveGsmMaxSendSize(std::max<DWORD>(File_GetSize(m_copy.c_str()) / 2, 1024));
         const std::string before = DeviceBytes(m_copy);
 
         std::vector<std::u16string> items;
         int selected = -2;
         bool qualityShown = false;
+        std::u16string kind;
         Auto_ClearResponders();
         AddDialogSteps({[&](const AUTO_MODAL &modal) {
             HWND resolutions = GetDlgItem(modal.hwnd, IDC_RESIZE_RESOLUTION);
             items = ComboItems(resolutions);
             selected = int(SendMessageW(resolutions, CB_GETCURSEL, 0, 0));
             qualityShown = IsWindowVisible(GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY));
+            kind = Auto_GetText(GetDlgItem(modal.hwnd, IDC_RESIZE_KIND));
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_CANCEL));
             return Wait();
         }});
@@ -221,7 +226,8 @@ TEST_F(ImageResize, ListsTheBoxesUpToThePicturesClassAndItsOwnSize)
             expected.push_back(Text(id));
         EXPECT_EQ(items, expected);
         EXPECT_EQ(selected, c.selected);
-        EXPECT_TRUE(qualityShown) << "a JPEG has a quality";
+        EXPECT_EQ(qualityShown, jpeg) << "only a JPEG has a quality";
+        EXPECT_EQ(kind, Text(jpeg ? IDS_RESIZE_KIND_JPEG : IDS_RESIZE_KIND_OTHER));
         EXPECT_EQ(DeviceBytes(m_copy), before) << "nothing re-encoded";
     }
 }
@@ -334,28 +340,38 @@ TEST_F(ImageResize, LandscapeScrollsByScaledLinesAndACloseRequestEndsIt)
     ASSERT_FALSE(Ui_IsPortrait());
 
     bool scrolls = false;
-    int moved = 0, clamped = 0;
-    AddDialogSteps({[&](const AUTO_MODAL &modal) {
-        scrolls = (Auto_GetStyle(modal.hwnd) & WS_VSCROLL) != 0;
-        HWND quality = GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY);
-        const int top = Auto_GetRect(quality).top;
-        SendMessageW(modal.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
-        moved = top - Auto_GetRect(quality).top;
-        for (int i = 0; i < 50; ++i)
+    int moved = 0, clamped = 0, headingTop = 0, headingTopTurned = 0;
+    AddDialogSteps({
+        [&](const AUTO_MODAL &modal) {
+            scrolls = (Auto_GetStyle(modal.hwnd) & WS_VSCROLL) != 0;
+            HWND quality = GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY);
+            headingTop = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_LABEL)).top;
+            const int top = Auto_GetRect(quality).top;
             SendMessageW(modal.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        GetScrollInfo(modal.hwnd, SB_VERT, &info);
-        clamped = info.nPos == info.nMax - int(info.nPage) + 1;
-        // The compose window closes while the dialog is open.
-        PostMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
-        return Wait();
-    }});
+            moved = top - Auto_GetRect(quality).top;
+            for (int i = 0; i < 50; ++i)
+                SendMessageW(modal.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+            SCROLLINFO info{};
+            info.cbSize = sizeof(info);
+            info.fMask = SIF_ALL;
+            GetScrollInfo(modal.hwnd, SB_VERT, &info);
+            clamped = info.nPos == info.nMax - int(info.nPage) + 1;
+            // Turned back to portrait: the controls from the top again.
+            Auto_Rotate();
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            headingTopTurned = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_LABEL)).top;
+            // The compose window closes while the dialog is open.
+            PostMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
+            return Wait();
+        },
+    });
     EXPECT_EQ(Offer(), FALSE) << "closed, not inserted";
     EXPECT_TRUE(scrolls);
     EXPECT_EQ(moved, 10);
     EXPECT_TRUE(clamped);
+    EXPECT_EQ(headingTopTurned, headingTop);
     EXPECT_EQ(DeviceBytes(m_copy), copy);
     EXPECT_EQ(QVR_Global::GetGlobal()->m_hFormWnd, m_host->Hwnd());
     EXPECT_FALSE(m_host->Heard(WM_MMS_DIALOG_ACTIVE).empty()) << "the dialog told the host";

@@ -29,8 +29,8 @@ constexpr int kFontPoints = 12;
 constexpr int kScrollLine = 10;
 // Room below the quality list when the dialog scrolls.
 constexpr int kScrollMargin = 6;
-// Full screen, with room for a scroll bar.
-constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | 0x80u;
+// Full screen, with the title bar's cancel button.
+constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_CANCELBUTTON;
 constexpr COLORREF kOverRoom = RGB(0xFF, 0, 0);
 constexpr COLORREF kWithinRoom = RGB(0, 0, 0);
 

@@ -27,9 +27,14 @@ per pixel, 0xC0C0C0 where the button face shows:
 The other images are empty. Shapes are drawn in a 16-unit square and their
 edges smoothed towards the face colour.
 
+attach_335.bmp, attach_335_2x.bmp: the compose header's attachments button,
+a paper clip on white, 16 x 16 in "Holmet.dll" and 32 x 32 in its 480x640
+variant, 24 bits per pixel, drawn the same way.
+
 Only the standard library is used.
 """
 
+import math
 import os
 import struct
 import sys
@@ -260,7 +265,7 @@ STRIP = {
 }
 
 
-def render_on_face(shapes, size):
+def render_on_face(shapes, size, face=FACE):
     """Rows top first of (r, g, b): the shapes over the face colour."""
     rows = []
     unit = STRIP_UNITS / size
@@ -273,7 +278,7 @@ def render_on_face(shapes, size):
                 for sx in range(SAMPLES):
                     x = px * unit + (sx + 0.5) * step
                     y = py * unit + (sy + 0.5) * step
-                    colour = FACE
+                    colour = face
                     for inside, fill in shapes:
                         if inside(x, y):
                             colour = fill
@@ -289,6 +294,34 @@ def strip_file(size):
     for index, shapes in STRIP.items():
         for y, row in enumerate(render_on_face(shapes(), size)):
             pixels[y][index * size:(index + 1) * size] = row
+    return bmp_file(pixels)
+
+
+# The attachments button.
+
+CLIP = (70, 80, 110)
+
+
+def arc(cx, cy, r, start, end, steps=10):
+    """Points along a circle, angles in degrees, y downwards."""
+    return [(cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
+             cy + r * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+
+
+def paper_clip():
+    path = ([(11.5, 5), (11.5, 11)] + arc(7.5, 11, 4, 0, 180) + [(3.5, 4)] + arc(6.5, 4, 3, 180, 360) +
+            [(9.5, 10.5)] + arc(7.5, 10.5, 2, 0, 180) + [(5.5, 5)])
+    distinct = [p for i, p in enumerate(path) if i == 0 or math.dist(p, path[i - 1]) > 1e-9]
+    return [(polyline(distinct, 1.2), CLIP)]
+
+
+def attachments_file(size):
+    return bmp_file(render_on_face(paper_clip(), size, PAPER))
+
+
+def bmp_file(pixels):
+    """A 24-bit bottom-up BMP of rows top first."""
+    width, size = len(pixels[0]), len(pixels)
     row_bytes = (width * 3 + 3) // 4 * 4
     data = bytearray()
     for row in reversed(pixels):   # bottom-up
@@ -310,6 +343,9 @@ def main():
     for name, size in (('player_strip.bmp', 16), ('player_strip_2x.bmp', 32)):
         with open(os.path.join(folder, name), 'wb') as out:
             out.write(strip_file(size))
+    for name, size in (('attach_335.bmp', 16), ('attach_335_2x.bmp', 32)):
+        with open(os.path.join(folder, name), 'wb') as out:
+            out.write(attachments_file(size))
 
 
 if __name__ == '__main__':

@@ -145,6 +145,11 @@ BOOL InputPanelOn()
     return SHSipInfo(SPI_GETSIPINFO, 0, &info, 0) && (info.fdwFlags & SIPF_ON);
 }
 
+bool Contains(const RECT &r, POINT point)
+{
+    return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+}
+
 CComposeHeaderDlg *PaneOfWindow(HWND pane)
 {
     return dynamic_cast<CComposeHeaderDlg *>(reinterpret_cast<CBaseWnd *>(GetWindowLongPtrW(pane, GWLP_USERDATA)));
@@ -898,11 +903,11 @@ LRESULT CComposeHeaderDlg::OnLButtonDown(WPARAM, LPARAM lParam)
     if (Gesture_LoadedGlobal())
         return 0;
     const POINT point{short(LOWORD(lParam)), short(HIWORD(lParam))};
-    if (PtInRect(&m_rcBccLabel, point))
+    if (Contains(m_rcBccLabel, point))
         OnChooseRecipients(IDC_HEADER_BCC_LABEL, 0);
-    else if (PtInRect(&m_rcCcLabel, point))
+    else if (Contains(m_rcCcLabel, point))
         OnChooseRecipients(IDC_HEADER_CC_LABEL, 0);
-    else if (PtInRect(&m_rcToLabel, point))
+    else if (Contains(m_rcToLabel, point))
         OnChooseRecipients(IDC_HEADER_TO_LABEL, 0);
     return 0;
 }
@@ -916,11 +921,11 @@ LRESULT CComposeHeaderDlg::OnGesture(WPARAM wParam, LPARAM lParam)
     POINT point{info.ptsLocation.x, info.ptsLocation.y};
     ScreenToClient(m_hWnd, &point);
     Gesture_Close(global, lParam);
-    if (PtInRect(&m_rcBccLabel, point))
+    if (Contains(m_rcBccLabel, point))
         OnChooseRecipients(IDC_HEADER_BCC_LABEL, 0);
-    else if (PtInRect(&m_rcCcLabel, point))
+    else if (Contains(m_rcCcLabel, point))
         OnChooseRecipients(IDC_HEADER_CC_LABEL, 0);
-    else if (PtInRect(&m_rcToLabel, point))
+    else if (Contains(m_rcToLabel, point))
         OnChooseRecipients(IDC_HEADER_TO_LABEL, 0);
     return 0;
 }
@@ -1269,9 +1274,9 @@ BOOL CComposeHeaderDlg::ScrollToFocus(BOOL moveDown, SCROLLINFO *info, BOOL move
 
 // ---- The subject ---------------------------------------------------------------------
 
-LRESULT CALLBACK CComposeHeaderDlg::SubjectEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CComposeHeaderDlg::SubjectEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    HWND pane = GetParent(hwnd);
+    HWND pane = ::GetParent(hwnd);
     CComposeHeaderDlg *dlg = pane ? PaneOfWindow(pane) : nullptr;
     auto callDefault = [&] {
         return g_subjectProc ? CallWindowProcW(g_subjectProc, hwnd, msg, wParam, lParam)

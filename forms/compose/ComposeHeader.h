@@ -104,7 +104,7 @@ public:
     // the call log instead of the contacts.
     LRESULT OnChooseRecipients(int command, LPARAM lParam);
 
-    static LRESULT CALLBACK SubjectEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT SubjectEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     int m_nScreenClass;
     RECT m_rcPlacement{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "core/address/Address.h"
 #include "core/framework/Global.h"
@@ -145,6 +146,37 @@ BOOL InputPanelOn()
     return SHSipInfo(SPI_GETSIPINFO, 0, &info, 0) && (info.fdwFlags & SIPF_ON);
 }
 
+// The entries of a ';'-list, empty ones kept in their places.
+std::vector<CString> Entries(const CString &list)
+{
+    std::vector<CString> entries;
+    int start = 0;
+    for (int i = 0; i <= list.GetLength(); ++i) {
+        if (i == list.GetLength() || list[i] == u';') {
+            entries.push_back(list.Mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    return entries;
+}
+
+// The name list with every name that is its address itself emptied: the
+// store names a recipient without a name by its address.
+CString WithoutOwnAddresses(const CString &addresses, const CString &names)
+{
+    const std::vector<CString> address = Entries(addresses);
+    std::vector<CString> name = Entries(names);
+    CString out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i < address.size() && SameText(address[i], name[i]))
+            name[i].Empty();
+        out += name[i];
+        if (i + 1 < name.size())
+            out += u";";
+    }
+    return out;
+}
+
 bool Contains(const RECT &r, POINT point)
 {
     return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
@@ -276,10 +308,10 @@ BOOL CComposeHeaderDlg::ReadHeader(CString *to, CString *cc, CString *bcc, CStri
     props->GetRecipients(to, cc, bcc);
     props->GetRecipientNames(&names[0], &names[1], &names[2]);
     // Names alone would lose the addresses: each named entry becomes
-    // "name"<address>.
-    Addr_CombineNamesAndAddresses(to, names[0]);
-    Addr_CombineNamesAndAddresses(cc, names[1]);
-    Addr_CombineNamesAndAddresses(bcc, names[2]);
+    // "name"<address>, one stored under its own address stays bare.
+    CString *lists[] = {to, cc, bcc};
+    for (int i = 0; i < 3; ++i)
+        Addr_CombineNamesAndAddresses(lists[i], WithoutOwnAddresses(*lists[i], names[i]));
     props->GetSubject(subject);
     return TRUE;
 }

@@ -11,6 +11,7 @@
 #include "ComposeContacts.h"
 #include "ComposeModelFixture.h"
 #include "core/framework/BaseWnd.h"
+#include "core/framework/UiUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/compose/ComposeHeader.h"
@@ -51,13 +52,16 @@ inline bool IsNoted(UINT msg, WPARAM wParam)
     }
 }
 
-// A full-screen window in the compose window's place.
+// A window in the compose window's place: below the navigation bar, the
+// screen's width.
 class CPaneOwnerWnd : public CBaseWnd {
 public:
     CPaneOwnerWnd()
     {
-        Create(u"PaneOwnerWnd", u"Compose", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-               GetSystemMetrics(SM_CYSCREEN), GetModuleHandleW(nullptr), nullptr, nullptr, nullptr);
+        Ui_InitScreenDpi();
+        const int band = Ui_ScaleY(26);
+        Create(u"PaneOwnerWnd", u"Compose", WS_POPUP | WS_VISIBLE, 0, band, GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN) - 2 * band, GetModuleHandleW(nullptr), nullptr, nullptr, nullptr);
     }
 
     LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override

@@ -151,7 +151,7 @@ TEST_F(HeaderInput, TheAttachmentsButtonShowsWithPartsAndOffersItsMenu)
     // An attachment outside the slides, and a picture on one.
     ASSERT_NE(m_model->AddFile(PutInputFile(device, "notes.txt", "notes").c_str(), MEDIA_TYPE_TEXT), nullptr);
     MMS_SLIDE *slide = AddSlide();
-    Put(slide, Jpeg("pic.jpg", 16, 16));
+    Put(slide, PartJpeg("pic.jpg", 32, 32));
     m_owner->m_heard.clear();
     EXPECT_TRUE(m_pane->UpdateAttachmentButton());
     Auto_RunUntilIdle();

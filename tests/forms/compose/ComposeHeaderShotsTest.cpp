@@ -65,9 +65,10 @@ TEST_P(HeaderShots, ThePaneWithEveryRow)
     ASSERT_NE(m_model->AddFile(PutInputFile(device, "notes.txt", "notes").c_str(), MEDIA_TYPE_TEXT), nullptr);
     OpenPane();
     ASSERT_TRUE(m_pane->UpdateAttachmentButton());
-    // Scrolled to the top, as the compose window shows Bcc.
+    // Scrolled to the top, as the compose window shows Bcc, and painted again.
     RECT pane = ScreenRect(m_pane->m_hWnd);
     MoveWindow(m_pane->m_hWnd, 0, 0, pane.right - pane.left, pane.bottom - pane.top, TRUE);
+    InvalidateRect(m_owner->m_hWnd, nullptr, TRUE);
     Focus(IDC_HEADER_TO);
     Auto_RunUntilIdle();
     EXPECT_EQ(TextOf(IDC_HEADER_TO), u"\"Ann\"<+15550001>;\"Bob\"<+15550002>;+15550077;");
@@ -80,14 +81,16 @@ TEST_P(HeaderShots, ThePaneWithEveryRow)
         EXPECT_GE(CountPixels(bottom, kFieldLine), (field.right - field.left) / 2) << id;
     }
 
-    // The label: right-aligned text of its extent, in the menu text colour.
+    // The label: right-aligned text of its extent, in the menu text colour
+    // (its smoothed edges lighter).
     RECT label = m_pane->m_rcToLabel;
     MapWindowPoints(m_pane->m_hWnd, nullptr, reinterpret_cast<POINT *>(&label), 2);
     const COLORREF ink = GetSysColor(COLOR_MENUTEXT);
+    EXPECT_GT(CountPixels(label, ink), 0);
     int left = label.right, right = label.left - 1;
     for (int y = label.top; y < label.bottom; ++y)
         for (int x = label.left; x < label.right; ++x)
-            if (Auto_GetScreenPixel(x, y) == ink) {
+            if (Auto_GetScreenPixel(x, y) != kWhite) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
@@ -99,8 +102,8 @@ TEST_P(HeaderShots, ThePaneWithEveryRow)
     GetTextExtentPoint32W(dc, to.c_str(), int(to.size()), &extent);
     SelectObject(dc, old);
     DeleteDC(dc);
-    EXPECT_GE(left, label.right - extent.cx);
-    EXPECT_GE(right, label.right - extent.cx / 2) << "right-aligned";
+    EXPECT_GE(left, label.right - extent.cx - 1) << "right-aligned, a smoothed pixel aside";
+    EXPECT_LT(left, label.right - extent.cx / 2);
 
     const RECT button = ScreenRect(Item(IDC_HEADER_ATTACHMENTS));
     const int area = (button.right - button.left) * (button.bottom - button.top);

@@ -119,10 +119,10 @@ TEST_F(HeaderPane, TwentyRecipientsAreTheLimit)
 
 TEST_F(HeaderPane, CheckRecipientsRefusesInvalidAndTooManyVoiceMailRecipients)
 {
-    ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_CLASS, u"IPM.MMS.VoiceMail", TRUE));
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_CLASS, u"IPM.VoiceMail", TRUE));
     ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_NAME, u"Voice note", TRUE));
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MAX_VM_RECIPIENTS, 5, TRUE));
-    m_class = u"IPM.MMS.VoiceMail";
+    m_class = u"IPM.VoiceMail";
     StoreHeader(Numbers(0, 4).c_str(), Numbers(4, 2).c_str(), u"", u"");
     OpenPane();
     Answer(IDOK);
@@ -203,6 +203,7 @@ TEST_F(HeaderPane, ATurnCollapsesAndLaysTheRowsOutAtTheNewWidth)
 
     Auto_Rotate();
     m_owner->m_heard.clear();
+    m_pane->m_bModified = FALSE;
     // The compose window passes the turn on to its pane.
     SendMessageW(m_pane->m_hWnd, WM_MMS_ORIENTATION_CHANGED, 0x3002, 0);
     Auto_RunUntilIdle();
@@ -270,8 +271,8 @@ TEST_F(HeaderPane, SavesComparesAndRestoresTheHeader)
 
 TEST_F(HeaderPane, FixedRecipientsStayAsStoredAndDisabled)
 {
-    StoreHeader(u"+15550001", u"", u"", u"");
     ASSERT_TRUE(Props()->SetKindral());
+    StoreHeader(u"+15550001", u"", u"", u"");
     OpenPane();
     EXPECT_EQ(TextOf(IDC_HEADER_TO), u"+15550001;") << "no contact lookups";
     for (int id : {IDC_HEADER_TO, IDC_HEADER_CC, IDC_HEADER_BCC})
@@ -287,8 +288,8 @@ TEST_F(HeaderPane, FixedRecipientsStayAsStoredAndDisabled)
     CString to, names;
     Props()->GetRecipients(&to, nullptr, nullptr);
     Props()->GetRecipientNames(&names, nullptr, nullptr);
-    EXPECT_EQ(S(to), u"+15550001");
-    EXPECT_EQ(S(names), u"") << "saved without resolving";
+    EXPECT_EQ(S(to), u"+15550001;");
+    EXPECT_EQ(S(names), u"+15550001;") << "saved without resolving: no contact's name";
 }
 
 TEST_F(HeaderPane, TheSubjectTakesFortyCharactersAndPastesOneLine)

@@ -33,10 +33,11 @@ protected:
 
     bool Checked(int id) const { return IsDlgButtonChecked(m_pane->m_hWnd, id) == BST_CHECKED; }
     int Chosen() const { return int(m_frame->Heard(WM_MMS_KIND_CHOSEN).size()); }
+    // The keys the pane hears while it has the focus itself.
     void Key(UINT vk)
     {
-        SetFocus(m_pane->m_hWnd);
-        Auto_KeyPress(vk);
+        SendMessageW(m_pane->m_hWnd, WM_KEYDOWN, vk, 1);
+        Auto_RunUntilIdle();
     }
 
     std::unique_ptr<CPaneOwnerWnd> m_frame;

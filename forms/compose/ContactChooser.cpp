@@ -176,8 +176,8 @@ BOOL AskAndStore(HWND parent, IContact *contact, CEPROPID prop, const CString &t
     if (Ui_MessageBoxId(parent, question, MB_YESNO | MB_ICONQUESTION) != IDYES || FormWindowGone())
         return FALSE;
     Bstr value(static_cast<LPCWSTR>(text));
-    const HRESULT put =
-        prop == kMobileProp ? contact->put_MobileTelephoneNumber(value.Get()) : PutEmail(contact, EmailIndex(prop), value.Get());
+    const HRESULT put = prop == kMobileProp ? contact->put_MobileTelephoneNumber(value.Get())
+                                            : PutEmail(contact, EmailIndex(prop), value.Get());
     return SUCCEEDED(put) && SUCCEEDED(contact->Save());
 }
 
@@ -283,10 +283,14 @@ BOOL Contact_SaveNumberToExisting(HWND parent, const CString &text)
         return FALSE;
     const BOOL isPhone = IsValidNumber(text);
     const CEPROPID prop = request.Property();
-    if (prop == kMobileProp)
-        return AskAndStore(parent, contact.Get(), prop, text, isPhone ? IDS_CONTACT_STORE_ASK : IDS_CONTACT_STORE_TEXT_AS_NUMBER);
-    if (Contact_IsEmailProperty(prop))
-        return AskAndStore(parent, contact.Get(), prop, text, isPhone ? IDS_CONTACT_STORE_NUMBER_AS_EMAIL : IDS_CONTACT_STORE_ASK);
+    if (prop == kMobileProp) {
+        const UINT question = isPhone ? IDS_CONTACT_STORE_ASK : IDS_CONTACT_STORE_TEXT_AS_NUMBER;
+        return AskAndStore(parent, contact.Get(), prop, text, question);
+    }
+    if (Contact_IsEmailProperty(prop)) {
+        const UINT question = isPhone ? IDS_CONTACT_STORE_NUMBER_AS_EMAIL : IDS_CONTACT_STORE_ASK;
+        return AskAndStore(parent, contact.Get(), prop, text, question);
+    }
     Ui_MessageBoxId(parent, IDS_CONTACT_STORE_REFUSED, MB_OK);
     return FALSE;
 }

@@ -28,7 +28,7 @@ protected:
         ComposeModelTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(m_people.Open());
         m_ann = m_people.Add({.fileAs = u"Ann", .mobile = u"(555) 000-1", .email1 = u"ann@example.com"});
-        m_bob = m_people.Add({.fileAs = u"Bob", .business = u"12--3", .email1 = u"b@cd"});
+        m_bob = m_people.Add({.fileAs = u"Bob", .business = u"555.1234", .email1 = u"b@cd"});
         m_cleo = m_people.Add({.fileAs = u"Cleo", .mobile = kWideNumber});
         m_dana = m_people.Add({.fileAs = u"Dana", .email2 = u"dana@example.com"});
         ASSERT_NE(m_ann, 0);
@@ -63,7 +63,7 @@ protected:
                 QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
             int press = IDCANCEL;
             for (const AUTO_BUTTON &button : modal.buttons) {
-                if (button.id != IDCANCEL)
+                if (button.id != IDOK && button.id != IDCANCEL)
                     m_rows.push_back(button.label);
                 if (!row.empty() && button.label == row)
                     press = button.id;
@@ -95,7 +95,7 @@ TEST_F(ContactChooserTest, EachJobOffersItsRowsCountsAsModalAndCancelStoresNothi
 {
     const std::vector<std::u16string> addresses = {
         u"Ann: ann@example.com", u"Ann: (555) 000-1",           u"Bob: b@cd",
-        u"Bob: 12--3",           std::u16string(u"Cleo: ") + kWideNumber, u"Dana: dana@example.com"};
+        u"Bob: 555.1234",           std::u16string(u"Cleo: ") + kWideNumber, u"Dana: dana@example.com"};
     const std::vector<std::u16string> people = {u"Ann", u"Bob", u"Cleo", u"Dana"};
     struct Case {
         const char *what;
@@ -147,7 +147,7 @@ TEST_F(ContactChooserTest, ChosenRecipientIsFoldedCheckedAndNamed)
         {u"Ann: (555) 000-1", FALSE, FALSE, nullptr, IDS_INVALID_PHONE_NUMBER},  // the blank
         {u"Ann: ann@example.com", TRUE, TRUE, u"ann@example.com", 0},
         {u"Bob: b@cd", TRUE, FALSE, nullptr, IDS_INVALID_EMAIL_ADDRESS},
-        {u"Bob: 12--3", TRUE, FALSE, nullptr, IDS_INVALID_PHONE_NUMBER},
+        {u"Bob: 555.1234", TRUE, FALSE, nullptr, IDS_INVALID_PHONE_NUMBER},
         {u"Dana: dana@example.com", TRUE, TRUE, u"dana@example.com", 0},
     };
     for (const Case &c : cases) {
@@ -248,8 +248,8 @@ TEST_F(ContactChooserTest, StoringIntoAContactAsksByWhatGoesWhere)
         {u"z@example.com", u"Dana: dana@example.com", IDYES, IDS_CONTACT_STORE_ASK, MB_YESNO | MB_ICONQUESTION, TRUE,
          &m_dana, &IContact::get_Email2Address, u"z@example.com"},
         // Only the mobile number and the e-mail addresses take a text.
-        {u"5550007", u"Bob: 12--3", IDOK, IDS_CONTACT_STORE_REFUSED, MB_OK, FALSE, &m_bob,
-         &IContact::get_BusinessTelephoneNumber, u"12--3"},
+        {u"5550007", u"Bob: 555.1234", IDOK, IDS_CONTACT_STORE_REFUSED, MB_OK, FALSE, &m_bob,
+         &IContact::get_BusinessTelephoneNumber, u"555.1234"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::u16string(c.row)));

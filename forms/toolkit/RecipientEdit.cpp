@@ -609,6 +609,10 @@ LRESULT CRecipientEdit::OnChar(WCHAR ch)
     int end = GetSel(&start);
     if (ch == u'\b')
         return DeleteRange(start, end, TRUE, TRUE);
+    // The EDIT makes no text of other control characters (Ctrl+Z undoes),
+    // so the model takes none either.
+    if (ch < 0x20)
+        return 1;
     if (start != end)
         DeleteRange(start, end, TRUE, FALSE);
     return InsertChar(ch, TRUE);

@@ -117,7 +117,7 @@ private:
     HWND m_hwnd = nullptr;
 };
 
-enum class Act { Type, Key, Tap, Select, Paste, Set, ExpectSel, ExpectLine };
+enum class Act { Type, Key, Tap, Drag, Select, Replace, Paste, Set, ExpectSel, ExpectLine };
 
 struct Step {
     Act act;
@@ -139,10 +139,20 @@ Step Tap(int index)
 {
     return {Act::Tap, u"", index};
 }
+// The pen pressed on the character at from and dragged to the one at to.
+Step Drag(int from, int to)
+{
+    return {Act::Drag, u"", from, to};
+}
 // The program placing the selection (EM_SETSEL).
 Step Select(int start, int end)
 {
     return {Act::Select, u"", start, end};
+}
+// The program replacing the selection (EM_REPLACESEL).
+Step Replace(std::u16string text)
+{
+    return {Act::Replace, std::move(text)};
 }
 // Another program copying text, then Ctrl+V.
 Step Paste(std::u16string text)
@@ -221,6 +231,21 @@ protected:
         MoveWindow(m_edit, 10, 10, width, 240, TRUE);
     }
 
+    // Where a tap puts the caret before the character, on the screen.
+    POINT CharPoint(int index)
+    {
+        LRESULT at = SendMessageW(m_edit, EM_POSFROMCHAR, WPARAM(index), 0);
+        HDC dc = GetDC(m_edit);
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(m_edit, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(m_edit, dc);
+        POINT point{short(LOWORD(at)), short(HIWORD(at)) + metrics.tmHeight / 2};
+        ClientToScreen(m_edit, &point);
+        return point;
+    }
+
     // The EDIT shows the recipients' texts in order and their starts tile it.
     void ExpectModelMatchesText(const std::string &where)
     {
@@ -246,8 +271,14 @@ protected:
         case ret::Act::Tap:
             ASSERT_TRUE(Auto_TapEditChar(m_edit, step.a)) << where;
             break;
+        case ret::Act::Drag:
+            Auto_Drag(CharPoint(step.a), CharPoint(step.b), 4);
+            break;
         case ret::Act::Select:
             SendMessageW(m_edit, EM_SETSEL, WPARAM(step.a), LPARAM(step.b));
+            break;
+        case ret::Act::Replace:
+            SendMessageW(m_edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(step.text.c_str()));
             break;
         case ret::Act::Paste:
             ASSERT_TRUE(Auto_SetClipboardText(step.text.c_str())) << where;
@@ -316,6 +347,14 @@ TEST_F(RecipientField, EdgeCasesKeepTheModelAndTheTextTogether)
          {Set(u"ab;" + kAnn + u"cd;"), Line(10, 0), Line(11, 1), Select(1, 1), Key(VK_DOWN), Sel(20, 20),
           Key(VK_UP), Sel(3, 3), Key(VK_DOWN), Sel(20, 20), Select(12, 12), Key(VK_UP), Sel(3, 3)},
          {u"ab;", kAnn, u"cd;"}},
+        {"dragging over resolved recipients takes them whole",
+         {Set(kAnn + u"ab;" + kBob), Drag(5, 25), Sel(0, 37), Drag(18, 5), Sel(0, 18), Key(VK_BACK), Sel(0, 0)},
+         {u"b;", kBob}},
+        {"a full-width character goes in folded", {Type(u"\uFF41\uFF42;")}, {u"ab;"}},
+        {"control characters make no text", {Type(u"ab\x1a\n")}, {u"ab"}},
+        {"a program replacing the selection",
+         {Type(u"ab;cd;"), Select(0, 3), Replace(u"x;y"), Sel(3, 3)},
+         {u"x;", u"ycd;"}},
         {"pasting two numbers into an empty field",
          {Paste(u"+15550001;+15550002"), Sel(19, 19)},
          {u"+15550001;", u"+15550002"}},

@@ -249,7 +249,7 @@ TEST_F(HeaderPane, SavesComparesAndRestoresTheHeader)
     ASSERT_TRUE(Props()->SetDate(12345));
     EXPECT_TRUE(m_pane->SaveToMessage(TRUE));
     STORED_HEADER saved = ReadStored(Props());
-    EXPECT_EQ(S(saved.cc), u"c@example.com;+15550009");
+    EXPECT_EQ(S(saved.cc), u"c@example.com;+15550009;");
     EXPECT_EQ(S(saved.subject), u"Hello there");
     EXPECT_EQ(Props()->GetDate(), 0u);
     EXPECT_FALSE(saved == original);
@@ -344,7 +344,7 @@ TEST_F(HeaderPane, TheAlphaTagLineShowsOnlyWithATagAndAddsItToTheField)
     EXPECT_TRUE(m_pane->SaveToMessage(FALSE));
     CString to;
     Props()->GetRecipients(&to, nullptr, nullptr);
-    EXPECT_EQ(S(to), u"+15559999") << "the tag's address is stored";
+    EXPECT_EQ(S(to), u"+15559999;") << "the tag's address is stored";
 
     // Not while the subject has the focus.
     Focus(IDC_HEADER_SUBJECT);
@@ -354,15 +354,26 @@ TEST_F(HeaderPane, TheAlphaTagLineShowsOnlyWithATagAndAddsItToTheField)
 }
 
 // Each rule of ScrollToFocus: the focus, the flags and where the control
-// lies against the owner, and the position that comes out.
+// lies against an owner only 40 pixels high, and the position that comes out.
 TEST_F(HeaderPane, ScrollToFocusFollowsItsRules)
 {
-    StoreHeader(u"+15550002", u"+15550007;+15550008;+15550009;+15550010",
-                u"+15550011;+15550012;+15550013;+15550014", u"Hi");
+    StoreHeader(u"+15550002;+15550003", u"+15550007", u"+15550011;+15550012;+15550013", u"Hi");
     OpenPane();
-    ASSERT_GE(m_pane->m_nBccLines, 2);
+    ASSERT_EQ(m_pane->m_nBccLines, 2);
+    ASSERT_EQ(m_pane->m_nToLines, 2);
+    const RECT owner = ScreenRect(m_owner->m_hWnd);
+    MoveWindow(m_owner->m_hWnd, owner.left, owner.top, owner.right - owner.left, 40, FALSE);
+    auto top = [this](int id) {
+        RECT r = ScreenRect(Item(id));
+        MapWindowPoints(nullptr, m_owner->m_hWnd, reinterpret_cast<POINT *>(&r), 2);
+        return int(r.top);
+    };
+    const int ccTop = top(IDC_HEADER_CC);
+    const int subjectTop = top(IDC_HEADER_SUBJECT);
+    ASSERT_LT(ccTop, 0) << "Cc above the owner";
+    ASSERT_GE(top(IDC_HEADER_TO), 0);
+    ASSERT_GT(subjectTop + 14, 40) << "the subject below it";
     const int step = m_pane->m_nLineStep;
-    const RECT cc = ScreenRect(Item(IDC_HEADER_CC));
     struct Case {
         const char *what;
         int focus;
@@ -371,11 +382,14 @@ TEST_F(HeaderPane, ScrollToFocusFollowsItsRules)
     };
     const Case cases[] = {
         {"Bcc: the top", IDC_HEADER_BCC, TRUE, FALSE, 0},
-        {"inside the owner: unchanged", IDC_HEADER_SUBJECT, FALSE, FALSE, 100},
+        {"wholly inside: unchanged", IDC_HEADER_TO, FALSE, FALSE, 100},
         {"up and down: unchanged", IDC_HEADER_CC, TRUE, TRUE, 100},
-        {"up: by how far it lies above", IDC_HEADER_CC, FALSE, TRUE, 100 - (0 - int(cc.top))},
-        {"down in Cc: the lines of Bcc", IDC_HEADER_CC, TRUE, FALSE, 100 + (m_pane->m_nBccLines - 1) * step},
-        {"neither: by its top", IDC_HEADER_CC, FALSE, FALSE, 100 + int(cc.top)},
+        {"up, above: by how far", IDC_HEADER_CC, FALSE, TRUE, 100 + ccTop},
+        {"up, below: nothing lies above", IDC_HEADER_SUBJECT, FALSE, TRUE, 100},
+        {"down in Cc: the extra lines of Bcc", IDC_HEADER_CC, TRUE, FALSE, 100 + step},
+        {"down in the subject: the extra lines of To", IDC_HEADER_SUBJECT, TRUE, FALSE, 100 + step},
+        {"neither: by its top", IDC_HEADER_SUBJECT, FALSE, FALSE, 100 + subjectTop},
+        {"neither, above: back to it", IDC_HEADER_CC, FALSE, FALSE, 100 + ccTop},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -192,6 +192,36 @@ TEST_F(HeaderPane, AThirdLineGrowsToAndMovesTheRowsBelow)
     EXPECT_EQ(m_owner->Heard(WM_MMS_HEADER_RESIZED)[0].lParam, -step);
 }
 
+// 480 x 640 at 192 DPI: template 205, rows of 30 pixels, a line step of 29.
+TEST_F(HeaderPane, TheLargeScreenTakesItsTemplateAndSteps)
+{
+    Auto_SetScreen(480, 640, 192);
+    g_nDpiX = g_nDpiY = 0;
+    ASSERT_EQ(Ui_GetScreenLayoutClass(), 1);
+    StoreHeader(u"+15550001", u"", u"", u"Hi");
+    OpenPane();
+    EXPECT_EQ(m_pane->m_nLineStep, 29);
+    EXPECT_EQ(m_pane->m_nRowHeight, 30);
+    EXPECT_EQ(TextOf(IDC_HEADER_TO), u"\"Ann\"<+15550001>;");
+    const RECT owner = ScreenRect(m_owner->m_hWnd);
+    EXPECT_LE(ScreenRect(Item(IDC_HEADER_CC)).bottom, owner.top);
+    EXPECT_GE(ScreenRect(Item(IDC_HEADER_TO)).top, owner.top);
+    EXPECT_LT(ScreenRect(Item(IDC_HEADER_TO)).top, owner.top + m_pane->m_nRowHeight);
+    // Each line of To is a line step of its own.
+    const int lines = Lines(IDC_HEADER_TO);
+    const RECT to = PaneRect(IDC_HEADER_TO);
+    EXPECT_GE(to.bottom - to.top, lines * 29);
+    Focus(IDC_HEADER_TO);
+    const RECT subject = PaneRect(IDC_HEADER_SUBJECT);
+    m_owner->m_heard.clear();
+    while (Lines(IDC_HEADER_TO) == lines && GetWindowTextLengthW(Item(IDC_HEADER_TO)) < 200)
+        Auto_TypeText(u"+15550101;");
+    ASSERT_EQ(Lines(IDC_HEADER_TO), lines + 1);
+    EXPECT_EQ(PaneRect(IDC_HEADER_SUBJECT).top - subject.top, 29);
+    ASSERT_EQ(m_owner->Heard(WM_MMS_HEADER_RESIZED).size(), 1u);
+    EXPECT_EQ(m_owner->Heard(WM_MMS_HEADER_RESIZED)[0].lParam, 29);
+}
+
 TEST_F(HeaderPane, ATurnCollapsesAndLaysTheRowsOutAtTheNewWidth)
 {
     StoreHeader(u"", u"", u"", u"");

@@ -90,6 +90,38 @@ TEST_F(HeaderInput, KeysMoveTheFocusThroughTheOwner)
     Auto_KeyPress(VK_ESCAPE);
     EXPECT_EQ(TextOf(IDC_HEADER_TO), u"+15550002;");
     EXPECT_EQ(GetFocus(), Item(IDC_HEADER_TO));
+
+    // In a field of two lines Up stays inside until the first line.
+    while (Lines(IDC_HEADER_TO) < 2 && GetWindowTextLengthW(Item(IDC_HEADER_TO)) < 200)
+        Auto_TypeText(u"+15550003;");
+    ASSERT_EQ(Lines(IDC_HEADER_TO), 2);
+    m_owner->m_heard.clear();
+    Auto_KeyPress(VK_UP);
+    EXPECT_FALSE(HeardKey(VK_UP, Item(IDC_HEADER_TO)));
+    EXPECT_FALSE(m_owner->Heard(WM_MMS_SHOW_CARET).empty()) << "the caret is kept in view";
+    DWORD start = 0, end = 0;
+    SendMessageW(Item(IDC_HEADER_TO), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_LT(int(end), int(SendMessageW(Item(IDC_HEADER_TO), EM_LINEINDEX, 1, 0))) << "on the first line";
+    Auto_KeyPress(VK_UP);
+    EXPECT_TRUE(HeardKey(VK_UP, Item(IDC_HEADER_TO)));
+}
+
+// Resolving with the caret kept: at the end of the recipient it was in, as
+// that recipient now stands.
+TEST_F(HeaderInput, ResolvingKeepsTheCaretWithItsRecipient)
+{
+    StoreHeader(u"", u"", u"", u"");
+    OpenPane();
+    Focus(IDC_HEADER_TO);
+    Auto_TypeText(u"+15550001;+15550002;");
+    SendMessageW(Item(IDC_HEADER_TO), EM_SETSEL, 4, 4);
+    EXPECT_TRUE(m_pane->m_to.ResolveAll(TRUE));
+    const std::u16string ann = u"\"Ann\"<+15550001>;";
+    EXPECT_EQ(TextOf(IDC_HEADER_TO), ann + u"+15550002;");
+    DWORD start = 0, end = 0;
+    SendMessageW(Item(IDC_HEADER_TO), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(int(start), int(ann.size()));
+    EXPECT_EQ(int(end), int(ann.size()));
 }
 
 TEST_F(HeaderInput, UnderGesturesOnlyTheSelectGestureOnALabelChooses)

@@ -84,13 +84,11 @@ bool IsEditingInput(UINT message)
 {
     switch (message) {
     case WM_KEYDOWN:
-    case WM_KEYUP:
     case WM_CHAR:
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_COMPOSITION:
     case WM_IME_ENDCOMPOSITION:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_CUT:
@@ -363,7 +361,8 @@ LRESULT CRecipientEdit::SubclassProc(HWND window, UINT message, WPARAM wParam, L
         return CallWindowProcW(own, window, message, wParam, lParam);
     BOOL handled = FALSE;
     self->Route(message, wParam, lParam, &handled);
-    if (handled)
+    // A handler may also have closed the window.
+    if (handled || !IsWindow(window))
         return 0;
     return CallWindowProcW(own, window, message, wParam, lParam);
 }
@@ -627,107 +626,96 @@ LRESULT CRecipientEdit::InsertChar(WCHAR ch, BOOL silent)
     if (start != caret)
         return 1;
     BOOL limit = IsRecipientLimitReached(1);
-    const WCHAR typed = ch;
-    ch = Str_FullWidthCharToAscii(ch);
-    const bool separator = ch == kSeparator;
+    const WCHAR folded = Str_FullWidthCharToAscii(ch);
+    BOOL structural = FALSE;
+    int moved = PlaceChar(folded, caret, limit, &structural);
+    caret += moved;
+    // The EDIT inserts the character itself only when it is the very one the
+    // model took.
+    if (silent && !structural && (!moved || folded == ch))
+        return moved ? 0 : 1;
+    return UpdateText(caret, caret);
+}
 
+int CRecipientEdit::PlaceChar(WCHAR ch, int caret, BOOL limit, BOOL *structural)
+{
     LIST_NODE *leftNode = nullptr;
     LIST_NODE *rightNode = nullptr;
     FindTokenAt(caret, &leftNode, &rightNode);
     CRecipientToken *left = TokenOf(leftNode);
     CRecipientToken *right = TokenOf(rightNode);
-
-    // A new recipient of ch alone (appended, or first in an empty field), or
-    // of ch with its closing ';' in front of a resolved one.
-    auto addRecipient = [&](LIST_NODE *before, BOOL terminate) -> bool {
-        auto *token = new (std::nothrow) CRecipientToken;
-        if (!token)
-            return false;
-        token->m_start = caret;
-        if (!token->InsertCharAt(ch, caret, terminate) || token->GetLength() != (terminate ? 2 : 1)) {
-            delete token;
-            return false;
-        }
-        LIST_NODE *node = before ? m_recipients.InsertBefore(before, token) : m_recipients.InsertAfter(nullptr, token);
-        if (!node) {
-            delete token;
-            return false;
-        }
-        ShiftStarts(node, token->GetLength());
-        return true;
-    };
-    auto insertInto = [&](LIST_NODE *node, CRecipientToken *token) -> bool {
-        if (!token->InsertCharAt(ch, caret, FALSE))
-            return false;
-        ShiftStarts(node, 1);
-        return true;
-    };
-
-    int moved = 0;
-    bool rebuilt = false;
-    if (!left && !right) {
-        if (!separator && !limit && !m_recipients.m_nCount && addRecipient(nullptr, FALSE))
-            moved = 1;
-    } else if (!left) {
-        BOOL split = FALSE;
-        if (separator) {
-        } else if (right->IsResolved()) {
-            if (!limit && addRecipient(rightNode, TRUE)) {
-                moved = 1;
-                rebuilt = true;
-            }
-        } else if (right->CanInsert(ch, caret, &split) && insertInto(rightNode, right)) {
-            moved = 1;
-        }
-    } else if (!right) {
-        BOOL split = FALSE;
-        if (left->IsResolved() || left->IsTerminated()) {
-            if (!separator && !limit && addRecipient(nullptr, FALSE))
-                moved = 1;
-        } else if (left->CanInsert(ch, caret, &split) && insertInto(leftNode, left)) {
-            moved = 1;
-        }
-    } else if (right->IsResolved()) {
-        bool inside = leftNode == rightNode;
-        if (!inside && !separator && !limit && addRecipient(rightNode, TRUE)) {
-            moved = 1;
-            rebuilt = true;
-        }
-    } else {
-        BOOL split = FALSE;
-        if (!right->CanInsert(ch, caret, &split)) {
-        } else if (!split) {
-            if (insertInto(rightNode, right))
-                moved = 1;
-        } else if (!limit && right->InsertCharAt(kSeparator, caret, FALSE)) {
-            // right keeps its characters before the caret and the new ';';
-            // the rest becomes the recipient after it.
-            CRecipientToken *tail = right->SplitAt(caret + 1);
-            LIST_NODE *tailNode = tail ? m_recipients.InsertAfter(rightNode, tail) : nullptr;
-            if (tailNode) {
-                ShiftStarts(tailNode, 1);
-                moved = 1;
-            } else {
-                if (tail) {
-                    // Give the characters back before the split goes.
-                    for (LIST_NODE *node = tail->m_chars.m_pHead; node; node = node->pNext)
-                        right->m_chars.InsertAfter(nullptr, node->data);
-                    tail->m_chars.RemoveAll();
-                    delete tail;
-                }
-                DeleteCharAt(&right->m_chars, caret - right->m_start);
-            }
-        }
+    const bool separator = ch == kSeparator;
+    BOOL split = FALSE;
+    if (!left && !right)
+        return !separator && !limit && !m_recipients.m_nCount && AddTypedRecipient(ch, caret, nullptr, FALSE);
+    if (right && right->IsResolved()) {
+        // Never inside a resolved recipient; in front of one, a new recipient
+        // with its own ';'.
+        if (separator || limit || leftNode == rightNode || !AddTypedRecipient(ch, caret, rightNode, TRUE))
+            return 0;
+        *structural = TRUE;
+        return 1;
     }
+    if (!right) {
+        if (left->IsResolved() || left->IsTerminated())
+            return !separator && !limit && AddTypedRecipient(ch, caret, nullptr, FALSE);
+        // ';' at the end of an open recipient closes it.
+        return left->CanInsert(ch, caret, &split) && InsertIntoRecipient(leftNode, ch, caret);
+    }
+    if (!right->CanInsert(ch, caret, &split))
+        return 0;
+    if (!split)
+        return InsertIntoRecipient(rightNode, ch, caret);
+    return !limit && SplitRecipient(rightNode, caret);
+}
 
-    caret += moved;
-    if (rebuilt)
-        return UpdateText(caret, caret);
-    // The EDIT inserts the character itself only when it is the very one the
-    // model took.
-    if (silent && (!moved || ch == typed))
-        return moved ? 0 : 1;
-    return UpdateText(caret, caret);
+BOOL CRecipientEdit::AddTypedRecipient(WCHAR ch, int caret, LIST_NODE *before, BOOL terminate)
+{
+    auto *token = new (std::nothrow) CRecipientToken;
+    if (!token)
+        return FALSE;
+    token->m_start = caret;
+    LIST_NODE *node = nullptr;
+    if (token->InsertCharAt(ch, caret, terminate) && token->GetLength() == (terminate ? 2 : 1))
+        node = before ? m_recipients.InsertBefore(before, token) : m_recipients.InsertAfter(nullptr, token);
+    if (!node) {
+        delete token;
+        return FALSE;
+    }
+    ShiftStarts(node, token->GetLength());
+    return TRUE;
+}
+
+BOOL CRecipientEdit::InsertIntoRecipient(LIST_NODE *node, WCHAR ch, int caret)
+{
+    if (!TokenOf(node)->InsertCharAt(ch, caret, FALSE))
+        return FALSE;
+    ShiftStarts(node, 1);
+    return TRUE;
+}
+
+// The recipient keeps its characters before the caret and gets a ';'; the
+// rest becomes a new recipient right after it.
+BOOL CRecipientEdit::SplitRecipient(LIST_NODE *node, int caret)
+{
+    CRecipientToken *token = TokenOf(node);
+    if (!token->InsertCharAt(kSeparator, caret, FALSE))
+        return FALSE;
+    CRecipientToken *tail = token->SplitAt(caret + 1);
+    LIST_NODE *tailNode = tail ? m_recipients.InsertAfter(node, tail) : nullptr;
+    if (!tailNode) {
+        if (tail) {
+            // The nodes the split freed take the characters back.
+            for (LIST_NODE *ch = tail->m_chars.m_pHead; ch; ch = ch->pNext)
+                token->m_chars.InsertAfter(nullptr, ch->data);
+            tail->m_chars.RemoveAll();
+            delete tail;
+        }
+        DeleteCharAt(&token->m_chars, caret - token->m_start);
+        return FALSE;
+    }
+    ShiftStarts(tailNode, 1);
+    return TRUE;
 }
 
 void CRecipientEdit::ReplaceSelection(LPCWSTR text)

@@ -171,6 +171,12 @@ private:
     int LineFromChar(int pos);
     LRESULT OnKeyDown(UINT key, LPARAM lParam);
     LRESULT OnChar(WCHAR ch);
+    // Puts ch into the model at the caret: 1 when it went in. *structural
+    // when a new recipient came with its own ';'.
+    int PlaceChar(WCHAR ch, int caret, BOOL limit, BOOL *structural);
+    BOOL AddTypedRecipient(WCHAR ch, int caret, LIST_NODE *before, BOOL terminate);
+    BOOL InsertIntoRecipient(LIST_NODE *node, WCHAR ch, int caret);
+    BOOL SplitRecipient(LIST_NODE *node, int caret);
     LRESULT OnPenDown(LPARAM lParam);
     LRESULT OnPenMove(LPARAM lParam);
     LRESULT OnCut();

@@ -453,23 +453,45 @@ protected:
 
 TEST_F(RecipientFieldContacts, ResolveAllNamesContactsAndTheAlphaTagAndDropsEmptyOnes)
 {
-    Auto_TypeText(u"+15550001;12345; ;999");
-    ASSERT_EQ(m_field->GetTokenCount(), 4);
+    Auto_TypeText((u"+15550001;12345; ;" + ret::kBob + u"999").c_str());
+    ASSERT_EQ(m_field->GetTokenCount(), 5);
     ASSERT_TRUE(m_field->ResolveAll(FALSE));
     ExpectModelMatchesText("after resolving");
     std::vector<std::u16string> texts;
     for (const auto &seen : m_field->Recipients())
         texts.push_back(seen.text);
-    EXPECT_EQ(texts, (std::vector<std::u16string>{ret::kAnn, u"Operator;", u"999;"}));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{ret::kAnn, u"Operator;", ret::kBob, u"999;"}));
     CString addresses;
     ASSERT_TRUE(m_field->GetRecipients(&addresses, RECIPIENT_FIELD_ADDRESS));
-    EXPECT_EQ(S(addresses), u"+15550001;12345;999;");
+    EXPECT_EQ(S(addresses), u"+15550001;12345;+15550002;999;");
     CString names;
     ASSERT_TRUE(m_field->GetRecipients(&names, RECIPIENT_FIELD_NAME));
-    EXPECT_EQ(S(names), u"Ann;999;");
+    EXPECT_EQ(S(names), u"Ann;Bob;999;");
 }
 
-TEST_F(RecipientFieldContacts, ListsAreLookedUpUnlessAskedNotTo)
+TEST_F(RecipientFieldContacts, AddedRecipientsFollowTheResolvedOnes)
+{
+    Auto_TypeText(u"+15550001");
+    ASSERT_TRUE(m_field->AddRecipient(u"+15550002", u"Bob", FALSE));
+    ASSERT_TRUE(m_field->AddRecipient(u"", u"", TRUE));
+    EXPECT_FALSE(m_field->AddRecipient(u"", u"", FALSE));
+    ExpectModelMatchesText("after adding");
+    std::vector<std::u16string> texts;
+    for (const auto &seen : m_field->Recipients())
+        texts.push_back(seen.text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{ret::kAnn, ret::kBob, u"Operator;"}));
+    int start = 0;
+    EXPECT_EQ(m_field->GetSel(&start), int(Auto_GetText(m_edit).size()));
+    CString addresses;
+    m_field->GetRecipients(&addresses, RECIPIENT_FIELD_ADDRESS);
+    EXPECT_EQ(S(addresses), u"+15550001;+15550002;12345;");
+
+    m_field->m_baseHooks = TRUE;
+    EXPECT_FALSE(m_field->AddRecipient(u"+15550003", u"", FALSE));
+    EXPECT_EQ(m_field->GetTokenCount(), 3);
+}
+
+TEST_F(RecipientFieldContacts, BareEntriesOfAListAreLookedUp)
 {
     ASSERT_TRUE(m_field->SetRecipients(u"+15550001;Operator;+15550002", FALSE, FALSE));
     ExpectModelMatchesText("after setting");

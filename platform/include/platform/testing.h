@@ -185,3 +185,17 @@ PLATFORM_API std::vector<TEST_CONNMGR_CALL> Test_ReadConnMgrJournal();
 // waits for its outcome. Returns how many changed; none for a status that is
 // not defined.
 PLATFORM_API DWORD Test_ConnMgrSetStatus(const GUID *destination, DWORD status);
+
+// The device's microphone ("audio/microphone.wav" in the device folder):
+// these 8000 Hz mono samples from the start of every recording, then silence.
+// Null samples take the file away, so recordings are silent.
+PLATFORM_API void Test_SetMicrophone(const int16_t *samples, size_t count);
+struct TEST_SPEAKER_TAKE {
+    DWORD rate;
+    WORD channels;
+    std::vector<int16_t> samples;  // interleaved
+};
+// What each output device played from its open to its close, read from the
+// device folder in the order the devices were opened, whichever process
+// played them.
+PLATFORM_API std::vector<TEST_SPEAKER_TAKE> Test_ReadSpeakerTakes();

@@ -26,3 +26,4 @@
 #include "platform/dbvol.h"
 #include "platform/xmldom.h"
 #include "platform/mapi.h"
+#include "platform/audio.h"

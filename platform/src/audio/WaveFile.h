@@ -1,0 +1,49 @@
+// The sound device's files in the device folder: the microphone it records
+// from and the speaker takes it plays into, 16-bit PCM RIFF WAVE files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "internal/HostFd.h"
+#include "platform/types.h"
+
+namespace plat::audio {
+
+struct PcmSound {
+    DWORD rate = 0;
+    WORD channels = 0;
+    std::vector<int16_t> samples;  // interleaved
+};
+
+// D/audio, made when missing; empty when it cannot be made.
+std::string AudioFolder();
+std::string MicrophonePath();
+
+// A 16-bit PCM WAVE file; false for anything else or a file that cannot be
+// read. A data chunk longer than the file keeps the samples that are there.
+bool ReadPcmWave(const std::string &path, PcmSound *sound);
+// The RIFF bytes of a 16-bit PCM sound.
+std::string PcmWaveBytes(DWORD rate, WORD channels, const int16_t *samples, size_t count);
+
+// Host path of every take in the folder, in the order of their numbers.
+std::vector<std::string> SpeakerTakePaths();
+
+// One speaker take: made with the next free number when the output opens,
+// grown as buffers play. The header is brought up to date with every append,
+// so another process may read the take while it grows.
+class TakeWriter {
+public:
+    bool Create(DWORD rate, WORD channels);
+    void Append(const BYTE *bytes, size_t count);
+    void Close() { m_fd = HostFd(); }
+
+private:
+    void WriteSizes();
+
+    HostFd m_fd;
+    uint64_t m_dataBytes = 0;
+};
+
+}  // namespace plat::audio

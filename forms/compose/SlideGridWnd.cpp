@@ -165,6 +165,7 @@ BOOL CpSlideWnd::FormGone()
 
 BOOL CpSlideWnd::Create(HINSTANCE instance, HWND dialog, const RECT *rect)
 {
+    m_bPortrait = Ui_IsPortrait();
     return CBaseWnd::Create(kGridClass, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, rect->left, rect->top,
                             rect->right - rect->left, rect->bottom - rect->top, instance, dialog, nullptr,
                             reinterpret_cast<HBRUSH>(-1));

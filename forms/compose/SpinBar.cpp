@@ -21,6 +21,8 @@ WNDPROC g_labelProc = nullptr;
 const MSGMAP_ENTRY kSpinBarEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CSpinBar::OnLButtonDown>(WM_LBUTTONDOWN),
+    // A quick second tap on an arrow is one more second, not a double-click.
+    MsgMap_Message<&CSpinBar::OnLButtonDown>(WM_LBUTTONDBLCLK),
     MsgMap_End(),
 };
 

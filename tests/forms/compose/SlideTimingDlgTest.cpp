@@ -164,15 +164,19 @@ protected:
     using Action = std::function<void(HWND dialog, CpSlideWnd *grid)>;
     int Run(std::vector<Action> actions)
     {
-        std::vector<Step> steps;
-        for (Action &action : actions)
-            steps.push_back([action](const AUTO_MODAL &modal) {
-                action(modal.hwnd, GridOf(modal.hwnd));
-                return Wait();
-            });
-        steps.push_back([](const AUTO_MODAL &) { return Press(IDOK); });
+        auto next = std::make_shared<size_t>(0);
+        auto all = std::make_shared<std::vector<Action>>(std::move(actions));
         Auto_ClearResponders();
-        Steps(std::move(steps));
+        Auto_AddResponder([next, all](const AUTO_MODAL &modal) {
+            // Popups belong to the soft keys' own answering.
+            if (modal.kind == AUTO_MODAL_MENU)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            if (*next >= all->size())
+                return Press(IDOK);
+            (*all)[(*next)++](modal.hwnd, GridOf(modal.hwnd));
+            PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+            return Wait();
+        });
         return Show();
     }
     std::u16string SlideName(int index)

@@ -8,6 +8,7 @@
 #include "ComposeModelFixture.h"
 #include "SlideHostWindow.h"
 #include "core/files/RegUtils.h"
+#include "core/media/DrmChecks.h"
 #include "core/settings/Settings.h"
 #include "forms/compose/ComposeConfig.h"
 #include "forms/compose/SlideCellWnd.h"
@@ -143,6 +144,9 @@ protected:
     {
         Auto_SetInputPanel(FALSE);
         m_host.reset();
+        // Measuring and previews start the process-wide engines.
+        QVR_Global::UninitAudioInstance();
+        QVR_Global::UninitVideoInstance();
         ComposeModelTest::TearDown();
     }
 
@@ -500,6 +504,8 @@ TEST_F(SlideTiming, ThumbnailsLeaveTheRightsOfAProtectedPictureAlone)
     ASSERT_NE(slide->media[SLIDE_SLOT_IMAGE], nullptr);
     const std::u16string part = std::u16string(m_folder) + std::u16string(slide->media[SLIDE_SLOT_IMAGE]->part->fileName);
     ASSERT_EQ(Test_GetDrmCount(part.c_str(), FDRRF_DISPLAY), 3);
+    // A request to spend a count, as showing a picture for real leaves it.
+    Drm_SetOpenOptions(TRUE, nullptr, FALSE);
     bool shown = false;
     EXPECT_EQ(Run({
                   [](HWND, CpSlideWnd *grid) { grid->SendMessage(WM_VSCROLL, SB_LINEUP, 0); },

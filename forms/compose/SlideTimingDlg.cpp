@@ -90,7 +90,7 @@ LRESULT CSlideTimingDlg::OnInitDialog(WPARAM, LPARAM)
 
     HINSTANCE instance = Res_GetStringModule();
     m_pStrip = new (std::nothrow) CPTopMenu;
-    if (m_pStrip && m_pStrip->Create(instance, m_hWnd, &m_rcStrip, nullptr)) {
+    if (m_pStrip && m_pStrip->Create(instance, m_hWnd, &m_rcStrip, u"CPTopMenu")) {
         const CString title = Res_LoadUiString(IDS_SLIDE_TIMING_TITLE);
         TOPMENU_ITEM item{};
         item.command = IDOK;

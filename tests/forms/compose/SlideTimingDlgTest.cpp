@@ -545,7 +545,19 @@ TEST_F(SlideTiming, Screenshots)
     for (int turn = 0; turn < 2; ++turn) {
         const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         const std::string png = folder + "/slide_timing_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-        EXPECT_EQ(Run({[&](HWND, CpSlideWnd *) { EXPECT_TRUE(Auto_SaveScreenshot(png.c_str())); }}), 1);
+        int white = -1, area = 0;
+        EXPECT_EQ(Run({[&](HWND, CpSlideWnd *grid) {
+                      EXPECT_TRUE(Auto_SaveScreenshot(png.c_str()));
+                      CSlideCellWnd *cell = RowOf(grid, 1)->pCell;
+                      const RECT r = Auto_GetRect(cell->m_hWnd);
+                      const RECT inner{r.left + cell->m_rcInner.left, r.top + cell->m_rcInner.top,
+                                       r.left + cell->m_rcInner.right, r.top + cell->m_rcInner.bottom};
+                      area = (inner.right - inner.left) * (inner.bottom - inner.top);
+                      white = CountIn(inner, kWhite);
+                  }}),
+                  1);
+        EXPECT_GT(area, 0);
+        EXPECT_LT(white, area / 2) << "the picture shows";
         EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %wx%h' '" + png + "'"),
                   "PNG " + std::to_string(width) + "x" + std::to_string(height));
         Auto_Rotate();

@@ -31,7 +31,12 @@
 #define BS_PUSHBUTTON 0x0000L
 #define BS_DEFPUSHBUTTON 0x0001L
 
+#define ES_MULTILINE 0x0004L
+#define ES_AUTOVSCROLL 0x0040L
 #define ES_AUTOHSCROLL 0x0080L
+#define SS_BITMAP 0x000EL
+#define SS_NOTIFY 0x0100L
+#define BS_AUTORADIOBUTTON 0x0009L
 
 // The slide dialogs' lists.
 #define WS_VSCROLL 0x00200000L
@@ -485,10 +490,6 @@
 #define IDS_LAYOUT_TEXT_TOP 40962
 #define IDS_LAYOUT_TEXT_BOTTOM 40963
 #define IDS_LAYOUT_TITLE 41122
-// The soft keys OK and Cancel of the compose side's small dialogs (the same
-// menu as the message kind pane's).
-#define IDM_COMPOSE_KIND 261
-#define IDM_KIND_OK 40655
 
 // The picture resize dialog: its template and soft keys (insert, resize,
 // cancel), lists, labels and texts; the resolutions and qualities offered,
@@ -520,6 +521,51 @@
 #define IDS_RESIZE_MESSAGE_SIZE 40812
 #define IDS_RESIZE_KIND_JPEG 40814
 #define IDS_RESIZE_KIND_OTHER 40815
+
+// The compose header pane: template 204, and 205 on the 480 x 640 and
+// 480 x 800 layouts. Rows from the top: Bcc, Cc, To (EDITs with their label
+// areas, whose ids are also the commands that choose recipients), the
+// subject with its label and the attachments button, the alpha-tag line
+// (a format with one "%s"); three further labels.
+#define IDD_COMPOSE_HEADER 204
+#define IDD_COMPOSE_HEADER_LARGE 205
+#define IDC_HEADER_TO 1274
+#define IDC_HEADER_CC 1276
+#define IDC_HEADER_BCC 1278
+#define IDC_HEADER_SUBJECT 1280
+#define IDC_HEADER_TO_LABEL 1282
+#define IDC_HEADER_CC_LABEL 1284
+#define IDC_HEADER_BCC_LABEL 1286
+#define IDC_HEADER_SUBJECT_LABEL 1292
+#define IDC_HEADER_ATTACHMENTS 1350
+#define IDC_HEADER_ALPHA_TAG 1369
+#define IDC_HEADER_LABEL_FIRST 1077
+#define IDC_HEADER_LABEL_SECOND 1319
+#define IDC_HEADER_LABEL_THIRD 1320
+// The attachments button's picture, in the resolution library.
+#define IDB_HEADER_ATTACHMENTS 335
+// The attachments button's context menu: sub-menu 17 of IDM_FORMS_CONTEXT.
+#define IDM_FORMS_CONTEXT_ATTACHMENTS 17
+#define IDM_HEADER_ATTACHMENTS 40515
+#define IDM_HEADER_REMOVE_ATTACHMENTS 40514
+// What the pane says: over the recipient limit on save or send (plain, and
+// for the voice-mail type), the limit reached while adding (the same two),
+// an invalid typed recipient, the question before removing attachments.
+#define IDS_HEADER_OVER_LIMIT 40396
+#define IDS_HEADER_LIMIT_REACHED 40401
+#define IDS_HEADER_REMOVE_ATTACHMENTS 40522
+#define IDS_HEADER_INVALID_RECIPIENT 40755
+#define IDS_HEADER_VOICEMAIL_LIMIT_REACHED 41141
+#define IDS_HEADER_VOICEMAIL_OVER_LIMIT 41142
+
+// The message kind pane: two choices and a button the soft keys replace;
+// its soft keys OK and Cancel.
+#define IDD_COMPOSE_KIND 1380
+#define IDC_KIND_VIDEO 1382
+#define IDC_KIND_MULTIMEDIA 1383
+#define IDC_KIND_BUTTON 1384
+#define IDM_COMPOSE_KIND 261
+#define IDM_KIND_OK 40655
 
 // The slide timing dialog: its template, strip title and soft keys (add
 // slide; delete, later, earlier and the media's length in the popup, which

@@ -34,6 +34,9 @@ pixel, a white slide with its picture (sky and hill) and its text lines on
 
     382  text at the top       383  text at the bottom
     384  text on the left      385  text on the right
+attach_335.bmp, attach_335_2x.bmp: the compose header's attachments button,
+a paper clip on white, 16 x 16 in "Holmet.dll" and 32 x 32 in its 480x640
+variant, 24 bits per pixel, drawn the same way.
 
 slide_<id>.bmp, slide_<id>_2x.bmp: the slide timing dialog's small images,
 in "Holmet.dll" and twice their size in its 480x640 variant, 24 bits per
@@ -48,6 +51,7 @@ colour of its own, so that pixels tell them apart:
 Only the standard library is used.
 """
 
+import math
 import os
 import struct
 import sys
@@ -278,7 +282,7 @@ STRIP = {
 }
 
 
-def render_on_face(shapes, size):
+def render_on_face(shapes, size, face=FACE):
     """Rows top first of (r, g, b): the shapes over the face colour."""
     rows = []
     unit = STRIP_UNITS / size
@@ -291,7 +295,7 @@ def render_on_face(shapes, size):
                 for sx in range(SAMPLES):
                     x = px * unit + (sx + 0.5) * step
                     y = py * unit + (sy + 0.5) * step
-                    colour = FACE
+                    colour = face
                     for inside, fill in shapes:
                         if inside(x, y):
                             colour = fill
@@ -307,6 +311,34 @@ def strip_file(size):
     for index, shapes in STRIP.items():
         for y, row in enumerate(render_on_face(shapes(), size)):
             pixels[y][index * size:(index + 1) * size] = row
+    return bmp_file(pixels)
+
+
+# The attachments button.
+
+CLIP = (70, 80, 110)
+
+
+def arc(cx, cy, r, start, end, steps=10):
+    """Points along a circle, angles in degrees, y downwards."""
+    return [(cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
+             cy + r * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+
+
+def paper_clip():
+    path = ([(11.5, 5), (11.5, 11)] + arc(7.5, 11, 4, 0, 180) + [(3.5, 4)] + arc(6.5, 4, 3, 180, 360) +
+            [(9.5, 10.5)] + arc(7.5, 10.5, 2, 0, 180) + [(5.5, 5)])
+    distinct = [p for i, p in enumerate(path) if i == 0 or math.dist(p, path[i - 1]) > 1e-9]
+    return [(polyline(distinct, 1.2), CLIP)]
+
+
+def attachments_file(size):
+    return bmp_file(render_on_face(paper_clip(), size, PAPER))
+
+
+def bmp_file(pixels):
+    """A 24-bit bottom-up BMP of rows top first."""
+    width, size = len(pixels[0]), len(pixels)
     row_bytes = (width * 3 + 3) // 4 * 4
     data = bytearray()
     for row in reversed(pixels):   # bottom-up
@@ -361,22 +393,7 @@ def layout_file(layout_id, scale):
             for x in range(left, right - (3 * unit if (y // (3 * scale)) % 2 else 0)):
                 pixels[y + line][x] = TEXT_LINE
         y += 3 * scale
-    return bmp_rows(pixels)
-
-
-def bmp_rows(pixels):
-    """A 24-bit bottom-up BMP of rows top first."""
-    width, size = len(pixels[0]), len(pixels)
-    row_bytes = (width * 3 + 3) // 4 * 4
-    data = bytearray()
-    for row in reversed(pixels):
-        line = bytearray()
-        for r, g, b in row:
-            line += bytes((b, g, r))
-        data += line + bytes(row_bytes - len(line))
-    header = struct.pack('<IiiHHIIiiII', 40, width, size, 1, 24, 0, len(data), 3780, 3780, 0, 0)
-    offset = 14 + len(header)
-    return struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset) + header + bytes(data)
+    return bmp_file(pixels)
 
 
 # The slide timing dialog's images: (width, height, colour, shape).
@@ -431,6 +448,9 @@ def main():
         for suffix, scale in (('', 1), ('_2x', 2)):
             with open(os.path.join(folder, 'layout_%d%s.bmp' % (layout_id, suffix)), 'wb') as out:
                 out.write(layout_file(layout_id, scale))
+    for name, size in (('attach_335.bmp', 16), ('attach_335_2x.bmp', 32)):
+        with open(os.path.join(folder, name), 'wb') as out:
+            out.write(attachments_file(size))
     for art_id in SLIDE_ART:
         for suffix, scale in (('', 1), ('_2x', 2)):
             with open(os.path.join(folder, 'slide_%d%s.bmp' % (art_id, suffix)), 'wb') as out:

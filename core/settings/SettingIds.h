@@ -136,6 +136,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_PUSH_POLICY = 181,
     // The camera's disabling conditions (CSPValue): 0 while it may capture.
     SETTING_DWORD_CAMERA_DISABLING_CONDITIONS = 182,
+    // The recipient limit of a voice-mail message when not 0.
+    SETTING_DWORD_MAX_VM_RECIPIENTS = 183,
     SETTING_DWORD_IS_SUPPORT_CDMA = 192,
     SETTING_DWORD_IS_PEXTON_VERSION = 193,
     SETTING_DWORD_IS_SIMULATE_VOICEMAIL = 194,

@@ -29,8 +29,8 @@ constexpr int kFontPoints = 12;
 constexpr int kScrollLine = 10;
 // Room below the quality list when the dialog scrolls.
 constexpr int kScrollMargin = 6;
-// Full screen, with room for a scroll bar.
-constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | 0x80u;
+// Full screen, with the title bar's cancel button.
+constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_CANCELBUTTON;
 constexpr COLORREF kOverRoom = RGB(0xFF, 0, 0);
 constexpr COLORREF kWithinRoom = RGB(0, 0, 0);
 
@@ -90,10 +90,14 @@ int SelectedData(HWND list)
 }
 
 // A file beside path for the new copy, so that a failed re-encoding never
-// touches the copy itself.
+// touches the copy itself. It keeps the extension: the writer takes the
+// format from it.
 CString TemporaryBeside(const CString &path)
 {
-    return path + u".resize.tmp";
+    const int dot = path.ReverseFind(u'.');
+    if (dot < 0 || dot < path.ReverseFind(u'\\'))
+        return path + u"~resize";
+    return path.Left(dot) + u"~resize" + path.Mid(dot);
 }
 
 // A control's rectangle in its dialog's client area.

@@ -18,8 +18,8 @@ constexpr int kFontPoints = 12;
 constexpr int kScrollLine = 10;
 constexpr int kRadioWidening = 60;
 constexpr int kDefaultLayout = 3;
-// Full screen, with room for a scroll bar.
-constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | 0x80u;
+// Full screen, with the title bar's cancel button.
+constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_CANCELBUTTON;
 constexpr COLORREF kPreviewKey = RGB(0xC0, 0xC0, 0xC0);
 constexpr WPARAM kSettingOrientation = 0x3002;
 constexpr WPARAM kSettingInputPanel = SPI_SETSIPINFO;

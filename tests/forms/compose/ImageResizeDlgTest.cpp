@@ -15,7 +15,10 @@
 
 namespace image_resize_test {
 
+using slide_host::AddDialogSteps;
 using slide_host::CSlideHostWindow;
+using slide_host::ComboChoiceSteps;
+using slide_host::DialogStep;
 
 std::string HostOf(const TestDevice &device, const std::u16string &path)
 {
@@ -140,7 +143,7 @@ TEST_F(ImageResize, ClassesFollowTheLongerAndTheShorterSide)
     const struct {
         int width, height, resolution;
     } cases[] = {
-        {2048, 1536, 4}, {1281, 100, 4},  {100, 1025, 4},   {1280, 1024, 3}, {1280, 960, 3},
+        {2048, 1536, 4}, {1281, 100, 4},  {1025, 1025, 4},   {1280, 1024, 3}, {1280, 960, 3},
         {960, 1280, 3},  {1024, 768, 2},  {641, 100, 2},    {640, 480, 1},   {321, 10, 1},
         {320, 240, 0},   {161, 120, 0},   {160, 121, 0},    {160, 120, -1},  {150, 100, -1},
     };
@@ -182,33 +185,38 @@ TEST_F(ImageResize, ListsTheBoxesUpToThePicturesClassAndItsOwnSize)
 {
     const struct {
         int width, height;
+        MEDIA_TYPE type;
         std::vector<UINT> items;
         int selected;
     } cases[] = {
-        {2048, 1536,
+        {2048, 1536, MEDIA_TYPE_JPEG,
          {IDS_RESIZE_160X120, IDS_RESIZE_320X240, IDS_RESIZE_640X480, IDS_RESIZE_1024X768, IDS_RESIZE_1280X1024,
           IDS_RESIZE_OWN_SIZE},
          4},
-        {150, 100, {IDS_RESIZE_OWN_SIZE}, 0},
+        {150, 100, MEDIA_TYPE_JPEG, {IDS_RESIZE_OWN_SIZE}, 0},
+        {700, 500, MEDIA_TYPE_PNG, {IDS_RESIZE_160X120, IDS_RESIZE_320X240, IDS_RESIZE_640X480}, 2},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        m_source = Jpeg("picked.jpg", c.width, c.height);
-        m_copy = std::u16string(m_folder) + u"copy.jpg";
+        const bool jpeg = c.type == MEDIA_TYPE_JPEG;
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (jpeg ? " JPEG" : " PNG"));
+        m_copy = std::u16string(m_folder) + (jpeg ? u"copy.jpg" : u"copy.png");
+        m_source = m_copy;
         // Noise, so that even the small picture does not fit.
-        EncodePicture(m_copy, c.width, c.height, MEDIA_TYPE_JPEG, 90, [](int64_t i) { return BYTE((i * 7919) >> 5); });
+        EncodePicture(m_copy, c.width, c.height, c.type, 90, [](int64_t i) { return BYTE((i * 7919) >> 5); });
         SaveGsmMaxSendSize(std::max<DWORD>(File_GetSize(m_copy.c_str()) / 2, 1024));
         const std::string before = DeviceBytes(m_copy);
 
         std::vector<std::u16string> items;
         int selected = -2;
         bool qualityShown = false;
+        std::u16string kind;
         Auto_ClearResponders();
-        Steps({[&](const AUTO_MODAL &modal) {
+        AddDialogSteps({[&](const AUTO_MODAL &modal) {
             HWND resolutions = GetDlgItem(modal.hwnd, IDC_RESIZE_RESOLUTION);
             items = ComboItems(resolutions);
             selected = int(SendMessageW(resolutions, CB_GETCURSEL, 0, 0));
             qualityShown = IsWindowVisible(GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY));
+            kind = Auto_GetText(GetDlgItem(modal.hwnd, IDC_RESIZE_KIND));
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_CANCEL));
             return Wait();
         }});
@@ -218,7 +226,8 @@ TEST_F(ImageResize, ListsTheBoxesUpToThePicturesClassAndItsOwnSize)
             expected.push_back(Text(id));
         EXPECT_EQ(items, expected);
         EXPECT_EQ(selected, c.selected);
-        EXPECT_TRUE(qualityShown) << "a JPEG has a quality";
+        EXPECT_EQ(qualityShown, jpeg) << "only a JPEG has a quality";
+        EXPECT_EQ(kind, Text(jpeg ? IDS_RESIZE_KIND_JPEG : IDS_RESIZE_KIND_OTHER));
         EXPECT_EQ(DeviceBytes(m_copy), before) << "nothing re-encoded";
     }
 }
@@ -229,30 +238,36 @@ TEST_F(ImageResize, ResizingWritesTheCopyAndTheSizeLineTurnsBlackOnceItFits)
     LimitToHalfTheCopy();
     const std::string picked = DeviceBytes(m_source);
 
-    int redBefore = 0, blackBefore = 0, redAfter = 0, blackAfter = 0;
+    int redBefore = 0, blackBefore = 0, redAfter = 0, blackAfter = 0, resolution = -1, quality = -1;
     std::u16string sizeBefore, sizeAfter;
-    Steps({
-        [&](const AUTO_MODAL &modal) {
-            HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
-            sizeBefore = Auto_GetText(line);
-            redBefore = PixelsOf(line, kRed);
-            blackBefore = PixelsOf(line, kBlack);
-            EXPECT_TRUE(Auto_ComboChoose(GetDlgItem(modal.hwnd, IDC_RESIZE_RESOLUTION), 1));
-            EXPECT_TRUE(Auto_ComboChoose(GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY), 1));
-            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
-            return Wait();
-        },
-        [&](const AUTO_MODAL &modal) {
-            HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
-            sizeAfter = Auto_GetText(line);
-            redAfter = PixelsOf(line, kRed);
-            blackAfter = PixelsOf(line, kBlack);
-            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_INSERT));
-            return Wait();
-        },
+    std::vector<DialogStep> steps = {[&](const AUTO_MODAL &modal) {
+        HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
+        sizeBefore = Auto_GetText(line);
+        redBefore = PixelsOf(line, kRed);
+        blackBefore = PixelsOf(line, kBlack);
+        return Wait();
+    }};
+    for (auto choice : {ComboChoiceSteps(IDC_RESIZE_RESOLUTION, 1), ComboChoiceSteps(IDC_RESIZE_QUALITY, 1)})
+        steps.insert(steps.end(), choice.begin(), choice.end());
+    steps.push_back([&](const AUTO_MODAL &modal) {
+        resolution = int(SendMessageW(GetDlgItem(modal.hwnd, IDC_RESIZE_RESOLUTION), CB_GETCURSEL, 0, 0));
+        quality = int(SendMessageW(GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY), CB_GETCURSEL, 0, 0));
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
+        return Wait();
     });
+    steps.push_back([&](const AUTO_MODAL &modal) {
+        HWND line = GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE);
+        sizeAfter = Auto_GetText(line);
+        redAfter = PixelsOf(line, kRed);
+        blackAfter = PixelsOf(line, kBlack);
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_INSERT));
+        return Wait();
+    });
+    AddDialogSteps(std::move(steps));
     EXPECT_EQ(Offer(), TRUE) << "inserted";
 
+    EXPECT_EQ(resolution, 1);
+    EXPECT_EQ(quality, 1);
     EXPECT_EQ(Identify(device, m_copy), "320x240");
     EXPECT_EQ(DeviceBytes(m_source), picked) << "the picked file never changes";
     CString expected;
@@ -274,7 +289,7 @@ TEST_F(ImageResize, AFailedReencodingKeepsTheCopyAndAGoneCopyCannotBeInserted)
     device.WriteFile(HostRelative(m_source), "not a picture any more");
 
     bool insertAfterFailure = false;
-    Steps({
+    AddDialogSteps({
         [&](const AUTO_MODAL &modal) {
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
             return Wait();
@@ -288,13 +303,13 @@ TEST_F(ImageResize, AFailedReencodingKeepsTheCopyAndAGoneCopyCannotBeInserted)
     EXPECT_EQ(Offer(), TRUE);
     EXPECT_EQ(DeviceBytes(m_copy), copy) << "kept byte for byte";
     EXPECT_TRUE(insertAfterFailure);
-    EXPECT_FALSE(File_Exists((std::u16string(m_copy) + u".resize.tmp").c_str())) << "no leftover";
+    EXPECT_FALSE(File_Exists((std::u16string(m_folder) + u"copy~resize.jpg").c_str())) << "no leftover";
 
     // The copy vanishes while the dialog is open: insert is grey and does
     // nothing, only cancel ends the dialog.
     bool insertGone = true, openAfterInsert = false;
     Auto_ClearResponders();
-    Steps({
+    AddDialogSteps({
         [&](const AUTO_MODAL &modal) {
             DeleteFileW(m_copy.c_str());
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_RESIZE_RESIZE));
@@ -325,28 +340,38 @@ TEST_F(ImageResize, LandscapeScrollsByScaledLinesAndACloseRequestEndsIt)
     ASSERT_FALSE(Ui_IsPortrait());
 
     bool scrolls = false;
-    int moved = 0, clamped = 0;
-    Steps({[&](const AUTO_MODAL &modal) {
-        scrolls = (Auto_GetStyle(modal.hwnd) & WS_VSCROLL) != 0;
-        HWND quality = GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY);
-        const int top = Auto_GetRect(quality).top;
-        SendMessageW(modal.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
-        moved = top - Auto_GetRect(quality).top;
-        for (int i = 0; i < 50; ++i)
+    int moved = 0, clamped = 0, headingTop = 0, headingTopTurned = 0;
+    AddDialogSteps({
+        [&](const AUTO_MODAL &modal) {
+            scrolls = (Auto_GetStyle(modal.hwnd) & WS_VSCROLL) != 0;
+            HWND quality = GetDlgItem(modal.hwnd, IDC_RESIZE_QUALITY);
+            headingTop = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_LABEL)).top;
+            const int top = Auto_GetRect(quality).top;
             SendMessageW(modal.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        GetScrollInfo(modal.hwnd, SB_VERT, &info);
-        clamped = info.nPos == info.nMax - int(info.nPage) + 1;
-        // The compose window closes while the dialog is open.
-        PostMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
-        return Wait();
-    }});
+            moved = top - Auto_GetRect(quality).top;
+            for (int i = 0; i < 50; ++i)
+                SendMessageW(modal.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+            SCROLLINFO info{};
+            info.cbSize = sizeof(info);
+            info.fMask = SIF_ALL;
+            GetScrollInfo(modal.hwnd, SB_VERT, &info);
+            clamped = info.nPos == info.nMax - int(info.nPage) + 1;
+            // Turned back to portrait: the controls from the top again.
+            Auto_Rotate();
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            headingTopTurned = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_LABEL)).top;
+            // The compose window closes while the dialog is open.
+            PostMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
+            return Wait();
+        },
+    });
     EXPECT_EQ(Offer(), FALSE) << "closed, not inserted";
     EXPECT_TRUE(scrolls);
     EXPECT_EQ(moved, 10);
     EXPECT_TRUE(clamped);
+    EXPECT_EQ(headingTopTurned, headingTop);
     EXPECT_EQ(DeviceBytes(m_copy), copy);
     EXPECT_EQ(QVR_Global::GetGlobal()->m_hFormWnd, m_host->Hwnd());
     EXPECT_FALSE(m_host->Heard(WM_MMS_DIALOG_ACTIVE).empty()) << "the dialog told the host";
@@ -364,7 +389,7 @@ TEST_F(ImageResize, ScreenshotsShowTheRedSizeLine)
             folder + "/image_resize_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
         int red = 0;
         Auto_ClearResponders();
-        Steps({[&](const AUTO_MODAL &modal) {
+        AddDialogSteps({[&](const AUTO_MODAL &modal) {
             red = PixelsOf(GetDlgItem(modal.hwnd, IDC_RESIZE_PICTURE_SIZE), kRed);
             EXPECT_TRUE(Auto_SaveScreenshot(png.c_str()));
             return Press(IDM_RESIZE_CANCEL);
@@ -376,3 +401,4 @@ TEST_F(ImageResize, ScreenshotsShowTheRedSizeLine)
         Auto_Rotate();
     }
 }
+

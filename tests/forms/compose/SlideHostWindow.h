@@ -4,10 +4,16 @@
 // dialogs. It keeps every message it hears, in order.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/framework/Global.h"
 #include "core/framework/UiUtils.h"
+#include "platform/automation.h"
 #include "platform/windows.h"
 
 namespace slide_host {
@@ -100,5 +106,43 @@ private:
     HWND m_hWnd = nullptr;
     HWND m_previousForm = nullptr;
 };
+
+using DialogStep = std::function<AUTO_ANSWER(const AUTO_MODAL &)>;
+
+// Runs the steps on the open dialog in turn, the next each time its modal
+// loop runs dry after the previous one answered Wait. Popups (a soft key's
+// menu) and message boxes pass to the other responders and use no step.
+inline DWORD AddDialogSteps(std::vector<DialogStep> steps)
+{
+    auto next = std::make_shared<size_t>(0);
+    auto all = std::make_shared<std::vector<DialogStep>>(std::move(steps));
+    return Auto_AddResponder([next, all](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG || *next >= all->size())
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        const AUTO_ANSWER answer = (*all)[(*next)++](modal);
+        // Wakes the loop, so that it runs dry and asks once more.
+        if (answer.reply == AUTO_REPLY::Wait)
+            PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+        return answer;
+    });
+}
+
+// Choosing an item of a drop-down list in an open dialog, as two steps: a
+// tap on the field, then on the item in the list that dropped.
+inline std::vector<DialogStep> ComboChoiceSteps(int comboId, int index)
+{
+    return {
+        [comboId](const AUTO_MODAL &modal) {
+            Auto_Click(GetDlgItem(modal.hwnd, comboId));
+            return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+        },
+        [index](const AUTO_MODAL &) {
+            HWND dropped = Auto_FindWindow(u"ComboLBox", nullptr);
+            EXPECT_NE(dropped, nullptr) << "the list dropped";
+            EXPECT_TRUE(Auto_ListTapItem(dropped, index));
+            return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+        },
+    };
+}
 
 }  // namespace slide_host

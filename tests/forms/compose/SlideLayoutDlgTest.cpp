@@ -14,7 +14,10 @@
 
 namespace slide_layout_test {
 
+using slide_host::AddDialogSteps;
 using slide_host::CSlideHostWindow;
+using slide_host::ComboChoiceSteps;
+using slide_host::DialogStep;
 
 constexpr COLORREF kSky = RGB(90, 160, 230);
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
@@ -106,7 +109,7 @@ TEST_F(SlideLayout, OpensOnTheGivenLayoutAndCancelGivesItBack)
         int checked = 0;
         std::u16string title;
         Auto_ClearResponders();
-        Steps({[&](const AUTO_MODAL &modal) {
+        AddDialogSteps({[&](const AUTO_MODAL &modal) {
             checked = CheckedRadio(modal.hwnd);
             title = modal.caption;
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDCANCEL));
@@ -121,7 +124,7 @@ TEST_F(SlideLayout, OpensOnTheGivenLayoutAndCancelGivesItBack)
 TEST_F(SlideLayout, TappingAChoiceShowsItsPreviewAndOkGivesItsLayout)
 {
     std::vector<COLORREF> before, after;
-    Steps({
+    AddDialogSteps({
         [&](const AUTO_MODAL &modal) {
             before = PixelsIn(Auto_GetRect(GetDlgItem(modal.hwnd, IDC_LAYOUT_PREVIEW)));
             EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_LEFT)));
@@ -146,7 +149,7 @@ TEST_F(SlideLayout, AMissingPreviewLeavesTheAreaWhite)
     withoutArt.Attach(nullptr, u"Missing.dll");
     QVR_Global::GetGlobal()->m_pResModule = &withoutArt;
     std::vector<COLORREF> area;
-    Steps({[&](const AUTO_MODAL &modal) {
+    AddDialogSteps({[&](const AUTO_MODAL &modal) {
         area = PixelsIn(Auto_GetRect(GetDlgItem(modal.hwnd, IDC_LAYOUT_PREVIEW)));
         return Press(IDCANCEL);
     }});
@@ -154,13 +157,14 @@ TEST_F(SlideLayout, AMissingPreviewLeavesTheAreaWhite)
     QVR_Global::GetGlobal()->m_pResModule = &m_resources;
     ASSERT_FALSE(area.empty());
     EXPECT_EQ(Count(area, kWhite), int(area.size()));
+
 }
 
 TEST_F(SlideLayout, TurningReplacesTheControlsAndRefitsThemAtTheNextActivation)
 {
     int portraitLeft = 0, turnedLeft = 0, turnedWidth = 0, refitWidth = 0, refitHeight = 0;
     RECT preview{};
-    Steps({
+    AddDialogSteps({
         [&](const AUTO_MODAL &modal) {
             portraitLeft = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_TOP)).left;
             Auto_Rotate();
@@ -171,9 +175,11 @@ TEST_F(SlideLayout, TurningReplacesTheControlsAndRefitsThemAtTheNextActivation)
             turnedLeft = Auto_GetRect(radio).left;
             turnedWidth = Width(radio);
             preview = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_LAYOUT_PREVIEW));
-            // Another window comes and goes: the dialog is active again.
+            // Another application comes and goes, then the user returns to
+            // the dialog.
             HWND other = Auto_ShowForeignWindow(u"Other");
             EXPECT_TRUE(Auto_CloseForeignWindow(other));
+            EXPECT_TRUE(Auto_Activate(modal.hwnd));
             return Wait();
         },
         [&](const AUTO_MODAL &modal) {
@@ -186,7 +192,7 @@ TEST_F(SlideLayout, TurningReplacesTheControlsAndRefitsThemAtTheNextActivation)
     EXPECT_FALSE(Ui_IsPortrait());
     EXPECT_GE(turnedLeft, preview.right) << "beside the preview, as the landscape template has it";
     EXPECT_GT(turnedLeft, portraitLeft);
-    EXPECT_EQ(refitWidth - turnedWidth, 60) << "widened only once active again";
+    EXPECT_EQ(refitWidth - turnedWidth, 60) << "widened only once active again " << turnedWidth << " " << refitWidth;
     EXPECT_EQ(refitHeight, FullHeight());
 }
 
@@ -195,7 +201,7 @@ TEST_F(SlideLayout, WithTheInputPanelUpTheDialogIsShorterAndScrolls)
     int fullHeight = 0, shortHeight = 0, panel = 0, restoredHeight = 0, moved = 0;
     bool scrollsWithPanel = false, scrollsWithout = true;
     int lastTop = 0, lastTopAfter = 0;
-    Steps({
+    AddDialogSteps({
         [&](const AUTO_MODAL &modal) {
             fullHeight = Height(modal.hwnd);
             lastTop = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_RIGHT)).top;
@@ -232,7 +238,7 @@ TEST_F(SlideLayout, WithTheInputPanelUpTheDialogIsShorterAndScrolls)
 
 TEST_F(SlideLayout, ACloseRequestEndsItWithTheGivenLayout)
 {
-    Steps({[&](const AUTO_MODAL &modal) {
+    AddDialogSteps({[&](const AUTO_MODAL &modal) {
         EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_TOP)));
         PostMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
         return Wait();
@@ -254,7 +260,7 @@ TEST_F(SlideLayout, Screenshots)
             folder + "/slide_layout_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
         int sky = 0;
         Auto_ClearResponders();
-        Steps({[&](const AUTO_MODAL &modal) {
+        AddDialogSteps({[&](const AUTO_MODAL &modal) {
             sky = Count(PixelsIn(Auto_GetRect(GetDlgItem(modal.hwnd, IDC_LAYOUT_PREVIEW))), kSky);
             EXPECT_TRUE(Auto_SaveScreenshot(png.c_str()));
             return Press(IDCANCEL);

@@ -432,7 +432,7 @@ def slide_art_file(art_id, scale):
                 column = u if shape == 'right' else width - 1 - u
                 if column <= reach * width / ((height - 1) / 2 + 0.5):
                     pixels[y][x] = colour
-    return bmp_rows(pixels)
+    return bmp_file(pixels)
 
 
 def main():

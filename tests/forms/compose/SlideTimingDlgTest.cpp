@@ -35,7 +35,7 @@ constexpr COLORREF kDecreaseOn = RGB(0, 0, 160);
 constexpr COLORREF kDecreaseOff = RGB(120, 120, 120);
 constexpr COLORREF kIncreaseOn = RGB(0, 110, 60);
 constexpr COLORREF kIncreaseOff = RGB(150, 150, 150);
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kTimingWhite = RGB(0xFF, 0xFF, 0xFF);
 
 HWND ChildOfClass(HWND parent, LPCWSTR className)
 {
@@ -553,7 +553,7 @@ TEST_F(SlideTiming, Screenshots)
                       const RECT inner{r.left + cell->m_rcInner.left, r.top + cell->m_rcInner.top,
                                        r.left + cell->m_rcInner.right, r.top + cell->m_rcInner.bottom};
                       area = (inner.right - inner.left) * (inner.bottom - inner.top);
-                      white = CountIn(inner, kWhite);
+                      white = CountIn(inner, kTimingWhite);
                   }}),
                   1);
         EXPECT_GT(area, 0);
@@ -590,7 +590,7 @@ TEST_F(ThumbnailCell, EmptyCellIsWhiteTapsPostItsItemAndFramesShowTheState)
             EXPECT_EQ(Auto_GetScreenPixel(r.left + x, midY), frame) << x;
         EXPECT_NE(Auto_GetScreenPixel(r.left + look.width, midY), frame);
         const RECT inner{r.left + 5, r.top + 5, r.left + 55, r.top + 45};
-        EXPECT_EQ(CountIn(inner, kWhite), (inner.right - inner.left) * (inner.bottom - inner.top));
+        EXPECT_EQ(CountIn(inner, kTimingWhite), (inner.right - inner.left) * (inner.bottom - inner.top));
     }
     m_host->Forget();
     EXPECT_TRUE(Auto_Click(cell.m_hWnd));

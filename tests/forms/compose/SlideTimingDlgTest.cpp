@@ -1,7 +1,9 @@
 // The slide timing dialog as a person uses it over the compose window: the
 // grid for each screen, the duration controls (arrows and typing), moving,
 // adding and deleting slides, the keys, and what it leaves in the model.
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ constexpr COLORREF kDecreaseOn = RGB(0, 0, 160);
 constexpr COLORREF kDecreaseOff = RGB(120, 120, 120);
 constexpr COLORREF kIncreaseOn = RGB(0, 110, 60);
 constexpr COLORREF kIncreaseOff = RGB(150, 150, 150);
+constexpr COLORREF kSoundMark = RGB(160, 0, 160);
 constexpr COLORREF kTimingWhite = RGB(0xFF, 0xFF, 0xFF);
 
 HWND ChildOfClass(HWND parent, LPCWSTR className)
@@ -170,11 +173,19 @@ protected:
     {
         auto next = std::make_shared<size_t>(0);
         auto all = std::make_shared<std::vector<Action>>(std::move(actions));
+        MenuAnswer *menu = &m_menu;
         Auto_ClearResponders();
-        Auto_AddResponder([next, all](const AUTO_MODAL &modal) {
-            // Popups belong to the soft keys' own answering.
-            if (modal.kind == AUTO_MODAL_MENU)
-                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        Auto_AddResponder([next, all, menu](const AUTO_MODAL &modal) {
+            // A soft key's popup is answered by the soft key's own chooser;
+            // a cell's popup by the test's menu answer, when it has one.
+            if (modal.kind == AUTO_MODAL_MENU) {
+                if (!menu->answer)
+                    return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+                menu->offered.clear();
+                for (const AUTO_BUTTON &button : modal.buttons)
+                    menu->offered.push_back(button.id);
+                return Press(std::exchange(menu->answer, 0));
+            }
             if (*next >= all->size())
                 return Press(IDOK);
             (*all)[(*next)++](modal.hwnd, GridOf(modal.hwnd));
@@ -190,8 +201,14 @@ protected:
                                                        : u"";
     }
 
+    struct MenuAnswer {
+        int answer = 0;             // the command a popup is answered with
+        std::vector<int> offered;   // the enabled commands of the last one
+    };
+
     std::unique_ptr<CSlideHostWindow> m_host;
     BOOL m_signature = FALSE;
+    MenuAnswer m_menu;
 };
 
 TEST_F(SlideTiming, MaxDurationComesFromTheRegistryElseTheDefault)
@@ -400,6 +417,35 @@ TEST_F(SlideTiming, LaterAndEarlierMoveTheCurrentSlide)
     EXPECT_EQ(m_model->m_nCurrentSlide, 1);
 }
 
+TEST_F(SlideTiming, HoldingACellOffersTheSlideCommandsItAllows)
+{
+    for (int i = 0; i < 3; ++i)
+        Put(AddSlide(), PartJpeg("h" + std::to_string(i) + ".jpg", 40, 30));
+    m_model->m_nCurrentSlide = 2;
+    const std::u16string first = SlideName(0);
+    m_menu.answer = IDM_SLIDE_LATER;
+    EXPECT_EQ(Run({[](HWND, CpSlideWnd *grid) { EXPECT_TRUE(Auto_TapAndHold(RowOf(grid, 0)->pCell->m_hWnd)); }}), 1);
+    const std::vector<int> &offered = m_menu.offered;
+    EXPECT_NE(std::find(offered.begin(), offered.end(), IDM_SLIDE_LATER), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), IDM_SLIDE_DELETE), offered.end());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), IDM_SLIDE_EARLIER), offered.end())
+        << "the held slide is the first";
+    EXPECT_EQ(SlideName(1), first) << "moved one later";
+    EXPECT_EQ(m_model->m_nCurrentSlide, 1);
+}
+
+TEST_F(SlideTiming, EnterEndsTheDialogWithDone)
+{
+    Slides(2);
+    bool reached = false;
+    EXPECT_EQ(Run({
+                  [](HWND, CpSlideWnd *) { Auto_KeyPress(VK_RETURN); },
+                  [&](HWND, CpSlideWnd *) { reached = true; },
+              }),
+              1);
+    EXPECT_FALSE(reached) << "ended by the key";
+}
+
 TEST_F(SlideTiming, TheMediaLengthOfAThreeSecondSound)
 {
     MMS_SLIDE *slide = AddSlide();
@@ -407,13 +453,16 @@ TEST_F(SlideTiming, TheMediaLengthOfAThreeSecondSound)
     ASSERT_NE(slide->media[SLIDE_SLOT_AUDIO], nullptr);
     slide->duration = 8000;
     std::u16string label;
+    int soundMark = 0;
     EXPECT_EQ(Run({
-                  [](HWND, CpSlideWnd *grid) {
+                  [&](HWND, CpSlideWnd *grid) {
+                      soundMark = CountIn(Auto_GetRect(RowOf(grid, 0)->pSpin->m_hWnd), kSoundMark);
                       EXPECT_TRUE(Auto_ChooseSoftKeyCommand(grid->m_hWnd, IDM_SLIDE_MEDIA_LENGTH));
                   },
                   [&](HWND, CpSlideWnd *grid) { label = LabelOf(grid, 0); },
               }),
               1);
+    EXPECT_GT(soundMark, 0) << "a slide with a sound shows the mark";
     EXPECT_EQ(label, u"3s");
     EXPECT_EQ(slide->duration, 3000);
 }

@@ -434,6 +434,32 @@ TEST_F(SlideTiming, HoldingACellOffersTheSlideCommandsItAllows)
     EXPECT_EQ(m_model->m_nCurrentSlide, 1);
 }
 
+TEST_F(SlideTiming, ASignatureSlideStaysLastAndDeletingItClearsTheFlag)
+{
+    constexpr int kSignatureInLastSlide = 189;
+    ASSERT_TRUE(Config_SetDword(kSignatureInLastSlide, 1, FALSE));
+    for (int i = 0; i < 2; ++i)
+        Put(AddSlide(), PartJpeg("g" + std::to_string(i) + ".jpg", 40, 30));
+    const std::u16string signature = SlideName(1);
+    m_model->m_nCurrentSlide = 1;
+    m_signature = TRUE;
+    EXPECT_EQ(Run({[](HWND, CpSlideWnd *grid) { EXPECT_TRUE(Auto_ChooseSoftKeyCommand(grid->m_hWnd, IDM_SLIDE_ADD)); }}),
+              1);
+    ASSERT_EQ(m_model->GetSlideCount(), 3);
+    EXPECT_EQ(SlideName(2), signature) << "the new slide went before the signature";
+    EXPECT_EQ(SlideName(1), u"");
+    EXPECT_TRUE(m_signature);
+
+    m_model->m_nCurrentSlide = 2;
+    EXPECT_EQ(Run({[](HWND, CpSlideWnd *grid) {
+                  EXPECT_TRUE(Auto_ChooseSoftKeyCommand(grid->m_hWnd, IDM_SLIDE_DELETE));
+              }}),
+              1);
+    EXPECT_EQ(m_model->GetSlideCount(), 2);
+    EXPECT_FALSE(m_signature) << "the signature slide went";
+    EXPECT_EQ(m_model->m_nCurrentSlide, 1);
+}
+
 TEST_F(SlideTiming, EnterEndsTheDialogWithDone)
 {
     Slides(2);

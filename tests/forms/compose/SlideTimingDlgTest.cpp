@@ -255,6 +255,25 @@ TEST_F(SlideTiming, TheGridFitsTheScreenAndTheInputPanel)
     }
 }
 
+TEST_F(SlideTiming, TurningWhileOpenRebuildsTheGrid)
+{
+    Slides(12);
+    int before = 0, after = 0, columnsBefore = 0, columnsAfter = 0;
+    EXPECT_EQ(Run({
+                  [&](HWND, CpSlideWnd *grid) {
+                      before = VisibleCells(grid, &columnsBefore);
+                      Auto_Rotate();
+                  },
+                  [](HWND, CpSlideWnd *) {},
+                  [&](HWND, CpSlideWnd *grid) { after = VisibleCells(grid, &columnsAfter); },
+              }),
+              1);
+    EXPECT_EQ(columnsBefore, 3);
+    EXPECT_EQ(before, 9);
+    EXPECT_EQ(columnsAfter, 4);
+    EXPECT_EQ(after, 8);
+}
+
 TEST_F(SlideTiming, DecreasingStopsAtTheMinimumWithTheArrowGreyed)
 {
     Slides(1, 4000);

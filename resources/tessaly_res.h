@@ -567,6 +567,26 @@
 #define IDM_COMPOSE_KIND 261
 #define IDM_KIND_OK 40655
 
+// The slide timing dialog: its template, strip title and soft keys (add
+// slide; delete, later, earlier and the media's length in the popup, which
+// is also sub-menu 8 of the forms' context menu); its images: a slide
+// without picture, the sound mark, and the arrows (greyed increase,
+// decrease, greyed decrease, increase).
+#define IDD_SLIDE_TIMING 218
+#define IDS_SLIDE_TIMING_TITLE 40268
+#define IDM_SLIDE_TIMING 256
+#define IDM_SLIDE_ADD 40094
+#define IDM_SLIDE_DELETE 40095
+#define IDM_SLIDE_LATER 40096
+#define IDM_SLIDE_EARLIER 40097
+#define IDM_SLIDE_MEDIA_LENGTH 40498
+#define IDB_SLIDE_NO_PICTURE 105
+#define IDB_SLIDE_SOUND_MARK 106
+#define IDB_SPIN_INCREASE_OFF 112
+#define IDB_SPIN_DECREASE 113
+#define IDB_SPIN_DECREASE_OFF 114
+#define IDB_SPIN_INCREASE 115
+
 #endif
 
 // What a forward asks about DRM-protected parts: usable ones, some parts

@@ -38,6 +38,16 @@ attach_335.bmp, attach_335_2x.bmp: the compose header's attachments button,
 a paper clip on white, 16 x 16 in "Holmet.dll" and 32 x 32 in its 480x640
 variant, 24 bits per pixel, drawn the same way.
 
+slide_<id>.bmp, slide_<id>_2x.bmp: the slide timing dialog's small images,
+in "Holmet.dll" and twice their size in its 480x640 variant, 24 bits per
+pixel on 0xC0C0C0, which the dialog draws transparent; each state in a flat
+colour of its own, so that pixels tell them apart:
+
+    105  a slide without picture, 24 x 24: an empty white frame
+    106  the sound mark, 9 x 9: a note
+    112  increase, greyed, 6 x 10     113  decrease, 6 x 10
+    114  decrease, greyed, 6 x 10     115  increase, 6 x 10
+
 Only the standard library is used.
 """
 
@@ -386,6 +396,45 @@ def layout_file(layout_id, scale):
     return bmp_file(pixels)
 
 
+# The slide timing dialog's images: (width, height, colour, shape).
+
+SLIDE_ART = {
+    105: (24, 24, (96, 96, 96), 'frame'),
+    106: (9, 9, (160, 0, 160), 'note'),
+    112: (6, 10, (150, 150, 150), 'right'),
+    113: (6, 10, (0, 0, 160), 'left'),
+    114: (6, 10, (120, 120, 120), 'left'),
+    115: (6, 10, (0, 110, 60), 'right'),
+}
+
+
+def slide_art_file(art_id, scale):
+    width, height, colour, shape = SLIDE_ART[art_id]
+    pixels = [[FACE] * (width * scale) for _ in range(height * scale)]
+    for y in range(height * scale):
+        for x in range(width * scale):
+            u, v = x // scale, y // scale
+            if shape == 'frame':
+                edge = u in (1, width - 2) or v in (1, height - 2)
+                inside = 1 <= u <= width - 2 and 1 <= v <= height - 2
+                if edge:
+                    pixels[y][x] = colour
+                elif inside:
+                    pixels[y][x] = (255, 255, 255)
+            elif shape == 'note':
+                # A stem on the right, a head at the bottom left.
+                if (u in (5, 6) and v <= 6) or (v >= 5 and u <= 5 and (u - 3) ** 2 + (v - 6.5) ** 2 <= 5) \
+                        or (v in (0, 1) and 5 <= u <= 8):
+                    pixels[y][x] = colour
+            else:
+                # A triangle pointing left or right, its tip at the middle row.
+                reach = (height - 1) / 2 - abs(v - (height - 1) / 2)
+                column = u if shape == 'right' else width - 1 - u
+                if column <= reach * width / ((height - 1) / 2 + 0.5):
+                    pixels[y][x] = colour
+    return bmp_file(pixels)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -402,6 +451,10 @@ def main():
     for name, size in (('attach_335.bmp', 16), ('attach_335_2x.bmp', 32)):
         with open(os.path.join(folder, name), 'wb') as out:
             out.write(attachments_file(size))
+    for art_id in SLIDE_ART:
+        for suffix, scale in (('', 1), ('_2x', 2)):
+            with open(os.path.join(folder, 'slide_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
+                out.write(slide_art_file(art_id, scale))
 
 
 if __name__ == '__main__':

@@ -1,0 +1,9 @@
+// Values of the compose window's own registry key that no numbered setting
+// covers.
+#pragma once
+
+#include "platform/windows.h"
+
+// The longest slide duration in ms the slide timing dialog accepts: the
+// DWORD "MaxDuration", 999000 when absent.
+DWORD Config_GetMaxDuration();

@@ -254,7 +254,7 @@ HWND CComposeHeaderDlg::OwnerWnd() const
     return m_owner.hwnd && ::IsWindow(m_owner.hwnd) ? m_owner.hwnd : nullptr;
 }
 
-BOOL CComposeHeaderDlg::HasFormWindow() const
+BOOL CComposeHeaderDlg::HasFormWindow()
 {
     QVR_Global *global = QVR_Global::PeekGlobal();
     return global && global->m_hFormWnd;
@@ -853,12 +853,16 @@ LRESULT CComposeHeaderDlg::OnChooseRecipients(int command, LPARAM lParam)
 {
     if (!IsWindow() || !HasFormWindow() || IsFixedRecipients())
         return 0;
+    // A modal call may outlive the pane itself (the compose window deletes it
+    // when it closes): after one, only the window handle kept here is read.
+    const HWND self = m_hWnd;
+    auto alive = [self] { return ::IsWindow(self) && HasFormWindow(); };
     m_nCurrentField = command;
     BOOL reached = FALSE;
     int count = 1;
     SendMessage(WM_MMS_RECIPIENT_LIMIT_QUERY, reinterpret_cast<WPARAM>(&reached), reinterpret_cast<LPARAM>(&count));
     // The message box may have outlived the form.
-    if (reached || !IsWindow() || !HasFormWindow())
+    if (!alive() || reached)
         return 0;
     int editId = 0;
     CHeaderRecipientEdit *field = FieldOfCommand(command, &editId);
@@ -870,14 +874,17 @@ LRESULT CComposeHeaderDlg::OnChooseRecipients(int command, LPARAM lParam)
 
     CString address, name;
     if (LOWORD(lParam) == kCallLogCommand) {
-        if (ChooseFromCallLog(&address, &name) && IsWindow() && HasFormWindow() && !address.IsEmpty()) {
+        const BOOL chosen = ChooseFromCallLog(&address, &name);
+        if (!alive())
+            return 0;
+        if (chosen && !address.IsEmpty()) {
             m_bModified = TRUE;
             field->AddRecipient(address, name, FALSE);
         }
     } else {
         BOOL multiple = FALSE, phoneKind = FALSE;
         Contact_ChooseRecipient(OwnerWnd(), &address, &name, &multiple, &phoneKind, TRUE);
-        if (!IsWindow() || !HasFormWindow())
+        if (!alive())
             return 0;
         if (!address.IsEmpty()) {
             m_bModified = TRUE;
@@ -886,7 +893,7 @@ LRESULT CComposeHeaderDlg::OnChooseRecipients(int command, LPARAM lParam)
             field->AddRecipient(address, name, FALSE);
         }
     }
-    if (IsWindow() && ::IsWindow(edit))
+    if (::IsWindow(edit))
         ::SetFocus(edit);
     return 0;
 }
@@ -897,10 +904,12 @@ LRESULT CComposeHeaderDlg::OnAddAlphaTag(WPARAM, LPARAM)
     CHeaderRecipientEdit *field = FieldOfEdit(focus);
     if (!field || !HasFormWindow())
         return 0;
+    const HWND self = m_hWnd;
     BOOL reached = FALSE;
     int count = 1;
     SendMessage(WM_MMS_RECIPIENT_LIMIT_QUERY, reinterpret_cast<WPARAM>(&reached), reinterpret_cast<LPARAM>(&count));
-    if (!IsWindow() || !HasFormWindow())
+    // The limit's message box may have outlived the pane.
+    if (!::IsWindow(self) || !HasFormWindow())
         return 0;
     if (!reached)
         field->AddRecipient(CString(), CString(), TRUE);
@@ -1147,7 +1156,9 @@ LRESULT CComposeHeaderDlg::OnAttachments(WPARAM, LPARAM)
     if (!m_owner.editMode || !*m_owner.editMode || !SlideModel())
         return 0;
     SipShowIM(SIPF_OFF);
-    if (RunAttachmentsDialog() && IsWindow() && HasFormWindow())
+    const HWND self = m_hWnd;
+    const BOOL changed = RunAttachmentsDialog();
+    if (changed && ::IsWindow(self) && HasFormWindow())
         UpdateAttachmentButton();
     return 0;
 }
@@ -1155,10 +1166,14 @@ LRESULT CComposeHeaderDlg::OnAttachments(WPARAM, LPARAM)
 LRESULT CComposeHeaderDlg::OnRemoveAttachments(WPARAM, LPARAM)
 {
     HWND owner = OwnerWnd();
+    const HWND self = m_hWnd;
     const int answer = Ui_MessageBoxId(owner ? owner : m_hWnd, IDS_HEADER_REMOVE_ATTACHMENTS,
                                        MB_YESNO | MB_ICONQUESTION);
+    // The question may have outlived the pane.
+    if (answer != IDYES || !::IsWindow(self) || !HasFormWindow())
+        return 0;
     CSlideModel *model = SlideModel();
-    if (answer != IDYES || !IsWindow() || !HasFormWindow() || !model || !model->GetContent())
+    if (!model || !model->GetContent())
         return 0;
     CPointerList &parts = model->GetContent()->m_parts;
     for (LIST_NODE *node = parts.m_pHead; node;) {

@@ -146,7 +146,7 @@ private:
     CMsgProps *Props() const;
     CSlideModel *SlideModel() const;
     HWND OwnerWnd() const;
-    BOOL HasFormWindow() const;
+    static BOOL HasFormWindow();
     BOOL IsFixedRecipients() const;
     BOOL IsVoiceMail() const;
     int RecipientLimit() const;

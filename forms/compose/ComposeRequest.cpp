@@ -555,9 +555,12 @@ int Compose_ParseForwardRequest(CMMSMessage *message, LPCWSTR to, BOOL *filtered
     for (int i = 0; i < 12; ++i)
         props->SetLong(kForwardValues[i].tag, values[i], kForwardValues[i].asBoolean);
 
+    // A package the new message has already is not this road's to replace,
+    // nor to delete on a refusal.
     CString package;
     message->GetPackagePath(&package);
-    CopyFileW(sourcePackage, package, TRUE);
+    if (!CopyFileW(sourcePackage, package, TRUE))
+        return 0;
     message->UpdateSize(0);
     Msg_ApplySendOptionDefaults(message, kSendOptionsReports);
     props->SetDate(0);
@@ -579,7 +582,8 @@ int Compose_CopyForwardContent(CMMSMessage *message, CMMSMessage *source, BOOL *
     CString sourcePackage, package;
     source->GetPackagePath(&sourcePackage);
     message->GetPackagePath(&package);
-    CopyFileW(sourcePackage, package, TRUE);
+    if (!CopyFileW(sourcePackage, package, TRUE))
+        return 0;
     message->UpdateSize(0);
     const int result = Compose_FilterForwardDrm(message, filtered);
     if (result == 0) {
@@ -626,11 +630,11 @@ int Compose_PrepareReplyForward(int mode, CMMSMessage *message, CMMSMessage *sou
                 OwnNumber(&own);
                 Addr_RemoveNumberFromList(own, &to);
                 Addr_RemoveNumberFromList(own, &cc);
-                if (!to.IsEmpty()) {
-                    if (to[to.GetLength() - 1] != u';')
-                        to += u";";
-                    to += sender;
-                }
+                // The one who wrote is answered even when To held only this
+                // phone's own number.
+                if (!to.IsEmpty() && to[to.GetLength() - 1] != u';')
+                    to += u";";
+                to += sender;
                 props->SetRecipients(to, cc, nullptr);
             }
         }

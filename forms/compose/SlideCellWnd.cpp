@@ -2,7 +2,7 @@
 
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
-#include "forms/compose/SlideGridMessages.h"
+#include "forms/compose/ComposeMessages.h"
 #include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"

@@ -10,7 +10,7 @@
 #include "core/settings/Settings.h"
 #include "forms/compose/ComposeConfig.h"
 #include "forms/compose/SlideCellWnd.h"
-#include "forms/compose/SlideGridMessages.h"
+#include "forms/compose/ComposeMessages.h"
 #include "forms/compose/SpinBar.h"
 #include "forms/toolkit/FrameworkExt.h"
 #include "forms/toolkit/MediaHelpers.h"

@@ -5,7 +5,7 @@
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
-#include "forms/compose/SlideGridMessages.h"
+#include "forms/compose/ComposeMessages.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "resources/tessaly_res.h"
 

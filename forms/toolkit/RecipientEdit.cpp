@@ -105,7 +105,7 @@ bool IsEditingInput(UINT message)
 
 BOOL FormIsCurrent()
 {
-    QVR_Global *global = QVR_Global::GetGlobal();
+    QVR_Global *global = QVR_Global::PeekGlobal();
     return global && global->m_hFormWnd;
 }
 
@@ -619,11 +619,16 @@ LRESULT CRecipientEdit::OnChar(WCHAR ch)
 
 LRESULT CRecipientEdit::InsertChar(WCHAR ch, BOOL silent)
 {
-    if (ch == u'\r' || ch == u'\t')
+    // Pasted and composed text is held to what typing may enter.
+    if (ch < 0x20 || CRecipientChar::IsIgnored(ch))
         return 1;
     int start = 0;
     int caret = GetSel(&start);
     if (start != caret)
+        return 1;
+    // A full EDIT would drop the character the model took; rebuilt text can
+    // stand past the limit, so the length is compared, not tested for equality.
+    if (m_hEdit && GetWindowTextLengthW(m_hEdit) >= static_cast<int>(SendMessageW(m_hEdit, EM_GETLIMITTEXT, 0, 0)))
         return 1;
     BOOL limit = IsRecipientLimitReached(1);
     const WCHAR folded = Str_FullWidthCharToAscii(ch);

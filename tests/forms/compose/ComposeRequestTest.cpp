@@ -19,15 +19,13 @@
 #include "store/MsgProps.h"
 #include "support/CStringText.h"
 #include "support/ComposeFixtures.h"
+#include "tools/common/Utf8.h"
 
 namespace compose_request_test {
 
 constexpr DWORD kRestricted = 0;
 
-std::string Narrow(const std::u16string &text)
-{
-    return std::string(text.begin(), text.end());
-}
+
 constexpr DWORD kFree = 2;
 
 class ComposeRequestTest : public ComposeModelTest {
@@ -102,15 +100,7 @@ protected:
     // The sides of a device picture, by ImageMagick.
     std::string PictureSize(const std::string &devicePath)
     {
-        const std::string command = "identify -format %wx%h '" + device.Host(devicePath) + "' 2>/dev/null";
-        std::string out;
-        if (FILE *pipe = popen(command.c_str(), "r")) {
-            char buffer[64];
-            while (fgets(buffer, sizeof buffer, pipe))
-                out += buffer;
-            pclose(pipe);
-        }
-        return out;
+        return HostOutput("/usr/bin/identify -format %wx%h '" + device.Host(devicePath) + "'");
     }
 
     ComRef<IMessage> m_host;
@@ -341,13 +331,6 @@ protected:
         CString package;
         return S(*m_forward->GetPackagePath(&package));
     }
-    std::string HostPath(const std::u16string &path)
-    {
-        std::string host;
-        for (char16_t c : path.substr(1))
-            host += c == u'\\' ? '/' : char(c);
-        return host;
-    }
 
     int PartCount() { return m_model->GetContent()->m_parts.m_nCount; }
 
@@ -369,8 +352,8 @@ TEST_F(ForwardTest, AForwardRequestTakesTheValuesAndTheStoredPackage)
     EXPECT_EQ(props->GetPriority(), 0);
     EXPECT_EQ(props->GetSenderVisibility(), 129);
     EXPECT_EQ(props->GetDate(), 0u);
-    EXPECT_EQ(device.ReadFile(HostPath(ForwardPackage())), device.ReadFile(HostPath(m_sourcePackage)));
-    EXPECT_EQ(DWORD(props->GetSize()), DWORD(device.ReadFile(HostPath(m_sourcePackage)).size()));
+    EXPECT_EQ(device.ReadFile(Narrow(ForwardPackage())), device.ReadFile(Narrow(m_sourcePackage)));
+    EXPECT_EQ(DWORD(props->GetSize()), DWORD(device.ReadFile(Narrow(m_sourcePackage)).size()));
 }
 
 TEST_F(ForwardTest, AMissingColonZeroesTheValueAndTheRest)
@@ -399,7 +382,7 @@ TEST_F(ForwardTest, AForwardRequestNamingNoStoredPackageCopiesNothing)
         BOOL filtered = TRUE;
         EXPECT_EQ(Compose_ParseForwardRequest(m_forward.get(), request.c_str(), &filtered), 0);
         EXPECT_FALSE(filtered);
-        EXPECT_FALSE(Exists(HostPath(ForwardPackage())));
+        EXPECT_FALSE(Exists(Narrow(ForwardPackage())));
     }
 }
 
@@ -408,11 +391,16 @@ TEST_F(ForwardTest, ForwardedContentIsCopiedAndItsLockedPartsTakenOutOnYes)
     BOOL filtered = TRUE;
     ASSERT_EQ(Compose_CopyForwardContent(m_forward.get(), m_message.get(), &filtered), 1);
     EXPECT_FALSE(filtered);
-    EXPECT_EQ(device.ReadFile(HostPath(ForwardPackage())), device.ReadFile(HostPath(m_sourcePackage)));
+    EXPECT_EQ(device.ReadFile(Narrow(ForwardPackage())), device.ReadFile(Narrow(m_sourcePackage)));
     EXPECT_EQ(Compose_CopyForwardContent(m_forward.get(), nullptr, &filtered), 0);
+    // A package the new message already has is neither replaced nor deleted.
+    device.WriteFile(Narrow(ForwardPackage()), "own");
+    EXPECT_EQ(Compose_CopyForwardContent(m_forward.get(), m_message.get(), &filtered), 0);
+    EXPECT_EQ(device.ReadFile(Narrow(ForwardPackage())), "own");
+    std::filesystem::remove(device.Host(Narrow(ForwardPackage())));
 
     // A second slide with a picture that may not be forwarded.
-    const std::string plain = device.ReadFile(HostPath(m_picture));
+    const std::string plain = device.ReadFile(Narrow(m_picture));
     const std::u16string lockedPath =
         PartFile("locked.jpg", LockedContainer(plain));
     Put(AddSlide(), lockedPath);
@@ -529,6 +517,10 @@ TEST_F(PrepareTest, EachModeAddressesPrefixesAndStatesTheNewMessage)
     EXPECT_NE(to.find(u"+15550001"), std::u16string::npos);
     EXPECT_EQ(to.find(u"5559999"), std::u16string::npos) << "the own number is dropped";
     EXPECT_EQ(Get(PR_MMS_CC), u"5553333;");
+    // Sent to this phone alone, the one who wrote is still answered.
+    ASSERT_TRUE(m_source->GetProps()->SetString(PR_MMS_TO, u"5559999"));
+    ASSERT_EQ(Compose_PrepareReplyForward(COMPOSE_MODE_REPLY_ALL, m_message.get(), m_source.get(), FALSE), 1);
+    EXPECT_EQ(Get(PR_MMS_TO), u"+15550001;");
     EXPECT_EQ(Subject(), re + u"Hello") << "one prefix, not two";
 
     ASSERT_EQ(Compose_PrepareReplyForward(COMPOSE_MODE_FORWARD, m_message.get(), m_source.get(), FALSE), 1);

@@ -429,6 +429,26 @@ TEST_F(RecipientField, TypedRecipientsAreValidatedButResolvedOnesAreNot)
     EXPECT_TRUE(m_field->HasInvalidRecipient());
 }
 
+TEST_F(RecipientField, AFullEditAndPastedControlCharactersLeaveTheModelWithTheText)
+{
+    // A resolved recipient rebuilt past the EDIT's limit: typing after it
+    // must not enter the model alone.
+    SendMessageW(m_edit, EM_LIMITTEXT, 10, 0);
+    ASSERT_TRUE(m_field->SetRecipients(CString(ret::kAnn.c_str()), FALSE, TRUE));
+    Auto_RunUntilIdle();
+    ASSERT_GT(int(Auto_GetText(m_edit).size()), 10);
+    Auto_TypeText(u"x");
+    ExpectModelMatchesText("typing into a full field");
+    EXPECT_EQ(m_field->GetTokenCount(), 1);
+
+    // Line breaks of a pasted list make no characters of a recipient.
+    MakeField();
+    ASSERT_TRUE(Auto_SetClipboardText(u"ab\r\ncd"));
+    Auto_TypeText(u"\x16");
+    ExpectModelMatchesText("after the paste");
+    EXPECT_EQ(Auto_GetText(m_edit), u"abcd");
+}
+
 class RecipientFieldContacts : public RecipientField {
 protected:
     void SetUp() override

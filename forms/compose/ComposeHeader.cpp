@@ -18,6 +18,7 @@
 #include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
+#include "store/MessageForward.h"
 #include "store/MmsMessage.h"
 #include "store/MsgProps.h"
 #include "store/SlideModel.h"
@@ -268,11 +269,7 @@ BOOL CComposeHeaderDlg::IsFixedRecipients() const
 
 BOOL CComposeHeaderDlg::IsVoiceMail() const
 {
-    if (!m_owner.messageClass || m_owner.messageClass->IsEmpty())
-        return FALSE;
-    CString voiceMailClass;
-    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceMailClass, MAX_PATH);
-    return !voiceMailClass.IsEmpty() && lstrcmpiW(*m_owner.messageClass, voiceMailClass) == 0 &&
+    return m_owner.messageClass && Msg_ClassIsSetting(*m_owner.messageClass, SETTING_STRING_VOICEMAIL_CLASS) &&
            Config_GetDword(SETTING_DWORD_MAX_VM_RECIPIENTS) != 0;
 }
 

@@ -86,11 +86,8 @@ LPWSTR CopyText(LPCWSTR text)
 
 bool IsVoiceMailClass(LPCWSTR messageClass)
 {
-    if (!messageClass || !Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED))
-        return false;
-    CString voiceMail;
-    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceMail, Config_StringCapacity(SETTING_STRING_VOICEMAIL_CLASS));
-    return !voiceMail.IsEmpty() && lstrcmpiW(voiceMail, messageClass) == 0;
+    return messageClass && Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) &&
+           Msg_ClassIsSetting(CString(messageClass), SETTING_STRING_VOICEMAIL_CLASS);
 }
 
 // The file name another program gave its attachment, reduced to a name that

@@ -491,3 +491,14 @@
 #define IDS_CREATION_WARN_MESSAGE_TOO_LARGE 40900
 #define IDS_CREATION_ASK_INSERT_NOT_CORE 40947
 #define IDS_CREATION_ASK_INSERT_TOO_LARGE 40948
+
+// The contact chooser: a chosen e-mail address or number that is not
+// valid, and storing a text into a chosen contact (the question, a number
+// going into an e-mail address, a text that is no number going into the
+// mobile number, a property that takes neither).
+#define IDS_INVALID_EMAIL_ADDRESS 40940
+#define IDS_INVALID_PHONE_NUMBER 40941
+#define IDS_CONTACT_STORE_ASK 40475
+#define IDS_CONTACT_STORE_NUMBER_AS_EMAIL 40528
+#define IDS_CONTACT_STORE_TEXT_AS_NUMBER 40529
+#define IDS_CONTACT_STORE_REFUSED 40637

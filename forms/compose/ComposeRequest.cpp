@@ -317,17 +317,29 @@ bool IsStoredPackage(const CString &path)
         if (name[i] < u'0' || name[i] > u'9')
             return false;
     }
+    // The forms' process may not hold the store open; a session of its own
+    // then answers.
     QVR_Global *global = QVR_Global::GetGlobal();
-    if (!global || !global->m_pMsgStore)
-        return false;
-    CStoreHelper helper(global->m_pMsgStore);
-    CMMSMessage *found = Msg_FindForwardSource(&helper, _wtol(name.Left(dot)));
-    if (!found)
-        return false;
+    IMsgStore *store = global ? global->m_pMsgStore : nullptr;
+    STORE_SESSION own{};
+    if (!store) {
+        if (!StoreSession_Logon(&own))
+            return false;
+        store = own.store;
+    }
+    CMMSMessage *found = nullptr;
+    {
+        CStoreHelper helper(store);
+        found = Msg_FindForwardSource(&helper, _wtol(name.Left(dot)));
+    }
     CString package;
-    found->GetPackagePath(&package);
+    const bool stored = found != nullptr;
+    if (found)
+        found->GetPackagePath(&package);
     delete found;
-    return lstrcmpiW(package, path) == 0;
+    if (own.store)
+        StoreSession_Logoff(&own);
+    return stored && lstrcmpiW(package, path) == 0;
 }
 
 // The twelve values after "=": each up to the next ':', the last the rest.

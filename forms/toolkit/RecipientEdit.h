@@ -148,7 +148,7 @@ public:
     HWND GetOwnerWindow() const { return m_hOwner; }
 
 protected:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled);
 
     HWND m_hEdit = nullptr;
@@ -159,4 +159,36 @@ protected:
     int m_compositionBytes = 0;
     int m_imeInsertPos = -1;
     WCHAR *m_compositionText = nullptr;
+
+private:
+    // Gives the EDIT its own procedure back and forgets the windows.
+    void Detach();
+    void DeleteAllRecipients();
+    int GetTextLength() const;
+    CString BuildText() const;
+    // The resolved recipient holding pos strictly inside, or null.
+    CRecipientToken *ResolvedAround(int pos);
+    int LineFromChar(int pos);
+    LRESULT OnKeyDown(UINT key, LPARAM lParam);
+    LRESULT OnChar(WCHAR ch);
+    // Puts ch into the model at the caret: 1 when it went in. *structural
+    // when a new recipient came with its own ';'.
+    int PlaceChar(WCHAR ch, int caret, BOOL limit, BOOL *structural);
+    BOOL AddTypedRecipient(WCHAR ch, int caret, LIST_NODE *before, BOOL terminate);
+    BOOL InsertIntoRecipient(LIST_NODE *node, WCHAR ch, int caret);
+    BOOL SplitRecipient(LIST_NODE *node, int caret);
+    LRESULT OnPenDown(LPARAM lParam);
+    LRESULT OnPenMove(LPARAM lParam);
+    LRESULT OnCut();
+    LRESULT OnPaste();
+    void ReplaceSelection(LPCWSTR text);
+    void OnImeStart();
+    void OnImeComposition(LPARAM lParam);
+    void OnImeEnd(LPARAM lParam);
+    void FreeComposition();
+    // Deletes what one recipient loses to a deletion; the characters it
+    // removed, *delta the caret move of a Backspace.
+    static int DeleteFromToken(CRecipientToken *token, int start, int end, BOOL backspace, int *delta);
+
+    WNDPROC m_editProc = nullptr;   // the EDIT's own procedure
 };

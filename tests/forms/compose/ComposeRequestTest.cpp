@@ -360,6 +360,8 @@ TEST_F(ForwardTest, AForwardRequestTakesTheValuesAndTheStoredPackage)
 {
     BOOL filtered = TRUE;
     const std::u16string request = m_sourcePackage + u"=1:0:0:0:0:0:128:0:129:0:0:0";
+    // The forms' process need not hold the store open.
+    QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
     ASSERT_EQ(Compose_ParseForwardRequest(m_forward.get(), request.c_str(), &filtered), 1);
     EXPECT_FALSE(filtered);
     CMsgProps *props = m_forward->GetProps();

@@ -26,6 +26,7 @@ constexpr const char *kHostPath = "My Documents/voice.amr";
 class RecorderTest : public EngineOwnerTest {
 protected:
     RecorderTest() {
+        std::filesystem::create_directories(device.Host("My Documents"));
         std::vector<int16_t> microphone = Tone(440, 5000);
         Test_SetMicrophone(microphone.data(), microphone.size());
     }

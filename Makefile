@@ -7,7 +7,7 @@ PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
             imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
             libjpeg62-turbo-dev libgif-dev libexif-dev \
-            libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libopencore-amrnb-dev librsvg2-dev \
+            libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libopencore-amrnb-dev librsvg2-dev \
             libcairo2-dev zlib1g-dev ffmpeg libcurl4-openssl-dev libmicrohttpd-dev libssl-dev
 JOBS ?= $(shell nproc)
 
@@ -41,7 +41,7 @@ test: build
 
 release: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target tessaly tessaly-transport tessaly-messaging corvane lunkett halvex ferrow tarvik glimra engine vextor hadrel holmet \
+	cmake --build --preset release -j $(JOBS) --target tessaly tessaly-transport tessaly-messaging corvane lunkett halvex ferrow tarvik glimra engine vextor hadrel holmet amrenc \
 	  tessaly-mmsc
 
 demo: release

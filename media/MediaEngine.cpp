@@ -16,7 +16,7 @@ typedef int (*PFN_INIT)(ULONG_PTR instance, LPCWSTR folder, HINSTANCE module, co
 typedef int (*PFN_RELEASE)(ULONG_PTR *handleWord);
 typedef int (*PFN_ENGINE_TYPE)();
 typedef int (*PFN_DURATION)(ULONG_PTR instance, LPCWSTR path);
-typedef int (*PFN_LOAD_FILE)(ULONG_PTR instance, LPCWSTR path, int a, int b);
+typedef int (*PFN_LOAD_FILE)(ULONG_PTR instance, LPCWSTR path, HWND owner, int flag);
 typedef int (*PFN_UNLOAD_FILE)(ULONG_PTR instance);
 typedef PACKED_DIB *(*PFN_FIRST_FRAME)(ULONG_PTR instance, LPCWSTR path, const int *box);
 typedef int (*PFN_VIDEO_INFO)(ULONG_PTR instance, LPCWSTR path, int *width, int *height, int *duration, int flag);
@@ -131,7 +131,7 @@ int QVR_AudioEngine::GetAudioFileDuration(LPCWSTR path) {
     return entry ? entry(m_hEngine, path) : -1;
 }
 
-int QVR_AudioEngine::LoadFile(LPCWSTR path, int ownerWindow, int flag) {
+int QVR_AudioEngine::LoadFile(LPCWSTR path, HWND ownerWindow, int flag) {
     auto entry = Entry<PFN_LOAD_FILE>(u"Audio_LoadFile");
     return entry ? entry(m_hEngine, path, ownerWindow, flag) : 0;
 }

@@ -24,8 +24,9 @@ public:
     static int GetEngineType();
     // Milliseconds, or -1.
     int GetAudioFileDuration(LPCWSTR path);
-    // Keeps the sound open; its duration in ms, or 0.
-    int LoadFile(LPCWSTR path, int ownerWindow, int flag);
+    // Keeps the sound open, ownerWindow hearing its playback; its duration
+    // in ms, or 0.
+    int LoadFile(LPCWSTR path, HWND ownerWindow, int flag);
     int UnloadFile();
 
     ULONG_PTR m_hEngine = 0;

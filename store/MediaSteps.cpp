@@ -57,7 +57,7 @@ int SoundLoadMs(LPCWSTR path)
     if (!engine)
         return -1;
     PrepareDrmRequest(path);
-    const int ms = engine->LoadFile(path, 0, 1);
+    const int ms = engine->LoadFile(path, nullptr, 1);
     engine->UnloadFile();
     return ms;
 }

@@ -5,9 +5,12 @@
 #include <new>
 #include <string>
 
+#include "AmrRecorder.h"
 #include "FirstFrame.h"
 #include "MediaInput.h"
+#include "SoundDecoder.h"
 #include "SoundLength.h"
+#include "SoundPlayer.h"
 
 #define ENGINE_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -16,6 +19,8 @@ namespace {
 // Larger raw AMR or MIDI files are not read whole.
 constexpr int64_t kWholeFileLimit = 16 * 1024 * 1024;
 constexpr int kMagicBytes = 16;
+// Playback decodes a sound whole; longer ones are cut here (at 48 kHz).
+constexpr int64_t kMaxPlayFrames = 48000LL * 60 * 30;
 
 // A sound kept open between load and unload: the container FFmpeg reads, or
 // the plain file of a sound timed by hand.
@@ -27,6 +32,7 @@ struct LoadedSound {
 struct EngineInstance {
     ENGINE_CALLBACKS callbacks = {};
     LoadedSound loaded;
+    SoundPlayer player;
 };
 
 EngineInstance *FromHandle(ULONG_PTR handle) {
@@ -123,6 +129,28 @@ int ClampMs(int64_t ms) {
     return ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms);
 }
 
+// The loaded sound's samples, decoded at its first play; the file stays open
+// as a container until the sound is unloaded.
+bool DecodeLoaded(EngineInstance &instance) {
+    if (instance.player.HasSamples())
+        return true;
+    LoadedSound &loaded = instance.loaded;
+    std::unique_ptr<EngineSource> source =
+        loaded.media ? MediaInput::Close(std::move(loaded.media)) : std::move(loaded.file);
+    if (source && source->Seek(0, SEEK_SET) != 0)
+        source.reset();
+    loaded.media = MediaInput::Open(std::move(source));
+    PcmSound pcm;
+    if (!loaded.media || !Pcm_Decode(*loaded.media, kMaxPlayFrames, &pcm))
+        return false;
+    instance.player.SetSamples(std::move(pcm));
+    return true;
+}
+
+AmrRecorder *RecorderFromHandle(ULONG_PTR handle) {
+    return reinterpret_cast<AmrRecorder *>(handle);
+}
+
 std::unique_ptr<MediaInput> OpenVideo(EngineInstance &instance, LPCWSTR path) {
     return MediaInput::Open(EngineSource::Open(path, instance.callbacks, ENGINE_USE_MEASURE));
 }
@@ -166,21 +194,79 @@ ENGINE_ENTRY int Audio_GetAudioFileDuration(ULONG_PTR handle, LPCWSTR path) {
     return ms < 0 ? -1 : ClampMs(ms);
 }
 
-// The owner window and the flag serve playback, which this engine does not
-// offer yet; the sound stays open until it is unloaded or replaced.
-ENGINE_ENTRY int Audio_LoadFile(ULONG_PTR handle, LPCWSTR path, int, int) {
+// The window hears the playback of the sound; the sound stays open until it
+// is unloaded or replaced.
+ENGINE_ENTRY int Audio_LoadFile(ULONG_PTR handle, LPCWSTR path, HWND window, int) {
     EngineInstance *instance = FromHandle(handle);
     if (!instance)
         return 0;
+    instance->player.SetLoaded(false, nullptr);
     instance->loaded = LoadedSound();
     int64_t ms = SoundLength(*instance, path, ENGINE_USE_PLAY, &instance->loaded);
+    instance->player.SetLoaded(ms >= 0, window);
     return ms < 0 ? 0 : ClampMs(ms);
 }
 
 ENGINE_ENTRY int Audio_UnloadFile(ULONG_PTR handle) {
     EngineInstance *instance = FromHandle(handle);
-    if (instance)
+    if (instance) {
+        instance->player.SetLoaded(false, nullptr);
         instance->loaded = LoadedSound();
+    }
+    return 1;
+}
+
+ENGINE_ENTRY int Audio_Play(ULONG_PTR handle, int startMs, int repeats, int notify, int volume) {
+    EngineInstance *instance = FromHandle(handle);
+    if (!instance || !instance->player.Loaded() || !DecodeLoaded(*instance))
+        return 0;
+    return instance->player.Play(startMs, repeats, notify != 0, volume) ? 1 : 0;
+}
+
+ENGINE_ENTRY int Audio_Pause(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance && instance->player.Pause() ? 1 : 0;
+}
+
+ENGINE_ENTRY int Audio_Stop(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    if (!instance)
+        return 0;
+    instance->player.Stop();
+    return 1;
+}
+
+ENGINE_ENTRY int Audio_GetState(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance ? instance->player.State() : ENGINE_AUDIO_EMPTY;
+}
+
+// Only AMR-NB is recorded, through the encoder module; the type of 0 asks
+// for a kind there is no encoder for.
+ENGINE_ENTRY ULONG_PTR GetRecordEngine(int type) {
+    if (type == 0)
+        return 0;
+    return reinterpret_cast<ULONG_PTR>(AmrRecorder::Create().release());
+}
+
+ENGINE_ENTRY int Record_Start(ULONG_PTR handle, LPCWSTR path, HWND window, int limit, int) {
+    AmrRecorder *recorder = RecorderFromHandle(handle);
+    return recorder && recorder->Start(path, window, limit) ? 1 : 0;
+}
+
+ENGINE_ENTRY int Record_Stop(ULONG_PTR handle) {
+    AmrRecorder *recorder = RecorderFromHandle(handle);
+    if (!recorder)
+        return 0;
+    recorder->Stop();
+    return 1;
+}
+
+ENGINE_ENTRY int DestroyRecordEngine(ULONG_PTR *handleWord) {
+    if (!handleWord)
+        return 0;
+    delete RecorderFromHandle(*handleWord);
+    *handleWord = 0;
     return 1;
 }
 

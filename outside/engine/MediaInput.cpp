@@ -148,3 +148,13 @@ int64_t MediaInput::StreamDurationMs(int stream) const {
         return av_rescale(m_format->duration, 1000, AV_TIME_BASE);
     return -1;
 }
+
+std::unique_ptr<EngineSource> MediaInput::Close(std::unique_ptr<MediaInput> input) {
+    if (!input)
+        return nullptr;
+    std::unique_ptr<EngineSource> source = std::move(input->m_source);
+    input.reset();
+    if (source->Seek(0, SEEK_SET) != 0)
+        return nullptr;
+    return source;
+}

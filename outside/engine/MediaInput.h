@@ -42,6 +42,8 @@ public:
     // The stream's own length in ms, or -1 when only the bit rate estimates
     // it (that estimate is off for raw AAC and AMR).
     int64_t StreamDurationMs(int stream) const;
+    // Closes the container and hands back the file it read, at its start.
+    static std::unique_ptr<EngineSource> Close(std::unique_ptr<MediaInput> input);
 
 private:
     explicit MediaInput(std::unique_ptr<EngineSource> source);

@@ -99,6 +99,9 @@ TEST_F(SettingsCommandTest, PrintsTheAccessorsValuesAndChangesNothing)
 
     // The seeded values came through, and the accessors did make the folders.
     EXPECT_EQ(lines[1 + 6], "dword\t6\tPhotoLandscape\t-5\t-1\tHKLM\t\\SOFTWARE\\Velmora\\Tessaly\\Config\\Capture");
+    // The installation's seed makes a fresh device record AMR; the built-in
+    // default stays QCELP.
+    EXPECT_EQ(lines[1 + 104], "dword\t104\tRecordType\t1\t0\tHKLM\t\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI");
     EXPECT_EQ(lines[1 + 150], "dword\t150\tSound\t3\t0\tHKCU\t\\ControlPanel\\Sounds\\RingTone0");
     EXPECT_EQ(lines[1 + 167], "dword\t167\tIPM.VoiceMail\t1\t0\t(computed)\t(computed)");
     EXPECT_EQ(lines[1 + 214 + 39], "string\t39\tName\tVoice Mail\t\t(computed)\t(computed)");

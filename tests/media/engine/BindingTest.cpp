@@ -47,7 +47,7 @@ TEST_F(EngineBinding, WithoutALibraryEveryCallFallsBack) {
     EXPECT_EQ(audio.Init(u"", nullptr, &table), 0);
     EXPECT_EQ(QVR_AudioEngine::GetEngineType(), 0);
     EXPECT_EQ(audio.GetAudioFileDuration(u"\\a.amr"), -1);
-    EXPECT_EQ(audio.LoadFile(u"\\a.amr", 0, 1), 0);
+    EXPECT_EQ(audio.LoadFile(u"\\a.amr", nullptr, 1), 0);
     EXPECT_EQ(audio.UnloadFile(), 0);
     EXPECT_EQ(audio.UnInit(), 0);
     EXPECT_EQ(video.Init(u"", nullptr, &table), 0);
@@ -68,7 +68,7 @@ TEST_F(EngineBinding, ReleaseEntriesGetTheHandleWordAndTheRestTheHandle) {
     int box[2] = {88, 72};
     int duration = 0;
     EXPECT_EQ(audio->GetAudioFileDuration(u"\\a.amr"), 7000);
-    EXPECT_EQ(audio->LoadFile(u"\\a.amr", 0, 1), 7000);
+    EXPECT_EQ(audio->LoadFile(u"\\a.amr", nullptr, 1), 7000);
     EXPECT_EQ(audio->UnloadFile(), 1);
     EXPECT_EQ(video->GetVideoInfo(u"\\a.3gp", nullptr, nullptr, &duration, 0), 1);
     EXPECT_EQ(duration, 5000);

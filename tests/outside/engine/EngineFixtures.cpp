@@ -1,10 +1,14 @@
 #include "EngineFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include "platform/testing.h"
 
 extern "C" {
 #include <opencore-amrnb/interf_enc.h>
@@ -16,7 +20,7 @@ typedef ULONG_PTR (*PFN_CREATE)();
 typedef int (*PFN_INIT)(ULONG_PTR, LPCWSTR, HINSTANCE, const ENGINE_CALLBACKS *);
 typedef int (*PFN_RELEASE)(ULONG_PTR *);
 typedef int (*PFN_DURATION)(ULONG_PTR, LPCWSTR);
-typedef int (*PFN_LOAD)(ULONG_PTR, LPCWSTR, int, int);
+typedef int (*PFN_LOAD)(ULONG_PTR, LPCWSTR, HWND, int);
 typedef int (*PFN_UNLOAD)(ULONG_PTR);
 typedef int (*PFN_INFO)(ULONG_PTR, LPCWSTR, int *, int *, int *, int);
 typedef PACKED_DIB *(*PFN_FRAME)(ULONG_PTR, LPCWSTR, const int *);
@@ -127,7 +131,7 @@ int EngineInstance::Duration(LPCWSTR path) const {
 }
 
 int EngineInstance::Load(LPCWSTR path) const {
-    return m_library.Entry<PFN_LOAD>(u"Audio_LoadFile")(m_handle, path, 0, 1);
+    return m_library.Entry<PFN_LOAD>(u"Audio_LoadFile")(m_handle, path, nullptr, 1);
 }
 
 int EngineInstance::Unload() const {
@@ -196,4 +200,74 @@ std::string MakeMidi(int quarters, int secondTempo, int ticksPerQuarter) {
     file += "MTrk";
     PutBig(&file, static_cast<uint32_t>(track.size()), 4);
     return file + track;
+}
+
+void PrintTo(const EngineNote &note, std::ostream *out) {
+    *out << "{" << note.message << ", " << note.wParam << ", " << note.lParam << "}";
+}
+
+EngineOwnerTest::EngineOwnerTest() {
+    Test_DriveClock(SYSTEMTIME{2025, 6, 0, 2, 9, 0, 0, 0});
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"EngineOwnerWindow";
+    RegisterClassW(&wc);
+    m_owner = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(m_owner, nullptr);
+}
+
+EngineOwnerTest::~EngineOwnerTest() {
+    DestroyWindow(m_owner);
+    Test_UseHostClock();
+}
+
+void EngineOwnerTest::Advance(int ms) {
+    Pump();
+    while (ms > 0) {
+        const int step = std::min(ms, 100);
+        Test_AdvanceClock(static_cast<ULONGLONG>(step));
+        Pump();
+        ms -= step;
+    }
+}
+
+void EngineOwnerTest::Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == m_owner)
+            m_notes.push_back({msg.message, static_cast<DWORD>(msg.wParam), msg.lParam});
+        else
+            DispatchMessageW(&msg);
+    }
+}
+
+std::vector<EngineNote> EngineOwnerTest::Notes() {
+    Pump();
+    return std::exchange(m_notes, {});
+}
+
+std::vector<int16_t> Tone(double hz, int ms, int amplitude) {
+    std::vector<int16_t> samples(static_cast<size_t>(ms) * 8);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / 8000));
+    return samples;
+}
+
+double StrongestFrequency(const std::vector<int16_t> &samples) {
+    double best = 0, bestPower = -1;
+    for (double hz = 100; hz <= 3900; hz += 5) {
+        const double coeff = 2 * std::cos(2 * M_PI * hz / 8000);
+        double s1 = 0, s2 = 0;
+        for (int16_t x : samples) {
+            const double s0 = x + coeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = hz;
+        }
+    }
+    return best;
 }

@@ -3,8 +3,11 @@
 // run with opencore-amrnb and the ffmpeg program.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "media/MediaEngine.h"
 #include "support/TestDevice.h"
@@ -64,3 +67,40 @@ std::string MakeAmrSecond();
 // A format-0 MIDI file of `quarters` quarter notes at 120 bpm, then the rest
 // at the given tempo (microseconds a quarter) for as many quarters again.
 std::string MakeMidi(int quarters, int secondTempo, int ticksPerQuarter);
+
+// A message the engine posted to the window it was given.
+struct EngineNote {
+    UINT message;
+    DWORD wParam;  // receivers read the low 32 bits
+    LPARAM lParam;
+    bool operator==(const EngineNote &) const = default;
+};
+void PrintTo(const EngineNote &note, std::ostream *out);
+
+// A device on the driven clock with a window the engine reports to. The
+// engine's own sound-device window lives on this thread, so the clock moves
+// in steps with the thread's messages dispatched after each.
+class EngineOwnerTest : public DeviceTest {
+protected:
+    EngineOwnerTest();
+    ~EngineOwnerTest() override;
+
+    HWND Owner() const { return m_owner; }
+    // Moves the clock by ms in steps of at most 100 ms, dispatching between.
+    void Advance(int ms);
+    // Dispatches what is queued; the owner's messages are kept for Notes.
+    void Pump();
+    // The owner's messages since the last call, oldest first.
+    std::vector<EngineNote> Notes();
+
+    const EngineLibrary &library = EngineLibrary::Shared();
+
+private:
+    HWND m_owner = nullptr;
+    std::vector<EngineNote> m_notes;
+};
+
+// A sine wave of 8000 Hz mono samples.
+std::vector<int16_t> Tone(double hz, int ms, int amplitude = 8000);
+// The strongest frequency of 8000 Hz samples between 100 and 3900 Hz, to 5 Hz.
+double StrongestFrequency(const std::vector<int16_t> &samples);

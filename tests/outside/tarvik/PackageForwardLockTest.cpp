@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, '\x11') + "\xFF\xD9";
+const std::string kLockedJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, '\x11') + "\xFF\xD9";
 
 // A forward-lock DRM message: one content part between boundary lines,
 // after a rights part for combined delivery.
@@ -32,7 +32,7 @@ void SetDword(LPCWSTR key, LPCWSTR name, DWORD value)
     RegCloseKey(handle);
 }
 
-const WCHAR kMm1Key[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
+const WCHAR kForwardLockMm1Key[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
 const WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 
 class PackageForwardLockTest : public PackageTest {
@@ -42,9 +42,9 @@ protected:
     std::vector<ReadPart> ReadMessages()
     {
         std::vector<WireEntry> entries = {
-            {"\xC8", Z("\x8E" "a.dm"), DrmMessage("image/jpeg", "binary", kJpeg)},
+            {"\xC8", Z("\x8E" "a.dm"), DrmMessage("image/jpeg", "binary", kLockedJpeg)},
             {"\xC8", Z("\x8E" "t.dm"), DrmMessage("text/plain; charset=utf-8", "base64", "SGVq\r\nIGTDpQ==")},
-            {"\xC8", Z("\x8E" "r.dm"), DrmMessage("image/jpeg", "", kJpeg, true)},
+            {"\xC8", Z("\x8E" "r.dm"), DrmMessage("image/jpeg", "", kLockedJpeg, true)},
             {"\xC8", Z("\x8E" "bad.dm"), "not a message"},
         };
         device.WriteFile("in.dat", WirePackage(kMixedType, entries));
@@ -58,13 +58,13 @@ protected:
 
 TEST_F(PackageForwardLockTest, WithoutAnAgentTheContentIsTakenOut)
 {
-    SetDword(kMm1Key, u"Enabledrmfl", 1);
+    SetDword(kForwardLockMm1Key, u"Enabledrmfl", 1);
     SetDword(kUiKey, u"IsSupportDrm", 0);
     std::vector<ReadPart> parts = ReadMessages();
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(parts[0].fileName, u"a.dm");
     EXPECT_EQ(parts[0].contentType, "image/jpeg");
-    EXPECT_EQ(parts[0].bytes, kJpeg);
+    EXPECT_EQ(parts[0].bytes, kLockedJpeg);
     EXPECT_EQ(parts[1].contentType, "text/plain;charset=utf_8");
     EXPECT_EQ(parts[1].bytes, "Hej d\xC3\xA5");
     for (size_t i : {0, 1})
@@ -75,7 +75,7 @@ TEST_F(PackageForwardLockTest, WithoutAnAgentTheContentIsTakenOut)
         EXPECT_EQ(parts[i].contentType, "application/vnd.oma.drm.message") << i;
         EXPECT_EQ(parts[i].forwardLock, 1) << i;
     }
-    EXPECT_EQ(parts[2].bytes, DrmMessage("image/jpeg", "", kJpeg, true));
+    EXPECT_EQ(parts[2].bytes, DrmMessage("image/jpeg", "", kLockedJpeg, true));
     EXPECT_EQ(parts[3].bytes, "not a message");
 }
 
@@ -88,13 +88,13 @@ TEST_F(PackageForwardLockTest, OtherwiseEveryPartIsWrittenAsItCame)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.enable << " " << c.supportDrm);
         if (c.enable >= 0)
-            SetDword(kMm1Key, u"Enabledrmfl", DWORD(c.enable));
+            SetDword(kForwardLockMm1Key, u"Enabledrmfl", DWORD(c.enable));
         if (c.supportDrm >= 0)
             SetDword(kUiKey, u"IsSupportDrm", DWORD(c.supportDrm));
         std::vector<ReadPart> parts = ReadMessages();
         ASSERT_EQ(parts.size(), 4u);
         EXPECT_EQ(parts[0].contentType, "application/vnd.oma.drm.message");
-        EXPECT_EQ(parts[0].bytes, DrmMessage("image/jpeg", "binary", kJpeg));
+        EXPECT_EQ(parts[0].bytes, DrmMessage("image/jpeg", "binary", kLockedJpeg));
         EXPECT_EQ(parts[0].forwardLock, 1);
     }
 }

@@ -62,7 +62,7 @@ TEST_F(RegistrySeed, FreshDeviceCarriesTheSeed)
     EXPECT_EQ(std::vector<BYTE>({0x61, 0, 0, 0, 0, 0}), list.data);
 }
 
-TEST_F(RegistrySeed, ProjectSeedHoldsTheInstalledStrings)
+TEST_F(RegistrySeed, ProjectSeedHoldsTheInstalledValues)
 {
     unsetenv("TESSALY_REGISTRY_SEED");
     struct Expected {
@@ -96,9 +96,16 @@ TEST_F(RegistrySeed, ProjectSeedHoldsTheInstalledStrings)
         EXPECT_EQ(REG_SZ, v.type);
         EXPECT_EQ(SzBytes(e.value), v.data);
     }
+    // The one integer the installation sets apart from its built-in default:
+    // a fresh device records AMR.
+    ReadValue recordType = ReadAt(HKEY_LOCAL_MACHINE, kUiKey, u"RecordType");
+    ASSERT_EQ(ERROR_SUCCESS, recordType.error);
+    EXPECT_EQ(REG_DWORD, recordType.type);
+    EXPECT_EQ(4u, recordType.data.size());
+    EXPECT_EQ(1u, DwordOf(recordType));
     RegKey ui;
     ASSERT_EQ(ERROR_SUCCESS, OpenKey(HKEY_LOCAL_MACHINE, kUiKey, &ui));
-    EXPECT_EQ(std::size(expected), ValueNames(ui).size());
+    EXPECT_EQ(std::size(expected) + 1, ValueNames(ui).size());
 }
 
 TEST_F(RegistrySeed, ExistingDeviceKeepsItsValues)

@@ -163,7 +163,11 @@ TEST_F(MmsGlobalTest, CollectionsAreMadeOnceAndTriedAgainAfterAFailure)
 
 TEST_F(MmsGlobalTest, EncoderModuleIsLoadedOnceWhenThere)
 {
+    // The build's own encoder sits beside the platform library, so its
+    // absence is made.
+    Test_HideModule(u"amr.enc");
     EXPECT_EQ(mms.GetAmrEncodeDll(), nullptr);
+    Test_HideModule(nullptr);
     UseFake("amrenc");
     HINSTANCE encoder = mms.GetAmrEncodeDll();
     ASSERT_NE(encoder, nullptr);

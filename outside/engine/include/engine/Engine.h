@@ -49,3 +49,23 @@ struct ENGINE_CALLBACKS {
 // The engine type ("Audio_GetEngineType") whose sounds include QCELP that
 // may really be EVRC.
 enum { ENGINE_TYPE_EVRC_PROBE = 6 };
+
+// Notifications posted to the window a sound was loaded with or a recording
+// was started for: wParam and lParam as noted, times in milliseconds.
+enum {
+    ENGINE_MSG_PLAY_DONE = 1225,      // (total, total) after the last play-through
+    ENGINE_MSG_PLAY_PAUSED = 1226,    // (position, total)
+    ENGINE_MSG_PLAY_PROGRESS = 1227,  // (position, total) per buffer; (ENGINE_POSITION_END, total) at the end
+    ENGINE_MSG_RECORD_TIME = 1244,    // (elapsed, the time the size limit allows)
+    ENGINE_MSG_RECORD_SIZE = 1245,    // (bytes written, limit)
+    ENGINE_MSG_RECORD_DONE = 1246,    // (0, 0) when a recording ended by itself
+};
+#define ENGINE_POSITION_END 0xFFFFFFFFu
+
+// Audio_GetState.
+enum {
+    ENGINE_AUDIO_EMPTY = 1,
+    ENGINE_AUDIO_LOADED = 2,
+    ENGINE_AUDIO_PLAYING = 3,
+    ENGINE_AUDIO_PAUSED = 4,
+};

@@ -104,8 +104,9 @@ FAKE_ENTRY int Audio_GetAudioFileDuration(ULONG_PTR handle, LPCWSTR) {
     return 7000;
 }
 
-FAKE_ENTRY int Audio_LoadFile(ULONG_PTR handle, LPCWSTR, int a, int b) {
-    Journal("Audio_LoadFile:" + Hex(handle) + ":" + std::to_string(a) + ":" + std::to_string(b));
+FAKE_ENTRY int Audio_LoadFile(ULONG_PTR handle, LPCWSTR, HWND owner, int b) {
+    Journal("Audio_LoadFile:" + Hex(handle) + ":" + std::to_string(reinterpret_cast<uintptr_t>(owner)) + ":" +
+            std::to_string(b));
     return 7000;
 }
 

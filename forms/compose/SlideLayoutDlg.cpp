@@ -273,30 +273,8 @@ LRESULT CSlideLayoutDlg::OnVScroll(WPARAM wParam, LPARAM)
     SCROLLINFO info{};
     if (!Ui_GetScrollInfo(m_hWnd, SB_VERT, SIF_RANGE | SIF_PAGE | SIF_POS, &info))
         return 0;
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
     const int line = std::max(Ui_ScaleY(kScrollLine), 1);
-    int position = info.nPos;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        position -= line;
-        break;
-    case SB_LINEDOWN:
-        position += line;
-        break;
-    case SB_PAGEUP:
-        position -= client.bottom - client.top;
-        break;
-    case SB_PAGEDOWN:
-        position += client.bottom - client.top;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        position = HIWORD(wParam);
-        break;
-    default:
-        break;
-    }
+    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, line, UI_THUMB_TRACK_EXACT);
     const int last = std::max(info.nMin, info.nMax - (int(info.nPage) - 1));
     position = std::clamp(position, info.nMin, last);
     if (position != info.nPos) {

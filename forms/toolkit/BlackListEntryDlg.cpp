@@ -195,31 +195,7 @@ LRESULT CBlackListEntryDlg::OnVScroll(WPARAM wParam, LPARAM)
     if (!Ui_GetScrollInfo(m_hWnd, SB_VERT, SIF_RANGE | SIF_POS, &info))
         return 0;
     const int line = std::max(Ui_ScaleY(kScrollLine), 1);
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    int position = info.nPos;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        position -= line;
-        break;
-    case SB_LINEDOWN:
-        position += line;
-        break;
-    case SB_PAGEUP:
-        position -= client.bottom - client.top;
-        break;
-    case SB_PAGEDOWN:
-        position += client.bottom - client.top;
-        break;
-    case SB_THUMBPOSITION:
-        position = HIWORD(wParam);
-        break;
-    case SB_THUMBTRACK:
-        position = HIWORD(wParam) / line * line;
-        break;
-    default:
-        break;
-    }
+    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, line, UI_THUMB_TRACK_LINES);
     position = std::clamp(position, info.nMin, std::max(info.nMin, info.nMax));
     if (position != info.nPos) {
         Ui_SetScrollInfo(m_hWnd, SB_VERT, SIF_POS, position, 0, 0, 0, 0);

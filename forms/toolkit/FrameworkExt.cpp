@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/framework/UiUtils.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
 
 namespace {
@@ -354,32 +355,11 @@ LRESULT CScrollDialog::OnInitDialog(WPARAM, LPARAM)
 
 LRESULT CScrollDialog::OnVScroll(WPARAM wParam, LPARAM)
 {
-    RECT client{};
-    GetClientRect(&client);
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     GetScrollInfo(m_hWnd, SB_VERT, &info);
-    int position = info.nPos;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        position -= Ui_ScaleY(kScrollLine);
-        break;
-    case SB_LINEDOWN:
-        position += Ui_ScaleY(kScrollLine);
-        break;
-    case SB_PAGEUP:
-        position -= client.bottom - client.top;
-        break;
-    case SB_PAGEDOWN:
-        position += client.bottom - client.top;
-        break;
-    case SB_THUMBPOSITION:
-        position = HIWORD(wParam);
-        break;
-    default:
-        break;
-    }
+    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, Ui_ScaleY(kScrollLine), UI_THUMB_TRACK_IGNORE);
     position = std::max(std::min(position, info.nMax - int(info.nPage) + 1), info.nMin);
     if (position == info.nPos)
         return 0;
@@ -387,6 +367,8 @@ LRESULT CScrollDialog::OnVScroll(WPARAM wParam, LPARAM)
     info.fMask = SIF_POS;
     info.nPos = position;
     SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    RECT client{};
+    GetClientRect(&client);
     ScrollWindowEx(m_hWnd, 0, old - position, nullptr, &client, nullptr, nullptr,
                    SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
     return 0;

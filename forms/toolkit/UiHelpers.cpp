@@ -334,6 +334,33 @@ BOOL Ui_SetScrollInfo(HWND hwnd, int bar, UINT mask, int position, int minimum, 
     return TRUE;
 }
 
+int Ui_ScrollRequestPosition(HWND hwnd, WPARAM request, const SCROLLINFO &info, int line, UI_THUMB_TRACK track)
+{
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int page = client.bottom - client.top;
+    switch (LOWORD(request)) {
+    case SB_LINEUP:
+        return info.nPos - line;
+    case SB_LINEDOWN:
+        return info.nPos + line;
+    case SB_PAGEUP:
+        return info.nPos - page;
+    case SB_PAGEDOWN:
+        return info.nPos + page;
+    case SB_THUMBPOSITION:
+        return HIWORD(request);
+    case SB_THUMBTRACK:
+        if (track == UI_THUMB_TRACK_EXACT)
+            return HIWORD(request);
+        if (track == UI_THUMB_TRACK_LINES && line > 0)
+            return HIWORD(request) / line * line;
+        return info.nPos;
+    default:
+        return info.nPos;
+    }
+}
+
 BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect)
 {
     return ConvertCorners(hwnd, rect, ScreenToClient);

@@ -73,6 +73,15 @@ HWND Ui_CreateMenuBar(HWND hwnd, UINT menuId);
 BOOL Ui_GetScrollInfo(HWND hwnd, int bar, UINT mask, SCROLLINFO *info);
 BOOL Ui_SetScrollInfo(HWND hwnd, int bar, UINT mask, int position, int minimum, int maximum, UINT page,
                       int trackPosition);
+// How a scrolled dialog follows the thumb while it is dragged.
+enum UI_THUMB_TRACK {
+    UI_THUMB_TRACK_IGNORE,   // only where it is dropped
+    UI_THUMB_TRACK_EXACT,
+    UI_THUMB_TRACK_LINES,    // in whole lines
+};
+// Where a WM_VSCROLL request moves a dialog from info.nPos: by line, by the
+// client's height, or to the thumb. Not clamped: each dialog keeps its range.
+int Ui_ScrollRequestPosition(HWND hwnd, WPARAM request, const SCROLLINFO &info, int line, UI_THUMB_TRACK track);
 // Both corners of a rectangle between a window's client and screen
 // coordinates; FALSE for a missing window or rectangle.
 BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect);

@@ -749,15 +749,7 @@ LRESULT CComposeHeaderDlg::OnRecipientLimitQuery(WPARAM wParam, LPARAM lParam)
     *count = total;
     *reached = total >= limit;
     if (*reached && show) {
-        CString text;
-        if (IsVoiceMail()) {
-            CString typeName;
-            Config_GetString(SETTING_STRING_VOICEMAIL_NAME, &typeName, MAX_PATH);
-            text.Format(Res_LoadUiString(IDS_HEADER_VOICEMAIL_LIMIT_REACHED), LPCWSTR(typeName), limit);
-        } else {
-            text.Format(Res_LoadUiString(IDS_HEADER_LIMIT_REACHED), limit);
-        }
-        ShowMessage(OwnerWnd(), text);
+        ShowMessage(OwnerWnd(), LimitText(IDS_HEADER_VOICEMAIL_LIMIT_REACHED, IDS_HEADER_LIMIT_REACHED, limit));
     }
     return *reached;
 }
@@ -778,15 +770,21 @@ BOOL CComposeHeaderDlg::CheckRecipients(HWND messageOwner)
     // At the limit itself the fields refuse more, so only more than it fails.
     if (RecipientTotal() <= limit)
         return TRUE;
+    ShowMessage(messageOwner, LimitText(IDS_HEADER_VOICEMAIL_OVER_LIMIT, IDS_HEADER_OVER_LIMIT, limit));
+    return FALSE;
+}
+
+CString CComposeHeaderDlg::LimitText(UINT voiceMailId, UINT otherId, int limit) const
+{
+    CString text;
     if (IsVoiceMail()) {
         CString typeName;
         Config_GetString(SETTING_STRING_VOICEMAIL_NAME, &typeName, MAX_PATH);
-        text.Format(Res_LoadUiString(IDS_HEADER_VOICEMAIL_OVER_LIMIT), LPCWSTR(typeName), limit);
+        text.Format(Res_LoadUiString(voiceMailId), LPCWSTR(typeName), limit);
     } else {
-        text.Format(Res_LoadUiString(IDS_HEADER_OVER_LIMIT), limit);
+        text.Format(Res_LoadUiString(otherId), limit);
     }
-    ShowMessage(messageOwner, text);
-    return FALSE;
+    return text;
 }
 
 // ---- Choosing recipients ------------------------------------------------------------

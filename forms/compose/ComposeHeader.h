@@ -149,6 +149,9 @@ private:
     static BOOL HasFormWindow();
     BOOL IsFixedRecipients() const;
     BOOL IsVoiceMail() const;
+    // The limit's message: the voice-mail text names the type and the limit,
+    // the other the limit.
+    CString LimitText(UINT voiceMailId, UINT otherId, int limit) const;
     int RecipientLimit() const;
     int RecipientTotal();
     // The field of an EDIT or of a choose command, null for others.

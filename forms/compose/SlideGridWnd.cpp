@@ -756,30 +756,27 @@ LRESULT CpSlideWnd::OnDeleteSlide(WPARAM, LPARAM)
 
 LRESULT CpSlideWnd::OnMoveLater(WPARAM, LPARAM)
 {
-    if (FormGone())
-        return 0;
-    const int current = m_pModel->m_nCurrentSlide;
-    const int next = current + 1;
-    if (next < 0 || next >= m_pModel->GetSlideCount() || !m_pModel->SwapSlides(current, next))
-        return 0;
-    m_pModel->m_nCurrentSlide = next;
-    m_pModel->m_bModified = TRUE;
-    ShowCurrent(TRUE);
+    MoveCurrentBy(1);
     return 0;
 }
 
 LRESULT CpSlideWnd::OnMoveEarlier(WPARAM, LPARAM)
 {
+    MoveCurrentBy(-1);
+    return 0;
+}
+
+void CpSlideWnd::MoveCurrentBy(int step)
+{
     if (FormGone())
-        return 0;
+        return;
     const int current = m_pModel->m_nCurrentSlide;
-    const int next = current - 1;
+    const int next = current + step;
     if (next < 0 || next >= m_pModel->GetSlideCount() || !m_pModel->SwapSlides(current, next))
-        return 0;
+        return;
     m_pModel->m_nCurrentSlide = next;
     m_pModel->m_bModified = TRUE;
     ShowCurrent(TRUE);
-    return 0;
 }
 
 LRESULT CpSlideWnd::OnMediaLength(WPARAM, LPARAM)

@@ -105,6 +105,9 @@ private:
     // Scrolls so that the current slide shows; refreshes when it scrolled
     // or when asked.
     void ShowCurrent(BOOL refresh);
+    // Swaps the current slide with its neighbour step places away (later or
+    // earlier by one) and follows it.
+    void MoveCurrentBy(int step);
     BOOL ScrollRows(int rows);
     void StopAutoScroll();
     void PlaceEditor(HWND label, int index, BOOL refill);

@@ -132,10 +132,12 @@ BOOL StartTransport()
     TakeModuleHandle();
     // What an earlier, failed start-up left goes first.
     UnInitTransport();
-    if (!StartCore() || !StartMainFrame(QVR_Global::GetGlobal()))
+    if (!StartCore())
         return FALSE;
+    // Before the window exists: a client that finds the transport may at once
+    // put working files under the contents folder, which the clean-up empties.
     File_CleanContentsFolder();
-    return TRUE;
+    return StartMainFrame(QVR_Global::GetGlobal());
 }
 
 // The forms' core: as the transport's, with the operator's profile and the

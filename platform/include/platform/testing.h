@@ -190,6 +190,9 @@ PLATFORM_API DWORD Test_ConnMgrSetStatus(const GUID *destination, DWORD status);
 // these 8000 Hz mono samples from the start of every recording, then silence.
 // Null samples take the file away, so recordings are silent.
 PLATFORM_API void Test_SetMicrophone(const int16_t *samples, size_t count);
+// Takes the microphone away (no input device: waveInGetNumDevs 0, waveInOpen
+// MMSYSERR_NODRIVER) or gives it back, for every process of the device.
+PLATFORM_API void Test_SetMicrophonePresent(bool present);
 struct TEST_SPEAKER_TAKE {
     DWORD rate;
     WORD channels;

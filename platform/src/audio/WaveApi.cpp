@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "audio/WaveDevices.h"
+#include "audio/WaveFile.h"
 #include "internal/Clock.h"
 #include "platform/audio.h"
 #include "platform/user.h"
@@ -36,6 +37,8 @@ MMRESULT Open(bool input, void **out, UINT deviceId, LPCWAVEFORMATEX format, DWO
     *out = nullptr;
     if (deviceId != 0 && deviceId != WAVE_MAPPER)
         return MMSYSERR_BADDEVICEID;
+    if (input && !plat::audio::MicrophonePresent())
+        return MMSYSERR_NODRIVER;
     if (flags != CALLBACK_NULL && flags != CALLBACK_WINDOW)
         return MMSYSERR_INVALFLAG;
     if (!FormatServed(*format, input))
@@ -141,7 +144,7 @@ void ReturnAll(WaveDevices &devices, WaveDevice &d)
 
 extern "C" PLATFORM_API UINT waveInGetNumDevs()
 {
-    return 1;
+    return plat::audio::MicrophonePresent() ? 1 : 0;
 }
 
 extern "C" PLATFORM_API UINT waveOutGetNumDevs()

@@ -96,6 +96,17 @@ std::string MicrophonePath()
     return DeviceFile("audio/microphone.wav");
 }
 
+std::string NoMicrophoneMarker()
+{
+    return DeviceFile("audio/no-microphone");
+}
+
+bool MicrophonePresent()
+{
+    const std::string marker = NoMicrophoneMarker();
+    return marker.empty() || ::access(marker.c_str(), F_OK) != 0;
+}
+
 bool ReadPcmWave(const std::string &path, PcmSound *sound)
 {
     HostFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -223,6 +234,19 @@ PLATFORM_API void Test_SetMicrophone(const int16_t *samples, size_t count)
         ::rename(temp.c_str(), path.c_str());
     else
         ::unlink(temp.c_str());
+}
+
+PLATFORM_API void Test_SetMicrophonePresent(bool present)
+{
+    using namespace plat::audio;
+    const std::string marker = NoMicrophoneMarker();
+    if (marker.empty() || AudioFolder().empty())
+        return;
+    if (present) {
+        ::unlink(marker.c_str());
+        return;
+    }
+    plat::HostFd fd(::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
 }
 
 PLATFORM_API std::vector<TEST_SPEAKER_TAKE> Test_ReadSpeakerTakes()

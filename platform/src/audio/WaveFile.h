@@ -20,6 +20,10 @@ struct PcmSound {
 // D/audio, made when missing; empty when it cannot be made.
 std::string AudioFolder();
 std::string MicrophonePath();
+// Whether the device has a microphone at all: not while the marker file
+// "audio/no-microphone" stands in the device folder.
+bool MicrophonePresent();
+std::string NoMicrophoneMarker();
 
 // A 16-bit PCM WAVE file; false for anything else or a file that cannot be
 // read. A data chunk longer than the file keeps the samples that are there.

@@ -183,6 +183,12 @@ TEST_F(RecorderTest, RefusedRecordingsLeaveNothingBehind) {
         EXPECT_TRUE(Notes().empty());
         EXPECT_EQ(Stop(handle), 1);
     }
+    // A device without a microphone.
+    Test_SetMicrophonePresent(false);
+    EXPECT_EQ(Start(handle, kPath, 100000), 0);
+    Advance(400);
+    EXPECT_TRUE(Notes().empty());
+    Test_SetMicrophonePresent(true);
     EXPECT_FALSE(std::filesystem::exists(device.Host(kHostPath)));
     EXPECT_FALSE(std::filesystem::exists(device.Host("Missing")));
     EXPECT_EQ(Stop(0), 0);

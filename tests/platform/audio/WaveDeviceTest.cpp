@@ -322,6 +322,22 @@ TEST_F(WaveDevice, WithoutAUsableMicrophoneRecordsSilence)
     }
 }
 
+TEST_F(WaveDevice, ADeviceWithoutAMicrophoneHasNoInputButStillPlays)
+{
+    Test_SetMicrophonePresent(false);
+    EXPECT_EQ(waveInGetNumDevs(), 0u);
+    WAVEFORMATEX f = Pcm(8000, 1);
+    HWAVEIN in = nullptr;
+    EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &f, Callback(), 0, CALLBACK_WINDOW), MMRESULT(MMSYSERR_NODRIVER));
+    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(waveOutGetNumDevs(), 1u);
+    EXPECT_EQ(waveOutClose(OpenOutput(8000, 1)), MMRESULT(MMSYSERR_NOERROR));
+
+    Test_SetMicrophonePresent(true);
+    EXPECT_EQ(waveInGetNumDevs(), 1u);
+    EXPECT_EQ(waveInClose(OpenInput()), MMRESULT(MMSYSERR_NOERROR));
+}
+
 TEST_F(WaveDevice, StopReturnsThePartlyFilledBufferAndResetReturnsTheRest)
 {
     std::vector<int16_t> microphone = Ramp(8000, 7);

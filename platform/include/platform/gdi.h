@@ -331,6 +331,10 @@ PLATFORM_API BOOL AlphaBlend(HDC hdc, int x, int y, int width, int height, HDC s
 // One-pixel lines through the points with the selected pen; the last point
 // is not drawn.
 PLATFORM_API BOOL Polyline(HDC hdc, const POINT *points, int count);
+// The outline in the selected pen and the inside in the selected brush; the
+// right and bottom edges are outside. A null pen draws no outline (the
+// inside then reaches left..right-1), a null or hollow brush leaves the inside.
+PLATFORM_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 
 // ---- Text ------------------------------------------------------------------------
 

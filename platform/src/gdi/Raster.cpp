@@ -398,6 +398,37 @@ extern "C" PLATFORM_API BOOL Polyline(HDC hdc, const POINT *points, int count)
     return TRUE;
 }
 
+extern "C" PLATFORM_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    DrawLock lock(DrawMutex());
+    auto dc = CheckDc(hdc);
+    if (!dc)
+        return FALSE;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const Pen *pen = dc->SelectedPen().object.get();
+    const Brush *brush = dc->SelectedBrush().object.get();
+    const bool outline = pen && pen->Style() != PS_NULL;
+    RasterTarget target = TargetOf(*dc);
+    // The right and bottom edges lie outside the figure; without an outline
+    // the inside reaches the pixels the outline would have taken.
+    const RECT inside = outline ? RECT{left + 1, top + 1, right - 1, bottom - 1} : RECT{left, top, right - 1, bottom - 1};
+    if (brush && !brush->Hollow() && inside.right > inside.left && inside.bottom > inside.top) {
+        target.brush = brush;
+        StretchRaster(target, inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top, nullptr,
+                      0, 0, 0, 0, Rop3(PATCOPY));
+    }
+    if (outline && right - left >= 2 && bottom - top >= 2) {
+        const POINT corners[] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
+        int phase = 0;
+        for (size_t i = 0; i + 1 < std::size(corners); ++i)
+            DrawLine(target, corners[i], corners[i + 1], *pen, dc->BkMode(), &phase);
+    }
+    return TRUE;
+}
+
 extern "C" PLATFORM_API BOOL DrawFocusRect(HDC hdc, const RECT *rect)
 {
     DrawLock lock(DrawMutex());

@@ -262,6 +262,44 @@ TEST(Raster, PolylineLeavesOutTheLastPointAndFollowsThePen)
     DeleteObject(dash);
 }
 
+TEST(Raster, RectangleOutlinesWithThePenAndFillsWithTheBrush)
+{
+    Canvas c(12, 10);
+    c.Fill(0xFFFFFF);
+    HPEN pen = CreatePen(PS_SOLID, 1, kS1);
+    HBRUSH brush = CreateSolidBrush(kS2);
+    HGDIOBJ oldPen = SelectObject(c.Dc(), pen);
+    HGDIOBJ oldBrush = SelectObject(c.Dc(), brush);
+    // Given with its corners swapped: the same figure, right and bottom out.
+    ASSERT_TRUE(Rectangle(c.Dc(), 8, 6, 1, 1));
+    EXPECT_EQ(c.Count(kS1), 2 * 7 + 2 * 3);
+    EXPECT_EQ(c.Count(kS2, RECT{2, 2, 7, 5}), 5 * 3);
+    EXPECT_EQ(c.Count(kS2), 5 * 3);
+    EXPECT_EQ(c.Pixel(1, 1), kS1);
+    EXPECT_EQ(c.Pixel(7, 5), kS1);
+    EXPECT_EQ(c.Pixel(8, 6), 0xFFFFFFu);
+
+    // A hollow brush keeps the inside; a null pen draws no outline and the
+    // inside takes its pixels instead.
+    c.Fill(0xFFFFFF);
+    SelectObject(c.Dc(), GetStockObject(NULL_BRUSH));
+    ASSERT_TRUE(Rectangle(c.Dc(), 1, 1, 8, 6));
+    EXPECT_EQ(c.Count(kS1), 2 * 7 + 2 * 3);
+    EXPECT_EQ(c.Count(0xFFFFFF, RECT{2, 2, 7, 5}), 5 * 3);
+    c.Fill(0xFFFFFF);
+    SelectObject(c.Dc(), GetStockObject(NULL_PEN));
+    SelectObject(c.Dc(), brush);
+    ASSERT_TRUE(Rectangle(c.Dc(), 1, 1, 8, 6));
+    EXPECT_EQ(c.Count(kS2), 6 * 4);
+    EXPECT_EQ(c.Count(kS2, RECT{1, 1, 7, 5}), 6 * 4);
+    EXPECT_FALSE(Rectangle(nullptr, 0, 0, 4, 4));
+
+    SelectObject(c.Dc(), oldPen);
+    SelectObject(c.Dc(), oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 TEST(Raster, AlphaBlendMixesEachChannelByTheConstantAlpha)
 {
     // Source S1 S2 over destination D1 D2 at several alphas, against the

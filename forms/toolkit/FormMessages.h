@@ -6,6 +6,19 @@
 
 #include "core/framework/BaseWnd.h"  // WM_MMS_DIALOG_ACTIVE, WM_MMS_CLOSE
 
+// The media engine to the window that plays or records: playback ended
+// (total, total), paused (position, total), its position after each buffer
+// (position, total; 0xFFFFFFFF as the position at the end of the clip);
+// recording's elapsed time (ms, the ms the size limit allows), its size
+// (bytes, limit), and its end when the limit was reached (0, 0). Receivers
+// compare the low 32 bits of wParam.
+#define WM_MMS_AUDIO_DONE 1225
+#define WM_MMS_AUDIO_PAUSED 1226
+#define WM_MMS_AUDIO_PROGRESS 1227
+#define WM_MMS_RECORD_TIME 1244
+#define WM_MMS_RECORD_SIZE 1245
+#define WM_MMS_RECORD_DONE 1246
+#define WM_MMS_POSITION_END 0xFFFFFFFFu
 // A window to its child panes and lists after the orientation or the input
 // panel changed; wParam 0x3002 or the new portrait flag, as the pane expects.
 #define WM_MMS_ORIENTATION_CHANGED 1243
@@ -15,6 +28,14 @@
 #define WM_MMS_THUMB_MARK_LEFT 1301
 // A recipient field to its owner after its text changed.
 #define WM_MMS_RECIPIENT_TEXT_CHANGED 1317
+// The voice-message panel and the compose window: wParam 1, posted by the
+// panel when a recording starts, sets the modified flag to lParam; wParam 3,
+// sent to the panel, writes the record type into the int lParam points to.
+#define WM_MMS_VOICE_RECORDING 1321
+enum : WPARAM {
+    VOICE_RECORDING_STARTED = 1,
+    VOICE_RECORDING_QUERY_TYPE = 3,
+};
 // The HTML view's host to its parent: a notification of the view (wParam and
 // lParam as WM_NOTIFY's).
 #define WM_MMS_HTMLVIEW_NOTIFY 1322

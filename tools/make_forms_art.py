@@ -190,6 +190,83 @@ ICONS = {
 }
 
 
+# The slide panels' type icons: each kind in a colour of its own, so that a
+# screenshot tells them apart.
+
+NOTE = (120, 40, 150)
+TEXT_LINE = (70, 70, 70)
+CARD = (0, 140, 140)
+CALENDAR = (200, 60, 60)
+OTHER_FILE = (110, 90, 60)
+RIGHTS_OK = (30, 150, 60)
+RIGHTS_LOCKED = (200, 30, 30)
+
+
+def note():
+    return [(polyline([(20, 6), (20, 22)], 2.4), NOTE), (circle(16, 23, 4.5), NOTE),
+            (polygon([(20, 5), (27, 8), (27, 12), (20, 9.5)]), NOTE)]
+
+
+def page(lines):
+    return framed(6, 3, 26, 29, PAPER) + [(rect(9, y, 23, y + 1.6), lines) for y in range(8, 26, 4)]
+
+
+def html_page():
+    return framed(6, 3, 26, 29, PAPER) + [
+        (polyline([(14, 10), (9, 16), (14, 22)], 2), CURVE),
+        (polyline([(18, 10), (23, 16), (18, 22)], 2), CURVE),
+    ]
+
+
+def card():
+    return framed(2, 7, 30, 25, PAPER) + [
+        (circle(10, 13.5, 3), CARD), (rounded(5, 17, 15, 22, 2), CARD),
+        (rect(17, 11, 27, 12.6), TEXT_LINE), (rect(17, 15, 27, 16.6), TEXT_LINE),
+        (rect(17, 19, 24, 20.6), TEXT_LINE),
+    ]
+
+
+def calendar():
+    shapes = framed(4, 5, 28, 28, PAPER) + [(rect(5.5, 6.5, 26.5, 11), CALENDAR)]
+    for row in range(3):
+        for col in range(4):
+            x, y = 8 + col * 5, 14 + row * 4.5
+            shapes.append((rect(x, y, x + 2.5, y + 2.5), TEXT_LINE))
+    return shapes
+
+
+def other_file():
+    return [(polygon([(7, 3), (20, 3), (26, 9), (26, 29), (7, 29)]), OTHER_FILE),
+            (polygon([(8.5, 4.5), (19, 4.5), (24.5, 10), (24.5, 27.5), (8.5, 27.5)]), PAPER),
+            (polygon([(19, 3), (26, 10), (19, 10)]), OTHER_FILE)]
+
+
+def no_type():
+    return framed(6, 3, 26, 29, (220, 220, 220))
+
+
+def rights(colour):
+    return [(rounded(8, 14, 24, 28, 2), colour), (polyline([(11, 14), (11, 9), (16, 5), (21, 9), (21, 14)], 2.4),
+                                                   colour), (circle(16, 20, 2), PAPER)]
+
+
+PANEL_ICONS = {
+    150: html_page,
+    151: note,
+    153: picture,
+    157: lambda: page(TEXT_LINE),
+    158: no_type,
+    162: card,
+    163: calendar,
+    170: playable_video,
+    316: other_video,
+    324: svg_picture,
+    337: other_file,
+    343: lambda: rights(RIGHTS_OK),
+    344: lambda: rights(RIGHTS_LOCKED),
+}
+
+
 def render(shapes, size):
     """Rows top first of (r, g, b, alpha)."""
     unit = 32 / size
@@ -435,12 +512,54 @@ def slide_art_file(art_id, scale):
     return bmp_file(pixels)
 
 
+# The picture panel's empty-state bitmaps (a picture outline, greyed when
+# the panel is disabled) and the text panel's HTML image, on magenta, which
+# the panels draw as transparent.
+
+MAGENTA = (255, 0, 255)
+PANEL_BITMAPS = {
+    104: (48, 36, 'empty', (0, 120, 200)),
+    358: (48, 36, 'empty', (150, 150, 150)),
+    184: (24, 24, 'html', (230, 110, 20)),
+}
+
+
+def panel_bitmap_file(art_id, scale):
+    width, height, shape, colour = PANEL_BITMAPS[art_id]
+    pixels = [[MAGENTA] * (width * scale) for _ in range(height * scale)]
+    for y in range(height * scale):
+        for x in range(width * scale):
+            u, v = x / scale, y / scale
+            if shape == 'empty':
+                edge = u < 2 or u >= width - 2 or v < 2 or v >= height - 2
+                hill = v >= height - 4 - (u * 0.6 if u < width / 2 else (width - u) * 0.6)
+                sun = (u - 34) ** 2 + (v - 11) ** 2 <= 16
+                if edge or (hill and v < height - 2) or sun:
+                    pixels[y][x] = colour
+            else:
+                page = 2 <= u < width - 2 and 1 <= v < height - 1
+                bracket = abs(abs(v - 12) - (u - 5)) < 1.2 and 5 <= u <= 10 \
+                    or abs(abs(v - 12) - (width - 5 - u)) < 1.2 and width - 10 <= u <= width - 5
+                if bracket:
+                    pixels[y][x] = colour
+                elif page:
+                    pixels[y][x] = PAPER
+    return bmp_file(pixels)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
     for icon_id, shapes in ICONS.items():
         with open(os.path.join(folder, 'media_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
+    for icon_id, shapes in PANEL_ICONS.items():
+        with open(os.path.join(folder, 'panel_%d.ico' % icon_id), 'wb') as out:
+            out.write(icon_file(shapes()))
+    for art_id in PANEL_BITMAPS:
+        for suffix, scale in (('', 1), ('_2x', 2)):
+            with open(os.path.join(folder, 'panel_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
+                out.write(panel_bitmap_file(art_id, scale))
     for name, size in (('player_strip.bmp', 16), ('player_strip_2x.bmp', 32)):
         with open(os.path.join(folder, name), 'wb') as out:
             out.write(strip_file(size))

@@ -2,10 +2,13 @@
 
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
+#include "forms/toolkit/DibUtils.h"
 #include "forms/toolkit/FormMessages.h"
+#include "forms/toolkit/MediaHelpers.h"
 #include "forms/toolkit/GestureInfo.h"
 #include "forms/toolkit/Theme.h"
 #include "forms/toolkit/UiHelpers.h"
+#include "core/framework/UiUtils.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 
@@ -257,4 +260,40 @@ void CSlideItem::EndBuffer(HDC target, DRAW_BUFFER *buffer)
     DeleteObject(buffer->bitmap);
     DeleteDC(buffer->dc);
     *buffer = DRAW_BUFFER{};
+}
+
+PACKED_DIB *CSlideItem::LoadPreview(const CString &path, MEDIA_TYPE type)
+{
+    RECT client{};
+    GetClientRect(&client);
+    SIZE size{client.right - client.left - 8, client.bottom - client.top - 8};
+    if (size.cx < 1 || size.cy < 1)
+        return nullptr;
+    return Media_LoadPreviewBitmap(path, &size, TRUE, type, m_crBack);
+}
+
+void CSlideItem::DrawPreviewOrIcon(HDC dc, const RECT &rect, const PACKED_DIB *preview, const CString &path,
+                                   MEDIA_TYPE type)
+{
+    if (Dib_IsValid(preview)) {
+        Dib_DrawCentered(dc, &rect, preview);
+        return;
+    }
+    if (!Ui_DrawMediaTypeIcon(dc, &rect, path, preview, type, FALSE))
+        Ui_DrawIconResource(dc, IDI_MEDIA_PICTURE, &rect, 0);
+}
+
+void CSlideItem::DrawSmallIcon(HDC dc, UINT iconId, int x, int y)
+{
+    CResModule *resources = Res_GetProcessModule();
+    HMODULE library = resources ? resources->GetResourceLibrary() : nullptr;
+    if (!library)
+        return;
+    const int cx = Ui_ScaleX(16);
+    const int cy = Ui_ScaleY(16);
+    auto icon = static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(iconId), IMAGE_ICON, cx, cy, 0));
+    if (!icon)
+        return;
+    DrawIconEx(dc, x, y, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
 }

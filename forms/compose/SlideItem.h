@@ -7,6 +7,7 @@
 #include "core/framework/BaseWnd.h"
 #include "core/media/MediaTypes.h"
 #include "core/text/CString.h"
+#include "media/Bitmap.h"
 #include "platform/windows.h"
 
 constexpr MEDIA_TYPE SLIDEITEM_NO_TYPE = MEDIA_TYPE(0xFFFF0000u);
@@ -16,16 +17,6 @@ enum : int {
     SLIDEITEM_ATTR_BACKGROUND = 0,
     SLIDEITEM_ATTR_TEXT_COLOUR = 1,
     SLIDEITEM_ATTR_ENABLED = 3,
-};
-
-// The commands a tap or Enter posts, and the context menus' remove commands.
-enum : UINT {
-    SLIDEITEM_CMD_TEXT = 40003,
-    SLIDEITEM_CMD_VISUAL = 40008,
-    SLIDEITEM_CMD_SOUND = 40009,
-    SLIDEITEM_CMD_REMOVE_VISUAL = 40010,
-    SLIDEITEM_CMD_REMOVE_SOUND = 40012,
-    SLIDEITEM_CMD_REMOVE_TEXT = 40013,
 };
 
 // Positions of the panels' sub-menus in the forms' context menu.
@@ -86,6 +77,16 @@ protected:
     // a select acts, never a plain button press. TRUE when this input may go
     // on.
     static BOOL GestureAllows(WPARAM wParam);
+    // The thumbnail of a picture or video for the client area shrunk by 4,
+    // transparent parts on the background; it commits no DRM right. Null
+    // when the window has no area.
+    PACKED_DIB *LoadPreview(const CString &path, MEDIA_TYPE type);
+    // A valid thumbnail centred in rect, else the type's placeholder icon,
+    // else the picture icon.
+    static void DrawPreviewOrIcon(HDC dc, const RECT &rect, const PACKED_DIB *preview, const CString &path,
+                                  MEDIA_TYPE type);
+    // An icon of the resource library at (x, y), 16 units square.
+    static void DrawSmallIcon(HDC dc, UINT iconId, int x, int y);
     // A memory DC of the client size filled with the background, with the
     // panels' bold font and a transparent text background; null when any
     // part fails. EndBuffer copies it to dc and frees it.

@@ -8,6 +8,7 @@
 
 #include "ComposeHeaderFixture.h"
 #include "forms/compose/ComposeRadioPane.h"
+#include "support/ScreenPixels.h"
 
 namespace compose_header_shots_test {
 
@@ -25,15 +26,6 @@ std::string ShotPath(const std::string &name, const SCREEN_SIZE &size)
 {
     return testing::TempDir() + "compose_" + name + "_" + std::to_string(size.width) + "x" +
            std::to_string(size.height) + ".png";
-}
-
-int CountPixels(const RECT &r, COLORREF colour)
-{
-    int hits = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            hits += Auto_GetScreenPixel(x, y) == colour;
-    return hits;
 }
 
 class HeaderShots : public ComposeHeaderTest, public testing::WithParamInterface<SCREEN_SIZE> {
@@ -78,7 +70,7 @@ TEST_P(HeaderShots, ThePaneWithEveryRow)
     for (int id : {IDC_HEADER_BCC, IDC_HEADER_CC, IDC_HEADER_TO, IDC_HEADER_SUBJECT}) {
         const RECT field = ScreenRect(Item(id));
         const RECT bottom{field.left, field.bottom - 1, field.right, field.bottom + 1};
-        EXPECT_GE(CountPixels(bottom, kFieldLine), (field.right - field.left) / 2) << id;
+        EXPECT_GE(CountOnScreen(kFieldLine, bottom), (field.right - field.left) / 2) << id;
     }
 
     // The label: right-aligned text of its extent, in the menu text colour
@@ -86,7 +78,7 @@ TEST_P(HeaderShots, ThePaneWithEveryRow)
     RECT label = m_pane->m_rcToLabel;
     MapWindowPoints(m_pane->m_hWnd, nullptr, reinterpret_cast<POINT *>(&label), 2);
     const COLORREF ink = GetSysColor(COLOR_MENUTEXT);
-    EXPECT_GT(CountPixels(label, ink), 0);
+    EXPECT_GT(CountOnScreen(ink, label), 0);
     int left = label.right, right = label.left - 1;
     for (int y = label.top; y < label.bottom; ++y)
         for (int x = label.left; x < label.right; ++x)
@@ -108,8 +100,8 @@ TEST_P(HeaderShots, ThePaneWithEveryRow)
     const RECT button = ScreenRect(Item(IDC_HEADER_ATTACHMENTS));
     const int area = (button.right - button.left) * (button.bottom - button.top);
     ASSERT_GT(area, 0);
-    EXPECT_GT(area - CountPixels(button, kWhite), 0) << "the paper clip shows";
-    EXPECT_GT(CountPixels(ScreenRect(Item(IDC_HEADER_ALPHA_TAG)), ink), 0) << "the alpha-tag line";
+    EXPECT_GT(area - CountOnScreen(kWhite, button), 0) << "the paper clip shows";
+    EXPECT_GT(CountOnScreen(ink, ScreenRect(Item(IDC_HEADER_ALPHA_TAG))), 0) << "the alpha-tag line";
 }
 
 TEST_P(HeaderShots, TheKindPane)
@@ -119,7 +111,7 @@ TEST_P(HeaderShots, TheKindPane)
     Auto_RunUntilIdle();
     ExpectPicture(ShotPath("kind", GetParam()));
     const RECT video = ScreenRect(GetDlgItem(kind->m_hWnd, IDC_KIND_VIDEO));
-    EXPECT_GT((video.right - video.left) * (video.bottom - video.top) - CountPixels(video, kWhite), 0);
+    EXPECT_GT((video.right - video.left) * (video.bottom - video.top) - CountOnScreen(kWhite, video), 0);
     EXPECT_EQ(Auto_GetSoftKeys(kind->m_hWnd).size(), 2u);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "support/MediaFixtures.h"
+#include "support/ScreenPixels.h"
 
 namespace slide_item_test {
 
@@ -52,15 +53,6 @@ int CountNear(const RECT &r, COLORREF colour)
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
             n += Near(Auto_GetScreenPixel(x, y), colour);
-    return n;
-}
-
-int CountExact(const RECT &r, COLORREF colour)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += Auto_GetScreenPixel(x, y) == colour;
     return n;
 }
 
@@ -265,23 +257,23 @@ TEST_P(StandardPanels, TheFocusFrameShowsWhereTheFocusIs)
     RECT r = Shown(panel);
     // Unfocused: a dashed line one pixel inside, nothing on the edge.
     const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.top + 2};
-    const int dashes = CountExact(inside, Theme(24));
+    const int dashes = CountOnScreen(Theme(24), inside);
     EXPECT_GT(dashes, 0);
     EXPECT_LT(dashes, inside.right - inside.left) << "dashed, not solid";
-    EXPECT_EQ(CountExact(RECT{r.left + 3, r.top + 1, r.right - 3, r.top + 3}, Theme(17)), 0);
+    EXPECT_EQ(CountOnScreen(Theme(17), RECT{r.left + 3, r.top + 1, r.right - 3, r.top + 3}), 0);
 
     SetFocus(panel->m_hWnd);
     r = Shown(panel);
     // Focused: two solid pixels in the focus colour from one pixel inside.
     const int width = r.right - r.left - 6;
     for (int inset : {1, 2}) {
-        EXPECT_EQ(CountExact(RECT{r.left + 3, r.top + inset, r.right - 3, r.top + inset + 1}, Theme(17)), width);
-        EXPECT_EQ(CountExact(RECT{r.left + 3, r.bottom - 1 - inset, r.right - 3, r.bottom - inset}, Theme(17)),
+        EXPECT_EQ(CountOnScreen(Theme(17), RECT{r.left + 3, r.top + inset, r.right - 3, r.top + inset + 1}), width);
+        EXPECT_EQ(CountOnScreen(Theme(17), RECT{r.left + 3, r.bottom - 1 - inset, r.right - 3, r.bottom - inset}),
                   width);
-        EXPECT_EQ(CountExact(RECT{r.left + inset, r.top + 3, r.left + inset + 1, r.bottom - 3}, Theme(17)),
+        EXPECT_EQ(CountOnScreen(Theme(17), RECT{r.left + inset, r.top + 3, r.left + inset + 1, r.bottom - 3}),
                   r.bottom - r.top - 6);
     }
-    const int topEdge = CountExact(RECT{r.left + 3, r.top, r.right - 3, r.top + 1}, Theme(17));
+    const int topEdge = CountOnScreen(Theme(17), RECT{r.left + 3, r.top, r.right - 3, r.top + 1});
     if (std::string(GetParam().name) == "text")
         EXPECT_EQ(topEdge, width) << "the text panel's line along its top";
     else
@@ -303,20 +295,21 @@ TEST_F(SlideItems, TheSoundPanelOfAVideoMessageIsDisabledAndGrey)
     ASSERT_TRUE(Auto_Click(panel->m_hWnd));
     EXPECT_TRUE(TakeCommands().empty());
     const RECT r = Shown(panel);
-    EXPECT_GT(CountExact(r, Theme(20)), 0) << "its text in grey";
-    EXPECT_EQ(CountExact(r, kBlack), 0);
+    EXPECT_GT(CountOnScreen(Theme(20), r), 0) << "its text in grey";
+    EXPECT_EQ(CountOnScreen(kBlack, r), 0);
 
     CAudioItem *plain = Make(std::make_unique<CAudioItem>(FALSE, 0), u"AudioItem", RECT{0, 90, 240, 170});
     const RECT shown = Shown(plain);
-    EXPECT_GT(CountExact(shown, kBlack), 0);
-    EXPECT_EQ(CountExact(shown, Theme(20)), 0);
+    EXPECT_GT(CountOnScreen(kBlack, shown), 0);
+    EXPECT_EQ(CountOnScreen(Theme(20), shown), 0);
 }
 
 TEST_F(SlideItems, TheTextPanelReadsAndShowsTheSlideText)
 {
     // A screen wide enough that 80 characters fit on one line.
     Auto_SetScreen(1280, 480, 96);
-    MoveWindow(m_host->Hwnd(), 0, 0, 1280, 400, TRUE);
+    // Clear of the navigation bar, which another test's dialog may have left.
+    MoveWindow(m_host->Hwnd(), 0, 100, 1280, 300, TRUE);
     CTextItem *panel = Make(std::make_unique<CTextItem>(FALSE, 0, FALSE), u"TextItem", RECT{0, 0, 1280, 90});
     std::u16string hundred;
     for (int i = 0; i < 100; ++i)
@@ -372,11 +365,11 @@ TEST_F(SlideItems, TheTextPanelsLooks)
     // No text: the invitation in black, grey when disabled.
     RECT r = Shown(panel);
     const RECT inner{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
-    EXPECT_GT(CountExact(inner, kBlack), 0);
+    EXPECT_GT(CountOnScreen(kBlack, inner), 0);
     panel->SetAttribute(0, SLIDEITEM_ATTR_ENABLED);
     Shown(panel);
-    EXPECT_EQ(CountExact(inner, kBlack), 0);
-    EXPECT_GT(CountExact(inner, Theme(20)), 0);
+    EXPECT_EQ(CountOnScreen(kBlack, inner), 0);
+    EXPECT_GT(CountOnScreen(Theme(20), inner), 0);
     panel->SetAttribute(1, SLIDEITEM_ATTR_ENABLED);
 
     // A text in its own colours.
@@ -384,25 +377,25 @@ TEST_F(SlideItems, TheTextPanelsLooks)
     panel->SetAttribute(RGB(250, 240, 200), SLIDEITEM_ATTR_BACKGROUND);
     panel->SetContent(TextFile("t.txt", u"Coloured words").c_str(), MEDIA_TYPE_TEXT);
     Shown(panel);
-    EXPECT_GT(CountExact(inner, RGB(0, 0, 200)), 0);
-    EXPECT_GT(CountExact(inner, RGB(250, 240, 200)), (inner.right - inner.left) * (inner.bottom - inner.top) / 2);
+    EXPECT_GT(CountOnScreen(RGB(0, 0, 200), inner), 0);
+    EXPECT_GT(CountOnScreen(RGB(250, 240, 200), inner), (inner.right - inner.left) * (inner.bottom - inner.top) / 2);
 
     // A web page: its mark and its words, not the file's text.
     panel->SetContent(TextFile("page.html", u"<p>x</p>").c_str(), MEDIA_TYPE_HTML);
     Shown(panel);
     EXPECT_GT(CountNear(inner, kHtmlMark), 0);
-    EXPECT_GT(CountExact(inner, RGB(0, 0, 200)), 0);
+    EXPECT_GT(CountOnScreen(RGB(0, 0, 200), inner), 0);
 }
 
 TEST_F(SlideItems, ThePicturePanelShowsThumbnailIconOrInvitation)
 {
     CVisualItem *panel = Make(std::make_unique<CVisualItem>(FALSE, 0), u"VisaulItem", RECT{0, 0, 100, 80});
     RECT r = Shown(panel);
-    EXPECT_GT(CountExact(r, kEmptyEnabled), 0) << "the empty-state bitmap";
+    EXPECT_GT(CountOnScreen(kEmptyEnabled, r), 0) << "the empty-state bitmap";
     panel->SetAttribute(0, SLIDEITEM_ATTR_ENABLED);
     Shown(panel);
-    EXPECT_EQ(CountExact(r, kEmptyEnabled), 0);
-    EXPECT_GT(CountExact(r, kEmptyDisabled), 0) << "the disabled bitmap";
+    EXPECT_EQ(CountOnScreen(kEmptyEnabled, r), 0);
+    EXPECT_GT(CountOnScreen(kEmptyDisabled, r), 0) << "the disabled bitmap";
     panel->SetAttribute(1, SLIDEITEM_ATTR_ENABLED);
 
     // A picture: its thumbnail fitted into the panel less 4 on each side.
@@ -440,12 +433,12 @@ TEST_F(SlideItems, ThePlaceholderShowsTheFilesKind)
     panel->SetContent(File("ann.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n").c_str(), MEDIA_TYPE_VCARD);
     RECT r = Shown(panel);
     EXPECT_GT(CountNear(r, kCard), 0);
-    EXPECT_GT(CountExact(r, kBlack), 0) << "the name";
+    EXPECT_GT(CountOnScreen(kBlack, r), 0) << "the name";
 
     // No type: nothing at all, not even a frame.
     panel->SetContent(File("mystery.bin", "?").c_str(), SLIDEITEM_NO_TYPE);
     r = Shown(panel);
-    EXPECT_EQ(CountExact(r, kWhite), (r.right - r.left) * (r.bottom - r.top));
+    EXPECT_EQ(CountOnScreen(kWhite, r), (r.right - r.left) * (r.bottom - r.top));
 
     // A protected sound: the lock beside the icon, green while usable.
     struct DRM_CASE {

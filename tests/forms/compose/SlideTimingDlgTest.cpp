@@ -26,6 +26,7 @@
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "support/MediaFixtures.h"
+#include "support/ScreenPixels.h"
 
 namespace slide_timing_test {
 
@@ -83,15 +84,6 @@ void TapArrow(CpSlideWnd *grid, int i, bool increase)
     const RECT bar = Auto_GetRect(row->pSpin->m_hWnd);
     const RECT &area = increase ? row->pSpin->m_rcIncrease : row->pSpin->m_rcDecrease;
     Auto_ClickAt(POINT{bar.left + (area.left + area.right) / 2, bar.top + (area.top + area.bottom) / 2});
-}
-
-int CountIn(const RECT &r, COLORREF colour)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += Auto_GetScreenPixel(x, y) == colour;
-    return n;
 }
 
 // The area of a spin bar's arrow on the screen.
@@ -281,7 +273,7 @@ TEST_F(SlideTiming, DecreasingStopsAtTheMinimumWithTheArrowGreyed)
     int greyed = 0, live = 0;
     const int result = Run({
         [&](HWND, CpSlideWnd *grid) {
-            live = CountIn(ArrowOnScreen(grid, 0, false), kDecreaseOn);
+            live = CountOnScreen(kDecreaseOn, ArrowOnScreen(grid, 0, false));
             TapArrow(grid, 0, false);
         },
         [&](HWND, CpSlideWnd *grid) {
@@ -290,7 +282,7 @@ TEST_F(SlideTiming, DecreasingStopsAtTheMinimumWithTheArrowGreyed)
         },
         [&](HWND, CpSlideWnd *grid) {
             afterTwo = LabelOf(grid, 0);
-            greyed = CountIn(ArrowOnScreen(grid, 0, false), kDecreaseOff);
+            greyed = CountOnScreen(kDecreaseOff, ArrowOnScreen(grid, 0, false));
             TapArrow(grid, 0, false);
         },
         [&](HWND, CpSlideWnd *grid) { afterThree = LabelOf(grid, 0); },
@@ -323,7 +315,7 @@ TEST_F(SlideTiming, ALongVideoRaisesTheUpperBoundAboveMaxDuration)
         });
     taps.push_back([&](HWND, CpSlideWnd *grid) {
         labels.push_back(LabelOf(grid, 0));
-        increaseOff = CountIn(ArrowOnScreen(grid, 0, true), kIncreaseOff);
+        increaseOff = CountOnScreen(kIncreaseOff, ArrowOnScreen(grid, 0, true));
     });
     EXPECT_EQ(Run(taps), 1);
     EXPECT_EQ(labels, (std::vector<std::u16string>{u"9s", u"10s", u"11s", u"12s", u"12s", u"12s"}));
@@ -501,7 +493,7 @@ TEST_F(SlideTiming, TheMediaLengthOfAThreeSecondSound)
     int soundMark = 0;
     EXPECT_EQ(Run({
                   [&](HWND, CpSlideWnd *grid) {
-                      soundMark = CountIn(Auto_GetRect(RowOf(grid, 0)->pSpin->m_hWnd), kSoundMark);
+                      soundMark = CountOnScreen(kSoundMark, Auto_GetRect(RowOf(grid, 0)->pSpin->m_hWnd));
                       EXPECT_TRUE(Auto_ChooseSoftKeyCommand(grid->m_hWnd, IDM_SLIDE_MEDIA_LENGTH));
                   },
                   [&](HWND, CpSlideWnd *grid) { label = LabelOf(grid, 0); },
@@ -647,7 +639,7 @@ TEST_F(SlideTiming, Screenshots)
                       const RECT inner{r.left + cell->m_rcInner.left, r.top + cell->m_rcInner.top,
                                        r.left + cell->m_rcInner.right, r.top + cell->m_rcInner.bottom};
                       area = (inner.right - inner.left) * (inner.bottom - inner.top);
-                      white = CountIn(inner, kTimingWhite);
+                      white = CountOnScreen(kTimingWhite, inner);
                   }}),
                   1);
         EXPECT_GT(area, 0);
@@ -684,7 +676,7 @@ TEST_F(ThumbnailCell, EmptyCellIsWhiteTapsPostItsItemAndFramesShowTheState)
             EXPECT_EQ(Auto_GetScreenPixel(r.left + x, midY), frame) << x;
         EXPECT_NE(Auto_GetScreenPixel(r.left + look.width, midY), frame);
         const RECT inner{r.left + 5, r.top + 5, r.left + 55, r.top + 45};
-        EXPECT_EQ(CountIn(inner, kTimingWhite), (inner.right - inner.left) * (inner.bottom - inner.top));
+        EXPECT_EQ(CountOnScreen(kTimingWhite, inner), (inner.right - inner.left) * (inner.bottom - inner.top));
     }
     m_host->Forget();
     EXPECT_TRUE(Auto_Click(cell.m_hWnd));

@@ -11,8 +11,11 @@
 
 #include "../user/WmFixture.h"
 #include "platform/automation.h"
+#include "support/ScreenPixels.h"
 
 namespace dlgtest {
+
+using ::CountOnScreen;
 
 // A template field: none (0), an ordinal (0xFFFF and a WORD) or a text.
 struct Field {
@@ -245,16 +248,6 @@ inline RECT ClientOnScreen(HWND hwnd)
 inline std::string Identify(const std::string &hostPath)
 {
     return HostOutput("/usr/bin/identify '" + hostPath + "' 2>&1");
-}
-
-// Pixels of exactly that colour inside a screen rectangle.
-inline int CountOnScreen(COLORREF c, RECT r)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += Auto_GetScreenPixel(x, y) == c;
-    return n;
 }
 
 // Runs the thread's messages the way an owner of a modeless dialog does.

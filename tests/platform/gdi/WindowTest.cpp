@@ -3,6 +3,7 @@
 #include "GdiFixture.h"
 
 #include <map>
+#include "support/ScreenPixels.h"
 
 namespace gditest {
 namespace {
@@ -32,15 +33,6 @@ POINT ScreenOrigin(HWND hwnd)
 }
 
 // Pixels of a colour inside a screen rectangle.
-int CountOnScreen(COLORREF c, RECT r)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += Auto_GetScreenPixel(x, y) == c;
-    return n;
-}
-
 RECT ClientOnScreen(HWND hwnd)
 {
     RECT r;

@@ -6,6 +6,7 @@
 
 #include "WmFixture.h"
 #include "platform/automation.h"
+#include "support/ScreenPixels.h"
 
 namespace {
 
@@ -136,15 +137,6 @@ RECT OnScreen(HWND hwnd, RECT client)
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
     return RECT{client.left + origin.x, client.top + origin.y, client.right + origin.x, client.bottom + origin.y};
-}
-
-int CountOnScreen(COLORREF colour, const RECT &r)
-{
-    int count = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            count += Auto_GetScreenPixel(x, y) == colour;
-    return count;
 }
 
 class PopupMenuTest : public WmTest {

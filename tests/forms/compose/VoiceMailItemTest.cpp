@@ -335,20 +335,23 @@ TEST_F(VoiceMail, TheRoomLeftDecidesWhetherRecordingMayStart)
     EXPECT_TRUE(m_panel->m_bCanRecord);
 }
 
-TEST_F(VoiceMail, WithoutAnEncoderNothingIsRecorded)
+TEST_F(VoiceMail, RefusedRecordingsLeaveNothingBehind)
 {
     struct Case {
         const char *what;
         DWORD recordType;
         bool hideEncoder;
+        DWORD reservedKb;
     };
     const Case cases[] = {
-        {"record type 0 has no encoder", 0, false},
-        {"the encoder module is missing", 1, true},
+        {"record type 0 has no encoder", 0, false, 0},
+        {"the encoder module is missing", 1, true, 0},
+        {"the store is full", 1, false, 0xFFFFFFFFu},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, c.recordType, TRUE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RESERVED_SPACE, c.reservedKb, TRUE));
         Test_HideModule(c.hideEncoder ? u"amr.enc" : nullptr);
         Open();
         Tap(m_panel->m_rcRecord);

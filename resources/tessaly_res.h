@@ -587,6 +587,27 @@
 #define IDB_SPIN_DECREASE_OFF 114
 #define IDB_SPIN_INCREASE 115
 
+// The voice-message panel: the status line by state (empty, recording,
+// playing, paused, stopped) and its images in the resolution library: the
+// record button (ready, recording, unavailable), stop (ready, unavailable),
+// play (ready, playing, unavailable), the status icon and the band behind
+// the progress line.
+#define IDS_VOICE_STATE_EMPTY 41085
+#define IDS_VOICE_STATE_RECORDING 41086
+#define IDS_VOICE_STATE_PLAYING 41087
+#define IDS_VOICE_STATE_PAUSED 41088
+#define IDS_VOICE_STATE_STOPPED 41089
+#define IDB_VOICE_RECORD 172
+#define IDB_VOICE_STOP 173
+#define IDB_VOICE_PLAY 174
+#define IDB_VOICE_RECORDING 175
+#define IDB_VOICE_PLAYING 177
+#define IDB_VOICE_RECORD_OFF 178
+#define IDB_VOICE_PLAY_OFF 179
+#define IDB_VOICE_STOP_OFF 180
+#define IDB_VOICE_STATUS 181
+#define IDB_VOICE_BAND 182
+
 #endif
 
 // What a forward asks about DRM-protected parts: usable ones, some parts

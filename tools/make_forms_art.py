@@ -48,6 +48,18 @@ colour of its own, so that pixels tell them apart:
     112  increase, greyed, 6 x 10     113  decrease, 6 x 10
     114  decrease, greyed, 6 x 10     115  increase, 6 x 10
 
+voice_<id>.bmp, voice_<id>_2x.bmp: the voice-message panel's images, in
+"Holmet.dll" and twice their size in its 480x640 variant, 24 bits per pixel.
+The buttons, 44 x 21, are a rounded face in a flat colour of their own with
+a white sign, on magenta (0xFF00FF), which the panel draws transparent:
+
+    172  record (a dot)          175  recording       178  record, unavailable
+    173  stop (a square)         180  stop, unavailable
+    174  play (a triangle)       177  playing         179  play, unavailable
+
+    181  the status icon, 58 x 56: a microphone on white
+    182  the band behind the progress line, 8 x 65, one flat colour
+
 Only the standard library is used.
 """
 
@@ -547,6 +559,79 @@ def panel_bitmap_file(art_id, scale):
     return bmp_file(pixels)
 
 
+# The voice-message panel's images: buttons (face colour, sign), the status
+# icon and the band.
+
+VOICE_KEY = (255, 0, 255)
+VOICE_SIGN = (255, 255, 255)
+VOICE_SIGN_OFF = (215, 215, 215)
+VOICE_BUTTONS = {
+    172: ((200, 30, 30), 'dot', VOICE_SIGN),
+    175: ((240, 140, 0), 'dot', VOICE_SIGN),
+    178: ((150, 150, 150), 'dot', VOICE_SIGN_OFF),
+    173: ((30, 70, 190), 'square', VOICE_SIGN),
+    180: ((165, 165, 165), 'square', VOICE_SIGN_OFF),
+    174: ((20, 140, 60), 'triangle', VOICE_SIGN),
+    177: ((0, 170, 170), 'triangle', VOICE_SIGN),
+    179: ((135, 135, 135), 'triangle', VOICE_SIGN_OFF),
+}
+VOICE_BUTTON_SIZE = (44, 21)
+VOICE_STATUS_SIZE = (58, 56)
+VOICE_MICROPHONE = (90, 60, 140)
+VOICE_BAND_SIZE = (8, 65)
+VOICE_BAND = (214, 226, 244)
+
+
+def voice_button_shapes(face, sign, ink):
+    shapes = [(rounded(0.5, 0.5, 43.5, 20.5, 4), face)]
+    if sign == 'dot':
+        shapes.append((circle(22, 10.5, 5), ink))
+    elif sign == 'square':
+        shapes.append((rect(17.5, 6, 26.5, 15), ink))
+    else:
+        shapes.append((polygon([(18, 5), (18, 16), (27, 10.5)]), ink))
+    return shapes
+
+
+def voice_status_shapes():
+    return [
+        (rounded(22, 6, 36, 34, 7), VOICE_MICROPHONE),
+        (polyline(arc(29, 27, 11, 0, 180), 2.5), VOICE_MICROPHONE),
+        (rect(27.75, 38, 30.25, 46), VOICE_MICROPHONE),
+        (rect(20, 45, 38, 48), VOICE_MICROPHONE),
+    ]
+
+
+def voice_flat(shapes, size, scale, ground):
+    """Whole pixels of one colour each, no smoothing, so that a state's
+    colour is exact: a pixel takes the shape under its centre."""
+    width, height = size
+    pixels = []
+    for py in range(height * scale):
+        row = []
+        for px in range(width * scale):
+            x, y = (px + 0.5) / scale, (py + 0.5) / scale
+            colour = ground
+            for inside, fill in shapes:
+                if inside(x, y):
+                    colour = fill
+            row.append(colour)
+        pixels.append(row)
+    return pixels
+
+
+def voice_art_files():
+    """(id, scale) -> BMP bytes of every voice-panel image."""
+    files = {}
+    for scale in (1, 2):
+        for art_id, (face, sign, ink) in VOICE_BUTTONS.items():
+            files[art_id, scale] = bmp_file(
+                voice_flat(voice_button_shapes(face, sign, ink), VOICE_BUTTON_SIZE, scale, VOICE_KEY))
+        files[181, scale] = bmp_file(voice_flat(voice_status_shapes(), VOICE_STATUS_SIZE, scale, PAPER))
+        files[182, scale] = bmp_file(voice_flat([], VOICE_BAND_SIZE, scale, VOICE_BAND))
+    return files
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -574,6 +659,9 @@ def main():
         for suffix, scale in (('', 1), ('_2x', 2)):
             with open(os.path.join(folder, 'slide_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
                 out.write(slide_art_file(art_id, scale))
+    for (art_id, scale), data in voice_art_files().items():
+        with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
+            out.write(data)
 
 
 if __name__ == '__main__':

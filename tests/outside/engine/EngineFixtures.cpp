@@ -245,29 +245,3 @@ std::vector<EngineNote> EngineOwnerTest::Notes() {
     Pump();
     return std::exchange(m_notes, {});
 }
-
-std::vector<int16_t> Tone(double hz, int ms, int amplitude) {
-    std::vector<int16_t> samples(static_cast<size_t>(ms) * 8);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / 8000));
-    return samples;
-}
-
-double StrongestFrequency(const std::vector<int16_t> &samples) {
-    double best = 0, bestPower = -1;
-    for (double hz = 100; hz <= 3900; hz += 5) {
-        const double coeff = 2 * std::cos(2 * M_PI * hz / 8000);
-        double s1 = 0, s2 = 0;
-        for (int16_t x : samples) {
-            const double s0 = x + coeff * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
-            best = hz;
-        }
-    }
-    return best;
-}

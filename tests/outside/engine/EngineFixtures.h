@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/MediaEngine.h"
+#include "support/AudioSignals.h"
 #include "support/TestDevice.h"
 
 class EngineLibrary {
@@ -99,8 +100,3 @@ private:
     HWND m_owner = nullptr;
     std::vector<EngineNote> m_notes;
 };
-
-// A sine wave of 8000 Hz mono samples.
-std::vector<int16_t> Tone(double hz, int ms, int amplitude = 8000);
-// The strongest frequency of 8000 Hz samples between 100 and 3900 Hz, to 5 Hz.
-double StrongestFrequency(const std::vector<int16_t> &samples);

@@ -41,7 +41,7 @@ bool IsKey(UINT vk)
 }
 
 // Where a long text is cut: at most the limit, never inside a surrogate pair.
-size_t PieceLength(const std::u16string_view &rest)
+size_t CutLength(const std::u16string_view &rest)
 {
     size_t length = std::min(rest.size(), plat::wm::kDeviceTextLimit);
     if (length < rest.size() && length > 1 && rest[length - 1] >= 0xD800 && rest[length - 1] <= 0xDBFF)
@@ -116,7 +116,7 @@ PLATFORM_API BOOL Auto_DeviceTypeText(HWND hwnd, LPCWSTR text)
         request.verb = DeviceVerb::TypeText;
         request.hwnd = hwnd;
         request.hasText = true;
-        size_t length = PieceLength(rest);
+        size_t length = CutLength(rest);
         request.text.assign(rest.substr(0, length));
         rest.remove_prefix(length);
         uint64_t queued = 0;

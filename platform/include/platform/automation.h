@@ -22,7 +22,8 @@ PLATFORM_API HWND Auto_FindDeviceWindow(LPCWSTR className, LPCWSTR title);
 // any), class and text (null for any). Null when none.
 PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR text);
 
-// Text and class also work on another process's window; the calls below
+// Text also works on another process's window (its process reads a child
+// window's), class on another process's top-level window; the calls below
 // serve this process's windows only.
 PLATFORM_API std::u16string Auto_GetText(HWND hwnd);
 PLATFORM_API std::u16string Auto_GetClass(HWND hwnd);
@@ -59,6 +60,31 @@ PLATFORM_API void Auto_KeyPress(UINT vk);
 PLATFORM_API void Auto_TypeText(LPCWSTR text);
 // Activates the window's top-level window; false for a bad handle.
 PLATFORM_API BOOL Auto_Activate(HWND hwnd);
+
+// ---- Windows of any process of the device -----------------------------------
+// On a window of this process these are the calls above. On another
+// process's window of the device they ask that process, which reads its
+// window, or hands the input to the window's thread to queue exactly as the
+// calls above do; they return once it is queued (within 5000 ms of real
+// time), so input given in turn is taken in turn, as a person's is, inside a
+// modal loop too. FALSE (null, a state of all false) for a bad handle, a key
+// or button that is not there, or a process that does not answer in time.
+
+// Auto_FindChild in the parent's process.
+PLATFORM_API HWND Auto_FindDeviceChild(HWND parent, int id, LPCWSTR className, LPCWSTR text);
+PLATFORM_API AUTO_WINDOW_STATE Auto_GetDeviceState(HWND hwnd);
+PLATFORM_API BOOL Auto_DeviceClick(HWND hwnd);
+// Auto_KeyPress and Auto_TypeText in the window's process: the strokes go
+// where a person's go there, to the focus of the active window's thread.
+// The key is a virtual key from 1 to 254; text of any length.
+PLATFORM_API BOOL Auto_DeviceKeyPress(HWND hwnd, UINT vk);
+PLATFORM_API BOOL Auto_DeviceTypeText(HWND hwnd, LPCWSTR text);
+// Auto_ChooseSoftKeyCommand; with a popup key, TRUE once the popup that
+// opened chose the command.
+PLATFORM_API BOOL Auto_DeviceChooseSoftKeyCommand(HWND parent, int command);
+// The navigation bar's title-bar button, while it shows one for the
+// window's top-level window.
+PLATFORM_API BOOL Auto_DevicePressTitleButton(HWND hwnd);
 
 // ---- Another application taking the screen ---------------------------------
 // A window standing for another application, as an incoming call brings one

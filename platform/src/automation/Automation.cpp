@@ -76,6 +76,17 @@ BOOL CheckChild(HWND hwnd, LPARAM lParam)
     return FALSE;
 }
 
+// A window no table lists, a child: its process reads it.
+std::u16string DeviceText(HWND hwnd)
+{
+    DeviceRequest request;
+    request.verb = DeviceVerb::Text;
+    request.hwnd = hwnd;
+    uint64_t length = 0;
+    std::u16string text;
+    return AskDevice(request, &length, &text) ? text : std::u16string();
+}
+
 }  // namespace
 
 PLATFORM_API HWND Auto_FindWindow(LPCWSTR className, LPCWSTR title)
@@ -101,7 +112,7 @@ PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR
 PLATFORM_API std::u16string Auto_GetText(HWND hwnd)
 {
     if (IsRemote(hwnd))
-        return RemoteTitle(hwnd);
+        return RemoteIsWindow(hwnd) ? RemoteTitle(hwnd) : DeviceText(hwnd);
     int length = GetWindowTextLengthW(hwnd);
     std::u16string text(size_t(length) + 1, u'\0');
     text.resize(size_t(GetWindowTextW(hwnd, text.data(), length + 1)));

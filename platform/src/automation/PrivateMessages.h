@@ -47,4 +47,9 @@ constexpr UINT WM_AUTO_HTMLNAVIGATIONS = 0x03B2;
 constexpr UINT WM_SOFTKEY_READ = 0x03B3;    // lParam: std::vector<ShownKey> *
 constexpr UINT WM_SOFTKEY_PARENT = 0x03B4;  // wParam: ParentEvent
 
+// Posted to a thread, without a window: queue the input another process
+// asked for one of the thread's windows. wParam: the request's number, which
+// DispatchMessageW hands to RunDeviceInput.
+constexpr UINT WM_AUTO_DEVICEINPUT = 0x03B5;
+
 }  // namespace plat::automation

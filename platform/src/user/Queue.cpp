@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+#include "automation/DeviceInput.h"
+#include "automation/PrivateMessages.h"
 #include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "user/Remote.h"
@@ -449,6 +451,10 @@ extern "C" PLATFORM_API LRESULT DispatchMessageW(const MSG *msg)
 {
     if (!msg)
         return 0;
+    if (!msg->hwnd && msg->message == plat::automation::WM_AUTO_DEVICEINPUT) {
+        plat::automation::RunDeviceInput(msg->wParam);
+        return 0;
+    }
     State &s = State::Get();
     Lock lock(s.mutex);
     if (msg->message == WM_TIMER && msg->lParam) {

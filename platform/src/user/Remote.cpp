@@ -8,12 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "automation/DeviceInput.h"
 #include "automation/Screenshot.h"
 #include "internal/Clock.h"
 #include "internal/HostFd.h"
@@ -31,12 +33,20 @@ constexpr uint16_t kPost = 1;
 constexpr uint16_t kSend = 2;
 constexpr uint16_t kNotice = 3;
 constexpr uint16_t kCapture = 4;
+constexpr uint16_t kDevice = 5;
 constexpr uint32_t kRequestSize = 36;  // after the length
 constexpr uint32_t kReplySize = 12;
 constexpr uint32_t kCaptureSize = 12;
 // Status, then width and height, before the pixels.
 constexpr uint32_t kCaptureHeaderSize = 12;
 constexpr uint32_t kNoticeHeaderSize = 24;
+// Verb, flags, window, argument and the class's and text's lengths, before
+// the class and text.
+constexpr uint32_t kDeviceHeaderSize = 24;
+// Status, result and the text's length, before the text.
+constexpr uint32_t kDeviceReplyHeaderSize = 16;
+constexpr uint16_t kHasClass = 1;
+constexpr uint16_t kHasText = 2;
 // Value names stop at 16383 characters; key paths have no fixed limit, but
 // one this deep does not occur.
 constexpr size_t kMaxKeyChars = 4096;
@@ -48,7 +58,7 @@ constexpr uint32_t kHasValueName = 1;
 constexpr uint32_t kCarried = 2;
 constexpr uint32_t kExists = 4;
 
-enum Status : uint16_t { kAccepted = 0, kRefused = 1, kNoWindow = 2 };
+enum Status : uint16_t { kAccepted = 0, kRefused = 1, kNoWindow = 2, kNoAnswer = 3 };
 
 constexpr auto kSendWait = std::chrono::milliseconds(5000);
 constexpr int kSliceMs = 10;
@@ -304,6 +314,105 @@ bool ParseCaptureHeader(const BYTE *frame, CaptureHeader *h)
     return bytes <= kCaptureLimit && size == kCaptureHeaderSize + bytes;
 }
 
+// Which verbs carry a class or a text.
+bool TakesClass(DeviceVerb verb)
+{
+    return verb == DeviceVerb::FindChild;
+}
+
+bool TakesText(DeviceVerb verb)
+{
+    return verb == DeviceVerb::FindChild || verb == DeviceVerb::TypeText;
+}
+
+std::vector<BYTE> EncodeDeviceRequest(const DeviceRequest &r)
+{
+    size_t classChars = r.hasClass ? r.className.size() : 0;
+    size_t textChars = r.hasText ? r.text.size() : 0;
+    uint32_t size = kDeviceHeaderSize + uint32_t((classChars + textChars) * sizeof(WCHAR));
+    std::vector<BYTE> frame(4 + size);
+    BYTE *at = frame.data();
+    Put(at, size);
+    Put(at, kVersion);
+    Put(at, kDevice);
+    Put(at, uint16_t(r.verb));
+    Put(at, uint16_t((r.hasClass ? kHasClass : 0) | (r.hasText ? kHasText : 0)));
+    Put(at, uint64_t(uintptr_t(r.hwnd)));
+    Put(at, r.arg);
+    Put(at, uint16_t(classChars));
+    Put(at, uint16_t(textChars));
+    std::memcpy(at, r.className.data(), classChars * sizeof(WCHAR));
+    at += classChars * sizeof(WCHAR);
+    std::memcpy(at, r.text.data(), textChars * sizeof(WCHAR));
+    return frame;
+}
+
+// The lengths must add up to the frame and stay within the limit, and a
+// verb carries only what it takes.
+bool ParseDeviceRequest(const std::vector<BYTE> &payload, DeviceRequest *r)
+{
+    if (payload.size() < kDeviceHeaderSize)
+        return false;
+    const BYTE *at = payload.data() + 2 * sizeof(uint16_t);
+    uint16_t verb = Get<uint16_t>(at);
+    uint16_t flags = Get<uint16_t>(at);
+    uint64_t hwnd = Get<uint64_t>(at);
+    r->arg = Get<int32_t>(at);
+    size_t classChars = Get<uint16_t>(at);
+    size_t textChars = Get<uint16_t>(at);
+    if (verb == 0 || verb > kLastDeviceVerb || (flags & ~(kHasClass | kHasText)) != 0)
+        return false;
+    if (classChars + textChars > kDeviceTextLimit ||
+        payload.size() != kDeviceHeaderSize + (classChars + textChars) * sizeof(WCHAR))
+        return false;
+    r->verb = DeviceVerb(verb);
+    r->hwnd = HWND(uintptr_t(hwnd));
+    r->hasClass = (flags & kHasClass) != 0;
+    r->hasText = (flags & kHasText) != 0;
+    if ((r->hasClass && !TakesClass(r->verb)) || (r->hasText && !TakesText(r->verb)) ||
+        (!r->hasClass && classChars) || (!r->hasText && textChars))
+        return false;
+    r->className = GetChars(at, classChars);
+    r->text = GetChars(at, textChars);
+    return true;
+}
+
+bool WriteDeviceReply(int fd, uint16_t status, uint64_t result, const std::u16string &text)
+{
+    size_t chars = status == kAccepted ? std::min(text.size(), kDeviceAnswerTextLimit) : 0;
+    std::vector<BYTE> frame(4 + kDeviceReplyHeaderSize + chars * sizeof(WCHAR));
+    BYTE *at = frame.data();
+    Put(at, uint32_t(frame.size() - 4));
+    Put(at, kVersion);
+    Put(at, status);
+    Put(at, result);
+    Put(at, uint32_t(chars));
+    std::memcpy(at, text.data(), chars * sizeof(WCHAR));
+    return WriteAll(fd, frame.data(), frame.size());
+}
+
+struct DeviceReplyHeader {
+    uint16_t status = kRefused;
+    uint64_t result = 0;
+    uint32_t chars = 0;
+};
+
+// The length must be the header and exactly the text it announces, within
+// the limit, so no answer makes the asker take more.
+bool ParseDeviceReplyHeader(const BYTE *frame, DeviceReplyHeader *h)
+{
+    const BYTE *at = frame;
+    uint32_t size = Get<uint32_t>(at);
+    if (Get<uint16_t>(at) != kVersion)
+        return false;
+    h->status = Get<uint16_t>(at);
+    h->result = Get<uint64_t>(at);
+    h->chars = Get<uint32_t>(at);
+    if (h->status > kNoAnswer || h->chars > kDeviceAnswerTextLimit || (h->status != kAccepted && h->chars))
+        return false;
+    return size == kDeviceReplyHeaderSize + uint64_t(h->chars) * sizeof(WCHAR);
+}
+
 // ---- Serving ----------------------------------------------------------------
 
 bool SameUser(int fd)
@@ -367,6 +476,34 @@ void ServeCapture(int fd, uint64_t handle)
     WriteCaptureReply(fd, header, image.pixels);
 }
 
+// An asker that gave up before its request was read has closed its end:
+// its input is not given late, after it reported none.
+bool AskerGone(int fd)
+{
+    pollfd p{fd, 0, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
+void ServeDevice(int fd, const DeviceRequest &request)
+{
+    if (AskerGone(fd))
+        return;
+    uint64_t result = 0;
+    std::u16string text;
+    uint16_t status = kAccepted;
+    switch (automation::ServeDeviceRequest(request, &result, &text)) {
+    case automation::DeviceOutcome::Done:
+        break;
+    case automation::DeviceOutcome::NoWindow:
+        status = kNoWindow;
+        break;
+    case automation::DeviceOutcome::NoAnswer:
+        status = kNoAnswer;
+        break;
+    }
+    WriteDeviceReply(fd, status, result, text);
+}
+
 void Serve(int fd)
 {
     if (!SameUser(fd))
@@ -385,6 +522,12 @@ void Serve(int fd)
         uint64_t hwnd = 0;
         if (ParseCaptureRequest(payload, &hwnd))
             ServeCapture(fd, hwnd);
+        return;
+    }
+    if (FrameKind(payload) == kDevice) {
+        DeviceRequest request;
+        if (ParseDeviceRequest(payload, &request))
+            ServeDevice(fd, request);
         return;
     }
     if (FrameKind(payload) == kNotice) {
@@ -495,6 +638,56 @@ HostFd ConnectTo(HWND hwnd)
         return HostFd(-1);
     }
     return s;
+}
+
+// A connection to the server of the process whose serial numbers the window,
+// which may be a child window no table lists; closed with
+// ERROR_INVALID_WINDOW_HANDLE set when there is none.
+HostFd ConnectToOwner(HWND hwnd)
+{
+    std::string socket;
+    uint32_t serial = uint32_t(uintptr_t(hwnd) >> 32);
+    HostFd s(serial && run::ProcessSocket(serial, &socket) ? run::Connect(socket) : -1);
+    if (s.Get() < 0 || !SameUser(s.Get())) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return HostFd(-1);
+    }
+    return s;
+}
+
+// The header, then the text, all within one wait. False with the last error
+// set as Ask sets it.
+bool AwaitDeviceReply(int fd, uint64_t *result, std::u16string *text)
+{
+    Deadline deadline = std::chrono::steady_clock::now() + kSendWait;
+    BYTE frame[4 + kDeviceReplyHeaderSize];
+    DeviceReplyHeader header;
+    if (!AwaitBytes(fd, frame, sizeof frame, deadline) || !ParseDeviceReplyHeader(frame, &header)) {
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    switch (header.status) {
+    case kRefused:
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    case kNoWindow:
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    case kNoAnswer:
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    default:
+        break;
+    }
+    std::u16string got(header.chars, u'\0');
+    if (!AwaitBytes(fd, reinterpret_cast<BYTE *>(got.data()), got.size() * sizeof(WCHAR), deadline)) {
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    *result = header.result;
+    if (text)
+        *text = std::move(got);
+    return true;
 }
 
 // Sends a request; false with the last error set when it was not delivered.
@@ -626,6 +819,30 @@ bool RemoteCapture(HWND hwnd, automation::ScreenImage *image)
         return false;
     }
     return AwaitCapture(s.Get(), image);
+}
+
+bool AskDevice(const DeviceRequest &request, uint64_t *result, std::u16string *text)
+{
+    size_t chars = (request.hasClass ? request.className.size() : 0) + (request.hasText ? request.text.size() : 0);
+    if (chars > kDeviceTextLimit || (request.hasClass && !TakesClass(request.verb)) ||
+        (request.hasText && !TakesText(request.verb))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    HostFd s = ConnectToOwner(request.hwnd);
+    if (s.Get() < 0)
+        return false;
+    std::vector<BYTE> frame = EncodeDeviceRequest(request);
+    if (!WriteAll(s.Get(), frame.data(), frame.size())) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    uint64_t got = 0;
+    if (!AwaitDeviceReply(s.Get(), &got, text))
+        return false;
+    if (result)
+        *result = got;
+    return true;
 }
 
 LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -36,6 +36,50 @@ bool RemoteCapture(HWND hwnd, plat::automation::ScreenImage *image);
 // Largest screen image, in bytes of pixels, that a capture carries.
 constexpr size_t kCaptureLimit = size_t(64) << 20;
 
+// What the automation asks of a window of another process for a person
+// using it; the owner answers it through ServeDeviceRequest.
+enum class DeviceVerb : uint16_t {
+    FindChild = 1,       // arg: the control id or -1; the class and text when given
+    State = 2,           // the result holds the window's DeviceState bits
+    Text = 3,            // the answer's text is the window's
+    Click = 4,           // at the centre of the client area
+    KeyPress = 5,        // arg: the virtual key
+    TypeText = 6,        // the text
+    SoftKeyCommand = 7,  // arg: the command
+    TitleButton = 8,
+};
+constexpr uint16_t kLastDeviceVerb = 8;
+
+// The bits of a DeviceVerb::State result.
+constexpr uint64_t kStateExists = 1;
+constexpr uint64_t kStateVisible = 2;
+constexpr uint64_t kStateEnabled = 4;
+constexpr uint64_t kStateActive = 8;
+constexpr uint64_t kStateFocused = 16;
+
+struct DeviceRequest {
+    DeviceVerb verb = DeviceVerb::State;
+    HWND hwnd = nullptr;
+    int32_t arg = 0;
+    bool hasClass = false;
+    std::u16string className;
+    bool hasText = false;
+    std::u16string text;
+};
+
+// Most UTF-16 units one request carries, class and text together; longer
+// typing goes as several requests.
+constexpr size_t kDeviceTextLimit = 4096;
+// Most UTF-16 units of text an answer carries.
+constexpr size_t kDeviceAnswerTextLimit = size_t(1) << 20;
+
+// Asks the process owning the window, which may be a child window, within
+// 5000 ms of real time, running the messages sent to this thread's windows
+// meanwhile. False with ERROR_INVALID_WINDOW_HANDLE (no such window or
+// process), ERROR_ACCESS_DENIED, ERROR_TIMEOUT (no answer) or
+// ERROR_INVALID_PARAMETER (text over the limit).
+bool AskDevice(const DeviceRequest &request, uint64_t *result, std::u16string *text);
+
 // A registry write of another process, as its notice tells it. Without a
 // value name a key was made or deleted; a value not carried (too large) is
 // read again by the receiver.

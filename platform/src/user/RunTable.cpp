@@ -370,24 +370,44 @@ devicedb::Database *Database(std::shared_ptr<const void> *keep)
     return reg->Db().IsOpen() ? &reg->Db() : nullptr;
 }
 
-bool ProcessAlive(uint32_t serial)
+namespace {
+
+// Whether another process of that serial lives, with its socket; a dead
+// one's rows and socket are purged on the way.
+bool OtherProcess(Registration &reg, uint32_t serial, std::string *socket)
 {
-    auto reg = Current();
-    if (serial == reg->Serial())
-        return true;
     uint32_t pid = 0;
     uint64_t start = 0;
-    std::string socket;
     {
-        Statement q = reg->Db().Query("SELECT pid, start, socket FROM processes WHERE serial = ?");
+        Statement q = reg.Db().Query("SELECT pid, start, socket FROM processes WHERE serial = ?");
         q.Bind(1, serial);
         if (!q.Row())
             return false;
         pid = uint32_t(q.Int(0));
         start = uint64_t(q.Int(1));
-        socket = q.Utf8(2);
+        *socket = q.Utf8(2);
     }
-    return !PurgeIfDead(*reg, serial, pid, start, socket);
+    return !PurgeIfDead(reg, serial, pid, start, *socket);
+}
+
+}  // namespace
+
+bool ProcessAlive(uint32_t serial)
+{
+    auto reg = Current();
+    if (serial == reg->Serial())
+        return true;
+    std::string socket;
+    return OtherProcess(*reg, serial, &socket);
+}
+
+bool ProcessSocket(uint32_t serial, std::string *socket)
+{
+    auto reg = Current();
+    socket->clear();
+    if (serial == reg->Serial() || !OtherProcess(*reg, serial, socket))
+        return false;
+    return !socket->empty();
 }
 
 int Listener(std::shared_ptr<const void> *keep)

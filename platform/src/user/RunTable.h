@@ -93,6 +93,9 @@ private:
 // Whether the process of that serial lives; a dead one's rows and socket
 // are purged on the way.
 bool ProcessAlive(uint32_t serial);
+// The socket of another live process of that serial; false when it is gone
+// or does not listen.
+bool ProcessSocket(uint32_t serial, std::string *socket);
 
 // Listens on this process's socket in the run folder (once per device);
 // returns the listening descriptor, or -1. *keep, when given, keeps the

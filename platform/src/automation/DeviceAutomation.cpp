@@ -1,0 +1,144 @@
+// The automation's calls for a window of any process of the device: this
+// process's windows get the local calls, another process's are asked of that
+// process one request at a time, so its input queues in the order given.
+#include <algorithm>
+#include <string_view>
+
+#include "automation/DeviceInput.h"
+#include "platform/automation.h"
+#include "user/Remote.h"
+
+using plat::wm::DeviceRequest;
+using plat::wm::DeviceVerb;
+
+namespace {
+
+bool Ask(DeviceVerb verb, HWND hwnd, int32_t arg, uint64_t *result = nullptr)
+{
+    DeviceRequest request;
+    request.verb = verb;
+    request.hwnd = hwnd;
+    request.arg = arg;
+    uint64_t answer = 0;
+    if (!plat::wm::AskDevice(request, &answer, nullptr))
+        return false;
+    if (result)
+        *result = answer;
+    return true;
+}
+
+// Input the other process queued: TRUE only when it says so.
+BOOL AskInput(DeviceVerb verb, HWND hwnd, int32_t arg)
+{
+    uint64_t queued = 0;
+    return Ask(verb, hwnd, arg, &queued) && queued ? TRUE : FALSE;
+}
+
+// A key a keyboard has.
+bool IsKey(UINT vk)
+{
+    return vk > 0 && vk < 0xFF;
+}
+
+// Where a long text is cut: at most the limit, never inside a surrogate pair.
+size_t CutLength(const std::u16string_view &rest)
+{
+    size_t length = std::min(rest.size(), plat::wm::kDeviceTextLimit);
+    if (length < rest.size() && length > 1 && rest[length - 1] >= 0xD800 && rest[length - 1] <= 0xDBFF)
+        --length;
+    return length;
+}
+
+}  // namespace
+
+PLATFORM_API HWND Auto_FindDeviceChild(HWND parent, int id, LPCWSTR className, LPCWSTR text)
+{
+    if (!plat::wm::IsRemote(parent))
+        return Auto_FindChild(parent, id, className, text);
+    DeviceRequest request;
+    request.verb = DeviceVerb::FindChild;
+    request.hwnd = parent;
+    request.arg = id;
+    request.hasClass = className != nullptr;
+    request.className = className ? className : u"";
+    request.hasText = text != nullptr;
+    request.text = text ? text : u"";
+    uint64_t found = 0;
+    if (!plat::wm::AskDevice(request, &found, nullptr))
+        return nullptr;
+    HWND child = HWND(uintptr_t(found));
+    // Only a window of the process asked.
+    return uint32_t(uintptr_t(child) >> 32) == uint32_t(uintptr_t(parent) >> 32) ? child : nullptr;
+}
+
+PLATFORM_API AUTO_WINDOW_STATE Auto_GetDeviceState(HWND hwnd)
+{
+    if (!plat::wm::IsRemote(hwnd))
+        return Auto_GetState(hwnd);
+    uint64_t bits = 0;
+    if (!Ask(DeviceVerb::State, hwnd, 0, &bits))
+        return AUTO_WINDOW_STATE{};
+    return AUTO_WINDOW_STATE{(bits & plat::wm::kStateExists) != 0, (bits & plat::wm::kStateVisible) != 0,
+                             (bits & plat::wm::kStateEnabled) != 0, (bits & plat::wm::kStateActive) != 0,
+                             (bits & plat::wm::kStateFocused) != 0};
+}
+
+PLATFORM_API BOOL Auto_DeviceClick(HWND hwnd)
+{
+    if (!plat::wm::IsRemote(hwnd))
+        return Auto_Click(hwnd);
+    return AskInput(DeviceVerb::Click, hwnd, 0);
+}
+
+PLATFORM_API BOOL Auto_DeviceKeyPress(HWND hwnd, UINT vk)
+{
+    if (!IsKey(vk))
+        return FALSE;
+    if (plat::wm::IsRemote(hwnd))
+        return AskInput(DeviceVerb::KeyPress, hwnd, int32_t(vk));
+    if (!IsWindow(hwnd))
+        return FALSE;
+    Auto_KeyPress(vk);
+    return TRUE;
+}
+
+PLATFORM_API BOOL Auto_DeviceTypeText(HWND hwnd, LPCWSTR text)
+{
+    if (!plat::wm::IsRemote(hwnd)) {
+        if (!IsWindow(hwnd))
+            return FALSE;
+        Auto_TypeText(text);
+        return TRUE;
+    }
+    std::u16string_view rest = text ? text : u"";
+    do {
+        DeviceRequest request;
+        request.verb = DeviceVerb::TypeText;
+        request.hwnd = hwnd;
+        request.hasText = true;
+        size_t length = CutLength(rest);
+        request.text.assign(rest.substr(0, length));
+        rest.remove_prefix(length);
+        uint64_t queued = 0;
+        if (!plat::wm::AskDevice(request, &queued, nullptr) || !queued)
+            return FALSE;
+    } while (!rest.empty());
+    return TRUE;
+}
+
+PLATFORM_API BOOL Auto_DeviceChooseSoftKeyCommand(HWND parent, int command)
+{
+    if (!plat::wm::IsRemote(parent))
+        return Auto_ChooseSoftKeyCommand(parent, command);
+    return AskInput(DeviceVerb::SoftKeyCommand, parent, command);
+}
+
+PLATFORM_API BOOL Auto_DevicePressTitleButton(HWND hwnd)
+{
+    if (plat::wm::IsRemote(hwnd))
+        return AskInput(DeviceVerb::TitleButton, hwnd, 0);
+    POINT centre{};
+    if (!plat::automation::TitleButtonFor(hwnd, &centre))
+        return FALSE;
+    return Auto_PressTitleButton();
+}

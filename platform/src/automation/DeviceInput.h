@@ -1,0 +1,49 @@
+// A person's input for this process's windows, asked for by another process
+// of the device, and the soft-key taps it shares with this process's own
+// automation.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "user/Remote.h"
+
+namespace plat::automation {
+
+enum class DeviceOutcome {
+    Done,      // *result (and *text) hold the answer
+    NoWindow,  // no such window of this process
+    NoAnswer,  // the window's thread did not take the input in time
+};
+
+// Serves a request on the server thread. Reading verbs are answered here;
+// input goes to the window's thread as a posted thread message
+// (WM_AUTO_DEVICEINPUT), and the request is done once that thread queued it
+// (for a command in a soft-key popup, once the popup was answered), so the
+// asker's next request queues after it.
+DeviceOutcome ServeDeviceRequest(const wm::DeviceRequest &request, uint64_t *result, std::u16string *text);
+
+// The work of a WM_AUTO_DEVICEINPUT, on the thread it was posted to: queues
+// the input as the local automation does, without running the thread, so a
+// modal loop takes it as it takes a person's.
+void RunDeviceInput(WPARAM job);
+
+// The centre of the navigation bar's title-bar button while the bar shows
+// one for the window's top-level window; false otherwise.
+bool TitleButtonFor(HWND window, POINT *centre);
+
+// What queuing a soft-key command did.
+enum class SoftKeyTap {
+    Missing,  // no visible bar, no enabled key or popup with the command
+    Key,      // the command key's tap is queued
+    Popup,    // the popup key's tap is queued; `chosen` hears how its popup went
+};
+// Queues the tap Auto_ChooseSoftKeyCommand makes without running the thread.
+// For a popup key a responder waits for the popup that opens and chooses
+// the command there (or dismisses a popup without it); `chosen` is then
+// called on the popup's thread, once, and the responder removes itself.
+// *responder, when given, receives its id, so a caller that stops waiting
+// can remove it.
+SoftKeyTap QueueSoftKeyCommand(HWND parent, int command, std::function<void(bool)> chosen, DWORD *responder = nullptr);
+
+}  // namespace plat::automation

@@ -1,0 +1,205 @@
+// A person's input for another process's windows: a child found there,
+// clicked and typed into, its soft keys and title button used, a message box
+// it shows answered by a key, and the frames that carry all of it.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HelperProcess.h"
+#include "platform/automation.h"
+#include "support/TestDevice.h"
+#include "support/programs/inputhelper/InputHelper.h"
+
+namespace deviceinput_test {
+
+class DeviceInput : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        helper = std::make_unique<HelperProcess>(device.Root(), std::vector<std::string>{"tessaly-inputhelper"});
+        ASSERT_GT(helper->Pid(), 0);
+        ASSERT_EQ(helper->ReadLine(kStartMs), "ready");
+        window = WaitForWindow(u"InputHelper", u"Input Helper", kStartMs);
+        ASSERT_NE(window, nullptr);
+        edit = Auto_FindDeviceChild(window, IDC_INPUT_EDIT, u"edit", nullptr);
+        ASSERT_NE(edit, nullptr);
+    }
+
+    // The helper's next line: a command it got or a box's result.
+    std::string Next() { return helper->ReadLine(kStartMs); }
+
+    // The text, once the helper's EDIT holds as much.
+    std::u16string EditTextOnceItHolds(size_t length)
+    {
+        std::u16string text;
+        Auto_WaitFor([&] { return (text = Auto_GetText(edit)).size() >= length; }, kStartMs);
+        return text;
+    }
+
+    std::unique_ptr<HelperProcess> helper;
+    HWND window = nullptr;
+    HWND edit = nullptr;
+};
+
+TEST_F(DeviceInput, FindsClicksAndTypesIntoAnEditOfTheOtherProcess)
+{
+    EXPECT_EQ(uint32_t(uintptr_t(edit) >> 32), uint32_t(uintptr_t(window) >> 32)) << "a window of the helper";
+    EXPECT_EQ(Auto_FindDeviceChild(window, -1, u"EDIT", u""), edit);
+    EXPECT_EQ(Auto_FindDeviceChild(window, -1, u"EDIT", u"text it does not hold"), nullptr);
+    EXPECT_EQ(Auto_FindDeviceChild(window, IDC_INPUT_EDIT + 1, nullptr, nullptr), nullptr);
+
+    AUTO_WINDOW_STATE before = Auto_GetDeviceState(edit);
+    EXPECT_TRUE(before.exists && before.visible && before.enabled);
+    EXPECT_FALSE(before.focused);
+    ASSERT_TRUE(Auto_DeviceClick(edit));
+    EXPECT_TRUE(Auto_WaitFor([&] { return Auto_GetDeviceState(edit).focused; }, kStartMs));
+    EXPECT_TRUE(Auto_GetDeviceState(window).active);
+
+    // Three requests' worth, with characters no key gives, and a surrogate
+    // pair where the first request would end.
+    std::u16string text;
+    while (text.size() < 10000)
+        text += u"Grüße, 0123456789 été; ";
+    text.resize(10000);
+    text.replace(4095, 2, u"\U0001F600");
+    ASSERT_TRUE(Auto_DeviceTypeText(edit, text.c_str()));
+    std::u16string got = EditTextOnceItHolds(text.size());
+    EXPECT_TRUE(got == text) << "read back " << got.size() << " units, the first difference at "
+                             << std::mismatch(got.begin(), got.end(), text.begin(), text.end()).first - got.begin();
+}
+
+TEST_F(DeviceInput, SoftKeysAndTheTitleButtonArriveAsCommandsInOrder)
+{
+    EXPECT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_REPLY)) << "from the popup";
+    EXPECT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND));
+    EXPECT_TRUE(Auto_DevicePressTitleButton(window));
+    EXPECT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND));
+    EXPECT_FALSE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND + 100)) << "neither a key nor in a popup";
+
+    for (int command : {IDC_INPUT_REPLY, IDC_INPUT_SEND, IDOK, IDC_INPUT_SEND})
+        EXPECT_EQ(Next(), "command " + std::to_string(command));
+}
+
+TEST_F(DeviceInput, ReturnWhileAMessageBoxShowsPressesItsDefaultButton)
+{
+    Auto_ClearDeviceModalJournal();
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_ASK));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_ASK));
+    HWND box = Auto_WaitForDeviceWindow(nullptr, u"Ask", kStartMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(Auto_GetDeviceState(box).active);
+    EXPECT_FALSE(Auto_DevicePressTitleButton(window)) << "the bar shows the box, not the window";
+
+    ASSERT_TRUE(Auto_DeviceKeyPress(window, VK_RETURN));
+    EXPECT_EQ(Next(), "box " + std::to_string(IDNO));
+    std::vector<AUTO_MODAL_EVENT> journal = Auto_ReadDeviceModalJournal();
+    std::erase_if(journal, [](const AUTO_MODAL_EVENT &e) { return e.kind != AUTO_MODAL_MESSAGEBOX; });
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].answer, IDNO);
+    EXPECT_EQ(journal[0].how, AUTO_HOW::Window) << "ended by the key, not by the automation";
+}
+
+TEST_F(DeviceInput, BadHandlesAndMissingKeysGiveFalse)
+{
+    struct Case {
+        const char *what;
+        HWND hwnd;
+        DWORD error;  // 0: not checked
+    } cases[] = {
+        {"no such window in the helper", HWND(uintptr_t(window) + 0x7777), ERROR_INVALID_WINDOW_HANDLE},
+        {"no such process", HWND((uintptr_t(0xFFFF) << 32) | 5), ERROR_INVALID_WINDOW_HANDLE},
+        {"null", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLastError(0);
+        EXPECT_FALSE(Auto_DeviceClick(c.hwnd));
+        if (c.error) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+        EXPECT_FALSE(Auto_DeviceKeyPress(c.hwnd, VK_RETURN));
+        EXPECT_FALSE(Auto_DeviceTypeText(c.hwnd, u"x"));
+        EXPECT_FALSE(Auto_DeviceChooseSoftKeyCommand(c.hwnd, IDC_INPUT_SEND));
+        EXPECT_FALSE(Auto_DevicePressTitleButton(c.hwnd));
+        EXPECT_EQ(Auto_FindDeviceChild(c.hwnd, -1, nullptr, nullptr), nullptr);
+        EXPECT_FALSE(Auto_GetDeviceState(c.hwnd).exists);
+    }
+    EXPECT_FALSE(Auto_DeviceKeyPress(window, 0));
+    EXPECT_FALSE(Auto_DeviceKeyPress(window, 0x1FF));
+}
+
+TEST_F(DeviceInput, InputNobodyTakesGivesFalseAndIsNotGivenLate)
+{
+    ASSERT_EQ(kill(helper->Pid(), SIGSTOP), 0);
+    auto start = std::chrono::steady_clock::now();
+    SetLastError(0);
+    EXPECT_FALSE(Auto_DeviceClick(edit));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4900));
+    ASSERT_EQ(kill(helper->Pid(), SIGCONT), 0);
+
+    // Input given after it is taken after it; the click never comes.
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_SEND));
+    EXPECT_FALSE(Auto_GetDeviceState(edit).focused);
+}
+
+// An input frame as it goes on the wire: the length its sizes give unless
+// one is named, then `sent` units of text.
+std::string InputFrame(uint16_t verb, uint16_t flags, HWND hwnd, uint16_t classChars, uint16_t textChars, size_t sent,
+                       uint32_t length = 0)
+{
+    std::string frame;
+    AppendRaw(frame, length ? length : uint32_t(24 + 2 * (classChars + textChars)));
+    AppendRaw(frame, uint16_t(1));
+    AppendRaw(frame, uint16_t(5));
+    AppendRaw(frame, verb);
+    AppendRaw(frame, flags);
+    AppendRaw(frame, uint64_t(uintptr_t(hwnd)));
+    AppendRaw(frame, int32_t(0));
+    AppendRaw(frame, classChars);
+    AppendRaw(frame, textChars);
+    for (size_t i = 0; i < sent; ++i)
+        AppendRaw(frame, char16_t(u'x'));
+    return frame;
+}
+
+TEST_F(DeviceInput, FramesOutOfBoundsAreRefusedWithoutInput)
+{
+    constexpr uint16_t kTypeText = 6, kHasClass = 1, kHasText = 2;
+    std::string path = device.Root() + "/run/p" + std::to_string(uintptr_t(window) >> 32);
+    ASSERT_LT(path.size(), sizeof(sockaddr_un::sun_path));
+    ASSERT_TRUE(Auto_DeviceClick(edit));
+    struct Case {
+        const char *what;
+        std::string frame;
+    } cases[] = {
+        {"text over 4096 units", InputFrame(kTypeText, kHasText, edit, 0, 4097, 4097)},
+        {"truncated", InputFrame(kTypeText, kHasText, edit, 0, 10, 5)},
+        {"sizes beyond the frame", InputFrame(kTypeText, kHasText, edit, 0, 10, 5, 24 + 10)},
+        {"unknown verb", InputFrame(9, 0, edit, 0, 0, 0)},
+        {"a class where the verb takes none", InputFrame(kTypeText, kHasClass | kHasText, edit, 3, 2, 5)},
+        {"text without its flag", InputFrame(kTypeText, 0, edit, 0, 2, 2)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RawExchange(path, c.frame), "") << c.what;
+
+    std::string reply = RawExchange(path, InputFrame(kTypeText, kHasText, edit, 0, 4096, 4096));
+    ASSERT_EQ(reply.size(), 20u);
+    uint16_t status = 0;
+    uint64_t result = 0;
+    std::memcpy(&status, reply.data() + 6, sizeof status);
+    std::memcpy(&result, reply.data() + 8, sizeof result);
+    EXPECT_EQ(status, 0) << "accepted";
+    EXPECT_EQ(result, 1u) << "queued";
+    EXPECT_TRUE(EditTextOnceItHolds(4096) == std::u16string(4096, u'x')) << "the accepted frame's text alone";
+}
+
+}  // namespace deviceinput_test

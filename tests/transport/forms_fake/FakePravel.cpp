@@ -135,6 +135,7 @@ extern "C" PRAVEL_EXPORT HRESULT Pravel_CreateComposeForm(IMessageFormHostEx *ho
     }
     line.Pointer("hostwnd", hostWindow).Pointer("body", body).Pointer("form", form).Text("class", msgClass);
     line.Number("marker", marker).Number("result", result);
+    line.EntryId("messageid", message).EntryId("baseid", baseMessage);
     return result;
 }
 

@@ -678,7 +678,7 @@ TEST_F(MessagingForms, ADisplayedDraftOpensForEditingAndStaysTheUsersWhateverThe
     EXPECT_EQ(line["messageid"], PravelJournal_Hex(id.data(), id.size()));
     EXPECT_EQ(line["base"], "0x0");
     EXPECT_EQ(line["fields"], "0x0");
-    EXPECT_FALSE(line.Has("to") || line.Has("body"));
+    EXPECT_FALSE(line.Has("to") || line.Has("bodytext"));
     EXPECT_EQ(line["class"], "IPM.MMS");
     EXPECT_EQ(line["result"], "0");
     EXPECT_TRUE(PravelJournal_Events(PravelJournal_Read(pravelJournal), "Pravel_CreateReadForm").empty());
@@ -735,8 +735,8 @@ TEST_F(MessagingForms, AChosenCommandComposesOnANewDraftFromItsMessage)
         EXPECT_NE(line["fields"], "0x0");
         for (const char *field : {"to", "cc", "bcc", "subject"})
             EXPECT_TRUE(IsNullText(line, field)) << field;
-        ASSERT_TRUE(line.Has("body"));
-        EXPECT_EQ(line.args.at("body"), c.journalBody);
+        ASSERT_TRUE(line.Has("bodytext"));
+        EXPECT_EQ(line.args.at("bodytext"), c.journalBody);
         EXPECT_EQ(line["flags"], "0");
         EXPECT_EQ(line["result"], "0");
 

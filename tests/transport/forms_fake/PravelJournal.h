@@ -12,7 +12,7 @@
 //   Pravel_Init              result
 //   Pravel_Uninit            (at its start), then Pravel_Uninit.end
 //   Pravel_CreateComposeForm host message type base fields to cc bcc subject
-//                            body flags hostwnd body form class marker
+//                            bodytext flags hostwnd body form class marker
 //                            result messageid baseid (fields' texts and
 //                            flags are absent when fields is null; marker is
 //                            1 when the reply marker was there, which the

@@ -25,19 +25,34 @@ bool FormSite::RegisterFrameClass()
     return RegisterClassOf(kFrameClass, FrameProc);
 }
 
-HRESULT FormSite::Make(MailStore &store, std::u16string msgClass, ComRef<IMessage> message, ClosedFn closed,
-                       ComRef<FormSite> *site)
+HRESULT FormSite::Make(MailStore &store, std::u16string msgClass, LONGLONG sequence, ComRef<IMessage> message,
+                       ComRef<IMessage> base, ClosedFn closed, ComRef<FormSite> *site)
 {
-    ComRef<FormSite> made(new FormSite(store, std::move(msgClass), std::move(message), std::move(closed)));
+    ComRef<FormSite> made(new FormSite(store, std::move(msgClass), sequence, std::move(message), std::move(base),
+                                       std::move(closed)));
     if (!made->MakeFrame())
         return E_FAIL;
     *site->Out() = made.Detach();
     return S_OK;
 }
 
-FormSite::FormSite(MailStore &store, std::u16string msgClass, ComRef<IMessage> message, ClosedFn closed)
-    : m_store(store), m_class(std::move(msgClass)), m_message(std::move(message)), m_closed(std::move(closed))
+FormSite::FormSite(MailStore &store, std::u16string msgClass, LONGLONG sequence, ComRef<IMessage> message,
+                   ComRef<IMessage> base, ClosedFn closed)
+    : m_store(store),
+      m_class(std::move(msgClass)),
+      m_sequence(sequence),
+      m_message(std::move(message)),
+      m_base(std::move(base)),
+      m_messageId(m_message ? BinaryProp(m_message.Get(), PR_ENTRYID).value_or(std::vector<BYTE>())
+                            : std::vector<BYTE>()),
+      m_closed(std::move(closed))
 {
+}
+
+void FormSite::Journal(const char *kind, HRESULT result, DWORD status)
+{
+    SBinary id{ULONG(m_messageId.size()), m_messageId.data()};
+    MailHost_AppendJournal(kind, m_class.c_str(), result, status, m_sequence, m_messageId.empty() ? nullptr : &id);
 }
 
 FormSite::~FormSite()
@@ -82,7 +97,7 @@ LRESULT FormSite::FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void FormSite::Opened(const char *kind, IMessageFormEx *form, HRESULT created)
 {
-    MailHost_AppendJournal(kind, m_class.c_str(), created, 0);
+    Journal(kind, created, 0);
     *m_form.Out() = form;
     if (FAILED(created)) {
         // A form that could not be made is let go at once and never shut.
@@ -105,7 +120,8 @@ void FormSite::Close()
     }
     DestroyFrame();
     m_message.Reset();
-    MailHost_AppendJournal("closed", m_class.c_str(), S_OK, 0);
+    m_base.Reset();
+    Journal("closed", S_OK, 0);
     if (m_closed)
         m_closed(this);
 }
@@ -143,7 +159,7 @@ HRESULT FormSite::FormClosing(IMessageFormEx *, LPMESSAGE message, CLOSINGMSGSTA
         hr = m_store.MoveToDeletedItems(closing);
     else if (closing && status == CLOSINGMSG_DELETEDPERMANENTLY)
         hr = m_store.Delete(closing);
-    MailHost_AppendJournal("closing", m_class.c_str(), hr, status);
+    Journal("closing", hr, status);
     return S_OK;
 }
 
@@ -160,7 +176,7 @@ HRESULT FormSite::SetGlobalSetting(const SPropValue *)
 HRESULT FormSite::DoAction(IMessageFormEx *, LPMESSAGE, DWORD action, MESSAGEFIELDS *)
 {
     if (action != MSGFORMHOST_ACTION_CLOSE) {
-        MailHost_AppendJournal("action", m_class.c_str(), S_OK, action);
+        Journal("action", S_OK, action);
         return S_OK;
     }
     // The form is inside its own call: it is closed once that call is over.

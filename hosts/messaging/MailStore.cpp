@@ -221,6 +221,13 @@ HRESULT MailStore::OpenFolder(const std::vector<BYTE> &entryId, ComRef<IMAPIFold
     return m_store ? OpenAs(m_store.Get(), entryId, MAPI_FOLDER, folder) : MAPI_E_NOT_INITIALIZED;
 }
 
+bool MailStore::InFolder(IMessage *message, ULONG folderTag)
+{
+    std::optional<std::vector<BYTE>> folder = m_store ? BinaryProp(m_store.Get(), folderTag) : std::nullopt;
+    std::optional<std::vector<BYTE>> parent = message ? BinaryProp(message, PR_PARENT_ENTRYID) : std::nullopt;
+    return folder && parent && *folder == *parent;
+}
+
 HRESULT MailStore::OpenParent(IMessage *message, ComRef<IMAPIFolder> *folder, std::vector<BYTE> *id)
 {
     std::optional<std::vector<BYTE>> own = message ? BinaryProp(message, PR_ENTRYID) : std::nullopt;

@@ -23,6 +23,9 @@ public:
     HRESULT NewDraft(const std::u16string &msgClass, ComRef<IMessage> *draft);
     HRESULT OpenMessage(const std::vector<BYTE> &entryId, ComRef<IMessage> *message);
     HRESULT OpenFolder(const std::vector<BYTE> &entryId, ComRef<IMAPIFolder> *folder);
+    // Whether the message lies in the store's folder of that id property
+    // (PR_STORE_DRAFTS_ENTRYID and the like).
+    bool InFolder(IMessage *message, ULONG folderTag);
 
     // The device file at the path as a new attachment of the message, by
     // value and named by the path's last element. A file that cannot be

@@ -10,6 +10,43 @@ LPCWSTR TextOf(const std::optional<std::u16string> &text)
     return text ? text->c_str() : nullptr;
 }
 
+template <class I>
+ComRef<I> Share(I *object)
+{
+    if (object)
+        object->AddRef();
+    return ComRef<I>(object);
+}
+
+std::vector<BYTE> EntryIdOf(IMessage *message)
+{
+    return message ? BinaryProp(message, PR_ENTRYID).value_or(std::vector<BYTE>()) : std::vector<BYTE>();
+}
+
+// A line about the request of that sequence and the message of that id, if
+// any.
+void JournalRequest(const char *kind, LPCWSTR msgClass, HRESULT result, LONGLONG sequence,
+                    const std::vector<BYTE> &messageId = {})
+{
+    SBinary id{ULONG(messageId.size()), const_cast<BYTE *>(messageId.data())};
+    MailHost_AppendJournal(kind, msgClass, result, 0, sequence, messageId.empty() ? nullptr : &id);
+}
+
+// The journal's name of a chosen command; null for a number that is none.
+const char *CommandKind(DWORD command)
+{
+    switch (command) {
+    case MAILHOST_COMMAND_REPLY:
+        return "reply";
+    case MAILHOST_COMMAND_REPLYALL:
+        return "replyall";
+    case MAILHOST_COMMAND_FORWARD:
+        return "forward";
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 MessagingHost::~MessagingHost()
@@ -90,52 +127,81 @@ void MessagingHost::Serve(LONGLONG sequence)
     MAILHOST_REQUEST request;
     HRESULT hr = MailHost_ReadRequest(sequence, &request);
     if (FAILED(hr)) {
-        MailHost_AppendJournal("request", nullptr, hr, 0);
+        JournalRequest("request", nullptr, hr, sequence);
         return;
     }
     switch (request.call) {
     case MAILHOST_COMPOSEMESSAGE:
-        Compose(request);
+        Compose(sequence, request);
         break;
     case MAILHOST_DISPLAYMESSAGE:
-        Display(request);
+        Display(sequence, request);
         break;
     case MAILHOST_SWITCHTOFOLDER:
-        SwitchToFolder(request);
+        SwitchToFolder(sequence, request);
+        break;
+    case MAILHOST_CHOOSECOMMAND:
+        ChooseCommand(sequence, request);
         break;
     }
 }
 
-IFormProviderEx *MessagingHost::ProviderFor(const char *kind, const std::u16string &msgClass)
+IFormProviderEx *MessagingHost::ProviderFor(const char *kind, const std::u16string &msgClass, LONGLONG sequence,
+                                            IMessage *message)
 {
     IFormProviderEx *provider = nullptr;
     HRESULT hr = m_providers.For(msgClass, &provider);
     if (FAILED(hr))
-        MailHost_AppendJournal(hr == MAPI_E_NO_SUPPORT ? "unhandled" : kind,
-                               msgClass.empty() ? nullptr : msgClass.c_str(), hr, 0);
+        JournalRequest(hr == MAPI_E_NO_SUPPORT ? "unhandled" : kind, msgClass.empty() ? nullptr : msgClass.c_str(),
+                       hr, sequence, EntryIdOf(message));
     return provider;
 }
 
-ComRef<FormSite> MessagingHost::SiteFor(const char *kind, const std::u16string &msgClass, ComRef<IMessage> message)
+ComRef<FormSite> MessagingHost::SiteFor(const char *kind, const std::u16string &msgClass, LONGLONG sequence,
+                                        ComRef<IMessage> message, ComRef<IMessage> base)
 {
+    const std::vector<BYTE> id = EntryIdOf(message.Get());
     ComRef<FormSite> site;
-    HRESULT hr = FormSite::Make(m_store, msgClass, std::move(message), [this](FormSite *closed) { Forget(closed); },
-                                &site);
+    HRESULT hr = FormSite::Make(m_store, msgClass, sequence, std::move(message), std::move(base),
+                                [this](FormSite *closed) { Forget(closed); }, &site);
     if (FAILED(hr))
-        MailHost_AppendJournal(kind, msgClass.c_str(), hr, 0);
+        JournalRequest(kind, msgClass.c_str(), hr, sequence, id);
     return site;
 }
 
-void MessagingHost::Compose(const MAILHOST_REQUEST &request)
+void MessagingHost::OpenComposeForm(const char *kind, IFormProviderEx *provider, const std::u16string &msgClass,
+                                    LONGLONG sequence, ComRef<IMessage> draft, FORMTYPE type, ComRef<IMessage> base,
+                                    MESSAGEFIELDS *fields)
+{
+    ComRef<IMessage> made = Share(draft.Get());
+    ComRef<FormSite> site = SiteFor(kind, msgClass, sequence, std::move(draft), std::move(base));
+    if (!site) {
+        m_store.Delete(made.Get());
+        return;
+    }
+    HWND body = nullptr;
+    IMessageFormEx *form = nullptr;
+    HRESULT hr =
+        provider->CreateComposeForm(site.Get(), made.Get(), type, site->Base(), fields, site->Frame(), &body, &form);
+    site->Opened(kind, form, hr);
+    if (FAILED(hr)) {
+        // A request no form took leaves no draft behind.
+        m_store.Delete(made.Get());
+        return;
+    }
+    m_sites.push_back(std::move(site));
+}
+
+void MessagingHost::Compose(LONGLONG sequence, const MAILHOST_REQUEST &request)
 {
     const std::u16string msgClass = request.messageClass.value_or(u"");
-    IFormProviderEx *provider = ProviderFor("compose", msgClass);
+    IFormProviderEx *provider = ProviderFor("compose", msgClass, sequence, nullptr);
     if (!provider)
         return;
     ComRef<IMessage> draft;
     HRESULT hr = m_store.NewDraft(msgClass, &draft);
     if (FAILED(hr)) {
-        MailHost_AppendJournal("compose", msgClass.c_str(), hr, 0);
+        JournalRequest("compose", msgClass.c_str(), hr, sequence);
         return;
     }
     // The request's files go onto the draft before a form sees it; one that
@@ -143,43 +209,31 @@ void MessagingHost::Compose(const MAILHOST_REQUEST &request)
     for (const std::u16string &path : request.attachments) {
         hr = m_store.AttachFile(draft.Get(), path);
         if (FAILED(hr))
-            MailHost_AppendJournal("attach", msgClass.c_str(), hr, 0);
+            JournalRequest("attach", msgClass.c_str(), hr, sequence, EntryIdOf(draft.Get()));
     }
-    IMessage *made = draft.Get();
-    made->AddRef();
-    ComRef<FormSite> site = SiteFor("compose", msgClass, std::move(draft));
-    if (!site) {
-        m_store.Delete(made);
-        made->Release();
-        return;
-    }
-    made->Release();
     MESSAGEFIELDS fields{TextOf(request.to),      TextOf(request.cc),   TextOf(request.bcc),
                          TextOf(request.subject), TextOf(request.body), request.flags & MESSAGEFIELDS_DISCARDUNSAVED};
-    HWND body = nullptr;
-    IMessageFormEx *form = nullptr;
-    hr = provider->CreateComposeForm(site.Get(), site->Message(), FORMTYPE_NEW, nullptr, &fields, site->Frame(), &body,
-                                     &form);
-    site->Opened("compose", form, hr);
-    if (FAILED(hr)) {
-        // A request no form took leaves no draft behind.
-        m_store.Delete(site->Message());
-        return;
-    }
-    m_sites.push_back(std::move(site));
+    OpenComposeForm("compose", provider, msgClass, sequence, std::move(draft), FORMTYPE_NEW, {}, &fields);
 }
 
-void MessagingHost::Display(const MAILHOST_REQUEST &request)
+void MessagingHost::Display(LONGLONG sequence, const MAILHOST_REQUEST &request)
 {
     ComRef<IMessage> message;
     HRESULT hr = m_store.OpenMessage(request.entryId, &message);
     if (FAILED(hr)) {
-        MailHost_AppendJournal("display", nullptr, hr, 0);
+        JournalRequest("display", nullptr, hr, sequence, request.entryId);
         return;
     }
     const std::u16string msgClass = TextProp(message.Get(), PR_MESSAGE_CLASS).value_or(u"");
-    IFormProviderEx *provider = ProviderFor("display", msgClass);
-    ComRef<FormSite> site = provider ? SiteFor("display", msgClass, std::move(message)) : ComRef<FormSite>();
+    const bool draft = m_store.InFolder(message.Get(), PR_STORE_DRAFTS_ENTRYID);
+    IFormProviderEx *provider = ProviderFor(draft ? "edit" : "display", msgClass, sequence, message.Get());
+    if (!provider)
+        return;
+    if (draft) {
+        Edit(sequence, provider, msgClass, std::move(message));
+        return;
+    }
+    ComRef<FormSite> site = SiteFor("display", msgClass, sequence, std::move(message));
     if (!site)
         return;
     HWND body = nullptr;
@@ -190,7 +244,56 @@ void MessagingHost::Display(const MAILHOST_REQUEST &request)
         m_sites.push_back(std::move(site));
 }
 
-void MessagingHost::SwitchToFolder(const MAILHOST_REQUEST &request)
+// A draft is shown as the user left it: the form loads the message itself,
+// with nothing to start from. Whatever happens, the draft is the user's and
+// stays.
+void MessagingHost::Edit(LONGLONG sequence, IFormProviderEx *provider, const std::u16string &msgClass,
+                         ComRef<IMessage> draft)
+{
+    ComRef<FormSite> site = SiteFor("edit", msgClass, sequence, std::move(draft));
+    if (!site)
+        return;
+    HWND body = nullptr;
+    IMessageFormEx *form = nullptr;
+    HRESULT hr = provider->CreateComposeForm(site.Get(), site->Message(), FORMTYPE_LOAD, nullptr, nullptr,
+                                             site->Frame(), &body, &form);
+    site->Opened("edit", form, hr);
+    if (SUCCEEDED(hr))
+        m_sites.push_back(std::move(site));
+}
+
+void MessagingHost::ChooseCommand(LONGLONG sequence, const MAILHOST_REQUEST &request)
+{
+    const char *kind = CommandKind(request.command);
+    if (!kind) {
+        // A record of a refused call carries no command, and is not served.
+        JournalRequest("command", nullptr, E_INVALIDARG, sequence);
+        return;
+    }
+    ComRef<IMessage> base;
+    HRESULT hr = m_store.OpenMessage(request.entryId, &base);
+    if (FAILED(hr)) {
+        JournalRequest(kind, nullptr, hr, sequence);
+        return;
+    }
+    const std::u16string msgClass = TextProp(base.Get(), PR_MESSAGE_CLASS).value_or(u"");
+    IFormProviderEx *provider = ProviderFor(kind, msgClass, sequence, nullptr);
+    if (!provider)
+        return;
+    ComRef<IMessage> draft;
+    hr = m_store.NewDraft(msgClass, &draft);
+    if (FAILED(hr)) {
+        JournalRequest(kind, msgClass.c_str(), hr, sequence);
+        return;
+    }
+    // The form fills the header from the base message; the body is all the
+    // user brought.
+    MESSAGEFIELDS fields{nullptr, nullptr, nullptr, nullptr, TextOf(request.body), 0};
+    OpenComposeForm(kind, provider, msgClass, sequence, std::move(draft), FORMTYPE(request.command), std::move(base),
+                    &fields);
+}
+
+void MessagingHost::SwitchToFolder(LONGLONG sequence, const MAILHOST_REQUEST &request)
 {
     ComRef<IMAPIFolder> folder;
     HRESULT hr = m_store.OpenFolder(request.entryId, &folder);
@@ -199,7 +302,7 @@ void MessagingHost::SwitchToFolder(const MAILHOST_REQUEST &request)
         hr = MAPI_E_NOT_FOUND;
     if (name && m_window)
         SetWindowTextW(m_window, name->c_str());
-    MailHost_AppendJournal("folder", TextOf(name), hr, 0);
+    JournalRequest("folder", TextOf(name), hr, sequence);
 }
 
 void MessagingHost::Forget(FormSite *site)

@@ -28,13 +28,23 @@ private:
     static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     bool OnCreate(HWND hwnd);
     void Serve(LONGLONG sequence);
-    void Compose(const MAILHOST_REQUEST &request);
-    void Display(const MAILHOST_REQUEST &request);
-    void SwitchToFolder(const MAILHOST_REQUEST &request);
+    void Compose(LONGLONG sequence, const MAILHOST_REQUEST &request);
+    void Display(LONGLONG sequence, const MAILHOST_REQUEST &request);
+    void Edit(LONGLONG sequence, IFormProviderEx *provider, const std::u16string &msgClass,
+              ComRef<IMessage> draft);
+    void ChooseCommand(LONGLONG sequence, const MAILHOST_REQUEST &request);
+    void SwitchToFolder(LONGLONG sequence, const MAILHOST_REQUEST &request);
     // The class's provider, or null with the reason journalled.
-    IFormProviderEx *ProviderFor(const char *kind, const std::u16string &msgClass);
+    IFormProviderEx *ProviderFor(const char *kind, const std::u16string &msgClass, LONGLONG sequence,
+                                 IMessage *message);
     // A site for the message, or nothing with the reason journalled.
-    ComRef<FormSite> SiteFor(const char *kind, const std::u16string &msgClass, ComRef<IMessage> message);
+    ComRef<FormSite> SiteFor(const char *kind, const std::u16string &msgClass, LONGLONG sequence,
+                             ComRef<IMessage> message, ComRef<IMessage> base = {});
+    // A compose form on a draft this request made; a draft no form took is
+    // deleted again.
+    void OpenComposeForm(const char *kind, IFormProviderEx *provider, const std::u16string &msgClass,
+                         LONGLONG sequence, ComRef<IMessage> draft, FORMTYPE type, ComRef<IMessage> base,
+                         MESSAGEFIELDS *fields);
     void Forget(FormSite *site);
     void CloseForms();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "TransportHostFixture.h"
 #include "core/files/RegUtils.h"
 #include "core/settings/Settings.h"
+#include "store/StoreSession.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "support/ClassWindow.h"
@@ -42,9 +44,16 @@ std::ostream &operator<<(std::ostream &os, const MessagingEvent &e)
     return os << e.kind << " " << e.msgClass << " " << e.result << " " << e.status;
 }
 
-std::vector<MessagingEvent> MessagingJournal(const std::string &deviceRoot)
+// A line of the journal with the request it serves and its message's key,
+// as written: "seq=N" and "key=K".
+struct MessagingLine {
+    MessagingEvent event;
+    std::string seq, key;
+};
+
+std::vector<MessagingLine> MessagingLines(const std::string &deviceRoot)
 {
-    std::vector<MessagingEvent> events;
+    std::vector<MessagingLine> lines;
     std::ifstream in(deviceRoot + "/messaging.journal");
     std::string line;
     while (std::getline(in, line)) {
@@ -52,9 +61,17 @@ std::vector<MessagingEvent> MessagingJournal(const std::string &deviceRoot)
         std::istringstream split(line);
         for (std::string field; std::getline(split, field, '\t');)
             fields.push_back(field);
-        if (fields.size() == 5)
-            events.push_back({fields[1], fields[2], fields[3], fields[4]});
+        if (fields.size() == 7)
+            lines.push_back({{fields[1], fields[2], fields[3], fields[4]}, fields[5], fields[6]});
     }
+    return lines;
+}
+
+std::vector<MessagingEvent> MessagingJournal(const std::string &deviceRoot)
+{
+    std::vector<MessagingEvent> events;
+    for (const MessagingLine &line : MessagingLines(deviceRoot))
+        events.push_back(line.event);
     return events;
 }
 
@@ -89,6 +106,12 @@ std::vector<BYTE> EntryIdOf(IMAPIProp *object)
         id.assign(values[0].Value.bin.lpb, values[0].Value.bin.lpb + values[0].Value.bin.cb);
     MAPIFreeBuffer(values);
     return id;
+}
+
+// The key the store's tools name a message by.
+std::string KeyOf(std::vector<BYTE> id)
+{
+    return std::to_string(Crc16_Ccitt(id.data(), int(id.size())));
 }
 
 HRESULT ComposeOfClass(LPCWSTR msgClass)
@@ -340,8 +363,70 @@ protected:
         return drafts;
     }
 
+    struct Draft {
+        std::u16string msgClass;
+        LONG flags;
+        bool operator==(const Draft &) const = default;
+    };
+    // The messages in Drafts by their entry ids as the fake's journal
+    // writes them.
+    std::map<std::string, Draft> DraftsById()
+    {
+        std::map<std::string, Draft> drafts;
+        ComRef<IMAPIFolder> folder = store.Folder(PR_STORE_DRAFTS_ENTRYID);
+        ComRef<IMAPITable> table;
+        if (!folder || FAILED(folder->GetContentsTable(0, table.Out())))
+            return drafts;
+        SizedSPropTagArray<3> columns{3, {PR_ENTRYID, PR_MESSAGE_CLASS, PR_MESSAGE_FLAGS}};
+        table->SetColumns(columns.get(), 0);
+        LPSRowSet rows = nullptr;
+        if (FAILED(table->QueryRows(100, 0, &rows)))
+            return drafts;
+        for (ULONG i = 0; i < rows->cRows; ++i) {
+            const SPropValue *v = rows->aRow[i].lpProps;
+            drafts[PravelJournal_Hex(v[0].Value.bin.lpb, v[0].Value.bin.cb)] =
+                Draft{v[1].ulPropTag == PR_MESSAGE_CLASS ? v[1].Value.lpszW : u"?",
+                      v[2].ulPropTag == PR_MESSAGE_FLAGS ? v[2].Value.l : -1};
+        }
+        FreeProws(rows);
+        return drafts;
+    }
+
+    // The journal's lines of the request of that sequence, once there are
+    // `count`.
+    std::vector<MessagingLine> WaitForRequestLines(LONGLONG sequence, size_t count)
+    {
+        const std::string seq = "seq=" + std::to_string(sequence);
+        std::vector<MessagingLine> lines;
+        Auto_WaitFor(
+            [&] {
+                lines.clear();
+                for (const MessagingLine &line : MessagingLines(device.Root()))
+                    if (line.seq == seq)
+                        lines.push_back(line);
+                return lines.size() >= count;
+            },
+            kWindowWaitMs);
+        return lines;
+    }
+
+    // Closes the one form open through its frame, and waits for the frame
+    // to go.
+    void CloseTheForm()
+    {
+        HWND frame = Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
+        EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_FindDeviceWindow(u"Inbox.FormFrame", nullptr); }, kWindowWaitMs));
+    }
+
     std::string pravelJournal;
 };
+
+bool IsNullText(const PravelJournalLine &line, const std::string &key)
+{
+    return line.Has(key) && !line.args.at(key);
+}
 
 TEST_F(MessagingForms, AComposeRequestStartsTheHostWithAComposeFormOnItsDraft)
 {
@@ -560,6 +645,159 @@ TEST_F(MessagingForms, AForwardOpensAComposeWindowThatTheScreenshotShows)
 
     ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
     EXPECT_EQ(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr), nullptr);
+}
+
+TEST_F(MessagingForms, ADisplayedDraftOpensForEditingAndStaysTheUsersWhateverTheForm)
+{
+    ComRef<IMessage> stored = store.File(PR_STORE_DRAFTS_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.MMS"),
+                                                                   store_fixture::Long(PR_MESSAGE_FLAGS, MSGFLAG_UNSENT)});
+    std::vector<BYTE> id = EntryIdOf(stored.Get());
+    stored.Reset();
+    SBinary entry{ULONG(id.size()), id.data()};
+    const std::string key = "key=" + KeyOf(id);
+    const std::map<std::string, Draft> drafts{{PravelJournal_Hex(id.data(), id.size()), {u"IPM.MMS", MSGFLAG_UNSENT}}};
+
+    // A form that cannot be made takes nothing from the user.
+    setenv(PRAVEL_FAKE_CREATE_RESULT_ENV, "0x80070005", 1);
+    ASSERT_EQ(MailDisplayMessage(&entry), S_OK);
+    std::vector<MessagingLine> refused = WaitForRequestLines(Test_LastMailCallSequence(), 1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].event, (MessagingEvent{"edit", "IPM.MMS", "0x80070005", "0"}));
+    EXPECT_EQ(refused[0].key, key);
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    unsetenv(PRAVEL_FAKE_CREATE_RESULT_ENV);
+    EXPECT_EQ(DraftsById(), drafts);
+
+    ASSERT_EQ(MailDisplayMessage(&entry), S_OK);
+    const LONGLONG opened = Test_LastMailCallSequence();
+    ASSERT_NE(WaitForComposeWindow(), nullptr);
+    std::vector<PravelJournalLine> created = WaitForFormEvents("Pravel_CreateComposeForm", 2);
+    ASSERT_EQ(created.size(), 2u);
+    const PravelJournalLine &line = created[1];
+    EXPECT_EQ(line["type"], std::to_string(FORMTYPE_LOAD));
+    EXPECT_EQ(line["messageid"], PravelJournal_Hex(id.data(), id.size()));
+    EXPECT_EQ(line["base"], "0x0");
+    EXPECT_EQ(line["fields"], "0x0");
+    EXPECT_FALSE(line.Has("to") || line.Has("bodytext"));
+    EXPECT_EQ(line["class"], "IPM.MMS");
+    EXPECT_EQ(line["result"], "0");
+    EXPECT_TRUE(PravelJournal_Events(PravelJournal_Read(pravelJournal), "Pravel_CreateReadForm").empty());
+
+    // Every line of the form names its request and its draft, and the form
+    // that closes with nothing to say leaves the draft as it was.
+    CloseTheForm();
+    std::vector<MessagingLine> lines = WaitForRequestLines(opened, 3);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::vector<MessagingEvent> events{{"edit", "IPM.MMS", "0x00000000", "0"},
+                                             {"closing", "IPM.MMS", "0x00000000", "0"},
+                                             {"closed", "IPM.MMS", "0x00000000", "0"}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].event, events[i]);
+        EXPECT_EQ(lines[i].key, key);
+    }
+    EXPECT_EQ(DraftsById(), drafts);
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+}
+
+TEST_F(MessagingForms, AChosenCommandComposesOnANewDraftFromItsMessage)
+{
+    struct Case {
+        MAILHOST_COMMAND command;
+        LPCWSTR sourceClass;
+        const char *journalClass;
+        std::optional<std::u16string> body;
+        const char *kind;
+        std::optional<std::string> journalBody;
+    };
+    const Case cases[] = {
+        {MAILHOST_COMMAND_REPLY, u"IPM.MMS", "IPM.MMS", u"Thanks \u00e9", "reply", "Thanks \xc3\xa9"},
+        {MAILHOST_COMMAND_REPLYALL, u"IPM.MMS", "IPM.MMS", std::nullopt, "replyall", std::nullopt},
+        // The draft takes its message's own class, whichever serves it.
+        {MAILHOST_COMMAND_FORWARD, u"IPM.MMS.NT", "IPM.MMS.NT", u"", "forward", ""},
+    };
+    size_t made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<BYTE> sourceId = EntryIdOf(
+            store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, c.sourceClass), Text(PR_SUBJECT, u"Picnic")})
+                .Get());
+        SBinary source{ULONG(sourceId.size()), sourceId.data()};
+        const std::map<std::string, Draft> before = DraftsById();
+        ASSERT_EQ(MailHost_ChooseCommand(c.command, &source, c.body ? c.body->c_str() : nullptr), S_OK);
+        const LONGLONG sequence = Test_LastMailCallSequence();
+
+        ASSERT_NE(WaitForComposeWindow(), nullptr);
+        std::vector<PravelJournalLine> created = WaitForFormEvents("Pravel_CreateComposeForm", ++made);
+        ASSERT_EQ(created.size(), made);
+        const PravelJournalLine &line = created.back();
+        EXPECT_EQ(line["type"], std::to_string(c.command));
+        EXPECT_EQ(line["baseid"], PravelJournal_Hex(sourceId.data(), sourceId.size()));
+        EXPECT_NE(line["fields"], "0x0");
+        for (const char *field : {"to", "cc", "bcc", "subject"})
+            EXPECT_TRUE(IsNullText(line, field)) << field;
+        ASSERT_TRUE(line.Has("bodytext"));
+        EXPECT_EQ(line.args.at("bodytext"), c.journalBody);
+        EXPECT_EQ(line["flags"], "0");
+        EXPECT_EQ(line["result"], "0");
+
+        // The form's message is the one new draft, of the base's class.
+        std::map<std::string, Draft> after = DraftsById();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        ASSERT_TRUE(after.count(line["messageid"]));
+        EXPECT_FALSE(before.count(line["messageid"]));
+        EXPECT_EQ(after[line["messageid"]], (Draft{c.sourceClass, MSGFLAG_UNSENT}));
+
+        std::vector<MessagingLine> lines = WaitForRequestLines(sequence, 1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].event, (MessagingEvent{c.kind, c.journalClass, "0x00000000", "0"}));
+        std::vector<BYTE> draftId;
+        for (size_t i = 0; i + 1 < line["messageid"].size(); i += 2)
+            draftId.push_back(BYTE(std::stoi(line["messageid"].substr(i, 2), nullptr, 16)));
+        EXPECT_EQ(lines[0].key, "key=" + KeyOf(draftId));
+        CloseTheForm();
+    }
+
+    // People see the command among the calls.
+    ASSERT_EQ(Tessaly("store calls"), 0) << err;
+    EXPECT_NE(out.find("\tMailHost_ChooseCommand\t"), std::string::npos) << out;
+    EXPECT_NE(out.find(" command=Forward key="), std::string::npos) << out;
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+}
+
+TEST_F(MessagingForms, ACommandOnAMessageGoneOrUnservedMakesNoDraft)
+{
+    std::vector<BYTE> goneId =
+        EntryIdOf(store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.MMS")}).Get());
+    SBinary gone{ULONG(goneId.size()), goneId.data()};
+    LONGLONG goneCall = 0;
+    {
+        JournalHostMap noHost(device.Root(), JournalHostMap::kNoMessagingHost);
+        ASSERT_EQ(MailHost_ChooseCommand(MAILHOST_COMMAND_REPLY, &gone, u"Hi"), S_OK);
+        goneCall = Test_LastMailCallSequence();
+    }
+    // Deleted before the host serves the call.
+    ENTRYLIST list{1, &gone};
+    ASSERT_EQ(store.Folder(PR_STORE_INBOX_ENTRYID)->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    HostProcess host(device.Root(), kMessagingHostProgram, {"-RunInBKG", "-call", std::to_string(goneCall)});
+    std::vector<MessagingLine> lines = WaitForRequestLines(goneCall, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].event, (MessagingEvent{"reply", "-", "0x8004010F", "0"}));
+    EXPECT_EQ(lines[0].key, "key=-");
+
+    // A message of a class no module serves.
+    std::vector<BYTE> noteId =
+        EntryIdOf(store.File(PR_STORE_INBOX_ENTRYID, {Text(PR_MESSAGE_CLASS, u"IPM.Note")}).Get());
+    SBinary note{ULONG(noteId.size()), noteId.data()};
+    ASSERT_EQ(MailHost_ChooseCommand(MAILHOST_COMMAND_FORWARD, &note, nullptr), S_OK);
+    lines = WaitForRequestLines(Test_LastMailCallSequence(), 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].event, (MessagingEvent{"unhandled", "IPM.Note", "0x80040102", "0"}));
+
+    EXPECT_TRUE(DraftsById().empty());
+    EXPECT_TRUE(PravelJournal_Events(PravelJournal_Read(pravelJournal), "Pravel_CreateComposeForm").empty());
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(host.Errors(), "");
 }
 
 }  // namespace

@@ -427,7 +427,8 @@ PLATFORM_API ULONG MAPIFreeBuffer(LPVOID buffer);
 // Frees each row's values and then the set.
 PLATFORM_API void FreeProws(LPSRowSet rows);
 
-// The messaging host's calls.
+// The messaging host's calls. A message in Drafts is displayed by opening
+// it for editing.
 PLATFORM_API HRESULT MailSwitchToFolder(const SBinary *folder);
 PLATFORM_API HRESULT MailDisplayMessage(const SBinary *message);
 PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request);
@@ -521,15 +522,34 @@ enum MAILHOST_CALL : DWORD {
     MAILHOST_SWITCHTOFOLDER = 1,
     MAILHOST_DISPLAYMESSAGE = 2,
     MAILHOST_COMPOSEMESSAGE = 3,
+    MAILHOST_CHOOSECOMMAND = 4,
 };
+
+// The commands a user chooses on a message of the host's list; each is the
+// FORMTYPE of the compose form it opens.
+enum MAILHOST_COMMAND : DWORD {
+    MAILHOST_COMMAND_REPLY = FORMTYPE_REPLY,
+    MAILHOST_COMMAND_REPLYALL = FORMTYPE_REPLYALL,
+    MAILHOST_COMMAND_FORWARD = FORMTYPE_FORWARD,
+};
+
+// The user chose the command on the message, a message of the store "SMS":
+// the host makes a draft of the message's class and opens a compose form
+// on it with the message as its base and the body (null for none) as its
+// only field. Recorded and handed to the host as the Mail* calls are:
+// E_INVALIDARG for another command, MAPI_E_NOT_FOUND for an id that names
+// no such message, E_FAIL when the host cannot be reached.
+PLATFORM_API HRESULT MailHost_ChooseCommand(MAILHOST_COMMAND command, const SBinary *message, LPCWSTR body);
 
 // One recorded Mail* call as the messaging host serves it. A text the caller
 // passed as null is nullopt, apart from an empty one; entryId is empty and
-// the compose fields are unset for the calls that do not carry them.
+// the compose fields are unset for the calls that do not carry them. A
+// chosen command carries its message's entry id, the command and the body.
 struct MAILHOST_REQUEST {
     MAILHOST_CALL call = MAILHOST_SWITCHTOFOLDER;
     std::vector<BYTE> entryId;
     DWORD flags = 0;
+    DWORD command = 0;
     std::optional<std::u16string> to, cc, bcc, subject, body;
     // The paths given; a null path among them names no file and is left out.
     std::vector<std::u16string> attachments;
@@ -551,5 +571,8 @@ constexpr LPCWSTR MAILHOST_PROGRAM = u"\\Windows\\tmail.exe";
 
 // The messaging host's journal of requests and form events, a file in the
 // device folder beside the launch journal: one line of tab-separated
-// fields per event (time, kind, message class, HRESULT, close status).
-PLATFORM_API void MailHost_AppendJournal(const char *kind, LPCWSTR msgClass, HRESULT result, DWORD status);
+// fields per event (time, kind, message class, HRESULT, close status,
+// "seq=" the sequence of the request it serves, "key=" the key of the
+// message it is about). A missing class or message is "-".
+PLATFORM_API void MailHost_AppendJournal(const char *kind, LPCWSTR msgClass, HRESULT result, DWORD status,
+                                         LONGLONG sequence, const SBinary *message);

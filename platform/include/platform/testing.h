@@ -126,7 +126,8 @@ struct TEST_MAIL_CALL {
     LONGLONG sequence;
     std::string time;       // UTC, ISO 8601
     DWORD processId;
-    std::string call;       // "MailSwitchToFolder", "MailDisplayMessage", "MailComposeMessage"
+    std::string call;       // "MailSwitchToFolder", "MailDisplayMessage", "MailComposeMessage",
+                            // "MailHost_ChooseCommand"
     std::string arguments;  // UTF-8
     HRESULT result;
 };

@@ -77,7 +77,9 @@ constexpr std::optional<std::u16string> MAILHOST_REQUEST::*kRequestTexts[] = {
 constexpr int kEntryIdParam = 6;
 constexpr int kFlagsParam = 7;
 constexpr int kFirstTextParam = 8;
+constexpr int kBodyParam = kFirstTextParam + 4;
 constexpr int kAttachmentsParam = kFirstTextParam + int(std::size(kComposeTexts));
+static_assert(kComposeTexts[kBodyParam - kFirstTextParam] == &MAILCOMPOSEMESSAGE::pszBody);
 
 struct CallName {
     MAILHOST_CALL call;
@@ -85,7 +87,26 @@ struct CallName {
 };
 constexpr CallName kCallNames[] = {{MAILHOST_SWITCHTOFOLDER, "MailSwitchToFolder"},
                                    {MAILHOST_DISPLAYMESSAGE, "MailDisplayMessage"},
-                                   {MAILHOST_COMPOSEMESSAGE, "MailComposeMessage"}};
+                                   {MAILHOST_COMPOSEMESSAGE, "MailComposeMessage"},
+                                   {MAILHOST_CHOOSECOMMAND, "MailHost_ChooseCommand"}};
+
+struct CommandName {
+    MAILHOST_COMMAND command;
+    const char *name;
+};
+constexpr CommandName kCommandNames[] = {{MAILHOST_COMMAND_REPLY, "Reply"},
+                                         {MAILHOST_COMMAND_REPLYALL, "ReplyAll"},
+                                         {MAILHOST_COMMAND_FORWARD, "Forward"}};
+
+// The command's name; nothing for a number that is none of them.
+std::optional<std::string> CommandNameOf(DWORD command)
+{
+    for (const CommandName &entry : kCommandNames) {
+        if (entry.command == command)
+            return entry.name;
+    }
+    return std::nullopt;
+}
 
 const char *NameOf(MAILHOST_CALL call)
 {
@@ -139,6 +160,9 @@ struct CallRecord {
     HRESULT result;
     const SBinary *entryId = nullptr;
     const MAILCOMPOSEMESSAGE *compose = nullptr;
+    // A chosen command that was accepted: its number and body.
+    std::optional<DWORD> command = std::nullopt;
+    LPCWSTR body = nullptr;
 };
 
 void BindCompose(devicedb::Statement &q, const MAILCOMPOSEMESSAGE &request)
@@ -170,6 +194,11 @@ LONGLONG Record(Db &db, const CallRecord &record)
         q.Bind(kEntryIdParam, std::span<const BYTE>(record.entryId->lpb, record.entryId->cb));
     if (record.compose)
         BindCompose(q, *record.compose);
+    if (record.command) {
+        q.Bind(kFlagsParam, int64_t(*record.command));
+        if (record.body)
+            q.Bind(kBodyParam, std::u16string_view(record.body));
+    }
     t_lastCall = 0;
     if (tx.Status() == ERROR_SUCCESS && q.Run() == ERROR_SUCCESS) {
         LONGLONG sequence = db.Sql().LastInsertId();
@@ -276,6 +305,30 @@ PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request)
         db, CallRecord{MAILHOST_COMPOSEMESSAGE, arguments, result, nullptr, result == S_OK ? request : nullptr});
 }
 
+PLATFORM_API HRESULT MailHost_ChooseCommand(MAILHOST_COMMAND command, const SBinary *message, LPCWSTR body)
+{
+    Db db;
+    if (FAILED(db.Open()))
+        return E_FAIL;
+    const std::optional<std::string> name = CommandNameOf(command);
+    std::optional<ObjectRow> object = InSmsStore(db, message);
+    std::string arguments = Hex(message ? message->lpb : nullptr, message ? message->cb : 0) +
+                            " command=" + name.value_or(std::to_string(command));
+    HRESULT result = E_INVALIDARG;
+    if (name) {
+        result = object && object->type == MAPI_MESSAGE ? S_OK : MAPI_E_NOT_FOUND;
+        if (result == S_OK)
+            arguments += " key=" + std::to_string(object->key);
+        arguments += " body=" + Text(body);
+    }
+    CallRecord record{MAILHOST_CHOOSECOMMAND, arguments, result, message};
+    if (result == S_OK) {
+        record.command = command;
+        record.body = body;
+    }
+    return RecordAndHandOn(db, record);
+}
+
 PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls()
 {
     std::vector<TEST_MAIL_CALL> calls;
@@ -317,13 +370,26 @@ PLATFORM_API HRESULT MailHost_ReadRequest(LONGLONG sequence, MAILHOST_REQUEST *r
     // Calls recorded before the texts had columns of their own carry none.
     if (*call == MAILHOST_COMPOSEMESSAGE && !q.IsNull(kFlagsParam - 1))
         ReadCompose(q, *request);
+    // A refused command recorded neither its number nor its body.
+    if (*call == MAILHOST_CHOOSECOMMAND && !q.IsNull(kFlagsParam - 1)) {
+        request->command = DWORD(q.Int(kFlagsParam - 1));
+        if (!q.IsNull(kBodyParam - 1))
+            request->body = q.Text(kBodyParam - 1);
+    }
     return S_OK;
 }
 
-PLATFORM_API void MailHost_AppendJournal(const char *kind, LPCWSTR msgClass, HRESULT result, DWORD status)
+PLATFORM_API void MailHost_AppendJournal(const char *kind, LPCWSTR msgClass, HRESULT result, DWORD status,
+                                         LONGLONG sequence, const SBinary *message)
 {
     char hr[16];
     std::snprintf(hr, sizeof hr, "0x%08X", unsigned(result));
-    plat::AppendJournal("messaging.journal", {plat::JournalTime(), kind ? kind : "", msgClass ? plat::ToUtf8(msgClass) : "-",
-                                              hr, std::to_string(status)});
+    // The key the store's tools name the message by, from its id alone: the
+    // message may be gone by the time its form's last line is written.
+    const std::string key = message && message->lpb && message->cb
+                                ? std::to_string(Crc16(std::span<const BYTE>(message->lpb, message->cb)))
+                                : "-";
+    plat::AppendJournal("messaging.journal",
+                        {plat::JournalTime(), kind ? kind : "", msgClass ? plat::ToUtf8(msgClass) : "-", hr,
+                         std::to_string(status), "seq=" + std::to_string(sequence), "key=" + key});
 }

@@ -25,6 +25,17 @@ LPCWSTR MailRecordPointer(const Text &text)
     return text ? text->c_str() : nullptr;
 }
 
+std::string MailRecordHex(const Bytes &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (BYTE b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
 // The record of the call this thread made last; fails the test when it
 // cannot be read.
 MAILHOST_REQUEST MailRecordOfLastCall()
@@ -137,4 +148,56 @@ TEST_F(StoreTest, OnlyRecordedCallsCanBeRead)
     for (LONGLONG sequence : {LONGLONG(0), LONGLONG(-1), refused + 1})
         EXPECT_EQ(MAPI_E_NOT_FOUND, MailHost_ReadRequest(sequence, &request)) << sequence;
     EXPECT_EQ(E_INVALIDARG, MailHost_ReadRequest(refused, nullptr));
+}
+
+TEST_F(StoreTest, ChosenCommandsKeepTheirMessageCommandAndBody)
+{
+    Bytes inboxId = GetProp(store.get(), PR_STORE_INBOX_ENTRYID).bin;
+    Bytes messageId = EntryId(NewMessage(Folder(PR_STORE_INBOX_ENTRYID).get()).get());
+    SBinary inbox{ULONG(inboxId.size()), inboxId.data()};
+    SBinary message{ULONG(messageId.size()), messageId.data()};
+    const std::string to = MailRecordHex(messageId) + " command=";
+    const std::string key = " key=" + std::to_string(Crc16Xmodem(messageId));
+
+    struct {
+        MAILHOST_COMMAND command;
+        const SBinary *id;
+        Text body;
+        HRESULT result;
+        DWORD recordedCommand;
+        Text recordedBody;
+        std::string arguments;
+    } cases[] = {
+        {MAILHOST_COMMAND_REPLY, &message, u"Thanks \u00e9", S_OK, 1, u"Thanks \u00e9",
+         to + "Reply" + key + " body=Thanks \xc3\xa9"},
+        {MAILHOST_COMMAND_REPLYALL, &message, std::nullopt, S_OK, 2, std::nullopt, to + "ReplyAll" + key + " body=-"},
+        {MAILHOST_COMMAND_FORWARD, &message, u"", S_OK, 4, u"", to + "Forward" + key + " body="},
+        // A folder is no message to reply to, and neither is nothing.
+        {MAILHOST_COMMAND_FORWARD, &inbox, u"x", MAPI_E_NOT_FOUND, 0, std::nullopt,
+         MailRecordHex(inboxId) + " command=Forward body=x"},
+        {MAILHOST_COMMAND_REPLY, nullptr, u"x", MAPI_E_NOT_FOUND, 0, std::nullopt, "- command=Reply body=x"},
+        // Reply-with is a form type but no command a user chooses.
+        {MAILHOST_COMMAND(FORMTYPE_REPLYWITH), &message, u"x", E_INVALIDARG, 0, std::nullopt, to + "3"},
+    };
+    size_t accepted = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(c.result, MailHost_ChooseCommand(c.command, c.id, MailRecordPointer(c.body)));
+        accepted += c.result == S_OK;
+
+        std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ("MailHost_ChooseCommand", calls.back().call);
+        EXPECT_EQ(c.arguments, calls.back().arguments);
+        EXPECT_EQ(c.result, calls.back().result);
+
+        MAILHOST_REQUEST request = MailRecordOfLastCall();
+        EXPECT_EQ(MAILHOST_CHOOSECOMMAND, request.call);
+        EXPECT_EQ(c.recordedCommand, request.command);
+        EXPECT_EQ(c.recordedBody, request.body);
+        EXPECT_EQ(c.id ? Bytes(c.id->lpb, c.id->lpb + c.id->cb) : Bytes(), request.entryId);
+        EXPECT_FALSE(request.to || request.subject || request.messageClass);
+    }
+    // Only the accepted calls went on to the messaging application.
+    EXPECT_EQ(accepted, LaunchesOf("\\Windows\\tmail.exe").size());
 }

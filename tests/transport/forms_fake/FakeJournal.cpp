@@ -46,6 +46,20 @@ CJournalLine &CJournalLine::Pointer(const char *key, const void *pointer)
     return *this;
 }
 
+CJournalLine &CJournalLine::EntryId(const char *key, IMAPIProp *object)
+{
+    m_line += '\t';
+    m_line += key;
+    SizedSPropTagArray<1> tags{1, {PR_ENTRYID}};
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    if (object && object->GetProps(tags.get(), 0, &count, &values) == S_OK && count == 1 &&
+        values[0].ulPropTag == PR_ENTRYID)
+        m_line += '=' + PravelJournal_Hex(values[0].Value.bin.lpb, values[0].Value.bin.cb);
+    MAPIFreeBuffer(values);
+    return *this;
+}
+
 CJournalLine &CJournalLine::Number(const char *key, long long value)
 {
     m_line += '\t';

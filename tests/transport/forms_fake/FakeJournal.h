@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/mapi.h"
 #include "platform/windows.h"
 
 class CJournalLine {
@@ -17,6 +18,8 @@ public:
     CJournalLine &Text(const char *key, LPCWSTR text);
     CJournalLine &Pointer(const char *key, const void *pointer);
     CJournalLine &Number(const char *key, long long value);
+    // The object's entry id; the key alone for a null object or one without.
+    CJournalLine &EntryId(const char *key, IMAPIProp *object);
 
 private:
     std::string m_line;

@@ -131,10 +131,11 @@ extern "C" PRAVEL_EXPORT HRESULT Pravel_CreateComposeForm(IMessageFormHostEx *ho
     line.Pointer("fields", fields);
     if (fields) {
         line.Text("to", fields->pszTo).Text("cc", fields->pszCc).Text("bcc", fields->pszBcc);
-        line.Text("subject", fields->pszSubject).Text("body", fields->pszBody).Number("flags", fields->dwFlags);
+        line.Text("subject", fields->pszSubject).Text("bodytext", fields->pszBody).Number("flags", fields->dwFlags);
     }
     line.Pointer("hostwnd", hostWindow).Pointer("body", body).Pointer("form", form).Text("class", msgClass);
     line.Number("marker", marker).Number("result", result);
+    line.EntryId("messageid", message).EntryId("baseid", baseMessage);
     return result;
 }
 

@@ -12,10 +12,13 @@
 //   Pravel_Init              result
 //   Pravel_Uninit            (at its start), then Pravel_Uninit.end
 //   Pravel_CreateComposeForm host message type base fields to cc bcc subject
-//                            body flags hostwnd body form class marker
-//                            result (fields' texts and flags are absent when
-//                            fields is null; marker is 1 when the reply
-//                            marker was there, which the call deletes)
+//                            bodytext flags hostwnd body form class marker
+//                            result messageid baseid (fields' texts and
+//                            flags are absent when fields is null; marker is
+//                            1 when the reply marker was there, which the
+//                            call deletes; messageid and baseid are the
+//                            messages' entry ids, PravelJournal_Hex, and
+//                            null for no message)
 //   Pravel_CreateReadForm    host message hostwnd body form class result
 //   Form.SetMessage          kind type message result
 //   Form.CloseForm           kind save status (status: what FormClosing was
@@ -69,6 +72,18 @@ inline std::string PravelJournal_Pointer(const void *pointer)
 {
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
+    return hex;
+}
+
+// Bytes as the journal writes an entry id: lowercase hex, two digits a byte.
+inline std::string PravelJournal_Hex(const unsigned char *bytes, size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (size_t i = 0; i < count; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
     return hex;
 }
 

@@ -62,6 +62,17 @@ public:
     std::unique_ptr<QVR_Poom> m_pTaskPoom;
     HMODULE m_hAmrEncoder;
 
+    // Words only the forms library uses; one per process, as the compose
+    // call, its form and the frame share them without a pointer to this
+    // object. The compose form being created must close again at once (a
+    // refusal was shown), and which form that is.
+    static inline BOOL m_bRefuseForm = FALSE;
+    static inline void *m_pRefusedForm = nullptr;
+    // A template may still be applied to the message just loaded; a
+    // template change the user asked for is under way.
+    static inline BOOL m_bTemplatePending = FALSE;
+    static inline BOOL m_bTemplateChange = FALSE;
+
 private:
     BOOL StartForms();
     QVR_Poom *GetPoom(std::unique_ptr<QVR_Poom> *field, poom_type type);

@@ -10,6 +10,7 @@
 
 #include "core/pim/Poom.h"
 #include "core/text/CString.h"
+#include "platform/mapi.h"
 
 class CORE_EXPORT CMMSGlobal {
 public:
@@ -62,16 +63,14 @@ public:
     std::unique_ptr<QVR_Poom> m_pTaskPoom;
     HMODULE m_hAmrEncoder;
 
-    // Words only the forms library uses; one per process, as the compose
-    // call, its form and the frame share them without a pointer to this
-    // object. The compose form being created must close again at once (a
-    // refusal was shown), and which form that is.
-    static inline BOOL m_bRefuseForm = FALSE;
-    static inline void *m_pRefusedForm = nullptr;
-    // A template may still be applied to the message just loaded; a
-    // template change the user asked for is under way.
-    static inline BOOL m_bTemplatePending = FALSE;
-    static inline BOOL m_bTemplateChange = FALSE;
+    // Words only the forms library uses, between a compose call and the
+    // close of the form it made. A refused request still gets its form, which
+    // must close at once and report as refused: m_pRefusedForm tells that
+    // form apart from any other.
+    BOOL m_bRefuseForm = FALSE;
+    IMessageFormEx *m_pRefusedForm = nullptr;
+    BOOL m_bTemplatePending = FALSE;
+    BOOL m_bTemplateChange = FALSE;
 
 private:
     BOOL StartForms();

@@ -14,6 +14,7 @@
 #include "forms/compose/ComposeForm.h"
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/CreationMode.h"
+#include "forms/toolkit/FormsModule.h"
 #include "forms/toolkit/ShellHelpers.h"
 #include "forms/toolkit/SlideArea.h"
 #include "forms/toolkit/StoreHelpers.h"
@@ -71,11 +72,31 @@ MMS_PART *SlotPart(const MMS_SLIDE *slide, int slot)
     return slide && slide->media[slot] ? slide->media[slot]->part : nullptr;
 }
 
+// The forms' words on the process's core object; a library without one has
+// no template to offer.
+BOOL TemplatePending()
+{
+    const CMMSGlobal *global = Forms_GetMMSGlobal();
+    return global && global->m_bTemplatePending;
+}
+
+void SetTemplatePending(BOOL pending)
+{
+    if (CMMSGlobal *global = Forms_GetMMSGlobal())
+        global->m_bTemplatePending = pending;
+}
+
+BOOL TemplateChange()
+{
+    const CMMSGlobal *global = Forms_GetMMSGlobal();
+    return global && global->m_bTemplateChange;
+}
+
 }  // namespace
 
 HRESULT CComposerFrame::LoadMessage(int mode, CMMSMessage *message)
 {
-    if (CMMSGlobal::m_bRefuseForm && CMMSGlobal::m_pRefusedForm == m_pForm) {
+    if (IsRefusedForm()) {
         m_nComposeAction = mode;
         return S_OK;
     }
@@ -135,10 +156,10 @@ BOOL CComposerFrame::LoadSlides(int a, BOOL noAdd, int c, int d)
             if (m_pSlideModel->InsertSlide(-1, 0, &first) && first)
                 first->duration = int(Smil_GetDefaultSlideDuration());
             AppendSignatureSlide();
-            CMMSGlobal::m_bTemplatePending = TRUE;
+            SetTemplatePending(TRUE);
         } else if (m_nComposeAction != COMPOSE_MODE_NEW) {
             AppendSignatureSlide();
-            CMMSGlobal::m_bTemplatePending = TRUE;
+            SetTemplatePending(TRUE);
         }
     }
 
@@ -368,7 +389,7 @@ BOOL CComposerFrame::ReloadAfterTemplate(BOOL checkKind)
     auto gone = [this, global] { return !IsWindow() || !m_pMessage || !global->m_hFormWnd; };
 
     const HWND owner = m_pTemplateChooser && m_pTemplateChooser->IsWindow() ? m_pTemplateChooser->GetHwnd() : m_hWnd;
-    if (!CreationMode_CheckMessage(model, owner, FALSE, 2) || gone() || !CMMSGlobal::m_bTemplatePending) {
+    if (!CreationMode_CheckMessage(model, owner, FALSE, 2) || gone() || !TemplatePending()) {
         delete model;
         return FALSE;
     }
@@ -401,7 +422,7 @@ BOOL CComposerFrame::ReloadAfterTemplate(BOOL checkKind)
     else if (m_nMessageMode == MESSAGE_MODE_VIDEO)
         Ui_MessageBoxId(owner, IDS_COMPOSE_TEMPLATE_NOT_VIDEO, 0);
     delete model;
-    if (!gone() && CMMSGlobal::m_bTemplateChange)
-        CMMSGlobal::m_bTemplatePending = FALSE;
+    if (!gone() && TemplateChange())
+        SetTemplatePending(FALSE);
     return FALSE;
 }

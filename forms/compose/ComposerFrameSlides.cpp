@@ -78,7 +78,7 @@ MMS_PART *SlotPart(const MMS_SLIDE *slide, int slot)
 
 // A part's file in the part folder; empty for a name that could reach
 // outside it.
-CString PartPath(const CSlideModel *model, const MMS_PART *part)
+CString ModelPartPath(const CSlideModel *model, const MMS_PART *part)
 {
     if (!part || !Part_IsPlainFileName(part->fileName))
         return CString();
@@ -229,7 +229,7 @@ BOOL CComposerFrame::UpdateSlideDuration(int slide, int kind, BOOL added)
     if (added) {
         int duration = defaultDuration;
         const MMS_PART *part = SlotPart(record, SlotOfKind(kind));
-        const CString path = PartPath(m_pSlideModel, part);
+        const CString path = ModelPartPath(m_pSlideModel, part);
         if (!path.IsEmpty()) {
             if (Drm_CheckFile(path, FALSE, nullptr) != DRM_CHECK_NONE)
                 Drm_SetOpenOptions(FALSE, nullptr, FALSE);
@@ -244,7 +244,7 @@ BOOL CComposerFrame::UpdateSlideDuration(int slide, int kind, BOOL added)
     int duration = defaultDuration;
     for (int slot : {SLIDE_SLOT_AUDIO, SLIDE_SLOT_IMAGE, SLIDE_SLOT_VIDEO}) {
         const MMS_PART *part = SlotPart(record, slot);
-        const CString path = PartPath(m_pSlideModel, part);
+        const CString path = ModelPartPath(m_pSlideModel, part);
         if (!path.IsEmpty())
             duration = std::max(duration, PlayTime(path, part->type));
     }
@@ -315,7 +315,7 @@ WCHAR *CComposerFrame::ReadCurrentSlideText(MEDIA_TYPE *type)
     if (!m_pSlideModel)
         return nullptr;
     const MMS_PART *part = SlotPart(m_pSlideModel->GetCurrentSlide(), SLIDE_SLOT_TEXT);
-    const CString path = PartPath(m_pSlideModel, part);
+    const CString path = ModelPartPath(m_pSlideModel, part);
     CString text;
     if (path.IsEmpty() || !File_ReadUcs2Text(path, &text, FALSE, FALSE))
         return nullptr;
@@ -331,7 +331,7 @@ int CComposerFrame::GetSlideTextUtf8Size(int slide)
 {
     if (!m_pSlideModel)
         return 0;
-    const CString path = PartPath(m_pSlideModel, SlotPart(m_pSlideModel->GetSlide(slide), SLIDE_SLOT_TEXT));
+    const CString path = ModelPartPath(m_pSlideModel, SlotPart(m_pSlideModel->GetSlide(slide), SLIDE_SLOT_TEXT));
     CString text;
     if (path.IsEmpty() || !File_ReadUcs2Text(path, &text, FALSE, FALSE) || text.IsEmpty())
         return 0;
@@ -472,7 +472,7 @@ BOOL CComposerFrame::CollectSmsFallback(CString *recipients, CString *text)
     m_pHeader->GetSubject(text);
     if (m_pSlideModel) {
         for (int i = 0; i < m_pSlideModel->GetSlideCount(); ++i) {
-            const CString path = PartPath(m_pSlideModel, SlotPart(m_pSlideModel->GetSlide(i), SLIDE_SLOT_TEXT));
+            const CString path = ModelPartPath(m_pSlideModel, SlotPart(m_pSlideModel->GetSlide(i), SLIDE_SLOT_TEXT));
             if (path.IsEmpty())
                 continue;
             CString slideText;
@@ -516,7 +516,7 @@ BOOL CComposerFrame::SaveAsTemplate(BOOL confirmed)
     CString preview;
     for (int slot : {SLIDE_SLOT_IMAGE, SLIDE_SLOT_VIDEO}) {
         for (int i = 0; i < m_pSlideModel->GetSlideCount() && preview.IsEmpty(); ++i)
-            preview = PartPath(m_pSlideModel, SlotPart(m_pSlideModel->GetSlide(i), slot));
+            preview = ModelPartPath(m_pSlideModel, SlotPart(m_pSlideModel->GetSlide(i), slot));
         if (!preview.IsEmpty())
             break;
     }

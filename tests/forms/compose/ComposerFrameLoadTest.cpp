@@ -50,11 +50,12 @@ TEST_F(ComposerFrameLoad, ANewMessageGetsItsSignatureSlideAndCountsAsModifiedOnl
         EXPECT_EQ(model->GetSlideCount(), c.slides);
         EXPECT_EQ(model->m_nCurrentSlide, 0);
         EXPECT_EQ(SlideText(model, 0), u"") << "the first slide is empty";
-        if (c.slides == 2)
+        if (c.slides == 2) {
             EXPECT_EQ(SlideText(model, 1), u"Regards, A");
+        }
         EXPECT_EQ(model->m_bModified, c.modified);
-        EXPECT_TRUE(CMMSGlobal::m_bTemplatePending);
-        CMMSGlobal::m_bTemplatePending = FALSE;
+        EXPECT_TRUE(m_core->m_bTemplatePending);
+        m_core->m_bTemplatePending = FALSE;
     }
 }
 
@@ -250,15 +251,15 @@ TEST_F(ComposerFrameLoad, ATemplateIsCheckedAgainstTheMessageMode)
         MakeFrame();
         Load(COMPOSE_MODE_NEW);
         m_frame->m_nMessageMode = c.mode;
-        CMMSGlobal::m_bTemplatePending = TRUE;
-        CMMSGlobal::m_bTemplateChange = TRUE;
+        m_core->m_bTemplatePending = TRUE;
+        m_core->m_bTemplateChange = TRUE;
         AnswerBoxes(IDOK);
         EXPECT_EQ(m_frame->ReloadAfterTemplate(TRUE), c.accepted);
         EXPECT_EQ(m_frame->m_pSlideModel, nullptr) << "the old model went with the old content";
         if (c.box) {
             ASSERT_EQ(m_boxes.size(), 1u);
             EXPECT_EQ(m_boxes[0].text, Text(c.box));
-            EXPECT_FALSE(CMMSGlobal::m_bTemplatePending) << "a refused change offers no template again";
+            EXPECT_FALSE(m_core->m_bTemplatePending) << "a refused change offers no template again";
         } else {
             EXPECT_TRUE(m_boxes.empty());
         }
@@ -271,9 +272,9 @@ TEST_F(ComposerFrameLoad, NoTemplateIsTakenOnceNoneIsPending)
     SaveFixtureSlides();
     MakeFrame();
     Load(COMPOSE_MODE_NEW);
-    CMMSGlobal::m_bTemplatePending = FALSE;
+    m_core->m_bTemplatePending = FALSE;
     EXPECT_FALSE(m_frame->ReloadAfterTemplate(FALSE));
-    CMMSGlobal::m_bTemplatePending = TRUE;
+    m_core->m_bTemplatePending = TRUE;
     EXPECT_TRUE(m_frame->ReloadAfterTemplate(FALSE));
 }
 

@@ -12,6 +12,7 @@
 #include "core/framework/Global.h"
 #include "core/settings/Settings.h"
 #include "forms/compose/ComposerFrame.h"
+#include "forms/toolkit/FormsModule.h"
 #include "store/MmsGlobal.h"
 #include "store/MsgProps.h"
 
@@ -34,10 +35,8 @@ protected:
     {
         ComposeModelTest::SetUp();
         m_host = std::make_unique<slide_host::CSlideHostWindow>();
-        CMMSGlobal::m_bTemplatePending = FALSE;
-        CMMSGlobal::m_bTemplateChange = FALSE;
-        CMMSGlobal::m_bRefuseForm = FALSE;
-        CMMSGlobal::m_pRefusedForm = nullptr;
+        m_core = std::make_unique<CMMSGlobal>();
+        Forms_SetMMSGlobal(m_core.get());
     }
     void TearDown() override
     {
@@ -46,7 +45,10 @@ protected:
         QVR_Global::UninitAudioInstance();
         QVR_Global::UninitVideoInstance();
         QVR_Global::GetGlobal()->m_strFormsText.Empty();
+        Forms_SetMMSGlobal(nullptr);
         ComposeModelTest::TearDown();
+        // The process's object is gone by now: this finds nothing left.
+        m_core.reset();
     }
 
     // A frame over the host for a message in this state, of the MMS class.
@@ -121,6 +123,7 @@ protected:
 
     std::unique_ptr<slide_host::CSlideHostWindow> m_host;
     std::unique_ptr<CComposerFrame> m_frame;
+    std::unique_ptr<CMMSGlobal> m_core;
 };
 
 }  // namespace frame_slides

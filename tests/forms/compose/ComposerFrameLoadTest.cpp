@@ -38,10 +38,7 @@ TEST_F(ComposerFrameLoad, ANewMessageGetsItsSignatureSlideAndCountsAsModifiedOnl
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "action " << c.action << (*c.to ? " with" : " without") << " recipients");
-        m_frame.reset();
-        m_model.reset();
-        m_message = NewDraft();
-        ASSERT_TRUE(m_message);
+        NewMessage();
         ASSERT_TRUE(m_message->GetProps()->SetRecipients(c.to, u"", u""));
         UseSignature(u"Regards, A", c.onReply);
         MakeFrame();
@@ -235,12 +232,7 @@ TEST_F(ComposerFrameLoad, ATemplateIsCheckedAgainstTheMessageMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.file ? c.file : "no media") << " in mode " << c.mode);
-        m_frame.reset();
-        m_model.reset();
-        m_message = NewDraft();
-        ASSERT_TRUE(m_message);
-        m_model = std::make_unique<CSlideModel>(m_message.get(), FALSE);
-        m_model->GetPartFolder(m_folder);
+        NewMessage();
         AddSlide();
         Put(m_model->GetSlide(0), PartFile("t.txt", Ucs2Bytes(u"template text")));
         if (c.file)

@@ -66,6 +66,27 @@ protected:
                                     messageClass ? messageClass : static_cast<LPCWSTR>(mmsClass), FALSE));
         return m_frame.get();
     }
+    // A fresh draft in place of the fixture's, its model and part folder
+    // with it; the frame over the old one goes first.
+    void NewMessage()
+    {
+        m_frame.reset();
+        m_model.reset();
+        m_message = NewDraft();
+        ASSERT_TRUE(m_message);
+        m_model = std::make_unique<CSlideModel>(m_message.get(), FALSE);
+        m_model->GetPartFolder(m_folder);
+    }
+    // Answers a Yes/No box with the answer, any other box with OK.
+    void AnswerQuestions(int answer)
+    {
+        Auto_ClearResponders();
+        m_boxes.clear();
+        Auto_AddResponder([this, answer](const AUTO_MODAL &modal) {
+            m_boxes.push_back(modal);
+            return AUTO_ANSWER{AUTO_REPLY::Answered, (modal.flags & 0xF) == MB_YESNO ? answer : IDOK};
+        });
+    }
     // The frame's slides of the stored message as the compose action sees
     // them; the model stays the frame's.
     CSlideModel *Load(int action, BOOL noAdd = FALSE)

@@ -675,6 +675,7 @@
 #define IDS_COMPOSE_TEMPLATE_NOT_MMS 40625
 #define IDS_COMPOSE_TEMPLATE_NOT_VIDEO 40626
 #define IDS_COMPOSE_CONTENT_NOT_CLASS 40630
+
 // The forms library's entry points: refusals of a read or compose request.
 #define IDS_COMPOSE_IMPORT_REFUSED 40479
 #define IDS_COMPOSE_IMPORT_DRM_LOCKED 40377
@@ -690,6 +691,7 @@
 #define IDS_COMPOSE_FORWARD_OTHER_NETWORK_CDMA 40402
 #define IDS_COMPOSE_FORWARD_OTHER_NETWORK_GSM 40403
 #define IDS_COMPOSE_FORWARD_WITHOUT_DOWNLOAD 40730
+
 // The compose window: its soft-key menus (editing, voice mail, a forward
 // without download, after the start-up pick), the commands of its menus and
 // toolbar, the toolbar's images in strip 101, and the toolbar's tooltip,

@@ -94,7 +94,7 @@ TEST_F(ComposerFrameSlides, ANewSlideGoesBeforeTheSignatureSlideAndBecomesCurren
         EXPECT_TRUE(model->IsCurrentSlideEmpty());
         EXPECT_EQ(model->GetCurrentSlide()->duration, int(Smil_GetDefaultSlideDuration()));
         EXPECT_TRUE(model->m_bModified);
-        EXPECT_EQ(SlideText(model, c.signatureInLastSlide && c.current == 1 ? 2 : 1), u"Regards");
+        EXPECT_EQ(SlideText(model, c.newIndex == 2 ? 1 : 2), u"Regards");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ComposeModelFixture.h"
 #include "SlideHostWindow.h"
 #include "core/framework/Global.h"
+#include "core/media/SlideLayout.h"
 #include "core/settings/Settings.h"
 #include "forms/compose/ComposerFrame.h"
 #include "forms/toolkit/FormsModule.h"
@@ -98,7 +99,12 @@ protected:
     }
     // The fixture's slides written into the package, so that a later load
     // finds them.
-    void SaveFixtureSlides() { ASSERT_TRUE(m_message->SaveContent()); }
+    void SaveFixtureSlides()
+    {
+        // The presentation needs its regions, which a loaded message has.
+        ASSERT_TRUE(Slide_LayoutRegions(0, 0, 240, 320, m_model->GetContent(), SLIDE_LAYOUT_TEXT_BELOW));
+        ASSERT_TRUE(m_message->SaveContent());
+    }
 
     void SetStoreBoolean(ULONG tag, BOOL set)
     {

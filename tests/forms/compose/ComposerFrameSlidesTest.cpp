@@ -15,6 +15,13 @@
 #include "resources/tessaly_res.h"
 #include "store/MsgContent.h"
 #include "support/MediaFixtures.h"
+#if __has_include("forms/compose/VoiceMailItem.h")
+#include "forms/compose/VoiceMailItem.h"
+#include "platform/automation.h"
+#include "platform/testing.h"
+#include "support/AudioSignals.h"
+#define FRAME_TESTS_HAVE_VOICE_PANEL 1
+#endif
 
 namespace composer_frame_slides_test {
 
@@ -22,6 +29,8 @@ using frame_slides::FrameSlidesTest;
 using frame_slides::Ucs2Bytes;
 
 constexpr int kSignatureInLastSlide = 189;
+constexpr int kEnableSaveRecord = 83;
+constexpr int kRecordFolder = 9;
 constexpr WCHAR kComposeUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 
 class ComposerFrameSlides : public FrameSlidesTest {
@@ -345,5 +354,57 @@ TEST_F(ComposerFrameSlides, SavingAsATemplateAsksBeforeItReplacesOneOfTheSameNam
     ASSERT_TRUE(storedPackage(&package, &preview));
     EXPECT_NE(DeviceBytes(std::u16string(package)), first);
 }
+
+#if FRAME_TESTS_HAVE_VOICE_PANEL
+TEST_F(ComposerFrameSlides, ARecordingIsCommittedOnceAndKeptUnderANameOfItsOwn)
+{
+    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    const std::vector<int16_t> microphone = Tone(440, 20000);
+    Test_SetMicrophone(microphone.data(), microphone.size());
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 1, TRUE));
+    ASSERT_TRUE(Config_SetDword(kEnableSaveRecord, 1, FALSE));
+    CString voiceClass;
+    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceClass, CONFIG_STRING_CHARS);
+    CComposerFrame *frame = MakeFrame(1, voiceClass);
+    ASSERT_EQ(frame->LoadMessage(COMPOSE_MODE_NEW, m_message.get()), S_OK);
+    CVoiceMailItem *panel = frame->m_pVoiceMailItem;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(frame->CommitVoiceRecording()) << "nothing recorded yet";
+    EXPECT_FALSE(frame->m_bRecordingCommitted);
+
+    // A second of the microphone through the panel's buttons.
+    auto tap = [panel](const RECT &button) {
+        RECT r = button;
+        MapWindowPoints(panel->m_hWnd, nullptr, reinterpret_cast<POINT *>(&r), 2);
+        Auto_ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    };
+    tap(panel->m_rcRecord);
+    ASSERT_EQ(panel->GetState(), VOICE_STATE_RECORDING);
+    for (int ms = 0; ms < 1000; ms += 100)
+        Auto_AdvanceClock(100);
+    tap(panel->m_rcStop);
+    ASSERT_TRUE(panel->HasRecording());
+    CString recording;
+    ASSERT_TRUE(panel->GetFilePath(&recording));
+    const std::string recorded = DeviceBytes(std::u16string(recording));
+    ASSERT_FALSE(recorded.empty());
+
+    // A keep of an earlier recording under the first free name stays.
+    CString folder;
+    Config_GetFolder(kRecordFolder, &folder);
+    const std::u16string earlier = std::u16string(folder) + u"voicemsg_0.amr";
+    device.WriteFile(DeviceBytesPath(earlier), "earlier");
+
+    EXPECT_TRUE(frame->CommitVoiceRecording());
+    EXPECT_TRUE(frame->m_bRecordingCommitted);
+    EXPECT_EQ(panel->GetState(), VOICE_STATE_STOPPED);
+    EXPECT_TRUE(m_message->GetProps()->GetFlags() & MSGFLAG_VOICEMAIL);
+    EXPECT_EQ(DeviceBytes(std::u16string(folder) + u"voicemsg_1.amr"), recorded);
+    EXPECT_EQ(DeviceBytes(earlier), "earlier");
+
+    EXPECT_FALSE(frame->CommitVoiceRecording()) << "a recording is committed once";
+    EXPECT_FALSE(File_Exists((std::u16string(folder) + u"voicemsg_2.amr").c_str()));
+}
+#endif
 
 }  // namespace composer_frame_slides_test

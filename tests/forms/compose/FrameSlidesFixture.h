@@ -139,14 +139,16 @@ protected:
         MMS_SLIDE *slide = model->GetSlide(index);
         return slide && slide->media[slot] ? slide->media[slot]->part : nullptr;
     }
-    // A device path's bytes, read through the host's view of the device.
-    std::string DeviceBytes(const std::u16string &path)
+    // A device path as the test device names its files.
+    static std::string DeviceBytesPath(const std::u16string &path)
     {
         std::string host;
         for (char16_t c : path.substr(1))
             host += c == u'\\' ? '/' : char(c);
-        return device.ReadFile(host);
+        return host;
     }
+    // A device path's bytes, read through the host's view of the device.
+    std::string DeviceBytes(const std::u16string &path) { return device.ReadFile(DeviceBytesPath(path)); }
 
     std::unique_ptr<slide_host::CSlideHostWindow> m_host;
     std::unique_ptr<CComposerFrame> m_frame;

@@ -7,6 +7,7 @@
 
 #include "FrameSlidesFixture.h"
 #include "core/files/FileUtils.h"
+#include "forms/compose/ComposeForm.h"
 #include "forms/compose/ComposerFrame.h"
 #include "platform/files.h"
 #include "resources/tessaly_res.h"
@@ -136,6 +137,46 @@ TEST_F(ComposerFrameLoad, FinishingAModifiedMessageWritesItsSlidesBackAndClearsT
     EXPECT_EQ(SlideText(model, 0), u"hello");
     EXPECT_TRUE(m_frame->FinishEditing(TRUE, FALSE));
     EXPECT_EQ(m_frame->m_pSlideModel, nullptr);
+}
+
+TEST_F(ComposerFrameLoad, TheFinishStepTellsTheFormWhatBecameOfTheMessage)
+{
+    struct Case {
+        const char *what;
+        BOOL discard;
+        BOOL quiet;
+        BOOL edited;
+        BOOL result;
+        DWORD closeAction;
+        bool written;
+    };
+    const Case cases[] = {
+        {"discarded", TRUE, FALSE, TRUE, FALSE, COMPOSE_CLOSE_DISCARD, false},
+        {"edited", FALSE, FALSE, TRUE, TRUE, COMPOSE_CLOSE_SAVED, true},
+        {"edited, quietly", FALSE, TRUE, TRUE, TRUE, COMPOSE_CLOSE_NOTHING, true},
+        {"untouched", FALSE, FALSE, FALSE, TRUE, COMPOSE_CLOSE_NOTHING, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewMessage();
+        CComposeForm form(nullptr);
+        MakeFrame();
+        m_frame->m_pForm = &form;
+        CSlideModel *model = Load(COMPOSE_MODE_NEW);
+        if (c.edited) {
+            ASSERT_TRUE(m_frame->SetSlideText(u"x"));
+        }
+        m_frame->m_bDiscardOnClose = c.discard;
+        CString package;
+        m_message->GetPackagePath(&package);
+        ASSERT_FALSE(File_Exists(package));
+
+        EXPECT_EQ(m_frame->FinishEditing(TRUE, c.quiet), c.result);
+        EXPECT_EQ(form.m_nCloseAction, c.closeAction);
+        EXPECT_EQ(bool(File_Exists(package)), c.written);
+        EXPECT_EQ(m_frame->m_pSlideModel, c.result ? nullptr : model) << "a kept message keeps its slides";
+        m_frame.reset();
+    }
 }
 
 TEST_F(ComposerFrameLoad, ASlideTextRecordsItsUtf8SizeAndAnEmptyTextRemovesThePart)

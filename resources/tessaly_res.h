@@ -681,6 +681,7 @@
 #define IDS_COMPOSE_FORWARD_OTHER_NETWORK_CDMA 40402
 #define IDS_COMPOSE_FORWARD_OTHER_NETWORK_GSM 40403
 #define IDS_COMPOSE_FORWARD_WITHOUT_DOWNLOAD 40730
+
 // The compose window: its soft-key menus (editing, voice mail, a forward
 // without download, after the start-up pick), the commands of its menus and
 // toolbar, the toolbar's images in strip 101, and the toolbar's tooltip,

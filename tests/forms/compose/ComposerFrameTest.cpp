@@ -32,6 +32,9 @@
 #include "resources/tessaly_res.h"
 #include "store/MsgProps.h"
 #include "store/OperatorProfile.h"
+#if __has_include("forms/compose/VoiceMailItem.h")
+#include "forms/compose/VoiceMailItem.h"
+#endif
 
 namespace composer_frame_test {
 
@@ -91,6 +94,11 @@ int CountNot(const RECT &r, COLORREF colour)
         for (int x = r.left; x < r.right; ++x)
             n += Auto_GetScreenPixel(x, y) != colour;
     return n;
+}
+
+std::u16string Str(const CString &text)
+{
+    return std::u16string(LPCWSTR(text));
 }
 
 std::string Narrow(const std::u16string &text)
@@ -226,8 +234,8 @@ TEST_F(ComposerFrameTest, CreatedHiddenBelowTheBarsAndGoneWithTheHostsTitleBack)
     EXPECT_FALSE(IsWindowVisible(Frame())) << "hidden until the panels exist";
     EXPECT_EQ(Show(Auto_GetRect(Frame())), Show(RECT{0, 26, 240, 320 - 26}));
     EXPECT_EQ(GetParent(Frame()) ? GetParent(Frame()) : GetWindow(Frame(), GW_OWNER), m_host);
-    EXPECT_EQ(m_frame->m_strHostTitle, CString(kHostTitle));
-    EXPECT_EQ(m_frame->m_strInitialText, CString(u"Hello"));
+    EXPECT_EQ(Str(m_frame->m_strHostTitle), kHostTitle);
+    EXPECT_EQ(Str(m_frame->m_strInitialText), u"Hello");
     EXPECT_EQ(m_frame->m_nScreenClass, 0);
     EXPECT_TRUE(m_frame->m_bPortrait);
 
@@ -262,7 +270,7 @@ TEST_F(ComposerFrameTest, TheHostShowsTheInboxTitleWhileTheFormIsOpen)
     ASSERT_TRUE(inbox);
     ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(Auto_GetText(m_host), u"Inbox (3)");
-    EXPECT_EQ(m_frame->m_strHostTitle, CString(kHostTitle));
+    EXPECT_EQ(Str(m_frame->m_strHostTitle), kHostTitle);
     m_frame.reset();
     EXPECT_EQ(Auto_GetText(m_host), kHostTitle);
     DestroyWindow(inbox);
@@ -425,9 +433,12 @@ TEST_F(ComposerFrameTest, StandardSetShownWithTheFirstSlideAndTheStartupAttachme
     // empty and enabled.
     CString folder;
     m_message->GetPartFolder(&folder);
-    EXPECT_EQ(std::u16string(LPCWSTR(m_frame->m_pVisualItem->GetPath())), std::u16string(folder) + u"sea.jpg");
+    const MMS_SLIDE *slide = Model()->GetSlide(0);
+    EXPECT_EQ(Str(m_frame->m_pVisualItem->GetPath()),
+              Str(folder) + Str(slide->media[SLIDE_SLOT_IMAGE]->part->fileName));
     EXPECT_EQ(m_frame->m_pVisualItem->GetMediaType(), MEDIA_TYPE_JPEG);
-    EXPECT_EQ(std::u16string(LPCWSTR(m_frame->m_pTextItem->GetPath())), std::u16string(folder) + u"hello.txt");
+    EXPECT_EQ(Str(m_frame->m_pTextItem->GetPath()), Str(folder) + Str(slide->media[SLIDE_SLOT_TEXT]->part->fileName));
+    EXPECT_NE(Str(m_frame->m_pTextItem->GetPath()).find(u"hello"), std::u16string::npos);
     EXPECT_TRUE(m_frame->m_pAudioItem->GetPath().IsEmpty());
     EXPECT_FALSE(m_frame->m_pAudioItem->IsDisabled());
 
@@ -435,6 +446,35 @@ TEST_F(ComposerFrameTest, StandardSetShownWithTheFirstSlideAndTheStartupAttachme
     Auto_RunUntilIdle();
     EXPECT_EQ(m_frame->Heard(WM_MMS_STARTUP_ATTACHMENT), 1);
     EXPECT_EQ(Auto_GetShellState().titleButton, IDOK);
+}
+
+// The frame's children of a class, its grandchildren (the header pane's
+// controls) among them.
+int ChildrenOfClass(HWND parent, const std::u16string &className)
+{
+    struct SEARCH {
+        std::u16string name;
+        int found;
+    } search{className, 0};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto *s = reinterpret_cast<SEARCH *>(lParam);
+            s->found += Auto_GetClass(child) == s->name;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(ComposerFrameTest, BuildingAgainReplacesThePanels)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    NewSlide();
+    ASSERT_TRUE(m_frame->BuildPanels(FALSE));
+    ASSERT_TRUE(m_frame->BuildPanels(FALSE));
+    for (const char16_t *name : {u"VisaulItem", u"TextItem", u"AudioItem", u"COMPOSER_SCROLL_WND"})
+        EXPECT_EQ(ChildrenOfClass(Frame(), name), 1) << Narrow(name);
 }
 
 TEST_F(ComposerFrameTest, VideoMessageSetHasNoSoundPanel)
@@ -449,6 +489,38 @@ TEST_F(ComposerFrameTest, VideoMessageSetHasNoSoundPanel)
     EXPECT_EQ(m_frame->m_pAudioItem, nullptr);
     EXPECT_EQ(m_frame->m_pVisualItem->m_nComposeKind, MESSAGE_MODE_VIDEO);
 }
+
+#if __has_include("forms/compose/VoiceMailItem.h")
+TEST_F(ComposerFrameTest, VoiceMailSetWithItsTextAndNoToolbar)
+{
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_CLASS, u"IPM.MMS.Voice", TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_VOICEMAIL_SUPPORT_TEXT, 1, TRUE));
+    ASSERT_NO_FATAL_FAILURE(Open(TRUE, u"IPM.MMS.Voice"));
+    ASSERT_TRUE(m_frame->m_bVoiceMail);
+    PutOn(NewSlide(), PartFile("voice.amr", "#!AMR\n"));
+    Model()->m_nCurrentSlide = 0;
+    ASSERT_TRUE(m_frame->BuildPanels(FALSE));
+    ASSERT_NE(m_frame->m_pVoiceMailItem, nullptr);
+    ASSERT_NE(m_frame->m_pTextItem, nullptr);
+    EXPECT_EQ(m_frame->m_pVisualItem, nullptr);
+    EXPECT_EQ(m_frame->m_pAudioItem, nullptr);
+    EXPECT_EQ(m_frame->m_pToolbar, nullptr);
+    EXPECT_EQ(Auto_GetClass(m_frame->m_pVoiceMailItem->m_hWnd), u"VoiceMailItem");
+    EXPECT_EQ(m_frame->m_pVoiceMailItem->m_nMenuIndex, SLIDEITEM_MENU_NONE);
+    EXPECT_TRUE(m_frame->m_pTextItem->m_nRendererFlag);
+    EXPECT_EQ(Show(RectInParent(m_frame->m_pVoiceMailItem->m_hWnd)), Show(RECT{0, 39, 226, 159}));
+    EXPECT_EQ(Show(RectInParent(m_frame->m_pTextItem->m_hWnd)), Show(RECT{6, 229, 220, 265}));
+    CString folder;
+    m_message->GetPartFolder(&folder);
+    EXPECT_EQ(Str(m_frame->m_pVoiceMailItem->GetPath()),
+              Str(folder) + Str(Model()->GetSlide(0)->media[SLIDE_SLOT_AUDIO]->part->fileName));
+    m_keys = Auto_GetSoftKeys(Frame());
+    ASSERT_FALSE(m_keys.empty());
+    EXPECT_EQ(m_keys[0].command, IDM_COMPOSE_SEND);
+    // Without a toolbar the scroll area reaches the frame's bottom.
+    EXPECT_EQ(m_frame->m_rcScrollArea.bottom, 268);
+}
+#endif
 
 TEST_F(ComposerFrameTest, StartupPickShowsThePlaceholderAndAShortToolbar)
 {
@@ -647,13 +719,17 @@ TEST_F(ComposerFrameTest, SizeTextShowsTheEstimateAgainstTheLimit)
     Ui_FormatSizeText(int(Config_GetMaxSendSize()), &limit);
     ASSERT_GT(Model()->GetMessageSize(), 1024) << "the picture counts";
     expected.Format(Res_LoadUiString(IDS_COMPOSE_SIZE), LPCWSTR(size), LPCWSTR(limit));
-    EXPECT_EQ(m_frame->m_pSizeText->m_text, expected);
+    EXPECT_EQ(Str(m_frame->m_pSizeText->m_text), Str(expected));
     EXPECT_EQ(m_frame->m_pSizeText->m_format, UINT(DT_VCENTER | DT_SINGLELINE));
     EXPECT_NE(std::u16string(LPCWSTR(expected)).find(u"/"), std::u16string::npos);
 
-    PutOn(Model()->GetSlide(0), PartJpeg("big.jpg", 640, 480));
+    // 40,000 bytes more of text: the size follows the model.
+    PutOn(NewSlide(), TextPart("long.txt", std::u16string(20000, u'a')));
     ASSERT_TRUE(m_frame->UpdateSizeText());
-    EXPECT_NE(m_frame->m_pSizeText->m_text, expected) << "a larger message shows a larger size";
+    Ui_FormatSizeText(Model()->GetMessageSize(), &size);
+    expected.Format(Res_LoadUiString(IDS_COMPOSE_SIZE), LPCWSTR(size), LPCWSTR(limit));
+    EXPECT_EQ(Str(m_frame->m_pSizeText->m_text), Str(expected));
+    EXPECT_EQ(Str(expected).find(u"3 KB/"), std::u16string::npos) << Narrow(Str(expected));
 }
 
 // ---- Soft keys -------------------------------------------------------------------------

@@ -126,8 +126,12 @@ protected:
     void TearDown() override
     {
         m_frame.reset();
-        if (m_host && IsWindow(m_host))
-            DestroyWindow(m_host);
+        // Hosts close on the WM_CLOSE their frame posted; none stays on the
+        // screen for the tests after these.
+        Auto_RunUntilIdle();
+        for (HWND host : m_hosts)
+            if (IsWindow(host))
+                DestroyWindow(host);
         Auto_ClearResponders();
         ComposeModelTest::TearDown();
     }
@@ -157,6 +161,7 @@ protected:
     {
         m_host = MakeHost();
         ASSERT_TRUE(m_host);
+        m_hosts.push_back(m_host);
         m_frame = std::make_unique<CNotingFrame>();
         HWND body = reinterpret_cast<HWND>(1);
         ASSERT_TRUE(m_frame->Create(m_host, &body, state, editMode, -1, messageClass, FALSE));
@@ -219,6 +224,7 @@ protected:
     }
 
     HWND m_host = nullptr;
+    std::vector<HWND> m_hosts;
     std::unique_ptr<CNotingFrame> m_frame;
     std::vector<AUTO_SOFTKEY> m_keys;
 };

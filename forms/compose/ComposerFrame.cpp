@@ -174,9 +174,12 @@ MMS_PART *SlotPart(const MMS_SLIDE *slide, int slot)
 
 // A new panel of the set as a visible child of the frame on rect, deleted
 // again when its window cannot be made.
+// A panel the slot held from an earlier build goes first: the compose window
+// builds the panels again after a turn or a change of mode.
 template <class T>
 BOOL MakePanel(std::unique_ptr<T> panel, LPCWSTR className, HWND parent, const RECT &rect, T **out)
 {
+    DeleteAndClear(out);
     if (!panel->CreatePanel(className, parent, rect))
         return FALSE;
     *out = panel.release();

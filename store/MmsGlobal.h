@@ -10,6 +10,7 @@
 
 #include "core/pim/Poom.h"
 #include "core/text/CString.h"
+#include "platform/mapi.h"
 
 class CORE_EXPORT CMMSGlobal {
 public:
@@ -61,6 +62,15 @@ public:
     std::unique_ptr<QVR_Poom> m_pAppointmentPoom;
     std::unique_ptr<QVR_Poom> m_pTaskPoom;
     HMODULE m_hAmrEncoder;
+
+    // Words only the forms library uses, between a compose call and the
+    // close of the form it made. A refused request still gets its form, which
+    // must close at once and report as refused: m_pRefusedForm tells that
+    // form apart from any other.
+    BOOL m_bRefuseForm = FALSE;
+    IMessageFormEx *m_pRefusedForm = nullptr;
+    BOOL m_bTemplatePending = FALSE;
+    BOOL m_bTemplateChange = FALSE;
 
 private:
     BOOL StartForms();

@@ -531,6 +531,13 @@ int Compose_FilterForwardDrm(CMMSMessage *message, BOOL *filtered)
     return 1;
 }
 
+BOOL Compose_IsForwardRequest(LPCWSTR to)
+{
+    const CString text(to ? to : u"");
+    const int equals = text.Find(u'=');
+    return equals >= 0 && IsStoredPackage(text.Left(equals));
+}
+
 int Compose_ParseForwardRequest(CMMSMessage *message, LPCWSTR to, BOOL *filtered)
 {
     if (filtered)
@@ -540,13 +547,11 @@ int Compose_ParseForwardRequest(CMMSMessage *message, LPCWSTR to, BOOL *filtered
         return 0;
     CWaitCursor wait;
     Msg_ApplySendOptionDefaults(message, kSendOptionsAll);
-    const CString text(to ? to : u"");
+    if (!Compose_IsForwardRequest(to))
+        return 0;
+    const CString text(to);
     const int equals = text.Find(u'=');
-    if (equals < 0)
-        return 0;
     const CString sourcePackage = text.Left(equals);
-    if (!IsStoredPackage(sourcePackage))
-        return 0;
     int values[12];
     ReadForwardValues(text.Mid(equals + 1), values);
     for (int i = 0; i < 12; ++i)

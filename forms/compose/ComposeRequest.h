@@ -80,6 +80,9 @@ int Compose_ApplyCallerFields(CMMSMessage *message, const COMPOSE_FIELDS *fields
 int Compose_ImportHostAttachment(IMessage *stored, HWND parent, LPCWSTR tempFolder, LPCWSTR messageClass,
                                  BOOL allowPictures, BOOL allowVideo);
 
+// Whether To is a forward request: its text before "=" names the package of
+// a stored message.
+BOOL Compose_IsForwardRequest(LPCWSTR to);
 // A forward request in To ("<package>=<twelve values>"): the values become
 // the new message's send options and the package, which must be the package
 // of a stored message, its content; then its DRM parts are judged

@@ -457,6 +457,43 @@ int Ui_MessageBoxId(HWND parent, UINT textId, UINT flags)
     return Ui_MessageBoxText(parent, Res_LoadUiString(textId), flags);
 }
 
+namespace {
+
+struct OWN_BOX_SEARCH {
+    CString caption;
+    HWND found;
+};
+
+BOOL FindOwnMessageBox(HWND hwnd, LPARAM lParam)
+{
+    auto *search = reinterpret_cast<OWN_BOX_SEARCH *>(lParam);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process != GetCurrentProcessId())
+        return TRUE;
+    WCHAR text[64];
+    if (!GetClassNameW(hwnd, text, 64) || lstrcmpiW(text, u"Dialog") != 0)
+        return TRUE;
+    CString title;
+    const int length = GetWindowTextLengthW(hwnd);
+    GetWindowTextW(hwnd, title.GetBuffer(length + 1), length + 1);
+    title.ReleaseBuffer();
+    if (lstrcmpW(title, search->caption) != 0)
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+void Ui_CloseOwnMessageBox()
+{
+    OWN_BOX_SEARCH search{Res_LoadUiString(IDS_APP_NAME) + u" ", nullptr};
+    EnumWindows(&FindOwnMessageBox, reinterpret_cast<LPARAM>(&search));
+    if (search.found)
+        SendMessageW(search.found, WM_CLOSE, 0, 0);
+}
+
 int Ui_MessageBoxText(HWND parent, LPCWSTR text, UINT flags)
 {
     CString caption = Res_LoadUiString(IDS_APP_NAME) + u" ";

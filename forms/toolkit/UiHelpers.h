@@ -126,6 +126,10 @@ int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM
 
 int Ui_MessageBoxId(HWND parent, UINT textId, UINT flags);
 int Ui_MessageBoxText(HWND parent, LPCWSTR text, UINT flags);
+// Closes (WM_CLOSE, sent) a message box of this process with the caption the
+// boxes above carry, when one is open. Another program's box with the same
+// caption is not this process's to close.
+void Ui_CloseOwnMessageBox();
 // Says so when size is above the maximum sending size, with both in
 // kilobytes rounded up.
 void Ui_WarnSizeOverLimit(HWND parent, DWORD size);

@@ -4,6 +4,7 @@
 // through the automation.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/framework/Global.h"
@@ -124,6 +125,21 @@ TEST_F(MessageTextsTest, RecipientLinesAreTheLinksLessTheOwnTag)
     CString out(u"before");
     EXPECT_FALSE(Addr_FormatRecipientLines(CString(), &out));
     EXPECT_EQ(S(out), u"before");
+}
+
+TEST(MessageTextsSeparators, DoubledAndLeadingSeparatorsCollapse)
+{
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u";;;+15550001;;;;+15550002;", u"+15550001;+15550002;"},
+        {u"+15550001;", u"+15550001;"},
+        {u";", u""},
+        {u"", u""},
+    };
+    for (const auto &[in, out] : cases) {
+        CString list = in;
+        Addr_CollapseSeparators(&list);
+        EXPECT_EQ(std::u16string(list), out);
+    }
 }
 
 TEST_F(MessageTextsTest, DetailsListSenderRecipientsSubjectAndText)

@@ -3,7 +3,6 @@
 // forms/toolkit/pravel.exports. Everything here runs on the messaging host's
 // UI thread.
 #include <new>
-#include <type_traits>
 
 #include "core/files/FileSpace.h"
 #include "core/framework/Global.h"
@@ -16,7 +15,6 @@
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "core/text/CString.h"
-#include "corvane/MmsClient.h"
 #include "forms/compose/ComposeDecisions.h"
 #include "forms/compose/ComposeForm.h"
 #include "forms/compose/ComposeRequest.h"
@@ -32,9 +30,9 @@
 #include "store/MmsMessage.h"
 #include "store/MsgProps.h"
 
-// Corvane's export; the library links Corvane.
+// Corvane's export: the process's core object, null before Corvane made
+// one. The library links Corvane.
 extern "C" CMMSGlobal *GetMMSGlobal();
-static_assert(std::is_same_v<decltype(&GetMMSGlobal), PFN_GET_MMS_GLOBAL>);
 
 namespace {
 
@@ -48,6 +46,13 @@ bool g_bLoadersReplaced;
 
 constexpr int kStateForwardStub = 6;
 constexpr LPCWSTR kImportFolder = u"\\temp\\";
+
+// The address of a function, as QVR_Global keeps the picture loaders.
+template <typename Fn>
+FARPROC AsProc(Fn *function)
+{
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void *>(function));
+}
 
 void LoadSuffixes(BOOL onlyWhenEmpty)
 {

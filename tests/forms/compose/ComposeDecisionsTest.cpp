@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ComposeModelFixture.h"
+#include "core/files/RegUtils.h"
 #include "core/settings/ConfigMarkers.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
@@ -174,7 +175,10 @@ TEST_F(ComposeDecisionsTest, ImportedAttachmentsAgainstTheCreationModes)
 
 TEST_F(ComposeDecisionsTest, VoiceMailWithABodyNeedsTextSupport)
 {
-    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_VOICEMAIL_REGISTERED, 1, FALSE));
+    // The voice-mail class counts as registered once the Inbox knows its type.
+    ASSERT_TRUE(Reg_WriteString(u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\VoiceMail", u"Name", u"Voice Mail", TRUE,
+                                HKEY_CURRENT_USER));
+    ASSERT_EQ(Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED), 1u);
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_VOICEMAIL_SUPPORT_TEXT, 0, FALSE));
     SetFields({.body = u"Hello"});
     COMPOSE_DECISION d = Decide(COMPOSE_MODE_NEW, COMPOSE_IMPORT_NONE, true, nullptr, u"IPM.VoiceMail");
@@ -284,7 +288,7 @@ TEST_F(ComposeDecisionsTest, MessagesNeverRetrievedAgainstTheOperatorsSettings)
         BOOL refused;
         UINT shown;
     } cases[] = {
-        {"forward, not allowed", COMPOSE_MODE_FORWARD, 3, 0, 0, 0, IDYES, TRUE, IDS_COMPOSE_FORWARD_UNRETRIEVED},
+        {"forward, not allowed", COMPOSE_MODE_FORWARD, 3, 0, 0, 0, IDOK, TRUE, IDS_COMPOSE_FORWARD_UNRETRIEVED},
         {"edit, not allowed", COMPOSE_MODE_EDIT, 6, 0, 0, 0, IDOK, TRUE, IDS_COMPOSE_EDIT_UNRETRIEVED},
         {"edit of a forward stub", COMPOSE_MODE_EDIT, 6, 0, 1, 0, IDOK, FALSE, kNoBox},
         {"edit of a notification", COMPOSE_MODE_EDIT, 3, 0, 1, 0, IDOK, TRUE, IDS_COMPOSE_EDIT_UNRETRIEVED},

@@ -124,8 +124,11 @@ BOOL Pravel_Init()
     LoadSuffixes(FALSE);
     CMMSGlobal *mmsGlobal = GetMMSGlobal();
     Forms_SetMMSGlobal(mmsGlobal);
-    if (mmsGlobal)
-        mmsGlobal->InitFormGlobal();
+    if (!mmsGlobal)
+        return FALSE;
+    mmsGlobal->InitFormGlobal();
+    // Corvane frees the library at once when this start fails, without
+    // Pravel_Uninit: its loaders go in only once the start stands.
     if (QVR_Global *global = QVR_Global::PeekGlobal()) {
         g_pfnCorvaneLoadDib = global->m_pfnLoadDib;
         g_pfnCorvaneGetImageInfo = global->m_pfnGetImageInfo;
@@ -133,7 +136,7 @@ BOOL Pravel_Init()
         global->m_pfnLoadDib = AsProc(&Drm_LoadDibHandle);
         global->m_pfnGetImageInfo = AsProc(&Drm_GetImageInfo);
     }
-    return mmsGlobal != nullptr;
+    return TRUE;
 }
 
 void Pravel_Uninit()

@@ -17,12 +17,15 @@ media_<id>.ico: 32-bit entries of 32 and 64 pixels with alpha and AND masks;
 Shapes are drawn in a 32-unit square, 4 x 4 samples a pixel, so edges are
 smoothed into the alpha channel.
 
-player_strip.bmp, player_strip_2x.bmp: the player toolbar's strip of 52
-images, 16 x 16 in "Holmet.dll" and 32 x 32 in its 480x640 variant, 24 bits
-per pixel, 0xC0C0C0 where the button face shows:
+player_strip.bmp, player_strip_2x.bmp: the toolbar strip of 55 images of
+the players and the compose window, 16 x 16 in "Holmet.dll" and 32 x 32 in
+its 480x640 variant, 24 bits per pixel, 0xC0C0C0 where the button face
+shows:
 
     34  next          35  previous      44  full screen
     45  pause         46  stop          51  play
+    41  preview       52  previous slide
+    53  next slide    54  add a slide
 
 The other images are empty. Shapes are drawn in a 16-unit square and their
 edges smoothed towards the face colour.
@@ -305,7 +308,7 @@ def icon_file(shapes):
 
 # The player strip.
 
-STRIP_IMAGES = 52
+STRIP_IMAGES = 55
 STRIP_UNITS = 16
 FACE = (192, 192, 192)      # the strip's transparent key
 INK = (24, 40, 96)
@@ -349,6 +352,27 @@ def player_play():
     return [(triangle_right(4.5, 2.5, 12.5, 13.5), INK)]
 
 
+def slide_frame(x0, x1):
+    return [(rect(x0, 3, x1, 13), INK), (rect(x0 + 1, 4, x1 - 1, 12), PAPER)]
+
+
+def compose_preview():
+    return [(circle(6.5, 6.5, 4.5), INK), (circle(6.5, 6.5, 3), PAPER),
+            (polyline([(9.5, 9.5), (14, 14)], 2.2), INK)]
+
+
+def compose_previous_slide():
+    return slide_frame(5.5, 14.5) + [(triangle_left(1, 4.5, 5, 11.5), INK)]
+
+
+def compose_next_slide():
+    return slide_frame(1.5, 10.5) + [(triangle_right(11, 4.5, 15, 11.5), INK)]
+
+
+def compose_add_slide():
+    return slide_frame(1, 9) + [(rect(10, 7, 15.5, 9), INK), (rect(11.75, 5.25, 13.75, 10.75), INK)]
+
+
 STRIP = {
     34: player_next,
     35: player_previous,
@@ -356,6 +380,10 @@ STRIP = {
     45: player_pause,
     46: player_stop,
     51: player_play,
+    41: compose_preview,
+    52: compose_previous_slide,
+    53: compose_next_slide,
+    54: compose_add_slide,
 }
 
 

@@ -50,3 +50,12 @@
 #define WM_MMS_DRAG_MOVE 1955
 #define WM_MMS_DRAG_DROP 1956
 #define WM_MMS_DRAG_START 1965
+
+// The compose frame.
+
+// The registry watch to the compose window, posted: the MMS policy value
+// changed.
+#define WM_MMS_POLICY_CHANGED 1326
+// The compose frame to itself, posted once the first panels exist: put the
+// attachment handed over with the compose request into the message.
+#define WM_MMS_STARTUP_ATTACHMENT 1314

@@ -10,7 +10,9 @@
 #include "core/media/MediaTypes.h"
 #include "core/text/CString.h"
 #include "forms/compose/ComposeRequest.h"
+#include "forms/compose/ComposerScrollWnd.h"
 #include "forms/toolkit/FrameworkExt.h"
+#include "platform/regnotify.h"
 #include "platform/windows.h"
 
 class CAudioItem;
@@ -18,6 +20,7 @@ class CComposeForm;
 class CComposeHeaderDlg;
 class CComposeRadioPane;
 class CMMSMessage;
+struct MMS_PART;
 class CMenuBar;
 class CMsgContent;
 class CSimpleItem;
@@ -27,20 +30,6 @@ class CToolbar;
 class CToolbarStaticText;
 class CVisualItem;
 class CVoiceMailItem;
-
-// The thin scroll host at the frame's right edge: its scroll bar moves the
-// header area, which the frame scrolls.
-class CComposerScrollWnd : public CBaseWnd {
-public:
-    ~CComposerScrollWnd() override = default;
-    const MSGMAP *GetMessageMap() const override;
-
-    BOOL Create(HWND parent, const RECT &rect, HINSTANCE module);
-    LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
-
-protected:
-    static const MSGMAP s_messageMap;
-};
 
 // Compose actions are ComposeRequest.h's COMPOSE_MODE_*; start-up actions
 // its COMPOSE_CAPTURE_* (-1 none).
@@ -166,7 +155,7 @@ public:
     BOOL m_bRecordingCommitted = FALSE;
     BOOL m_bForwardSignature = FALSE;
     BOOL m_bSignatureLast = FALSE;
-    HANDLE m_hPolicyNotify = nullptr;
+    HREGNOTIFY m_hPolicyNotify = nullptr;
     int m_nScreenClass = 0;
     CString m_strPickedPath;
     MEDIA_TYPE m_nPickedType = MEDIA_TYPE(0xFFFF0000u);
@@ -178,4 +167,15 @@ public:
 
 protected:
     static const MSGMAP s_messageMap;
+
+private:
+    // The panel set of the mode on the rectangles of its rule; what it made
+    // is deleted again when a panel fails.
+    BOOL CreatePanelSet(BOOL disabled);
+    BOOL IsRefusedForm() const;
+    // How many rectangles the rule of the panel set fills at least.
+    int NeededItemRects() const;
+    // The refreshes need the model, the message and an open form.
+    BOOL CanRefresh() const;
+    CString PartPath(const MMS_PART *part) const;
 };

@@ -666,6 +666,16 @@
 #define IDM_SLIDEITEM_REMOVE_SOUND 40012
 #define IDM_SLIDEITEM_REMOVE_TEXT 40013
 
+// Loading and writing back the compose frame's slides, its slide and media
+// edits and saving the message as a template.
+#define IDS_COMPOSE_FILE_NAME_TOO_LONG 40467
+#define IDS_COMPOSE_DISK_FULL 40447
+#define IDS_COMPOSE_TEMPLATE_SAVED 40361
+#define IDS_COMPOSE_TEMPLATE_EXISTS 40413
+#define IDS_COMPOSE_TEMPLATE_NOT_MMS 40625
+#define IDS_COMPOSE_TEMPLATE_NOT_VIDEO 40626
+#define IDS_COMPOSE_CONTENT_NOT_CLASS 40630
+
 // The forms library's entry points: refusals of a read or compose request.
 #define IDS_COMPOSE_IMPORT_REFUSED 40479
 #define IDS_COMPOSE_IMPORT_DRM_LOCKED 40377

@@ -119,6 +119,19 @@ void FlagText(CString *field, UINT noId, UINT yesId)
 
 }  // namespace
 
+void Addr_CollapseSeparators(CString *list)
+{
+    if (!list || list->IsEmpty())
+        return;
+    while (list->Replace(u";;", u";") > 0) {
+    }
+    int leading = 0;
+    while (leading < list->GetLength() && (*list)[leading] == u';')
+        ++leading;
+    if (leading > 0)
+        list->Delete(0, leading);
+}
+
 BOOL Addr_FormatRecipientLines(const CString &list, CString *out)
 {
     if (!out || list.IsEmpty())

@@ -16,6 +16,10 @@ class CMMSMessage;
 // is not empty.
 BOOL Addr_FormatRecipientLines(const CString &list, CString *out);
 
+// Every ";;" of a non-empty list becomes ";" until none is left, then every
+// leading ";" goes; a trailing one stays.
+void Addr_CollapseSeparators(CString *list);
+
 // Appends the message's summary to *out: the sender, the To, Cc and Bcc
 // names, the subject and, for an ordinary message or one made without a
 // form, the text of its slides, each block under its label. TRUE when *out

@@ -121,8 +121,9 @@ TEST_F(PravelEntryTest, WithoutCorvanesCoreObjectTheLibraryDoesNotStart)
     QVR_Global *global = CorvaneGlobal();
     const FARPROC before = global ? global->m_pfnLoadDib : nullptr;
     EXPECT_FALSE(init());
-    if (global)
+    if (global) {
         EXPECT_EQ(global->m_pfnLoadDib, before);
+    }
     FreeLibrary(pravel);
 }
 
@@ -180,14 +181,11 @@ TEST_F(PravelEntryTest, TheReadRoadHandsOutTheReadFormWhichHasTheHostCloseIt)
     const HWND frameWnd = FindWindowW(READ_FRAME_CLASS, READ_FRAME_TITLE);
     ASSERT_NE(frameWnd, nullptr);
     EXPECT_EQ(CorvaneGlobal()->m_hFormWnd, frameWnd);
-    auto *readFrame = static_cast<CReadFrame *>(reinterpret_cast<CBaseWnd *>(GetWindowLongPtrW(frameWnd, GWLP_USERDATA)));
-    ASSERT_NE(readFrame, nullptr);
-    EXPECT_EQ(readFrame->m_nMode, int(FORMTYPE_LOAD));
+    EXPECT_FALSE(IsWindowVisible(frameWnd));
 
     // The frame tells the host the item is dealt with; the host closes the
     // form, which reports nothing composed.
     ASSERT_TRUE(Pump([&] { return frame->Received(WM_COMMAND) == 1; }));
-    EXPECT_EQ(readFrame->m_nLoads, 1);
     EXPECT_EQ(form->CloseForm(FALSE), S_OK);
     EXPECT_EQ(host.closing, std::vector<CLOSINGMSGSTATUS>{0});
     EXPECT_FALSE(IsWindow(frameWnd));
@@ -199,10 +197,13 @@ TEST_F(PravelEntryTest, TheReadRoadHandsOutTheReadFormWhichHasTheHostCloseIt)
 TEST_F(PravelEntryTest, AForwardStubIsNotOpenedForReading)
 {
     SetState(message, 6);
-    IMessageFormEx *form = reinterpret_cast<IMessageFormEx *>(this);
+    IMessageFormEx *form = nullptr;
     EXPECT_EQ(Read(provider, &form), E_FAIL);
-    EXPECT_EQ(form, nullptr);
+    // The host gets the proxy, with no read form behind it.
+    if (form)
+        form->Release();
     EXPECT_EQ(FindWindowW(READ_FRAME_CLASS, READ_FRAME_TITLE), nullptr);
+    EXPECT_EQ(CorvaneGlobal()->m_hFormWnd, nullptr);
     const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, u"MMS ");

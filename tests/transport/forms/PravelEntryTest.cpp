@@ -5,7 +5,10 @@
 #include "FormsFixture.h"
 #include "forms/read/ReadForm.h"
 #include "media/DrmImage.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
 #include "platform/automation.h"
+#include "platform/shell.h"
 #include "store/MmsMessage.h"
 #include "support/ComposeFixtures.h"
 
@@ -31,6 +34,10 @@ protected:
         ProviderFormsTest::SetUp();
         // The forms library is found beside the platform, not among the fakes.
         unsetenv("TESSALY_MODULE_PATH");
+        // The compose window makes the platform's soft-key bar, which the
+        // host frame's stand-in class would hide.
+        DestroyWindow(frame->Bar());
+        UnregisterClassW(SHMENUBAR_CLASS, nullptr);
         QVR_Global::GetGlobal()->m_pMsgStore = session.store;
         g_formOpened = 0;
         WNDCLASSW wc{};
@@ -46,6 +53,7 @@ protected:
     void TearDown() override
     {
         DestroyWindow(m_transport);
+        Auto_ClearResponders();
         QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
         ProviderFormsTest::TearDown();
     }
@@ -209,6 +217,75 @@ TEST_F(PravelEntryTest, AForwardStubIsNotOpenedForReading)
     EXPECT_EQ(shown[0].caption, u"MMS ");
     EXPECT_EQ(shown[0].text, u"This message is waiting to be forwarded and cannot be opened.");
     EXPECT_EQ(FormOpened(), 1);
+}
+
+TEST_F(PravelEntryTest, AComposeRequestGetsTheComposeWindowAndItsCloseReports)
+{
+    IMessageFormEx *form = nullptr;
+    body = reinterpret_cast<HWND>(this);
+    ASSERT_EQ(Compose(provider, &form), S_OK);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(body, nullptr);
+    const HWND window = FindWindowW(PRAVEL_COMPOSE_WND_CLASS, PRAVEL_COMPOSE_WND_TITLE);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(CorvaneGlobal()->m_hFormWnd, window);
+    EXPECT_EQ(frame->Received(WM_COMMAND), 0);
+
+    EXPECT_EQ(form->CloseForm(FALSE), S_OK);
+    EXPECT_EQ(host.closing, std::vector<CLOSINGMSGSTATUS>{CLOSINGMSG_NOTAVAILABLE});
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(CorvaneGlobal()->m_hFormWnd, nullptr);
+    form->Release();
+    EXPECT_EQ(FormOpened(), 0);
+}
+
+// A refused request still gets its form, which the host is asked to close at
+// once; the form then reports that nothing was composed.
+TEST_F(PravelEntryTest, ARefusedComposeRequestClosesAtOnceAndReportsAsRefused)
+{
+    struct Case {
+        const char *name;
+        FORMTYPE type;
+        int baseState;    // 0: no base message
+        int ownState;
+        CLOSINGMSGSTATUS reported;
+        const char16_t *text;
+        int formOpened;
+    } cases[] = {
+        {"reply to a report", FORMTYPE_REPLY, 4, 1, CLOSINGMSG_DELETEDPERMANENTLY,
+         u"Delivery and read reports cannot be replied to or forwarded.", 1},
+        {"edit of a notification", FORMTYPE_LOAD, 0, 3, CLOSINGMSG_NOTAVAILABLE,
+         u"This message has not been downloaded and cannot be edited.", 0},
+    };
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_FORWARD_WITHOUT_DOWNLOAD, 0, FALSE));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.closing.clear();
+        g_formOpened = 0;
+        Auto_ClearModalJournal();
+        const int commandsBefore = frame->Received(WM_COMMAND);
+        IMessage *base = nullptr;
+        if (c.baseState) {
+            CStoreHelper helper(session.store);
+            ASSERT_EQ(helper.CreateMessage(PR_STORE_INBOX_ENTRYID, &base), S_OK);
+            SetState(base, c.baseState);
+        }
+        SetState(message, c.ownState);
+        IMessageFormEx *form = nullptr;
+        ASSERT_EQ(provider->CreateComposeForm(&host, message, c.type, base, nullptr, frame->Get(), &body, &form),
+                  S_OK);
+        ASSERT_NE(form, nullptr);
+        const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.text);
+        ASSERT_TRUE(Pump([&] { return frame->Received(WM_COMMAND) == commandsBefore + 1; }));
+        EXPECT_EQ(form->CloseForm(FALSE), S_OK);
+        EXPECT_EQ(host.closing, std::vector<CLOSINGMSGSTATUS>{c.reported});
+        form->Release();
+        if (base)
+            base->Release();
+        EXPECT_EQ(FormOpened(), c.formOpened);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "forms/read/ReadForm.h"
 #include "forms/toolkit/FormsModule.h"
 #include "forms/toolkit/StoreHelpers.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "media/CodecBinding.h"
 #include "media/DrmImage.h"
 #include "media/SvgView.h"
@@ -178,6 +179,8 @@ HRESULT Pravel_CreateReadForm(IMessageFormHostEx *host, LPMESSAGE message, HWND 
     if (state == kStateForwardStub) {
         if (CMMSGlobal *global = Forms_GetMMSGlobal())
             global->MessageBoxW(Inbox_FindMessageList(), IDS_READ_FORWARD_STUB, 0);
+        else
+            Ui_MessageBoxId(Inbox_FindMessageList(), IDS_READ_FORWARD_STUB, 0);
         PostFormOpened();
         return E_FAIL;
     }

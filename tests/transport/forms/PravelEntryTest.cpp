@@ -73,6 +73,22 @@ protected:
         SBinary_Free(&id);
         ASSERT_TRUE(bound.GetProps()->SetState(state));
     }
+    // The stored message's To and subject, read afresh.
+    static std::u16string ToAndSubject(IMessage *stored)
+    {
+        SBinary id{};
+        if (!Mapi_GetEntryId(stored, &id))
+            return u"<no id>";
+        CMMSMessage bound;
+        const BOOL opened = bound.Open(id.cb, id.lpb, nullptr, MMSMSG_OPEN_ATTACH);
+        SBinary_Free(&id);
+        if (!opened)
+            return u"<not opened>";
+        CString to, cc, bcc, subject;
+        bound.GetProps()->GetRecipients(&to, &cc, &bcc);
+        bound.GetProps()->GetSubject(&subject);
+        return std::u16string(to) + u" | " + std::u16string(subject);
+    }
     static int FormOpened()
     {
         MSG msg;
@@ -237,6 +253,29 @@ TEST_F(PravelEntryTest, AComposeRequestGetsTheComposeWindowAndItsCloseReports)
     EXPECT_EQ(CorvaneGlobal()->m_hFormWnd, nullptr);
     form->Release();
     EXPECT_EQ(FormOpened(), 0);
+}
+
+// A draft opened for editing comes without fields from the host: it keeps
+// its own recipients and subject.
+TEST_F(PravelEntryTest, AnEditedDraftKeepsItsRecipientsAndSubject)
+{
+    {
+        SBinary id{};
+        ASSERT_TRUE(Mapi_GetEntryId(message, &id));
+        CMMSMessage draft;
+        ASSERT_TRUE(draft.Open(id.cb, id.lpb, nullptr, 0));
+        SBinary_Free(&id);
+        ASSERT_TRUE(draft.GetProps()->SetRecipients(u"+15550002", nullptr, nullptr));
+        ASSERT_TRUE(draft.GetProps()->SetSubject(u"From A"));
+    }
+    const std::u16string before = ToAndSubject(message);
+    ASSERT_EQ(before, u"+15550002; | From A");
+    IMessageFormEx *form = nullptr;
+    ASSERT_EQ(provider->CreateComposeForm(&host, message, FORMTYPE_LOAD, nullptr, nullptr, frame->Get(), &body, &form),
+              S_OK);
+    EXPECT_EQ(ToAndSubject(message), before);
+    form->CloseForm(FALSE);
+    form->Release();
 }
 
 // A refused request still gets its form, which the host is asked to close at

@@ -8,10 +8,13 @@
 
 #include "FrameSlidesFixture.h"
 #include "forms/compose/ComposeForm.h"
+#include "forms/compose/ComposeHeader.h"
 #include "forms/compose/ComposeWindow.h"
 #include "store/StoreSession.h"
 
 namespace compose_form_test {
+
+constexpr int kSubjectEdit = 1280;
 
 class RecordingHost final : public IMessageFormHostEx {
 public:
@@ -124,10 +127,18 @@ TEST_F(ComposeFormTest, OneCloseTellsTheHostOnceAndEndsTheWindow)
 TEST_F(ComposeFormTest, PuttingAsideAsksTheHostToCloseAndClosesOnce)
 {
     OpenForm();
+    ASSERT_NE(m_form->m_pWindow->m_pHeader, nullptr);
+    const HWND subject = GetDlgItem(m_form->m_pWindow->m_pHeader->m_hWnd, kSubjectEdit);
+    ASSERT_NE(subject, nullptr);
+    SetWindowTextW(subject, u"Put aside");
     EXPECT_EQ(m_form->DoAction(MSGFORM_ACTION_POSTPONE, 0, nullptr), S_OK);
     EXPECT_EQ(m_recorder.actions, std::vector<DWORD>{MSGFORMHOST_ACTION_CLOSE});
     EXPECT_FALSE(m_form->m_bKeepChanges);
-    // The quiet finish leaves the close action code as it was.
+    // The quiet finish still writes the header into the message, but leaves
+    // the close action code as it was.
+    CString written;
+    m_form->m_pMessage->GetProps()->GetSubject(&written);
+    EXPECT_EQ(std::u16string(written), u"Put aside");
     EXPECT_EQ(m_recorder.closing, std::vector<CLOSINGMSGSTATUS>{COMPOSE_CLOSE_NOTHING});
     m_form->CloseForm(FALSE);
     EXPECT_EQ(m_recorder.closing.size(), 1u);

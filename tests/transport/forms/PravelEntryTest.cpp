@@ -315,9 +315,11 @@ TEST_F(PravelEntryTest, ARefusedComposeRequestClosesAtOnceAndReportsAsRefused)
                   S_OK);
         ASSERT_NE(form, nullptr);
         const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, c.text);
-        ASSERT_TRUE(Pump([&] { return frame->Received(WM_COMMAND) == commandsBefore + 1; }));
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty())
+            EXPECT_EQ(shown[0].text, c.text);
+        // The form is closed and let go even when the road went wrong.
+        EXPECT_TRUE(Pump([&] { return frame->Received(WM_COMMAND) == commandsBefore + 1; }));
         EXPECT_EQ(form->CloseForm(FALSE), S_OK);
         EXPECT_EQ(host.closing, std::vector<CLOSINGMSGSTATUS>{c.reported});
         form->Release();

@@ -2,12 +2,16 @@
 // messaging host: its start puts its picture loaders on Corvane's object and
 // its unload gives Corvane's back, its create calls check their arguments
 // and the read road hands out the read form, refusing a forward stub.
+#include <filesystem>
+
 #include "FormsFixture.h"
 #include "forms/read/ReadForm.h"
 #include "media/DrmImage.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "platform/automation.h"
+#include "platform/comref.h"
+#include "tools/common/Utf8.h"
 #include "platform/shell.h"
 #include "store/MmsMessage.h"
 #include "support/ComposeFixtures.h"
@@ -72,6 +76,25 @@ protected:
         ASSERT_TRUE(bound.Open(id.cb, id.lpb, nullptr, MMSMSG_OPEN_ATTACH));
         SBinary_Free(&id);
         ASSERT_TRUE(bound.GetProps()->SetState(state));
+    }
+    // An attachment of the host's message holding the bytes.
+    static void Attach(IMessage *stored, const std::u16string &name, const std::string &bytes)
+    {
+        ComRef<IAttach> attach;
+        ULONG number = 0;
+        ASSERT_EQ(S_OK, stored->CreateAttach(nullptr, 0, &number, attach.Out()));
+        SPropValue props[2]{};
+        props[0].ulPropTag = PR_ATTACH_FILENAME;
+        props[0].Value.lpszW = const_cast<LPWSTR>(name.c_str());
+        props[1].ulPropTag = PR_ATTACH_METHOD;
+        props[1].Value.l = ATTACH_BY_VALUE;
+        ASSERT_EQ(S_OK, attach->SetProps(2, props, nullptr));
+        ComRef<IStream> stream;
+        ASSERT_EQ(S_OK, attach->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, MAPI_MODIFY | MAPI_CREATE,
+                                             reinterpret_cast<LPUNKNOWN *>(stream.Out())));
+        ULONG written = 0;
+        ASSERT_EQ(S_OK, stream->Write(bytes.data(), ULONG(bytes.size()), &written));
+        ASSERT_EQ(S_OK, stream->Commit(0));
     }
     // The stored message's To and subject, read afresh.
     static std::u16string ToAndSubject(IMessage *stored)
@@ -287,14 +310,19 @@ TEST_F(PravelEntryTest, ARefusedComposeRequestClosesAtOnceAndReportsAsRefused)
         FORMTYPE type;
         int baseState;    // 0: no base message
         int ownState;
+        const char16_t *attachment;   // handed over with the message, or null
         CLOSINGMSGSTATUS reported;
         const char16_t *text;
         int formOpened;
     } cases[] = {
-        {"reply to a report", FORMTYPE_REPLY, 4, 1, CLOSINGMSG_DELETEDPERMANENTLY,
+        {"reply to a report", FORMTYPE_REPLY, 4, 1, nullptr, CLOSINGMSG_DELETEDPERMANENTLY,
          u"Delivery and read reports cannot be replied to or forwarded.", 1},
-        {"edit of a notification", FORMTYPE_LOAD, 0, 3, CLOSINGMSG_NOTAVAILABLE,
+        {"edit of a notification", FORMTYPE_LOAD, 0, 3, nullptr, CLOSINGMSG_NOTAVAILABLE,
          u"This message has not been downloaded and cannot be edited.", 0},
+        // A CDMA phone sends no video in an MMS: the edit of a draft handed a
+        // video becomes a new message, refused.
+        {"a video handed over on a CDMA phone", FORMTYPE_LOAD, 0, 1, u"clip.3gp", CLOSINGMSG_DELETEDPERMANENTLY,
+         u"Videos cannot be put into this kind of message.", 0},
     };
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_FORWARD_WITHOUT_DOWNLOAD, 0, FALSE));
     for (const Case &c : cases) {
@@ -310,14 +338,21 @@ TEST_F(PravelEntryTest, ARefusedComposeRequestClosesAtOnceAndReportsAsRefused)
             SetState(base, c.baseState);
         }
         SetState(message, c.ownState);
+        if (c.attachment) {
+            // The phone has the folder the attachment is written to.
+            std::filesystem::create_directories(device.Host("Temp"));
+            ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_SUPPORT_CDMA, 1, FALSE));
+            Attach(message, c.attachment, "not really a video");
+        }
         IMessageFormEx *form = nullptr;
         ASSERT_EQ(provider->CreateComposeForm(&host, message, c.type, base, nullptr, frame->Get(), &body, &form),
                   S_OK);
         ASSERT_NE(form, nullptr);
         const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
         EXPECT_EQ(shown.size(), 1u);
+        // A message dialog's text is among its lines.
         if (!shown.empty())
-            EXPECT_EQ(shown[0].text, c.text);
+            EXPECT_NE(shown[0].text.find(c.text), std::u16string::npos) << Narrow(shown[0].text);
         // The form is closed and let go even when the road went wrong.
         EXPECT_TRUE(Pump([&] { return frame->Received(WM_COMMAND) == commandsBefore + 1; }));
         EXPECT_EQ(form->CloseForm(FALSE), S_OK);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ComposeModelFixture.h"
+#include "core/files/FileUtils.h"
 #include "core/files/RegUtils.h"
+#include "core/media/SlideLayout.h"
 #include "core/settings/ConfigMarkers.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
@@ -274,6 +276,34 @@ TEST_F(ComposeDecisionsTest, TheReplyMarkerServesOneRequestAndNeverCostsAField)
     Config_SetIpcMarker();
     Decide(COMPOSE_MODE_NEW, COMPOSE_IMPORT_NONE, false);
     EXPECT_NE(Config_ReadIpcMarker(), CONFIG_NO_IPC_MARKER);
+}
+
+// The forward hand-off writes the marker with a forward request in To: the
+// new message takes the stored message's package and becomes a forward.
+TEST_F(ComposeDecisionsTest, TheMarkerWithAForwardRequestForwardsTheStoredMessage)
+{
+    MMS_SLIDE *slide = AddSlide();
+    Put(slide, PartJpeg("in.jpg", 24, 24));
+    ASSERT_TRUE(Slide_LayoutRegions(0, 0, 176, 144, m_model->GetContent(), 3));
+    ASSERT_TRUE(m_message->SaveContent());
+    CString package;
+    const std::u16string request = std::u16string(*m_message->GetPackagePath(&package)) + u"=1:0:0:0:0:0:128:0:129:0:0:0";
+    auto forward = NewDraft();
+    ASSERT_TRUE(forward);
+
+    Config_SetIpcMarker();
+    SetFields({.to = request.c_str(), .bcc = u""});
+    AnswerBoxes(IDOK);
+    COMPOSE_DECISION d;
+    Compose_DecideRequest(nullptr, forward.get(), nullptr, COMPOSE_MODE_NEW, COMPOSE_IMPORT_NONE, &m_fields, u"IPM.MMS",
+                          &d);
+    EXPECT_FALSE(d.refused);
+    EXPECT_EQ(d.mode, COMPOSE_MODE_FORWARD);
+    EXPECT_EQ(m_fields.to, nullptr);
+    EXPECT_EQ(Config_ReadIpcMarker(), CONFIG_NO_IPC_MARKER);
+    CString copied;
+    EXPECT_TRUE(File_Exists(*forward->GetPackagePath(&copied)));
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(ComposeDecisionsTest, MessagesNeverRetrievedAgainstTheOperatorsSettings)

@@ -3,7 +3,6 @@
 // forms/toolkit/pravel.exports. Everything here runs on the messaging host's
 // UI thread.
 #include <new>
-#include <type_traits>
 
 #include "core/files/FileSpace.h"
 #include "core/framework/Global.h"
@@ -16,13 +15,13 @@
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "core/text/CString.h"
-#include "corvane/MmsClient.h"
 #include "forms/compose/ComposeDecisions.h"
 #include "forms/compose/ComposeForm.h"
 #include "forms/compose/ComposeRequest.h"
 #include "forms/read/ReadForm.h"
 #include "forms/toolkit/FormsModule.h"
 #include "forms/toolkit/StoreHelpers.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "media/CodecBinding.h"
 #include "media/DrmImage.h"
 #include "media/SvgView.h"
@@ -32,9 +31,9 @@
 #include "store/MmsMessage.h"
 #include "store/MsgProps.h"
 
-// Corvane's export; the library links Corvane.
+// Corvane's export: the process's core object, null before Corvane made
+// one. The library links Corvane.
 extern "C" CMMSGlobal *GetMMSGlobal();
-static_assert(std::is_same_v<decltype(&GetMMSGlobal), PFN_GET_MMS_GLOBAL>);
 
 namespace {
 
@@ -48,6 +47,13 @@ bool g_bLoadersReplaced;
 
 constexpr int kStateForwardStub = 6;
 constexpr LPCWSTR kImportFolder = u"\\temp\\";
+
+// The address of a function, as QVR_Global keeps the picture loaders.
+template <typename Fn>
+FARPROC AsProc(Fn *function)
+{
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void *>(function));
+}
 
 void LoadSuffixes(BOOL onlyWhenEmpty)
 {
@@ -119,8 +125,11 @@ BOOL Pravel_Init()
     LoadSuffixes(FALSE);
     CMMSGlobal *mmsGlobal = GetMMSGlobal();
     Forms_SetMMSGlobal(mmsGlobal);
-    if (mmsGlobal)
-        mmsGlobal->InitFormGlobal();
+    if (!mmsGlobal)
+        return FALSE;
+    mmsGlobal->InitFormGlobal();
+    // Corvane frees the library at once when this start fails, without
+    // Pravel_Uninit: its loaders go in only once the start stands.
     if (QVR_Global *global = QVR_Global::PeekGlobal()) {
         g_pfnCorvaneLoadDib = global->m_pfnLoadDib;
         g_pfnCorvaneGetImageInfo = global->m_pfnGetImageInfo;
@@ -128,7 +137,7 @@ BOOL Pravel_Init()
         global->m_pfnLoadDib = AsProc(&Drm_LoadDibHandle);
         global->m_pfnGetImageInfo = AsProc(&Drm_GetImageInfo);
     }
-    return mmsGlobal != nullptr;
+    return TRUE;
 }
 
 void Pravel_Uninit()
@@ -170,6 +179,8 @@ HRESULT Pravel_CreateReadForm(IMessageFormHostEx *host, LPMESSAGE message, HWND 
     if (state == kStateForwardStub) {
         if (CMMSGlobal *global = Forms_GetMMSGlobal())
             global->MessageBoxW(Inbox_FindMessageList(), IDS_READ_FORWARD_STUB, 0);
+        else
+            Ui_MessageBoxId(Inbox_FindMessageList(), IDS_READ_FORWARD_STUB, 0);
         PostFormOpened();
         return E_FAIL;
     }

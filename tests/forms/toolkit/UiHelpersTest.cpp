@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "../../platform/crossproc/HelperProcess.h"
 #include "FormsUiFixtures.h"
 #include "core/settings/Settings.h"
 #include "forms/toolkit/DibUtils.h"
@@ -446,6 +447,34 @@ TEST_F(UiHelpers, MessageBoxesAndTheSizeWarningOnlyAboveTheLimit)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].caption, u"MMS ");
     EXPECT_EQ(shown[1].text, u"%d KB");
+}
+
+// A form that closes while one of its boxes is open closes that box, and
+// only its own: another program may show a box with the same caption.
+TEST_F(UiHelpers, ClosingTheOwnMessageBoxLeavesAnotherProgramsBoxOpen)
+{
+    HelperProcess other(device.Root(), "Dialog", "MMS ", 0, 0);
+    const HWND theirs = WaitForWindow(u"Dialog", u"MMS ", kStartMs);
+    ASSERT_NE(theirs, nullptr);
+
+    // The box is closed while its loop waits: WM_CLOSE answers a Yes/No box
+    // with No, where the responder would have said Yes.
+    Auto_ClearResponders();
+    int asked = 0;
+    Auto_AddResponder([&asked](const AUTO_MODAL &) {
+        if (asked++ > 0)
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDYES};
+        Ui_CloseOwnMessageBox();
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    EXPECT_EQ(Ui_MessageBoxId(nullptr, IDS_SIZE_KB, MB_YESNO), IDNO);
+    Auto_ClearResponders();
+    EXPECT_TRUE(IsWindow(theirs));
+    EXPECT_EQ(FindWindowW(u"Dialog", u"MMS "), theirs);
+
+    // With no box of its own open it touches nothing.
+    Ui_CloseOwnMessageBox();
+    EXPECT_TRUE(IsWindow(theirs));
 }
 
 TEST_F(UiHelpers, ADisabledToolbarButtonIsIndeterminate)

@@ -177,8 +177,6 @@ TEST_F(FormProxyTest, ALibraryThatCannotServeTheFormFails)
         size_t inits;
     } cases[] = {
         {"no library", "pravel", true, false, false, 0},
-        // No fake on the module path: the built library, without entry points yet.
-        {"no entry points", "", false, false, false, 0},
         {"init gives 0", "pravel", false, true, false, 1},
         {"no read entry", "pravel_noread", false, false, true, 1},
     };

@@ -518,13 +518,17 @@ TEST_F(ComposerFrameTest, VoiceMailSetWithItsTextAndNoToolbar)
     EXPECT_EQ(Show(RectInParent(m_frame->m_pTextItem->m_hWnd)), Show(RECT{6, 229, 220, 265}));
     CString folder;
     m_message->GetPartFolder(&folder);
-    EXPECT_EQ(Str(m_frame->m_pVoiceMailItem->GetPath()),
-              Str(folder) + Str(Model()->GetSlide(0)->media[SLIDE_SLOT_AUDIO]->part->fileName));
+    CString file;
+    ASSERT_TRUE(m_frame->m_pVoiceMailItem->GetFilePath(&file));
+    EXPECT_EQ(Str(file), Str(folder) + Str(Model()->GetSlide(0)->media[SLIDE_SLOT_AUDIO]->part->fileName));
     m_keys = Auto_GetSoftKeys(Frame());
     ASSERT_FALSE(m_keys.empty());
     EXPECT_EQ(m_keys[0].command, IDM_COMPOSE_SEND);
     // Without a toolbar the scroll area reaches the frame's bottom.
     EXPECT_EQ(m_frame->m_rcScrollArea.bottom, 268);
+    // The panel's file plays on the process's audio instance.
+    m_frame.reset();
+    QVR_Global::UninitAudioInstance();
 }
 #endif
 

@@ -608,8 +608,6 @@
 #define IDB_VOICE_STATUS 181
 #define IDB_VOICE_BAND 182
 
-#endif
-
 // What a forward asks about DRM-protected parts: usable ones, some parts
 // that may not be forwarded, all of them.
 #define IDS_FORWARD_DRM_USABLE 40372
@@ -774,3 +772,5 @@
 #define IDS_TIP_PREVIEW 40281
 #define IDS_COMPOSE_SLIDE_COUNTER 40322
 #define IDS_COMPOSE_SIZE 40442
+
+#endif

@@ -111,7 +111,7 @@ HRESULT CComposeForm::CloseForm(BOOL)
             // was composed, and an edit leaves its draft where it was.
             const int action = m_pWindow ? m_pWindow->GetComposeAction() : COMPOSE_MODE_NEW;
             if (stored)
-                m_pHost->FormClosing(this, stored, action == COMPOSE_MODE_EDIT ? 0 : COMPOSE_CLOSE_DISCARD);
+                m_pHost->FormClosing(this, stored, action == COMPOSE_MODE_EDIT ? DWORD(COMPOSE_CLOSE_NOTHING) : DWORD(COMPOSE_CLOSE_DISCARD));
             global->m_bRefuseForm = FALSE;
             global->m_pRefusedForm = nullptr;
         } else if (stored) {

@@ -28,14 +28,7 @@
 #include "store/OperatorProfile.h"
 #include "store/SlideModel.h"
 
-// The voice-message panel is built beside the other panels; a build without
-// it cannot make the voice set.
-#if __has_include("forms/compose/VoiceMailItem.h")
 #include "forms/compose/VoiceMailItem.h"
-#define COMPOSER_HAS_VOICE_PANEL 1
-#else
-#define COMPOSER_HAS_VOICE_PANEL 0
-#endif
 
 namespace {
 
@@ -218,9 +211,7 @@ CComposerFrame::~CComposerFrame()
     DeleteAndClear(&m_pVisualItem);
     DeleteAndClear(&m_pAudioItem);
     DeleteAndClear(&m_pTextItem);
-#if COMPOSER_HAS_VOICE_PANEL
     DeleteAndClear(&m_pVoiceMailItem);
-#endif
     DeleteAndClear(&m_pSimpleItem);
     DeleteAndClear(&m_pTemplateChooser);
     DeleteAndClear(&m_pPicker);
@@ -366,7 +357,6 @@ BOOL CComposerFrame::CreatePanelSet(BOOL disabled)
     if (!m_bEditMode)
         return MakePanel(std::make_unique<CSimpleItem>(), kPlaceholderClass, parent, rects[0], &m_pSimpleItem);
     if (m_bVoiceMail) {
-#if COMPOSER_HAS_VOICE_PANEL
         if (!MakePanel(std::make_unique<CVoiceMailItem>(disabled, kind), kVoiceClass, parent, rects[0],
                        &m_pVoiceMailItem))
             return FALSE;
@@ -377,10 +367,6 @@ BOOL CComposerFrame::CreatePanelSet(BOOL disabled)
             return FALSE;
         }
         return TRUE;
-#else
-        (void)kVoiceClass;
-        return FALSE;
-#endif
     }
     if (!MakePanel(std::make_unique<CVisualItem>(disabled, kind), kVisualClass, parent, rects[0], &m_pVisualItem))
         return FALSE;
@@ -524,9 +510,7 @@ BOOL CComposerFrame::PlaceItems(const RECT *rects, int count)
     if (!m_bEditMode) {
         place(m_pSimpleItem, rects[0]);
     } else if (m_bVoiceMail) {
-#if COMPOSER_HAS_VOICE_PANEL
         place(m_pVoiceMailItem, rects[0]);
-#endif
         if (m_bVoiceMailText && count >= 2)
             place(m_pTextItem, rects[1]);
     } else {
@@ -775,12 +759,10 @@ BOOL CComposerFrame::RefreshTextPanel()
         m_pTextItem->SetContent(PartPath(part), part->type);
     else
         m_pTextItem->SetContent(CString(), MEDIA_TYPE(MEDIA_KIND_TEXT));
-#if COMPOSER_HAS_VOICE_PANEL
     if (m_pVoiceMailItem) {
         const DWORD size = DWORD(GetSlideTextUtf8Size(index));
         m_pVoiceMailItem->SetMessageSize(&size);
     }
-#endif
     m_pTextItem->SetAttribute(m_pSlideModel->GetSlideBackgroundColor(index), SLIDEITEM_ATTR_BACKGROUND);
     m_pTextItem->SetAttribute(m_pSlideModel->GetSlideTextColor(index), SLIDEITEM_ATTR_TEXT_COLOUR);
     return m_pTextItem->Refresh();
@@ -804,16 +786,12 @@ BOOL CComposerFrame::RefreshAudioPanel()
 
 BOOL CComposerFrame::RefreshVoicePanel()
 {
-#if COMPOSER_HAS_VOICE_PANEL
     if (!m_pVoiceMailItem || !CanRefresh())
         return FALSE;
     if (const MMS_PART *part = SlotPart(m_pSlideModel->GetSlide(0), SLIDE_SLOT_AUDIO))
         m_pVoiceMailItem->SetContent(PartPath(part), MEDIA_TYPE(MEDIA_KIND_SOUND));
     m_pVoiceMailItem->SetAttribute(m_pSlideModel->GetBackgroundColor(), SLIDEITEM_ATTR_BACKGROUND);
     return m_pVoiceMailItem->Refresh();
-#else
-    return FALSE;
-#endif
 }
 
 BOOL CComposerFrame::RefreshPlaceholderPanel()

@@ -21,10 +21,7 @@
 #include "forms/compose/MessageTexts.h"
 #include "forms/compose/TemplateStore.h"
 #include "forms/toolkit/UiHelpers.h"
-#if __has_include("forms/compose/VoiceMailItem.h")
 #include "forms/compose/VoiceMailItem.h"
-#define COMPOSE_HAVE_VOICE_PANEL 1
-#endif
 #include "media/GifAnim.h"
 #include "media/MediaEngine.h"
 #include "media/SvgFiles.h"
@@ -254,21 +251,16 @@ BOOL CComposerFrame::UpdateSlideDuration(int slide, int kind, BOOL added)
 
 BOOL CComposerFrame::HasVoiceContent()
 {
-#if COMPOSE_HAVE_VOICE_PANEL
     if (!m_pVoiceMailItem)
         return FALSE;
     CString path;
     if (m_pVoiceMailItem->GetFilePath(&path) && !path.IsEmpty())
         return TRUE;
     return m_bVoiceMailText && m_pSlideModel && m_pSlideModel->m_bModified;
-#else
-    return FALSE;
-#endif
 }
 
 BOOL CComposerFrame::CommitVoiceRecording()
 {
-#if COMPOSE_HAVE_VOICE_PANEL
     if (!m_pVoiceMailItem || !m_pMessage || !m_pSlideModel)
         return FALSE;
     m_pVoiceMailItem->DoAction(VOICE_ACTION_STOP_RECORDING);
@@ -305,9 +297,6 @@ BOOL CComposerFrame::CommitVoiceRecording()
         }
     }
     return TRUE;
-#else
-    return FALSE;
-#endif
 }
 
 WCHAR *CComposerFrame::ReadCurrentSlideText(MEDIA_TYPE *type)

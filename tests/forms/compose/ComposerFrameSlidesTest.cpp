@@ -15,13 +15,10 @@
 #include "resources/tessaly_res.h"
 #include "store/MsgContent.h"
 #include "support/MediaFixtures.h"
-#if __has_include("forms/compose/VoiceMailItem.h")
 #include "forms/compose/VoiceMailItem.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "support/AudioSignals.h"
-#define FRAME_TESTS_HAVE_VOICE_PANEL 1
-#endif
 
 namespace composer_frame_slides_test {
 
@@ -355,7 +352,6 @@ TEST_F(ComposerFrameSlides, SavingAsATemplateAsksBeforeItReplacesOneOfTheSameNam
     EXPECT_NE(DeviceBytes(std::u16string(package)), first);
 }
 
-#if FRAME_TESTS_HAVE_VOICE_PANEL
 TEST_F(ComposerFrameSlides, ARecordingIsCommittedOnceAndKeptUnderANameOfItsOwn)
 {
     Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
@@ -405,6 +401,5 @@ TEST_F(ComposerFrameSlides, ARecordingIsCommittedOnceAndKeptUnderANameOfItsOwn)
     EXPECT_FALSE(frame->CommitVoiceRecording()) << "a recording is committed once";
     EXPECT_FALSE(File_Exists((std::u16string(folder) + u"voicemsg_2.amr").c_str()));
 }
-#endif
 
 }  // namespace composer_frame_slides_test

@@ -32,9 +32,7 @@
 #include "resources/tessaly_res.h"
 #include "store/MsgProps.h"
 #include "store/OperatorProfile.h"
-#if __has_include("forms/compose/VoiceMailItem.h")
 #include "forms/compose/VoiceMailItem.h"
-#endif
 
 namespace composer_frame_test {
 
@@ -496,7 +494,6 @@ TEST_F(ComposerFrameTest, VideoMessageSetHasNoSoundPanel)
     EXPECT_EQ(m_frame->m_pVisualItem->m_nComposeKind, MESSAGE_MODE_VIDEO);
 }
 
-#if __has_include("forms/compose/VoiceMailItem.h")
 TEST_F(ComposerFrameTest, VoiceMailSetWithItsTextAndNoToolbar)
 {
     ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_CLASS, u"IPM.MMS.Voice", TRUE));
@@ -530,7 +527,6 @@ TEST_F(ComposerFrameTest, VoiceMailSetWithItsTextAndNoToolbar)
     m_frame.reset();
     QVR_Global::UninitAudioInstance();
 }
-#endif
 
 TEST_F(ComposerFrameTest, StartupPickShowsThePlaceholderAndAShortToolbar)
 {

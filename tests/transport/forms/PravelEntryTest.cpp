@@ -351,8 +351,9 @@ TEST_F(PravelEntryTest, ARefusedComposeRequestClosesAtOnceAndReportsAsRefused)
         const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
         EXPECT_EQ(shown.size(), 1u);
         // A message dialog's text is among its lines.
-        if (!shown.empty())
+        if (!shown.empty()) {
             EXPECT_NE(shown[0].text.find(c.text), std::u16string::npos) << Narrow(shown[0].text);
+        }
         // The form is closed and let go even when the road went wrong.
         EXPECT_TRUE(Pump([&] { return frame->Received(WM_COMMAND) == commandsBefore + 1; }));
         EXPECT_EQ(form->CloseForm(FALSE), S_OK);

@@ -35,32 +35,6 @@ CComposeForm::~CComposeForm()
     }
 }
 
-HRESULT CComposeForm::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMessageFormEx)) {
-        *out = static_cast<IMessageFormEx *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CComposeForm::AddRef()
-{
-    return ULONG(InterlockedIncrement(&m_nRefs));
-}
-
-ULONG CComposeForm::Release()
-{
-    const LONG refs = InterlockedDecrement(&m_nRefs);
-    if (refs == 0)
-        delete this;
-    return ULONG(refs);
-}
-
 // The new message is bound before anything lets go of the old one: the
 // frame's content and slide model point into the old object until they are
 // dropped, and a message that cannot be bound must leave the form as it was.

@@ -6,6 +6,7 @@
 
 #include "core/text/CString.h"
 #include "forms/compose/ComposeRequest.h"
+#include "forms/toolkit/FormObject.h"
 #include "platform/mapi.h"
 #include "platform/windows.h"
 
@@ -20,17 +21,12 @@ enum : DWORD {
     COMPOSE_CLOSE_DISCARD = 4,
 };
 
-class CComposeForm : public IMessageFormEx {
+class CComposeForm : public CFormObject {
 public:
     explicit CComposeForm(IMessageFormHostEx *host);
-    virtual ~CComposeForm();
-    CComposeForm(const CComposeForm &) = delete;
-    CComposeForm &operator=(const CComposeForm &) = delete;
+    ~CComposeForm() override;
 
     // The host's form interface.
-    HRESULT QueryInterface(REFIID iid, void **out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT SetMessage(FORMTYPE type, LPMESSAGE message) override;
     // Close: the argument is not used.
     HRESULT CloseForm(BOOL save) override;
@@ -49,7 +45,6 @@ public:
     IMessageFormHostEx *m_pHost = nullptr;
     CMMSMessage *m_pMessage = nullptr;
     CComposeWindow *m_pWindow = nullptr;
-    LONG m_nRefs = 1;
     BOOL m_bClosing = FALSE;
     BOOL m_bKeepChanges = TRUE;
 };

@@ -135,32 +135,6 @@ CReadForm::~CReadForm()
     m_pFrame = nullptr;
 }
 
-HRESULT CReadForm::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMessageFormEx)) {
-        *out = static_cast<IMessageFormEx *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CReadForm::AddRef()
-{
-    return ULONG(InterlockedIncrement(&m_nRefs));
-}
-
-ULONG CReadForm::Release()
-{
-    const LONG refs = InterlockedDecrement(&m_nRefs);
-    if (refs == 0)
-        delete this;
-    return ULONG(refs);
-}
-
 HRESULT CReadForm::SetMessage(FORMTYPE type, LPMESSAGE message)
 {
     if (!message)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/framework/BaseWnd.h"
+#include "forms/toolkit/FormObject.h"
 #include "platform/mapi.h"
 #include "platform/windows.h"
 
@@ -53,18 +54,13 @@ private:
     void ForgetMessage();
 };
 
-class CReadForm : public IMessageFormEx {
+class CReadForm : public CFormObject {
 public:
     // The host is not reference counted; the message is, while the form
     // lives.
     CReadForm(IMessageFormHostEx *host, LPMESSAGE message, HWND parent);
-    virtual ~CReadForm();
-    CReadForm(const CReadForm &) = delete;
-    CReadForm &operator=(const CReadForm &) = delete;
+    ~CReadForm() override;
 
-    HRESULT QueryInterface(REFIID iid, void **out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     // 87 for a null message; S_OK without a frame yet.
     HRESULT SetMessage(FORMTYPE type, LPMESSAGE message) override;
     // Tells the host once (status 0), asks the host window to close and
@@ -83,7 +79,6 @@ public:
     // no window, else S_OK.
     HRESULT Show(HWND *body);
 
-    LONG m_nRefs = 1;
     IMessageFormHostEx *m_pHost = nullptr;
     LPMESSAGE m_pMessage = nullptr;
     HWND m_hParent = nullptr;

@@ -44,6 +44,23 @@ enum {
     SLIDE_SLOTS = 4,
 };
 
+// The slot a media kind takes on a slide; -1 for a kind without one.
+inline int Slide_SlotOfKind(uint32_t kind)
+{
+    switch (kind) {
+    case MEDIA_KIND_PICTURE:
+        return SLIDE_SLOT_IMAGE;
+    case MEDIA_KIND_SOUND:
+        return SLIDE_SLOT_AUDIO;
+    case MEDIA_KIND_TEXT:
+        return SLIDE_SLOT_TEXT;
+    case MEDIA_KIND_VIDEO:
+        return SLIDE_SLOT_VIDEO;
+    default:
+        return -1;
+    }
+}
+
 struct MMS_SLIDE {
     // The slide's text style when it has no text part.
     COLORREF fontColor;

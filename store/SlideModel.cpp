@@ -76,23 +76,6 @@ void RewriteAsUcs2(LPCWSTR path)
         WriteFile(file.Get(), static_cast<LPCWSTR>(text), bytes, &written, nullptr);
 }
 
-// Slot of a media kind in a slide; -1 for a kind without one.
-int SlotOfKind(uint32_t kind)
-{
-    switch (kind) {
-    case MEDIA_KIND_PICTURE:
-        return SLIDE_SLOT_IMAGE;
-    case MEDIA_KIND_SOUND:
-        return SLIDE_SLOT_AUDIO;
-    case MEDIA_KIND_TEXT:
-        return SLIDE_SLOT_TEXT;
-    case MEDIA_KIND_VIDEO:
-        return SLIDE_SLOT_VIDEO;
-    default:
-        return -1;
-    }
-}
-
 // A QCELP sound may really be EVRC; only an engine that plays both can tell
 // the two apart, and only then does the QCP reader's answer count.
 MEDIA_TYPE EffectiveType(MEDIA_TYPE type, LPCWSTR source)
@@ -357,7 +340,7 @@ int CSlideModel::AddMediaToSlide(MMS_SLIDE *slide, LPCWSTR source, MEDIA_TYPE ty
     if (type == 0)
         type = Media_TypeFromExtension(source, TRUE);
     const MEDIA_TYPE effective = EffectiveType(type, source);
-    const int slot = SlotOfKind(Media_Kind(effective));
+    const int slot = Slide_SlotOfKind(Media_Kind(effective));
     // A kind without a slot is refused before anything is copied.
     if (slot < 0)
         return 0;
@@ -382,7 +365,7 @@ int CSlideModel::AddMediaToSlide(MMS_SLIDE *slide, LPCWSTR source, MEDIA_TYPE ty
 
 int CSlideModel::RemoveMediaFromSlide(MMS_SLIDE *slide, int kind, BOOL deletePart, BOOL adjustSize)
 {
-    const int slot = SlotOfKind(static_cast<uint32_t>(kind));
+    const int slot = Slide_SlotOfKind(static_cast<uint32_t>(kind));
     if (!slide || !m_pContent || slot < 0)
         return 0;
     MMS_SLIDE_MEDIA *media = slide->media[slot];

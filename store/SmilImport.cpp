@@ -408,17 +408,6 @@ void ApplyRegionUse(const SMIL_REGION_TABLE &table, CMsgContent *content)
     }
 }
 
-int SlotOfKind(MEDIA_TYPE type)
-{
-    switch (Media_Kind(type)) {
-    case MEDIA_KIND_PICTURE: return SLIDE_SLOT_IMAGE;
-    case MEDIA_KIND_SOUND: return SLIDE_SLOT_AUDIO;
-    case MEDIA_KIND_TEXT: return SLIDE_SLOT_TEXT;
-    case MEDIA_KIND_VIDEO: return SLIDE_SLOT_VIDEO;
-    default: return -1;
-    }
-}
-
 // Frees the slides this import appended after `before` (null: from the head).
 void DropSlidesAfter(CPointerList *slides, LIST_NODE *before)
 {
@@ -584,7 +573,7 @@ BOOL Smil_ImportSlides(LPCWSTR partFolder, CMsgContent *content, CPointerList *s
     LIST_NODE *before = slides->m_pTail;
     for (LIST_NODE *node = parts->m_pHead; node; node = node->pNext) {
         MMS_PART *part = static_cast<MMS_PART *>(node->data);
-        int slot = part ? SlotOfKind(part->type) : -1;
+        int slot = part ? Slide_SlotOfKind(Media_Kind(part->type)) : -1;
         if (slot < 0)
             continue;
         if (!AppendPartSlide(partFolder, slides, part, slot)) {

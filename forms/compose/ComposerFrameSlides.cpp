@@ -52,22 +52,6 @@ BOOL Setting(int id)
     return Config_GetDword(id) != 0;
 }
 
-int SlotOfKind(int kind)
-{
-    switch (kind) {
-    case MEDIA_KIND_PICTURE:
-        return SLIDE_SLOT_IMAGE;
-    case MEDIA_KIND_SOUND:
-        return SLIDE_SLOT_AUDIO;
-    case MEDIA_KIND_TEXT:
-        return SLIDE_SLOT_TEXT;
-    case MEDIA_KIND_VIDEO:
-        return SLIDE_SLOT_VIDEO;
-    default:
-        return -1;
-    }
-}
-
 MMS_PART *SlotPart(const MMS_SLIDE *slide, int slot)
 {
     return slide && slot >= 0 && slide->media[slot] ? slide->media[slot]->part : nullptr;
@@ -225,7 +209,7 @@ BOOL CComposerFrame::UpdateSlideDuration(int slide, int kind, BOOL added)
 
     if (added) {
         int duration = defaultDuration;
-        const MMS_PART *part = SlotPart(record, SlotOfKind(kind));
+        const MMS_PART *part = SlotPart(record, Slide_SlotOfKind(uint32_t(kind)));
         const CString path = ModelPartPath(m_pSlideModel, part);
         if (!path.IsEmpty()) {
             if (Drm_CheckFile(path, FALSE, nullptr) != DRM_CHECK_NONE)

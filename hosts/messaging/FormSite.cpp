@@ -5,7 +5,6 @@
 namespace {
 
 constexpr LPCWSTR kFrameClass = u"Inbox.FormFrame";
-constexpr int kBarHeight = 26;
 
 bool RegisterClassOf(LPCWSTR name, WNDPROC proc)
 {
@@ -20,8 +19,6 @@ bool RegisterClassOf(LPCWSTR name, WNDPROC proc)
 
 bool FormSite::RegisterFrameClass()
 {
-    // The shell's soft-key bar class may be there already.
-    RegisterClassOf(SHMENUBAR_CLASS, DefWindowProcW);
     return RegisterClassOf(kFrameClass, FrameProc);
 }
 
@@ -69,9 +66,14 @@ bool FormSite::MakeFrame()
     if (!m_frame)
         return false;
     SetWindowLongPtrW(m_frame, GWLP_USERDATA, LONG_PTR(this));
-    // Owned by the frame, so the shell's menu-bar lookup finds it.
-    return CreateWindowExW(0, SHMENUBAR_CLASS, u"", WS_POPUP | WS_VISIBLE, 0, height - kBarHeight, width, kBarHeight,
-                           m_frame, nullptr, nullptr, nullptr) != nullptr;
+    // The shell's own empty bar, owned by the frame so that the shell's
+    // menu-bar lookup finds it; the form's window makes its own bar the same
+    // way, which a class of the host's under the shell's name would stop.
+    SHMENUBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    bar.hwndParent = m_frame;
+    bar.dwFlags = SHCMBF_EMPTYBAR;
+    return SHCreateMenuBar(&bar) != FALSE;
 }
 
 void FormSite::DestroyFrame()

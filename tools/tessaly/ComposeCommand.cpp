@@ -68,17 +68,13 @@ struct ComposeOptions {
 int ComposeUsage()
 {
     std::fprintf(stderr,
-                 "usage: tessaly compose [new] [--to LIST] [--cc LIST] "
-                 "[--bcc LIST] [--subject TEXT] [--text TEXT]"
+                 "usage: tessaly compose [new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT]"
                  " [--attach FILE]\n"
-                 "                       [--send | --save | --discard | "
-                 "--leave-open] [--screenshots DIR]"
+                 "                       [--send | --save | --discard | --leave-open] [--screenshots DIR]"
                  " [--wait SECONDS]\n"
-                 "       tessaly compose reply|reply-all|forward KEY "
-                 "[--text TEXT] [header, leave and screenshot"
+                 "       tessaly compose reply|reply-all|forward KEY [--text TEXT] [header, leave and screenshot"
                  " options]\n"
-                 "       tessaly compose edit KEY | current [header, "
-                 "leave and screenshot options]\n");
+                 "       tessaly compose edit KEY | current [header, leave and screenshot options]\n");
     return 2;
 }
 
@@ -164,8 +160,7 @@ bool ParseComposeArgs(const Args &args, ComposeOptions *o)
     return !(given && (o->text || o->attach));
 }
 
-// ---- Before anything starts
-// --------------------------------------------------
+// ---- Before anything starts -------------------------------------------------
 
 int Fail(const std::string &text)
 {
@@ -241,8 +236,7 @@ std::u16string QuestionMatch(CResModule &resources, UINT id)
     return match;
 }
 
-// ---- The host's journal
-// ------------------------------------------------------
+// ---- The host's journal -----------------------------------------------------
 
 struct JournalLine {
     std::string text;  // as written, for messages
@@ -316,8 +310,7 @@ std::string LastJournalLine()
     return last.empty() ? "the host's journal is empty" : last;
 }
 
-// ---- The boxes the form showed
-// ------------------------------------------------
+// ---- The boxes the form showed ----------------------------------------------
 
 std::string AnswerName(INT_PTR answer)
 {
@@ -351,8 +344,7 @@ std::vector<std::string> ReportBoxes(size_t *seen)
     return texts;
 }
 
-// ---- The form
-// ------------------------------------------------------------------
+// ---- The form ---------------------------------------------------------------
 
 using Clock = std::chrono::steady_clock;
 

@@ -239,7 +239,6 @@ std::u16string QuestionMatch(CResModule &resources, UINT id)
 // ---- The host's journal -----------------------------------------------------
 
 struct JournalLine {
-    std::string text;  // as written, for messages
     std::string kind, result, seq, key;
     DWORD status = 0;
 };
@@ -255,7 +254,7 @@ std::vector<JournalLine> ReadHostJournal()
             fields.push_back(field);
         if (fields.size() != 7 || fields[5].rfind("seq=", 0) != 0 || fields[6].rfind("key=", 0) != 0)
             continue;
-        JournalLine parsed{line, fields[1], fields[3], fields[5].substr(4), fields[6].substr(4)};
+        JournalLine parsed{fields[1], fields[3], fields[5].substr(4), fields[6].substr(4)};
         parsed.status = DWORD(std::strtoul(fields[4].c_str(), nullptr, 10));
         lines.push_back(std::move(parsed));
     }

@@ -32,4 +32,5 @@ int RunInboxCommand(const Args &args);
 int RunScreenshotCommand(const Args &args);
 int RunMessagingCommand(const Args &args);
 int RunForwardCommand(const Args &args);
+int RunComposeCommand(const Args &args);
 int RunCallLogCommand(const Args &args);

@@ -48,6 +48,10 @@ void Usage()
                  "  screenshot [--class CLASS] [--title TITLE] FILE\n"
                  "  messaging stop\n"
                  "  forward KEY\n"
+                 "  compose [new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT] [--attach FILE]\n"
+                 "          [--send | --save | --discard | --leave-open] [--screenshots DIR] [--wait SECONDS]\n"
+                 "  compose reply|reply-all|forward KEY [--text TEXT] [header, leave and screenshot options]\n"
+                 "  compose edit KEY | current [header, leave and screenshot options]\n"
                  "  image info FILE\n"
                  "  image convert SOURCE TARGET [QUALITY]\n"
                  "  image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n"
@@ -115,6 +119,8 @@ int main(int argc, char **argv)
         return RunMessagingCommand(args);
     if (command == "forward")
         return RunForwardCommand(args);
+    if (command == "compose")
+        return RunComposeCommand(args);
     if (command == "calllog")
         return RunCallLogCommand(args);
     Usage();

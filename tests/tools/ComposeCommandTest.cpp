@@ -1,0 +1,163 @@
+// tessaly compose as a person uses it from a shell: what it refuses before
+// anything starts, the request it hands the messaging host, and a form the
+// host opened, found, shot at the host's screen size and left open. The
+// host here runs the fake forms library, whose form is a bare window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../transport/forms_fake/PravelJournal.h"
+#include "TransportHostFixture.h"
+#include "core/settings/Settings.h"
+#include "platform/automation.h"
+#include "platform/testing.h"
+#include "support/TestDevice.h"
+#include "tools/StoreFixture.h"
+
+namespace compose_command {
+namespace {
+
+using store_fixture::StoreLogon;
+using store_fixture::Text;
+using transport_host::HostProcess;
+using transport_host::kHostWait;
+
+constexpr char kComposeUsage[] = "usage: tessaly compose ";
+
+class ComposeCommand : public transport_host::TransportHostTest {
+protected:
+    void SetUp() override
+    {
+        setenv("TESSALY_MODULE_PATH", (std::string(TESSALY_LIB_DIR) + "/fakes/pravel").c_str(), 1);
+        setenv(PRAVEL_FAKE_JOURNAL_ENV, (device.Root() + "/pravel.journal").c_str(), 1);
+        for (const char *name : {PRAVEL_FAKE_INIT_FAILS_ENV, PRAVEL_FAKE_CREATE_RESULT_ENV, PRAVEL_FAKE_UNINIT_MS_ENV})
+            unsetenv(name);
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, u"", FALSE));
+    }
+    void TearDown() override
+    {
+        TransportHostTest::TearDown();
+        for (const char *name : {"TESSALY_MODULE_PATH", PRAVEL_FAKE_JOURNAL_ENV, PRAVEL_FAKE_CREATE_RESULT_ENV})
+            unsetenv(name);
+    }
+
+    // Files a message in the folder under the next key; that key.
+    std::string File(ULONG folderTag)
+    {
+        Test_SetStoreKeyCursor(ULONG(m_lastKey++));
+        store.File(folderTag, {Text(PR_MESSAGE_CLASS, u"IPM.MMS"), Text(PR_SUBJECT, u"Hello")});
+        return std::to_string(m_lastKey);
+    }
+
+    StoreLogon store;
+
+private:
+    int m_lastKey = 100;
+};
+
+TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
+{
+    for (const char *args : {"--colour", "--send --save", "--discard --leave-open", "reply", "reply x", "forward 1x",
+                             "edit 12 --text a", "current --attach a.jpg", "--to", "--wait 0", "--wait x", "send",
+                             "--to a --to b"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind(kComposeUsage, 0), 0u) << err;
+    }
+    EXPECT_TRUE(Test_ReadMailCalls().empty());
+}
+
+TEST_F(ComposeCommand, WhatCannotStartIsRefusedBeforeTheHostIsAsked)
+{
+    const std::string received = File(PR_STORE_INBOX_ENTRYID);
+    device.WriteFile("My Documents/plain", "not a folder");
+    const std::string notAFolder = device.Host("My Documents/plain") + "/shots";
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {"--attach 'My Documents/none.jpg'", "no file My Documents/none.jpg"},
+        {"reply 999", "no message with key 999"},
+        {"forward 65536", "no message with key 65536"},
+        {"edit " + received, received + " is not a draft"},
+        {"current", "no compose form is open"},
+        {"--screenshots '" + notAFolder + "'", "cannot write screenshots to " + notAFolder},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Tessaly("compose " + c.args), 1);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "compose: " + c.message + "\n");
+    }
+    EXPECT_TRUE(Test_ReadMailCalls().empty());
+    EXPECT_EQ(Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr), nullptr);
+}
+
+TEST_F(ComposeCommand, ANewMessageAsksTheHostForTheMmsClassWithTheTextAndTheFile)
+{
+    device.WriteFile("My Documents/a.jpg", "JPEG bytes");
+    ASSERT_EQ(Tessaly("compose new --text 'Hello B' --attach '/My Documents/a.jpg' --leave-open --wait 60"), 0) << err;
+    EXPECT_EQ(out, "");
+    const std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].call, "MailComposeMessage");
+    MAILHOST_REQUEST request;
+    ASSERT_EQ(MailHost_ReadRequest(calls[0].sequence, &request), S_OK);
+    EXPECT_EQ(request.messageClass, u"IPM.MMS");
+    EXPECT_EQ(request.body, u"Hello B");
+    EXPECT_EQ(request.flags, DWORD(MESSAGEFIELDS_DISCARDUNSAVED));
+    EXPECT_EQ(request.attachments, std::vector<std::u16string>{u"\\My Documents\\a.jpg"});
+    // The header is typed into the form, not handed over.
+    EXPECT_FALSE(request.to);
+    EXPECT_FALSE(request.subject);
+    EXPECT_NE(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), nullptr);
+}
+
+TEST_F(ComposeCommand, AFormTheHostCouldNotMakeIsReportedWithItsJournalLine)
+{
+    setenv(PRAVEL_FAKE_CREATE_RESULT_ENV, "0x80070005", 1);
+    EXPECT_EQ(Tessaly("compose --leave-open --wait 60"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err.rfind("compose: no compose form opened: ", 0), 0u) << err;
+    EXPECT_NE(err.find("\tcompose\tIPM.MMS\t0x80070005\t0\tseq=1\t"), std::string::npos) << err;
+}
+
+TEST_F(ComposeCommand, AnOpenFormIsShotAtTheHostsScreenSizeAndTakenAgainAsTheCurrentOne)
+{
+    // The host's screen, not the command's, sets the size of the shots.
+    setenv("TESSALY_SCREEN", "320x240", 1);
+    HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
+    unsetenv("TESSALY_SCREEN");
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", 60000), nullptr);
+
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("compose --leave-open --wait 60 --screenshots '" + shots + "'"), 0) << err;
+    std::string expected;
+    for (const char *name : {"1-opened.png", "2-typed.png", "3-leaving.png"}) {
+        const std::string path = (std::filesystem::path(shots) / name).string();
+        expected += "screenshot " + path + " 320x240\n";
+        EXPECT_EQ(HostOutput("identify -format '%wx%h' '" + path + "'"), "320x240") << name;
+    }
+    EXPECT_EQ(out, expected);
+    HWND form = Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame");
+    ASSERT_NE(form, nullptr);
+
+    // The form has no header here: typing into it fails and leaves it open.
+    EXPECT_EQ(Tessaly("compose current --to +15550002 --leave-open"), 1);
+    EXPECT_EQ(err, "compose: the form has no To field\n");
+    EXPECT_EQ(Tessaly("compose current --leave-open"), 0) << err;
+    EXPECT_EQ(out + err, "");
+    EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), form);
+
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(Tessaly("compose current"), 1);
+    EXPECT_EQ(err, "compose: no compose form is open\n");
+}
+
+}  // namespace
+}  // namespace compose_command

@@ -1,0 +1,665 @@
+// tessaly compose: a person writing a message with the device's compose
+// form. The request goes to the messaging host as a program's would, the
+// form's window is given clicks, keys and text from outside its process, and
+// the outcome is read where the host writes it: its journal line of the
+// request, and the device's journal of the boxes the form showed.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/framework/ResModule.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "platform/automation.h"
+#include "platform/mapi.h"
+#include "platform/testing.h"
+#include "store/MessageForward.h"
+#include "store/MmsMessage.h"
+#include "store/StoreFinders.h"
+#include "tools/tessaly/Commands.h"
+#include "tools/tessaly/DevicePath.h"
+#include "tools/tessaly/StoreLogon.h"
+
+namespace {
+
+constexpr LPCWSTR kFrameClass = u"Ppc_WndCls_ComposerFrame";
+constexpr LPCWSTR kFrameTitle = u"ComposerFrame";
+
+// The header's fields.
+constexpr int kToField = 1274;
+constexpr int kCcField = 1276;
+constexpr int kBccField = 1278;
+constexpr int kSubjectField = 1280;
+
+// The soft-key commands and the questions the leaving roads answer.
+constexpr int kSendCommand = 40020;
+constexpr int kCancelCommand = 1143;
+constexpr UINT kSmsFallbackQuestion = 40908;          // answered No: the MMS goes as it is
+constexpr UINT kSendQuestion = 41123;                 // answered Yes
+constexpr UINT kDiscardQuestions[] = {40874, 40875};  // answered No: nothing is kept
+
+constexpr int kDefaultWaitSeconds = 30;
+constexpr int kMaxClassChars = 64;
+// How long a field may take to show the text typed into it.
+constexpr auto kTypingSettle = std::chrono::seconds(5);
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+enum class Start { New, Reply, ReplyAll, Forward, Edit, Current };
+enum class Leave { Save, Send, Discard, LeaveOpen };
+
+struct ComposeOptions {
+    Start start = Start::New;
+    std::string keyText;
+    std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots;
+    Leave leave = Leave::Save;
+    bool leaveGiven = false;
+    int waitSeconds = kDefaultWaitSeconds;
+};
+
+int ComposeUsage()
+{
+    std::fprintf(stderr,
+                 "usage: tessaly compose [new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT]"
+                 " [--attach FILE]\n"
+                 "                       [--send | --save | --discard | --leave-open] [--screenshots DIR]"
+                 " [--wait SECONDS]\n"
+                 "       tessaly compose reply|reply-all|forward KEY [--text TEXT] [header, leave and screenshot"
+                 " options]\n"
+                 "       tessaly compose edit KEY | current [header, leave and screenshot options]\n");
+    return 2;
+}
+
+bool AllDigits(const std::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+bool ParseComposeArgs(const Args &args, ComposeOptions *o)
+{
+    size_t i = 0;
+    if (i < args.size() && args[i].rfind("--", 0) != 0) {
+        const std::string &word = args[i++];
+        if (word == "new")
+            o->start = Start::New;
+        else if (word == "reply")
+            o->start = Start::Reply;
+        else if (word == "reply-all")
+            o->start = Start::ReplyAll;
+        else if (word == "forward")
+            o->start = Start::Forward;
+        else if (word == "edit")
+            o->start = Start::Edit;
+        else if (word == "current")
+            o->start = Start::Current;
+        else
+            return false;
+        if (o->start != Start::New && o->start != Start::Current) {
+            if (i >= args.size() || !AllDigits(args[i]))
+                return false;
+            o->keyText = args[i++];
+        }
+    }
+    const struct {
+        const char *name;
+        std::optional<std::string> ComposeOptions::*field;
+    } texts[] = {{"--to", &ComposeOptions::to},
+                 {"--cc", &ComposeOptions::cc},
+                 {"--bcc", &ComposeOptions::bcc},
+                 {"--subject", &ComposeOptions::subject},
+                 {"--text", &ComposeOptions::text},
+                 {"--attach", &ComposeOptions::attach},
+                 {"--screenshots", &ComposeOptions::screenshots}};
+    const struct {
+        const char *name;
+        Leave leave;
+    } leaves[] = {{"--send", Leave::Send},
+                  {"--save", Leave::Save},
+                  {"--discard", Leave::Discard},
+                  {"--leave-open", Leave::LeaveOpen}};
+    bool waitGiven = false;
+    for (; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        bool known = false;
+        for (const auto &t : texts) {
+            if (arg != t.name)
+                continue;
+            if (i + 1 >= args.size() || o->*t.field)
+                return false;
+            o->*t.field = args[++i];
+            known = true;
+        }
+        for (const auto &l : leaves) {
+            if (arg != l.name)
+                continue;
+            if (o->leaveGiven)
+                return false;
+            o->leave = l.leave;
+            o->leaveGiven = true;
+            known = true;
+        }
+        if (arg == "--wait") {
+            if (waitGiven || i + 1 >= args.size() || !AllDigits(args[i + 1]) || args[i + 1].size() > 5)
+                return false;
+            o->waitSeconds = std::stoi(args[++i]);
+            waitGiven = known = o->waitSeconds > 0;
+        }
+        if (!known)
+            return false;
+    }
+    // A draft and an open form bring their own text and files.
+    const bool given = o->start == Start::Edit || o->start == Start::Current;
+    return !(given && (o->text || o->attach));
+}
+
+// ---- Before anything starts -------------------------------------------------
+
+int Fail(const std::string &text)
+{
+    std::fprintf(stderr, "compose: %s\n", text.c_str());
+    return 1;
+}
+
+std::vector<BYTE> EntryIdOf(CMMSMessage *message)
+{
+    SBinary id{};
+    if (!message || !message->GetProps() || !message->GetProps()->GetEntryId(&id))
+        return {};
+    std::vector<BYTE> bytes(id.lpb, id.lpb + id.cb);
+    SBinary_Free(&id);
+    return bytes;
+}
+
+// The entry id of the message a KEY names, through a logon of its own that
+// ends before the host is asked; an empty id and the reason when there is
+// none to start from.
+std::vector<BYTE> MessageOfKey(const ComposeOptions &o, std::string *failure)
+{
+    int key = 0;
+    std::vector<BYTE> id;
+    if (ParseMessageKey(o.keyText, &key)) {
+        ScopedLogon logon;
+        if (logon.Store()) {
+            CStoreHelper helper(logon.Store());
+            std::unique_ptr<CMMSMessage> draft(
+                helper.FindMessage(PR_STORE_DRAFTS_ENTRYID, Msg_KeyEquals, reinterpret_cast<void *>(INT_PTR(key))));
+            if (draft)
+                id = EntryIdOf(draft.get());
+            else if (std::unique_ptr<CMMSMessage> found(Msg_FindForwardSource(&helper, key)); found) {
+                if (o.start == Start::Edit) {
+                    *failure = o.keyText + " is not a draft";
+                    return {};
+                }
+                id = EntryIdOf(found.get());
+            }
+        }
+    }
+    if (id.empty())
+        *failure = "no message with key " + o.keyText;
+    return id;
+}
+
+// Whether files can be written in the folder, made when missing.
+bool FolderWritable(const std::string &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error))
+        return false;
+    const std::filesystem::path probe = std::filesystem::path(folder) / ".compose-probe";
+    bool written = static_cast<bool>(std::ofstream(probe) << "");
+    written = written && std::filesystem::exists(probe, error);
+    std::filesystem::remove(probe, error);
+    return written;
+}
+
+// A box's text loaded from the UI strings, cut to the part before its first
+// format argument so that it matches the box whatever was put in.
+std::u16string QuestionMatch(CResModule &resources, UINT id)
+{
+    CString text;
+    resources.LoadString(&text, id);
+    std::u16string match(static_cast<LPCWSTR>(text));
+    const size_t argument = match.find(u'%');
+    if (argument != std::u16string::npos)
+        match.resize(argument);
+    while (!match.empty() && match.back() == u' ')
+        match.pop_back();
+    return match;
+}
+
+// ---- The host's journal -----------------------------------------------------
+
+struct JournalLine {
+    std::string kind, result, seq, key;
+    DWORD status = 0;
+};
+
+std::vector<JournalLine> ReadHostJournal()
+{
+    std::vector<JournalLine> lines;
+    std::ifstream in(Test_GetDevice() + "/messaging.journal");
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() != 7 || fields[5].rfind("seq=", 0) != 0 || fields[6].rfind("key=", 0) != 0)
+            continue;
+        JournalLine parsed{fields[1], fields[3], fields[5].substr(4), fields[6].substr(4)};
+        parsed.status = DWORD(std::strtoul(fields[4].c_str(), nullptr, 10));
+        lines.push_back(std::move(parsed));
+    }
+    return lines;
+}
+
+std::vector<JournalLine> LinesOfRequest(LONGLONG sequence)
+{
+    std::vector<JournalLine> lines;
+    for (JournalLine &line : ReadHostJournal())
+        if (line.seq == std::to_string(sequence))
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+bool IsOpening(const JournalLine &line)
+{
+    for (const char *kind : {"compose", "edit", "reply", "replyall", "forward"})
+        if (line.kind == kind)
+            return true;
+    return false;
+}
+
+bool Succeeded(const JournalLine &line)
+{
+    return line.result == "0x00000000";
+}
+
+// The request whose form is open: the last one a form opened for and not
+// closed since; 0 when there is none.
+LONGLONG OpenFormRequest()
+{
+    const std::vector<JournalLine> lines = ReadHostJournal();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (!IsOpening(*it) || !Succeeded(*it))
+            continue;
+        const bool closed = std::any_of(lines.begin(), lines.end(),
+                                        [&](const JournalLine &l) { return l.seq == it->seq && l.kind == "closed"; });
+        if (!closed)
+            return std::strtoll(it->seq.c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
+std::string LastJournalLine()
+{
+    std::ifstream in(Test_GetDevice() + "/messaging.journal");
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            last = line;
+    return last.empty() ? "the host's journal is empty" : last;
+}
+
+// ---- The boxes the form showed ----------------------------------------------
+
+std::string AnswerName(INT_PTR answer)
+{
+    switch (answer) {
+        case IDOK:
+            return "OK";
+        case IDCANCEL:
+            return "Cancel";
+        case IDYES:
+            return "Yes";
+        case IDNO:
+            return "No";
+        default:
+            return std::to_string(answer);
+    }
+}
+
+// Prints the boxes ended since `seen`, and gives their texts.
+std::vector<std::string> ReportBoxes(size_t *seen)
+{
+    std::vector<std::string> texts;
+    const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
+    for (size_t i = *seen; i < events.size(); ++i) {
+        if (events[i].kind != AUTO_MODAL_MESSAGEBOX && events[i].kind != AUTO_MODAL_DIALOG)
+            continue;
+        const std::string text = Narrow(events[i].text);
+        std::printf("message: %s [%s]\n", text.c_str(), AnswerName(events[i].answer).c_str());
+        texts.push_back(text);
+    }
+    *seen = std::max(*seen, events.size());
+    return texts;
+}
+
+// ---- The form ---------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+bool Shown(HWND window)
+{
+    const AUTO_WINDOW_STATE state = Auto_GetDeviceState(window);
+    return state.exists && state.visible;
+}
+
+HWND ShownForm()
+{
+    HWND frame = Auto_FindDeviceWindow(kFrameClass, kFrameTitle);
+    return frame && Shown(frame) ? frame : nullptr;
+}
+
+// The width and height a PNG file declares.
+bool PngSize(const std::string &path, unsigned *width, unsigned *height)
+{
+    unsigned char header[24] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char *>(header), sizeof header) || header[1] != 'P' || header[2] != 'N')
+        return false;
+    auto word = [&](int at) {
+        return unsigned(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    *width = word(16);
+    *height = word(20);
+    return true;
+}
+
+bool Screenshot(const ComposeOptions &o, HWND frame, const char *name)
+{
+    if (!o.screenshots)
+        return true;
+    const std::string path = (std::filesystem::path(*o.screenshots) / name).string();
+    unsigned width = 0, height = 0;
+    if (!Auto_SaveProcessScreenshot(frame, path.c_str()) || !PngSize(path, &width, &height)) {
+        std::fprintf(stderr, "compose: no screenshot written to %s (error %lu)\n", path.c_str(),
+                     (unsigned long)GetLastError());
+        return false;
+    }
+    std::printf("screenshot %s %ux%u\n", path.c_str(), width, height);
+    return true;
+}
+
+struct Field {
+    const char *name;
+    int id;
+    int ups;  // Up presses from To that reach it
+    const std::optional<std::string> &text;
+};
+
+// Types the text into the field as a person does and reads how much of it
+// the field took; false, with the reason printed, when it took less.
+bool TypeField(HWND frame, const Field &f)
+{
+    HWND field = Auto_FindDeviceChild(frame, f.id, nullptr, nullptr);
+    HWND to = Auto_FindDeviceChild(frame, kToField, nullptr, nullptr);
+    if (!field || !to) {
+        Fail(std::string("the form has no ") + f.name + " field");
+        return false;
+    }
+    const std::u16string text = Widen(*f.text);
+    const size_t before = Auto_GetText(field).size();
+    bool given = Auto_DeviceClick(f.ups ? to : field);
+    for (int i = 0; given && i < f.ups; ++i)
+        given = Auto_DeviceKeyPress(to, VK_UP);
+    // The caret goes after what the field holds already (a reply's sender).
+    given = given && Auto_DeviceKeyPress(field, VK_END) && Auto_DeviceTypeText(field, text.c_str());
+    size_t took = 0;
+    const auto until = Clock::now() + kTypingSettle;
+    do {
+        const size_t now = Auto_GetText(field).size();
+        took = now > before ? now - before : 0;
+        if (took >= text.size())
+            break;
+        std::this_thread::sleep_for(kPoll);
+    } while (given && Clock::now() < until);
+    if (took < text.size()) {
+        std::fprintf(stderr, "compose: the %s field took %zu of %zu characters\n", f.name, took, text.size());
+        return false;
+    }
+    return true;
+}
+
+// Starts the request; its sequence, or 0 with the reason printed.
+LONGLONG StartRequest(const ComposeOptions &o, std::vector<BYTE> &id)
+{
+    const std::u16string body = o.text ? Widen(*o.text) : std::u16string();
+    SBinary entry{ULONG(id.size()), id.data()};
+    HRESULT hr = E_FAIL;
+    const char *call = "";
+    switch (o.start) {
+        case Start::New: {
+            CString msgClass;
+            Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &msgClass, kMaxClassChars);
+            const std::u16string attachment = o.attach ? DevicePath(*o.attach) : std::u16string();
+            LPCWSTR attachments[] = {attachment.c_str()};
+            MAILCOMPOSEMESSAGE request{};
+            request.cbSize = sizeof request;
+            request.dwFlags = MESSAGEFIELDS_DISCARDUNSAVED;
+            request.pszBody = o.text ? body.c_str() : nullptr;
+            request.ppszAttachments = o.attach ? attachments : nullptr;
+            request.cAttachments = o.attach ? 1 : 0;
+            request.pszMsgClass = msgClass;
+            call = "MailComposeMessage";
+            hr = MailComposeMessage(&request);
+            break;
+        }
+        case Start::Reply:
+        case Start::ReplyAll:
+        case Start::Forward: {
+            const MAILHOST_COMMAND command = o.start == Start::Reply      ? MAILHOST_COMMAND_REPLY
+                                             : o.start == Start::ReplyAll ? MAILHOST_COMMAND_REPLYALL
+                                                                          : MAILHOST_COMMAND_FORWARD;
+            call = "MailHost_ChooseCommand";
+            hr = MailHost_ChooseCommand(command, &entry, o.text ? body.c_str() : nullptr);
+            break;
+        }
+        case Start::Edit:
+            call = "MailDisplayMessage";
+            hr = MailDisplayMessage(&entry);
+            break;
+        case Start::Current:
+            return OpenFormRequest();
+    }
+    const LONGLONG sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
+    if (!sequence)
+        std::fprintf(stderr, "compose: no compose form opened: %s gave 0x%08X\n", call, unsigned(hr));
+    return sequence;
+}
+
+// Waits for the request's form to show; null, with the reason printed,
+// when the host made none or the form closed at once.
+HWND WaitForForm(LONGLONG sequence, const Clock::time_point until, size_t *seenBoxes)
+{
+    for (;;) {
+        const std::vector<JournalLine> lines = LinesOfRequest(sequence);
+        const auto closed = std::find_if(
+            lines.begin(), lines.end(), [](const JournalLine &l) { return l.kind == "closing" || l.kind == "closed"; });
+        if (closed != lines.end()) {
+            // The form refused its request: its boxes say why.
+            std::fflush(stdout);
+            for (const std::string &text : ReportBoxes(seenBoxes))
+                Fail(text);
+            return nullptr;
+        }
+        const auto opened = std::find_if(lines.begin(), lines.end(), IsOpening);
+        if (!lines.empty() && (opened == lines.end() || !Succeeded(*opened))) {
+            Fail("no compose form opened: " + LastJournalLine());
+            return nullptr;
+        }
+        if (opened != lines.end())
+            if (HWND frame = ShownForm())
+                return frame;
+        if (Clock::now() >= until) {
+            Fail("no compose form opened: " + LastJournalLine());
+            return nullptr;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+// Queues the answers the road's questions get from a person leaving this way.
+void QueueLeaveAnswers(Leave leave)
+{
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    auto queue = [&](UINT id, int button) {
+        const std::u16string match = QuestionMatch(resources, id);
+        if (!match.empty())
+            Auto_QueueDeviceAnswer(match.c_str(), button);
+    };
+    if (leave == Leave::Send) {
+        queue(kSmsFallbackQuestion, IDNO);
+        queue(kSendQuestion, IDYES);
+    } else if (leave == Leave::Discard) {
+        for (UINT id : kDiscardQuestions)
+            queue(id, IDNO);
+    }
+}
+
+// What the host's journal says became of the request's message, once its
+// form is gone: the outcome's word and key, empty while none is written.
+std::string Outcome(LONGLONG sequence)
+{
+    const std::vector<JournalLine> lines = LinesOfRequest(sequence);
+    const auto closing =
+        std::find_if(lines.begin(), lines.end(), [](const JournalLine &l) { return l.kind == "closing"; });
+    if (closing == lines.end())
+        return {};
+    switch (closing->status) {
+        case CLOSINGMSG_SENT:
+            return "sent " + closing->key;
+        case CLOSINGMSG_POSTPONED:
+            return "saved " + closing->key;
+        case CLOSINGMSG_NOTAVAILABLE: {
+            // The form said nothing of its message: where the message is does.
+            int key = 0;
+            bool drafted = false;
+            if (ParseMessageKey(closing->key, &key)) {
+                ScopedLogon logon;
+                if (logon.Store()) {
+                    CStoreHelper helper(logon.Store());
+                    drafted =
+                        std::unique_ptr<CMMSMessage>(helper.FindMessage(
+                            PR_STORE_DRAFTS_ENTRYID, Msg_KeyEquals, reinterpret_cast<void *>(INT_PTR(key)))) != nullptr;
+                }
+            }
+            return drafted ? "saved " + closing->key : "discarded";
+        }
+        default:
+            return "discarded";
+    }
+}
+
+const char *OutcomeWord(Leave leave)
+{
+    switch (leave) {
+        case Leave::Send:
+            return "sent";
+        case Leave::Discard:
+            return "discarded";
+        default:
+            return "saved";
+    }
+}
+
+}  // namespace
+
+int RunComposeCommand(const Args &args)
+{
+    ComposeOptions o;
+    if (!ParseComposeArgs(args, &o))
+        return ComposeUsage();
+
+    // What can be known before the form is asked for.
+    if (o.attach && GetFileAttributesW(DevicePath(*o.attach).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return Fail("no file " + *o.attach);
+    std::vector<BYTE> id;
+    if (!o.keyText.empty()) {
+        std::string failure;
+        id = MessageOfKey(o, &failure);
+        if (id.empty())
+            return Fail(failure);
+    }
+    if (o.screenshots && !FolderWritable(*o.screenshots))
+        return Fail("cannot write screenshots to " + *o.screenshots);
+    if (o.start == Start::Current && (!ShownForm() || !OpenFormRequest()))
+        return Fail("no compose form is open");
+
+    size_t seenBoxes = Auto_ReadDeviceModalJournal().size();
+    const auto until = Clock::now() + std::chrono::seconds(o.waitSeconds);
+    const LONGLONG sequence = StartRequest(o, id);
+    if (!sequence)
+        return 1;
+    HWND frame = WaitForForm(sequence, until, &seenBoxes);
+    if (!frame)
+        return 1;
+    if (!Screenshot(o, frame, "1-opened.png"))
+        return 1;
+
+    const Field fields[] = {{"To", kToField, 0, o.to},
+                            {"Cc", kCcField, 1, o.cc},
+                            {"Bcc", kBccField, 2, o.bcc},
+                            {"subject", kSubjectField, 0, o.subject}};
+    for (const Field &f : fields)
+        if (f.text && !TypeField(frame, f))
+            return 1;
+    if (!Screenshot(o, frame, "2-typed.png") || !Screenshot(o, frame, "3-leaving.png"))
+        return 1;
+
+    if (o.leave == Leave::LeaveOpen) {
+        ReportBoxes(&seenBoxes);
+        return 0;
+    }
+    QueueLeaveAnswers(o.leave);
+    bool left = false;
+    switch (o.leave) {
+        case Leave::Send:
+            left = Auto_DeviceChooseSoftKeyCommand(frame, kSendCommand);
+            if (!left) {
+                Auto_ClearDeviceAnswerQueue();
+                ReportBoxes(&seenBoxes);
+                return Fail("the Send key is not enabled");
+            }
+            break;
+        case Leave::Discard:
+            left = Auto_DeviceChooseSoftKeyCommand(frame, kCancelCommand);
+            break;
+        default:
+            left = Auto_DevicePressTitleButton(frame);
+            break;
+    }
+
+    // The form goes once its checks let it; whatever they asked is shown.
+    const auto leaveUntil = Clock::now() + std::chrono::seconds(o.waitSeconds);
+    while (left && Auto_GetDeviceState(frame).exists && Clock::now() < leaveUntil)
+        std::this_thread::sleep_for(kPoll);
+    std::string outcome;
+    while (left && !Auto_GetDeviceState(frame).exists && (outcome = Outcome(sequence)).empty() &&
+           Clock::now() < leaveUntil)
+        std::this_thread::sleep_for(kPoll);
+    // Answers no question took must not answer a later one.
+    Auto_ClearDeviceAnswerQueue();
+    std::fflush(stdout);
+    const std::vector<std::string> boxes = ReportBoxes(&seenBoxes);
+    std::fflush(stdout);
+    if (!left || Auto_GetDeviceState(frame).exists) {
+        for (const std::string &text : boxes)
+            Fail(text);
+        return Fail(left ? "the form is still open" : "the form could not be left that way; it is still open");
+    }
+    if (outcome.empty())
+        return Fail("the form closed and the host wrote no outcome: " + LastJournalLine());
+    std::printf("%s\n", outcome.c_str());
+    // A message that did not go the way asked is not reported as gone so.
+    return outcome.rfind(OutcomeWord(o.leave), 0) == 0 ? 0 : 1;
+}

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ComposeWindowFixture.h"
-#include "ComposeFixtures.h"
+#include "support/ComposeFixtures.h"
 #include "core/settings/SettingIds.h"
 #include "platform/comms.h"
 #include "core/files/RegUtils.h"

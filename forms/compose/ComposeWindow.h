@@ -110,7 +110,17 @@ protected:
 private:
     // Which of the window's own panels holds hwnd (0 none).
     BOOL IsSlidePanel(HWND hwnd) const;
-    void MoveView(int position, int delta);
-    void GoToSlideArea();
+    // Header pane and panels moved to m_rcHeader and the rectangles below it.
+    void LayOut();
+    // The same from the header's unscrolled place.
+    void ReplaceChildren();
+    int ScrollPosition();
+    void SetScrollPosition(int position);
+    void ScrollViewTo(int position);
+    void ScrollViewBy(int delta);
+    int VisibleBottom(const SIPINFO &sip);
+    // Where the scroll host should stand to show the header's focused field.
+    int HeaderFieldPosition();
+    void SetScrollRange(int position, BOOL withPosition);
     BOOL LandscapeArrow(UINT key, HWND panel);
 };

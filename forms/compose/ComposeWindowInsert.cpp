@@ -54,9 +54,21 @@ MMS_PART *SlidePart(const MMS_SLIDE *slide, int slot)
 CString ReadMarkedText(LPCWSTR path, int bom)
 {
     const DWORD size = File_GetSize(path);
-    std::string bytes;
-    if (!File_ReadAll(path, &bytes, size <= kWholeTextBytes ? size : kCutTextBytes))
+    if (size == INVALID_FILE_SIZE)
         return CString();
+    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return CString();
+    std::string bytes(size <= kWholeTextBytes ? size : kCutTextBytes, '\0');
+    DWORD done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data() + done, DWORD(bytes.size()) - done, &read, nullptr) || read == 0)
+            break;
+        done += read;
+    }
+    CloseHandle(file);
+    bytes.resize(done);
     CString text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
         const BYTE first = BYTE(bytes[i]);

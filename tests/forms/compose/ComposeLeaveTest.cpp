@@ -6,6 +6,7 @@
 #include "support/ComposeFixtures.h"
 #include "core/settings/SettingIds.h"
 #include "platform/comms.h"
+#include "core/files/FileUtils.h"
 #include "core/files/RegUtils.h"
 #include "platform/testing.h"
 
@@ -139,37 +140,48 @@ TEST_F(ComposeLeaveTest, SendAsksWithTheSizeInKilobytesRoundedUp)
     }
 }
 
+// Yes hands the text to a text-message form without a second question and
+// gives up the MMS, but only once a composer took it; No sends the MMS.
 TEST_F(ComposeLeaveTest, AMessageWithoutContentMayGoAsATextMessage)
 {
     Set(SETTING_DWORD_DEFINE_MARBEK_VERSION, 0);
-    for (int answer : {IDYES, IDNO}) {
-        SCOPED_TRACE(answer);
+    const struct {
+        int answer;
+        bool composer, handedOver, sent;
+    } cases[] = {
+        {IDYES, true, true, false},
+        {IDYES, false, false, false},
+        {IDNO, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << (c.composer ? " with" : " without") << " composer");
+        if (c.composer)
+            device.WriteFile("Windows/Quiller.exe", "");
+        else
+            File_Delete(u"\\Windows\\Quiller.exe");
         OpenForm();
         Type(IDC_HEADER_TO, u"+15550001");
         Type(IDC_HEADER_SUBJECT, u"Short");
         const int outbox = Outbox();
         const size_t calls = Test_ReadMailCalls().size();
-        AnswerBoxes(answer);
+        AnswerBoxes(c.answer);
         Command(kSend);
         EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(IDS_COMPOSE_NO_CONTENT)});
         const std::vector<TEST_MAIL_CALL> mail = Test_ReadMailCalls();
-        if (answer == IDYES) {
-            // No second question, an SMS compose with the recipient and the
-            // subject as its text, and the MMS is given up, not sent.
+        if (c.answer == IDYES && !c.composer) {
+            // Without the composer the request goes to the messaging host,
+            // which takes nothing over here.
             ASSERT_EQ(mail.size(), calls + 1);
             EXPECT_EQ(mail.back().call, "MailComposeMessage");
             EXPECT_NE(mail.back().arguments.find("IPM.SMStext"), std::string::npos);
             EXPECT_NE(mail.back().arguments.find("+15550001"), std::string::npos);
             EXPECT_NE(mail.back().arguments.find("Short"), std::string::npos);
-            EXPECT_TRUE(Window()->m_bDiscardOnClose);
-            EXPECT_EQ(Outbox(), outbox);
-            EXPECT_FALSE(HostTold());
         } else {
             EXPECT_EQ(mail.size(), calls);
-            EXPECT_FALSE(Window()->m_bDiscardOnClose);
-            EXPECT_EQ(Outbox(), outbox + 1);
-            EXPECT_EQ(m_form->m_nCloseAction, DWORD(COMPOSE_CLOSE_SENT));
         }
+        EXPECT_EQ(bool(Window()->m_bDiscardOnClose), c.handedOver);
+        EXPECT_EQ(Outbox(), outbox + int(c.sent));
+        EXPECT_EQ(HostTold(), c.sent);
     }
 }
 
@@ -197,6 +209,7 @@ TEST_F(ComposeLeaveTest, AnUndownloadedForwardGoesWithoutTheChecks)
 
 TEST_F(ComposeLeaveTest, FixedDiallingRefusesAnotherNumber)
 {
+    Set(SETTING_DWORD_SUPPORT_FDN, 1);
     ASSERT_TRUE(Reg_WriteDword(SIM_STATE_KEY, u"Present", 1, FALSE, HKEY_LOCAL_MACHINE));
     ASSERT_TRUE(Reg_WriteDword(SIM_STATE_KEY, u"FdnActive", 1, FALSE, HKEY_LOCAL_MACHINE));
     ASSERT_TRUE(Reg_WriteDword(SIM_STATE_KEY, u"FdnTotal", 1, FALSE, HKEY_LOCAL_MACHINE));

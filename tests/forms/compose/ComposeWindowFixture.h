@@ -90,7 +90,12 @@ protected:
     {
         const HWND field = GetDlgItem(Window()->m_pHeader->m_hWnd, edit);
         ASSERT_NE(field, nullptr);
-        SetWindowTextW(field, text);
+        SetFocus(field);
+        Auto_RunUntilIdle();
+        const int end = GetWindowTextLengthW(field);
+        SendMessageW(field, EM_SETSEL, end, end);
+        Auto_TypeText(text);
+        Auto_RunUntilIdle();
     }
     void Command(int id, LPARAM lParam = 0)
     {

@@ -13,6 +13,7 @@
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/ComposeWindow.h"
 #include "resources/tessaly_res.h"
+#include "platform/shell.h"
 #include "store/StoreSession.h"
 
 namespace compose_window_fixture {
@@ -77,6 +78,10 @@ protected:
     void CloseForm()
     {
         if (m_form) {
+            // A field that had the focus raised the input panel, which
+            // outlives the form; the next test starts with it down.
+            if (m_form->m_pWindow)
+                SHSipPreference(m_form->m_pWindow->m_hWnd, SIP_DOWN);
             m_form->CloseForm(FALSE);
             m_form->Release();
         }

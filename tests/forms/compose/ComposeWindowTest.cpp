@@ -128,7 +128,8 @@ protected:
         ASSERT_TRUE(m_window->Create(m_host->Hwnd(), nullptr, 1, editMode, STARTUP_ACTION_NONE, mmsClass, FALSE));
         g_composeWnd = m_window->m_hWnd;
         ASSERT_EQ(m_window->LoadMessage(COMPOSE_MODE_NEW, m_draft.get()), S_OK);
-        Auto_RunUntilIdle();
+        // The first focus starts the focus timer; the tests begin once it ran.
+        ASSERT_TRUE(Auto_WaitFor([this] { return m_window->m_nFocusTimer == 0; }, 3000));
         m_window->m_heard.clear();
     }
     HWND Wnd() const { return m_window->m_hWnd; }
@@ -230,7 +231,6 @@ TEST_F(ComposeWindowTest, OnlyTheFirstActivationBringsTheWindowForward)
 TEST_F(ComposeWindowTest, FocusTimerRunsOnceAndFocusesTheRememberedField)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    ASSERT_EQ(m_window->m_nFocusTimer, 0u);
     const HWND subject = Edit(IDC_HEADER_SUBJECT);
     m_window->m_hFocusWnd = subject;
     SetFocus(Edit(IDC_HEADER_TO));
@@ -488,7 +488,7 @@ TEST_F(ComposeWindowTest, PolicyTurnedOffTellsTheUserAndKeepsTheDraft)
 
     SetWindowTextW(Edit(IDC_HEADER_SUBJECT), u"Kept");
     SetForegroundWindow(Wnd());
-    Auto_RunUntilIdle();
+    ASSERT_TRUE(Auto_WaitFor([this] { return m_window->m_nFocusTimer == 0; }, 3000));
     setPolicy(0);
     ASSERT_TRUE(Auto_WaitFor([this] { return !m_host->Heard(WM_COMMAND).empty(); }, 5000));
     RegCloseKey(key);

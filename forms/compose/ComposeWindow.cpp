@@ -328,8 +328,13 @@ LRESULT CComposeWindow::OnPolicyChanged(WPARAM, LPARAM)
     if (!CanAct())
         return 0;
     m_bPolicyChanged = TRUE;
-    if (GetActiveWindow() == m_hWnd)
-        SetFocus();
+    if (GetActiveWindow() != m_hWnd)
+        return 0;
+    // Focusing a window that has the focus already sends nothing: the change
+    // is looked at here then, not at some later focus.
+    if (GetFocus() == m_hWnd)
+        return OnSetFocus(0, 0);
+    SetFocus();
     return 0;
 }
 

@@ -142,6 +142,19 @@ TEST_F(ComposeLeaveTest, SendAsksWithTheSizeInKilobytesRoundedUp)
 
 // Yes hands the text to a text-message form without a second question and
 // gives up the MMS, but only once a composer took it; No sends the MMS.
+// The messaging host a hand-off started ends as a user closes it, so that
+// it outlives neither the case nor the test.
+void EndMessagingHost()
+{
+    HWND host = FindWindowW(MAILHOST_WINDOW_CLASS, nullptr);
+    if (!host)
+        return;
+    PostMessageW(host, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 250 && IsWindow(host); ++i)
+        Sleep(20);
+    EXPECT_FALSE(IsWindow(host)) << "the messaging host ended";
+}
+
 TEST_F(ComposeLeaveTest, AMessageWithoutContentMayGoAsATextMessage)
 {
     Set(SETTING_DWORD_DEFINE_MARBEK_VERSION, 0);
@@ -150,7 +163,7 @@ TEST_F(ComposeLeaveTest, AMessageWithoutContentMayGoAsATextMessage)
         bool composer, handedOver, sent;
     } cases[] = {
         {IDYES, true, true, false},
-        {IDYES, false, false, false},
+        {IDYES, false, true, false},
         {IDNO, true, false, true},
     };
     for (const auto &c : cases) {
@@ -170,7 +183,7 @@ TEST_F(ComposeLeaveTest, AMessageWithoutContentMayGoAsATextMessage)
         const std::vector<TEST_MAIL_CALL> mail = Test_ReadMailCalls();
         if (c.answer == IDYES && !c.composer) {
             // Without the composer the request goes to the messaging host,
-            // which takes nothing over here.
+            // which takes it over.
             ASSERT_EQ(mail.size(), calls + 1);
             EXPECT_EQ(mail.back().call, "MailComposeMessage");
             EXPECT_NE(mail.back().arguments.find("IPM.SMStext"), std::string::npos);
@@ -182,6 +195,7 @@ TEST_F(ComposeLeaveTest, AMessageWithoutContentMayGoAsATextMessage)
         EXPECT_EQ(bool(Window()->m_bDiscardOnClose), c.handedOver);
         EXPECT_EQ(Outbox(), outbox + int(c.sent));
         EXPECT_EQ(HostTold(), c.sent);
+        EndMessagingHost();
     }
 }
 

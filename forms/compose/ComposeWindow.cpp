@@ -277,22 +277,8 @@ void CComposeWindow::DestroyAll()
         KillTimer(m_nFocusTimer);
         m_nFocusTimer = 0;
     }
-    DeleteAndClear(&m_pMenuBar);
-    DeleteAndClear(&m_pScrollHost);
-    DeleteAndClear(&m_pHeader);
-    DeleteAndClear(&m_pVisualItem);
-    DeleteAndClear(&m_pAudioItem);
-    DeleteAndClear(&m_pTextItem);
-    DeleteAndClear(&m_pVoiceMailItem);
-    DeleteAndClear(&m_pSimpleItem);
-    DeleteAndClear(&m_pTemplateChooser);
-    DeleteAndClear(&m_pPicker);
-    DeleteAndClear(&m_pKindPane);
+    DeleteChildren();
     m_hFocusWnd = nullptr;
-    if (m_hPopupMenu) {
-        DestroyMenu(m_hPopupMenu);
-        m_hPopupMenu = nullptr;
-    }
     if (m_hPolicyNotify) {
         RegistryCloseNotification(m_hPolicyNotify);
         m_hPolicyNotify = nullptr;

@@ -50,12 +50,6 @@ CString LoadText(UINT id)
     return text;
 }
 
-BOOL FormWindowOpen()
-{
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    return global && global->m_hFormWnd;
-}
-
 BOOL MarbekRules()
 {
     return Config_GetDword(SETTING_DWORD_DEFINE_MARBEK_VERSION) != 0;
@@ -70,9 +64,7 @@ BOOL IsAnswerable(int action)
 
 // Asked again after every modal step: the host may close the form while a
 // message box is up, which takes the message, the model and the header.
-#define LEAVE_GUARD(needModel, needHeader)                                                            \
-    (IsWindow() && FormWindowOpen() && m_pMessage && (!(needModel) || m_pSlideModel) &&               \
-     (!(needHeader) || m_pHeader))
+#define LEAVE_GUARD(needModel, needHeader) (CanAct(TRUE, (needModel)) && (!(needHeader) || m_pHeader))
 
 BOOL CComposeWindow::CheckSlideLimit()
 {

@@ -198,13 +198,10 @@ CComposerFrame::CComposerFrame(CComposeForm *form, LPCWSTR initialText) : m_pFor
         m_strInitialText = initialText;
 }
 
-CComposerFrame::~CComposerFrame()
+// The soft-key bar, scroll host, header pane, panels, choosers and kind
+// pane, in this order, and the slide pop-up menu.
+void CComposerFrame::DeleteChildren()
 {
-    if (m_hHostWnd && ::IsWindow(m_hHostWnd)) {
-        SetWindowTextW(m_hHostWnd, m_strHostTitle);
-        PostMessageW(m_hHostWnd, WM_CLOSE, 0, 0);
-    }
-    m_hHostWnd = nullptr;
     DeleteAndClear(&m_pMenuBar);
     DeleteAndClear(&m_pScrollHost);
     DeleteAndClear(&m_pHeader);
@@ -220,6 +217,16 @@ CComposerFrame::~CComposerFrame()
         DestroyMenu(m_hPopupMenu);
         m_hPopupMenu = nullptr;
     }
+}
+
+CComposerFrame::~CComposerFrame()
+{
+    if (m_hHostWnd && ::IsWindow(m_hHostWnd)) {
+        SetWindowTextW(m_hHostWnd, m_strHostTitle);
+        PostMessageW(m_hHostWnd, WM_CLOSE, 0, 0);
+    }
+    m_hHostWnd = nullptr;
+    DeleteChildren();
     if (!m_strStartupCopy.IsEmpty())
         DeleteFileW(m_strStartupCopy);
     if (m_hPolicyNotify) {

@@ -62,6 +62,7 @@ public:
     BOOL PlaceHeader();
     BOOL CreateToolbar(BOOL readOnly);
     void DestroyToolbar();
+    void DeleteChildren();
     BOOL LoadToolTips(BOOL portrait);
     BOOL CreateMenuBar(BOOL readOnly);
     BOOL CreateScrollHost();

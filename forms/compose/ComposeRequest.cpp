@@ -438,6 +438,9 @@ int Compose_ImportHostAttachment(IMessage *stored, HWND parent, LPCWSTR tempFold
     if (name.IsEmpty())
         return COMPOSE_IMPORT_NONE;
 
+    // The folder is the device's own, but nothing has made it on a device
+    // that never had a temporary file: an attachment must not be lost to that.
+    CreateDirectoryW(tempFolder, nullptr);
     CString path;
     int n = 0;
     for (; n < kMaxNameTries; ++n) {

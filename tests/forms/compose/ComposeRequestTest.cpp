@@ -166,6 +166,15 @@ TEST_F(ComposeRequestTest, TheAttachmentLandsUnderAFreeNumberedNameAndLeavesTheH
     EXPECT_EQ(Compose_ImportHostAttachment(nullptr, nullptr, u"\\Temp\\", u"IPM.MMS", TRUE, TRUE), -1);
 }
 
+TEST_F(ComposeRequestTest, ADeviceThatNeverHadATemporaryFileStillTakesTheAttachment)
+{
+    const std::string jpeg = JpegBytes(32, 24);
+    std::filesystem::remove_all(device.Host("Temp"));
+    Attach(u"a.jpg", jpeg);
+    EXPECT_EQ(Import(), COMPOSE_IMPORT_OK);
+    EXPECT_EQ(device.ReadFile("Temp/0_a.jpg"), jpeg);
+}
+
 TEST_F(ComposeRequestTest, TheLastAttachmentIsTakenAndALargePictureShrunkToTheCaptureSize)
 {
     Attach(u"first.jpg", JpegBytes(16, 16));

@@ -12,7 +12,10 @@
 
 #include "../transport/forms_fake/PravelJournal.h"
 #include "TransportHostFixture.h"
+#include "core/framework/ResModule.h"
 #include "core/settings/Settings.h"
+#include "resources/tessaly_res.h"
+#include "tools/common/Utf8.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "support/TestDevice.h"
@@ -155,6 +158,45 @@ TEST_F(ComposeCommand, AnOpenFormIsShotAtTheHostsScreenSizeAndTakenAgainAsTheCur
 
     ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
     EXPECT_TRUE(host.ExitsCleanly(kHostWait));
+    EXPECT_EQ(Tessaly("compose current"), 1);
+    EXPECT_EQ(err, "compose: no compose form is open\n");
+}
+
+// The same command with the device's own forms library: the form a person
+// sees, with its field limits and its questions.
+class ComposeWithTheForm : public transport_host::TransportHostTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, u"", FALSE)); }
+    void TearDown() override
+    {
+        Tessaly("messaging stop");
+        TransportHostTest::TearDown();
+    }
+    static std::string UiString(UINT id)
+    {
+        CResModule resources;
+        resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+        CString text;
+        resources.LoadString(&text, id);
+        return Narrow(static_cast<LPCWSTR>(text));
+    }
+};
+
+TEST_F(ComposeWithTheForm, TextAFieldRefusesLeavesTheFormOpenAndADiscardKeepsNothing)
+{
+    const std::string subject(45, 's');
+    EXPECT_EQ(Tessaly("compose --to +15550002 --subject " + subject + " --text Hi --save --wait 60"), 1);
+    EXPECT_EQ(err, "compose: the subject field took 40 of 45 characters\n");
+    HWND form = Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame");
+    ASSERT_NE(form, nullptr) << "left open for the person to see";
+    HWND to = Auto_FindDeviceChild(form, 1274, nullptr, nullptr);
+    EXPECT_EQ(Narrow(Auto_GetText(to).c_str()), "+15550002");
+
+    ASSERT_EQ(Tessaly("compose current --discard"), 0) << err;
+    EXPECT_EQ(out, "message: " + UiString(IDS_COMPOSE_KEEP_MESSAGE) + " [No]\ndiscarded\n");
+    EXPECT_FALSE(Auto_GetDeviceState(form).exists);
+    ASSERT_EQ(Tessaly("store"), 0) << err;
+    EXPECT_NE(out.find("Drafts\ttags=0x81040102\tmessages=0\t"), std::string::npos) << out;
     EXPECT_EQ(Tessaly("compose current"), 1);
     EXPECT_EQ(err, "compose: no compose form is open\n");
 }

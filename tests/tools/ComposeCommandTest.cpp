@@ -201,5 +201,46 @@ TEST_F(ComposeWithTheForm, TextAFieldRefusesLeavesTheFormOpenAndADiscardKeepsNot
     EXPECT_EQ(err, "compose: no compose form is open\n");
 }
 
+TEST_F(ComposeWithTheForm, ARepliedOrForwardedMessageOpensAddressedAndPrefixed)
+{
+    // This phone is +15550002; the message came from +15550001 to it and one
+    // more, with a copy to a fourth.
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_OWNER_TELEPHONE, u"+15550002", FALSE));
+    device.WriteFile("My Documents/picnic/a.txt", "Bring bread");
+    ASSERT_EQ(Tessaly("package pack '\\My Documents\\picnic' '\\My Documents\\picnic.mms'"), 0) << err;
+    ASSERT_EQ(Tessaly("store import '\\My Documents\\picnic.mms' --from +15550001 --to '+15550002;+15550003' "
+                      "--cc +15550004 --subject Picnic"),
+              0)
+        << err;
+    const std::string key = out.substr(0, out.find('\n'));
+    const std::string re = UiString(IDS_REPLY_PREFIX), fw = UiString(IDS_FORWARD_PREFIX);
+    ASSERT_FALSE(re.empty());
+
+    const struct {
+        const char *command;
+        std::string to, cc, subject;
+    } cases[] = {
+        {"reply", "+15550001;", "", re + "Picnic"},
+        {"reply-all", "+15550003;+15550001;", "+15550004;", re + "Picnic"},
+        {"forward", "", "", fw + "Picnic"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(Tessaly(std::string("compose ") + c.command + " " + key + " --leave-open --wait 60"), 0) << err;
+        HWND form = Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame");
+        ASSERT_NE(form, nullptr);
+        auto field = [&](int id) { return Narrow(Auto_GetText(Auto_FindDeviceChild(form, id, nullptr, nullptr)).c_str()); };
+        EXPECT_EQ(field(1274), c.to);
+        EXPECT_EQ(field(1276), c.cc);
+        EXPECT_EQ(field(1280), c.subject);
+        ASSERT_EQ(Tessaly("compose current --to +15550009 --save"), 0) << err;
+        ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
+    }
+    // The forward carries the message's text with it.
+    const std::string forwarded = out.substr(6, out.find('\n') - 6);
+    ASSERT_EQ(Tessaly("package list '\\My Documents\\UAContents\\" + forwarded + ".dat'"), 0) << err;
+    EXPECT_NE(out.find("\ttext/plain"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace compose_command

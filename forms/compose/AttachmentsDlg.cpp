@@ -443,7 +443,9 @@ BOOL CAttachmentsDlg::OnDraw(HDC dc, PAINTSTRUCT *)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     RECT text = client;
-    OffsetRect(&text, 0, (client.bottom - client.top - SystemFontHeight()) / 2);
+    const int down = (client.bottom - client.top - SystemFontHeight()) / 2;
+    text.top += down;
+    text.bottom += down;
     const CString empty = Res_LoadUiString(IDS_ATTACH_NONE);
     DrawTextW(dc, empty, empty.GetLength(), &text, DT_CENTER | DT_WORDBREAK);
     if (font) {

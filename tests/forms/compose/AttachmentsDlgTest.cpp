@@ -143,8 +143,8 @@ protected:
     }
 
     // Runs the dialog through the steps; message boxes are answered with
-    // m_boxAnswer and noted, popups the steps do not choose from are noted
-    // and left.
+    // m_boxAnswer and noted, popups are noted and answered with
+    // m_menuAnswer when it is set (the soft keys' own choices come after).
     BOOL Run(std::vector<DialogStep> steps)
     {
         Auto_ClearResponders();
@@ -158,7 +158,8 @@ protected:
             }
             if (modal.kind == AUTO_MODAL_MENU) {
                 m_menus.push_back(modal);
-                return AUTO_ANSWER{AUTO_REPLY::Answered, 0};
+                if (m_menuAnswer)
+                    return AUTO_ANSWER{AUTO_REPLY::Answered, m_menuAnswer};
             }
             return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
         });
@@ -188,6 +189,7 @@ protected:
     std::unique_ptr<CMMSGlobal> m_core;
     std::vector<AUTO_MODAL> m_menus;
     int m_boxAnswer = IDYES;
+    int m_menuAnswer = 0;
 };
 
 TEST_F(AttachmentsDlg, OnlyPartsNoSlideUsesAreListedAndWithoutThemTheEmptyTextShows)
@@ -289,16 +291,9 @@ TEST_F(AttachmentsDlg, RemoveAllFromARowsContextMenuLeavesTheSlidesParts)
     Attach("b.txt", "bbbb");
     m_model->m_bModified = FALSE;
     bool listShown = true;
-    std::vector<int> offered;
+    m_menuAnswer = IDM_ATTACH_REMOVE_ALL;
     EXPECT_TRUE(Run({
         [&](const AUTO_MODAL &modal) {
-            // The hold's popup is answered here: Remove all.
-            Auto_AddResponder([&offered](const AUTO_MODAL &menu) {
-                if (menu.kind != AUTO_MODAL_MENU)
-                    return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-                offered = Offered(menu);
-                return AUTO_ANSWER{AUTO_REPLY::Answered, IDM_ATTACH_REMOVE_ALL};
-            });
             EXPECT_TRUE(Auto_ListHoldItem(ListOf(modal.hwnd), 1));
             return Wait();
         },
@@ -307,9 +302,10 @@ TEST_F(AttachmentsDlg, RemoveAllFromARowsContextMenuLeavesTheSlidesParts)
             return Done();
         },
     }));
-    EXPECT_EQ(offered, (std::vector<int>{IDM_ATTACH_FILE, IDM_ATTACH_CONTACT, IDM_ATTACH_PIM_ITEM, IDM_ATTACH_REMOVE,
-                                         IDM_ATTACH_REMOVE_ALL}))
-        << "the list's context menu";
+    ASSERT_EQ(m_menus.size(), 1u);
+    EXPECT_EQ(Offered(m_menus[0]),
+              (std::vector<int>{IDM_ATTACH_CONTACT, IDM_ATTACH_PIM_ITEM, IDM_ATTACH_REMOVE, IDM_ATTACH_REMOVE_ALL}))
+        << "the list's context menu, without the any-file picker by default";
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, Text(IDS_HEADER_REMOVE_ATTACHMENTS));
     EXPECT_EQ(PartNames(), (std::vector<std::u16string>{u"pic.jpg"}));

@@ -21,6 +21,7 @@
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
+#include "store/DrmParts.h"
 #include "store/MmsGlobal.h"
 #include "forms/toolkit/MediaHelpers.h"
 #include "support/CStringText.h"
@@ -333,13 +334,19 @@ TEST_F(AttachmentsDlg, TheMenusOfferWhatCanBeDone)
         if (c.withAttachment)
             Attach("a.txt", "aaaa");
         std::vector<std::u16string> keys;
-        EXPECT_TRUE(Run({[&](const AUTO_MODAL &modal) {
-            for (const AUTO_SOFTKEY &key : Auto_GetSoftKeys(modal.hwnd))
-                keys.push_back(key.text);
-            EXPECT_TRUE(Auto_PressSoftKey(modal.hwnd, 0));
-            EXPECT_TRUE(Auto_PressSoftKey(modal.hwnd, 1));
-            return Done();
-        }}));
+        EXPECT_TRUE(Run({
+            [&](const AUTO_MODAL &modal) {
+                for (const AUTO_SOFTKEY &key : Auto_GetSoftKeys(modal.hwnd))
+                    keys.push_back(key.text);
+                EXPECT_TRUE(Auto_PressSoftKey(modal.hwnd, 0));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                EXPECT_TRUE(Auto_PressSoftKey(modal.hwnd, 1));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &) { return Done(); },
+        }));
         EXPECT_EQ(keys, (std::vector<std::u16string>{u"Add", u"Menu"}));
         ASSERT_EQ(m_menus.size(), 2u);
         EXPECT_EQ(Offered(m_menus[0]), c.add);
@@ -379,6 +386,7 @@ TEST_F(AttachmentsDlg, RestrictedModeRefusesAFileItMayNotHold)
 {
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_DEFAULT_CREATION_MODE, 0, TRUE));
     const std::u16string archive = PutInputFile(device, "bundle.zip", "PK");
+    m_boxAnswer = IDOK;
     BOOL added = TRUE;
     EXPECT_TRUE(Run({[&](const AUTO_MODAL &modal) {
         added = DialogOf(modal.hwnd)->AddPickedFile(archive.c_str());
@@ -463,18 +471,24 @@ TEST_F(AttachmentsDlg, TheFormClosingUnderTheContactChooserCancelsItAndWritesNot
 
 TEST_F(AttachmentsDlg, RowsShowTheTypeDateSizeAndRightsOfTheirFiles)
 {
+    // Protected content as it arrives: the one has its rights, the other
+    // waits for them.
+    Attach("allowed.jpg", Test_BuildDrmContainer("image/jpeg", "cid:shown", "", "jpeg"));
+    Attach("barred.jpg", Test_BuildDrmContainer("image/jpeg", "cid:none", "", "jpeg"));
+    CString inner;
+    ASSERT_TRUE(Drm_InstallPart(m_folder, u"allowed.jpg", &inner, "application/vnd.oma.drm.content", nullptr));
+    ASSERT_TRUE(Drm_InstallPart(m_folder, u"barred.jpg", &inner, "application/vnd.oma.drm.content", nullptr));
     ASSERT_TRUE(Test_InstallDrmRights(
-        "cid:shown", "<o-ex:rights xmlns:o-ex=\"http://odrl.net/1.1/ODRL-EX\" "
-                     "xmlns:o-dd=\"http://odrl.net/1.1/ODRL-DD\"><o-ex:agreement><o-ex:asset><o-ex:context>"
-                     "<o-dd:uid>cid:shown</o-dd:uid></o-ex:context></o-ex:asset><o-ex:permission>"
-                     "<o-dd:display/></o-ex:permission></o-ex:agreement></o-ex:rights>"));
-    Attach("allowed.dcf", Test_BuildDrmContainer("image/jpeg", "cid:shown", "", "jpeg"));
-    Attach("barred.dcf", Test_BuildDrmContainer("image/jpeg", "cid:none", "", "jpeg"));
+        "cid:shown", "<?xml version=\"1.0\"?>\n<o-ex:rights xmlns:o-ex=\"http://odrl.net/1.1/ODRL-EX\" "
+                     "xmlns:o-dd=\"http://odrl.net/1.1/ODRL-DD\"><o-ex:context><o-dd:version>1.0</o-dd:version>"
+                     "</o-ex:context><o-ex:agreement><o-ex:asset><o-ex:context><o-dd:uid>cid:shown</o-dd:uid>"
+                     "</o-ex:context></o-ex:asset><o-ex:permission><o-dd:display/></o-ex:permission>"
+                     "</o-ex:agreement></o-ex:rights>\n"));
     Attach("gone.txt", "gone");
     Attach("notes.txt", std::string(3000, 'n'));
     ASSERT_TRUE(File_Delete((std::u16string(m_folder) + u"gone.txt").c_str()));
-    ASSERT_TRUE(Drm_CanUse((std::u16string(m_folder) + u"allowed.dcf").c_str()));
-    ASSERT_FALSE(Drm_CanUse((std::u16string(m_folder) + u"barred.dcf").c_str()));
+    ASSERT_TRUE(Drm_CanUse((std::u16string(m_folder) + u"allowed.jpg").c_str()));
+    ASSERT_FALSE(Drm_CanUse((std::u16string(m_folder) + u"barred.jpg").c_str()));
 
     std::vector<AUTO_LIST_ITEM> items;
     int allowedGreen = 0, allowedRed = 0, barredRed = 0, notesDrm = 0;

@@ -807,9 +807,4 @@
 #define IDS_ATTACH_REMOVE 40521
 #define IDS_ATTACH_NONE 40745
 
-// The call log's call-type icons, in the resolution library.
-#define IDI_CALLLOG_MISSED 402
-#define IDI_CALLLOG_INCOMING 403
-#define IDI_CALLLOG_OUTGOING 404
-
 #endif

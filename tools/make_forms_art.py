@@ -17,12 +17,6 @@ media_<id>.ico: 32-bit entries of 32 and 64 pixels with alpha and AND masks;
 Shapes are drawn in a 32-unit square, 4 x 4 samples a pixel, so edges are
 smoothed into the alpha channel.
 
-call_<id>.ico: the call log's call types, drawn the same way, a handset
-with an arrow in a colour of its own:
-
-    402  a missed call (red, crossed)   403  an incoming call (green, in)
-    404  an outgoing call (blue, out)
-
 player_strip.bmp, player_strip_2x.bmp: the toolbar strip of 55 images of
 the players and the compose window, 16 x 16 in "Holmet.dll" and 32 x 32 in
 its 480x640 variant, 24 bits per pixel, 0xC0C0C0 where the button face
@@ -285,38 +279,6 @@ PANEL_ICONS = {
     337: other_file,
     343: lambda: rights(RIGHTS_OK),
     344: lambda: rights(RIGHTS_LOCKED),
-}
-
-
-# The call log's call types.
-
-HANDSET = (60, 60, 60)
-MISSED = (210, 40, 40)
-INCOMING = (30, 150, 60)
-OUTGOING = (40, 90, 200)
-
-
-def handset():
-    return [(polyline([(6, 10), (6, 20), (12, 27)], 4.5), HANDSET),
-            (rounded(3, 5, 11, 12, 2.5), HANDSET), (rounded(9, 24, 17, 30, 2.5), HANDSET)]
-
-
-def arrow(tail, head, colour):
-    (x0, y0), (x1, y1) = tail, head
-    dx, dy = x1 - x0, y1 - y0
-    length = (dx * dx + dy * dy) ** 0.5
-    ux, uy = dx / length, dy / length
-    wing = 5
-    left = (x1 - wing * ux + wing * uy, y1 - wing * uy - wing * ux)
-    right = (x1 - wing * ux - wing * uy, y1 - wing * uy + wing * ux)
-    return [(polyline([tail, head], 2.6), colour), (polygon([head, left, right]), colour)]
-
-
-CALL_ICONS = {
-    402: lambda: handset() + arrow((29, 3), (18, 14), MISSED) + [
-        (polyline([(20, 20), (28, 28)], 2.4), MISSED), (polyline([(28, 20), (20, 28)], 2.4), MISSED)],
-    403: lambda: handset() + arrow((29, 3), (17, 15), INCOMING),
-    404: lambda: handset() + arrow((17, 15), (29, 3), OUTGOING),
 }
 
 
@@ -706,9 +668,6 @@ def main():
             out.write(icon_file(shapes()))
     for icon_id, shapes in PANEL_ICONS.items():
         with open(os.path.join(folder, 'panel_%d.ico' % icon_id), 'wb') as out:
-            out.write(icon_file(shapes()))
-    for icon_id, shapes in CALL_ICONS.items():
-        with open(os.path.join(folder, 'call_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
     for art_id in PANEL_BITMAPS:
         for suffix, scale in (('', 1), ('_2x', 2)):

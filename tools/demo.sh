@@ -194,7 +194,8 @@ forward_received() {
 }
 step "B forwards the message it received: Corvane hands it to the messaging program, which opens the compose form on it" \
     forward_received
-step "B's messaging program stops, closing the form unsent" on "$device_b" messaging stop
+step "B's messaging program stops: it closes the form, which keeps the forward in Drafts" \
+    on "$device_b" messaging stop
 
 echo "== The centre goes down"
 stop_centre
@@ -267,12 +268,6 @@ until_messages() {
     fi
     found_key=$(tail -n 1 <<<"$keys")
 }
-# parts_of DEVICE KEY: the parts of a stored message's package.
-parts_of() {
-    local package
-    package=$("$tessaly" --device "$1" store show "$2" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p')
-    [ -n "$package" ] && on "$1" package list "$package"
-}
 # follow DEVICE KEY: the device's transport sends the message the form put in
 # the Outbox.
 follow() {
@@ -317,15 +312,28 @@ receive_from_a() {
     from_a_key=$found_key
 }
 step "B's transport retrieves it: B's Inbox lists \"From A\"" receive_from_a
+package_of() {
+    "$tessaly" --device "$1" store show "$2" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p'
+}
+# parts_of DEVICE KEY: the parts of a stored message's package.
+parts_of() {
+    local package
+    package=$(package_of "$1" "$2")
+    [ -n "$package" ] && on "$1" package list "$package"
+}
 same_picture() {
     has_key "received message" "$from_a_key" || return 1
-    parts_of "$device_b" "$from_a_key" || return 1
-    local package
-    package=$("$tessaly" --device "$device_b" store show "$from_a_key" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p')
+    local package listing name
+    package=$(package_of "$device_b" "$from_a_key")
+    [ -n "$package" ] || return 1
+    listing=$(on "$device_b" package list "$package") || return 1
+    echo "$listing"
+    name=$(awk -F'\t' '$2 == "image/jpeg" { print $7; exit }' <<<"$listing")
+    [ -n "$name" ] || { echo "(no JPEG part)"; return 1; }
     rm -rf "$device_b/fs/Demo/FromA"
     "$tessaly" --device "$device_b" package unpack "$package" /Demo/FromA >/dev/null || return 1
-    cmp "$device_a/fs/My Documents/pic.jpg" "$device_b/fs/Demo/FromA/pic.jpg" &&
-        echo "B's pic.jpg is A's byte for byte"
+    cmp "$device_a/fs/My Documents/pic.jpg" "$device_b/fs/Demo/FromA/$name" &&
+        echo "B's $name is A's pic.jpg byte for byte"
 }
 step "The parts B received: the text and A's picture, byte for byte" same_picture
 
@@ -350,9 +358,21 @@ step "B forwards A's message to A with the compose form and sends it" forward_to
 step "A receives the forward with both parts" eval 'until_messages 60 "$device_a" "^Fw: ?From A$" 1 &&
     parts_of "$device_a" "$found_key"'
 
+# forms_opened DEVICE: how many forms the device's messaging program opened
+# for a compose request.
+forms_opened() {
+    grep -c $'\tcompose\tIPM.MMS\t0x00000000\t' "$1/messaging.journal" 2>/dev/null || true
+}
 forward_current() {
     has_key "received message" "$from_a_key" || return 1
+    local before
+    before=$(forms_opened "$device_b")
     on "$device_b" forward "$from_a_key" || return 1
+    # The messaging program opens the form in its own time.
+    for _ in $(seq 150); do
+        [ "$(forms_opened "$device_b")" -gt "$before" ] && break
+        sleep 0.2
+    done
     said_by "$device_b" compose current --to +15550001 --send --screenshots "$shots/5-forward-current" || return 1
     forward_key=$(composed sent)
     follow "$device_b" "$forward_key"

@@ -268,6 +268,16 @@ until_messages() {
     fi
     found_key=$(tail -n 1 <<<"$keys")
 }
+# package_of DEVICE KEY: the device path of a stored message's package.
+package_of() {
+    "$tessaly" --device "$1" store show "$2" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p'
+}
+# parts_of DEVICE KEY: the parts of a stored message's package.
+parts_of() {
+    local package
+    package=$(package_of "$1" "$2")
+    [ -n "$package" ] && on "$1" package list "$package"
+}
 # follow DEVICE KEY: the device's transport sends the message the form put in
 # the Outbox.
 follow() {
@@ -291,7 +301,8 @@ save_draft() {
     said_by "$device_a" compose --to +15550002 --subject "From A" --text "Hello B" --attach "$picture" --save \
         --screenshots "$shots/1-save" || return 1
     draft_key=$(composed saved)
-    has_key "saved draft" "$draft_key" && on "$device_a" store show "$draft_key"
+    has_key "saved draft" "$draft_key" || return 1
+    on "$device_a" store show "$draft_key" | grep -E '^(key |state:|to:|subject:|package:)'
 }
 step "A writes to B with a text and the picture and saves the draft" save_draft
 step "The draft's parts: the text, the picture and the presentation" eval 'has_key "saved draft" "$draft_key" &&
@@ -312,15 +323,6 @@ receive_from_a() {
     from_a_key=$found_key
 }
 step "B's transport retrieves it: B's Inbox lists \"From A\"" receive_from_a
-package_of() {
-    "$tessaly" --device "$1" store show "$2" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p'
-}
-# parts_of DEVICE KEY: the parts of a stored message's package.
-parts_of() {
-    local package
-    package=$(package_of "$1" "$2")
-    [ -n "$package" ] && on "$1" package list "$package"
-}
 same_picture() {
     has_key "received message" "$from_a_key" || return 1
     local package listing name

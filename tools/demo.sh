@@ -302,7 +302,7 @@ save_draft() {
         --screenshots "$shots/1-save" || return 1
     draft_key=$(composed saved)
     has_key "saved draft" "$draft_key" || return 1
-    on "$device_a" store show "$draft_key" | grep -E '^(key |state:|to:|subject:|package:)'
+    on "$device_a" store show "$draft_key" | grep -E '^(\$ |key |state:|to:|subject:|package:)'
 }
 step "A writes to B with a text and the picture and saves the draft" save_draft
 step "The draft's parts: the text, the picture and the presentation" eval 'has_key "saved draft" "$draft_key" &&
@@ -387,9 +387,9 @@ save_later() {
     said_by "$device_b" compose --to +15550001 --subject "Later" --text "To finish later" --attach "$picture" --save \
         || return 1
     later_key=$(composed saved)
-    has_key "saved draft" "$later_key"
+    has_key "saved draft" "$later_key" && parts_of "$device_b" "$later_key"
 }
-step "B's next new message is a plain one: B saves it as a draft" save_later
+step "B's next new message is a plain one, not another forward: B saves it as a draft" save_later
 step "B's messaging program stops" on "$device_b" messaging stop
 landscape() {
     has_key "saved draft" "$later_key" || return 1

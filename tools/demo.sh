@@ -363,7 +363,9 @@ step "A receives the forward with both parts" eval 'until_messages 60 "$device_a
 # forms_opened DEVICE: how many forms the device's messaging program opened
 # for a compose request.
 forms_opened() {
-    grep -c $'\tcompose\tIPM.MMS\t0x00000000\t' "$1/messaging.journal" 2>/dev/null || true
+    local count
+    count=$(grep -c $'\tcompose\tIPM.MMS\t0x00000000\t' "$1/messaging.journal" 2>/dev/null || true)
+    echo "${count:-0}"
 }
 forward_current() {
     has_key "received message" "$from_a_key" || return 1
@@ -402,7 +404,7 @@ step "Both transports stop" eval 'on "$device_a" transport stop && on "$device_b
 step "Both messaging programs stop" eval 'on "$device_a" messaging stop && on "$device_b" messaging stop'
 stop_centre
 trap - EXIT
-echo "The centre's log of the transport road:"
+echo "The centre's log of the transport and compose roads:"
 tail -n +$((log_seen + 1)) "$mmsc_data/log"
 rm -rf "$said_dir"
 echo "Screenshots of the compose form: $shots"

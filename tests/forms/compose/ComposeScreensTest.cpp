@@ -39,25 +39,30 @@ struct SCREEN_CASE {
     bool turn;   // the phone is turned once the form shows
 };
 
-// Where ink is: pixels darker than mid-grey in every channel.
-struct INK {
+// Which pixels inside a screen rectangle pass a test, and their bounds.
+struct FOUND {
     int count = 0;
     RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 };
 
-INK InkIn(const RECT &r)
+template <typename Test>
+FOUND FindOnScreen(const RECT &r, Test test)
 {
-    INK ink;
+    FOUND found;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const COLORREF c = Auto_GetScreenPixel(x, y);
-            if (GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80) {
-                ++ink.count;
-                ink.box = RECT{std::min<LONG>(ink.box.left, x), std::min<LONG>(ink.box.top, y),
-                               std::max<LONG>(ink.box.right, x + 1), std::max<LONG>(ink.box.bottom, y + 1)};
+        for (int x = r.left; x < r.right; ++x)
+            if (test(Auto_GetScreenPixel(x, y))) {
+                ++found.count;
+                found.box = RECT{std::min<LONG>(found.box.left, x), std::min<LONG>(found.box.top, y),
+                                 std::max<LONG>(found.box.right, x + 1), std::max<LONG>(found.box.bottom, y + 1)};
             }
-        }
-    return ink;
+    return found;
+}
+
+// Ink: darker than mid-grey in every channel.
+FOUND InkIn(const RECT &r)
+{
+    return FindOnScreen(r, [](COLORREF c) { return GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80; });
 }
 
 RECT Inset(const RECT &r, int by)
@@ -154,16 +159,21 @@ TEST_P(ComposeScreens, HeaderPictureTextAndSize)
     EXPECT_LT(CountOnScreen(0x000000, RECT{header.left, header.bottom + 1, header.right, header.bottom + 2}),
               headerWidth / 2);
 
-    // The picture shows whole inside R0 and nowhere else.
+    // The picture, smaller than R0, shows whole at its own size, centred in
+    // R0 and nowhere else.
     const RECT r0 = Auto_GetRect(Window()->m_pVisualItem->m_hWnd);
-    const int inR0 = CountOnScreen(kPictureColour, r0);
-    EXPECT_GE(inR0, (kPictureWidth - 2) * (kPictureHeight - 2)) << "R0 " << Show(r0);
-    EXPECT_EQ(CountOnScreen(kPictureColour, RECT{0, 0, width, height}), inR0);
+    const FOUND picture = FindOnScreen(RECT{0, 0, width, height}, [](COLORREF c) { return c == kPictureColour; });
+    EXPECT_EQ(picture.count, kPictureWidth * kPictureHeight) << "R0 " << Show(r0);
+    const LONG pictureLeft = (r0.left + r0.right - kPictureWidth) / 2;
+    const LONG pictureTop = (r0.top + r0.bottom - kPictureHeight) / 2;
+    EXPECT_EQ(Show(picture.box),
+              Show(RECT{pictureLeft, pictureTop, pictureLeft + kPictureWidth, pictureTop + kPictureHeight}))
+        << "R0 " << Show(r0);
 
     // The text inside R1's frame, centred, as wide as its extent in the
     // panel's font.
     const RECT r1 = Auto_GetRect(Window()->m_pTextItem->m_hWnd);
-    const INK text = InkIn(Inset(r1, 3));
+    const FOUND text = InkIn(Inset(r1, 3));
     ASSERT_GT(text.count, 0) << "R1 " << Show(r1);
     HFONT panelFont = Res_GetProcessModule()->CreateFont(FONT_KIND_SECOND, TRUE, 12, FALSE);
     ASSERT_NE(panelFont, nullptr);
@@ -178,7 +188,7 @@ TEST_P(ComposeScreens, HeaderPictureTextAndSize)
     // The size text, left-aligned in its place on the toolbar.
     const CToolbarStaticText *size = Window()->m_pSizeText;
     const RECT place = Auto_GetRect(size->m_hWnd);
-    const INK sizeInk = InkIn(place);
+    const FOUND sizeInk = InkIn(place);
     ASSERT_GT(sizeInk.count, 0) << "size text " << Show(place);
     const SIZE sizeExtent = ExtentIn(size->m_hWnd, size->m_text);
     EXPECT_LE(sizeExtent.cx, place.right - place.left) << "the whole text fits";

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -38,6 +39,11 @@ struct SCREEN_CASE {
     int height;
     bool turn;   // the phone is turned once the form shows
 };
+
+void PrintTo(const SCREEN_CASE &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 // Which pixels inside a screen rectangle pass a test, and their bounds.
 struct FOUND {

@@ -68,7 +68,9 @@ FOUND FindOnScreen(const RECT &r, Test test)
 // Ink: darker than mid-grey in every channel.
 FOUND InkIn(const RECT &r)
 {
-    return FindOnScreen(r, [](COLORREF c) { return GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80; });
+    return FindOnScreen(r, [](COLORREF c) {
+        return GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80;
+    });
 }
 
 RECT Inset(const RECT &r, int by)
@@ -143,6 +145,8 @@ TEST_P(ComposeScreens, HeaderPictureTextAndSize)
     }
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_EQ(width, GetParam().turn ? GetParam().height : GetParam().width);
+    ASSERT_EQ(height, GetParam().turn ? GetParam().width : GetParam().height);
     ASSERT_NE(Window()->m_pVisualItem, nullptr);
     ASSERT_NE(Window()->m_pTextItem, nullptr);
     ASSERT_NE(Window()->m_pSizeText, nullptr);

@@ -1,0 +1,395 @@
+// The compose road between two devices, as a person walks it with
+// `tessaly compose`: each device's messaging host is started by the first
+// request and runs the real forms library. A message is written with a
+// picture and kept, resumed and sent, answered and forwarded from the other
+// device, forwarded through the program export; then the refusals, and
+// a draft shot on a landscape screen.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EndToEndFixture.h"
+#include "core/framework/ResModule.h"
+#include "core/net/Mm1Library.h"
+#include "core/settings/ConfigMarkers.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "media/Bitmap.h"
+#include "media/ImageDispatch.h"
+#include "platform/automation.h"
+#include "platform/mapi.h"
+#include "resources/tessaly_res.h"
+#include "store/MimePackage.h"
+#include "support/ComposeFixtures.h"
+#include "support/DeviceHosts.h"
+
+namespace endtoend {
+namespace compose_road {
+
+constexpr char kDraftsFolder[] = "Drafts";
+constexpr char kSentItemsFolder[] = "Sent Items";
+constexpr char kMessageFlagsTag[] = "0x0E070003";
+// Where the compose form finds a reply or forward request another program
+// left for it.
+constexpr char kMarkerKey[] = "HKLM\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
+constexpr char kMarkerValue[] = "Velmora_IPC_Name";
+constexpr char kPicturePath[] = "My Documents/pic.jpg";
+constexpr int kPictureWidth = 160;
+constexpr int kPictureHeight = 120;
+
+// A part of a stored message's package as the package reader gives it.
+struct RoadPart {
+    std::string contentType;
+    std::string bytes;
+};
+
+struct RoadPackage {
+    std::string root;  // the SMIL document, empty when the package has none
+    std::string rootHostPath;
+    std::vector<RoadPart> parts;
+
+    const RoadPart *OfType(const std::string &prefix) const
+    {
+        for (const RoadPart &part : parts)
+            if (part.contentType.rfind(prefix, 0) == 0)
+                return &part;
+        return nullptr;
+    }
+};
+
+std::string RoadUtf8(const CString &text)
+{
+    std::string out;
+    for (const char16_t *c = text; *c; ++c)
+        out += char(*c);  // the strings compared here are ASCII
+    return out;
+}
+
+// A UI string from the device's resource module, as the form shows it.
+std::string RoadUiString(UINT id)
+{
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    CString text;
+    resources.LoadString(&text, id);
+    return RoadUtf8(text);
+}
+
+// The text of a box up to its first format argument.
+std::string RoadFixedPart(const std::string &text)
+{
+    std::string fixed = text.substr(0, text.find('%'));
+    while (!fixed.empty() && fixed.back() == ' ')
+        fixed.pop_back();
+    return fixed;
+}
+
+// The key after "<word> " on a line of its own; 0 when no line says it.
+int KeyAfter(const std::string &out, const std::string &word)
+{
+    for (const std::string &line : OutputLines(out))
+        if (line.rfind(word + " ", 0) == 0)
+            return std::atoi(line.c_str() + word.size() + 1);
+    return 0;
+}
+
+// The "screenshot <path> <w>x<h>" lines of a compose run.
+std::vector<std::pair<std::string, std::string>> Screenshots(const std::string &out)
+{
+    std::vector<std::pair<std::string, std::string>> shots;
+    for (const std::string &line : OutputLines(out)) {
+        if (line.rfind("screenshot ", 0) != 0)
+            continue;
+        const size_t size = line.rfind(' ');
+        shots.emplace_back(line.substr(11, size - 11), line.substr(size + 1));
+    }
+    return shots;
+}
+
+class ComposeRoad : public EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        unsetenv("TESSALY_SCREEN");
+        // The first request of a device starts its host, which must outlive
+        // the command; the centre and the transports are up before it.
+        StartTransport(a);
+        StartTransport(b);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("TESSALY_SCREEN");
+        // A host left running would keep the test's output open.
+        for (const Phone *phone : {&a, &b, &c}) {
+            Tool(*phone, "messaging stop");
+            for (pid_t pid : device_hosts::HostsOfDevice(phone->device.Root(), device_hosts::kMessagingHostProgram)) {
+                if (!device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10))) {
+                    ADD_FAILURE() << "the messaging host of " << phone->number << " did not end";
+                    kill(pid, SIGKILL);
+                    device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10));
+                }
+            }
+        }
+        EndToEndTest::TearDown();
+    }
+
+    // `tessaly compose ARGUMENTS` on the phone, with room for a host that
+    // starts slowly.
+    static ToolRun Compose(const Phone &phone, const std::string &arguments)
+    {
+        return Tool(phone, "compose " + arguments + " --wait 60");
+    }
+
+    // A JPEG well within the capture size, written on the phone.
+    std::string PutPicture(const Phone &phone)
+    {
+        Use(phone);
+        const std::u16string path = u"\\My Documents\\pic.jpg";
+        phone.device.WriteFile(kPicturePath, "");
+        EncodePicture(path, kPictureWidth, kPictureHeight, MEDIA_TYPE_JPEG, 85,
+                      [](int64_t i) { return BYTE((i * 7) ^ (i >> 9)); });
+        return phone.device.ReadFile(kPicturePath);
+    }
+
+    // The device path of a stored message's package; empty when it has none.
+    static std::string PackagePath(const Phone &phone, int key)
+    {
+        const std::string shown = Run(phone, "store show " + std::to_string(key));
+        const size_t at = shown.find("\npackage: ");
+        const size_t end = shown.find(" (", at);
+        if (at == std::string::npos || end == std::string::npos)
+            return {};
+        return shown.substr(at + 10, end - at - 10);
+    }
+
+    // The package of a stored message, read part by part into a folder of
+    // the phone.
+    RoadPackage PackageOf(const Phone &phone, int key)
+    {
+        RoadPackage package;
+        const std::string path = PackagePath(phone, key);
+        if (path.empty()) {
+            ADD_FAILURE() << "message " << key << " of " << phone.number << " has no package";
+            return package;
+        }
+        const std::string folder = "road-check/" + std::to_string(++m_checks) + "/";
+        phone.device.WriteFile(folder + ".keep", "");
+        const std::u16string deviceFolder = u"\\road-check\\" + Wide(std::to_string(m_checks)) + u"\\";
+        Use(phone);
+        CMm1MimeHandle reader(Mm1_MimeOpenReader(Wide(path).c_str()));
+        if (!reader) {
+            ADD_FAILURE() << "the package " << path << " cannot be read";
+            return package;
+        }
+        if (Mm1_MimeExtractRoot(reader.Get(), deviceFolder.c_str(), PACKAGE_ROOT_FILE, 0)) {
+            package.rootHostPath = phone.device.Host(folder + "mms.smil");
+            package.root = phone.device.ReadFile(folder + "mms.smil");
+        }
+        const int count = Mm1_MimePartCount(reader.Get());
+        for (int i = 0; i < count; ++i) {
+            MIME_PART_INFO info{};
+            info.folder = deviceFolder.c_str();
+            if (!Mm1_MimeExtractPart(reader.Get(), i, &info)) {
+                ADD_FAILURE() << "part " << i << " of " << path << " cannot be extracted";
+                continue;
+            }
+            std::string name;
+            for (const char16_t *c = info.fileName; c && *c; ++c)
+                name += char(*c);
+            package.parts.push_back({info.contentType ? info.contentType : "", phone.device.ReadFile(folder + name)});
+        }
+        return package;
+    }
+
+    // A retrieved message on the phone with that subject that the test has
+    // not seen yet, waited for; key 0 when none came.
+    InboxEntry NewMessage(const Phone &phone, const std::string &subject)
+    {
+        InboxEntry found;
+        WaitUntil([&] {
+            for (const InboxEntry &entry : Inbox(phone))
+                if (entry.kind == "message" && entry.subject == subject &&
+                    std::find(m_seen.begin(), m_seen.end(), entry.key) == m_seen.end())
+                    found = entry;
+            return found.key != 0;
+        });
+        if (found.key != 0)
+            m_seen.push_back(found.key);
+        return found;
+    }
+
+    // Whether the phone shows a compose form.
+    static bool FormShown(const Phone &phone)
+    {
+        Use(phone);
+        HWND frame = Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame");
+        return frame && Auto_GetDeviceState(frame).visible;
+    }
+
+    // The subject a reply or forward of `subject` carries on this phone.
+    static std::string Prefixed(const Phone &phone, UINT prefixId, const std::string &subject)
+    {
+        Use(phone);
+        const bool space = Config_GetDword(SETTING_DWORD_NEED_ADD_SPACE_AFTER_FW_RE) != 0;
+        return RoadUiString(prefixId) + (space ? " " : "") + subject;
+    }
+
+    static std::u16string Wide(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+    static void ExpectScreenshots(const std::string &out, const std::string &size)
+    {
+        const std::vector<std::pair<std::string, std::string>> shots = Screenshots(out);
+        ASSERT_EQ(shots.size(), 3u) << out;
+        for (const auto &[path, printed] : shots) {
+            EXPECT_EQ(printed, size) << path;
+            EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG " + size) << path;
+        }
+    }
+
+private:
+    int m_checks = 0;
+    std::vector<int> m_seen;
+};
+
+TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
+{
+    SetSetting(a, SETTING_DWORD_NEED_DELIVERY_REPORT, 1);
+    const std::string picture = PutPicture(a);
+    ASSERT_FALSE(picture.empty());
+
+    SCOPED_TRACE("written with a picture and kept");
+    const std::string shotsA = data.Path() + "/shots-a";
+    ToolRun run = Compose(a, "--to +15550002 --subject 'From A' --text 'Hello B' --attach '/My Documents/pic.jpg'"
+                             " --save --screenshots '" + shotsA + "'");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const int kept = KeyAfter(run.out, "saved");
+    ASSERT_NE(kept, 0) << run.out;
+    ExpectScreenshots(run.out, "240x320");
+    const std::string shown = Run(a, "store show " + std::to_string(kept));
+    EXPECT_NE(shown.find("key " + std::to_string(kept) + " in " + kDraftsFolder + "\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nto: +15550002"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nsubject: From A\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nstate: 1\n"), std::string::npos) << shown;
+    const std::optional<std::string> flags = Property(a, kept, kMessageFlagsTag);
+    ASSERT_TRUE(flags.has_value()) << shown;
+    EXPECT_NE(std::strtoul(flags->c_str(), nullptr, 0) & MSGFLAG_UNSENT, 0u) << *flags;
+    const std::string listing = Run(a, "package list '" + PackagePath(a, kept) + "'");
+    EXPECT_NE(listing.find("\nroot\tapplication/smil\t"), std::string::npos) << listing;
+    const RoadPackage draft = PackageOf(a, kept);
+    ASSERT_NE(draft.OfType("text/plain"), nullptr) << listing;
+    EXPECT_EQ(draft.OfType("text/plain")->bytes, "Hello B");
+    ASSERT_NE(draft.OfType("image/jpeg"), nullptr) << listing;
+    EXPECT_TRUE(draft.OfType("image/jpeg")->bytes == picture);
+    ASSERT_FALSE(draft.root.empty()) << listing;
+    EXPECT_EQ(HostOutput("xmllint --noout '" + draft.rootHostPath + "' 2>&1; echo $?"), "0\n") << draft.root;
+
+    SCOPED_TRACE("resumed and sent");
+    run = Compose(a, "edit " + std::to_string(kept) + " --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(KeyAfter(run.out, "sent"), kept) << run.out;
+    const std::string followed = Run(a, "send follow " + std::to_string(kept) + " --wait 60");
+    EXPECT_EQ(followed.rfind("sent " + std::to_string(kept) + " Message-ID ", 0), 0u) << followed;
+    const InboxEntry atB = NewMessage(b, "From A");
+    ASSERT_NE(atB.key, 0);
+    EXPECT_NE(atB.from.find(a.number), std::string::npos) << atB.from;
+    const RoadPackage arrived = PackageOf(b, atB.key);
+    ASSERT_NE(arrived.OfType("text/plain"), nullptr);
+    EXPECT_EQ(arrived.OfType("text/plain")->bytes, "Hello B");
+    ASSERT_NE(arrived.OfType("image/jpeg"), nullptr);
+    EXPECT_TRUE(arrived.OfType("image/jpeg")->bytes == picture);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::optional<StoredEntry> entry = StoredByKey(a, kept);
+        return entry && entry->folder == kSentItemsFolder;
+    }));
+
+    SCOPED_TRACE("answered from B");
+    run = Compose(b, "reply " + std::to_string(atB.key) + " --text Thanks --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+    const InboxEntry reply = NewMessage(a, Prefixed(b, IDS_REPLY_PREFIX, "From A"));
+    ASSERT_NE(reply.key, 0);
+    EXPECT_NE(reply.from.find(b.number), std::string::npos) << reply.from;
+    const RoadPackage replied = PackageOf(a, reply.key);
+    ASSERT_NE(replied.OfType("text/plain"), nullptr);
+    EXPECT_EQ(replied.OfType("text/plain")->bytes, "Thanks");
+
+    SCOPED_TRACE("forwarded from B through the form");
+    const std::string forwardSubject = Prefixed(b, IDS_FORWARD_PREFIX, "From A");
+    run = Compose(b, "forward " + std::to_string(atB.key) + " --to +15550001 --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const InboxEntry forward = NewMessage(a, forwardSubject);
+    ASSERT_NE(forward.key, 0);
+    const RoadPackage forwarded = PackageOf(a, forward.key);
+    ASSERT_NE(forwarded.OfType("text/plain"), nullptr);
+    EXPECT_EQ(forwarded.OfType("text/plain")->bytes, "Hello B");
+    ASSERT_NE(forwarded.OfType("image/jpeg"), nullptr);
+    EXPECT_TRUE(forwarded.OfType("image/jpeg")->bytes == picture);
+
+    SCOPED_TRACE("forwarded from B through the program export");
+    EXPECT_EQ(Run(b, "forward " + std::to_string(atB.key)), "0\n");
+    ASSERT_TRUE(WaitUntil([&] { return FormShown(b); }));
+    run = Compose(b, "current --to +15550001 --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(NewMessage(a, forwardSubject).key, 0);
+    Use(b);
+    EXPECT_EQ(Config_ReadIpcMarker(), CONFIG_NO_IPC_MARKER);
+    run = Compose(b, "--to +15550001 --text x --save");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const int plain = KeyAfter(run.out, "saved");
+    ASSERT_NE(plain, 0) << run.out;
+    const std::string plainShown = Run(b, "store show " + std::to_string(plain));
+    EXPECT_NE(plainShown.find("\nto: +15550001"), std::string::npos) << plainShown;
+    EXPECT_NE(plainShown.find("\nsubject: \n"), std::string::npos) << plainShown;
+    EXPECT_NE(plainShown.find("\nstate: 1\n"), std::string::npos) << plainShown;
+    const RoadPackage plainPackage = PackageOf(b, plain);
+    ASSERT_NE(plainPackage.OfType("text/plain"), nullptr);
+    EXPECT_EQ(plainPackage.OfType("text/plain")->bytes, "x");
+    EXPECT_EQ(plainPackage.OfType("image/"), nullptr);
+
+    SCOPED_TRACE("refused");
+    run = Compose(a, "--text x --send");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "compose: the Send key is not enabled\n") << run.out;
+    run = Compose(a, "current --to abc --send");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("compose: " + RoadFixedPart(RoadUiString(IDS_HEADER_INVALID_RECIPIENT)), 0), 0u)
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with("\ncompose: the form is still open\n")) << run.err;
+    EXPECT_EQ(Tool(a, "messaging stop").status, 0);
+    EXPECT_TRUE(device_hosts::HostsOfDevice(a.device.Root(), device_hosts::kMessagingHostProgram).empty());
+    const InboxEntry *report = nullptr;
+    std::vector<InboxEntry> inbox;
+    ASSERT_TRUE(WaitUntil([&] {
+        inbox = Inbox(a);
+        const auto found = std::find_if(inbox.begin(), inbox.end(),
+                                        [](const InboxEntry &e) { return e.kind == "delivery-report"; });
+        report = found == inbox.end() ? nullptr : &*found;
+        return report != nullptr;
+    }));
+    run = Compose(a, "forward " + std::to_string(report->key));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "compose: " + RoadUiString(IDS_COMPOSE_REPORT_SOURCE) + "\n") << run.out;
+
+    SCOPED_TRACE("a draft resumed on a landscape screen");
+    EXPECT_EQ(Tool(b, "messaging stop").status, 0);
+    setenv("TESSALY_SCREEN", "320x240", 1);
+    const std::string shotsB = data.Path() + "/shots-b";
+    run = Compose(b, "edit " + std::to_string(plain) + " --save --screenshots '" + shotsB + "'");
+    unsetenv("TESSALY_SCREEN");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(KeyAfter(run.out, "saved"), plain) << run.out;
+    ExpectScreenshots(run.out, "320x240");
+}
+
+}  // namespace compose_road
+}  // namespace endtoend

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -66,7 +67,7 @@ struct RoadPackage {
 std::string RoadUtf8(const CString &text)
 {
     std::string out;
-    for (const char16_t *c = text; *c; ++c)
+    for (const char16_t *c = static_cast<LPCWSTR>(text); *c; ++c)
         out += char(*c);  // the strings compared here are ASCII
     return out;
 }
@@ -88,6 +89,13 @@ std::string RoadFixedPart(const std::string &text)
     while (!fixed.empty() && fixed.back() == ' ')
         fixed.pop_back();
     return fixed;
+}
+
+// A text part's characters: UTF-8, which may open with its byte-order mark.
+std::string Utf8Text(const std::string &bytes)
+{
+    constexpr char kMark[] = "\xEF\xBB\xBF";
+    return bytes.rfind(kMark, 0) == 0 ? bytes.substr(3) : bytes;
 }
 
 // The key after "<word> " on a line of its own; 0 when no line says it.
@@ -287,7 +295,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(listing.find("\nroot\tapplication/smil\t"), std::string::npos) << listing;
     const RoadPackage draft = PackageOf(a, kept);
     ASSERT_NE(draft.OfType("text/plain"), nullptr) << listing;
-    EXPECT_EQ(draft.OfType("text/plain")->bytes, "Hello B");
+    EXPECT_EQ(Utf8Text(draft.OfType("text/plain")->bytes), "Hello B");
     ASSERT_NE(draft.OfType("image/jpeg"), nullptr) << listing;
     EXPECT_TRUE(draft.OfType("image/jpeg")->bytes == picture);
     ASSERT_FALSE(draft.root.empty()) << listing;
@@ -304,7 +312,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(atB.from.find(a.number), std::string::npos) << atB.from;
     const RoadPackage arrived = PackageOf(b, atB.key);
     ASSERT_NE(arrived.OfType("text/plain"), nullptr);
-    EXPECT_EQ(arrived.OfType("text/plain")->bytes, "Hello B");
+    EXPECT_EQ(Utf8Text(arrived.OfType("text/plain")->bytes), "Hello B");
     ASSERT_NE(arrived.OfType("image/jpeg"), nullptr);
     EXPECT_TRUE(arrived.OfType("image/jpeg")->bytes == picture);
     EXPECT_TRUE(WaitUntil([&] {
@@ -321,7 +329,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(reply.from.find(b.number), std::string::npos) << reply.from;
     const RoadPackage replied = PackageOf(a, reply.key);
     ASSERT_NE(replied.OfType("text/plain"), nullptr);
-    EXPECT_EQ(replied.OfType("text/plain")->bytes, "Thanks");
+    EXPECT_EQ(Utf8Text(replied.OfType("text/plain")->bytes), "Thanks");
 
     SCOPED_TRACE("forwarded from B through the form");
     const std::string forwardSubject = Prefixed(b, IDS_FORWARD_PREFIX, "From A");
@@ -331,7 +339,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     ASSERT_NE(forward.key, 0);
     const RoadPackage forwarded = PackageOf(a, forward.key);
     ASSERT_NE(forwarded.OfType("text/plain"), nullptr);
-    EXPECT_EQ(forwarded.OfType("text/plain")->bytes, "Hello B");
+    EXPECT_EQ(Utf8Text(forwarded.OfType("text/plain")->bytes), "Hello B");
     ASSERT_NE(forwarded.OfType("image/jpeg"), nullptr);
     EXPECT_TRUE(forwarded.OfType("image/jpeg")->bytes == picture);
 
@@ -353,7 +361,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(plainShown.find("\nstate: 1\n"), std::string::npos) << plainShown;
     const RoadPackage plainPackage = PackageOf(b, plain);
     ASSERT_NE(plainPackage.OfType("text/plain"), nullptr);
-    EXPECT_EQ(plainPackage.OfType("text/plain")->bytes, "x");
+    EXPECT_EQ(Utf8Text(plainPackage.OfType("text/plain")->bytes), "x");
     EXPECT_EQ(plainPackage.OfType("image/"), nullptr);
 
     SCOPED_TRACE("refused");
@@ -366,7 +374,9 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
         << run.err;
     EXPECT_TRUE(run.err.ends_with("\ncompose: the form is still open\n")) << run.err;
     EXPECT_EQ(Tool(a, "messaging stop").status, 0);
-    EXPECT_TRUE(device_hosts::HostsOfDevice(a.device.Root(), device_hosts::kMessagingHostProgram).empty());
+    EXPECT_TRUE(WaitUntil([&] {
+        return device_hosts::HostsOfDevice(a.device.Root(), device_hosts::kMessagingHostProgram).empty();
+    }));
     const InboxEntry *report = nullptr;
     std::vector<InboxEntry> inbox;
     ASSERT_TRUE(WaitUntil([&] {

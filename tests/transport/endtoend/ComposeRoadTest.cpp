@@ -91,13 +91,6 @@ std::string RoadFixedPart(const std::string &text)
     return fixed;
 }
 
-// A text part's characters: UTF-8, which may open with its byte-order mark.
-std::string Utf8Text(const std::string &bytes)
-{
-    constexpr char kMark[] = "\xEF\xBB\xBF";
-    return bytes.rfind(kMark, 0) == 0 ? bytes.substr(3) : bytes;
-}
-
 // The key after "<word> " on a line of its own; 0 when no line says it.
 int KeyAfter(const std::string &out, const std::string &word)
 {
@@ -252,6 +245,14 @@ protected:
         return RoadUiString(prefixId) + (space ? " " : "") + subject;
     }
 
+    // A text part as the phone writes it: UTF-8, with its byte-order mark
+    // when the phone's setting asks for one.
+    static std::string Utf8Of(const Phone &writer, const std::string &text)
+    {
+        Use(writer);
+        return (Config_GetDword(SETTING_DWORD_ENABLE_INSERT_UTF8_BOM) ? "\xEF\xBB\xBF" : "") + text;
+    }
+
     static std::u16string Wide(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
     static void ExpectScreenshots(const std::string &out, const std::string &size)
@@ -295,7 +296,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(listing.find("\nroot\tapplication/smil\t"), std::string::npos) << listing;
     const RoadPackage draft = PackageOf(a, kept);
     ASSERT_NE(draft.OfType("text/plain"), nullptr) << listing;
-    EXPECT_EQ(Utf8Text(draft.OfType("text/plain")->bytes), "Hello B");
+    EXPECT_EQ(draft.OfType("text/plain")->bytes, Utf8Of(a, "Hello B"));
     ASSERT_NE(draft.OfType("image/jpeg"), nullptr) << listing;
     EXPECT_TRUE(draft.OfType("image/jpeg")->bytes == picture);
     ASSERT_FALSE(draft.root.empty()) << listing;
@@ -312,7 +313,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(atB.from.find(a.number), std::string::npos) << atB.from;
     const RoadPackage arrived = PackageOf(b, atB.key);
     ASSERT_NE(arrived.OfType("text/plain"), nullptr);
-    EXPECT_EQ(Utf8Text(arrived.OfType("text/plain")->bytes), "Hello B");
+    EXPECT_EQ(arrived.OfType("text/plain")->bytes, Utf8Of(a, "Hello B"));
     ASSERT_NE(arrived.OfType("image/jpeg"), nullptr);
     EXPECT_TRUE(arrived.OfType("image/jpeg")->bytes == picture);
     EXPECT_TRUE(WaitUntil([&] {
@@ -329,7 +330,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(reply.from.find(b.number), std::string::npos) << reply.from;
     const RoadPackage replied = PackageOf(a, reply.key);
     ASSERT_NE(replied.OfType("text/plain"), nullptr);
-    EXPECT_EQ(Utf8Text(replied.OfType("text/plain")->bytes), "Thanks");
+    EXPECT_EQ(replied.OfType("text/plain")->bytes, Utf8Of(b, "Thanks"));
 
     SCOPED_TRACE("forwarded from B through the form");
     const std::string forwardSubject = Prefixed(b, IDS_FORWARD_PREFIX, "From A");
@@ -339,7 +340,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     ASSERT_NE(forward.key, 0);
     const RoadPackage forwarded = PackageOf(a, forward.key);
     ASSERT_NE(forwarded.OfType("text/plain"), nullptr);
-    EXPECT_EQ(Utf8Text(forwarded.OfType("text/plain")->bytes), "Hello B");
+    EXPECT_EQ(forwarded.OfType("text/plain")->bytes, Utf8Of(b, "Hello B"));
     ASSERT_NE(forwarded.OfType("image/jpeg"), nullptr);
     EXPECT_TRUE(forwarded.OfType("image/jpeg")->bytes == picture);
 
@@ -361,7 +362,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(plainShown.find("\nstate: 1\n"), std::string::npos) << plainShown;
     const RoadPackage plainPackage = PackageOf(b, plain);
     ASSERT_NE(plainPackage.OfType("text/plain"), nullptr);
-    EXPECT_EQ(Utf8Text(plainPackage.OfType("text/plain")->bytes), "x");
+    EXPECT_EQ(plainPackage.OfType("text/plain")->bytes, Utf8Of(b, "x"));
     EXPECT_EQ(plainPackage.OfType("image/"), nullptr);
 
     SCOPED_TRACE("refused");
@@ -392,6 +393,9 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
 
     SCOPED_TRACE("a draft resumed on a landscape screen");
     EXPECT_EQ(Tool(b, "messaging stop").status, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return device_hosts::HostsOfDevice(b.device.Root(), device_hosts::kMessagingHostProgram).empty();
+    }));
     setenv("TESSALY_SCREEN", "320x240", 1);
     const std::string shotsB = data.Path() + "/shots-b";
     run = Compose(b, "edit " + std::to_string(plain) + " --save --screenshots '" + shotsB + "'");

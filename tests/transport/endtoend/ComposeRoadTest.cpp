@@ -29,6 +29,7 @@
 #include "store/MimePackage.h"
 #include "support/ComposeFixtures.h"
 #include "support/DeviceHosts.h"
+#include "tools/common/Utf8.h"
 
 namespace endtoend {
 namespace compose_road {
@@ -36,10 +37,6 @@ namespace compose_road {
 constexpr char kDraftsFolder[] = "Drafts";
 constexpr char kSentItemsFolder[] = "Sent Items";
 constexpr char kMessageFlagsTag[] = "0x0E070003";
-// Where the compose form finds a reply or forward request another program
-// left for it.
-constexpr char kMarkerKey[] = "HKLM\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
-constexpr char kMarkerValue[] = "Velmora_IPC_Name";
 constexpr char kPicturePath[] = "My Documents/pic.jpg";
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 120;
@@ -64,14 +61,6 @@ struct RoadPackage {
     }
 };
 
-std::string RoadUtf8(const CString &text)
-{
-    std::string out;
-    for (const char16_t *c = static_cast<LPCWSTR>(text); *c; ++c)
-        out += char(*c);  // the strings compared here are ASCII
-    return out;
-}
-
 // A UI string from the device's resource module, as the form shows it.
 std::string RoadUiString(UINT id)
 {
@@ -79,7 +68,7 @@ std::string RoadUiString(UINT id)
     resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
     CString text;
     resources.LoadString(&text, id);
-    return RoadUtf8(text);
+    return Utf8(text);
 }
 
 // The text of a box up to its first format argument.
@@ -121,8 +110,8 @@ protected:
         if (HasFatalFailure())
             return;
         unsetenv("TESSALY_SCREEN");
-        // The first request of a device starts its host, which must outlive
-        // the command; the centre and the transports are up before it.
+        // Each phone's messaging host comes with its first request; the
+        // transports carry what the forms send.
         StartTransport(a);
         StartTransport(b);
     }
@@ -184,10 +173,12 @@ protected:
             return package;
         }
         const std::string folder = "road-check/" + std::to_string(++m_checks) + "/";
+        // The reader writes into a folder that is there already.
         phone.device.WriteFile(folder + ".keep", "");
-        const std::u16string deviceFolder = u"\\road-check\\" + Wide(std::to_string(m_checks)) + u"\\";
+        std::u16string deviceFolder = u"\\" + Widen(folder);
+        std::replace(deviceFolder.begin(), deviceFolder.end(), u'/', u'\\');
         Use(phone);
-        CMm1MimeHandle reader(Mm1_MimeOpenReader(Wide(path).c_str()));
+        CMm1MimeHandle reader(Mm1_MimeOpenReader(Widen(path).c_str()));
         if (!reader) {
             ADD_FAILURE() << "the package " << path << " cannot be read";
             return package;
@@ -204,10 +195,8 @@ protected:
                 ADD_FAILURE() << "part " << i << " of " << path << " cannot be extracted";
                 continue;
             }
-            std::string name;
-            for (const char16_t *c = info.fileName; c && *c; ++c)
-                name += char(*c);
-            package.parts.push_back({info.contentType ? info.contentType : "", phone.device.ReadFile(folder + name)});
+            package.parts.push_back(
+                {info.contentType ? info.contentType : "", phone.device.ReadFile(folder + Utf8(info.fileName))});
         }
         return package;
     }
@@ -253,8 +242,6 @@ protected:
         return (Config_GetDword(SETTING_DWORD_ENABLE_INSERT_UTF8_BOM) ? "\xEF\xBB\xBF" : "") + text;
     }
 
-    static std::u16string Wide(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
     static void ExpectScreenshots(const std::string &out, const std::string &size)
     {
         const std::vector<std::pair<std::string, std::string>> shots = Screenshots(out);
@@ -294,6 +281,8 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_NE(std::strtoul(flags->c_str(), nullptr, 0) & MSGFLAG_UNSENT, 0u) << *flags;
     const std::string listing = Run(a, "package list '" + PackagePath(a, kept) + "'");
     EXPECT_NE(listing.find("\nroot\tapplication/smil\t"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\ttext/plain"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\timage/jpeg"), std::string::npos) << listing;
     const RoadPackage draft = PackageOf(a, kept);
     ASSERT_NE(draft.OfType("text/plain"), nullptr) << listing;
     EXPECT_EQ(draft.OfType("text/plain")->bytes, Utf8Of(a, "Hello B"));

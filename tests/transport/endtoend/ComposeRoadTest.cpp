@@ -263,7 +263,9 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     const std::string picture = PutPicture(a);
     ASSERT_FALSE(picture.empty());
 
-    SCOPED_TRACE("written with a picture and kept");
+    // One step of the road at a time in the messages of a failure.
+    std::optional<::testing::ScopedTrace> step;
+    step.emplace(__FILE__, __LINE__, "written with a picture and kept");
     const std::string shotsA = data.Path() + "/shots-a";
     ToolRun run = Compose(a, "--to +15550002 --subject 'From A' --text 'Hello B' --attach '/My Documents/pic.jpg'"
                              " --save --screenshots '" + shotsA + "'");
@@ -291,7 +293,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     ASSERT_FALSE(draft.root.empty()) << listing;
     EXPECT_EQ(HostOutput("xmllint --noout '" + draft.rootHostPath + "' 2>&1; echo $?"), "0\n") << draft.root;
 
-    SCOPED_TRACE("resumed and sent");
+    step.emplace(__FILE__, __LINE__, "resumed and sent");
     run = Compose(a, "edit " + std::to_string(kept) + " --send");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(KeyAfter(run.out, "sent"), kept) << run.out;
@@ -310,7 +312,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
         return entry && entry->folder == kSentItemsFolder;
     }));
 
-    SCOPED_TRACE("answered from B");
+    step.emplace(__FILE__, __LINE__, "answered from B");
     run = Compose(b, "reply " + std::to_string(atB.key) + " --text Thanks --send");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
@@ -321,7 +323,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     ASSERT_NE(replied.OfType("text/plain"), nullptr);
     EXPECT_EQ(replied.OfType("text/plain")->bytes, Utf8Of(b, "Thanks"));
 
-    SCOPED_TRACE("forwarded from B through the form");
+    step.emplace(__FILE__, __LINE__, "forwarded from B through the form");
     const std::string forwardSubject = Prefixed(b, IDS_FORWARD_PREFIX, "From A");
     run = Compose(b, "forward " + std::to_string(atB.key) + " --to +15550001 --send");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -333,7 +335,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     ASSERT_NE(forwarded.OfType("image/jpeg"), nullptr);
     EXPECT_TRUE(forwarded.OfType("image/jpeg")->bytes == picture);
 
-    SCOPED_TRACE("forwarded from B through the program export");
+    step.emplace(__FILE__, __LINE__, "forwarded from B through the program export");
     EXPECT_EQ(Run(b, "forward " + std::to_string(atB.key)), "0\n");
     ASSERT_TRUE(WaitUntil([&] { return FormShown(b); }));
     run = Compose(b, "current --to +15550001 --send");
@@ -354,7 +356,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_EQ(plainPackage.OfType("text/plain")->bytes, Utf8Of(b, "x"));
     EXPECT_EQ(plainPackage.OfType("image/"), nullptr);
 
-    SCOPED_TRACE("refused");
+    step.emplace(__FILE__, __LINE__, "refused");
     run = Compose(a, "--text x --send");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "compose: the Send key is not enabled\n") << run.out;
@@ -380,7 +382,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "compose: " + RoadUiString(IDS_COMPOSE_REPORT_SOURCE) + "\n") << run.out;
 
-    SCOPED_TRACE("a draft resumed on a landscape screen");
+    step.emplace(__FILE__, __LINE__, "a draft resumed on a landscape screen");
     EXPECT_EQ(Tool(b, "messaging stop").status, 0);
     EXPECT_TRUE(WaitUntil([&] {
         return device_hosts::HostsOfDevice(b.device.Root(), device_hosts::kMessagingHostProgram).empty();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +219,19 @@ protected:
         return found;
     }
 
+    // The forms library the phone's messaging host has mapped; empty when
+    // no host runs or it has none.
+    static std::string FormsLibraryOfHost(const Phone &phone)
+    {
+        for (pid_t pid : device_hosts::HostsOfDevice(phone.device.Root(), device_hosts::kMessagingHostProgram)) {
+            std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+            for (std::string line; std::getline(maps, line);)
+                if (line.ends_with("/libpravel.so"))
+                    return line.substr(line.find('/'));
+        }
+        return {};
+    }
+
     // Whether the phone shows a compose form.
     static bool FormShown(const Phone &phone)
     {
@@ -273,6 +287,8 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     const int kept = KeyAfter(run.out, "saved");
     ASSERT_NE(kept, 0) << run.out;
     ExpectScreenshots(run.out, "240x320");
+    const std::string forms = FormsLibraryOfHost(a);
+    EXPECT_EQ(forms, std::string(TESSALY_LIB_DIR) + "/libpravel.so");
     const std::string shown = Run(a, "store show " + std::to_string(kept));
     EXPECT_NE(shown.find("key " + std::to_string(kept) + " in " + kDraftsFolder + "\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\nto: +15550002"), std::string::npos) << shown;

@@ -44,7 +44,7 @@ void CTaskListPage::OnInitPage()
     m_stFilter = StartOfDay(now);
     SendDlgItemMessageW(m_hWnd, IDC_PIM_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now));
     if (HWND clock = ::GetDlgItem(m_hWnd, IDC_PIM_TIME))
-        ShowWindow(clock, SW_HIDE);
+        ::ShowWindow(clock, SW_HIDE);
     CPimListPage::OnInitPage();
 }
 

@@ -72,13 +72,6 @@ std::vector<std::u16string> Subjects(HWND list)
     return subjects;
 }
 
-std::u16string TimeText(const SYSTEMTIME &time)
-{
-    CString text;
-    PimItem_FormatTime(time, &text);
-    return S(text);
-}
-
 // A form window with the device's calendar and tasks behind it, as the
 // forms library holds them, filled through the store's object model.
 class PimPicker : public FormDialogTest {
@@ -134,6 +127,23 @@ protected:
         EXPECT_TRUE(Auto_TabTap(Tabs(sheet), index));
         return Wait();
     }
+    // Once the entered filter shows in the pickers, taps the button that
+    // applies it; the time picker is only looked at where it is shown.
+    static AUTO_ANSWER Apply(HWND sheet, const SYSTEMTIME &filter)
+    {
+        HWND page = CurrentPage(sheet);
+        SYSTEMTIME day{}, clock{};
+        SendDlgItemMessageW(page, IDC_PIM_DATE, DTM_GETSYSTEMTIME, 0, LPARAM(&day));
+        SendDlgItemMessageW(page, IDC_PIM_TIME, DTM_GETSYSTEMTIME, 0, LPARAM(&clock));
+        EXPECT_EQ((std::vector<WORD>{day.wYear, day.wMonth, day.wDay}),
+                  (std::vector<WORD>{filter.wYear, filter.wMonth, filter.wDay}));
+        if (IsWindowVisible(GetDlgItem(page, IDC_PIM_TIME))) {
+            EXPECT_EQ(clock.wHour, filter.wHour);
+            EXPECT_EQ(clock.wMinute, filter.wMinute);
+        }
+        EXPECT_TRUE(Auto_Click(GetDlgItem(page, IDC_PIM_APPLY)));
+        return Wait();
+    }
     static AUTO_ANSWER TapRow(HWND sheet, int row)
     {
         EXPECT_TRUE(Auto_ListTapItem(ListOf(sheet), row));
@@ -184,11 +194,11 @@ TEST_F(PimPicker, AppointmentsEndingAtOrAfterTheChosenMomentAreListed)
                 SendDlgItemMessageW(page, IDC_PIM_DATE, DTM_GETSYSTEMTIME, 0, LPARAM(&shownDay));
                 SendDlgItemMessageW(page, IDC_PIM_TIME, DTM_GETSYSTEMTIME, 0, LPARAM(&shownTime));
                 timeVisible = IsWindowVisible(GetDlgItem(page, IDC_PIM_TIME));
-                EXPECT_TRUE(Auto_DateTimeEnter(GetDlgItem(page, IDC_PIM_DATE), moment));
-                EXPECT_TRUE(Auto_DateTimeEnter(GetDlgItem(page, IDC_PIM_TIME), moment));
-                EXPECT_TRUE(Auto_Click(GetDlgItem(page, IDC_PIM_APPLY)));
+                Auto_DateTimeEnter(GetDlgItem(page, IDC_PIM_DATE), moment);
+                Auto_DateTimeEnter(GetDlgItem(page, IDC_PIM_TIME), moment);
                 return Wait();
             },
+            [&](const AUTO_MODAL &modal) { return Apply(modal.hwnd, moment); },
             [&](const AUTO_MODAL &modal) {
                 rows = Auto_ListGetItems(ListOf(modal.hwnd));
                 filtered = Subjects(ListOf(modal.hwnd));
@@ -207,7 +217,7 @@ TEST_F(PimPicker, AppointmentsEndingAtOrAfterTheChosenMomentAreListed)
     EXPECT_EQ(rows[0].lParam, atMoment);
     EXPECT_EQ(rows[1].lParam, spanning);
     ASSERT_EQ(rows[0].texts.size(), 2u);
-    EXPECT_EQ(rows[0].texts[1], TimeText(moment)) << "the end time";
+    EXPECT_EQ(rows[0].texts[1], u"2:30 PM Thursday, March 05, 2026") << "the end time, without seconds";
     EXPECT_EQ(isTask, 7) << "a cancel leaves the flag";
 }
 
@@ -229,10 +239,10 @@ TEST_F(PimPicker, TasksAreListedByTheirStartDayWithTheTimePickerHidden)
                     HWND page = CurrentPage(modal.hwnd);
                     opened = Subjects(ListOf(modal.hwnd));
                     timeVisible = IsWindowVisible(GetDlgItem(page, IDC_PIM_TIME));
-                    EXPECT_TRUE(Auto_DateTimeEnter(GetDlgItem(page, IDC_PIM_DATE), day));
-                    EXPECT_TRUE(Auto_Click(GetDlgItem(page, IDC_PIM_APPLY)));
+                    Auto_DateTimeEnter(GetDlgItem(page, IDC_PIM_DATE), day);
                     return Wait();
                 },
+                [&](const AUTO_MODAL &modal) { return Apply(modal.hwnd, day); },
                 [&](const AUTO_MODAL &modal) {
                     rows = Auto_ListGetItems(ListOf(modal.hwnd));
                     filtered = Subjects(ListOf(modal.hwnd));
@@ -249,7 +259,7 @@ TEST_F(PimPicker, TasksAreListedByTheirStartDayWithTheTimePickerHidden)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].lParam, after);
     ASSERT_EQ(rows[0].texts.size(), 2u);
-    EXPECT_EQ(rows[0].texts[1], TimeText(At(2026, 3, 12))) << "the due date";
+    EXPECT_EQ(rows[0].texts[1], u"12:00 AM Thursday, March 12, 2026") << "the due date";
     EXPECT_EQ(chosen, late);
     EXPECT_EQ(isTask, TRUE);
 }

@@ -327,6 +327,28 @@ TEST_F(PimPicker, TheFormsCloseRequestCancelsThePicker)
     EXPECT_EQ(isTask, 7);
 }
 
+TEST_F(PimPicker, WithoutTheStoreBothTabsAreEmpty)
+{
+    AddAppointment(u"Meeting", At(2026, 3, 3, 9), At(2026, 3, 3, 10));
+    AddTask(u"Report", At(2026, 3, 4), At(2026, 3, 6));
+    Forms_SetMMSGlobal(nullptr);
+    size_t appointmentRows = 1, taskRows = 1;
+    BOOL isTask = 7;
+    const LONG chosen = Choose({[&](const AUTO_MODAL &modal) {
+                                    appointmentRows = Auto_ListGetItems(ListOf(modal.hwnd)).size();
+                                    return TapTab(modal.hwnd, 1);
+                                },
+                                [&](const AUTO_MODAL &modal) {
+                                    taskRows = Auto_ListGetItems(ListOf(modal.hwnd)).size();
+                                    return Press(IDOK);
+                                }},
+                               &isTask);
+    EXPECT_EQ(appointmentRows, 0u);
+    EXPECT_EQ(taskRows, 0u);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(isTask, TRUE) << "accepted without a selection";
+}
+
 // The rows' height comes from each tab's image list, scaled to the screen.
 TEST_F(PimPicker, RowsAreScaledAndLongSubjectsAreReadWhole)
 {

@@ -42,6 +42,14 @@
 #define WS_VSCROLL 0x00200000L
 #define CBS_DROPDOWNLIST 0x0003L
 
+// The appointment and task picker's pickers and list.
+#define DTS_SHORTDATEFORMAT 0x0000L
+#define DTS_TIMEFORMAT 0x0009L
+#define LVS_REPORT 0x0001L
+#define LVS_SINGLESEL 0x0004L
+#define LVS_SHOWSELALWAYS 0x0008L
+#define LVS_NOCOLUMNHEADER 0x4000L
+
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6
@@ -790,5 +798,16 @@
 #define IDS_COMPOSE_POLICY_CAPTION 41133
 #define IDS_COMPOSE_POLICY_OFF 41134
 #define IDS_COMPOSE_SEND_FAILED_KEPT 41990
+
+// The appointment and task picker: the sheet's caption and tab titles, the
+// one template both tabs use and its controls.
+#define IDS_PIM_PICKER_CAPTION 40341
+#define IDS_PIM_PICKER_APPOINTMENTS 40342
+#define IDS_PIM_PICKER_TASKS 40343
+#define IDD_PIM_LIST 326
+#define IDC_PIM_DATE 1064
+#define IDC_PIM_TIME 1065
+#define IDC_PIM_LIST 1133
+#define IDC_PIM_APPLY 1327
 
 #endif

@@ -2,7 +2,7 @@
 // which icon, what choosing by soft key, tap or Enter gives back, the time
 // or date of a call, the empty log, the input panel and a turn of the
 // screen, screenshots at both orientations, and the header pane taking a
-// recipient from it.
+// recipient from it, also while the compose form closes under it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ComposeHeaderFixture.h"
+#include "ComposeWindowFixture.h"
 #include "core/framework/Global.h"
 #include "forms/compose/CallLogDlg.h"
 #include "platform/automation.h"
@@ -510,4 +511,34 @@ TEST_F(HeaderCallLog, TheChosenCallBecomesARecipientOfTheField)
     EXPECT_EQ(TextOf(IDC_HEADER_TO), u"\"Bob\"<5550001>;");
     EXPECT_TRUE(m_pane->IsHeaderChanged());
     EXPECT_EQ(GetFocus(), Item(IDC_HEADER_TO)) << "back in the field";
+}
+
+// The compose form closes while the picker is open over its header pane.
+class ComposeCallLog : public compose_window_fixture::ComposeWindowTest {};
+
+TEST_F(ComposeCallLog, ClosingTheFormCancelsThePickerAndAddsNoRecipient)
+{
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    FILETIME start{};
+    SystemTimeToFileTime(&now, &start);
+    ASSERT_TRUE(Test_AddCallLogEntry(IOM_INCOMING, u"+15550001", u"Ann", start));
+    OpenForm();
+    HWND picker = nullptr;
+    Auto_ClearResponders();
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG || picker || !ListOf(modal.hwnd))
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        picker = modal.hwnd;
+        m_form->CloseForm(FALSE);
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    SendMessageW(Window()->m_pHeader->m_hWnd, WM_COMMAND, IDC_HEADER_TO_LABEL, IDM_COMPOSE_INSERT_CALL_LOG);
+    Auto_RunUntilIdle();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(IsWindow(picker)) << "the picker went with the form";
+    CString to, cc, bcc;
+    ASSERT_NE(m_form->m_pMessage, nullptr);
+    m_form->m_pMessage->GetProps()->GetRecipients(&to, &cc, &bcc);
+    EXPECT_EQ(S(to), u"");
 }

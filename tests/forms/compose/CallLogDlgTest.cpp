@@ -17,6 +17,7 @@
 #include "forms/compose/CallLogDlg.h"
 #include "platform/automation.h"
 #include "platform/comms.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
@@ -58,6 +59,31 @@ SYSTEMTIME LocalDay(const FILETIME &utc)
     FileTimeToLocalFileTime(&utc, &local);
     FileTimeToSystemTime(&local, &day);
     return day;
+}
+
+// Gives the stored call of that number a label for its number, as the phone
+// writes one for a known caller.
+void LabelCall(LPCWSTR number, LPCWSTR label)
+{
+    HKEY log = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, CALLLOG_KEY, 0, KEY_ALL_ACCESS, &log), ERROR_SUCCESS);
+    WCHAR name[64];
+    DWORD chars = 64;
+    for (DWORD i = 0; RegEnumKeyExW(log, i, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, chars = 64) {
+        HKEY call = nullptr;
+        if (RegOpenKeyExW(log, name, 0, KEY_ALL_ACCESS, &call) != ERROR_SUCCESS)
+            continue;
+        WCHAR stored[64] = {};
+        DWORD bytes = sizeof(stored);
+        if (RegQueryValueExW(call, u"Number", nullptr, nullptr, reinterpret_cast<BYTE *>(stored), &bytes) ==
+                ERROR_SUCCESS &&
+            std::u16string(stored) == number)
+            RegSetValueExW(call, u"NameType", 0, REG_SZ, reinterpret_cast<const BYTE *>(label),
+                           DWORD((std::char_traits<char16_t>::length(label) + 1) * sizeof(WCHAR)));
+        RegCloseKey(call);
+    }
+    RegCloseKey(log);
 }
 
 HWND ListOf(HWND dialog)
@@ -417,6 +443,7 @@ TEST_F(CallLog, ScreenshotsShowTheSelectedRowAndTheRowLines)
     AddCall(IOM_INCOMING, u"(555) 000-3", u"Cy Young", 540);
     AddCall(IOM_MISSED, u"+15550002", u"", 600);
     AddCall(IOM_INCOMING, u"+15550001", u"Ann Lee", 700);
+    LabelCall(u"+15550001", u"Mobile");
     const std::string folder = std::string(TESSALY_BIN_DIR) + "/../screenshots";
     std::filesystem::create_directories(folder);
     for (int turn = 0; turn < 2; ++turn) {

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
@@ -34,6 +35,7 @@ constexpr int kTitleRight = 200;
 // selection shown while another window has the focus.
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                              LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER;
+// The extended style the shell's own full-screen lists are made with.
 constexpr DWORD kListExStyle = 0x00100000;
 // The image list is never drawn: its height is the rows' height.
 constexpr int kRowHeight = 35;
@@ -165,8 +167,9 @@ CCallLogDlg::CCallLogDlg()
 CCallLogDlg::~CCallLogDlg()
 {
     DetachFromForm();
-    // The list goes before the calls its rows point at.
-    delete m_pList;
+    // The list goes before the calls its rows point at; what it tells while
+    // it goes finds no list.
+    delete std::exchange(m_pList, nullptr);
     m_records.clear();
     delete m_pTopStrip;
     delete m_pMenuBar;
@@ -409,8 +412,7 @@ void CCallLogDlg::FreeRowsAndEnd(int result)
 {
     // The control may be the one telling: it copes with going while it
     // tells, and no row may outlive the call it draws.
-    delete m_pList;
-    m_pList = nullptr;
+    delete std::exchange(m_pList, nullptr);
     m_records.clear();
     EndDialog(result);
 }

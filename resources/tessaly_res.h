@@ -810,4 +810,13 @@
 #define IDC_PIM_LIST 1133
 #define IDC_PIM_APPLY 1327
 
+// The call-log picker: its title, what an empty log shows, its list and the
+// icons of the three kinds of call.
+#define IDS_CALLLOG_TITLE 40410
+#define IDS_CALLLOG_EMPTY 40946
+#define IDC_CALLLOG_LIST 40920
+#define IDI_CALL_MISSED 402
+#define IDI_CALL_INCOMING 403
+#define IDI_CALL_OUTGOING 404
+
 #endif

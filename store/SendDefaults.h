@@ -1,6 +1,8 @@
 // The send options a new message takes from the settings.
 #pragma once
 
+#include "platform/windows.h"
+
 class CMMSMessage;
 
 // A send-option setting (priority, class, the reports) as the registry holds

@@ -12,19 +12,19 @@ int SendOptions_Show(HWND parent, CMMSMessage *message);
 
 class CSendOptionsDlg : public CSendOptionsBase {
 public:
-  CSendOptionsDlg(CMMSMessage *message, UINT templateId);
+    CSendOptionsDlg(CMMSMessage *message, UINT templateId);
 
-  const MSGMAP *GetMessageMap() const override;
-  // A turn of the screen: the dialog fills the screen again, the controls
-  // go back to their places and the soft keys are made again. 0.
-  LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam) override;
+    const MSGMAP *GetMessageMap() const override;
+    // A turn of the screen: the dialog fills the screen again, the controls
+    // go back to their places and the soft keys are made again. 0.
+    LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam) override;
 
-  LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
 
 protected:
-  // The user's default priority and class, where saved, else the
-  // message's own; the default sender visibility.
-  void CollectOwn() override;
+    // The user's default priority and class, where saved, else the
+    // message's own; the default sender visibility.
+    void CollectOwn() override;
 
-  static const MSGMAP s_messageMap;
+    static const MSGMAP s_messageMap;
 };

@@ -34,7 +34,7 @@ constexpr DWORD kHour = 3600;
 constexpr DWORD kDay = 86400;
 constexpr SYSTEMTIME kNowUtc{2026, 5, 4, 14, 9, 0, 0, 0};
 
-std::vector<std::u16string> ComboItems(HWND combo)
+std::vector<std::u16string> OptionItems(HWND combo)
 {
     std::vector<std::u16string> items;
     const int count = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
@@ -165,9 +165,6 @@ std::vector<DialogStep> Then(std::vector<DialogStep> steps, const std::vector<Di
     return steps;
 }
 
-}  // namespace send_options_test
-
-using namespace send_options_test;
 
 class SendOptions : public ComposeModelTest {
 protected:
@@ -275,8 +272,8 @@ TEST_F(SendOptions, ChoicesAreHoursInOrderWithNoneLastAndSelectTheFirstNotBelow)
         std::vector<std::u16string> expiries, deliveries;
         int selected = -2;
         EXPECT_EQ(Run(false, {Look([&](HWND dialog) {
-                                  expiries = ComboItems(GetDlgItem(dialog, IDC_SENDOPT_EXPIRY));
-                                  deliveries = ComboItems(GetDlgItem(dialog, IDC_SENDOPT_DELIVERY));
+                                  expiries = OptionItems(GetDlgItem(dialog, IDC_SENDOPT_EXPIRY));
+                                  deliveries = OptionItems(GetDlgItem(dialog, IDC_SENDOPT_DELIVERY));
                                   selected = Selection(dialog, IDC_SENDOPT_EXPIRY);
                               }),
                               Choose(IDM_SENDOPT_CANCEL)}),
@@ -689,7 +686,7 @@ TEST_F(SendOptionsWindow, TheWindowsCommandsOpenBothDialogsForItsMessage)
         std::u16string caption;
         bool full = false;
         const DWORD steps = AddDialogSteps({Look([&](HWND dialog) {
-                                                caption = Auto_GetText(dialog);
+                                                caption = Auto_GetShellState().title;
                                                 full = GetDlgItem(dialog, IDC_SENDOPT_PRIORITY) != nullptr;
                                             }),
                                             Click(IDC_SENDOPT_READ_REPORT), Choose(IDM_SENDOPT_DONE)});
@@ -711,3 +708,5 @@ TEST_F(SendOptionsWindow, TheWindowsCommandsOpenBothDialogsForItsMessage)
     Auto_RunUntilIdle();
     EXPECT_EQ(message->GetProps()->GetDeliveryReport(), 0u);
 }
+
+}  // namespace send_options_test

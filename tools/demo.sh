@@ -192,9 +192,10 @@ forward_received() {
     cat "$journal"
     grep -q $'\tcompose\t' "$journal"
 }
-step "B forwards the message it received: Corvane hands it to the messaging program (no forms library yet)" \
+step "B forwards the message it received: Corvane hands it to the messaging program, which opens the compose form on it" \
     forward_received
-step "B's messaging program stops" on "$device_b" messaging stop
+step "B's messaging program stops: it closes the form, which keeps the forward in Drafts" \
+    on "$device_b" messaging stop
 
 echo "== The centre goes down"
 stop_centre
@@ -211,13 +212,205 @@ step "A sends again while it is down: the message waits" send_pending
 echo "== The centre comes back on port $port with the same data"
 start_centre
 step "A's transport retries and sends it" eval 'on "$device_a" send follow "$pending_key" --wait 90'
+
+echo
+echo "The compose road: a person writes, sends, replies to and forwards messages with the compose form."
+shots="$PWD/$build/demo-compose"
+rm -rf "$shots"
+mkdir -p "$shots"
+# A messaging program a command starts inherits the command's output, so that
+# output goes to a file nothing waits on, not to a pipe that would stay open.
+said_dir=$(mktemp -d)
+said_count=0
+said=""
+trap 'stop_programs; stop_centre; rm -rf "$said_dir"' EXIT
+# said_by DEVICE COMMAND...: as on, keeping the output in $said.
+said_by() {
+    local dev=$1 status=0 file
+    shift
+    said_count=$((said_count + 1))
+    file="$said_dir/$said_count"
+    echo "\$ tessaly [$(basename "$dev")] $(printf '%q ' "$@")"
+    "$tessaly" --device "$dev" "$@" >"$file" 2>&1 || status=$?
+    said=$(cat "$file")
+    [ -z "$said" ] || echo "$said"
+    return "$status"
+}
+# composed WORD: the key the last compose printed after WORD (sent or saved).
+composed() {
+    sed -n "s/^$1 \([0-9][0-9]*\)\$/\1/p" <<<"$said" | tail -n 1
+}
+# has_key TEXT KEY: fails, saying so, when an earlier step gave no key.
+has_key() {
+    [ -n "$2" ] && return 0
+    echo "(no $1: an earlier step failed)"
+    return 1
+}
+found_key=""
+# until_messages SECONDS DEVICE SUBJECT COUNT: waits until the device's Inbox
+# holds COUNT received messages whose subject matches SUBJECT (an awk regular
+# expression), prints the Inbox and keeps the newest such key in $found_key.
+until_messages() {
+    local seconds=$1 dev=$2 subject=$3 count=$4 listing="" keys=""
+    found_key=""
+    for _ in $(seq $((seconds * 5))); do
+        listing=$("$tessaly" --device "$dev" inbox 2>&1 || true)
+        keys=$(awk -F'\t' -v s="$subject" '$2 == "message" && $5 ~ s { print $1 }' <<<"$listing" | sort -n)
+        [ -n "$keys" ] && [ "$(wc -l <<<"$keys")" -ge "$count" ] && break
+        keys=""
+        sleep 0.2
+    done
+    echo "\$ tessaly [$(basename "$dev")] inbox"
+    echo "$listing"
+    if [ -z "$keys" ]; then
+        echo "(not $count messages with a subject matching '$subject' within $seconds s)"
+        return 1
+    fi
+    found_key=$(tail -n 1 <<<"$keys")
+}
+# package_of DEVICE KEY: the device path of a stored message's package.
+package_of() {
+    "$tessaly" --device "$1" store show "$2" | sed -n 's/^package: \(.*\) ([0-9]* bytes)$/\1/p'
+}
+# parts_of DEVICE KEY: the parts of a stored message's package.
+parts_of() {
+    local package
+    package=$(package_of "$1" "$2")
+    [ -n "$package" ] && on "$1" package list "$package"
+}
+# follow DEVICE KEY: the device's transport sends the message the form put in
+# the Outbox.
+follow() {
+    has_key "message in the Outbox" "$2" && on "$1" send follow "$2" --wait 60
+}
+
+picture='/My Documents/pic.jpg'
+make_pictures() {
+    local dev
+    for dev in "$device_a" "$device_b"; do
+        mkdir -p "$dev/fs/My Documents" &&
+            convert -size 176x144 gradient:'#f6c445-#2f5fb3' -fill '#d93a2b' -draw 'circle 88,72 88,40' \
+                -quality 90 "$dev/fs/My Documents/pic.jpg" || return 1
+    done
+    on "$device_a" image info "$picture"
+}
+step "A and B each have a JPEG picture in My Documents (made with ImageMagick)" make_pictures
+
+draft_key=""
+save_draft() {
+    said_by "$device_a" compose --to +15550002 --subject "From A" --text "Hello B" --attach "$picture" --save \
+        --screenshots "$shots/1-save" || return 1
+    draft_key=$(composed saved)
+    has_key "saved draft" "$draft_key" || return 1
+    on "$device_a" store show "$draft_key" | grep -E '^(\$ |key |state:|to:|subject:|package:)'
+}
+step "A writes to B with a text and the picture and saves the draft" save_draft
+step "The draft's parts: the text, the picture and the presentation" eval 'has_key "saved draft" "$draft_key" &&
+    parts_of "$device_a" "$draft_key"'
+sent_key=""
+send_draft() {
+    has_key "saved draft" "$draft_key" || return 1
+    said_by "$device_a" compose edit "$draft_key" --send --screenshots "$shots/2-edit-send" || return 1
+    sent_key=$(composed sent)
+    has_key "sent message" "$sent_key"
+}
+step "A opens the draft again and sends it" send_draft
+step "A's transport sends it" eval 'follow "$device_a" "$sent_key"'
+step "A's store: the message is in Sent Items" on "$device_a" store
+from_a_key=""
+receive_from_a() {
+    until_messages 60 "$device_b" '^From A$' 1 || return 1
+    from_a_key=$found_key
+}
+step "B's transport retrieves it: B's Inbox lists \"From A\"" receive_from_a
+same_picture() {
+    has_key "received message" "$from_a_key" || return 1
+    local package listing name
+    package=$(package_of "$device_b" "$from_a_key")
+    [ -n "$package" ] || return 1
+    listing=$(on "$device_b" package list "$package") || return 1
+    echo "$listing"
+    name=$(awk -F'\t' '$2 == "image/jpeg" { print $7; exit }' <<<"$listing")
+    [ -n "$name" ] || { echo "(no JPEG part)"; return 1; }
+    rm -rf "$device_b/fs/Demo/FromA"
+    "$tessaly" --device "$device_b" package unpack "$package" /Demo/FromA >/dev/null || return 1
+    cmp "$device_a/fs/My Documents/pic.jpg" "$device_b/fs/Demo/FromA/$name" &&
+        echo "B's $name is A's pic.jpg byte for byte"
+}
+step "The parts B received: the text and A's picture, byte for byte" same_picture
+
+reply_key=""
+reply_to_a() {
+    has_key "received message" "$from_a_key" || return 1
+    said_by "$device_b" compose reply "$from_a_key" --text Thanks --send --screenshots "$shots/3-reply" || return 1
+    reply_key=$(composed sent)
+    follow "$device_b" "$reply_key"
+}
+step "B replies \"Thanks\" and sends it" reply_to_a
+step "A receives the reply" eval 'until_messages 60 "$device_a" "^Re: ?From A$" 1 && parts_of "$device_a" "$found_key"'
+
+forward_key=""
+forward_to_a() {
+    has_key "received message" "$from_a_key" || return 1
+    said_by "$device_b" compose forward "$from_a_key" --to +15550001 --send --screenshots "$shots/4-forward" || return 1
+    forward_key=$(composed sent)
+    follow "$device_b" "$forward_key"
+}
+step "B forwards A's message to A with the compose form and sends it" forward_to_a
+step "A receives the forward with both parts" eval 'until_messages 60 "$device_a" "^Fw: ?From A$" 1 &&
+    parts_of "$device_a" "$found_key"'
+
+# forms_opened DEVICE: how many forms the device's messaging program opened
+# for a compose request.
+forms_opened() {
+    local count
+    count=$(grep -c $'\tcompose\tIPM.MMS\t0x00000000\t' "$1/messaging.journal" 2>/dev/null || true)
+    echo "${count:-0}"
+}
+forward_current() {
+    has_key "received message" "$from_a_key" || return 1
+    local before
+    before=$(forms_opened "$device_b")
+    on "$device_b" forward "$from_a_key" || return 1
+    # The messaging program opens the form in its own time.
+    for _ in $(seq 150); do
+        [ "$(forms_opened "$device_b")" -gt "$before" ] && break
+        sleep 0.2
+    done
+    said_by "$device_b" compose current --to +15550001 --send --screenshots "$shots/5-forward-current" || return 1
+    forward_key=$(composed sent)
+    follow "$device_b" "$forward_key"
+}
+step "B forwards it through Corvane, as another program would, and sends the compose form that opens" forward_current
+step "A receives that forward too" eval 'until_messages 60 "$device_a" "^Fw: ?From A$" 2'
+
+later_key=""
+save_later() {
+    said_by "$device_b" compose --to +15550001 --subject "Later" --text "To finish later" --attach "$picture" --save \
+        || return 1
+    later_key=$(composed saved)
+    has_key "saved draft" "$later_key" && parts_of "$device_b" "$later_key"
+}
+step "B's next new message is a plain one, not another forward: B saves it as a draft" save_later
+step "B's messaging program stops" on "$device_b" messaging stop
+landscape() {
+    has_key "saved draft" "$later_key" || return 1
+    echo "(TESSALY_SCREEN=320x240)"
+    TESSALY_SCREEN=320x240 said_by "$device_b" compose edit "$later_key" --save --screenshots "$shots/6-landscape"
+}
+step "B's messaging program starts again on a landscape screen and shows the draft resumed" landscape
 step "Both transports stop" eval 'on "$device_a" transport stop && on "$device_b" transport stop'
 # Each transport started its device's messaging program when it started.
 step "Both messaging programs stop" eval 'on "$device_a" messaging stop && on "$device_b" messaging stop'
 stop_centre
 trap - EXIT
-echo "The centre's log of the transport road:"
+echo "The centre's log of the transport and compose roads:"
 tail -n +$((log_seen + 1)) "$mmsc_data/log"
+rm -rf "$said_dir"
+echo "Screenshots of the compose form: $shots"
+find "$shots" -name '*.png' | sort | while read -r shot; do
+    echo "  ${shot#"$shots"/} $(identify -format '%wx%h' "$shot")"
+done
 if [ ${#failed_steps[@]} -gt 0 ]; then
     echo "Steps that failed: ${#failed_steps[@]}"
     printf '  %s\n' "${failed_steps[@]}"

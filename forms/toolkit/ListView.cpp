@@ -139,14 +139,24 @@ LPARAM CListView::GetItemData(int item)
 
 int CListView::GetItemText(int item, int subItem, LPWSTR buffer, int capacity)
 {
+    return ListView_GetItemTextInto(m_hWnd, item, subItem, buffer, capacity);
+}
+
+int CListView::GetItemTextString(int item, int subItem, CString *out)
+{
+    return ListView_GetItemTextString(m_hWnd, item, subItem, out);
+}
+
+int ListView_GetItemTextInto(HWND list, int item, int subItem, LPWSTR buffer, int capacity)
+{
     LVITEMW record{};
     record.iSubItem = subItem;
     record.pszText = buffer;
     record.cchTextMax = capacity;
-    return int(SendMessageW(m_hWnd, LVM_GETITEMTEXTW, WPARAM(item), reinterpret_cast<LPARAM>(&record)));
+    return int(SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(item), reinterpret_cast<LPARAM>(&record)));
 }
 
-int CListView::GetItemTextString(int item, int subItem, CString *out)
+int ListView_GetItemTextString(HWND list, int item, int subItem, CString *out)
 {
     if (!out)
         return 0;
@@ -157,7 +167,7 @@ int CListView::GetItemTextString(int item, int subItem, CString *out)
         LPWSTR buffer = out->GetBuffer(size);
         if (!buffer)
             break;
-        length = GetItemText(item, subItem, buffer, size);
+        length = ListView_GetItemTextInto(list, item, subItem, buffer, size);
         if (length < size - 1 || size > INT32_MAX / 4)
             break;
     }

@@ -57,3 +57,9 @@ private:
 
     HWND m_hWnd = nullptr;
 };
+
+// The same reads for any list view control: the text into the caller's
+// buffer, and the whole text however long; the length the control reported
+// last.
+int ListView_GetItemTextInto(HWND list, int item, int subItem, LPWSTR buffer, int capacity);
+int ListView_GetItemTextString(HWND list, int item, int subItem, CString *out);

@@ -1,0 +1,416 @@
+// The compose road between two devices, as a person walks it with
+// `tessaly compose`: each device's messaging host is started by the first
+// request and runs the real forms library. A message is written with a
+// picture and kept, resumed and sent, answered and forwarded from the other
+// device, forwarded through the program export; then the refusals, and
+// a draft shot on a landscape screen.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EndToEndFixture.h"
+#include "core/framework/ResModule.h"
+#include "core/net/Mm1Library.h"
+#include "core/settings/ConfigMarkers.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "media/Bitmap.h"
+#include "media/ImageDispatch.h"
+#include "platform/automation.h"
+#include "platform/mapi.h"
+#include "resources/tessaly_res.h"
+#include "store/MimePackage.h"
+#include "support/ComposeFixtures.h"
+#include "support/DeviceHosts.h"
+#include "tools/common/Utf8.h"
+
+namespace endtoend {
+namespace compose_road {
+
+constexpr char kDraftsFolder[] = "Drafts";
+constexpr char kSentItemsFolder[] = "Sent Items";
+constexpr char kMessageFlagsTag[] = "0x0E070003";
+constexpr char kPicturePath[] = "My Documents/pic.jpg";
+constexpr int kPictureWidth = 160;
+constexpr int kPictureHeight = 120;
+
+// A part of a stored message's package as the package reader gives it.
+struct RoadPart {
+    std::string contentType;
+    std::string bytes;
+};
+
+struct RoadPackage {
+    std::string root;  // the SMIL document, empty when the package has none
+    std::string rootHostPath;
+    std::vector<RoadPart> parts;
+
+    const RoadPart *OfType(const std::string &prefix) const
+    {
+        for (const RoadPart &part : parts)
+            if (part.contentType.rfind(prefix, 0) == 0)
+                return &part;
+        return nullptr;
+    }
+};
+
+// A UI string from the device's resource module, as the form shows it.
+std::string RoadUiString(UINT id)
+{
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    CString text;
+    resources.LoadString(&text, id);
+    return Utf8(text);
+}
+
+// The text of a box up to its first format argument.
+std::string RoadFixedPart(const std::string &text)
+{
+    std::string fixed = text.substr(0, text.find('%'));
+    while (!fixed.empty() && fixed.back() == ' ')
+        fixed.pop_back();
+    return fixed;
+}
+
+// The key after "<word> " on a line of its own; 0 when no line says it.
+int KeyAfter(const std::string &out, const std::string &word)
+{
+    for (const std::string &line : OutputLines(out))
+        if (line.rfind(word + " ", 0) == 0)
+            return std::atoi(line.c_str() + word.size() + 1);
+    return 0;
+}
+
+// The "screenshot <path> <w>x<h>" lines of a compose run.
+std::vector<std::pair<std::string, std::string>> Screenshots(const std::string &out)
+{
+    std::vector<std::pair<std::string, std::string>> shots;
+    for (const std::string &line : OutputLines(out)) {
+        if (line.rfind("screenshot ", 0) != 0)
+            continue;
+        const size_t size = line.rfind(' ');
+        shots.emplace_back(line.substr(11, size - 11), line.substr(size + 1));
+    }
+    return shots;
+}
+
+class ComposeRoad : public EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        unsetenv("TESSALY_SCREEN");
+        // Each phone's messaging host comes with its first request; the
+        // transports carry what the forms send.
+        StartTransport(a);
+        StartTransport(b);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("TESSALY_SCREEN");
+        // A host left running would keep the test's output open.
+        for (const Phone *phone : {&a, &b}) {
+            Tool(*phone, "messaging stop");
+            for (pid_t pid : device_hosts::HostsOfDevice(phone->device.Root(), device_hosts::kMessagingHostProgram)) {
+                if (!device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10))) {
+                    ADD_FAILURE() << "the messaging host of " << phone->number << " did not end";
+                    kill(pid, SIGKILL);
+                    device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10));
+                }
+            }
+        }
+        EndToEndTest::TearDown();
+    }
+
+    // `tessaly compose ARGUMENTS` on the phone, with room for a host that
+    // starts slowly.
+    static ToolRun Compose(const Phone &phone, const std::string &arguments)
+    {
+        return Tool(phone, "compose " + arguments + " --wait 60");
+    }
+
+    // A JPEG well within the capture size, written on the phone.
+    std::string PutPicture(const Phone &phone)
+    {
+        Use(phone);
+        const std::u16string path = u"\\My Documents\\pic.jpg";
+        phone.device.WriteFile(kPicturePath, "");
+        EncodePicture(path, kPictureWidth, kPictureHeight, MEDIA_TYPE_JPEG, 85,
+                      [](int64_t i) { return BYTE((i * 7) ^ (i >> 9)); });
+        return phone.device.ReadFile(kPicturePath);
+    }
+
+    // The device path of a stored message's package; empty when it has none.
+    static std::string PackagePath(const Phone &phone, int key)
+    {
+        const std::string shown = Run(phone, "store show " + std::to_string(key));
+        const size_t at = shown.find("\npackage: ");
+        const size_t end = shown.find(" (", at);
+        if (at == std::string::npos || end == std::string::npos)
+            return {};
+        return shown.substr(at + 10, end - at - 10);
+    }
+
+    // The package of a stored message, read part by part into a folder of
+    // the phone.
+    RoadPackage PackageOf(const Phone &phone, int key)
+    {
+        RoadPackage package;
+        const std::string path = PackagePath(phone, key);
+        if (path.empty()) {
+            ADD_FAILURE() << "message " << key << " of " << phone.number << " has no package";
+            return package;
+        }
+        const std::string folder = "road-check/" + std::to_string(++m_checks) + "/";
+        // The reader writes into a folder that is there already.
+        phone.device.WriteFile(folder + ".keep", "");
+        std::u16string deviceFolder = u"\\" + Widen(folder);
+        std::replace(deviceFolder.begin(), deviceFolder.end(), u'/', u'\\');
+        Use(phone);
+        CMm1MimeHandle reader(Mm1_MimeOpenReader(Widen(path).c_str()));
+        if (!reader) {
+            ADD_FAILURE() << "the package " << path << " cannot be read";
+            return package;
+        }
+        if (Mm1_MimeExtractRoot(reader.Get(), deviceFolder.c_str(), PACKAGE_ROOT_FILE, 0)) {
+            package.rootHostPath = phone.device.Host(folder + "mms.smil");
+            package.root = phone.device.ReadFile(folder + "mms.smil");
+        }
+        const int count = Mm1_MimePartCount(reader.Get());
+        for (int i = 0; i < count; ++i) {
+            MIME_PART_INFO info{};
+            info.folder = deviceFolder.c_str();
+            if (!Mm1_MimeExtractPart(reader.Get(), i, &info)) {
+                ADD_FAILURE() << "part " << i << " of " << path << " cannot be extracted";
+                continue;
+            }
+            package.parts.push_back(
+                {info.contentType ? info.contentType : "", phone.device.ReadFile(folder + Utf8(info.fileName))});
+        }
+        return package;
+    }
+
+    // A retrieved message on the phone with that subject that the test has
+    // not seen yet, waited for; key 0 when none came.
+    InboxEntry NewMessage(const Phone &phone, const std::string &subject)
+    {
+        InboxEntry found;
+        WaitUntil([&] {
+            for (const InboxEntry &entry : Inbox(phone))
+                if (entry.kind == "message" && entry.subject == subject &&
+                    std::find(m_seen.begin(), m_seen.end(), entry.key) == m_seen.end())
+                    found = entry;
+            return found.key != 0;
+        });
+        if (found.key != 0)
+            m_seen.push_back(found.key);
+        return found;
+    }
+
+    // The forms library the phone's messaging host has mapped; empty when
+    // no host runs or it has none.
+    static std::string FormsLibraryOfHost(const Phone &phone)
+    {
+        for (pid_t pid : device_hosts::HostsOfDevice(phone.device.Root(), device_hosts::kMessagingHostProgram)) {
+            std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+            for (std::string line; std::getline(maps, line);)
+                if (line.ends_with("/libpravel.so"))
+                    return line.substr(line.find('/'));
+        }
+        return {};
+    }
+
+    // Whether the phone shows a compose form.
+    static bool FormShown(const Phone &phone)
+    {
+        Use(phone);
+        HWND frame = Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame");
+        return frame && Auto_GetDeviceState(frame).visible;
+    }
+
+    // The subject a reply or forward of `subject` carries on this phone.
+    static std::string Prefixed(const Phone &phone, UINT prefixId, const std::string &subject)
+    {
+        Use(phone);
+        const bool space = Config_GetDword(SETTING_DWORD_NEED_ADD_SPACE_AFTER_FW_RE) != 0;
+        return RoadUiString(prefixId) + (space ? " " : "") + subject;
+    }
+
+    // A text part as the phone writes it: UTF-8, with its byte-order mark
+    // when the phone's setting asks for one.
+    static std::string Utf8Of(const Phone &writer, const std::string &text)
+    {
+        Use(writer);
+        return (Config_GetDword(SETTING_DWORD_ENABLE_INSERT_UTF8_BOM) ? "\xEF\xBB\xBF" : "") + text;
+    }
+
+    static void ExpectScreenshots(const std::string &out, const std::string &size)
+    {
+        const std::vector<std::pair<std::string, std::string>> shots = Screenshots(out);
+        ASSERT_EQ(shots.size(), 3u) << out;
+        for (const auto &[path, printed] : shots) {
+            EXPECT_EQ(printed, size) << path;
+            EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG " + size) << path;
+        }
+    }
+
+private:
+    int m_checks = 0;
+    std::vector<int> m_seen;
+};
+
+TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
+{
+    SetSetting(a, SETTING_DWORD_NEED_DELIVERY_REPORT, 1);
+    const std::string picture = PutPicture(a);
+    ASSERT_FALSE(picture.empty());
+
+    // One step of the road at a time in the messages of a failure.
+    std::optional<::testing::ScopedTrace> step;
+    step.emplace(__FILE__, __LINE__, "written with a picture and kept");
+    const std::string shotsA = data.Path() + "/shots-a";
+    ToolRun run = Compose(a, "--to +15550002 --subject 'From A' --text 'Hello B' --attach '/My Documents/pic.jpg'"
+                             " --save --screenshots '" + shotsA + "'");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const int kept = KeyAfter(run.out, "saved");
+    ASSERT_NE(kept, 0) << run.out;
+    ExpectScreenshots(run.out, "240x320");
+    const std::string forms = FormsLibraryOfHost(a);
+    EXPECT_EQ(forms, std::string(TESSALY_LIB_DIR) + "/libpravel.so");
+    const std::string shown = Run(a, "store show " + std::to_string(kept));
+    EXPECT_NE(shown.find("key " + std::to_string(kept) + " in " + kDraftsFolder + "\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nto: +15550002"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nsubject: From A\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nstate: 1\n"), std::string::npos) << shown;
+    const std::optional<std::string> flags = Property(a, kept, kMessageFlagsTag);
+    ASSERT_TRUE(flags.has_value()) << shown;
+    EXPECT_NE(std::strtoul(flags->c_str(), nullptr, 0) & MSGFLAG_UNSENT, 0u) << *flags;
+    const std::string listing = Run(a, "package list '" + PackagePath(a, kept) + "'");
+    EXPECT_NE(listing.find("\nroot\tapplication/smil\t"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\ttext/plain"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\timage/jpeg"), std::string::npos) << listing;
+    const RoadPackage draft = PackageOf(a, kept);
+    ASSERT_NE(draft.OfType("text/plain"), nullptr) << listing;
+    EXPECT_EQ(draft.OfType("text/plain")->bytes, Utf8Of(a, "Hello B"));
+    ASSERT_NE(draft.OfType("image/jpeg"), nullptr) << listing;
+    EXPECT_TRUE(draft.OfType("image/jpeg")->bytes == picture);
+    ASSERT_FALSE(draft.root.empty()) << listing;
+    EXPECT_EQ(HostOutput("xmllint --noout '" + draft.rootHostPath + "' 2>&1; echo $?"), "0\n") << draft.root;
+
+    step.emplace(__FILE__, __LINE__, "resumed and sent");
+    run = Compose(a, "edit " + std::to_string(kept) + " --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(KeyAfter(run.out, "sent"), kept) << run.out;
+    const std::string followed = Run(a, "send follow " + std::to_string(kept) + " --wait 60");
+    EXPECT_EQ(followed.rfind("sent " + std::to_string(kept) + " Message-ID ", 0), 0u) << followed;
+    const InboxEntry atB = NewMessage(b, "From A");
+    ASSERT_NE(atB.key, 0);
+    EXPECT_NE(atB.from.find(a.number), std::string::npos) << atB.from;
+    const RoadPackage arrived = PackageOf(b, atB.key);
+    ASSERT_NE(arrived.OfType("text/plain"), nullptr);
+    EXPECT_EQ(arrived.OfType("text/plain")->bytes, Utf8Of(a, "Hello B"));
+    ASSERT_NE(arrived.OfType("image/jpeg"), nullptr);
+    EXPECT_TRUE(arrived.OfType("image/jpeg")->bytes == picture);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::optional<StoredEntry> entry = StoredByKey(a, kept);
+        return entry && entry->folder == kSentItemsFolder;
+    }));
+
+    step.emplace(__FILE__, __LINE__, "answered from B");
+    run = Compose(b, "reply " + std::to_string(atB.key) + " --text Thanks --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+    const InboxEntry reply = NewMessage(a, Prefixed(b, IDS_REPLY_PREFIX, "From A"));
+    ASSERT_NE(reply.key, 0);
+    EXPECT_NE(reply.from.find(b.number), std::string::npos) << reply.from;
+    const RoadPackage replied = PackageOf(a, reply.key);
+    ASSERT_NE(replied.OfType("text/plain"), nullptr);
+    EXPECT_EQ(replied.OfType("text/plain")->bytes, Utf8Of(b, "Thanks"));
+
+    step.emplace(__FILE__, __LINE__, "forwarded from B through the form");
+    const std::string forwardSubject = Prefixed(b, IDS_FORWARD_PREFIX, "From A");
+    run = Compose(b, "forward " + std::to_string(atB.key) + " --to +15550001 --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const InboxEntry forward = NewMessage(a, forwardSubject);
+    ASSERT_NE(forward.key, 0);
+    const RoadPackage forwarded = PackageOf(a, forward.key);
+    ASSERT_NE(forwarded.OfType("text/plain"), nullptr);
+    EXPECT_EQ(forwarded.OfType("text/plain")->bytes, Utf8Of(b, "Hello B"));
+    ASSERT_NE(forwarded.OfType("image/jpeg"), nullptr);
+    EXPECT_TRUE(forwarded.OfType("image/jpeg")->bytes == picture);
+
+    step.emplace(__FILE__, __LINE__, "forwarded from B through the program export");
+    EXPECT_EQ(Run(b, "forward " + std::to_string(atB.key)), "0\n");
+    ASSERT_TRUE(WaitUntil([&] { return FormShown(b); }));
+    run = Compose(b, "current --to +15550001 --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(NewMessage(a, forwardSubject).key, 0);
+    Use(b);
+    EXPECT_EQ(Config_ReadIpcMarker(), CONFIG_NO_IPC_MARKER);
+    run = Compose(b, "--to +15550001 --text x --save");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const int plain = KeyAfter(run.out, "saved");
+    ASSERT_NE(plain, 0) << run.out;
+    const std::string plainShown = Run(b, "store show " + std::to_string(plain));
+    EXPECT_NE(plainShown.find("\nto: +15550001"), std::string::npos) << plainShown;
+    EXPECT_NE(plainShown.find("\nsubject: \n"), std::string::npos) << plainShown;
+    EXPECT_NE(plainShown.find("\nstate: 1\n"), std::string::npos) << plainShown;
+    const RoadPackage plainPackage = PackageOf(b, plain);
+    ASSERT_NE(plainPackage.OfType("text/plain"), nullptr);
+    EXPECT_EQ(plainPackage.OfType("text/plain")->bytes, Utf8Of(b, "x"));
+    EXPECT_EQ(plainPackage.OfType("image/"), nullptr);
+
+    step.emplace(__FILE__, __LINE__, "refused");
+    run = Compose(a, "--text x --send");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "compose: the Send key is not enabled\n") << run.out;
+    run = Compose(a, "current --to abc --send");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("compose: " + RoadFixedPart(RoadUiString(IDS_HEADER_INVALID_RECIPIENT)), 0), 0u)
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with("\ncompose: the form is still open\n")) << run.err;
+    EXPECT_EQ(Tool(a, "messaging stop").status, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return device_hosts::HostsOfDevice(a.device.Root(), device_hosts::kMessagingHostProgram).empty();
+    }));
+    const InboxEntry *report = nullptr;
+    std::vector<InboxEntry> inbox;
+    ASSERT_TRUE(WaitUntil([&] {
+        inbox = Inbox(a);
+        const auto found = std::find_if(inbox.begin(), inbox.end(),
+                                        [](const InboxEntry &e) { return e.kind == "delivery-report"; });
+        report = found == inbox.end() ? nullptr : &*found;
+        return report != nullptr;
+    }));
+    run = Compose(a, "forward " + std::to_string(report->key));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "compose: " + RoadUiString(IDS_COMPOSE_REPORT_SOURCE) + "\n") << run.out;
+
+    step.emplace(__FILE__, __LINE__, "a draft resumed on a landscape screen");
+    EXPECT_EQ(Tool(b, "messaging stop").status, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return device_hosts::HostsOfDevice(b.device.Root(), device_hosts::kMessagingHostProgram).empty();
+    }));
+    setenv("TESSALY_SCREEN", "320x240", 1);
+    const std::string shotsB = data.Path() + "/shots-b";
+    run = Compose(b, "edit " + std::to_string(plain) + " --save --screenshots '" + shotsB + "'");
+    unsetenv("TESSALY_SCREEN");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(KeyAfter(run.out, "saved"), plain) << run.out;
+    ExpectScreenshots(run.out, "320x240");
+}
+
+}  // namespace compose_road
+}  // namespace endtoend

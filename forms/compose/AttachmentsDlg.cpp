@@ -14,6 +14,7 @@
 #include "core/settings/Settings.h"
 #include "forms/compose/ContactChooser.h"
 #include "forms/compose/CreationMode.h"
+#include "forms/compose/PimItemPicker.h"
 #include "forms/toolkit/EmoticonText.h"
 #include "forms/toolkit/FormsModule.h"
 #include "forms/toolkit/FrameworkExt.h"
@@ -63,6 +64,7 @@ const MSGMAP_ENTRY kAttachmentsDlgEntries[] = {
     MsgMap_Message<&CAttachmentsDlg::OnInitDialog>(WM_INITDIALOG),
     MsgMap_Message<&CAttachmentsDlg::OnDrawItem>(WM_DRAWITEM),
     MsgMap_Command<&CAttachmentsDlg::OnAddContact>(IDM_ATTACH_CONTACT),
+    MsgMap_Command<&CAttachmentsDlg::OnAddPimItem>(IDM_ATTACH_PIM_ITEM),
     MsgMap_Command<&CAttachmentsDlg::OnRemove>(IDM_ATTACH_REMOVE),
     MsgMap_Command<&CAttachmentsDlg::OnRemoveAll>(IDM_ATTACH_REMOVE_ALL),
     MsgMap_Message<&CAttachmentsDlg::OnInitMenuPopup>(WM_INITMENUPOPUP),
@@ -655,6 +657,17 @@ LRESULT CAttachmentsDlg::OnAddContact(WPARAM, LPARAM)
     if (oid == 0 && value.IsEmpty() && name.IsEmpty())
         return 0;
     AttachPimItem(kPimContact, oid, name, value);
+    return 0;
+}
+
+LRESULT CAttachmentsDlg::OnAddPimItem(WPARAM, LPARAM)
+{
+    BOOL isTask = FALSE;
+    const LONG oid = PimItem_Choose(m_hWnd, &isTask);
+    if (oid != 0)
+        AttachPimItem(isTask ? kPimTask : kPimAppointment, oid, CString(), CString());
+    else if (IsWindow())
+        UpdateEmptyState();
     return 0;
 }
 

@@ -42,6 +42,8 @@ public:
     LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
     // A contact as a vCard.
     LRESULT OnAddContact(WPARAM wParam, LPARAM lParam);
+    // An appointment or a task as a vCalendar.
+    LRESULT OnAddPimItem(WPARAM wParam, LPARAM lParam);
     LRESULT OnRemove(WPARAM wParam, LPARAM lParam);
     LRESULT OnRemoveAll(WPARAM wParam, LPARAM lParam);
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);

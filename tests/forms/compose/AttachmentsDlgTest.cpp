@@ -19,6 +19,8 @@
 #include "forms/compose/AttachmentsDlg.h"
 #include "forms/toolkit/FormsModule.h"
 #include "platform/automation.h"
+#include "platform/comref.h"
+#include "platform/pim.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "store/DrmParts.h"
@@ -97,9 +99,6 @@ RECT CellOf(HWND dialog, const AUTO_LIST_ITEM &row, int column)
     return cell;
 }
 
-}  // namespace attachments_dlg_test
-
-using namespace attachments_dlg_test;
 
 class AttachmentsDlg : public ComposeModelTest {
 protected:
@@ -437,6 +436,53 @@ TEST_F(AttachmentsDlg, AChosenContactBecomesAVCardAndOneWithoutItemASimpleOne)
     EXPECT_TRUE(m_model->m_bModified);
 }
 
+TEST_F(AttachmentsDlg, AChosenAppointmentBecomesAVCalendar)
+{
+    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    SYSTEMTIME start{2026, 3, 0, 3, 9, 0, 0, 0}, end{2026, 3, 0, 3, 10, 0, 0, 0};
+    DATE startDate = 0, endDate = 0;
+    ASSERT_TRUE(SystemTimeToVariantTime(&start, &startDate));
+    ASSERT_TRUE(SystemTimeToVariantTime(&end, &endDate));
+    // The forms' calendar holds the application the item is made through.
+    ASSERT_NE(m_core->GetAppointmentPoom(), nullptr);
+    IPOutlookApp2 *app = QVR_Poom::GetOutlookApp();
+    ASSERT_NE(app, nullptr);
+    ComRef<IDispatch> created;
+    ASSERT_EQ(app->CreateItem(PIM_ITEM_APPOINTMENT, created.Out()), S_OK);
+    ComRef<IAppointment> meeting = created.As<IAppointment>(IID_IAppointment);
+    ASSERT_TRUE(meeting);
+    ASSERT_EQ(meeting->put_Subject(Bstr(u"Planning meeting")), S_OK);
+    ASSERT_EQ(meeting->put_Start(startDate), S_OK);
+    ASSERT_EQ(meeting->put_End(endDate), S_OK);
+    ASSERT_EQ(meeting->Save(), S_OK);
+
+    std::vector<std::u16string> rows;
+    EXPECT_TRUE(Run({
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_ATTACH_PIM_ITEM));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &sheet) {
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet.hwnd, PSM_GETCURRENTPAGEHWND, 0, 0));
+            EXPECT_TRUE(Auto_ListTapItem(GetDlgItem(page, IDC_PIM_LIST), 0));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &) { return Press(IDOK); },
+        [&](const AUTO_MODAL &modal) {
+            rows = Rows(modal.hwnd);
+            return Done();
+        },
+    }));
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"vCalendar.vcs"}));
+    ASSERT_EQ(PartNames(), (std::vector<std::u16string>{u"vCalendar.vcs"}));
+    const std::string calendar = PartBytes(u"vCalendar.vcs");
+    EXPECT_NE(calendar.find("BEGIN:VCALENDAR"), std::string::npos) << calendar;
+    EXPECT_NE(calendar.find("Planning meeting"), std::string::npos) << calendar;
+    EXPECT_EQ(static_cast<MMS_PART *>(m_model->GetContent()->m_parts.m_pHead->data)->type,
+              MEDIA_TYPE(MEDIA_TYPE_VCALENDAR));
+    EXPECT_TRUE(m_model->m_bModified);
+}
+
 TEST_F(AttachmentsDlg, TheFormClosingUnderTheContactChooserCancelsItAndWritesNothing)
 {
     ComposeContacts people;
@@ -634,3 +680,5 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, AttachmentsShots,
                          [](const testing::TestParamInfo<ATTACH_SCREEN> &info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+}  // namespace attachments_dlg_test

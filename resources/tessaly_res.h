@@ -799,6 +799,22 @@
 #define IDS_COMPOSE_POLICY_OFF 41134
 #define IDS_COMPOSE_SEND_FAILED_KEPT 41990
 
+// The attachments dialog: its soft keys (menu 336) and their commands, the
+// list's context menu (sub-menu 16 of IDM_FORMS_CONTEXT), the list, its
+// title, the text without attachments and the question before removing one
+// (all of them: IDS_HEADER_REMOVE_ATTACHMENTS).
+#define IDM_ATTACHMENTS 336
+#define IDM_FORMS_CONTEXT_ATTACHMENT_LIST 16
+#define IDM_ATTACH_CONTACT 40510
+#define IDM_ATTACH_PIM_ITEM 40511
+#define IDM_ATTACH_FILE 40512
+#define IDM_ATTACH_REMOVE 40513
+#define IDM_ATTACH_REMOVE_ALL 40514
+#define IDC_ATTACHMENT_LIST 1201
+#define IDS_ATTACH_TITLE 40503
+#define IDS_ATTACH_REMOVE 40521
+#define IDS_ATTACH_NONE 40745
+
 // The appointment and task picker: the sheet's caption and tab titles, the
 // one template both tabs use and its controls.
 #define IDS_PIM_PICKER_CAPTION 40341

@@ -10,6 +10,7 @@
 #include "core/framework/UiUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "forms/compose/AttachmentsDlg.h"
 #include "forms/compose/CallLogDlg.h"
 #include "forms/compose/ComposeMessages.h"
 #include "forms/compose/ContactChooser.h"
@@ -1143,8 +1144,8 @@ LRESULT CComposeHeaderDlg::OnAttachmentsButton(WPARAM, LPARAM)
 
 BOOL CComposeHeaderDlg::RunAttachmentsDialog()
 {
-    // The forms have no attachments dialog yet: nothing changes.
-    return FALSE;
+    HWND owner = OwnerWnd();
+    return AttachmentsDlg_Show(owner ? owner : m_hWnd, SlideModel());
 }
 
 LRESULT CComposeHeaderDlg::OnAttachments(WPARAM, LPARAM)

@@ -810,4 +810,22 @@
 #define IDC_PIM_LIST 1133
 #define IDC_PIM_APPLY 1327
 
+// The PIM item field chooser: its template, title controls, soft keys,
+// commands, the dialog titles of the three kinds and the fields' labels.
+#define IDD_POOM_FIELDS 405
+#define IDC_POOM_FIELDS_TITLE 1445
+#define IDC_POOM_FIELDS_BAND 1446
+#define IDM_POOM_FIELDS 1456
+#define IDM_POOM_FIELDS_ALL 1457
+#define IDM_POOM_FIELDS_NONE 1458
+#define IDM_POOM_FIELDS_INSERT 40655
+#define IDS_POOM_FIELDS_CONTACT 41031
+#define IDS_POOM_FIELDS_APPOINTMENT 41032
+#define IDS_POOM_FIELDS_TASK 41033
+#define IDS_POOM_LABEL_FIRST 40964
+#define IDS_POOM_LABEL_LAST 41030
+#define IDS_POOM_LABEL_WORK_ADDRESS 41076
+#define IDS_POOM_LABEL_HOME_ADDRESS 41077
+#define IDS_POOM_LABEL_OTHER_ADDRESS 41078
+
 #endif

@@ -34,16 +34,10 @@ std::u16string Label(UINT id)
 }
 
 // The chooser's check boxes, in the order they stand on the screen.
+std::vector<HWND> ChildrenOfClass(HWND dialog, const std::u16string &className);
 std::vector<HWND> Boxes(HWND dialog)
 {
-    std::vector<HWND> boxes;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        WCHAR name[32] = {};
-        GetClassNameW(child, name, 32);
-        if (std::u16string(name) == u"TTBUTTON")
-            boxes.push_back(child);
-    }
-    return boxes;
+    return ChildrenOfClass(dialog, u"TTBUTTON");
 }
 
 std::vector<std::u16string> Labels(const std::vector<HWND> &boxes)
@@ -54,9 +48,22 @@ std::vector<std::u16string> Labels(const std::vector<HWND> &boxes)
     return labels;
 }
 
+std::vector<HWND> ChildrenOfClass(HWND dialog, const std::u16string &className)
+{
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (std::u16string(name) == className)
+            found.push_back(child);
+    }
+    return found;
+}
+
 HWND ScrollWindow(HWND dialog)
 {
-    return FindWindowExW(dialog, nullptr, POOM_SCROLL_CLASS, nullptr);
+    const std::vector<HWND> found = ChildrenOfClass(dialog, POOM_SCROLL_CLASS);
+    return found.size() == 1 ? found.front() : nullptr;
 }
 
 // The area the boxes show in: the dialog's client area below the band, on
@@ -79,10 +86,6 @@ RECT VisibleArea(HWND dialog)
     area.top += Ui_ScaleY(21);
     return area;
 }
-
-}  // namespace poom_fields_test
-
-using namespace poom_fields_test;
 
 class PoomFields : public FormDialogTest {
 protected:
@@ -225,8 +228,9 @@ TEST_F(PoomFields, AContactWithoutItemOffersTheNameAndTheAddress)
         std::vector<Step> steps = {[&](const AUTO_MODAL &modal) {
             labels = Labels(Boxes(modal.hwnd));
             scrollShown = IsWindowVisible(ScrollWindow(modal.hwnd));
-            if (c.tapSecond && Boxes(modal.hwnd).size() == 2)
+            if (c.tapSecond && Boxes(modal.hwnd).size() == 2) {
                 EXPECT_TRUE(Auto_Click(Boxes(modal.hwnd)[1]));
+            }
             return Wait();
         }};
         for (int command : c.commands)
@@ -293,13 +297,14 @@ TEST_F(PoomFields, AnAppointmentThatFitsShowsItsShownValuesWithoutScrollBar)
     ASSERT_NE(m_core->GetAppointmentPoom(), nullptr);
     const LONG oid = AddAppointment(u"Dentist", u"Main Street");
     const std::vector<std::u16string> shown = ShownValues(POOM_APPOINTMENTS, oid, POOM_APPOINTMENT_STRINGS);
-    std::vector<std::u16string> expectedLabels, expectedText;
+    std::vector<std::u16string> expectedLabels;
     std::u16string expected;
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (!shown[i].empty()) {
-            expectedLabels.push_back(Label(APPOINTMENT_FIELD_TABLE[i].labelId));
-            expected += expectedLabels.back() + u": " + shown[i] + u"\r\n";
-        }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].empty())
+            continue;
+        expectedLabels.push_back(Label(APPOINTMENT_FIELD_TABLE[i].labelId));
+        expected += expectedLabels.back() + u": " + shown[i] + u"\r\n";
+    }
     ASSERT_GE(expectedLabels.size(), 4u) << "subject, location, start and end at least";
     EXPECT_EQ(shown[2].find(u"2026"), std::u16string::npos) << "dates are shown in the locale's form";
 
@@ -516,3 +521,5 @@ TEST_F(PoomFields, TheChooserOnBothScreensAndTurned)
         EXPECT_TRUE(scrollAfterTurn);
     }
 }
+
+}  // namespace poom_fields_test

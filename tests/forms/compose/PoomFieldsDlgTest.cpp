@@ -466,7 +466,7 @@ TEST_F(PoomFields, TheChooserOnBothScreensAndTurned)
         const std::string png = testing::TempDir() + "poom_fields_" + std::to_string(width) + "x" +
                                 std::to_string(height) + ".png";
         RECT dialogRect{}, band{}, scroll{}, firstAfterTurn{}, firstBefore{};
-        int bandFace = 0, checked = 0, posAfterTurn = -1;
+        int titleInk = 0, bandFace = 0, checked = 0, posAfterTurn = -1;
         bool scrollAfterTurn = false;
         std::u16string title;
         CString text;
@@ -490,6 +490,7 @@ TEST_F(PoomFields, TheChooserOnBothScreensAndTurned)
                     scroll = Auto_GetRect(ScrollWindow(modal.hwnd));
                     title = Auto_GetText(GetDlgItem(modal.hwnd, IDC_POOM_FIELDS_TITLE));
                     bandFace = CountOnScreen(GetSysColor(COLOR_BTNFACE), band);
+                    titleInk = CountOnScreen(RGB(0, 0, 0), Auto_GetRect(GetDlgItem(modal.hwnd, IDC_POOM_FIELDS_TITLE)));
                     for (HWND box : boxes)
                         checked += int(SendMessageW(box, BM_GETCHECK, 0, 0) & 1);
                     firstBefore = Auto_GetRect(boxes.front());
@@ -517,6 +518,7 @@ TEST_F(PoomFields, TheChooserOnBothScreensAndTurned)
         EXPECT_EQ(dialogRect.bottom, height - 26);
         EXPECT_EQ(title, Label(IDS_POOM_FIELDS_CONTACT));
         EXPECT_EQ(band.right - band.left, width);
+        EXPECT_GT(titleInk, 0) << "the title is drawn over the band";
         EXPECT_GT(bandFace, (band.right - band.left) * (band.bottom - band.top) / 2) << "the band in the button face";
         EXPECT_EQ(scroll.right, width);
         EXPECT_EQ(scroll.left, width - 1 - GetSystemMetrics(SM_CXVSCROLL));

@@ -28,15 +28,18 @@ constexpr POOM_FIELD_ENTRY Row(UINT labelId)
 }  // namespace
 
 POOM_FIELD_ENTRY CONTACT_FIELD_TABLE[59] = {
-    Row(40964), Row(40965), Row(40966), Row(40967), Row(40968), Row(40969), Row(40970), Row(40971), Row(40972), Row(40973), Row(40974), Row(40975),
-    Row(41076), Row(40976), Row(40977), Row(40978), Row(40979), Row(40980), Row(40981), Row(40982), Row(40983), Row(40984), Row(40985), Row(40986),
-    Row(41077), Row(40987), Row(40988), Row(40989), Row(40990), Row(40991), Row(40992), Row(41078), Row(40993), Row(40994), Row(40995), Row(40996),
-    Row(40997), Row(40998), Row(40999), Row(41000), Row(41001), Row(41002), Row(41003), Row(41004), Row(41005), Row(41006), Row(41007), Row(41008),
-    Row(41009), Row(41010), Row(41011), Row(41012), Row(41013), Row(41014), Row(41015), Row(41016), Row(41017), Row(41018), Row(41019),
+    Row(40964), Row(40965), Row(40966), Row(40967), Row(40968), Row(40969), Row(40970), Row(40971), Row(40972),
+    Row(40973), Row(40974), Row(40975), Row(41076), Row(40976), Row(40977), Row(40978), Row(40979), Row(40980),
+    Row(40981), Row(40982), Row(40983), Row(40984), Row(40985), Row(40986), Row(41077), Row(40987), Row(40988),
+    Row(40989), Row(40990), Row(40991), Row(40992), Row(41078), Row(40993), Row(40994), Row(40995), Row(40996),
+    Row(40997), Row(40998), Row(40999), Row(41000), Row(41001), Row(41002), Row(41003), Row(41004), Row(41005),
+    Row(41006), Row(41007), Row(41008), Row(41009), Row(41010), Row(41011), Row(41012), Row(41013), Row(41014),
+    Row(41015), Row(41016), Row(41017), Row(41018), Row(41019),
 };
 
 POOM_FIELD_ENTRY APPOINTMENT_FIELD_TABLE[11] = {
-    Row(41020), Row(41021), Row(41022), Row(41023), Row(41024), Row(41025), Row(40992), Row(41026), Row(41027), Row(41028), Row(41019),
+    Row(41020), Row(41021), Row(41022), Row(41023), Row(41024), Row(41025), Row(40992), Row(41026), Row(41027),
+    Row(41028), Row(41019),
 };
 
 POOM_FIELD_ENTRY TASK_FIELD_TABLE[9] = {

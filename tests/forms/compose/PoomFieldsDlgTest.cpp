@@ -153,6 +153,22 @@ protected:
         return Saved(item.Get());
     }
 
+    LONG AddTask(const std::u16string &subject)
+    {
+        ComRef<ITask> item = NewItem<ITask>(PIM_ITEM_TASK, IID_ITask);
+        if (!item)
+            return 0;
+        SYSTEMTIME start = kFieldsClock, due = kFieldsClock;
+        due.wDay = 6;
+        DATE from = 0, to = 0;
+        EXPECT_TRUE(SystemTimeToVariantTime(&start, &from));
+        EXPECT_TRUE(SystemTimeToVariantTime(&due, &to));
+        EXPECT_EQ(item->put_Subject(Bstr(subject)), S_OK);
+        EXPECT_EQ(item->put_StartDate(from), S_OK);
+        EXPECT_EQ(item->put_DueDate(to), S_OK);
+        return Saved(item.Get());
+    }
+
     // The values the chooser offers for the item: the store's strings, for
     // appointments and tasks as they are shown.
     std::vector<std::u16string> ShownValues(poom_type kind, LONG oid, size_t count)
@@ -299,41 +315,61 @@ TEST_F(PoomFields, CancellingLeavesTheTextAndAnItemWithoutStoreShowsNoFields)
     EXPECT_EQ(S(text), u"") << "confirmed without fields";
 }
 
-TEST_F(PoomFields, AnAppointmentThatFitsShowsItsShownValuesWithoutScrollBar)
+// Appointments and tasks offer their values as they are shown (dates in the
+// locale's form, numbers as words); theirs fit the screen without scrolling.
+TEST_F(PoomFields, AnAppointmentOrATaskThatFitsShowsItsShownValuesWithoutScrollBar)
 {
     ASSERT_NE(m_core->GetAppointmentPoom(), nullptr);
-    const LONG oid = AddAppointment(u"Dentist", u"Main Street");
-    const std::vector<std::u16string> shown = ShownValues(POOM_APPOINTMENTS, oid, POOM_APPOINTMENT_STRINGS);
-    std::vector<std::u16string> expectedLabels;
-    std::u16string expected;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i].empty())
-            continue;
-        expectedLabels.push_back(Label(APPOINTMENT_FIELD_TABLE[i].labelId));
-        expected += expectedLabels.back() + u": " + shown[i] + u"\r\n";
-    }
-    ASSERT_GE(expectedLabels.size(), 4u) << "subject, location, start and end at least";
+    ASSERT_NE(m_core->GetTaskPoom(), nullptr);
+    const struct {
+        poom_type kind;
+        LONG oid;
+        const POOM_FIELD_ENTRY *table;
+        size_t count;
+        UINT title;
+    } cases[] = {
+        {POOM_APPOINTMENTS, AddAppointment(u"Dentist", u"Main Street"), APPOINTMENT_FIELD_TABLE,
+         POOM_APPOINTMENT_STRINGS, IDS_POOM_FIELDS_APPOINTMENT},
+        {POOM_TASKS, AddTask(u"Write the report"), TASK_FIELD_TABLE, POOM_TASK_STRINGS, IDS_POOM_FIELDS_TASK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<std::u16string> shown = ShownValues(c.kind, c.oid, c.count);
+        std::vector<std::u16string> expectedLabels;
+        std::u16string expected;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i].empty())
+                continue;
+            expectedLabels.push_back(Label(c.table[i].labelId));
+            expected += expectedLabels.back() + u": " + shown[i] + u"\r\n";
+        }
+        ASSERT_GE(expectedLabels.size(), 4u);
 
-    std::vector<std::u16string> labels;
-    bool scrollShown = true;
-    RECT lastBox{}, area{};
-    CString text;
-    EXPECT_EQ(Choose(POOM_APPOINTMENTS, oid, &text,
-                     {[&](const AUTO_MODAL &modal) {
-                          const std::vector<HWND> boxes = Boxes(modal.hwnd);
-                          labels = Labels(boxes);
-                          scrollShown = IsWindowVisible(ScrollWindow(modal.hwnd));
-                          if (!boxes.empty())
-                              lastBox = Auto_GetRect(boxes.back());
-                          area = VisibleArea(modal.hwnd);
-                          return Command(modal.hwnd, IDM_POOM_FIELDS_ALL);
-                      },
-                      [](const AUTO_MODAL &modal) { return Command(modal.hwnd, IDM_POOM_FIELDS_INSERT); }}),
-              TRUE);
-    EXPECT_EQ(labels, expectedLabels);
-    EXPECT_FALSE(scrollShown);
-    EXPECT_LE(lastBox.bottom, area.bottom) << "every box is in view";
-    EXPECT_EQ(S(text), expected);
+        std::vector<std::u16string> labels;
+        std::u16string title;
+        bool scrollShown = true;
+        RECT lastBox{}, area{};
+        CString text;
+        Auto_ClearResponders();
+        EXPECT_EQ(Choose(c.kind, c.oid, &text,
+                         {[&](const AUTO_MODAL &modal) {
+                              const std::vector<HWND> boxes = Boxes(modal.hwnd);
+                              labels = Labels(boxes);
+                              title = Auto_GetText(GetDlgItem(modal.hwnd, IDC_POOM_FIELDS_TITLE));
+                              scrollShown = IsWindowVisible(ScrollWindow(modal.hwnd));
+                              if (!boxes.empty())
+                                  lastBox = Auto_GetRect(boxes.back());
+                              area = VisibleArea(modal.hwnd);
+                              return Command(modal.hwnd, IDM_POOM_FIELDS_ALL);
+                          },
+                          [](const AUTO_MODAL &modal) { return Command(modal.hwnd, IDM_POOM_FIELDS_INSERT); }}),
+                  TRUE);
+        EXPECT_EQ(labels, expectedLabels);
+        EXPECT_EQ(title, Label(c.title));
+        EXPECT_FALSE(scrollShown);
+        EXPECT_LE(lastBox.bottom, area.bottom) << "every box is in view";
+        EXPECT_EQ(S(text), expected);
+    }
 }
 
 TEST_F(PoomFields, UpOnTheFirstBoxGoesToTheLastAndDownOnTheLastToTheFirst)

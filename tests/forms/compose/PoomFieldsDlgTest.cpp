@@ -226,7 +226,7 @@ private:
 
 TEST_F(PoomFields, AContactWithoutItemOffersTheNameAndTheAddress)
 {
-    const std::u16string name = Label(IDS_POOM_LABEL_FIRST);
+    const std::u16string name = Label(IDS_POOM_LABEL_NAME);
     const std::u16string mobile = Label(40983);
     const struct {
         const char *what;

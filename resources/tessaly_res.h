@@ -883,4 +883,18 @@
 #define IDS_SENDOPT_PRIORITY_NORMAL IDS_QUALITY_MEDIUM
 #define IDS_SENDOPT_PRIORITY_HIGH IDS_QUALITY_HIGH
 
+// The PIM item field chooser: its template, title controls, soft keys,
+// commands, the dialog titles of the three kinds and the fields' labels.
+#define IDD_POOM_FIELDS 405
+#define IDC_POOM_FIELDS_TITLE 1445
+#define IDC_POOM_FIELDS_BAND 1446
+#define IDM_POOM_FIELDS 1456
+#define IDM_POOM_FIELDS_ALL 1457
+#define IDM_POOM_FIELDS_NONE 1458
+#define IDM_POOM_FIELDS_INSERT 40655
+#define IDS_POOM_FIELDS_CONTACT 41031
+#define IDS_POOM_FIELDS_APPOINTMENT 41032
+#define IDS_POOM_FIELDS_TASK 41033
+#define IDS_POOM_LABEL_NAME 40964
+
 #endif

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestDevice.h"
+#include "support/TestDevice.h"
 #include "platform/kernel.h"
 #include "platform/standin.h"
 

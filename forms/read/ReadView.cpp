@@ -76,16 +76,16 @@ BOOL CReadView::ShowMessage(CMMSMessage *message, HWND window, HINSTANCE, int)
     const short lineHeight = 10;
     const short top = 4;
     const short linesHeight = short(lines.size()) * lineHeight;
-    CDialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_BORDER | WS_VISIBLE | DS_MODALFRAME, subject, 4, 20, 150,
+    CDialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_BORDER | WS_VISIBLE | DS_MODALFRAME, subject, 2, 20, 114,
                            short(top + linesHeight + 24));
     for (size_t i = 0; i < lines.size(); ++i)
         dialog.AddControl(WORD(READVIEW_FIRST_LINE + i), DIALOG_CLASS_STATIC, lines[i], WS_VISIBLE | SS_LEFT, 4,
-                          short(top + short(i) * lineHeight), 142, lineHeight);
+                          short(top + short(i) * lineHeight), 106, lineHeight);
     const short buttons = short(top + linesHeight + 4);
-    dialog.AddControl(IDOK, DIALOG_CLASS_BUTTON, u"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 20, buttons, 50,
+    dialog.AddControl(IDOK, DIALOG_CLASS_BUTTON, u"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 8, buttons, 46,
                       14);
-    dialog.AddControl(IDCANCEL, DIALOG_CLASS_BUTTON, u"Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 80, buttons,
-                      50, 14);
+    dialog.AddControl(IDCANCEL, DIALOG_CLASS_BUTTON, u"Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 60, buttons,
+                      46, 14);
 
     CReadView *view = new (std::nothrow) CReadView;
     if (!view)

@@ -11,6 +11,7 @@ struct READVIEW_SEEN {
     int shown = 0;
     std::u16string caption;
     std::u16string text;
+    RECT place{};  // on the screen
 };
 
 // Presses button (IDOK or IDCANCEL) in the next read view captioned with
@@ -25,6 +26,7 @@ inline AUTO_RESPONDER ReadView_Answer(std::u16string subject, int button, std::s
             ++seen->shown;
             seen->caption = modal.caption;
             seen->text = modal.text;
+            seen->place = Auto_GetRect(modal.hwnd);
         }
         return AUTO_ANSWER{AUTO_REPLY::Answered, button};
     };

@@ -255,6 +255,10 @@ TEST_F(MediaPickerTest, ModelessPickReturnsAtOnceAndTellsItsOwner)
     EXPECT_EQ(std::u16string(m_path), u"untouched");
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
     EXPECT_TRUE(Picker_FindOpen(u"Insert picture"));
+    // Wholly on a portrait screen.
+    const RECT place = Auto_GetRect(picker->m_hWnd);
+    EXPECT_GE(place.left, 0);
+    EXPECT_LE(place.right, GetSystemMetrics(SM_CXSCREEN));
     // Owned by the owner, so it stays above it.
     EXPECT_EQ(GetWindow(picker->m_hWnd, GW_OWNER), m_owner);
     EXPECT_TRUE(g_ownerHeard.empty());

@@ -30,6 +30,8 @@ TEST_F(ReadViewTest, ShowsTheSubjectAndEachSlidesFilesAndGivesTheButton)
         EXPECT_EQ(CReadView::ShowMessage(m_message.get(), m_form->m_hWnd, nullptr, 1), button == IDOK) << button;
         ASSERT_EQ(seen->shown, 1) << button;
         EXPECT_EQ(seen->text, u"1: " + picture + u"\n2:") << button;
+        EXPECT_GE(seen->place.left, 0);
+        EXPECT_LE(seen->place.right, GetSystemMetrics(SM_CXSCREEN));
     }
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
     // It told the form it was open, and that it went, each time.

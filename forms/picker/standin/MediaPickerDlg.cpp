@@ -1,0 +1,164 @@
+// The picker dialog until the real one comes: a field for a device path, a
+// field for the flag word, OK and Cancel, built at run time.
+#include <cstring>
+
+#include "core/files/PathUtils.h"
+#include "core/framework/DialogTemplate.h"
+#include "core/framework/Global.h"
+#include "forms/picker/MediaPicker.h"
+#include "forms/picker/standin/PickerJournal.h"
+#include "forms/picker/standin/PickerTemplate.h"
+
+namespace {
+
+const MSGMAP_ENTRY kEntries[] = {
+    MsgMap_First(),
+    MsgMap_Message<&CMediaPickerDlg::OnInitDialog>(WM_INITDIALOG),
+    MsgMap_End(),
+};
+
+CString TextOf(HWND window)
+{
+    CString text;
+    int length = window ? GetWindowTextLengthW(window) : 0;
+    if (length > 0) {
+        LPWSTR buffer = text.GetBuffer(length + 1);
+        GetWindowTextW(window, buffer, length + 1);
+        text.ReleaseBuffer();
+    }
+    return text;
+}
+
+// Decimal, or hexadecimal after "0x"; FALSE for anything else, so that a
+// mistyped flag is not taken as 0.
+BOOL ParseFlag(const CString &text, DWORD *flag)
+{
+    LPCWSTR p = text;
+    while (*p == ' ')
+        ++p;
+    if (!*p) {
+        *flag = 0;
+        return TRUE;
+    }
+    unsigned base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    unsigned long long value = 0;
+    int digits = 0;
+    for (; *p && *p != ' '; ++p, ++digits) {
+        unsigned digit;
+        if (*p >= '0' && *p <= '9')
+            digit = unsigned(*p - '0');
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            digit = unsigned(*p - 'a' + 10);
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            digit = unsigned(*p - 'A' + 10);
+        else
+            return FALSE;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFull)
+            return FALSE;
+    }
+    while (*p == ' ')
+        ++p;
+    if (!digits || *p)
+        return FALSE;
+    *flag = DWORD(value);
+    return TRUE;
+}
+
+BOOL NamesDeviceFile(const CString &path)
+{
+    if (path.IsEmpty())
+        return FALSE;
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+const MSGMAP CMediaPickerDlg::s_messageMap = {&CBaseDialog::s_messageMap, kEntries};
+
+CMediaPickerDlg::CMediaPickerDlg() = default;
+
+CMediaPickerDlg::~CMediaPickerDlg()
+{
+    DetachFromForm();
+}
+
+const MSGMAP *CMediaPickerDlg::GetMessageMap() const
+{
+    return &s_messageMap;
+}
+
+LRESULT CMediaPickerDlg::OnInitDialog(WPARAM, LPARAM)
+{
+    SetWindowTextW(m_hWnd, m_strTitle);
+    SetWindowTextW(GetDlgItem(PICKER_PATH_EDIT), u"");
+    SetWindowTextW(GetDlgItem(PICKER_FLAG_EDIT), u"0");
+    AttachToForm();
+    // The framework's procedure leaves the focus where WM_INITDIALOG puts it.
+    ::SetFocus(GetDlgItem(PICKER_PATH_EDIT));
+    return FALSE;
+}
+
+LRESULT CMediaPickerDlg::OnOK(WPARAM, LPARAM)
+{
+    if (m_bFinished)
+        return 0;
+    CString path = TextOf(GetDlgItem(PICKER_PATH_EDIT));
+    DWORD flag = 0;
+    if ((m_bPathMustExist && !NamesDeviceFile(path)) || !ParseFlag(TextOf(GetDlgItem(PICKER_FLAG_EDIT)), &flag)) {
+        // The dialog stays for another try or Cancel.
+        ::SetFocus(GetDlgItem(PICKER_PATH_EDIT));
+        return 0;
+    }
+    m_strPath = path;
+    m_dwFlag = flag;
+    if (m_bModeless)
+        Finish(WM_MMS_PICKER_DONE);
+    else
+        EndDialog(IDOK);
+    return 0;
+}
+
+LRESULT CMediaPickerDlg::OnCancel(WPARAM, LPARAM)
+{
+    if (m_bFinished)
+        return 0;
+    if (m_bModeless)
+        Finish(WM_MMS_PICKER_CANCELLED);
+    else
+        EndDialog(IDCANCEL);
+    return 0;
+}
+
+LRESULT CMediaPickerDlg::OnCloseRequest(WPARAM wParam, LPARAM lParam)
+{
+    // The owner still has to hear of it to let go of the object.
+    if (m_bModeless && !m_bFinished)
+        Finish(WM_MMS_PICKER_CANCELLED);
+    m_strPath.Empty();
+    return CBaseDialog::OnCloseRequest(wParam, lParam);
+}
+
+void CMediaPickerDlg::Finish(UINT message)
+{
+    m_bFinished = TRUE;
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        ::ShowWindow(m_hWnd, SW_HIDE);
+    if (m_hOwner && ::IsWindow(m_hOwner))
+        ::PostMessageW(m_hOwner, message, 0, 0);
+}
+
+BOOL CMediaPickerDlg::GetSelectedPath(CString *path, DWORD *flag)
+{
+    if (flag)
+        *flag = m_dwFlag;
+    if (path)
+        *path = m_strPath;
+    PickerJournal_AppendCall(PICKER_ENTRY_SELECTED_PATH, m_hOwner, m_strTitle, FALSE, TRUE, m_strPath);
+    return TRUE;
+}

@@ -1,0 +1,416 @@
+// The media picker, camera and favourites as a caller sees them: what a
+// pick copies back into the request, what a modeless picker tells its
+// owner, what the camera hands back, and the journal of every call.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../toolkit/FormDialogFixture.h"
+#include "core/framework/Global.h"
+#include "forms/picker/MediaPicker.h"
+#include "forms/toolkit/FormMessages.h"
+#include "platform/automation.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "support/PickerDriver.h"
+
+namespace media_picker_test {
+
+std::vector<UINT> g_ownerHeard;
+
+LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if ((msg == WM_MMS_PICKER_DONE || msg == WM_MMS_PICKER_CANCELLED) && wParam == 0 && lParam == 0)
+        g_ownerHeard.push_back(msg);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class MediaPickerTest : public FormDialogTest {
+protected:
+    void SetUp() override
+    {
+        FormDialogTest::SetUp();
+        g_ownerHeard.clear();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = u"PickerOwner";
+        RegisterClassW(&wc);
+        m_owner = CreateWindowExW(0, u"PickerOwner", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(m_owner);
+        device.WriteFile("My Documents/My Pictures/beach.jpg", "jpeg bytes");
+        device.WriteFile("My Documents/song.amr", "amr bytes");
+        QVR_Global::GetGlobal()->m_bAllowPicture = TRUE;
+        QVR_Global::GetGlobal()->m_bAllowVideo = TRUE;
+    }
+    void TearDown() override
+    {
+        if (m_owner && IsWindow(m_owner))
+            DestroyWindow(m_owner);
+        QVR_Global::GetGlobal()->m_strPickerFilter.Empty();
+        FormDialogTest::TearDown();
+    }
+
+    MEDIA_PICK_REQUEST Request(BOOL modal, DWORD switches = 0x00010001)
+    {
+        MEDIA_PICK_REQUEST request{};
+        request.hwndOwner = m_owner;
+        request.pszPathBuf = m_path;
+        request.cchPathBuf = MAX_PATH;
+        request.pszTitle = u"Insert picture";
+        request.dwSwitches = switches;
+        request.dwSizeBudget = 30000;
+        request.bModal = modal;
+        return request;
+    }
+
+    HWND m_owner = nullptr;
+    WCHAR m_path[MAX_PATH] = u"untouched";
+    WCHAR m_name[MAX_PATH] = u"untouched";
+};
+
+constexpr WCHAR kBeach[] = u"\\My Documents\\My Pictures\\beach.jpg";
+
+TEST_F(MediaPickerTest, ModalPictureChoiceIsCopiedBackWithItsFlagAndJournalled)
+{
+    Auto_AddResponder(Picker_Pick(kBeach, MEDIA_PICK_FLAG_PHOTO_GAVE_VIDEO));
+    MEDIA_PICK_REQUEST request = Request(TRUE, 0x00010000);
+    request.pszNameBuf = m_name;
+    request.cchNameBuf = MAX_PATH;
+    request.pszFolder = u"\\My Documents";
+
+    ASSERT_TRUE(MediaPicker_PickImageOrVideo(&request, nullptr));
+    EXPECT_EQ(std::u16string(m_path), kBeach);
+    EXPECT_EQ(std::u16string(m_name), u"beach.jpg");
+    EXPECT_EQ(request.dwSwitches, DWORD(MEDIA_PICK_FLAG_PHOTO_GAVE_VIDEO));
+    // Pictures not allowed, videos allowed: the switches reach the process.
+    EXPECT_FALSE(QVR_Global::GetGlobal()->m_bAllowPicture);
+    EXPECT_TRUE(QVR_Global::GetGlobal()->m_bAllowVideo);
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+    // The picker told the form it opened and went.
+    ASSERT_EQ(m_form->m_events.size(), 2u);
+    EXPECT_EQ(m_form->m_events[0].second, 1);
+    EXPECT_EQ(m_form->m_events[1], form_dialogs::ActiveEvent(0, 0));
+    auto modals = Auto_ReadModalJournal();
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_EQ(modals[0].caption, u"Insert picture");
+
+    auto calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].entry, u"MediaPicker_PickImageOrVideo");
+    EXPECT_EQ(calls[0].ownerClass, u"PickerOwner");
+    EXPECT_EQ(calls[0].title, u"Insert picture");
+    EXPECT_EQ(calls[0].folder, u"\\My Documents");
+    // What the caller asked, not the flag word written back.
+    EXPECT_EQ(calls[0].switches, 0x00010000u);
+    EXPECT_EQ(calls[0].budget, 30000u);
+    EXPECT_TRUE(calls[0].modal);
+    EXPECT_TRUE(calls[0].result);
+    EXPECT_EQ(calls[0].path, kBeach);
+}
+
+TEST_F(MediaPickerTest, ChoicesThatDoNotFitCopyNothing)
+{
+    const int length = int(std::u16string(kBeach).size());
+    struct Case {
+        const char *what;
+        LPWSTR pathBuf;
+        DWORD pathChars;
+        DWORD nameChars;
+        BOOL result;
+        const char16_t *path;
+        const char16_t *name;
+    } cases[] = {
+        {"exactly room for the zero", m_path, DWORD(length + 1), MAX_PATH, TRUE, kBeach, u"beach.jpg"},
+        {"no room for the zero", m_path, DWORD(length), MAX_PATH, FALSE, u"untouched", u"untouched"},
+        {"no path buffer", nullptr, MAX_PATH, MAX_PATH, FALSE, u"untouched", u"untouched"},
+        // A name that does not fit is skipped; the pick still succeeds.
+        {"name too long", m_path, MAX_PATH, 9, TRUE, kBeach, u"untouched"},
+    };
+    Auto_AddResponder(Picker_Pick(kBeach));
+    for (const Case &c : cases) {
+        memcpy(m_path, u"untouched", sizeof u"untouched");
+        memcpy(m_name, u"untouched", sizeof u"untouched");
+        MEDIA_PICK_REQUEST request = Request(TRUE);
+        request.pszPathBuf = c.pathBuf;
+        request.cchPathBuf = c.pathChars;
+        request.pszNameBuf = m_name;
+        request.cchNameBuf = c.nameChars;
+        EXPECT_EQ(MediaPicker_PickImageOrVideo(&request, nullptr), c.result) << c.what;
+        EXPECT_EQ(std::u16string(m_path), c.path) << c.what;
+        EXPECT_EQ(std::u16string(m_name), c.name) << c.what;
+        // The flag word goes back only with a path.
+        EXPECT_EQ(request.dwSwitches, c.result ? 0u : 0x00010001u) << c.what;
+    }
+}
+
+TEST_F(MediaPickerTest, RefusedRequestsShowNothingAndAreJournalled)
+{
+    Auto_AddResponder(Picker_Pick(kBeach));
+    EXPECT_FALSE(MediaPicker_PickImageOrVideo(nullptr, nullptr));
+    EXPECT_FALSE(MediaPicker_PickSound(nullptr, nullptr));
+    EXPECT_FALSE(MediaPicker_PickFile(nullptr, nullptr));
+    EXPECT_FALSE(Camera_CapturePhoto(nullptr));
+
+    // Without a form window, pictures and sounds are refused; any file is not.
+    QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+    MEDIA_PICK_REQUEST request = Request(TRUE, 0);
+    EXPECT_FALSE(MediaPicker_PickImageOrVideo(&request, nullptr));
+    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_TRUE(QVR_Global::GetGlobal()->m_bAllowPicture) << "a refused pick changes nothing";
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_TRUE(Auto_ReadModalJournal().empty());
+    EXPECT_TRUE(MediaPicker_PickFile(&request, nullptr));
+    EXPECT_EQ(std::u16string(m_path), kBeach);
+
+    auto calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[0].entry, u"MediaPicker_PickImageOrVideo");
+    EXPECT_EQ(calls[0].ownerClass, u"");
+    EXPECT_EQ(calls[3].entry, u"Camera_CapturePhoto");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(calls[i].result) << i;
+    EXPECT_EQ(calls[4].ownerClass, u"PickerOwner");
+    EXPECT_EQ(calls[6].entry, u"MediaPicker_PickFile");
+    EXPECT_TRUE(calls[6].result);
+}
+
+TEST_F(MediaPickerTest, OkRefusesWhatNamesNoDeviceFileAndCancelLeavesTheRequest)
+{
+    HWND seen = nullptr;
+    Steps({
+        [&](const AUTO_MODAL &modal) {
+            seen = modal.hwnd;
+            Picker_FillIn(modal.hwnd, u"\\My Documents\\missing.jpg", 0);
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+        },
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.hwnd, seen) << "a missing file keeps the picker open";
+            Picker_FillIn(modal.hwnd, u"\\My Documents", 0);
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+        },
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.hwnd, seen) << "a folder keeps the picker open";
+            Picker_FillIn(modal.hwnd, kBeach, 0);
+            SetWindowTextW(GetDlgItem(modal.hwnd, PICKER_DRIVER_FLAG), u"two");
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+        },
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.hwnd, seen) << "a flag that is no number keeps the picker open";
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+        },
+    });
+    MEDIA_PICK_REQUEST request = Request(TRUE, 0x00010001);
+    EXPECT_FALSE(MediaPicker_PickImageOrVideo(&request, nullptr));
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_EQ(request.dwSwitches, 0x00010001u);
+    auto calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].result);
+    EXPECT_EQ(calls[0].path, u"");
+}
+
+TEST_F(MediaPickerTest, SoundAndFilePicksHandBackTheirOwnWords)
+{
+    struct Case {
+        DWORD flag;
+        DWORD switchesAfter;
+    } sounds[] = {{0, 0}, {1, 1}, {7, 1}};
+    for (const Case &c : sounds) {
+        Auto_ClearResponders();
+        Auto_AddResponder(Picker_Pick(u"\\My Documents\\song.amr", c.flag));
+        MEDIA_PICK_REQUEST request = Request(TRUE, 729);
+        ASSERT_TRUE(MediaPicker_PickSound(&request, nullptr)) << c.flag;
+        EXPECT_EQ(request.dwSwitches, c.switchesAfter) << c.flag;
+    }
+    // A sound pick leaves the picture and video switches alone.
+    EXPECT_TRUE(QVR_Global::GetGlobal()->m_bAllowPicture);
+
+    Auto_ClearResponders();
+    Auto_AddResponder(Picker_Pick(u"\\My Documents\\song.amr", 2));
+    MEDIA_PICK_REQUEST file = Request(TRUE, 55);
+    file.pszFilter = u"vcf;vcs;";
+    ASSERT_TRUE(MediaPicker_PickFile(&file, nullptr));
+    EXPECT_EQ(std::u16string(QVR_Global::GetGlobal()->m_strPickerFilter), u"vcf;vcs;");
+    EXPECT_EQ(file.dwSwitches, 55u) << "an any-file pick gives no flag word";
+    file.pszFilter = nullptr;
+    ASSERT_TRUE(MediaPicker_PickFile(&file, nullptr));
+    EXPECT_TRUE(QVR_Global::GetGlobal()->m_strPickerFilter.IsEmpty());
+
+    auto calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].entry, u"MediaPicker_PickSound");
+    EXPECT_EQ(calls[0].switches, 729u) << "the recording budget as asked";
+    EXPECT_EQ(calls[3].filter, u"vcf;vcs;");
+    EXPECT_EQ(calls[4].filter, u"");
+}
+
+TEST_F(MediaPickerTest, ModelessPickReturnsAtOnceAndTellsItsOwner)
+{
+    MEDIA_PICK_REQUEST request = Request(FALSE);
+    CMediaPickerDlg *picker = nullptr;
+    ASSERT_TRUE(MediaPicker_PickImageOrVideo(&request, &picker));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+    EXPECT_TRUE(Picker_FindOpen(u"Insert picture"));
+    // Wholly on a portrait screen.
+    const RECT place = Auto_GetRect(picker->m_hWnd);
+    EXPECT_GE(place.left, 0);
+    EXPECT_LE(place.right, GetSystemMetrics(SM_CXSCREEN));
+    // Owned by the owner, so it stays above it.
+    EXPECT_EQ(GetWindow(picker->m_hWnd, GW_OWNER), m_owner);
+    EXPECT_TRUE(g_ownerHeard.empty());
+
+    ASSERT_TRUE(Picker_PickOpen(u"Insert picture", kBeach, 2));
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_DONE});
+    EXPECT_FALSE(Picker_FindOpen(u"Insert picture")) << "the chosen picker is out of sight";
+    CString path;
+    DWORD flag = 0;
+    EXPECT_TRUE(picker->GetSelectedPath(&path, &flag));
+    EXPECT_EQ(std::u16string(path), kBeach);
+    EXPECT_EQ(flag, 2u);
+    HWND window = picker->m_hWnd;
+    delete picker;
+    EXPECT_FALSE(IsWindow(window));
+
+    auto calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(calls[0].modal);
+    EXPECT_TRUE(calls[0].result);
+    EXPECT_EQ(calls[0].path, u"");
+    EXPECT_EQ(calls[1].entry, u"CMediaPickerDlg::GetSelectedPath");
+    EXPECT_EQ(calls[1].ownerClass, u"PickerOwner");
+    EXPECT_EQ(calls[1].path, kBeach);
+}
+
+TEST_F(MediaPickerTest, ModelessPickEndsWithoutAChoice)
+{
+    CMediaPickerDlg *picker = nullptr;
+    MEDIA_PICK_REQUEST request = Request(FALSE);
+
+    // Cancel.
+    ASSERT_TRUE(MediaPicker_PickSound(&request, &picker));
+    ASSERT_TRUE(Picker_CancelOpen(u"Insert picture"));
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_CANCELLED});
+    delete picker;
+
+    // The form closing under it: the owner still hears, to let it go.
+    g_ownerHeard.clear();
+    ASSERT_TRUE(MediaPicker_PickFile(&request, &picker));
+    SendMessageW(picker->m_hWnd, WM_MMS_CLOSE, 0, 0);
+    Auto_RunUntilIdle();
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_CANCELLED});
+    CString path = u"stale";
+    picker->GetSelectedPath(&path, nullptr);
+    EXPECT_TRUE(path.IsEmpty());
+    delete picker;
+
+    // The owner going takes its picker with it; letting go of the object
+    // afterwards is still safe.
+    g_ownerHeard.clear();
+    ASSERT_TRUE(MediaPicker_PickFile(&request, &picker));
+    HWND window = picker->m_hWnd;
+    DestroyWindow(m_owner);
+    m_owner = nullptr;
+    Auto_RunUntilIdle();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(g_ownerHeard.empty());
+    delete picker;
+
+    // Without somewhere to hand the picker, a modeless pick is refused.
+    EXPECT_FALSE(MediaPicker_PickFile(&request, nullptr));
+}
+
+TEST_F(MediaPickerTest, ModalPickClosedWithTheFormGivesNothing)
+{
+    Auto_AddResponder([](const AUTO_MODAL &modal) {
+        Picker_FillIn(modal.hwnd, kBeach, 1);
+        SendMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    MEDIA_PICK_REQUEST request = Request(TRUE);
+    EXPECT_FALSE(MediaPicker_PickImageOrVideo(&request, nullptr));
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_EQ(request.dwSwitches, 0x00010001u);
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
+void SetCameraFile(LPCWSTR value, LPCWSTR path)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, CAMERA_STATE_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE *>(path),
+                             DWORD((std::u16string(path).size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(MediaPickerTest, CapturesGoThroughTheCameraIntoTheRequestedFolder)
+{
+    device.WriteFile("Camera/still.jpg", "still");
+    device.WriteFile("Camera/clip.3gp", "clip");
+    device.WriteFile("My Documents/Captures/keep.txt", "");
+    MEDIA_PICK_REQUEST request = Request(TRUE);
+    request.pszFolder = u"\\My Documents\\Captures";
+    request.pszTitle = u"Take photo";
+
+    // Nothing configured: the camera gives no file, as when cancelled.
+    EXPECT_FALSE(Camera_CapturePhoto(&request));
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+
+    SetCameraFile(u"Still", u"\\Camera\\still.jpg");
+    SetCameraFile(u"Video", u"\\Camera\\clip.3gp");
+    ASSERT_TRUE(Camera_CapturePhoto(&request));
+    EXPECT_EQ(std::u16string(m_path), u"\\My Documents\\Captures\\still.jpg");
+    EXPECT_EQ(device.ReadFile("My Documents/Captures/still.jpg"), "still");
+    request.pszTitle = u"Record video";
+    ASSERT_TRUE(Camera_CaptureVideo(&request));
+    EXPECT_EQ(std::u16string(m_path), u"\\My Documents\\Captures\\clip.3gp");
+
+    // A path without room for its zero is not copied.
+    memcpy(m_path, u"untouched", sizeof u"untouched");
+    request.cchPathBuf = DWORD(std::u16string(u"\\My Documents\\Captures\\still(2).jpg").size());
+    EXPECT_FALSE(Camera_CapturePhoto(&request));
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+
+    auto calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[1].entry, u"Camera_CapturePhoto");
+    EXPECT_EQ(calls[1].title, u"Take photo");
+    EXPECT_EQ(calls[1].folder, u"\\My Documents\\Captures");
+    EXPECT_EQ(calls[1].budget, 30000u);
+    EXPECT_TRUE(calls[1].result);
+    EXPECT_EQ(calls[2].entry, u"Camera_CaptureVideo");
+    EXPECT_EQ(calls[2].path, u"\\My Documents\\Captures\\clip.3gp");
+    EXPECT_FALSE(calls[3].result);
+    EXPECT_EQ(calls[3].path, u"\\My Documents\\Captures\\still(2).jpg");
+}
+
+TEST_F(MediaPickerTest, FavoritesGiveTheTypedAddress)
+{
+    Auto_AddResponder(Picker_Pick(u"http://example.com/news"));
+    CString url = u"old";
+    ASSERT_TRUE(FavoritesDlg_Choose(m_owner, &url));
+    EXPECT_EQ(std::u16string(url), u"http://example.com/news");
+
+    Auto_ClearResponders();
+    Auto_AddResponder(Picker_Cancel());
+    EXPECT_FALSE(FavoritesDlg_Choose(m_owner, &url));
+    EXPECT_TRUE(url.IsEmpty());
+
+    auto modals = Auto_ReadModalJournal();
+    ASSERT_EQ(modals.size(), 2u);
+    EXPECT_EQ(modals[0].caption, u"Favorites");
+    auto calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].entry, u"FavoritesDlg_Choose");
+    EXPECT_EQ(calls[0].title, u"Favorites");
+    EXPECT_EQ(calls[0].path, u"http://example.com/news");
+    EXPECT_FALSE(calls[1].result);
+}
+
+}  // namespace media_picker_test

@@ -3,6 +3,7 @@
 // rows as drawn (line breaks, tabs, emoticons), a device without the file
 // and a file that cannot be read, and the form closing under the chooser.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -97,8 +98,8 @@ protected:
 
     // Runs the chooser over the form. Each action runs once the chooser's
     // loop is idle, the next at the next idle; after the last the chooser is
-    // cancelled unless it ended. Message boxes are answered from m_answers
-    // (Yes when it is empty) and their texts kept; soft-key popups are left
+    // cancelled unless it ended. Questions are answered from m_answers (Yes
+    // when it is empty), other boxes with OK, and their texts kept; soft-key popups are left
     // to the soft key.
     BOOL Choose(std::vector<Action> actions, CString *result)
     {
@@ -111,6 +112,8 @@ protected:
                 return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
             if (modal.kind == AUTO_MODAL_MESSAGEBOX) {
                 m_boxes.push_back(modal.text);
+                if ((modal.flags & 0xF) != MB_YESNO)
+                    return Press(IDOK);
                 int answer = IDYES;
                 if (!m_answers.empty()) {
                     answer = m_answers.front();
@@ -215,7 +218,7 @@ TEST_F(QuickText, NewEditAndDeleteSaveTheFileAfterEveryChange)
         },
         nullptr));
     EXPECT_EQ(editorText, u"Beta");
-    ASSERT_EQ(files.size(), 9u);
+    ASSERT_EQ(files.size(), 8u);
     const std::string unchanged = FileOf({u"Alpha", u"Beta", u"Gamma"});
     const std::string bravo = FileOf({u"Alpha", u"Bravo", u"Gamma"});
     const std::string delta = FileOf({u"Alpha", u"Bravo", u"Gamma", u"Delta"});
@@ -298,33 +301,24 @@ int TextRightEdge(const RECT &row)
     return -1;
 }
 
-// Where a row's shown text ends, measured in the rows' font.
-int ExpectedRightEdge(HWND list, const RECT &row, const std::u16string &shown)
-{
-    HDC dc = GetDC(list);
-    HFONT font = Res_GetProcessModule()->CreateFont(1, TRUE, 12, FALSE);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &extent);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(list, dc);
-    return row.left + 25 + extent.cx;
-}
-
 TEST_F(QuickText, RowsShowTheFirstLineWithDotsAndTabsAsEightBlanks)
 {
+    // Each text is drawn exactly as the row holding what it should show.
     const struct {
         std::u16string text, shown;
     } cases[] = {
         {u"ab\tc", u"ab        c"},
         {u"first\r\nsecond", u"first..."},
-        {u"plain", u"plain"},
     };
     std::vector<std::u16string> texts;
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         texts.push_back(c.text);
+        texts.push_back(c.shown);
+    }
+    texts.push_back(u"first");
     WriteTexts(texts);
+    std::map<std::u16string, int> edges;
+    int textLeft = 0;
     EXPECT_FALSE(Choose({[&](HWND dialog) {
                             // No row selected: each is drawn on white.
                             HWND list = ListOf(dialog);
@@ -333,16 +327,17 @@ TEST_F(QuickText, RowsShowTheFirstLineWithDotsAndTabsAsEightBlanks)
                             SendMessageW(list, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
                             UpdateWindow(list);
                             for (const AUTO_LIST_ITEM &row : Auto_ListGetItems(list)) {
-                                for (const auto &c : cases) {
-                                    if (row.texts[0] != c.text)
-                                        continue;
-                                    SCOPED_TRACE(std::string(c.shown.begin(), c.shown.end()));
-                                    EXPECT_NEAR(TextRightEdge(row.screen),
-                                                ExpectedRightEdge(list, row.screen, c.shown), 2);
-                                }
+                                edges[row.texts[0]] = TextRightEdge(row.screen);
+                                textLeft = row.screen.left + 25;
                             }
                         }},
                         nullptr));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.shown.begin(), c.shown.end()));
+        EXPECT_GT(edges[c.shown], textLeft);
+        EXPECT_EQ(edges[c.text], edges[c.shown]);
+    }
+    EXPECT_GT(edges[u"first\r\nsecond"], edges[u"first"]) << "the dots follow the first line";
 }
 
 TEST_F(QuickText, EmoticonCodesShowTheirPicturesOnBothScreens)

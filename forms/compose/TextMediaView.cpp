@@ -29,6 +29,7 @@ constexpr DWORD kEditorStyle = 0x80030080;
 constexpr int kRowIcon = 20;
 constexpr int kColumnMargin = 2;
 constexpr int kIconTop = 2;
+constexpr int kRowIconDrawn = 16;
 constexpr int kTextLeft = 25;
 constexpr int kTextInset = 4;
 constexpr int kFontKind = 1;
@@ -253,7 +254,10 @@ LRESULT CTextMediaView::OnDrawItem(WPARAM, LPARAM lParam)
     CResModule *resources = Res_GetProcessModule();
     HICON icon = resources ? resources->LoadIcon(IDI_SLIDEITEM_TEXT) : nullptr;
     if (icon) {
-        DrawIconEx(dc, r.left, r.top + Ui_ScaleX(kIconTop), icon, 0, 0, 0, nullptr, DI_NORMAL);
+        // The library's icon is larger than a row: it is drawn at the row's
+        // icon size so that it stays inside its row.
+        const int side = Ui_ScaleX(kRowIconDrawn);
+        DrawIconEx(dc, r.left, r.top + Ui_ScaleX(kIconTop), icon, side, side, 0, nullptr, DI_NORMAL);
         DestroyIcon(icon);
     }
 

@@ -14,6 +14,7 @@
 #include "core/framework/ResModule.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "forms/compose/MessageTexts.h"
 #include "forms/compose/QuickTextDlg.h"
 #include "forms/compose/TextEditWnd.h"
 #include "forms/compose/TextMediaView.h"
@@ -156,7 +157,10 @@ protected:
 
 TEST_F(QuickText, OneTapInsertsTheRowAndCloses)
 {
-    WriteTexts({u"See you soon", u"Call me", u"On my way"});
+    // The texts a slide text adds to the list are the chooser's.
+    Auto_AddResponder(Auto_PressButton(IDOK));
+    for (LPCWSTR text : {u"See you soon", u"Call me", u"On my way"})
+        ASSERT_TRUE(QuickText_AddText(Form(), text));
     CString chosen;
     std::vector<std::u16string> rows;
     bool insertOn = false;

@@ -799,6 +799,22 @@
 #define IDS_COMPOSE_POLICY_OFF 41134
 #define IDS_COMPOSE_SEND_FAILED_KEPT 41990
 
+// The attachments dialog: its soft keys (menu 336) and their commands, the
+// list's context menu (sub-menu 16 of IDM_FORMS_CONTEXT), the list, its
+// title, the text without attachments and the question before removing one
+// (all of them: IDS_HEADER_REMOVE_ATTACHMENTS).
+#define IDM_ATTACHMENTS 336
+#define IDM_FORMS_CONTEXT_ATTACHMENT_LIST 16
+#define IDM_ATTACH_CONTACT 40510
+#define IDM_ATTACH_PIM_ITEM 40511
+#define IDM_ATTACH_FILE 40512
+#define IDM_ATTACH_REMOVE 40513
+#define IDM_ATTACH_REMOVE_ALL 40514
+#define IDC_ATTACHMENT_LIST 1201
+#define IDS_ATTACH_TITLE 40503
+#define IDS_ATTACH_REMOVE 40521
+#define IDS_ATTACH_NONE 40745
+
 // The appointment and task picker: the sheet's caption and tab titles, the
 // one template both tabs use and its controls.
 #define IDS_PIM_PICKER_CAPTION 40341
@@ -809,6 +825,63 @@
 #define IDC_PIM_TIME 1065
 #define IDC_PIM_LIST 1133
 #define IDC_PIM_APPLY 1327
+
+// The call-log picker: its title, what an empty log shows, its list and the
+// icons of the three kinds of call.
+#define IDS_CALLLOG_TITLE 40410
+#define IDS_CALLLOG_EMPTY 40946
+#define IDC_CALLLOG_LIST 40920
+#define IDI_CALL_MISSED 402
+#define IDI_CALL_INCOMING 403
+#define IDI_CALL_OUTGOING 404
+
+// The send options dialogs: the short one (reports, expiry, delivery time)
+// and the full one (with priority, class and sender), each in four templates
+// by settings 123 and 124 (expiry, delivery time as a point in time); their
+// soft keys, controls and texts. The priorities use the quality words.
+#define IDD_SEND_OPTIONS 330
+#define IDD_SEND_OPTIONS_ABSOLUTE 366
+#define IDD_SEND_OPTIONS_ABSOLUTE_DELIVERY 367
+#define IDD_SEND_OPTIONS_ABSOLUTE_EXPIRY 368
+#define IDD_MSG_OPTIONS 201
+#define IDD_MSG_OPTIONS_ABSOLUTE 363
+#define IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY 364
+#define IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY 365
+#define IDM_SEND_OPTIONS 321
+#define IDM_SENDOPT_SAVE_DEFAULT 40450
+#define IDM_SENDOPT_RESET_DEFAULTS 40452
+#define IDM_SENDOPT_CANCEL 40652
+#define IDM_SENDOPT_DONE 40653
+#define IDC_SENDOPT_IMMEDIATE 1006
+#define IDC_SENDOPT_EXPIRY 1012
+#define IDC_SENDOPT_DELIVERY_DATE 1064
+#define IDC_SENDOPT_DELIVERY_TIME 1065
+#define IDC_SENDOPT_PRIORITY 1168
+#define IDC_SENDOPT_EXPIRY_LABEL 1217
+#define IDC_SENDOPT_PRIORITY_LABEL 1218
+#define IDC_SENDOPT_DELIVERY_REPORT 1267
+#define IDC_SENDOPT_CLASS 1268
+#define IDC_SENDOPT_CLASS_LABEL 1270
+#define IDC_SENDOPT_HIDE_SENDER 1341
+#define IDC_SENDOPT_READ_REPORT 1351
+#define IDC_SENDOPT_DELIVERY 1407
+#define IDC_SENDOPT_EXPIRY_DATE 1408
+#define IDC_SENDOPT_EXPIRY_TIME 1409
+#define IDC_SENDOPT_NO_EXPIRY 1410
+#define IDC_SENDOPT_DELIVERY_LABEL 1411
+#define IDS_SENDOPT_TIMES_CLASH 40261
+#define IDS_SENDOPT_NEVER_EXPIRES 40267
+#define IDS_SENDOPT_CLASS_PERSONAL 40345
+#define IDS_SENDOPT_CLASS_ADVERTISEMENT 40346
+#define IDS_SENDOPT_CLASS_INFORMATIONAL 40347
+#define IDS_SENDOPT_CLASS_AUTO 40348
+#define IDS_SENDOPT_HOUR 40404
+#define IDS_SENDOPT_HOURS 40405
+#define IDS_SENDOPT_HIDE_SENDER_ASK 40481
+#define IDS_SENDOPT_IMMEDIATELY 40728
+#define IDS_SENDOPT_PRIORITY_LOW IDS_QUALITY_LOW
+#define IDS_SENDOPT_PRIORITY_NORMAL IDS_QUALITY_MEDIUM
+#define IDS_SENDOPT_PRIORITY_HIGH IDS_QUALITY_HIGH
 
 // The quick-text chooser: its soft keys (insert; a menu of new, edit,
 // delete and cancel), the list's context menu (a popup of the forms' context

@@ -14,19 +14,18 @@ constexpr int kReadReportBit = 0x2;
 constexpr int kSenderHidden = 128;
 constexpr int kSenderShown = 129;
 
-// A send-option setting where the registry holds one, else the message's own
-// value. The built-in defaults are shared by the whole process (the next
-// message, the settings pages), so the fallback is handed to this one read
-// and never written into the table.
-DWORD ReadWithFallback(int id, DWORD fallback)
+}  // namespace
+
+// The built-in defaults are shared by the whole process (the next message,
+// the settings pages), so the fallback is handed to this one read and never
+// written into the table.
+DWORD Msg_ReadSendOptionDefault(int id, DWORD fallback)
 {
     const SETTING_DWORD *row = Setting_FindDword(id);
     if (!row)
         return fallback;
     return Reg_ReadDword(row->keyPath, row->valueName, fallback, row->root);
 }
-
-}  // namespace
 
 int Msg_ApplySendOptionDefaults(CMMSMessage *message, int flags)
 {
@@ -36,13 +35,14 @@ int Msg_ApplySendOptionDefaults(CMMSMessage *message, int flags)
     if (!props)
         return 0;
     if (flags & kDeliveryReportBit)
-        props->SetDeliveryReport(ReadWithFallback(SETTING_DWORD_NEED_DELIVERY_REPORT, props->GetDeliveryReport()));
+        props->SetDeliveryReport(
+            Msg_ReadSendOptionDefault(SETTING_DWORD_NEED_DELIVERY_REPORT, props->GetDeliveryReport()));
     if (flags & kReadReportBit)
-        props->SetReadReport(ReadWithFallback(SETTING_DWORD_NEED_READ_REPORT, 0));
+        props->SetReadReport(Msg_ReadSendOptionDefault(SETTING_DWORD_NEED_READ_REPORT, 0));
     if (flags != kAllOptions)
         return 1;
-    props->SetPriority(ReadWithFallback(SETTING_DWORD_PRIORITY, props->GetPriority()));
-    props->SetMmsClass(ReadWithFallback(SETTING_DWORD_MESSAGE_CLASS, props->GetMmsClass()));
+    props->SetPriority(Msg_ReadSendOptionDefault(SETTING_DWORD_PRIORITY, props->GetPriority()));
+    props->SetMmsClass(Msg_ReadSendOptionDefault(SETTING_DWORD_MESSAGE_CLASS, props->GetMmsClass()));
     props->SetSenderVisibility(Config_GetDword(SETTING_DWORD_SEND_ANONYMOUSLY) ? kSenderHidden : kSenderShown);
     DWORD expiry = Config_GetDword(SETTING_DWORD_EXPIRY_TIME);
     if (Config_GetDword(SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE) && expiry != 0)

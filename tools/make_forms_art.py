@@ -63,6 +63,14 @@ a white sign, on magenta (0xFF00FF), which the panel draws transparent:
     181  the status icon, 58 x 56: a microphone on white
     182  the band behind the progress line, 8 x 65, one flat colour
 
+call_<id>.ico: the call-log picker's kinds of call, entries as media_<id>.ico:
+a handset with an arrow in the kind's own colour, so that pixels tell them
+apart:
+
+    402  missed (a red arrow turning back)
+    403  incoming (a green arrow towards the handset)
+    404  outgoing (a blue arrow away from it)
+
 Only the standard library is used.
 """
 
@@ -279,6 +287,44 @@ PANEL_ICONS = {
     337: other_file,
     343: lambda: rights(RIGHTS_OK),
     344: lambda: rights(RIGHTS_LOCKED),
+}
+
+
+# The call-log picker's kinds of call.
+
+HANDSET = (60, 60, 60)
+MISSED = (210, 40, 40)
+INCOMING = (30, 150, 60)
+OUTGOING = (40, 90, 200)
+
+
+def handset():
+    return [(polyline([(7, 9), (4, 15), (5, 22), (10, 27), (17, 29)], 3.5), HANDSET),
+            (rounded(3, 5, 11, 12, 2.5), HANDSET), (rounded(14, 25, 22, 31, 2.5), HANDSET)]
+
+
+def arrow(tail, head, colour):
+    (tx, ty), (hx, hy) = tail, head
+    length = math.hypot(hx - tx, hy - ty)
+    ux, uy = (hx - tx) / length, (hy - ty) / length
+    bx, by = hx - 6 * ux, hy - 6 * uy
+    return [(polyline([tail, (bx, by)], 3), colour),
+            (polygon([(hx, hy), (bx - 4 * uy, by + 4 * ux), (bx + 4 * uy, by - 4 * ux)]), colour)]
+
+
+def call(kind):
+    if kind == 'missed':
+        return handset() + [(polyline([(16, 4), (22, 12), (26, 6)], 3), MISSED)] + \
+            [(polygon([(28, 2), (29, 10), (22, 7)]), MISSED)]
+    if kind == 'incoming':
+        return handset() + arrow((28, 4), (17, 15), INCOMING)
+    return handset() + arrow((17, 15), (28, 4), OUTGOING)
+
+
+CALL_ICONS = {
+    402: lambda: call('missed'),
+    403: lambda: call('incoming'),
+    404: lambda: call('outgoing'),
 }
 
 
@@ -668,6 +714,9 @@ def main():
             out.write(icon_file(shapes()))
     for icon_id, shapes in PANEL_ICONS.items():
         with open(os.path.join(folder, 'panel_%d.ico' % icon_id), 'wb') as out:
+            out.write(icon_file(shapes()))
+    for icon_id, shapes in CALL_ICONS.items():
+        with open(os.path.join(folder, 'call_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
     for art_id in PANEL_BITMAPS:
         for suffix, scale in (('', 1), ('_2x', 2)):

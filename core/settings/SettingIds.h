@@ -36,6 +36,7 @@ enum SETTING_DWORD_ID {
     // Registry value Enabledrmfl.
     SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK = 40,
     SETTING_DWORD_RECV_SIZE_LIMIT_TYPE = 44,
+    SETTING_DWORD_ENABLE_GENERIC_PICKER = 54,
     SETTING_DWORD_ERROR_HANDLE_LEVEL = 56,
     SETTING_DWORD_ENABLE_INSERT_UTF8_BOM = 57,
     SETTING_DWORD_NEED_FAIL_PROMPT = 59,
@@ -65,6 +66,9 @@ enum SETTING_DWORD_ID {
     // before the first step.
     SETTING_DWORD_TEXT_VSCROLL_TIMEOUT = 88,
     SETTING_DWORD_TEXT_VSCROLL_DELAY_TIME = 90,
+    // How many expiry and delivery-time choices the send options offer.
+    SETTING_DWORD_EXPIRATION_COUNT = 93,
+    SETTING_DWORD_DELIVERY_TIME_COUNT = 94,
     SETTING_DWORD_IS_TEST_ROAM = 95,
     SETTING_DWORD_IS_ROAMING = 96,
     SETTING_DWORD_IS_SUPPORT_DRM = 97,
@@ -87,6 +91,7 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_SUPPORT_BLACK_LIST = 120,
     SETTING_DWORD_HIDE_DLG_CONTROL = 122,
     SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE = 123,
+    SETTING_DWORD_SEND_DELIVERY_TIME_IN_ABSOLUTE = 124,
     // Content class n's size limit is setting 124 + n (1 text, 2 image rich,
     // 3 video rich).
     SETTING_DWORD_CONTENT_CLASS_LIMIT_BASE = 124,
@@ -251,6 +256,10 @@ enum SETTING_BITS_GROUP {
 
 // Numbered value lists: Config_GetNumberedDwords.
 enum SETTING_NUMBERED_ID {
+    // "Expiration1", ... and "DeliveryTime1", ...: the send options' choices
+    // in seconds, 0 for none.
+    SETTING_NUMBERED_EXPIRATION = 4,
+    SETTING_NUMBERED_DELIVERY_TIME = 5,
     // "Interval1", "Interval2", ...: the retry-thread ticks before each retry.
     SETTING_NUMBERED_RETRY_INTERVAL = 6,
 };

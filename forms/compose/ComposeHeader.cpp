@@ -10,6 +10,8 @@
 #include "core/framework/UiUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "forms/compose/AttachmentsDlg.h"
+#include "forms/compose/CallLogDlg.h"
 #include "forms/compose/ComposeMessages.h"
 #include "forms/compose/ContactChooser.h"
 #include "forms/toolkit/FrameworkExt.h"
@@ -838,10 +840,10 @@ LRESULT CComposeHeaderDlg::OnChooseRecipientsCommand(WPARAM wParam, LPARAM lPara
     return OnChooseRecipients(LOWORD(wParam), lParam);
 }
 
-BOOL CComposeHeaderDlg::ChooseFromCallLog(CString *, CString *)
+BOOL CComposeHeaderDlg::ChooseFromCallLog(CString *number, CString *name)
 {
-    // The forms have no call-log picker yet: no number is chosen.
-    return FALSE;
+    // Over the compose window, as the contact chooser.
+    return CallLogDlg_Choose(OwnerWnd(), number, name);
 }
 
 LRESULT CComposeHeaderDlg::OnChooseRecipients(int command, LPARAM lParam)
@@ -1142,8 +1144,8 @@ LRESULT CComposeHeaderDlg::OnAttachmentsButton(WPARAM, LPARAM)
 
 BOOL CComposeHeaderDlg::RunAttachmentsDialog()
 {
-    // The forms have no attachments dialog yet: nothing changes.
-    return FALSE;
+    HWND owner = OwnerWnd();
+    return AttachmentsDlg_Show(owner ? owner : m_hWnd, SlideModel());
 }
 
 LRESULT CComposeHeaderDlg::OnAttachments(WPARAM, LPARAM)

@@ -15,6 +15,8 @@
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/ComposeMessages.h"
 #include "forms/compose/ComposeRadioPane.h"
+#include "forms/compose/MsgOptionsDlg.h"
+#include "forms/compose/SendOptionsDlg.h"
 #include "forms/compose/SimpleItem.h"
 #include "forms/compose/TextItem.h"
 #include "forms/compose/VisualItem.h"
@@ -124,6 +126,8 @@ const MSGMAP_ENTRY kComposeWindowEntries[] = {
     MsgMap_Message<&CComposeWindow::OnPolicyClose>(WM_USER + 303),
     MsgMap_Message<&CComposeWindow::OnInsertFile>(WM_USER + 904),
     MsgMap_Message<&CComposeWindow::OnStartupAttachment>(WM_MMS_STARTUP_ATTACHMENT),
+    MsgMap_Command<&CComposeWindow::OnSendOptions>(IDM_COMPOSE_SEND_OPTIONS),
+    MsgMap_Command<&CComposeWindow::OnMessageOptions>(IDM_COMPOSE_MESSAGE_OPTIONS),
     MsgMap_Command<&CComposeWindow::OnEditMode>(40746),
     MsgMap_Message<&CComposeWindow::OnMessageKindChanged>(WM_MMS_KIND_CHOSEN),
     MsgMap_Message<&CComposeWindow::OnRecipientsPresent>(WM_MMS_HEADER_RECIPIENTS_PRESENT),
@@ -1145,5 +1149,21 @@ LRESULT CComposeWindow::OnSettingChange(WPARAM wParam, LPARAM)
             ::SendMessageW(panel, WM_MMS_ORIENTATION_CHANGED, wParam, 0);
     if (IsWindow())
         InvalidateRect(nullptr, TRUE);
+    return 0;
+}
+
+// ---- Send options ----
+
+LRESULT CComposeWindow::OnSendOptions(WPARAM, LPARAM)
+{
+    if (CanAct(TRUE))
+        SendOptions_Show(m_hWnd, m_pMessage);
+    return 0;
+}
+
+LRESULT CComposeWindow::OnMessageOptions(WPARAM, LPARAM)
+{
+    if (CanAct(TRUE))
+        MsgOptions_Show(m_hWnd, m_pMessage);
     return 0;
 }

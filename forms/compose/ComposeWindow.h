@@ -42,6 +42,12 @@ public:
     // Bit 0: a previous slide exists; bit 1: a next one; 3 without a model.
     int GetNavigationState();
 
+    // ---- Send options ----
+    // The sending options (1379) and the message options (40139) of the
+    // message, over the window.
+    LRESULT OnSendOptions(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessageOptions(WPARAM wParam, LPARAM lParam);
+
     // ---- The window itself ----
     LRESULT OnEditMode(WPARAM wParam, LPARAM lParam);
     LRESULT OnMessageKindChanged(WPARAM wParam, LPARAM lParam);

@@ -195,7 +195,8 @@ TEST_F(HeaderInput, TheAttachmentsButtonShowsWithPartsAndOffersItsMenu)
     Auto_ClearResponders();
     Auto_AddResponder([&menus](const AUTO_MODAL &modal) {
         menus.push_back(modal);
-        return AUTO_ANSWER{AUTO_REPLY::Answered, 0};
+        // The attachments dialog a tap opens is left with Done.
+        return AUTO_ANSWER{AUTO_REPLY::Answered, modal.kind == AUTO_MODAL_DIALOG ? IDOK : 0};
     });
     ASSERT_TRUE(Auto_TapAndHold(Item(IDC_HEADER_ATTACHMENTS)));
     ASSERT_EQ(menus.size(), 1u);
@@ -208,7 +209,8 @@ TEST_F(HeaderInput, TheAttachmentsButtonShowsWithPartsAndOffersItsMenu)
     Auto_SetInputPanel(TRUE);
     menus.clear();
     ASSERT_TRUE(Auto_Click(Item(IDC_HEADER_ATTACHMENTS)));
-    EXPECT_TRUE(menus.empty());
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].kind, AUTO_MODAL_DIALOG) << "the attachments, no menu";
     EXPECT_FALSE(Auto_GetShellState().panelOn) << "the attachments command lowers the panel";
 
     // Removing: asked first; only the part no slide uses goes, with its file.

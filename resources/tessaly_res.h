@@ -897,4 +897,18 @@
 #define IDS_POOM_FIELDS_TASK 41033
 #define IDS_POOM_LABEL_NAME 40964
 
+// The quick-text chooser: its soft keys (insert; a menu of new, edit,
+// delete and cancel), the list's context menu (a popup of the forms' context
+// menu), its title, the delete question and the empty list's text.
+#define IDM_QUICKTEXT 40738
+#define IDM_QUICKTEXT_INSERT 40092
+#define IDM_QUICKTEXT_NEW 40030
+#define IDM_QUICKTEXT_EDIT 40031
+#define IDM_QUICKTEXT_DELETE 40026
+#define IDM_QUICKTEXT_CANCEL 40151
+#define IDM_FORMS_CONTEXT_QUICKTEXT 7
+#define IDS_QUICKTEXT_DELETE 40252
+#define IDS_QUICKTEXT_TITLE 40254
+#define IDS_QUICKTEXT_EMPTY 40744
+
 #endif

@@ -34,6 +34,14 @@ public:
     BOOL DrawText(HDC dc, int left, int top, int right, int bottom, LPCWSTR text, UINT flags, BOOL emoticonsOn,
                   COLORREF background, BOOL singleLine);
 
+    // A row lower than the cell squeezes the cell to a square of its height,
+    // so that pictures stay inside their row.
+    void FitCellToHeight(int height)
+    {
+        if (height > 0 && height < m_cell.cy)
+            m_cell = SIZE{height, height};
+    }
+
     BOOL IsEnabled() const { return m_bEnabled; }
     SIZE GetCellSize() const { return m_cell; }
     // The parts of the text last laid out in bands, and whether it was kept

@@ -84,6 +84,15 @@ BOOL CStringList::AddUnique(LPCWSTR text)
     return AddTail(CString(text)) != nullptr;
 }
 
+void CStringList::RemoveNode(LIST_NODE *node)
+{
+    if (!node)
+        return;
+    delete static_cast<CString *>(node->data);
+    node->data = nullptr;
+    m_nodes.RemoveAt(node);
+}
+
 BOOL CStringList::SaveToFile(LPCWSTR path) const
 {
     return File_SaveReplacing(path, [this](const FileHandle &file) {

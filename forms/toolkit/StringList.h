@@ -22,6 +22,9 @@ public:
     // 1 when added: 0 for a null text or one already listed in the same
     // letter case.
     BOOL AddUnique(LPCWSTR text);
+    // Unlinks a node of this list and frees its text; the last node's removal
+    // frees every node block, as RemoveAll does. A null node does nothing.
+    void RemoveNode(LIST_NODE *node);
     // Writes every non-empty text in order. The file is replaced only when
     // every write succeeded, so a failed save leaves the old list; 1 then.
     BOOL SaveToFile(LPCWSTR path) const;

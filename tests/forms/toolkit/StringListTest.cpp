@@ -229,4 +229,34 @@ TEST(StringListTexts, RemoveAllEmptiesTheListForReuse)
     EXPECT_EQ(Texts(list), Texts16{u"again"});
 }
 
+TEST(StringListTexts, RemoveNodeUnlinksHeadMiddleAndTailAndReusesTheList)
+{
+    CStringList list;
+    LIST_NODE *a = list.AddTail(u"a");
+    LIST_NODE *b = list.AddTail(u"b");
+    LIST_NODE *c = list.AddTail(u"c");
+    LIST_NODE *d = list.AddTail(u"d");
+
+    list.RemoveNode(b);
+    EXPECT_EQ(Texts(list), (Texts16{u"a", u"c", u"d"}));
+    list.RemoveNode(d);
+    EXPECT_EQ(Texts(list), (Texts16{u"a", u"c"}));
+    list.RemoveNode(a);
+    EXPECT_EQ(Texts(list), Texts16{u"c"});
+    EXPECT_EQ(list.GetCount(), 1);
+    list.RemoveNode(nullptr);
+    EXPECT_EQ(list.GetCount(), 1);
+
+    // The last node frees the blocks; the list then starts afresh, and the
+    // tail appended after it is the head as well.
+    list.RemoveNode(c);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetHead(), nullptr);
+    list.AddTail(u"e");
+    LIST_NODE *f = list.AddTail(u"f");
+    list.RemoveNode(f);
+    list.AddTail(u"g");
+    EXPECT_EQ(Texts(list), (Texts16{u"e", u"g"}));
+}
+
 }  // namespace string_list_tests

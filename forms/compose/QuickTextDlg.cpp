@@ -1,0 +1,321 @@
+#include "forms/compose/QuickTextDlg.h"
+
+#include <new>
+
+#include "core/framework/ResModule.h"
+#include "core/framework/UiUtils.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "forms/compose/TextMediaView.h"
+#include "forms/toolkit/FormMessages.h"
+#include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/MenuBar.h"
+#include "forms/toolkit/StringList.h"
+#include "forms/toolkit/TopMenu.h"
+#include "platform/shell.h"
+#include "resources/tessaly_res.h"
+
+namespace {
+
+// Full screen with a Cancel button.
+constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_CANCELBUTTON;
+constexpr int kStripHeight = 20;
+constexpr int kTitleInset = 8;
+constexpr UINT kTitleCommand = 1;
+constexpr WPARAM kSettingOrientation = 0x3002;
+constexpr WPARAM kSettingInputPanelAlt = 250;
+// The title strip's style bytes 7 and 0x21: the text centred.
+constexpr UINT kTitleStyle = 0x2107;
+
+const MSGMAP_ENTRY kQuickTextEntries[] = {
+    MsgMap_First(),
+    MsgMap_Message<&CQuickTextDlg::OnInitDialog>(WM_INITDIALOG),
+    MsgMap_Message<&CQuickTextDlg::OnSetFocus>(WM_SETFOCUS),
+    MsgMap_Message<&CQuickTextDlg::OnSelectionChanged>(WM_MMS_SELECTION_CHANGED),
+    MsgMap_Message<&CQuickTextDlg::OnInitMenuPopup>(WM_INITMENUPOPUP),
+    MsgMap_Command<&CQuickTextDlg::OnInsert>(IDM_QUICKTEXT_INSERT),
+    MsgMap_Command<&CQuickTextDlg::OnCancelKey>(IDM_QUICKTEXT_CANCEL),
+    MsgMap_Command<&CQuickTextDlg::OnViewCommand>(IDM_QUICKTEXT_DELETE),
+    MsgMap_Command<&CQuickTextDlg::OnViewCommand>(IDM_QUICKTEXT_NEW),
+    MsgMap_Command<&CQuickTextDlg::OnViewCommand>(IDM_QUICKTEXT_EDIT),
+    MsgMap_Message<&CQuickTextDlg::OnActivate>(WM_ACTIVATE),
+    MsgMap_End(),
+};
+
+int InputPanelHeight()
+{
+    SIPINFO sip{};
+    sip.cbSize = sizeof(sip);
+    if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) || !(sip.fdwFlags & SIPF_ON))
+        return 0;
+    return sip.rcSipRect.bottom - sip.rcSipRect.top;
+}
+
+int WindowHeight(HWND hwnd)
+{
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    return r.bottom - r.top;
+}
+
+}  // namespace
+
+BOOL QuickText_Choose(HWND parent, CString *result)
+{
+    if (result)
+        result->Empty();
+    std::unique_ptr<CQuickTextDlg> dialog(new (std::nothrow) CQuickTextDlg);
+    if (!dialog)
+        return FALSE;
+    if (dialog->DoModal(Res_GetStringModule(), IDD_BLANK_FULLSCREEN, parent) != IDOK)
+        return FALSE;
+    if (result)
+        *result = dialog->m_strResult;
+    return TRUE;
+}
+
+const MSGMAP CQuickTextDlg::s_messageMap = {&CBaseDialog::s_messageMap, kQuickTextEntries};
+
+CQuickTextDlg::CQuickTextDlg() = default;
+
+CQuickTextDlg::~CQuickTextDlg()
+{
+    FreeParts();
+    DetachFromForm();
+}
+
+const MSGMAP *CQuickTextDlg::GetMessageMap() const
+{
+    return &s_messageMap;
+}
+
+void CQuickTextDlg::FreeParts()
+{
+    m_pMenuBar.reset();
+    // The view's rows point at the list's nodes: the view goes first.
+    m_pView.reset();
+    if (m_pTexts)
+        m_pTexts->RemoveAll();
+    m_pTexts.reset();
+    m_pTopStrip.reset();
+}
+
+void CQuickTextDlg::ComputeRects()
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int strip = client.top + Ui_ScaleY(kStripHeight);
+    m_rcStrip = RECT{client.left, client.top, client.right, strip};
+    m_rcView = RECT{client.left, strip, client.right, client.bottom};
+}
+
+BOOL CQuickTextDlg::FitAboveInputPanel()
+{
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    const int panel = InputPanelHeight();
+    int height = r.bottom - r.top;
+    if (panel > 0 && !m_bSipShrunk) {
+        height = m_nFullHeight - panel;
+        m_bSipShrunk = TRUE;
+    } else if (panel == 0) {
+        height = m_nFullHeight;
+        m_bSipShrunk = FALSE;
+    }
+    if (height == r.bottom - r.top)
+        return FALSE;
+    ::MoveWindow(m_hWnd, r.left, r.top, r.right - r.left, height, FALSE);
+    return TRUE;
+}
+
+void CQuickTextDlg::CreateTitleStrip()
+{
+    m_pTopStrip.reset(new (std::nothrow) CPTopMenu);
+    if (!m_pTopStrip || !m_pTopStrip->Create(Res_GetStringModule(), m_hWnd, &m_rcStrip, u"CPTopMenu")) {
+        m_pTopStrip.reset();
+        return;
+    }
+    m_pTopStrip->SetNotifyMessage(WM_MMS_TOPMENU_CLICK);
+    const CString title = Res_LoadUiString(IDS_QUICKTEXT_TITLE);
+    TOPMENU_ITEM item{};
+    item.command = kTitleCommand;
+    item.text = title;
+    item.spare = 5;
+    item.style = kTitleStyle;
+    item.rect = RECT{Ui_ScaleX(kTitleInset), 0, m_rcStrip.right - m_rcStrip.left - Ui_ScaleX(kTitleInset),
+                     m_rcStrip.bottom - m_rcStrip.top};
+    m_pTopStrip->SetItems(&item, 1);
+    m_pTopStrip->ShowWindow(SW_SHOW);
+    m_pTopStrip->UpdateWindow();
+    // The title takes no taps.
+    ::EnableWindow(m_pTopStrip->m_hWnd, FALSE);
+}
+
+BOOL CQuickTextDlg::CreateMenuBar()
+{
+    m_pMenuBar.reset(new (std::nothrow) CMenuBar);
+    return m_pMenuBar && m_pMenuBar->Create(Res_GetStringModule(), m_hWnd, IDM_QUICKTEXT, nullptr, FALSE, 0, 0);
+}
+
+BOOL CQuickTextDlg::LoadTexts()
+{
+    m_pTexts.reset(new (std::nothrow) CStringList);
+    if (!m_pTexts)
+        return FALSE;
+    CString path;
+    Config_GetFolder(SETTING_FOLDER_CANNED_TEXT, &path);
+    // No file yet is an empty list: the first new text makes the file.
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return TRUE;
+    }
+    return m_pTexts->LoadFromFile(path);
+}
+
+LRESULT CQuickTextDlg::OnInitDialog(WPARAM, LPARAM)
+{
+    AttachToForm();
+    Ui_InitScreenDpi();
+    m_bPortrait = Ui_IsPortrait();
+    Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kInitFlags);
+    m_bSipShrunk = FALSE;
+    m_nFullHeight = WindowHeight(m_hWnd);
+    FitAboveInputPanel();
+    ComputeRects();
+
+    if (!LoadTexts()) {
+        m_pTexts.reset();
+        EndDialog(IDCANCEL);
+        return 0;
+    }
+    CreateMenuBar();
+    CreateTitleStrip();
+    m_pView.reset(new (std::nothrow) CTextMediaView);
+    if (m_pView) {
+        // Emoticons that do not load leave the list drawing plain text.
+        m_pView->Create(Res_GetStringModule(), m_hWnd, &m_rcView);
+        if (m_pView->IsWindow())
+            m_pView->SetList(m_pTexts.get());
+        else
+            m_pView.reset();
+    }
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnSetFocus(WPARAM, LPARAM)
+{
+    if (m_pMenuBar && m_pMenuBar->m_hMenuBar) {
+        RECT bar{};
+        ::GetWindowRect(m_pMenuBar->m_hMenuBar, &bar);
+        if (bar.right - bar.left != GetSystemMetrics(SM_CXSCREEN)) {
+            CreateMenuBar();
+            OnSelectionChanged(0, 0);
+        }
+    }
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnSelectionChanged(WPARAM, LPARAM)
+{
+    if (!m_pMenuBar)
+        return 0;
+    CString text;
+    if (m_pView)
+        m_pView->GetCurrentText(&text);
+    m_pMenuBar->EnableButton(IDM_QUICKTEXT_INSERT, !text.IsEmpty());
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnInitMenuPopup(WPARAM wParam, LPARAM)
+{
+    HMENU menu = reinterpret_cast<HMENU>(wParam);
+    const bool enabled = m_pMenuBar && m_pMenuBar->IsButtonEnabled(IDM_QUICKTEXT_INSERT);
+    const UINT flags = MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
+    EnableMenuItem(menu, IDM_QUICKTEXT_EDIT, flags);
+    EnableMenuItem(menu, IDM_QUICKTEXT_DELETE, flags);
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnInsert(WPARAM, LPARAM)
+{
+    if (!m_pView) {
+        EndDialog(IDOK);
+        return 0;
+    }
+    CString text;
+    m_pView->GetCurrentText(&text);
+    if (!text.IsEmpty()) {
+        m_strResult = text;
+        EndDialog(IDOK);
+    }
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnOK(WPARAM, LPARAM)
+{
+    SendMessage(WM_COMMAND, IDM_QUICKTEXT_INSERT, 0);
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnCancelKey(WPARAM, LPARAM)
+{
+    EndDialog(IDCANCEL);
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnViewCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_pView)
+        m_pView->SendMessage(WM_COMMAND, wParam, lParam);
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnActivate(WPARAM wParam, LPARAM)
+{
+    if (LOWORD(wParam) != WA_ACTIVE)
+        return 0;
+    const BOOL changed = FitAboveInputPanel();
+    if (!Wnd_HasVScroll(m_hWnd) && !m_bOrientationChanged && !changed)
+        return 0;
+    ComputeRects();
+    CreateTitleStrip();
+    if (m_pView)
+        m_pView->PostMessage(WM_MMS_INPUT_PANEL_CHANGED, SPI_SETSIPINFO, reinterpret_cast<LPARAM>(&m_rcView));
+    m_bOrientationChanged = FALSE;
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnSettingChange(WPARAM wParam, LPARAM)
+{
+    if (wParam == kSettingOrientation && Ui_IsPortrait() != m_bPortrait) {
+        m_bPortrait = Ui_IsPortrait();
+        Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kInitFlags);
+        m_bSipShrunk = FALSE;
+        Wnd_SetScrollStyle(m_hWnd, TRUE, FALSE);
+        ComputeRects();
+        if (m_pView)
+            m_pView->PostMessage(WM_MMS_ORIENTATION_CHANGED, m_bPortrait, reinterpret_cast<LPARAM>(&m_rcView));
+        m_bOrientationChanged = TRUE;
+        CreateTitleStrip();
+        m_nFullHeight = WindowHeight(m_hWnd);
+    } else if (wParam == SPI_SETSIPINFO || wParam == kSettingInputPanelAlt) {
+        FitAboveInputPanel();
+        ComputeRects();
+        if (m_pView)
+            m_pView->PostMessage(WM_MMS_INPUT_PANEL_CHANGED, SPI_SETSIPINFO, reinterpret_cast<LPARAM>(&m_rcView));
+    }
+    return 0;
+}
+
+LRESULT CQuickTextDlg::OnCloseRequest(WPARAM wParam, LPARAM lParam)
+{
+    // The request may come while the view waits in a message box of its
+    // own: its windows go now, the object itself with the dialog.
+    m_pMenuBar.reset();
+    m_pTopStrip.reset();
+    const LRESULT result = CBaseDialog::OnCloseRequest(wParam, lParam);
+    if (m_pTexts)
+        m_pTexts->RemoveAll();
+    return result;
+}

@@ -15,6 +15,7 @@
 #include "forms/compose/ContactChooser.h"
 #include "forms/compose/CreationMode.h"
 #include "forms/compose/PimItemPicker.h"
+#include "forms/compose/SimpleItem.h"
 #include "forms/toolkit/EmoticonText.h"
 #include "forms/toolkit/FormsModule.h"
 #include "forms/toolkit/FrameworkExt.h"
@@ -197,20 +198,12 @@ void CAttachmentsDlg::ReleaseControls()
 
 UINT CAttachmentsDlg::IconForType(LPCWSTR path, MEDIA_TYPE type)
 {
-    if (Media_IsPlayableType(type))
-        return IDI_SLIDEITEM_PLAYABLE;
-    switch (Media_Kind(type)) {
-    case MEDIA_KIND_PICTURE:
-        return type == MEDIA_TYPE_SVG ? IDI_SLIDEITEM_SVG : IDI_SLIDEITEM_PICTURE;
-    case MEDIA_KIND_SOUND:
-        return IDI_SLIDEITEM_SOUND;
-    case MEDIA_KIND_TEXT:
-        return type == MEDIA_TYPE_HTML ? IDI_SLIDEITEM_HTML : IDI_SLIDEITEM_TEXT;
-    case MEDIA_KIND_VIDEO:
-        return IDI_SLIDEITEM_VIDEO;
-    default:
-        break;
-    }
+    // Media a slide could show take the slide panels' icons; the rest are
+    // told apart by what an attachment may be.
+    const UINT kind = Media_Kind(type);
+    if (Media_IsPlayableType(type) || kind == MEDIA_KIND_PICTURE || kind == MEDIA_KIND_SOUND ||
+        kind == MEDIA_KIND_TEXT || kind == MEDIA_KIND_VIDEO)
+        return SlideItem_PlaceholderIcon(type);
     if (type == MEDIA_TYPE_VCARD)
         return IDI_SLIDEITEM_VCARD;
     if (type == MEDIA_TYPE_VCALENDAR)

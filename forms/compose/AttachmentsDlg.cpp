@@ -16,7 +16,9 @@
 #include "forms/compose/CreationMode.h"
 #include "forms/compose/PimItemPicker.h"
 #include "forms/compose/SimpleItem.h"
+#include "forms/picker/MediaPicker.h"
 #include "forms/toolkit/EmoticonText.h"
+#include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/FormsModule.h"
 #include "forms/toolkit/FrameworkExt.h"
 #include "forms/toolkit/GdiHolders.h"
@@ -45,6 +47,8 @@ constexpr int kIconTop = 2;
 constexpr int kCellInset = 4;
 constexpr int kFontKind = 1;
 constexpr int kFontPoints = 12;
+// The current-folder entry of files of any kind.
+constexpr int kGenericFilesFolder = 4;
 constexpr WPARAM kSettingOrientation = 0x3002;
 constexpr WPARAM kSettingWorkArea = 250;
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
@@ -64,6 +68,7 @@ const MSGMAP_ENTRY kAttachmentsDlgEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CAttachmentsDlg::OnInitDialog>(WM_INITDIALOG),
     MsgMap_Message<&CAttachmentsDlg::OnDrawItem>(WM_DRAWITEM),
+    MsgMap_Command<&CAttachmentsDlg::OnAddFile>(IDM_ATTACH_FILE),
     MsgMap_Command<&CAttachmentsDlg::OnAddContact>(IDM_ATTACH_CONTACT),
     MsgMap_Command<&CAttachmentsDlg::OnAddPimItem>(IDM_ATTACH_PIM_ITEM),
     MsgMap_Command<&CAttachmentsDlg::OnRemove>(IDM_ATTACH_REMOVE),
@@ -594,6 +599,35 @@ LRESULT CAttachmentsDlg::OnRemoveAll(WPARAM, LPARAM)
     AfterChange();
     if (IsWindow())
         UpdateEmptyState();
+    return 0;
+}
+
+LRESULT CAttachmentsDlg::OnAddFile(WPARAM, LPARAM)
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    const CString filter = global ? global->m_strPickerFilter : CString();
+    const CString title = Res_LoadUiString(IDS_ATTACH_TITLE);
+    CString folder;
+    Config_GetCurrentFolder(kGenericFilesFolder, &folder);
+    WCHAR path[MAX_PATH] = {};
+    MEDIA_PICK_REQUEST request{};
+    request.hwndOwner = m_hWnd;
+    request.pszFilter = filter;
+    request.pszPathBuf = path;
+    request.cchPathBuf = MAX_PATH;
+    request.pszFolder = folder;
+    request.pszTitle = title;
+    request.bModal = TRUE;
+    const BOOL picked = MediaPicker_PickFile(&request, nullptr) && path[0];
+    if (!picked || !StillOpen())
+        return 0;
+    CString chosenFolder(path);
+    const int slash = chosenFolder.ReverseFind(u'\\');
+    if (slash >= 0) {
+        chosenFolder = chosenFolder.Left(slash + 1);
+        Config_SetCurrentFolder(kGenericFilesFolder, chosenFolder, FALSE);
+    }
+    AddPickedFile(path);
     return 0;
 }
 

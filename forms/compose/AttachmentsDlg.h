@@ -41,6 +41,7 @@ public:
     LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
     LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
     // A contact as a vCard.
+    LRESULT OnAddFile(WPARAM wParam, LPARAM lParam);
     LRESULT OnAddContact(WPARAM wParam, LPARAM lParam);
     // An appointment or a task as a vCalendar.
     LRESULT OnAddPimItem(WPARAM wParam, LPARAM lParam);

@@ -26,7 +26,9 @@
 #include "store/DrmParts.h"
 #include "store/MmsGlobal.h"
 #include "forms/toolkit/MediaHelpers.h"
+#include "forms/toolkit/FormSettings.h"
 #include "support/CStringText.h"
+#include "support/PickerDriver.h"
 #include "support/ScreenPixels.h"
 
 namespace attachments_dlg_test {
@@ -353,21 +355,29 @@ TEST_F(AttachmentsDlg, TheMenusOfferWhatCanBeDone)
     }
 }
 
-TEST_F(AttachmentsDlg, AFileIsCopiedInAsAnyFileAndAVCalendarUnderItsOwnUniqueName)
+TEST_F(AttachmentsDlg, APickedFileIsCopiedInAsAnyFileAndAVCalendarUnderItsOwnUniqueName)
 {
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_GENERIC_PICKER, 1, TRUE));
     PartFile("vCalendar.vcs", "taken");
     const std::u16string calendar = PutInputFile(device, "meeting.vcs", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     const std::u16string notes = PutInputFile(device, "notes.txt", "plain notes");
+    auto addFile = [](const AUTO_MODAL &modal) {
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_ATTACH_FILE));
+        return Wait();
+    };
     std::vector<std::u16string> rows;
-    BOOL addedCalendar = FALSE, addedNotes = FALSE;
-    EXPECT_TRUE(Run({[&](const AUTO_MODAL &modal) {
-        addedCalendar = DialogOf(modal.hwnd)->AddPickedFile(calendar.c_str());
-        addedNotes = DialogOf(modal.hwnd)->AddPickedFile(notes.c_str());
-        rows = Rows(modal.hwnd);
-        return Done();
-    }}));
-    EXPECT_TRUE(addedCalendar);
-    EXPECT_TRUE(addedNotes);
+    EXPECT_TRUE(Run({
+        addFile,
+        Picker_Pick(calendar),
+        addFile,
+        Picker_Pick(notes),
+        addFile,
+        Picker_Cancel(),
+        [&](const AUTO_MODAL &modal) {
+            rows = Rows(modal.hwnd);
+            return Done();
+        },
+    }));
     EXPECT_EQ(rows, (std::vector<std::u16string>{u"notes.txt", u"vCalendar_0.vcs"}));
     ASSERT_EQ(PartNames(), (std::vector<std::u16string>{u"vCalendar_0.vcs", u"notes.txt"}));
     const MMS_PART *calendarPart = static_cast<MMS_PART *>(m_model->GetContent()->m_parts.m_pHead->data);
@@ -379,6 +389,21 @@ TEST_F(AttachmentsDlg, AFileIsCopiedInAsAnyFileAndAVCalendarUnderItsOwnUniqueNam
     EXPECT_EQ(PartBytes(u"notes.txt"), "plain notes") << "copied as it is, not as a slide text";
     EXPECT_EQ(PartBytes(u"vCalendar.vcs"), "taken");
     EXPECT_TRUE(m_model->m_bModified);
+
+    // Each pick is a modal any-file pick titled for attachments, and the
+    // folder of the last file chosen is where the next one starts.
+    const std::vector<PICKER_CALL> calls = Picker_ReadJournal();
+    ASSERT_EQ(calls.size(), 3u);
+    const std::u16string folder = notes.substr(0, notes.rfind(u'\\') + 1);
+    for (const PICKER_CALL &call : calls) {
+        EXPECT_EQ(call.entry, u"MediaPicker_PickFile");
+        EXPECT_EQ(call.title, Text(IDS_ATTACH_TITLE));
+        EXPECT_TRUE(call.modal);
+    }
+    EXPECT_EQ(calls[2].folder, folder);
+    EXPECT_FALSE(calls[2].result);
+    CString stored;
+    EXPECT_EQ(S(*Config_GetCurrentFolder(4, &stored)), folder) << "a cancelled pick leaves it";
 }
 
 TEST_F(AttachmentsDlg, RestrictedModeRefusesAFileItMayNotHold)

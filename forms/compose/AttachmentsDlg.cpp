@@ -351,25 +351,7 @@ void CAttachmentsDlg::Layout()
 
 BOOL CAttachmentsDlg::FitAboveInputPanel()
 {
-    SIPINFO sip{};
-    sip.cbSize = sizeof(sip);
-    const BOOL panelUp = SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) && (sip.fdwFlags & SIPF_ON);
-    RECT window{};
-    ::GetWindowRect(m_hWnd, &window);
-    int height = m_nFullHeight;
-    if (panelUp) {
-        const int panel = sip.rcSipRect.bottom - sip.rcSipRect.top;
-        if (m_bSipShrunk && window.bottom - window.top + panel == m_nFullHeight)
-            return FALSE;
-        m_bSipShrunk = TRUE;
-        height = m_nFullHeight - panel;
-    } else {
-        if (!m_bSipShrunk)
-            return FALSE;
-        m_bSipShrunk = FALSE;
-    }
-    ::MoveWindow(m_hWnd, window.left, window.top, window.right - window.left, height, FALSE);
-    return TRUE;
+    return Ui_FitAboveInputPanel(m_hWnd, m_nFullHeight, &m_bSipShrunk);
 }
 
 LRESULT CAttachmentsDlg::OnActivate(WPARAM wParam, LPARAM lParam)

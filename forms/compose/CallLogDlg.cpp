@@ -445,27 +445,7 @@ LRESULT CCallLogDlg::OnPaint(WPARAM, LPARAM)
 
 BOOL CCallLogDlg::FitAboveInputPanel()
 {
-    SIPINFO sip{};
-    sip.cbSize = sizeof(sip);
-    if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0))
-        return FALSE;
-    RECT window{};
-    ::GetWindowRect(m_hWnd, &window);
-    const int height = window.bottom - window.top;
-    const int panel = sip.rcSipRect.bottom - sip.rcSipRect.top;
-    int fitted = m_nFullHeight;
-    if (sip.fdwFlags & SIPF_ON) {
-        if (m_bSipShrunk && height + panel == m_nFullHeight)
-            return FALSE;
-        m_bSipShrunk = TRUE;
-        fitted = m_nFullHeight - panel;
-    } else {
-        if (!m_bSipShrunk)
-            return FALSE;
-        m_bSipShrunk = FALSE;
-    }
-    ::MoveWindow(m_hWnd, window.left, window.top, window.right - window.left, fitted, FALSE);
-    return TRUE;
+    return Ui_FitAboveInputPanel(m_hWnd, m_nFullHeight, &m_bSipShrunk);
 }
 
 void CCallLogDlg::Layout()

@@ -9,6 +9,7 @@
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 
@@ -162,15 +163,6 @@ int WindowHeight(HWND hwnd)
     RECT rect{};
     ::GetWindowRect(hwnd, &rect);
     return rect.bottom - rect.top;
-}
-
-int InputPanelHeight()
-{
-    SIPINFO sip{};
-    sip.cbSize = sizeof(sip);
-    if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) || !(sip.fdwFlags & SIPF_ON))
-        return 0;
-    return sip.rcSipRect.bottom - sip.rcSipRect.top;
 }
 
 void AddItems(HWND list, std::initializer_list<UINT> texts)
@@ -371,7 +363,7 @@ void CMsgOptionsDlg::SetHeight(int height)
 
 BOOL CMsgOptionsDlg::FitAboveInputPanel()
 {
-    const int panel = InputPanelHeight();
+    const int panel = Ui_InputPanelHeight();
     if (panel > 0) {
         if (m_bShrunk && WindowHeight(m_hWnd) + panel == m_nFullHeight)
             return FALSE;

@@ -12,6 +12,7 @@
 #include "forms/toolkit/MenuBar.h"
 #include "forms/toolkit/StringList.h"
 #include "forms/toolkit/TopMenu.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 
@@ -41,15 +42,6 @@ const MSGMAP_ENTRY kQuickTextEntries[] = {
     MsgMap_Message<&CQuickTextDlg::OnActivate>(WM_ACTIVATE),
     MsgMap_End(),
 };
-
-int InputPanelHeight()
-{
-    SIPINFO sip{};
-    sip.cbSize = sizeof(sip);
-    if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) || !(sip.fdwFlags & SIPF_ON))
-        return 0;
-    return sip.rcSipRect.bottom - sip.rcSipRect.top;
-}
 
 int WindowHeight(HWND hwnd)
 {
@@ -113,7 +105,7 @@ BOOL CQuickTextDlg::FitAboveInputPanel()
 {
     RECT r{};
     ::GetWindowRect(m_hWnd, &r);
-    const int panel = InputPanelHeight();
+    const int panel = Ui_InputPanelHeight();
     int height = r.bottom - r.top;
     if (panel > 0 && !m_bSipShrunk) {
         height = m_nFullHeight - panel;

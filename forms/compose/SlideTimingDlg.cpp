@@ -9,6 +9,7 @@
 #include "forms/toolkit/FrameworkExt.h"
 #include "forms/toolkit/Theme.h"
 #include "forms/toolkit/TopMenu.h"
+#include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 
@@ -27,15 +28,6 @@ const MSGMAP_ENTRY kSlideTimingEntries[] = {
     MsgMap_Message<&CSlideTimingDlg::OnSetFocus>(WM_SETFOCUS),
     MsgMap_End(),
 };
-
-int InputPanelHeight()
-{
-    SIPINFO sip{};
-    sip.cbSize = sizeof(sip);
-    if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) || !(sip.fdwFlags & SIPF_ON))
-        return 0;
-    return sip.rcSipRect.bottom - sip.rcSipRect.top;
-}
 
 }  // namespace
 
@@ -131,7 +123,7 @@ LRESULT CSlideTimingDlg::OnSettingChange(WPARAM wParam, LPARAM lParam)
         m_pList->PostMessage(WM_MMS_ORIENTATION_CHANGED, m_bPortrait, 0);
     }
     RECT list = m_rcList;
-    list.bottom -= InputPanelHeight();
+    list.bottom -= Ui_InputPanelHeight();
     if (list.bottom < list.top)
         list.bottom = list.top;
     MoveWindow(m_pList->m_hWnd, list.left, list.top, list.right - list.left, list.bottom - list.top, TRUE);

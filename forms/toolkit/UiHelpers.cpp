@@ -9,6 +9,7 @@
 #include "forms/toolkit/GdiHolders.h"
 #include "forms/toolkit/MediaHelpers.h"
 #include "forms/toolkit/Theme.h"
+#include "platform/shell.h"
 #include "resources/tessaly_res.h"
 #include "store/OperatorProfile.h"
 
@@ -508,4 +509,33 @@ void Ui_WarnSizeOverLimit(HWND parent, DWORD size)
     CString text;
     text.Format(Res_LoadUiString(IDS_SEND_TOO_LARGE), int(KilobytesUp(size)), int(KilobytesUp(limit)));
     Ui_MessageBoxText(parent, text, MB_SETFOREGROUND);
+}
+
+int Ui_InputPanelHeight()
+{
+    SIPINFO sip{};
+    sip.cbSize = sizeof(sip);
+    if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) || !(sip.fdwFlags & SIPF_ON))
+        return 0;
+    return sip.rcSipRect.bottom - sip.rcSipRect.top;
+}
+
+BOOL Ui_FitAboveInputPanel(HWND dialog, int fullHeight, BOOL *shrunk)
+{
+    RECT window{};
+    ::GetWindowRect(dialog, &window);
+    const int panel = Ui_InputPanelHeight();
+    int height = fullHeight;
+    if (panel > 0) {
+        if (*shrunk && window.bottom - window.top + panel == fullHeight)
+            return FALSE;
+        *shrunk = TRUE;
+        height = fullHeight - panel;
+    } else {
+        if (!*shrunk)
+            return FALSE;
+        *shrunk = FALSE;
+    }
+    ::MoveWindow(dialog, window.left, window.top, window.right - window.left, height, FALSE);
+    return TRUE;
 }

@@ -68,6 +68,13 @@ void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place);
 void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled);
 // A soft-key bar from a menu of the resource module's string module.
 HWND Ui_CreateMenuBar(HWND hwnd, UINT menuId);
+
+// The input panel's height while it is up, else 0.
+int Ui_InputPanelHeight();
+// Shortens a full-screen dialog by the input panel's height while the panel
+// is up and gives it back fullHeight when it goes down; *shrunk keeps which
+// of the two the dialog is in. TRUE when the dialog was resized (not painted).
+BOOL Ui_FitAboveInputPanel(HWND dialog, int fullHeight, BOOL *shrunk);
 // FALSE for a missing window or record, or a bar other than SB_HORZ and
 // SB_VERT.
 BOOL Ui_GetScrollInfo(HWND hwnd, int bar, UINT mask, SCROLLINFO *info);

@@ -911,4 +911,10 @@
 #define IDS_QUICKTEXT_TITLE 40254
 #define IDS_QUICKTEXT_EMPTY 40744
 
+// The titles of the compose window's pickers and camera captures.
+#define IDS_COMPOSE_PICK_SOUND_TITLE 40255
+#define IDS_COMPOSE_PICK_VISUAL_TITLE 40409
+#define IDS_COMPOSE_CAPTURE_PHOTO_TITLE 40411
+#define IDS_COMPOSE_CAPTURE_VIDEO_TITLE 40412
+
 #endif

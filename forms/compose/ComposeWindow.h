@@ -42,6 +42,33 @@ public:
     // Bit 0: a previous slide exists; bit 1: a next one; 3 without a model.
     int GetNavigationState();
 
+    // ---- Insert commands, pickers, captures and start-up actions ----
+    LRESULT OnInsertCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCapture(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPickerDone(WPARAM wParam, LPARAM lParam);
+    // The start-up picker was cancelled: the form closes.
+    LRESULT OnPickerCancelled(WPARAM wParam, LPARAM lParam);
+    // wParam the start-up action: 2 a contact, 3 an appointment or task.
+    LRESULT OnStartupPimAttach(WPARAM wParam, LPARAM lParam);
+    BOOL OnMessageLoaded(int buildPanels, BOOL forward, int offerTemplates, int startAction) override;
+    BOOL StartStartupAction();
+    // Modal: 1 with the chosen path. Start-up pick mode: 1 when the picker
+    // was opened; it stays in m_pPicker.
+    BOOL PickPictureOrVideo(CString *path, int *flag);
+    BOOL PickSound(CString *path);
+    BOOL PickFile(CString *path);
+    // A picture goes in as a copy in the part folder; *path then names it.
+    BOOL InsertPickedFile(CString *path, MEDIA_TYPE *type);
+    BOOL AttachFile(LPCWSTR path, MEDIA_TYPE *type);
+    BOOL AttachPimItem(CString *path, MEDIA_TYPE *type, BOOL contact);
+    BOOL MakePimFileName(CString *path, BOOL contact);
+    // kind 1 photo, 2 video.
+    BOOL Capture(int kind);
+    BOOL GetPhotoRoom(DWORD *room);
+    BOOL GetVideoRoom(DWORD *room);
+    // The flag word of the last start-up pick.
+    DWORD m_dwPickedFlag = 0;
+
     // ---- Send options ----
     // The sending options (1379) and the message options (40139) of the
     // message, over the window.
@@ -114,6 +141,12 @@ protected:
     static const MSGMAP s_messageMap;
 
 private:
+    // A picture copied, or shrunk to the capture size, into the part folder
+    // under a unique name; a failure is told over owner.
+    BOOL MakePictureCopy(LPCWSTR path, CString *copy, HWND owner);
+    // The start-up item is in: the form turns to editing and shows it.
+    void ShowPickedItem();
+
     // Which of the window's own panels holds hwnd (0 none).
     BOOL IsSlidePanel(HWND hwnd) const;
     // Header pane and panels moved to m_rcHeader and the rectangles below it.

@@ -144,7 +144,7 @@ private:
     // A picture copied, or shrunk to the capture size, into the part folder
     // under a unique name; a failure is told over owner.
     BOOL MakePictureCopy(LPCWSTR path, CString *copy, HWND owner);
-    // The start-up item is in: the form turns to editing and shows it.
+    // The start-up item is in: the slides are loaded again with panels.
     void ShowPickedItem();
 
     // Which of the window's own panels holds hwnd (0 none).

@@ -22,7 +22,6 @@
 #include "forms/compose/ContactChooser.h"
 #include "forms/compose/CreationMode.h"
 #include "forms/compose/PimItemPicker.h"
-#include "forms/compose/SimpleItem.h"
 #include "forms/compose/TextItem.h"
 #include "forms/compose/VisualItem.h"
 #include "forms/picker/MediaPicker.h"
@@ -268,7 +267,8 @@ BOOL CComposeWindow::MakePictureCopy(LPCWSTR path, CString *copy, HWND owner)
     SIZE size{};
     BOOL made = FALSE;
     SetLastError(0);
-    if ((box[0] || box[1]) && Image_GetFileInfo(path, &size, nullptr, 0) && size.cx > 0 && size.cy > 0 &&
+    const MEDIA_TYPE type = Media_TypeFromExtension(path, TRUE);
+    if ((box[0] || box[1]) && Image_GetFileInfo(path, &size, nullptr, type) && size.cx > 0 && size.cy > 0 &&
         Image_ExceedsSize(size.cx, size.cy, box[0], box[1]))
         made = Image_ShrinkPictureFile(path, *copy, box[0], box[1], kShrinkQuality);
     if (!made) {
@@ -723,11 +723,7 @@ LRESULT CComposeWindow::OnStartupPimAttach(WPARAM wParam, LPARAM)
 
 void CComposeWindow::ShowPickedItem()
 {
-    // The item is in: from now on the form edits the message as any other.
-    m_bEditMode = TRUE;
-    m_nStartupAction = STARTUP_ACTION_NONE;
-    delete m_pSimpleItem;
-    m_pSimpleItem = nullptr;
+    // The placeholder shows the item; editing starts with the edit command.
     {
         const CWaitCursor waitCursor;
         LoadSlides(1, IsForwardWithoutDownload(), 0, 0);

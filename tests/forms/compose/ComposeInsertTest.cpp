@@ -30,7 +30,8 @@ namespace compose_insert_test {
 
 using compose_window_fixture::ComposeWindowTest;
 
-constexpr DWORD kHideModeName = 0x100;
+// The bit of HideDlgControl that keeps the mode's name out of a refusal.
+constexpr DWORD kHideModeName = 8;
 constexpr int kVisualFolderIndex = 3;
 constexpr int kSoundFolderIndex = 2;
 
@@ -154,8 +155,10 @@ TEST_F(ComposeInsertTest, APickedPictureIsShownFromItsCopyThatNamesThePickedFile
     EXPECT_EQ(calls[0].title, Text(IDS_COMPOSE_PICK_VISUAL_TITLE));
     EXPECT_TRUE(calls[0].modal);
     DWORD room = 0;
-    Window()->GetPhotoRoom(&room);
-    EXPECT_GT(calls[0].budget, 0u);
+    EXPECT_TRUE(Window()->GetPhotoRoom(&room));
+    EXPECT_GT(room, 0u);
+    EXPECT_EQ(calls[0].budget, room + File_GetSize((PartFolder() + u"grey_0.jpg").c_str()))
+        << "the room as it was before the picture went in";
 
     const RECT panel = Auto_GetRect(Window()->m_pVisualItem->m_hWnd);
     EXPECT_GE(CountGreyOnScreen(0x50, panel), 80 * 60 * 9 / 10);

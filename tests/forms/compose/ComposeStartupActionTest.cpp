@@ -115,11 +115,16 @@ TEST_F(ComposeStartupActionTest, APictureRequestOpensThePickerAndOkShowsThePictu
     ASSERT_NE(Model(), nullptr);
     EXPECT_NE(Part(Model(), 0, SLIDE_SLOT_IMAGE), nullptr);
     EXPECT_TRUE(Model()->m_bModified);
-    EXPECT_TRUE(Window()->m_bEditMode);
     EXPECT_EQ(Window()->m_pPicker, nullptr);
-    EXPECT_NE(Window()->m_pVisualItem, nullptr) << "the editing panels are built";
+    EXPECT_NE(Window()->m_pSimpleItem, nullptr) << "the placeholder shows the item";
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_FALSE(HostTold());
+
+    // The edit command turns to the editor, the picture on its slide.
+    Command(IDM_COMPOSE_EDIT_MODE);
+    EXPECT_TRUE(Window()->m_bEditMode);
+    ASSERT_NE(Window()->m_pVisualItem, nullptr);
+    EXPECT_NE(Part(Model(), 0, SLIDE_SLOT_IMAGE), nullptr);
 }
 
 TEST_F(ComposeStartupActionTest, CancellingTheStartupPickerClosesTheForm)
@@ -175,7 +180,7 @@ TEST_F(ComposeStartupActionTest, AFileRequestAttachesThePickedFileByItsKind)
         ASSERT_NE(Model(), nullptr);
         EXPECT_EQ(LooseParts(), std::vector<std::u16string>{c.part});
         EXPECT_TRUE(m_boxes.empty());
-        EXPECT_TRUE(Window()->m_bEditMode);
+        EXPECT_TRUE(Model()->m_bModified);
     }
 
     // A copy that cannot be made says so and attaches nothing.
@@ -188,7 +193,6 @@ TEST_F(ComposeStartupActionTest, AFileRequestAttachesThePickedFileByItsKind)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, Text(IDS_COMPOSE_DISK_FULL));
     EXPECT_TRUE(LooseParts().empty());
-    EXPECT_FALSE(Window()->m_bEditMode);
 }
 
 }  // namespace compose_startup_action_test

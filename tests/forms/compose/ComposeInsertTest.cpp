@@ -136,6 +136,9 @@ TEST_F(ComposeInsertTest, APickedPictureIsShownFromItsCopyThatNamesThePickedFile
     EncodePicture(picked, 80, 60, MEDIA_TYPE_JPEG, 95, [](int64_t) { return BYTE(0x50); });
     // A file of that name in the part folder already: the copy takes another.
     device.WriteFile(frame_slides::FrameSlidesTest::DeviceBytesPath(PartFolder() + u"grey.jpg"), "other");
+    DWORD room = 0;
+    EXPECT_TRUE(Window()->GetPhotoRoom(&room));
+    EXPECT_GT(room, 0u);
     PickerAnswers(picked);
     Choose(IDM_COMPOSE_INSERT_VISUAL);
 
@@ -154,11 +157,7 @@ TEST_F(ComposeInsertTest, APickedPictureIsShownFromItsCopyThatNamesThePickedFile
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].title, Text(IDS_COMPOSE_PICK_VISUAL_TITLE));
     EXPECT_TRUE(calls[0].modal);
-    DWORD room = 0;
-    EXPECT_TRUE(Window()->GetPhotoRoom(&room));
-    EXPECT_GT(room, 0u);
-    EXPECT_EQ(calls[0].budget, room + File_GetSize((PartFolder() + u"grey_0.jpg").c_str()))
-        << "the room as it was before the picture went in";
+    EXPECT_EQ(calls[0].budget, room) << "the photo room";
 
     const RECT panel = Auto_GetRect(Window()->m_pVisualItem->m_hWnd);
     EXPECT_GE(CountGreyOnScreen(0x50, panel), 80 * 60 * 9 / 10);

@@ -62,6 +62,17 @@ public:
         m_heard.push_back({msg, wParam});
         return CComposeWindow::DefWindowProc(hwnd, msg, wParam, lParam);
     }
+    // The insert commands are noted, not run: their pickers are other
+    // tests' business.
+    BOOL PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        const UINT id = LOWORD(wParam);
+        if (msg == WM_COMMAND && (id == IDM_COMPOSE_INSERT_VISUAL || id == IDM_COMPOSE_INSERT_SOUND)) {
+            m_heard.push_back({msg, wParam});
+            return TRUE;
+        }
+        return CComposeWindow::PostMessage(msg, wParam, lParam);
+    }
     int Heard(UINT msg, WPARAM wParam) const
     {
         int n = 0;

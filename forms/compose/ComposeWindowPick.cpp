@@ -336,7 +336,12 @@ LRESULT CComposeWindow::OnInsertCommand(WPARAM wParam, LPARAM)
     if (!CanAct(TRUE, TRUE))
         return 0;
     const int command = LOWORD(wParam);
-    m_bInserting = TRUE;
+    // Close and send wait while this runs: every way out lets them go again.
+    struct InsertingFlag {
+        BOOL &flag;
+        explicit InsertingFlag(BOOL &f) : flag(f) { flag = TRUE; }
+        ~InsertingFlag() { flag = FALSE; }
+    } inserting(m_bInserting);
     CString chosen;
     MEDIA_TYPE type = MEDIA_TYPE(MEDIA_TYPE_UNKNOWN);
     BOOL have = FALSE;
@@ -389,7 +394,6 @@ LRESULT CComposeWindow::OnInsertCommand(WPARAM wParam, LPARAM)
         break;
     }
     default:
-        m_bInserting = FALSE;
         return 0;
     }
     if (!CanAct(TRUE, TRUE))
@@ -408,7 +412,6 @@ LRESULT CComposeWindow::OnInsertCommand(WPARAM wParam, LPARAM)
     if (!CanAct())
         return 0;
     SendMessage(WM_SETTINGCHANGE, kSettingChangeCode, 0);
-    m_bInserting = FALSE;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ComposeContacts.h"
 #include "ComposeWindowFixture.h"
 #include "core/files/FileUtils.h"
 #include "core/files/PathUtils.h"
@@ -324,6 +325,9 @@ TEST_F(ComposeInsertTest, ASoundPickCarriesTheRoomAndRemembersTheFolder)
 TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheCallLogNumber)
 {
     ASSERT_TRUE(Test_AddCallLogEntry(IOM_MISSED, u"(012) 345-67 8", u"Ann", FILETIME{}));
+    ComposeContacts people;
+    ASSERT_NO_FATAL_FAILURE(people.Open());
+    ASSERT_NE(people.Add({.fileAs = u"Ann", .mobile = u"(555) 000-1"}), 0);
     const struct {
         const char *what;
         int command;
@@ -337,6 +341,16 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
                                                     : AUTO_ANSWER{AUTO_REPLY::Pass, 0};
          },
          u"012345678"},
+        {"contact", IDM_COMPOSE_INSERT_CONTACT,
+         [](const AUTO_MODAL &modal) {
+             if (modal.kind != AUTO_MODAL_CONTACTS)
+                 return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+             for (const AUTO_BUTTON &button : modal.buttons)
+                 if (button.label == u"Ann: (555) 000-1")
+                     return AUTO_ANSWER{AUTO_REPLY::Answered, button.id};
+             return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+         },
+         u"5550001"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,6 +376,29 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
     Window()->m_pHeader->GetRecipients(&toText, &cc, &bcc);
     EXPECT_NE(std::u16string(toText).find(u"012345678"), std::u16string::npos) << std::u16string(toText).size();
     EXPECT_TRUE(SlideText().empty());
+    people.Close();
+}
+
+// The form closing while the picker is open: the pick is dropped whole.
+TEST_F(ComposeInsertTest, AFormClosedUnderThePickerTakesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForm());
+    const std::u16string picked = Jpeg("late.jpg", 40, 30);
+    Auto_ClearResponders();
+    Auto_AddResponder([&picked](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG || !Picker_IsPicker(modal.hwnd))
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        Picker_FillIn(modal.hwnd, picked, 0);
+        QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+        return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+    });
+    NoteBoxes(IDOK);
+    Choose(IDM_COMPOSE_INSERT_VISUAL);
+    QVR_Global::GetGlobal()->m_hFormWnd = Window()->m_hWnd;
+    EXPECT_EQ(Current(SLIDE_SLOT_IMAGE), nullptr);
+    EXPECT_FALSE(File_Exists((PartFolder() + u"late.jpg").c_str())) << "no copy was made";
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(Window()->m_bInserting);
 }
 
 class ComposeCaptureTest : public ComposeInsertTest {

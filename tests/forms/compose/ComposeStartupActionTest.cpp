@@ -12,9 +12,13 @@
 #include "forms/compose/ComposeDecisions.h"
 #include "forms/compose/ComposeRequest.h"
 #include "platform/automation.h"
+#include "platform/comref.h"
+#include "platform/pim.h"
+#include "platform/testing.h"
 #include "core/files/RegUtils.h"
 #include "platform/registry.h"
 #include "resources/tessaly_res.h"
+#include "store/MmsGlobal.h"
 #include "store/MsgContent.h"
 #include "support/PickerDriver.h"
 
@@ -156,6 +160,48 @@ TEST_F(ComposeStartupActionTest, AContactRequestAttachesTheChosenContactsVCard)
     // Cancelled: the form closes.
     ContactAnswer(u"");
     ASSERT_NO_FATAL_FAILURE(OpenStartupForm(u"/VC"));
+    EXPECT_TRUE(HostTold());
+}
+
+TEST_F(ComposeStartupActionTest, AnAppointmentRequestAttachesTheChosenAppointment)
+{
+    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    ComRef<IDispatch> created;
+    IPOutlookApp2 *app = QVR_Poom::GetOutlookApp();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(SUCCEEDED(app->CreateItem(PIM_ITEM_APPOINTMENT, created.Out())));
+    ComRef<IAppointment> meeting = created.As<IAppointment>(IID_IAppointment);
+    ASSERT_TRUE(meeting);
+    DATE start = 0, end = 0;
+    SYSTEMTIME from{2026, 3, 0, 3, 9, 0, 0, 0}, to{2026, 3, 0, 3, 10, 0, 0, 0};
+    ASSERT_TRUE(SystemTimeToVariantTime(&from, &start));
+    ASSERT_TRUE(SystemTimeToVariantTime(&to, &end));
+    ASSERT_EQ(meeting->put_Subject(Bstr(u"Planning")), S_OK);
+    ASSERT_EQ(meeting->put_Start(start), S_OK);
+    ASSERT_EQ(meeting->put_End(end), S_OK);
+    ASSERT_EQ(meeting->Save(), S_OK);
+
+    // The first row of the appointments tab, then OK.
+    Auto_ClearResponders();
+    Steps({[](const AUTO_MODAL &modal) {
+               const HWND page = reinterpret_cast<HWND>(SendMessageW(modal.hwnd, PSM_GETCURRENTPAGEHWND, 0, 0));
+               EXPECT_TRUE(Auto_ListTapItem(GetDlgItem(page, IDC_PIM_LIST), 0));
+               return Wait();
+           },
+           [](const AUTO_MODAL &) { return Press(IDOK); }});
+    ASSERT_NO_FATAL_FAILURE(OpenStartupForm(u"/VR"));
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(LooseParts(), std::vector<std::u16string>{u"vCalendar.vcs"});
+    CString folder;
+    Model()->GetPartFolder(folder);
+    const std::string calendar = DeviceBytes(std::u16string(folder) + u"vCalendar.vcs");
+    EXPECT_NE(calendar.find("Planning"), std::string::npos) << calendar;
+    EXPECT_FALSE(HostTold());
+
+    // None chosen: the form closes.
+    Auto_ClearResponders();
+    Steps({[](const AUTO_MODAL &) { return Press(IDCANCEL); }});
+    ASSERT_NO_FATAL_FAILURE(OpenStartupForm(u"/VR"));
     EXPECT_TRUE(HostTold());
 }
 

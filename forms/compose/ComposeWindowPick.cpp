@@ -708,6 +708,9 @@ LRESULT CComposeWindow::OnStartupPimAttach(WPARAM wParam, LPARAM)
     if (contact && host && ::IsWindow(host))
         ::ShowWindow(host, SW_HIDE);
     const BOOL attached = AttachPimItem(&m_strPickedPath, &m_nPickedType, contact);
+    // The host is hidden only while the chooser is up, whatever came of it.
+    if (contact && host && ::IsWindow(host))
+        ::ShowWindow(host, SW_SHOW);
     if (!CanAct(TRUE, TRUE))
         return 0;
     if (!attached) {
@@ -718,8 +721,6 @@ LRESULT CComposeWindow::OnStartupPimAttach(WPARAM wParam, LPARAM)
         const CWaitCursor waitCursor;
         m_bStartupBusy = FALSE;
     }
-    if (contact && host && ::IsWindow(host))
-        ::ShowWindow(host, SW_SHOW);
     ShowPickedItem();
     return 0;
 }

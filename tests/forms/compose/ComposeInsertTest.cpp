@@ -379,6 +379,19 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
     people.Close();
 }
 
+TEST_F(ComposeInsertTest, APictureThatCannotBeCopiedSaysWhyAndStaysOut)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForm());
+    const std::u16string picked = Jpeg("full.jpg", 40, 30);
+    ASSERT_TRUE(Reg_WriteDword(u"\\Platform\\Storage", u"FreeKB", 0, FALSE, HKEY_LOCAL_MACHINE));
+    PickerAnswers(picked);
+    Choose(IDM_COMPOSE_INSERT_VISUAL);
+    ASSERT_TRUE(Reg_WriteDword(u"\\Platform\\Storage", u"FreeKB", 1 << 20, FALSE, HKEY_LOCAL_MACHINE));
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(IDS_COMPOSE_DISK_FULL)});
+    EXPECT_EQ(Current(SLIDE_SLOT_IMAGE), nullptr);
+    EXPECT_FALSE(File_Exists((PartFolder() + u"full.jpg").c_str()));
+}
+
 // The form closing while the picker is open: the pick is dropped whole.
 TEST_F(ComposeInsertTest, AFormClosedUnderThePickerTakesNothing)
 {

@@ -157,10 +157,11 @@ TEST_F(ComposeStartupActionTest, AContactRequestAttachesTheChosenContactsVCard)
     EXPECT_FALSE(Window()->m_bStartupBusy);
     EXPECT_FALSE(HostTold());
 
-    // Cancelled: the form closes.
+    // Cancelled: the form closes, the host shown again.
     ContactAnswer(u"");
     ASSERT_NO_FATAL_FAILURE(OpenStartupForm(u"/VC"));
     EXPECT_TRUE(HostTold());
+    EXPECT_TRUE(IsWindowVisible(m_host->Hwnd()));
 }
 
 TEST_F(ComposeStartupActionTest, AnAppointmentRequestAttachesTheChosenAppointment)

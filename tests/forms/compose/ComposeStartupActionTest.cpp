@@ -11,6 +11,7 @@
 #include "core/files/FileUtils.h"
 #include "forms/compose/ComposeDecisions.h"
 #include "forms/compose/ComposeRequest.h"
+#include "forms/toolkit/FormsModule.h"
 #include "platform/automation.h"
 #include "platform/comref.h"
 #include "platform/pim.h"
@@ -167,6 +168,9 @@ TEST_F(ComposeStartupActionTest, AContactRequestAttachesTheChosenContactsVCard)
 TEST_F(ComposeStartupActionTest, AnAppointmentRequestAttachesTheChosenAppointment)
 {
     Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    // The calendar held as the forms hold it, so that the application goes
+    // with the test.
+    ASSERT_NE(Forms_GetMMSGlobal()->GetAppointmentPoom(), nullptr);
     ComRef<IDispatch> created;
     IPOutlookApp2 *app = QVR_Poom::GetOutlookApp();
     ASSERT_NE(app, nullptr);

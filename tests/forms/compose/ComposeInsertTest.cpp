@@ -17,7 +17,9 @@
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/TextItem.h"
 #include "forms/compose/VisualItem.h"
+#include "forms/toolkit/EmoticonSet.h"
 #include "forms/toolkit/FormSettings.h"
+#include "forms/toolkit/ToolkitFixtures.h"
 #include "platform/automation.h"
 #include "core/files/RegUtils.h"
 #include "platform/registry.h"
@@ -328,12 +330,28 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
     ComposeContacts people;
     ASSERT_NO_FATAL_FAILURE(people.Open());
     ASSERT_NE(people.Add({.fileAs = u"Ann", .mobile = u"(555) 000-1"}), 0);
+    CString iniName;
+    CEmoticonSet::GetIniName(&iniName);
+    const std::u16string wideIni(iniName);
+    toolkit_fixtures::WriteEmoticonSet(device, toolkit_fixtures::kEmoticonFolder, {{":)", "a.gif"}, {";)", "b.gif"}},
+                                       toolkit_fixtures::SolidGif(20, 20, 0xFFCC00),
+                                       std::string(wideIni.begin(), wideIni.end()));
     const struct {
         const char *what;
         int command;
         AUTO_RESPONDER answer;
         std::u16string text;
     } cases[] = {
+        {"emoticon", IDM_COMPOSE_INSERT_EMOTICON,
+         [](const AUTO_MODAL &modal) {
+             if (modal.kind != AUTO_MODAL_DIALOG)
+                 return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+             // The second one, by the keys.
+             Auto_KeyPress(VK_RIGHT);
+             Auto_KeyPress(VK_RETURN);
+             return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+         },
+         u";)"},
         {"favourite", IDM_COMPOSE_INSERT_FAVOURITE, Picker_Pick(u"http://example.com/a"), u"http://example.com/a"},
         {"call log", IDM_COMPOSE_INSERT_CALL_LOG,
          [](const AUTO_MODAL &modal) {
@@ -366,7 +384,7 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
     // With the focus in To the number becomes a recipient, not text.
     ASSERT_NO_FATAL_FAILURE(OpenForm());
     Auto_ClearResponders();
-    Auto_AddResponder(cases[1].answer);
+    Auto_AddResponder(cases[2].answer);
     const HWND to = GetDlgItem(Window()->m_pHeader->m_hWnd, 1274);
     ASSERT_NE(to, nullptr);
     SetFocus(to);

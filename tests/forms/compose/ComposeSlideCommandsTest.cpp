@@ -33,6 +33,8 @@ constexpr int kSettingNeedJudgeCameraSensor = 212;
 constexpr DWORD kAllSendOptionsHidden = 0x2000000 | 0x800000 | 0x1000000 | 0x10;
 constexpr COLORREF kLightGreen = 0x9CD3A3;
 constexpr COLORREF kPurple = 0xCC66CC;
+// The fourth colour: in every orientation on the screen.
+constexpr COLORREF kOrange = 0x1D94F7;
 
 enum SHOWN { ABSENT, GREY, ENABLED };
 
@@ -52,7 +54,7 @@ void CollectItems(HMENU menu, std::map<UINT, ITEM_SEEN> *out)
         WCHAR text[80] = {};
         MENUITEMINFOW info{};
         info.cbSize = sizeof(info);
-        info.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_SUBMENU | MIIM_DATA | MIIM_STRING;
+        info.fMask = MIIM_ID | MIIM_STATE | MIIM_TYPE | MIIM_SUBMENU | MIIM_DATA;
         info.dwTypeData = text;
         info.cch = 80;
         ASSERT_TRUE(GetMenuItemInfoW(menu, UINT(i), TRUE, &info));
@@ -155,8 +157,15 @@ protected:
     }
     void PutPicture(int slide)
     {
-        const std::u16string picture = Jpeg("view" + std::to_string(slide) + ".jpg", 64, 48);
+        const std::u16string picture = WindowJpeg("view" + std::to_string(slide) + ".jpg");
         ASSERT_TRUE(Window()->AddMedia(slide, picture.c_str(), 0, 0, 0xFFFFFF, 12, nullptr, TRUE));
+    }
+    // A picture where inserted pictures lie: in the message's part folder.
+    std::u16string WindowJpeg(const std::string &name)
+    {
+        CString folder;
+        Window()->m_pMessage->GetPartFolder(&folder);
+        return EncodeJpeg(std::u16string(folder) + std::u16string(name.begin(), name.end()), 64, 48);
     }
     std::u16string CounterText() const { return std::u16string(Window()->m_pSlideCounter->m_text); }
     AUTO_TOOLBAR_BUTTON NextButton() const
@@ -268,37 +277,66 @@ TEST_F(ComposeSlideCommands, AddSlideAtTheLimitSaysSo)
     EXPECT_EQ(Model()->GetSlideCount(), 2);
 }
 
-// The map names 21 slides; every slide below the count can be chosen.
+// The map names 21 slides; every slide below the count can be chosen. A
+// show of 23 slides makes a menu taller than the screen, so the release of
+// the tap would land on it: that menu is opened by the counter's own word
+// of a tap at its centre.
 TEST_F(ComposeSlideCommands, CounterTapOffersEverySlideWithTheCurrentOneChecked)
 {
-    Set(SETTING_DWORD_MAX_SLIDES, 25);
-    ASSERT_NO_FATAL_FAILURE(OpenWithSlides(std::vector<bool>(23, false)));
-    Command(IDM_COMPOSE_GOTO_SLIDE_FIRST + 1);
-    ASSERT_EQ(Model()->m_nCurrentSlide, 1);
+    for (const int slides : {3, 23}) {
+        SCOPED_TRACE(slides);
+        Set(SETTING_DWORD_MAX_SLIDES, 25);
+        ASSERT_NO_FATAL_FAILURE(OpenWithSlides(std::vector<bool>(size_t(slides), false)));
+        Command(IDM_COMPOSE_GOTO_SLIDE_FIRST + 1);
+        ASSERT_EQ(Model()->m_nCurrentSlide, 1);
 
-    std::vector<AUTO_BUTTON> offered;
-    std::map<UINT, ITEM_SEEN> items;
+        std::vector<AUTO_BUTTON> offered;
+        std::map<UINT, ITEM_SEEN> items;
+        Auto_ClearResponders();
+        Auto_AddResponder([&](const AUTO_MODAL &modal) {
+            if (modal.kind != AUTO_MODAL_MENU)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            offered = modal.buttons;
+            CollectItems(modal.menu, &items);
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDM_COMPOSE_GOTO_SLIDE_FIRST + slides - 1};
+        });
+        const HWND counter = Window()->m_pSlideCounter->m_hWnd;
+        if (slides < 20) {
+            ASSERT_TRUE(Auto_Click(counter));
+        } else {
+            const RECT place = Auto_GetRect(counter);
+            SendMessageW(Wnd(), WM_COMMAND, IDM_TOOLBAR_TEXT_TAPPED,
+                         MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+        }
+        Auto_RunUntilIdle();
+        Auto_ClearResponders();
+
+        ASSERT_EQ(offered.size(), size_t(slides));
+        for (int i = 0; i < slides; ++i) {
+            EXPECT_EQ(offered[size_t(i)].id, IDM_COMPOSE_GOTO_SLIDE_FIRST + i);
+            EXPECT_EQ(offered[size_t(i)].label, Formatted(IDS_COMPOSE_SLIDE_ITEM, i + 1));
+            const ITEM_SEEN &item = items[UINT(IDM_COMPOSE_GOTO_SLIDE_FIRST + i)];
+            EXPECT_EQ(item.checked && item.radio, i == 1) << "slide " << i + 1;
+        }
+        EXPECT_EQ(Model()->m_nCurrentSlide, slides - 1);
+        EXPECT_EQ(CounterText(), Formatted(IDS_COMPOSE_SLIDE_COUNTER, slides, slides));
+    }
+}
+
+TEST_F(ComposeSlideCommands, TapOutsideTheCounterOpensNoMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithSlides({true, true}));
+    int menus = 0;
     Auto_ClearResponders();
     Auto_AddResponder([&](const AUTO_MODAL &modal) {
-        if (modal.kind != AUTO_MODAL_MENU)
-            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-        offered = modal.buttons;
-        CollectItems(modal.menu, &items);
-        return AUTO_ANSWER{AUTO_REPLY::Answered, IDM_COMPOSE_GOTO_SLIDE_FIRST + 22};
+        menus += modal.kind == AUTO_MODAL_MENU;
+        return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
     });
-    ASSERT_TRUE(Auto_Click(Window()->m_pSlideCounter->m_hWnd));
+    const RECT place = Auto_GetRect(Window()->m_pSlideCounter->m_hWnd);
+    SendMessageW(Wnd(), WM_COMMAND, IDM_TOOLBAR_TEXT_TAPPED, MAKELPARAM(place.right + 2, place.top));
     Auto_RunUntilIdle();
     Auto_ClearResponders();
-
-    ASSERT_EQ(offered.size(), 23u);
-    for (int i = 0; i < 23; ++i) {
-        EXPECT_EQ(offered[size_t(i)].id, IDM_COMPOSE_GOTO_SLIDE_FIRST + i);
-        EXPECT_EQ(offered[size_t(i)].label, Formatted(IDS_COMPOSE_SLIDE_ITEM, i + 1));
-        const ITEM_SEEN &item = items[UINT(IDM_COMPOSE_GOTO_SLIDE_FIRST + i)];
-        EXPECT_EQ(item.checked && item.radio, i == 1) << "slide " << i + 1;
-    }
-    EXPECT_EQ(Model()->m_nCurrentSlide, 22);
-    EXPECT_EQ(CounterText(), Formatted(IDS_COMPOSE_SLIDE_COUNTER, 23, 23));
+    EXPECT_EQ(menus, 0);
 }
 
 TEST_F(ComposeSlideCommands, NextButtonOnTheLastSlideAddsOnlyWhereAddingMakesSense)
@@ -377,31 +415,31 @@ TEST_F(ComposeSlideCommands, MenuItemsFollowTheSlideTheFocusAndTheSettings)
     };
     const struct {
         const char *name;
-        std::function<void(ComposeSlideCommands *)> arrange;
+        std::function<void()> arrange;
         std::vector<EXPECTED> expected;
         bool captureMenu;
     } cases[] = {
         {"a slide with text and room",
-         [](ComposeSlideCommands *t) { ASSERT_TRUE(t->Window()->SetSlideText(u"Hi")); },
+         [this] { ASSERT_TRUE(Window()->SetSlideText(u"Hi")); },
          {{40007, ENABLED}, {40014, ENABLED}, {40013, ENABLED}, {40010, GREY}, {40012, GREY}, {40009, ENABLED}},
          false},
         {"the only slide empty",
-         [](ComposeSlideCommands *) {},
+         [] {},
          {{40007, GREY}, {40014, GREY}, {40013, GREY}},
          false},
         {"MaxSlides reached",
-         [](ComposeSlideCommands *t) {
-             ASSERT_TRUE(t->Window()->SetSlideText(u"Hi"));
+         [this] {
+             ASSERT_TRUE(Window()->SetSlideText(u"Hi"));
              Set(SETTING_DWORD_MAX_SLIDES, 1);
          },
          {{40007, GREY}, {40014, ENABLED}},
          false},
         {"a CDMA video message",
-         [](ComposeSlideCommands *t) {
-             ASSERT_TRUE(t->Window()->SetSlideText(u"Hi"));
+         [this] {
+             ASSERT_TRUE(Window()->SetSlideText(u"Hi"));
              Set(SETTING_DWORD_IS_SUPPORT_CDMA, 1);
              Set(SETTING_DWORD_VIDRA_SLIDE_COUNT_LIMIT, 1);
-             t->Window()->m_nMessageMode = MESSAGE_MODE_VIDEO;
+             Window()->m_nMessageMode = MESSAGE_MODE_VIDEO;
          },
          {{40008, ENABLED, IDS_COMPOSE_INSERT_VIDEO},
           {40010, GREY, IDS_COMPOSE_REMOVE_VIDEO},
@@ -412,60 +450,61 @@ TEST_F(ComposeSlideCommands, MenuItemsFollowTheSlideTheFocusAndTheSettings)
           {40007, GREY}},
          false},
         {"a CDMA MMS",
-         [](ComposeSlideCommands *t) {
+         [this] {
              Set(SETTING_DWORD_IS_SUPPORT_CDMA, 1);
-             t->Window()->m_nMessageMode = MESSAGE_MODE_MMS;
+             Window()->m_nMessageMode = MESSAGE_MODE_MMS;
          },
          {{40008, ENABLED, IDS_COMPOSE_INSERT_PICTURE}, {40010, GREY, IDS_COMPOSE_REMOVE_PICTURE}, {40009, ENABLED}},
          false},
         {"the focus in To",
-         [](ComposeSlideCommands *t) { SetFocus(GetDlgItem(t->Window()->m_pHeader->m_hWnd, IDC_HEADER_TO)); },
+         [this] { SetFocus(GetDlgItem(Window()->m_pHeader->m_hWnd, IDC_HEADER_TO)); },
          {{40749, ENABLED}, {40921, ENABLED}},
          false},
         {"the focus in the subject",
-         [](ComposeSlideCommands *t) { SetFocus(GetDlgItem(t->Window()->m_pHeader->m_hWnd, IDC_HEADER_SUBJECT)); },
+         [this] { SetFocus(GetDlgItem(Window()->m_pHeader->m_hWnd, IDC_HEADER_SUBJECT)); },
          {{40749, GREY}, {40921, GREY}},
          false},
-        {"no capture enabled", [](ComposeSlideCommands *) {}, {{1317, ABSENT}, {1318, ABSENT}}, false},
+        {"no capture enabled", [] {}, {{1317, ABSENT}, {1318, ABSENT}}, false},
         {"photo capture with room",
-         [](ComposeSlideCommands *) { Set(SETTING_DWORD_CAPTURE_ENABLE, 1); },
+         [] { Set(SETTING_DWORD_CAPTURE_ENABLE, 1); },
          {{1317, ENABLED}, {1318, ABSENT}},
          true},
         {"photo capture without room",
-         [](ComposeSlideCommands *) {
+         [] {
              Set(SETTING_DWORD_CAPTURE_ENABLE, 1);
              Set(SETTING_DWORD_MIN_CAPTURE_PHOTO_SIZE, 0x7FFFFFFF);
          },
          {{1317, GREY}},
          true},
         {"video capture only",
-         [](ComposeSlideCommands *) { Set(SETTING_DWORD_CAPTURE_ENABLE, 2); },
+         [] { Set(SETTING_DWORD_CAPTURE_ENABLE, 2); },
          {{1318, ENABLED}, {1317, ABSENT}},
          true},
         {"captures enabled but no camera",
-         [](ComposeSlideCommands *) {
+         [] {
              Set(SETTING_DWORD_CAPTURE_ENABLE, 3);
              Set(kSettingNeedJudgeCameraSensor, 1);
+             Set(SETTING_DWORD_CAMERA_SENSOR_TYPE, 0);
          },
          {{1317, ABSENT}, {1318, ABSENT}},
          false},
         {"templates restricted once a picture is in",
-         [](ComposeSlideCommands *t) { ASSERT_NO_FATAL_FAILURE(t->PutPicture(0)); },
+         [this] { ASSERT_NO_FATAL_FAILURE(PutPicture(0)); },
          {{40137, GREY}, {40010, ENABLED}},
          false},
         {"templates free",
-         [](ComposeSlideCommands *t) {
+         [this] {
              Set(kSettingRestrictUseTemplate, 0);
-             ASSERT_NO_FATAL_FAILURE(t->PutPicture(0));
+             ASSERT_NO_FATAL_FAILURE(PutPicture(0));
          },
          {{40137, ENABLED}},
          false},
         {"every sending option hidden",
-         [](ComposeSlideCommands *) { Set(SETTING_DWORD_HIDE_DLG_CONTROL, kAllSendOptionsHidden); },
+         [] { Set(SETTING_DWORD_HIDE_DLG_CONTROL, kAllSendOptionsHidden); },
          {{1379, GREY}},
          false},
         {"one sending option left",
-         [](ComposeSlideCommands *) { Set(SETTING_DWORD_HIDE_DLG_CONTROL, kAllSendOptionsHidden & ~0x10u); },
+         [] { Set(SETTING_DWORD_HIDE_DLG_CONTROL, kAllSendOptionsHidden & ~0x10u); },
          {{1379, ENABLED}},
          false},
     };
@@ -473,7 +512,7 @@ TEST_F(ComposeSlideCommands, MenuItemsFollowTheSlideTheFocusAndTheSettings)
         SCOPED_TRACE(c.name);
         Defaults();
         ASSERT_NO_FATAL_FAILURE(OpenForm());
-        ASSERT_NO_FATAL_FAILURE(c.arrange(this));
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
         Auto_RunUntilIdle();
         std::map<UINT, ITEM_SEEN> items;
         std::u16string fifth;
@@ -554,11 +593,11 @@ TEST_P(ComposeColourMenu, SwatchesWithTheCheckOnTheCurrentColour)
     const std::string shot = testing::TempDir() + "compose_colours_" + GetParam().name + ".png";
     std::map<UINT, ITEM_SEEN> colours;
     struct LOOK {
-        int purpleCount = 0;
-        RECT purple{};
+        int orangeCount = 0;
+        RECT orange{};
         int plainTick = -1;      // dark ink beside the checked swatch
         int highlightTick = -1;  // white ink beside it once highlighted
-        int tickBesidePurple = -1;
+        int tickBesideOrange = -1;
         COLORREF besideWhite = 0;
         COLORREF firstSwatch = 0;
     } look;
@@ -572,26 +611,26 @@ TEST_P(ComposeColourMenu, SwatchesWithTheCheckOnTheCurrentColour)
     steps.push_back([&](const AUTO_MODAL &modal) {
         EXPECT_TRUE(Auto_SaveScreenshot(shot.c_str()));
         CollectItems(modal.menu, &colours);
-        const HWND cascade = MenuWindowShowing(kPurple);
+        const HWND cascade = MenuWindowShowing(kOrange);
         ASSERT_TRUE(cascade);
         const RECT window = Auto_GetRect(cascade);
-        const BOX purple = BoxOf(kPurple, window);
-        look.purpleCount = purple.count;
-        look.purple = purple.r;
+        const BOX orange = BoxOf(kOrange, window);
+        look.orangeCount = orange.count;
+        look.orange = orange.r;
         const BOX green = BoxOf(kLightGreen, window);
         ASSERT_GT(green.count, 0);
         look.plainTick = CountOnScreen(0x000000, tickArea(green.r, rowHeight));
-        look.tickBesidePurple = CountOnScreen(0x000000, tickArea(purple.r, rowHeight));
-        // The first row, white, ten rows above the purple one.
-        const int firstMiddle = purple.r.top - Ui_ScaleY(3) - 10 * rowHeight + rowHeight / 2;
-        look.besideWhite = Auto_GetScreenPixel(purple.r.left - 1, firstMiddle);
-        look.firstSwatch = Auto_GetScreenPixel(purple.r.left + 1, firstMiddle);
+        look.tickBesideOrange = CountOnScreen(0x000000, tickArea(orange.r, rowHeight));
+        // The first row, white, three rows above the orange one.
+        const int firstMiddle = orange.r.top - Ui_ScaleY(3) - 3 * rowHeight + rowHeight / 2;
+        look.besideWhite = Auto_GetScreenPixel(orange.r.left - 1, firstMiddle);
+        look.firstSwatch = Auto_GetScreenPixel(orange.r.left + 1, firstMiddle);
         // Down to the checked colour, the eighth.
         for (int i = 0; i < 7; ++i)
             Auto_KeyPress(VK_DOWN);
     });
     steps.push_back([&](const AUTO_MODAL &) {
-        const HWND cascade = MenuWindowShowing(kPurple);
+        const HWND cascade = MenuWindowShowing(kOrange);
         ASSERT_TRUE(cascade);
         const BOX green = BoxOf(kLightGreen, Auto_GetRect(cascade));
         ASSERT_GT(green.count, 0);
@@ -618,13 +657,13 @@ TEST_P(ComposeColourMenu, SwatchesWithTheCheckOnTheCurrentColour)
         EXPECT_EQ(item.checked && item.radio, row.command == UINT(IDM_COMPOSE_BACKGROUND_8)) << row.command;
     }
     // A swatch fills its row but for the margins.
-    EXPECT_EQ(look.purple.bottom - look.purple.top, swatchHeight);
-    EXPECT_EQ(look.purpleCount, (look.purple.right - look.purple.left) * swatchHeight);
+    EXPECT_EQ(look.orange.bottom - look.orange.top, swatchHeight);
+    EXPECT_EQ(look.orangeCount, (look.orange.right - look.orange.left) * swatchHeight);
     // The tick: 16 pixels of bitmap 322 beside the checked swatch, 323 once
     // that row is highlighted, none beside an unchecked one.
     EXPECT_EQ(look.plainTick, 16);
     EXPECT_EQ(look.highlightTick, 16);
-    EXPECT_EQ(look.tickBesidePurple, 0);
+    EXPECT_EQ(look.tickBesideOrange, 0);
     EXPECT_EQ(look.firstSwatch, COLORREF(0xFFFFFF));
     EXPECT_EQ(look.besideWhite, GetSysColor(COLOR_HIGHLIGHT)) << "the first row is highlighted on entry";
 }
@@ -660,16 +699,19 @@ TEST_F(ComposeSlideCommands, LayoutChosenIsApplied)
 {
     ASSERT_NO_FATAL_FAILURE(OpenForm());
     ASSERT_NE(Window()->m_nLayout, SLIDE_LAYOUT_TEXT_LEFT);
-    int step = 0;
+    // The panel the focused field raised would cover the lower choices.
+    Auto_SetInputPanel(FALSE);
+    Auto_RunUntilIdle();
     Auto_ClearResponders();
-    Auto_AddResponder([&](const AUTO_MODAL &modal) {
-        if (modal.kind != AUTO_MODAL_DIALOG)
-            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-        if (step++ == 0)
+    slide_host::AddDialogSteps({
+        [](const AUTO_MODAL &modal) {
             EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_LEFT)));
-        else
+            return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+        },
+        [](const AUTO_MODAL &modal) {
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_KIND_OK));
-        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+            return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+        },
     });
     EXPECT_TRUE(Auto_ChooseSoftKeyCommand(Wnd(), IDM_COMPOSE_SLIDE_LAYOUT));
     Auto_RunUntilIdle();
@@ -682,7 +724,7 @@ TEST_F(ComposeSlideCommands, LayoutChosenIsApplied)
             text = &content->regions[i];
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->left, 0);
-    EXPECT_EQ(text->right, 2 * content->rootWidth / 5) << "text on the left 40 %";
+    EXPECT_EQ(text->right, 40) << "text on the left 40 % (regions in percent)";
 }
 
 TEST_F(ComposeSlideCommands, PreviewOkRefreshesThePicturePanel)
@@ -692,7 +734,7 @@ TEST_F(ComposeSlideCommands, PreviewOkRefreshesThePicturePanel)
         ASSERT_NO_FATAL_FAILURE(OpenForm());
         Type(IDC_HEADER_SUBJECT, u"Look");
         // A picture reaches the slide behind the panel's back.
-        const std::u16string picture = Jpeg("behind.jpg", 64, 48);
+        const std::u16string picture = WindowJpeg("behind.jpg");
         ASSERT_TRUE(Model()->AddMediaToSlide(Model()->GetSlide(0), picture.c_str(), 0, 0, 0xFFFFFF, 12, nullptr, 0,
                                              TRUE));
         ASSERT_TRUE(Window()->m_pVisualItem->GetPath().IsEmpty());

@@ -130,8 +130,6 @@ LRESULT CComposeWindow::OnSlideNavigate(WPARAM wParam, LPARAM)
                 return 0;
             if (!deleted)
                 --m_pSlideModel->m_nCurrentSlide;
-            else
-                AfterMediaChange();
         } else {
             --model->m_nCurrentSlide;
         }

@@ -748,4 +748,36 @@ TEST_F(ComposeSlideCommands, PreviewOkRefreshesThePicturePanel)
     }
 }
 
+// The guard rule: the form closed under a dialog of these commands ends the
+// dialog, and the command writes nothing afterwards.
+TEST_F(ComposeSlideCommands, ClosingTheFormUnderADialogEndsTheCommand)
+{
+    for (const int command : {IDM_COMPOSE_SLIDE_LAYOUT, IDM_COMPOSE_PREVIEW, IDM_COMPOSE_SLIDE_TIMING}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(OpenWithSlides({true, true}));
+        const int layout = Window()->m_nLayout;
+        const HWND window = Wnd();
+        int asked = 0;
+        Auto_ClearResponders();
+        Auto_AddResponder([&](const AUTO_MODAL &modal) {
+            if (modal.kind != AUTO_MODAL_DIALOG)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            if (asked++ == 0) {
+                PostMessageW(window, WM_MMS_CLOSE, 0, 0);
+                PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+                return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+            }
+            // Still open: the test says so and ends it.
+            ADD_FAILURE() << "the dialog outlived the form";
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+        });
+        SendMessageW(window, WM_COMMAND, WPARAM(command), 0);
+        Auto_RunUntilIdle();
+        Auto_ClearResponders();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(Window()->m_nLayout, layout);
+    }
+}
+
 }  // namespace compose_slide_commands_test

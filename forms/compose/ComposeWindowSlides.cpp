@@ -5,6 +5,8 @@
 // toolbar's next button.
 #include "forms/compose/ComposeWindow.h"
 
+#include <algorithm>
+
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
@@ -47,6 +49,9 @@ constexpr DWORD kSendOptionsHidden = 0x2000000 | 0x800000 | 0x1000000 | 0x10;
 constexpr DWORD kCapturePhoto = 0x1;
 constexpr DWORD kCaptureVideo = 0x2;
 constexpr int kSettingRestrictUseTemplate = 185;
+// Slide commands run from 40155 on, one per slide; past 256 slides they
+// would reach the link and colour commands above them.
+constexpr int kSlideCommandCount = 256;
 
 BOOL Setting(int id)
 {
@@ -101,8 +106,8 @@ LRESULT CComposeWindow::OnCommand(WPARAM wParam, LPARAM lParam)
     // Every slide can be chosen from the slide menu, however long the show;
     // the map knows only the first 21.
     const UINT id = LOWORD(wParam);
-    if (id >= IDM_COMPOSE_GOTO_SLIDE_FIRST && m_pSlideModel &&
-        int(id - IDM_COMPOSE_GOTO_SLIDE_FIRST) < m_pSlideModel->GetSlideCount())
+    const int index = int(id) - IDM_COMPOSE_GOTO_SLIDE_FIRST;
+    if (index >= 0 && index < kSlideCommandCount && m_pSlideModel && index < m_pSlideModel->GetSlideCount())
         return OnSlideNavigate(wParam, lParam);
     return CComposerFrame::OnCommand(wParam, lParam);
 }
@@ -121,7 +126,7 @@ LRESULT CComposeWindow::OnSlideNavigate(WPARAM wParam, LPARAM)
             BOOL deleted = FALSE;
             // Empty slides at the end go as the user walks back over them.
             while (m_pSlideModel && m_pSlideModel->IsCurrentSlideEmpty() && m_pSlideModel->m_nCurrentSlide > 0) {
-                if (!DeleteSlide(m_pSlideModel ? m_pSlideModel->m_nCurrentSlide : 0) || !m_pSlideModel)
+                if (!DeleteSlide(m_pSlideModel->m_nCurrentSlide) || !m_pSlideModel)
                     break;
                 --m_pSlideModel->m_nCurrentSlide;
                 deleted = TRUE;
@@ -175,7 +180,7 @@ LRESULT CComposeWindow::OnSlideMenu(WPARAM, LPARAM lParam)
     while (GetMenuItemCount(slides) > 0)
         DeleteMenu(slides, 0, MF_BYPOSITION);
     const CString format = Res_LoadUiString(IDS_COMPOSE_SLIDE_ITEM);
-    const int count = m_pSlideModel->GetSlideCount();
+    const int count = std::min(m_pSlideModel->GetSlideCount(), kSlideCommandCount);
     if (!format.IsEmpty()) {
         for (int i = 0; i < count; ++i) {
             CString text;

@@ -21,6 +21,7 @@
 #include "forms/compose/SlideLayoutDlg.h"
 #include "forms/compose/VisualItem.h"
 #include "forms/toolkit/Toolbar.h"
+#include "support/MediaFixtures.h"
 #include "support/ReadViewDriver.h"
 #include "support/ScreenPixels.h"
 
@@ -166,6 +167,18 @@ protected:
         CString folder;
         Window()->m_pMessage->GetPartFolder(&folder);
         return EncodeJpeg(std::u16string(folder) + std::u16string(name.begin(), name.end()), 64, 48);
+    }
+    void PutVideo(int slide)
+    {
+        CString folder;
+        Window()->m_pMessage->GetPartFolder(&folder);
+        std::string host;
+        for (char16_t c : std::u16string(folder))
+            host += c == u'\\' ? '/' : char(c);
+        device.WriteFile(host.substr(1) + "clip.3gp", Video3gp(1));
+        const std::u16string clip = std::u16string(folder) + u"clip.3gp";
+        ASSERT_TRUE(Window()->AddMedia(slide, clip.c_str(), 0, 0, 0xFFFFFF, 12, nullptr, TRUE));
+        ASSERT_TRUE(Model()->HasVideo(nullptr));
     }
     std::u16string CounterText() const { return std::u16string(Window()->m_pSlideCounter->m_text); }
     AUTO_TOOLBAR_BUTTON NextButton() const
@@ -487,6 +500,10 @@ TEST_F(ComposeSlideCommands, MenuItemsFollowTheSlideTheFocusAndTheSettings)
              Set(SETTING_DWORD_CAMERA_SENSOR_TYPE, 0);
          },
          {{1317, ABSENT}, {1318, ABSENT}},
+         false},
+        {"a video on the slide",
+         [this] { ASSERT_NO_FATAL_FAILURE(PutVideo(0)); },
+         {{40009, GREY}, {40010, ENABLED}, {40012, GREY}},
          false},
         {"templates restricted once a picture is in",
          [this] { ASSERT_NO_FATAL_FAILURE(PutPicture(0)); },

@@ -716,12 +716,19 @@ TEST_F(ComposeSlideCommands, LayoutChosenIsApplied)
 {
     ASSERT_NO_FATAL_FAILURE(OpenForm());
     ASSERT_NE(Window()->m_nLayout, SLIDE_LAYOUT_TEXT_LEFT);
-    // The panel the focused field raised would cover the lower choices.
-    Auto_SetInputPanel(FALSE);
-    Auto_RunUntilIdle();
     Auto_ClearResponders();
     slide_host::AddDialogSteps({
+        // The input panel, up for the focused field, covers the lower
+        // choices until it is lowered.
+        [](const AUTO_MODAL &) {
+            Auto_SetInputPanel(FALSE);
+            return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+        },
         [](const AUTO_MODAL &modal) {
+            const RECT radio = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_LEFT));
+            EXPECT_EQ(WindowFromPoint(POINT{(radio.left + radio.right) / 2, (radio.top + radio.bottom) / 2}),
+                      GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_LEFT))
+                << "the choice is in reach";
             EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, IDC_LAYOUT_TEXT_LEFT)));
             return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
         },

@@ -917,4 +917,17 @@
 #define IDS_COMPOSE_CAPTURE_PHOTO_TITLE 40411
 #define IDS_COMPOSE_CAPTURE_VIDEO_TITLE 40412
 
+// The compose window's slide commands: the slide menu of the counter (popup
+// 0 of 252), the slide limit, the CDMA message modes' item texts and the
+// check marks of the owner-drawn background colours.
+#define IDM_FORMS_CONTEXT_SLIDES 0
+#define IDS_COMPOSE_SLIDE_LIMIT 40258
+#define IDS_COMPOSE_SLIDE_ITEM 40369
+#define IDS_COMPOSE_REMOVE_VIDEO 41161
+#define IDS_COMPOSE_REMOVE_PICTURE 41162
+#define IDS_COMPOSE_INSERT_VIDEO 41163
+#define IDS_COMPOSE_INSERT_PICTURE 41164
+#define IDB_COMPOSE_CHECK 322
+#define IDB_COMPOSE_CHECK_SELECTED 323
+
 #endif

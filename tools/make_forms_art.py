@@ -706,6 +706,30 @@ def voice_art_files():
     return files
 
 
+# The check mark of a checked owner-drawn colour item: a tick on the key
+# colour the menu draws as transparent, dark for a plain row (322) and
+# white for a highlighted one (323).
+
+CHECK_KEY = (192, 192, 192)
+CHECK_INK = {322: (0, 0, 0), 323: (255, 255, 255)}
+CHECK_TICK = (
+    '......#',
+    '.....##',
+    '#...##.',
+    '##.##..',
+    '####...',
+    '.##....',
+    '.......',
+)
+
+
+def check_file(art_id, scale):
+    ink = CHECK_INK[art_id]
+    pixels = [[ink if CHECK_TICK[y // scale][x // scale] == '#' else CHECK_KEY
+               for x in range(len(CHECK_TICK[0]) * scale)] for y in range(len(CHECK_TICK) * scale)]
+    return bmp_file(pixels)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -736,6 +760,10 @@ def main():
         for suffix, scale in (('', 1), ('_2x', 2)):
             with open(os.path.join(folder, 'slide_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
                 out.write(slide_art_file(art_id, scale))
+    for art_id in CHECK_INK:
+        for suffix, scale in (('', 1), ('_2x', 2)):
+            with open(os.path.join(folder, 'check_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
+                out.write(check_file(art_id, scale))
     for (art_id, scale), data in voice_art_files().items():
         with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
             out.write(data)

@@ -8,6 +8,14 @@
 
 struct SIPINFO;
 
+// A background colour command of the compose window and its colour.
+struct COMPOSE_BACKGROUND_COLOR {
+    UINT command;
+    COLORREF color;  // 0x00BBGGRR
+};
+constexpr int kComposeBackgroundColorCount = 12;
+extern const COMPOSE_BACKGROUND_COLOR COMPOSE_BACKGROUND_COLORS[kComposeBackgroundColorCount];
+
 class CComposeWindow : public CComposerFrame {
 public:
     CComposeWindow(CComposeForm *form, LPCWSTR initialText);
@@ -68,6 +76,30 @@ public:
     BOOL GetVideoRoom(DWORD *room);
     // The flag word of the last start-up pick.
     DWORD m_dwPickedFlag = 0;
+
+    // ---- Slide commands, background colours, menu state and preview ----
+    // Commands for any slide of the show go to OnSlideNavigate first.
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The panels of the current slide, then the counter and next button.
+    void RefreshSlideViews();
+    // MaxSlides reached, or the slide limit of a CDMA video message.
+    BOOL IsSlideLimitReached() const;
+    LRESULT OnSlideNavigate(WPARAM wParam, LPARAM lParam);
+    // lParam the tapped screen point: the slide menu over the counter.
+    LRESULT OnSlideMenu(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAddSlide(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteSlide(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRemoveMedia(WPARAM wParam, LPARAM lParam);
+    LRESULT OnBackgroundColor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMeasureItem(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+    // wParam the navigation state or nonzero to allow adding; lParam nonzero
+    // asks only about the next button on the last slide.
+    LRESULT OnSelectionChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSlideTiming(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSlideLayout(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPreview(WPARAM wParam, LPARAM lParam);
 
     // ---- Send options ----
     // The sending options (1379) and the message options (40139) of the

@@ -59,7 +59,9 @@ public:
     CWatchedWindow() : CComposeWindow(nullptr, u"") {}
     LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override
     {
-        m_heard.push_back({msg, wParam});
+        // Commands are noted as they arrive, handled or not.
+        if (msg != WM_COMMAND)
+            m_heard.push_back({msg, wParam});
         return CComposeWindow::DefWindowProc(hwnd, msg, wParam, lParam);
     }
     // The insert commands are noted, not run: their pickers are other
@@ -72,6 +74,11 @@ public:
             return TRUE;
         }
         return CComposeWindow::PostMessage(msg, wParam, lParam);
+    }
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        m_heard.push_back({WM_COMMAND, wParam});
+        return CComposeWindow::OnCommand(wParam, lParam);
     }
     int Heard(UINT msg, WPARAM wParam) const
     {

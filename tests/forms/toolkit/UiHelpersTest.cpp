@@ -370,7 +370,7 @@ TEST_F(UiHelpers, MenuItemsReadWrittenCountedAndReplaced)
         {web, IDM_LINK_FAVOURITES, MF_BYCOMMAND, TRUE, u"Add to favourites"},
         {test, 1, MF_BYPOSITION, TRUE, u"&View"},
         {file, IDM_TEST_CLOSE, 0, TRUE, u"&Close"},
-        {GetSubMenu(context, 0), 0, MF_BYPOSITION, FALSE, u""},
+        {GetSubMenu(context, 1), 0, MF_BYPOSITION, FALSE, u""},
         {web, 9, MF_BYPOSITION, FALSE, u""},
     };
     for (const auto &r : reads) {

@@ -426,7 +426,11 @@ LRESULT CComposeWindow::OnTimer(WPARAM wParam, LPARAM lParam)
         return DefWindowProc(m_hWnd, WM_TIMER, wParam, lParam);
     if (!CanAct())
         return 0;
-    if (m_hFocusWnd && ::IsWindow(m_hFocusWnd)) {
+    // A chooser opened since the timer was set keeps the keys: the focus
+    // goes back only while it is still somewhere in the form.
+    const HWND focus = ::GetFocus();
+    const BOOL inForm = !focus || focus == m_hWnd || ::IsChild(m_hWnd, focus);
+    if (inForm && m_hFocusWnd && ::IsWindow(m_hFocusWnd)) {
         HWND parent = ::GetParent(m_hFocusWnd);
         if (parent && (parent == WindowOf(m_pHeader) || parent == m_hWnd))
             ::SetFocus(m_hFocusWnd);

@@ -16,6 +16,7 @@
 #include "forms/compose/CreationMode.h"
 #include "forms/compose/SlideLayoutDlg.h"
 #include "forms/compose/SlideTimingDlg.h"
+#include "forms/compose/TextItem.h"
 #include "forms/read/ReadView.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/FormSettings.h"
@@ -348,10 +349,15 @@ LRESULT CComposeWindow::OnInitMenuPopup(WPARAM wParam, LPARAM)
     Grey(menu, IDM_COMPOSE_REMOVE_TEXT, !(slide && slide->media[SLIDE_SLOT_TEXT]));
     Grey(menu, IDM_COMPOSE_INSERT_SOUND, hasVideo);
 
-    // 5. Contacts and the call log fill a recipient field.
-    const BOOL recipientFocused = IsRecipientEdit(::GetFocus(), m_pHeader);
-    Grey(menu, IDM_COMPOSE_INSERT_CONTACT, !recipientFocused);
-    Grey(menu, IDM_COMPOSE_INSERT_CALL_LOG, !recipientFocused);
+    // 5. Contacts and the call log fill a recipient field, or write a
+    // number or name into the slide text while its panel has the focus
+    // (the insert command serves both, so both keep the items usable).
+    const HWND focus = ::GetFocus();
+    const HWND textPanel = m_pTextItem && m_pTextItem->IsWindow() ? m_pTextItem->GetHwnd() : nullptr;
+    const BOOL textFocused = textPanel && focus && (focus == textPanel || ::IsChild(textPanel, focus));
+    const BOOL pickable = IsRecipientEdit(focus, m_pHeader) || textFocused;
+    Grey(menu, IDM_COMPOSE_INSERT_CONTACT, !pickable);
+    Grey(menu, IDM_COMPOSE_INSERT_CALL_LOG, !pickable);
 
     // 6. Captures the device allows.
     const DWORD capture = Config_GetDword(SETTING_DWORD_CAPTURE_ENABLE);

@@ -343,12 +343,22 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
         std::u16string text;
     } cases[] = {
         {"emoticon", IDM_COMPOSE_INSERT_EMOTICON,
-         [](const AUTO_MODAL &modal) {
+         // The second one, by the keys, one key a turn as a person presses
+         // them; a chooser that takes neither is cancelled, not waited on.
+         [step = 0](const AUTO_MODAL &modal) mutable {
              if (modal.kind != AUTO_MODAL_DIALOG)
                  return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-             // The second one, by the keys.
-             Auto_KeyPress(VK_RIGHT);
-             Auto_KeyPress(VK_RETURN);
+             switch (step++) {
+             case 0:
+                 Auto_KeyPress(VK_RIGHT);
+                 break;
+             case 1:
+                 Auto_KeyPress(VK_RETURN);
+                 break;
+             default:
+                 if (step > 20)
+                     return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+             }
              return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
          },
          u";)"},
@@ -437,6 +447,8 @@ protected:
     void SetUp() override
     {
         ComposeInsertTest::SetUp();
+        // The device lets both captures be offered in the insert menu.
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, FALSE));
         CString pictures, videos;
         Config_GetFolder(SETTING_FOLDER_PICTURE, &pictures);
         Config_GetFolder(SETTING_FOLDER_VIDEO, &videos);

@@ -12,6 +12,7 @@
 #include "core/framework/ResModule.h"
 #include "store/MmsMessage.h"
 #include "store/SlideModel.h"
+#include "platform/shell.h"
 #include "store/StoreSession.h"
 #include "support/ComposeFixtures.h"
 #include "../toolkit/FormDialogFixture.h"
@@ -21,6 +22,9 @@ protected:
     void SetUp() override
     {
         FormDialogTest::SetUp();
+        // The input panel is a screen-wide state: every test starts with it
+        // down, as a freshly started device shows it.
+        SipShowIM(SIPF_OFF);
         ASSERT_TRUE(StoreSession_Logon(&m_session));
         QVR_Global::GetGlobal()->m_pMsgStore = m_session.store;
         m_message = NewDraft();

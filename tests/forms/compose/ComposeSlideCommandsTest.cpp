@@ -18,6 +18,7 @@
 #include "core/framework/UiUtils.h"
 #include "core/media/SlideLayout.h"
 #include "core/settings/SettingIds.h"
+#include "forms/compose/TextItem.h"
 #include "forms/compose/SlideLayoutDlg.h"
 #include "forms/compose/VisualItem.h"
 #include "forms/toolkit/Toolbar.h"
@@ -476,6 +477,13 @@ TEST_F(ComposeSlideCommands, MenuItemsFollowTheSlideTheFocusAndTheSettings)
         {"the focus in the subject",
          [this] { SetFocus(GetDlgItem(Window()->m_pHeader->m_hWnd, IDC_HEADER_SUBJECT)); },
          {{40749, GREY}, {40921, GREY}},
+         false},
+        {"the focus in the slide text",
+         [this] {
+             ASSERT_TRUE(Window()->m_pTextItem && Window()->m_pTextItem->IsWindow());
+             SetFocus(Window()->m_pTextItem->GetHwnd());
+         },
+         {{40749, ENABLED}, {40921, ENABLED}},
          false},
         {"no capture enabled", [] {}, {{1317, ABSENT}, {1318, ABSENT}}, false},
         {"photo capture with room",

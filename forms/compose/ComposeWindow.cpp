@@ -151,6 +151,11 @@ const MSGMAP_ENTRY kComposeWindowEntries[] = {
     MsgMap_Message<&CComposeWindow::OnNotify>(WM_NOTIFY),
     MsgMap_Message<&CComposeWindow::OnCancelMode>(WM_CANCELMODE),
     MsgMap_Message<&CComposeWindow::OnGesture>(WM_GESTURE),
+    // Templates.
+    MsgMap_Command<&CComposeWindow::OnChangeTemplate>(IDM_COMPOSE_CHANGE_TEMPLATE),
+    MsgMap_Message<&CComposeWindow::OnTemplateChosen>(WM_MMS_TEMPLATE_CHOSEN),
+    MsgMap_Message<&CComposeWindow::OnTemplateChangeAbandoned>(WM_MMS_TEMPLATE_CHANGE_ABANDONED),
+    MsgMap_Command<&CComposeWindow::OnSaveAsTemplate>(IDM_COMPOSE_SAVE_TEMPLATE),
     MsgMap_End(),
 };
 

@@ -48,6 +48,19 @@ public:
     LRESULT OnSendOptions(WPARAM wParam, LPARAM lParam);
     LRESULT OnMessageOptions(WPARAM wParam, LPARAM lParam);
 
+    // ---- Templates ----
+    // Offers the template chooser for a new message, else builds the panels
+    // when asked.
+    BOOL OnMessageLoaded(int buildPanels, BOOL noAdd, int offerTemplates, int startAction) override;
+    LRESULT OnChangeTemplate(WPARAM wParam, LPARAM lParam);
+    // lParam the change-template flag.
+    LRESULT OnTemplateChosen(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTemplateChangeAbandoned(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSaveAsTemplate(WPARAM wParam, LPARAM lParam);
+    // A new chooser over the window in place of any open one; 0 when none
+    // could be shown.
+    BOOL OpenTemplateChooser();
+
     // ---- The window itself ----
     LRESULT OnEditMode(WPARAM wParam, LPARAM lParam);
     LRESULT OnMessageKindChanged(WPARAM wParam, LPARAM lParam);

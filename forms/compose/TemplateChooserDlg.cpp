@@ -142,6 +142,7 @@ LRESULT CTemplateChooserDlg::OnInitDialog(WPARAM, LPARAM)
     Ui_InitScreenDpi();
     Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kChooserInitFlags);
     m_bPortrait = Ui_IsPortrait();
+    SetWindowTextW(m_hWnd, Res_LoadUiString(IDS_TEMPLATE_CHOOSER_TITLE));
 
     m_pStore = new (std::nothrow) CTemplateStore;
     if (!m_pStore)

@@ -10,6 +10,7 @@
 
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
+#include "forms/compose/ComposeConfig.h"
 #include "store/MmsMessage.h"
 #include "store/SlideModel.h"
 #include "store/StoreSession.h"
@@ -21,6 +22,9 @@ protected:
     void SetUp() override
     {
         FormDialogTest::SetUp();
+        // New messages start without the template chooser unless a test
+        // is about it.
+        ASSERT_TRUE(Config_SetAlwaysChooseCustom(1));
         ASSERT_TRUE(StoreSession_Logon(&m_session));
         QVR_Global::GetGlobal()->m_pMsgStore = m_session.store;
         m_message = NewDraft();

@@ -76,7 +76,7 @@ BOOL CComposeWindow::OnMessageLoaded(int buildPanels, BOOL noAdd, int offerTempl
     const BOOL videoMessage =
         Config_GetDword(SETTING_DWORD_IS_SUPPORT_CDMA) && (m_bVideoMessage || m_nMessageMode == MESSAGE_MODE_VIDEO);
     if (m_bEditMode && offerTemplates && m_nComposeAction == COMPOSE_MODE_NEW && !videoMessage && !started &&
-        Config_GetAlwaysChooseCustom() == 0 && m_strMessageClass == mmsClass && !m_pTemplateChooser &&
+        Config_GetAlwaysChooseCustom() == 0 && lstrcmpW(m_strMessageClass, mmsClass) == 0 && !m_pTemplateChooser &&
         OpenTemplateChooser())
         return TRUE;
 
@@ -99,6 +99,12 @@ BOOL CComposeWindow::OpenTemplateChooser()
         !chooser->IsWindow()) {
         DeleteChooser(&m_pTemplateChooser);
         return FALSE;
+    }
+    // A focus hand-back the window still has pending would take the keys
+    // from the chooser.
+    if (m_nFocusTimer) {
+        KillTimer(m_nFocusTimer);
+        m_nFocusTimer = 0;
     }
     SetForegroundWindow(chooser->m_hWnd);
     SetActiveWindow(chooser->m_hWnd);
@@ -144,7 +150,7 @@ LRESULT CComposeWindow::OnTemplateChosen(WPARAM, LPARAM lParam)
     chooser->GetSelection(&templatePath, &title);
     const CString untitled = Res_LoadUiString(IDS_BUBBLE_NO_SUBJECT);
     if (!untitled.IsEmpty() && title.GetLength() >= untitled.GetLength() &&
-        CString(static_cast<LPCWSTR>(title), untitled.GetLength()) == untitled)
+        lstrcmpW(CString(static_cast<LPCWSTR>(title), untitled.GetLength()), untitled) == 0)
         title.Empty();
 
     CString package;

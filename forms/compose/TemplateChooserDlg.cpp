@@ -38,6 +38,7 @@ const MSGMAP_ENTRY kTemplateChooserEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CTemplateChooserDlg::OnInitDialog>(WM_INITDIALOG),
     MsgMap_Message<&CTemplateChooserDlg::OnSetFocus>(WM_SETFOCUS),
+    MsgMap_Message<&CTemplateChooserDlg::OnActivate>(WM_ACTIVATE),
     MsgMap_Command<&CTemplateChooserDlg::OnOK>(IDM_PICKER_SELECT),
     MsgMap_Command<&CTemplateChooserDlg::OnCancel>(IDM_PICKER_CANCEL),
     MsgMap_Message<&CTemplateChooserDlg::OnCtlColorStatic>(WM_CTLCOLORSTATIC),
@@ -185,6 +186,14 @@ LRESULT CTemplateChooserDlg::OnSetFocus(WPARAM, LPARAM)
         else
             m_pGrid->SetFocus();
     }
+    return 0;
+}
+
+LRESULT CTemplateChooserDlg::OnActivate(WPARAM wParam, LPARAM)
+{
+    // The grid, not the check box, takes the keys when the chooser comes up.
+    if (LOWORD(wParam) != WA_INACTIVE)
+        OnSetFocus(0, 0);
     return 0;
 }
 

@@ -34,7 +34,9 @@ public:
     LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam) override;
 
     LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
+    // Both give the focus to the selected cell of the grid.
     LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
 
     // Creates the dialog modeless over parent from module's template; 0

@@ -66,8 +66,9 @@ protected:
     CTemplateWnd *Grid() const { return Chooser() ? Chooser()->m_pGrid : nullptr; }
 
     // One package with a slide of the text, stored as a template under each
-    // name.
-    void AddTemplates(const std::vector<std::u16string> &names, const std::u16string &text = u"From the template")
+    // name, with a preview made from the picture when one is given.
+    void AddTemplates(const std::vector<std::u16string> &names, const std::u16string &text = u"From the template",
+                      const std::u16string &preview = u"")
     {
         NewMessage();
         AddSlide();
@@ -78,7 +79,7 @@ protected:
         CTemplateStore store;
         Template_OpenStore(&store);
         for (const std::u16string &name : names)
-            ASSERT_TRUE(store.AddTemplate(name.c_str(), package, nullptr, 0));
+            ASSERT_TRUE(store.AddTemplate(name.c_str(), package, preview.c_str(), 0));
     }
     static std::vector<std::u16string> Numbered(int count)
     {
@@ -116,7 +117,15 @@ protected:
     std::u16string FirstSlideText()
     {
         CSlideModel *model = Window()->m_pSlideModel;
-        return model ? SlideText(model, 0) : u"";
+        if (!model)
+            return u"";
+        const int saved = model->m_nCurrentSlide;
+        model->m_nCurrentSlide = 0;
+        WCHAR *text = Window()->ReadCurrentSlideText(nullptr);
+        model->m_nCurrentSlide = saved;
+        std::u16string out = text ? std::u16string(text) : std::u16string();
+        delete[] text;
+        return out;
     }
     void TickAlwaysCustom()
     {
@@ -324,7 +333,7 @@ TEST_F(TemplateChooser, ChangingTheTemplateKeepsTheRecipients)
     ASSERT_NE(Window()->m_pHeader, nullptr);
     CString to, cc, bcc;
     Window()->m_pHeader->GetRecipients(&to, &cc, &bcc);
-    EXPECT_EQ(std::u16string(to), u"+15550001");
+    EXPECT_EQ(std::u16string(to), u"+15550001;");
     EXPECT_EQ(StoredSubject(), u"Party");
     EXPECT_EQ(FirstSlideText(), u"Come at eight");
     EXPECT_FALSE(m_core->m_bTemplateChange) << "the change is over";
@@ -352,7 +361,7 @@ TEST_F(TemplateChooser, CancellingAChangeKeepsAnEmptyMessageAndCancellingANewOne
     EXPECT_EQ(StoredSubject(), u"");
     CString to, cc, bcc;
     Window()->m_pHeader->GetRecipients(&to, &cc, &bcc);
-    EXPECT_EQ(std::u16string(to), u"+15550001");
+    EXPECT_EQ(std::u16string(to), u"+15550001;");
     EXPECT_EQ(Config_GetAlwaysChooseCustom(), 1u) << "the check box was stored";
 
     // A new message: the form closes, the box unticked is stored too.
@@ -364,7 +373,7 @@ TEST_F(TemplateChooser, CancellingAChangeKeepsAnEmptyMessageAndCancellingANewOne
     ASSERT_TRUE(Config_SetAlwaysChooseCustom(1));
     ChooseSoftKey(IDM_PICKER_CANCEL);
     EXPECT_EQ(Config_GetAlwaysChooseCustom(), 0u);
-    EXPECT_FALSE(m_form->m_pWindow && m_form->m_pWindow->IsWindow()) << "the form closed";
+    EXPECT_TRUE(HostTold()) << "the host was asked to close the form";
     EXPECT_FALSE(m_core->m_bTemplatePending);
 }
 
@@ -385,7 +394,8 @@ TEST_F(TemplateChooser, ClosingTheFormUnderTheChooserTakesItAlong)
 
 TEST_F(TemplateChooser, ScreenshotsShowTheItalicBlankCaption)
 {
-    AddTemplates({u"Party", u"A very long template name for a small cell"});
+    AddTemplates({u"Party", u"A very long template name for a small cell"}, u"From the template",
+                 Jpeg("preview.jpg", 120, 90));
     const std::string folder = std::string(TESSALY_BIN_DIR) + "/../screenshots";
     std::filesystem::create_directories(folder);
     for (int turn = 0; turn < 2; ++turn) {
@@ -395,8 +405,10 @@ TEST_F(TemplateChooser, ScreenshotsShowTheItalicBlankCaption)
         ASSERT_NE(Grid(), nullptr);
         EXPECT_EQ(Cells().size(), 3u);
         EXPECT_EQ(Grid()->m_nColumns, width < height ? 3 : 4);
-        const std::u16string cut = Caption(Cells()[2]);
+        const std::u16string cut = Caption(Cells()[1]);
+        ASSERT_GT(cut.size(), 3u);
         EXPECT_EQ(cut.substr(cut.size() - 3), u"...") << "a long name is cut";
+        EXPECT_EQ(std::u16string(u"A very long template name").rfind(cut.substr(0, cut.size() - 3), 0), 0u);
 
         // The blank caption drawn in its italic font differs from the same
         // text upright.

@@ -252,7 +252,7 @@ TEST_F(ComposeWithTheForm, ANewMessageStartsFromTheNamedTemplateOrTheBlankOne)
     {
         CTemplateStore store;
         Template_OpenStore(&store);
-        ASSERT_TRUE(store.AddTemplate(u"Party", u"\\My Documents\\party.mms", nullptr, 0));
+        ASSERT_TRUE(store.AddTemplate(u"Party", u"\\My Documents\\party.mms", u"", 0));
     }
     auto partsOf = [this](const std::string &saved) {
         const std::string key = saved.substr(6, saved.find('\n') - 6);

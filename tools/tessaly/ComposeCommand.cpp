@@ -602,14 +602,18 @@ HWND WaitForForm(const ComposeOptions &o, LONGLONG sequence, const Clock::time_p
                     return nullptr;
             }
         }
-        if (opened != lines.end())
-            if (HWND frame = ShownForm()) {
-                if (o.templateName && !chooserAnswered) {
-                    Fail("the form offered no template");
-                    return nullptr;
-                }
-                return frame;
+        // After the chooser the form shows while it builds its panels: it
+        // is ready once its header is there.
+        HWND frame = opened != lines.end() ? ShownForm() : nullptr;
+        if (frame && chooserAnswered && !Auto_FindDeviceChild(frame, kToField, nullptr, nullptr))
+            frame = nullptr;
+        if (frame) {
+            if (o.templateName && !chooserAnswered) {
+                Fail("the form offered no template");
+                return nullptr;
             }
+            return frame;
+        }
         if (Clock::now() >= until) {
             Fail("no compose form opened: " + LastJournalLine());
             return nullptr;

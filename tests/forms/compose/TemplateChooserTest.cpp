@@ -392,6 +392,27 @@ TEST_F(TemplateChooser, ClosingTheFormUnderTheChooserTakesItAlong)
     EXPECT_EQ(File_Exists(package), packageBefore) << "nothing was written";
 }
 
+TEST_F(TemplateChooser, ClosingTheFormUnderTheDeleteQuestionDeletesNothing)
+{
+    AddTemplates({u"Party"});
+    OpenNew();
+    ASSERT_NE(Grid(), nullptr);
+    const HWND window = Window()->m_hWnd;
+    Auto_ClearResponders();
+    Auto_AddResponder([window](const AUTO_MODAL &modal) {
+        if (modal.kind == AUTO_MODAL_MENU)
+            return AUTO_ANSWER{AUTO_REPLY::Answered, IDM_TEMPLATE_DELETE};
+        SendMessageW(window, WM_MMS_CLOSE, 0, 0);
+        return AUTO_ANSWER{AUTO_REPLY::Answered, IDYES};
+    });
+    ASSERT_TRUE(Auto_TapAndHold(Cells()[1]->pView->m_hWnd));
+    Auto_RunUntilIdle();
+    EXPECT_FALSE(IsWindow(window));
+    CTemplateStore stored;
+    Template_OpenStore(&stored);
+    EXPECT_TRUE(stored.Exists(u"Party"));
+}
+
 TEST_F(TemplateChooser, ScreenshotsShowTheItalicBlankCaption)
 {
     AddTemplates({u"Party", u"A very long template name for a small cell"}, u"From the template",
@@ -432,7 +453,11 @@ TEST_F(TemplateChooser, ScreenshotsShowTheItalicBlankCaption)
         SendMessageW(blank, WM_SETFONT, WPARAM(Grid()->m_hNormalFont), TRUE);
         Auto_RunUntilIdle();
         EXPECT_NE(pixels(), italic);
+        // The open chooser follows the turn.
         Auto_Rotate();
+        Auto_RunUntilIdle();
+        EXPECT_EQ(Grid()->m_nColumns, width < height ? 4 : 3);
+        EXPECT_EQ(Cells().size(), 3u);
     }
 }
 

@@ -254,6 +254,26 @@ TEST_F(TemplateChooser, TenTemplatesPageByRowsWithTheirKeys)
     Key(kWrapKey);
     Key(VK_UP);
     EXPECT_EQ(grid->m_nSelected, 10) << "Up after 131 acts as Left and wraps";
+    ASSERT_EQ(grid->m_nFirstVisible, 3);
+
+    // The scroll bar's arrows move the page a row, never past either end.
+    RECT bar{};
+    GetWindowRect(grid->m_hWnd, &bar);
+    const int x = bar.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const POINT up{x, bar.top + 1 + GetSystemMetrics(SM_CYVSCROLL) / 2};
+    const POINT down{x, bar.bottom - 2 - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    const struct {
+        POINT at;
+        int first;
+    } taps[] = {{up, 0}, {up, 0}, {down, 3}, {down, 3}};
+    for (const auto &tap : taps) {
+        Auto_ClickAt(tap.at);
+        Auto_RunUntilIdle();
+        EXPECT_EQ(grid->m_nFirstVisible, tap.first);
+        ASSERT_TRUE(GetScrollInfo(grid->m_hWnd, SB_VERT, &scroll));
+        EXPECT_EQ(scroll.nPos, tap.first / 3);
+    }
+    EXPECT_EQ(grid->m_nSelected, 10) << "scrolling leaves the selection";
 
     // Tapping a template chooses it.
     OpenNew();

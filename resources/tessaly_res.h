@@ -930,4 +930,19 @@
 #define IDB_COMPOSE_CHECK 322
 #define IDB_COMPOSE_CHECK_SELECTED 323
 
+// The template chooser: its template with the separator and the check box,
+// the strip's title, the question before deleting a template, its context
+// menu (sub-menu 11 of IDM_FORMS_CONTEXT) and command; the compose window's
+// question before changing the template and the answer to saving a message
+// with protected content as a template.
+#define IDD_TEMPLATE_CHOOSER 203
+#define IDC_TEMPLATE_SEPARATOR 1295
+#define IDC_TEMPLATE_ALWAYS_CUSTOM 1263
+#define IDS_TEMPLATE_CHOOSER_TITLE 40344
+#define IDS_TEMPLATE_DELETE 40822
+#define IDS_COMPOSE_CHANGE_TEMPLATE 40358
+#define IDS_COMPOSE_TEMPLATE_PROTECTED 40821
+#define IDM_FORMS_CONTEXT_TEMPLATE 11
+#define IDM_TEMPLATE_DELETE 40147
+
 #endif

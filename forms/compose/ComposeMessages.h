@@ -59,3 +59,11 @@
 // The compose frame to itself, posted once the first panels exist: put the
 // attachment handed over with the compose request into the message.
 #define WM_MMS_STARTUP_ATTACHMENT 1314
+
+// The template chooser to the compose window, posted.
+
+// The user chose an entry: lParam the change-template flag.
+#define WM_MMS_TEMPLATE_CHOSEN (WM_USER + 949)
+// The user cancelled a change of template.
+#define WM_MMS_TEMPLATE_CHANGE_ABANDONED (WM_USER + 269)
+

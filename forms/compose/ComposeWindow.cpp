@@ -213,6 +213,11 @@ const MSGMAP_ENTRY kComposeWindowEntries[] = {
     MsgMap_Command<&CComposeWindow::OnSlideLayout>(IDM_COMPOSE_SLIDE_LAYOUT),
     MsgMap_Command<&CComposeWindow::OnPreview>(IDM_COMPOSE_PREVIEW),
     MsgMap_Command<&CComposeWindow::OnPreview>(IDM_COMPOSE_PREVIEW_MENU),
+    // Templates.
+    MsgMap_Command<&CComposeWindow::OnChangeTemplate>(IDM_COMPOSE_CHANGE_TEMPLATE),
+    MsgMap_Message<&CComposeWindow::OnTemplateChosen>(WM_MMS_TEMPLATE_CHOSEN),
+    MsgMap_Message<&CComposeWindow::OnTemplateChangeAbandoned>(WM_MMS_TEMPLATE_CHANGE_ABANDONED),
+    MsgMap_Command<&CComposeWindow::OnSaveAsTemplate>(IDM_COMPOSE_SAVE_TEMPLATE),
     MsgMap_End(),
 };
 

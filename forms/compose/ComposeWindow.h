@@ -58,7 +58,6 @@ public:
     LRESULT OnPickerCancelled(WPARAM wParam, LPARAM lParam);
     // wParam the start-up action: 2 a contact, 3 an appointment or task.
     LRESULT OnStartupPimAttach(WPARAM wParam, LPARAM lParam);
-    BOOL OnMessageLoaded(int buildPanels, BOOL forward, int offerTemplates, int startAction) override;
     BOOL StartStartupAction();
     // Modal: 1 with the chosen path. Start-up pick mode: 1 when the picker
     // was opened; it stays in m_pPicker.
@@ -106,6 +105,19 @@ public:
     // message, over the window.
     LRESULT OnSendOptions(WPARAM wParam, LPARAM lParam);
     LRESULT OnMessageOptions(WPARAM wParam, LPARAM lParam);
+
+    // ---- Templates ----
+    // Offers the template chooser for a new message, else builds the panels
+    // when asked.
+    BOOL OnMessageLoaded(int buildPanels, BOOL noAdd, int offerTemplates, int startAction) override;
+    LRESULT OnChangeTemplate(WPARAM wParam, LPARAM lParam);
+    // lParam the change-template flag.
+    LRESULT OnTemplateChosen(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTemplateChangeAbandoned(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSaveAsTemplate(WPARAM wParam, LPARAM lParam);
+    // A new chooser over the window in place of any open one; 0 when none
+    // could be shown.
+    BOOL OpenTemplateChooser();
 
     // ---- The window itself ----
     LRESULT OnEditMode(WPARAM wParam, LPARAM lParam);

@@ -617,24 +617,6 @@ BOOL CComposeWindow::StartStartupAction()
     return TRUE;
 }
 
-// Until the template chooser joins it, loading ends with the start-up action
-// and the panels.
-BOOL CComposeWindow::OnMessageLoaded(int buildPanels, BOOL forward, int, int startAction)
-{
-    CMMSGlobal *global = Forms_GetMMSGlobal();
-    if (global && global->m_bRefuseForm && m_pForm && global->m_pRefusedForm == static_cast<IMessageFormEx *>(m_pForm))
-        return TRUE;
-    if (startAction)
-        StartStartupAction();
-    if (!CanAct())
-        return FALSE;
-    if (m_pTemplateChooser) {
-        delete m_pTemplateChooser;
-        m_pTemplateChooser = nullptr;
-    }
-    return buildPanels ? BuildPanels(forward) : TRUE;
-}
-
 LRESULT CComposeWindow::OnPickerDone(WPARAM, LPARAM)
 {
     if (!CanAct(TRUE, TRUE))

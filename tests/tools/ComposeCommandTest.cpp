@@ -4,16 +4,19 @@
 // host here runs the fake forms library, whose form is a bare window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../transport/forms_fake/PravelJournal.h"
 #include "TransportHostFixture.h"
 #include "core/framework/ResModule.h"
 #include "core/settings/Settings.h"
+#include "forms/compose/TemplateStore.h"
 #include "resources/tessaly_res.h"
 #include "tools/common/Utf8.h"
 #include "platform/automation.h"
@@ -66,7 +69,7 @@ TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
 {
     for (const char *args : {"--colour", "--send --save", "--discard --leave-open", "reply", "reply x", "forward 1x",
                              "edit 12 --text a", "current --attach a.jpg", "--to", "--wait 0", "--wait x", "send",
-                             "--to a --to b"}) {
+                             "--to a --to b", "--template", "reply 12 --template a", "current --template a"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
         EXPECT_EQ(out, "");
@@ -240,6 +243,47 @@ TEST_F(ComposeWithTheForm, ARepliedOrForwardedMessageOpensAddressedAndPrefixed)
     const std::string forwarded = out.substr(6, out.find('\n') - 6);
     ASSERT_EQ(Tessaly("package list '\\My Documents\\UAContents\\" + forwarded + ".dat'"), 0) << err;
     EXPECT_NE(out.find("\ttext/plain"), std::string::npos) << out;
+}
+
+TEST_F(ComposeWithTheForm, ANewMessageStartsFromTheNamedTemplateOrTheBlankOne)
+{
+    device.WriteFile("My Documents/party/a.txt", "Come at eight");
+    ASSERT_EQ(Tessaly("package pack '\\My Documents\\party' '\\My Documents\\party.mms'"), 0) << err;
+    {
+        CTemplateStore store;
+        Template_OpenStore(&store);
+        ASSERT_TRUE(store.AddTemplate(u"Party", u"\\My Documents\\party.mms", u"", 0));
+    }
+    auto partsOf = [this](const std::string &saved) {
+        const std::string key = saved.substr(6, saved.find('\n') - 6);
+        EXPECT_EQ(Tessaly("package list '\\My Documents\\UAContents\\" + key + ".dat'"), 0) << err;
+        return out;
+    };
+
+    ASSERT_EQ(Tessaly("compose --template Party --to +15550002 --save --wait 60"), 0) << err;
+    ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
+    EXPECT_NE(partsOf(out).find("\ttext/plain"), std::string::npos) << out;
+
+    // Without the option the blank entry is taken: a message without slides'
+    // content.
+    ASSERT_EQ(Tessaly("compose --to +15550002 --save --wait 60"), 0) << err;
+    ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
+    EXPECT_EQ(partsOf(out).find("\ttext/plain"), std::string::npos) << out;
+
+    // A name no template has: the chooser is cancelled, which ends the new
+    // message.
+    EXPECT_EQ(Tessaly("compose --template Wedding --save --wait 60"), 1);
+    EXPECT_EQ(err, "compose: no template Wedding\n");
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+        closed = Tessaly("compose current") == 1 && err == "compose: no compose form is open\n";
+        if (!closed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(closed) << err;
+    // A message started with text offers no template to name.
+    EXPECT_EQ(Tessaly("compose --template Party --text Hi --save --wait 60"), 1);
+    EXPECT_EQ(err, "compose: the form offered no template\n");
 }
 
 }  // namespace

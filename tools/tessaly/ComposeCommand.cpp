@@ -47,6 +47,19 @@ constexpr UINT kSmsFallbackQuestion = 40908;          // answered No: the MMS go
 constexpr UINT kSendQuestion = 41123;                 // answered Yes
 constexpr UINT kDiscardQuestions[] = {40874, 40875};  // answered No: nothing is kept
 
+// The template chooser a new message opens: its title, its soft keys and
+// the control ids of a page position's thumbnail and caption.
+constexpr UINT kChooserTitle = 40344;
+constexpr int kChooserSelect = 40092;
+constexpr int kChooserCancel = 40151;
+constexpr int kTemplateCellBase = 3000;
+constexpr int kTemplateCaptionBase = 3100;
+constexpr int kTemplatePagePositions = 12;
+// Down presses that show no new template before the last row counts as
+// reached.
+constexpr int kStillPages = 5;
+constexpr auto kPageSettle = std::chrono::milliseconds(500);
+
 constexpr int kDefaultWaitSeconds = 30;
 constexpr int kMaxClassChars = 64;
 // How long a field may take to show the text typed into it.
@@ -59,7 +72,7 @@ enum class Leave { Save, Send, Discard, LeaveOpen };
 struct ComposeOptions {
     Start start = Start::New;
     std::string keyText;
-    std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots;
+    std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots, templateName;
     Leave leave = Leave::Save;
     bool leaveGiven = false;
     int waitSeconds = kDefaultWaitSeconds;
@@ -70,6 +83,7 @@ int ComposeUsage()
     std::fprintf(stderr,
                  "usage: tessaly compose [new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT]"
                  " [--attach FILE]\n"
+                 "                       [--template NAME]\n"
                  "                       [--send | --save | --discard | --leave-open] [--screenshots DIR]"
                  " [--wait SECONDS]\n"
                  "       tessaly compose reply|reply-all|forward KEY [--text TEXT] [header, leave and screenshot"
@@ -117,7 +131,8 @@ bool ParseComposeArgs(const Args &args, ComposeOptions *o)
                  {"--subject", &ComposeOptions::subject},
                  {"--text", &ComposeOptions::text},
                  {"--attach", &ComposeOptions::attach},
-                 {"--screenshots", &ComposeOptions::screenshots}};
+                 {"--screenshots", &ComposeOptions::screenshots},
+                 {"--template", &ComposeOptions::templateName}};
     const struct {
         const char *name;
         Leave leave;
@@ -157,7 +172,8 @@ bool ParseComposeArgs(const Args &args, ComposeOptions *o)
     }
     // A draft and an open form bring their own text and files.
     const bool given = o->start == Start::Edit || o->start == Start::Current;
-    return !(given && (o->text || o->attach));
+    // Only a new message starts from a template.
+    return !(given && (o->text || o->attach)) && !(o->templateName && o->start != Start::New);
 }
 
 // ---- Before anything starts -------------------------------------------------
@@ -476,10 +492,92 @@ LONGLONG StartRequest(const ComposeOptions &o, std::vector<BYTE> &id)
     return sequence;
 }
 
-// Waits for the request's form to show; null, with the reason printed,
-// when the host made none or the form closed at once.
-HWND WaitForForm(LONGLONG sequence, const Clock::time_point until, size_t *seenBoxes)
+// ---- The template chooser ----------------------------------------------------
+
+std::u16string UiText(UINT id)
 {
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    CString text;
+    resources.LoadString(&text, id);
+    return std::u16string(static_cast<LPCWSTR>(text));
+}
+
+// Whether a caption shows the name: whole, or cut short with "...".
+bool CaptionShows(const std::u16string &caption, const std::u16string &name)
+{
+    if (caption == name)
+        return true;
+    const std::u16string cut = u"...";
+    if (caption.size() <= cut.size() || caption.compare(caption.size() - cut.size(), cut.size(), cut) != 0)
+        return false;
+    const std::u16string kept = caption.substr(0, caption.size() - cut.size());
+    return name.size() > kept.size() && name.compare(0, kept.size(), kept) == 0;
+}
+
+// The captions of the chooser's page, position by position.
+std::vector<std::u16string> PageCaptions(HWND chooser)
+{
+    std::vector<std::u16string> captions;
+    for (int i = 0; i < kTemplatePagePositions; ++i) {
+        HWND caption = Auto_FindDeviceChild(chooser, kTemplateCaptionBase + i, u"STATIC", nullptr);
+        captions.push_back(caption && Shown(caption) ? Auto_GetText(caption) : std::u16string());
+    }
+    return captions;
+}
+
+// Taps the template of that name as a person does, going down the grid a
+// row at a time until it shows; false when no page shows it.
+bool TapTemplate(HWND chooser, const std::u16string &name)
+{
+    std::vector<std::u16string> page = PageCaptions(chooser);
+    for (int still = 0; still < kStillPages;) {
+        // The blank entry (position 0 of the first page) is no template.
+        for (size_t i = 0; i < page.size(); ++i) {
+            if (page[i].empty() || !CaptionShows(page[i], name))
+                continue;
+            HWND cell = Auto_FindDeviceChild(chooser, kTemplateCellBase + int(i), nullptr, nullptr);
+            return cell && Auto_DeviceClick(cell);
+        }
+        if (!Auto_DeviceKeyPress(chooser, VK_DOWN))
+            return false;
+        std::vector<std::u16string> next;
+        const auto settle = Clock::now() + kPageSettle;
+        do {
+            std::this_thread::sleep_for(kPoll);
+            next = PageCaptions(chooser);
+        } while (next == page && Clock::now() < settle);
+        still = next == page ? still + 1 : 0;
+        page = std::move(next);
+    }
+    return false;
+}
+
+// Answers the chooser: the named template, else the blank entry that is
+// selected when it opens. False, with the reason printed, when the template
+// is not there; the chooser is cancelled then, which ends the new message.
+bool AnswerChooser(const ComposeOptions &o, HWND chooser)
+{
+    if (!o.templateName) {
+        if (Auto_DeviceChooseSoftKeyCommand(chooser, kChooserSelect))
+            return true;
+        Fail("the template chooser took no choice");
+        return false;
+    }
+    if (TapTemplate(chooser, Widen(*o.templateName)))
+        return true;
+    Auto_DeviceChooseSoftKeyCommand(chooser, kChooserCancel);
+    Fail("no template " + *o.templateName);
+    return false;
+}
+
+// Waits for the request's form to show, answering the template chooser a
+// new message opens first; null, with the reason printed, when the host
+// made none or the form closed at once.
+HWND WaitForForm(const ComposeOptions &o, LONGLONG sequence, const Clock::time_point until, size_t *seenBoxes)
+{
+    const std::u16string chooserTitle = UiText(kChooserTitle);
+    bool chooserAnswered = false;
     for (;;) {
         const std::vector<JournalLine> lines = LinesOfRequest(sequence);
         const auto closed = std::find_if(
@@ -496,9 +594,26 @@ HWND WaitForForm(LONGLONG sequence, const Clock::time_point until, size_t *seenB
             Fail("no compose form opened: " + LastJournalLine());
             return nullptr;
         }
-        if (opened != lines.end())
-            if (HWND frame = ShownForm())
-                return frame;
+        if (opened != lines.end() && !chooserAnswered && !chooserTitle.empty()) {
+            HWND chooser = Auto_FindDeviceWindow(nullptr, chooserTitle.c_str());
+            if (chooser && Shown(chooser)) {
+                chooserAnswered = true;
+                if (!AnswerChooser(o, chooser))
+                    return nullptr;
+            }
+        }
+        // After the chooser the form shows while it builds its panels: it
+        // is ready once its header is there.
+        HWND frame = opened != lines.end() ? ShownForm() : nullptr;
+        if (frame && chooserAnswered && !Auto_FindDeviceChild(frame, kToField, nullptr, nullptr))
+            frame = nullptr;
+        if (frame) {
+            if (o.templateName && !chooserAnswered) {
+                Fail("the form offered no template");
+                return nullptr;
+            }
+            return frame;
+        }
         if (Clock::now() >= until) {
             Fail("no compose form opened: " + LastJournalLine());
             return nullptr;
@@ -600,7 +715,7 @@ int RunComposeCommand(const Args &args)
     const LONGLONG sequence = StartRequest(o, id);
     if (!sequence)
         return 1;
-    HWND frame = WaitForForm(sequence, until, &seenBoxes);
+    HWND frame = WaitForForm(o, sequence, until, &seenBoxes);
     if (!frame)
         return 1;
     if (!Screenshot(o, frame, "1-opened.png"))

@@ -10,6 +10,7 @@
 
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
+#include "forms/compose/ComposeConfig.h"
 #include "store/MmsMessage.h"
 #include "store/SlideModel.h"
 #include "platform/shell.h"
@@ -25,6 +26,9 @@ protected:
         // The input panel is a screen-wide state: every test starts with it
         // down, as a freshly started device shows it.
         SipShowIM(SIPF_OFF);
+        // New messages start without the template chooser unless a test
+        // is about it.
+        ASSERT_TRUE(Config_SetAlwaysChooseCustom(1));
         ASSERT_TRUE(StoreSession_Logon(&m_session));
         QVR_Global::GetGlobal()->m_pMsgStore = m_session.store;
         m_message = NewDraft();

@@ -56,6 +56,7 @@ const MSGMAP_ENTRY kTextSlideEntries[] = {
     MsgMap_Message<&CTextSlideDlg::OnDrawItem>(WM_DRAWITEM),
     MsgMap_Message<&CTextSlideDlg::OnCtlColorEdit>(WM_CTLCOLOREDIT),
     MsgMap_Message<&CTextSlideDlg::OnNotify>(WM_NOTIFY),
+    MsgMap_Message<&CTextSlideDlg::OnSetFocus>(WM_SETFOCUS),
     MsgMap_Command<&CTextSlideDlg::OnOK>(IDM_TEXTSLIDE_DONE),
     MsgMap_Command<&CTextSlideDlg::OnCancelKey>(IDM_TEXTSLIDE_CANCEL),
     MsgMap_Command<&CTextSlideDlg::OnInsert>(IDM_TEXTSLIDE_EMOTICON),
@@ -432,10 +433,14 @@ LRESULT CTextSlideDlg::OnSettingChange(WPARAM wParam, LPARAM)
     RECT client{};
     GetClientRect(&client);
     const int toolbarHeight = m_pToolbar->GetHeight();
-    if (wParam == kSettingInputPanel || wParam == kSettingOrientation)
+    if (wParam == kSettingInputPanel || wParam == kSettingOrientation) {
         Move(m_pToolbar->m_hToolbar, 0,
              client.bottom - panel - client.top - toolbarHeight - Ui_ScaleY(kToolbarLiftUnits),
              client.right - client.left, toolbarHeight, TRUE);
+        // Where the panel was, the dialog paints its background again: the
+        // toolbar paints after it.
+        ::InvalidateRect(m_pToolbar->m_hToolbar, nullptr, TRUE);
+    }
     if (m_hEdit && ::IsWindow(m_hEdit)) {
         Move(m_hEdit, client.left, client.top, client.right - client.left,
              client.bottom - client.top - toolbarHeight - panel, FALSE);
@@ -611,6 +616,15 @@ LRESULT CTextSlideDlg::OnCtlColorEdit(WPARAM wParam, LPARAM lParam)
         SetTextColor(dc, m_textColor);
     }
     return reinterpret_cast<LRESULT>(m_hBackgroundBrush);
+}
+
+LRESULT CTextSlideDlg::OnSetFocus(WPARAM, LPARAM)
+{
+    // The dialog has no tab stop of its own: the keys belong to the edit,
+    // also when a chooser closes over it.
+    if (m_hEdit && ::IsWindow(m_hEdit))
+        ::SetFocus(m_hEdit);
+    return 0;
 }
 
 LRESULT CTextSlideDlg::OnNotify(WPARAM wParam, LPARAM lParam)

@@ -58,6 +58,7 @@ public:
     LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColorEdit(WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnCancelKey(WPARAM wParam, LPARAM lParam);
     LRESULT OnInsert(WPARAM wParam, LPARAM lParam);
     LRESULT OnAddToQuickText(WPARAM wParam, LPARAM lParam);

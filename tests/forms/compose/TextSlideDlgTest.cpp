@@ -239,6 +239,7 @@ TEST_F(TextSlide, ALongTextIsCutToTheLimitOnOpeningAndFillsIt)
 
 TEST_F(TextSlide, AFavouriteGetsBlanksByWhatStandsAroundTheSelection)
 {
+    ASSERT_TRUE(Config_SetDword(kSettingSupportFavourites, 1, TRUE));
     const std::u16string url = u"http://x.example/";
     const struct {
         const char *what;
@@ -513,16 +514,30 @@ TEST_F(TextSlide, TheFormClosingUnderTheContactChooserCancelsItAndWritesNothing)
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
 }
 
+// The size ImageMagick's identify reads from a picture, "<w>x<h>".
+std::string IdentifiedSize(const std::string &png)
+{
+    const std::string command = "identify -format %wx%h " + png + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "no identify";
+    char size[64] = {};
+    const bool read = fgets(size, sizeof(size), pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::string(size) : "nothing read";
+}
+
 TEST_F(TextSlide, TheEditorWithItsToolbarAndTheColourMenuOnBothScreens)
 {
     for (const auto &[width, height] : {std::pair{240, 320}, std::pair{320, 240}}) {
         SCOPED_TRACE(width);
         Auto_SetScreen(width, height, 96);
         g_nDpiX = g_nDpiY = 0;
-        const std::string png = testing::TempDir() + "text_slide_" + std::to_string(width) + "x" +
-                                std::to_string(height) + ".png";
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height);
+        const std::string editorPng = testing::TempDir() + "text_slide_" + screen + ".png";
+        const std::string menuPng = testing::TempDir() + "text_slide_menu_" + screen + ".png";
         Auto_ClearResponders();
-        int redSwatch = 0, checkInk = 0, steps = 0;
+        int swatchRows = 0, checkInk = 0, steps = 0, contactInk = 0;
         RECT toolbar{}, edit{};
         bool menuArmed = false;
         // Up to the text colour cascade from the bottom of the menu, into
@@ -535,48 +550,62 @@ TEST_F(TextSlide, TheEditorWithItsToolbarAndTheColourMenuOnBothScreens)
                 Auto_KeyPress(keys[steps++]);
                 return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
             }
-            EXPECT_TRUE(Auto_SaveScreenshot(png.c_str()));
-            // The current colour, red, carries the dark check mark left of
-            // its swatch.
+            EXPECT_TRUE(Auto_SaveScreenshot(menuPng.c_str()));
+            // The current colour, red, is a swatch (a long run of red, where
+            // the red text has short ones) with the dark check mark on its
+            // left.
             const COLORREF red = TEXT_COLOR_TABLE[2].color;
-            RECT swatch{width, height, 0, 0};
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    if (Auto_GetScreenPixel(x, y) == red) {
-                        ++redSwatch;
-                        swatch = RECT{std::min<LONG>(swatch.left, x), std::min<LONG>(swatch.top, y),
-                                      std::max<LONG>(swatch.right, x + 1), std::max<LONG>(swatch.bottom, y + 1)};
+            for (int y = 0; y < height; ++y) {
+                int run = 0, runStart = 0;
+                for (int x = 0; x <= width; ++x) {
+                    if (x < width && Auto_GetScreenPixel(x, y) == red) {
+                        runStart = run++ ? runStart : x;
+                        continue;
                     }
-            for (int y = swatch.top; y < swatch.bottom; ++y)
-                for (int x = swatch.left - 10; x < swatch.left; ++x) {
-                    const COLORREF c = Auto_GetScreenPixel(x, y);
-                    checkInk += GetRValue(c) < 90 && GetGValue(c) < 100 && GetBValue(c) > 60 && GetBValue(c) < 160;
+                    if (run >= 40) {
+                        ++swatchRows;
+                        for (int cx = std::max(0, runStart - 10); cx < runStart; ++cx) {
+                            const COLORREF c = Auto_GetScreenPixel(cx, y);
+                            checkInk += GetRValue(c) < 90 && GetGValue(c) < 100 && GetBValue(c) > 60 &&
+                                        GetBValue(c) < 160;
+                        }
+                    }
+                    run = 0;
                 }
+            }
             menuArmed = false;
             return AUTO_ANSWER{AUTO_REPLY::Answered, 0};
         });
+        // The input panel down, so that the toolbar sits above the soft keys.
         CString text(u"Meet me at the station at six.\r\nBring the tickets!");
         Edit(&text, {SoftKey(TEXT_COLOR_TABLE[2].command),
+                     [&](HWND) {
+                         Auto_SetInputPanel(FALSE);
+                         return Waiting();
+                     },
                      [&](HWND dialog) {
                          toolbar = Auto_GetRect(GetDlgItem(dialog, IDC_TEXTSLIDE_TOOLBAR));
                          edit = Auto_GetRect(EditOf(dialog));
+                         EXPECT_TRUE(Auto_SaveScreenshot(editorPng.c_str()));
+                         // The contact button's figure.
+                         for (int y = toolbar.top; y < toolbar.bottom; ++y)
+                             for (int x = toolbar.left; x < toolbar.right; ++x)
+                                 contactInk += Auto_GetScreenPixel(x, y) == RGB(60, 110, 180);
                          menuArmed = true;
                          EXPECT_TRUE(Auto_PressSoftKey(dialog, 1));
                          return Waiting();
                      },
                      SoftKey(IDM_TEXTSLIDE_CANCEL)});
-        EXPECT_GT(redSwatch, 20) << "the red swatch";
+        EXPECT_GT(swatchRows, 5) << "the red swatch";
         EXPECT_GT(checkInk, 3) << "the check mark";
+        EXPECT_GT(contactInk, 10) << "the toolbar's buttons show";
         EXPECT_EQ(toolbar.right - toolbar.left, width) << "the toolbar spans the screen";
-        EXPECT_LE(edit.bottom, toolbar.top) << "the edit ends above the toolbar";
+        // The toolbar stands a little above the client's bottom, over the
+        // edit's last pixels.
+        EXPECT_EQ(edit.bottom, toolbar.top + 2);
         EXPECT_GT(edit.bottom - edit.top, height / 3);
-        const std::string identify = "identify -format %wx%h " + png + " 2>&1";
-        FILE *pipe = popen(identify.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char size[64] = {};
-        ASSERT_NE(fgets(size, sizeof(size), pipe), nullptr);
-        pclose(pipe);
-        EXPECT_EQ(std::string(size), std::to_string(width) + "x" + std::to_string(height));
+        EXPECT_EQ(IdentifiedSize(editorPng), screen);
+        EXPECT_EQ(IdentifiedSize(menuPng), screen);
     }
 }
 

@@ -68,7 +68,8 @@ const MSGMAP_ENTRY kTextSlideEntries[] = {
     MsgMap_End(),
 };
 
-// An insert button: its images usable and greyed, and its tooltip.
+// An insert button: its images usable and greyed, and its tooltip; in the
+// toolbar's order.
 struct INSERT_BUTTON {
     UINT command;
     int image;
@@ -76,13 +77,9 @@ struct INSERT_BUTTON {
     UINT tooltip;
 };
 
-constexpr INSERT_BUTTON kEmoticonButton{IDM_TEXTSLIDE_EMOTICON, TEXTSLIDE_IMAGE_EMOTICON,
-                                        TEXTSLIDE_IMAGE_EMOTICON_OFF, IDS_TIP_INSERT_EMOTICON};
-constexpr INSERT_BUTTON kFavouriteButton{IDM_TEXTSLIDE_FAVOURITE, TEXTSLIDE_IMAGE_FAVOURITE,
-                                         TEXTSLIDE_IMAGE_FAVOURITE_OFF, IDS_TIP_INSERT_FAVOURITE};
 constexpr INSERT_BUTTON kInsertButtons[] = {
-    kEmoticonButton,
-    kFavouriteButton,
+    {IDM_TEXTSLIDE_EMOTICON, TEXTSLIDE_IMAGE_EMOTICON, TEXTSLIDE_IMAGE_EMOTICON_OFF, IDS_TIP_INSERT_EMOTICON},
+    {IDM_TEXTSLIDE_FAVOURITE, TEXTSLIDE_IMAGE_FAVOURITE, TEXTSLIDE_IMAGE_FAVOURITE_OFF, IDS_TIP_INSERT_FAVOURITE},
     {IDM_TEXTSLIDE_QUICKTEXT, TEXTSLIDE_IMAGE_QUICKTEXT, TEXTSLIDE_IMAGE_QUICKTEXT_OFF, IDS_TIP_INSERT_QUICKTEXT},
     {IDM_TEXTSLIDE_CONTACT, TEXTSLIDE_IMAGE_CONTACT, TEXTSLIDE_IMAGE_CONTACT_OFF, IDS_TIP_INSERT_CONTACT},
     {IDM_TEXTSLIDE_PIM_ITEM, TEXTSLIDE_IMAGE_PIM_ITEM, TEXTSLIDE_IMAGE_PIM_ITEM_OFF, IDS_TIP_INSERT_PIM_ITEM},
@@ -284,11 +281,8 @@ BOOL CTextSlideDlg::CreateToolbar()
     const BOOL favourites = Config_GetDword(kSettingSupportFavourites) != 0;
     TBBUTTON buttons[5]{};
     int count = 0;
-    // The favourite follows the emoticon; quick text, contact and item
-    // fields are always there.
-    const INSERT_BUTTON order[] = {kInsertButtons[0], kInsertButtons[1], kInsertButtons[2], kInsertButtons[3],
-                                   kInsertButtons[4]};
-    for (const INSERT_BUTTON &button : order) {
+    // Quick text, contact and item fields are always there.
+    for (const INSERT_BUTTON &button : kInsertButtons) {
         if ((button.command == IDM_TEXTSLIDE_EMOTICON && !emoticons) ||
             (button.command == IDM_TEXTSLIDE_FAVOURITE && !favourites))
             continue;

@@ -115,6 +115,9 @@ protected:
     void TearDown() override
     {
         Auto_ClearResponders();
+        // The editor's edit raised the input panel; the next test starts
+        // with it down.
+        Auto_SetInputPanel(FALSE);
         Forms_SetMMSGlobal(nullptr);
         ComposeModelTest::TearDown();
         m_core.reset();

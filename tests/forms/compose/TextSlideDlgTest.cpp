@@ -18,7 +18,9 @@
 #include "core/settings/Settings.h"
 #include "forms/compose/PoomFieldsDlg.h"
 #include "forms/compose/TextEditWnd.h"
+#include "forms/compose/TextMediaView.h"
 #include "forms/compose/TextSlideDlg.h"
+#include "forms/toolkit/ListView.h"
 #include "forms/toolkit/FormsModule.h"
 #include "platform/automation.h"
 #include "platform/commctrl.h"
@@ -344,6 +346,48 @@ TEST_F(TextSlide, EnterPutsALineBreakInAndLeavesTheEditorOpen)
                              Done()}));
     EXPECT_TRUE(openAfterEnter);
     EXPECT_EQ(S(text), u"ab\r\ncd");
+}
+
+// The quick-text chooser's list, when the dialog is that chooser.
+HWND QuickTextListOf(HWND dialog)
+{
+    HWND view = Auto_FindChild(dialog, -1, u"UIC_TEXTMEDIAVIEWCLS", nullptr);
+    auto *object = view ? dynamic_cast<CTextMediaView *>(
+                              reinterpret_cast<CBaseWnd *>(GetWindowLongPtrW(view, GWLP_USERDATA)))
+                        : nullptr;
+    return object && object->m_pList ? object->m_pList->GetHwnd() : nullptr;
+}
+
+TEST_F(TextSlide, TheTextGoesIntoMyTextAndComesBackAtTheCaret)
+{
+    std::vector<std::u16string> boxes;
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_MESSAGEBOX)
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        boxes.push_back(modal.text);
+        return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+    });
+    std::vector<std::u16string> rows;
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        HWND list = modal.kind == AUTO_MODAL_DIALOG ? QuickTextListOf(modal.hwnd) : nullptr;
+        if (!list)
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        for (const AUTO_LIST_ITEM &row : Auto_ListGetItems(list))
+            rows.push_back(row.texts.empty() ? u"" : row.texts[0]);
+        EXPECT_TRUE(Auto_ListTapItem(list, 0));
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    CString text;
+    EXPECT_TRUE(Edit(&text, {Type(u"See you at 8"), SoftKey(IDM_TEXTSLIDE_ADD_QUICKTEXT), Type(u" / "),
+                             [](HWND dialog) {
+                                 EXPECT_TRUE(Auto_ToolbarTap(GetDlgItem(dialog, IDC_TEXTSLIDE_TOOLBAR),
+                                                             IDM_TEXTSLIDE_QUICKTEXT));
+                                 return Waiting();
+                             },
+                             Done()}));
+    EXPECT_EQ(boxes, (std::vector<std::u16string>{Label(IDS_QUICKTEXT_ADDED)}));
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"See you at 8"}));
+    EXPECT_EQ(S(text), u"See you at 8 / See you at 8");
 }
 
 // The dialog's procedure wrapped, noting the tooltip notifications it hears

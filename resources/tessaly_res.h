@@ -918,8 +918,7 @@
 #define IDS_COMPOSE_CAPTURE_VIDEO_TITLE 40412
 
 // The compose window's slide commands: the slide menu of the counter (popup
-// 0 of 252), the slide limit, the CDMA message modes' item texts and the
-// check marks of the owner-drawn background colours.
+// 0 of 252), the slide limit and the CDMA message modes' item texts.
 #define IDM_FORMS_CONTEXT_SLIDES 0
 #define IDS_COMPOSE_SLIDE_LIMIT 40258
 #define IDS_COMPOSE_SLIDE_ITEM 40369
@@ -927,8 +926,6 @@
 #define IDS_COMPOSE_REMOVE_PICTURE 41162
 #define IDS_COMPOSE_INSERT_VIDEO 41163
 #define IDS_COMPOSE_INSERT_PICTURE 41164
-#define IDB_COMPOSE_CHECK 322
-#define IDB_COMPOSE_CHECK_SELECTED 323
 
 // The template chooser: its template with the separator and the check box,
 // the strip's title, the question before deleting a template, its context
@@ -944,5 +941,51 @@
 #define IDS_COMPOSE_TEMPLATE_PROTECTED 40821
 #define IDM_FORMS_CONTEXT_TEMPLATE 11
 #define IDM_TEMPLATE_DELETE 40147
+
+// The slide text editor: its soft keys (menu 40930 with the colour and size
+// cascades), the edit and its input-panel helper, the insert toolbar's
+// commands and its images in strip 101 (enabled 55-59, greyed 60-64), the
+// placeholder of an empty text, the toolbar's tooltips and the check marks
+// of owner-drawn colour items (not selected, selected).
+#define IDM_TEXTSLIDE 40930
+#define IDM_TEXTSLIDE_DONE 1141
+#define IDM_TEXTSLIDE_CANCEL 1143
+#define IDC_TEXTSLIDE_EDIT 256
+#define IDC_TEXTSLIDE_SIPPREF 777
+#define IDC_TEXTSLIDE_TOOLBAR 40499
+#define IDM_TEXTSLIDE_EMOTICON 40931
+#define IDM_TEXTSLIDE_FAVOURITE 40932
+#define IDM_TEXTSLIDE_CONTACT 40933
+#define IDM_TEXTSLIDE_PIM_ITEM 40934
+#define IDM_TEXTSLIDE_QUICKTEXT 40936
+#define IDM_TEXTSLIDE_ADD_QUICKTEXT 40937
+#define IDM_TEXTSLIDE_SIZE_SMALL 40763
+#define IDM_TEXTSLIDE_SIZE_MEDIUM 40764
+#define IDM_TEXTSLIDE_SIZE_LARGE 40765
+#define IDM_TEXTSLIDE_TEXT_COLOR_FIRST 40766
+#define IDM_TEXTSLIDE_TEXT_COLOR_LAST 40778
+#define IDM_TEXTSLIDE_BACKGROUND_FIRST 40779
+#define IDM_TEXTSLIDE_BACKGROUND_LAST 40790
+#define TEXTSLIDE_IMAGE_EMOTICON 55
+#define TEXTSLIDE_IMAGE_QUICKTEXT 56
+#define TEXTSLIDE_IMAGE_FAVOURITE 57
+#define TEXTSLIDE_IMAGE_CONTACT 58
+#define TEXTSLIDE_IMAGE_PIM_ITEM 59
+#define TEXTSLIDE_IMAGE_EMOTICON_OFF 60
+#define TEXTSLIDE_IMAGE_QUICKTEXT_OFF 61
+#define TEXTSLIDE_IMAGE_FAVOURITE_OFF 62
+#define TEXTSLIDE_IMAGE_CONTACT_OFF 63
+#define TEXTSLIDE_IMAGE_PIM_ITEM_OFF 64
+#define IDS_TEXTSLIDE_PLACEHOLDER 40956
+#define IDS_TIP_INSERT_EMOTICON 41079
+#define IDS_TIP_INSERT_FAVOURITE 41080
+#define IDS_TIP_INSERT_QUICKTEXT 41081
+#define IDS_TIP_INSERT_CONTACT 41082
+#define IDS_TIP_INSERT_PIM_ITEM 41083
+#define IDB_MENU_COLOR_CHECK 322
+#define IDB_MENU_COLOR_CHECK_SELECTED 323
+
+// The slide text editor refused for a text written in HTML.
+#define IDS_COMPOSE_HTML_TEXT 40000
 
 #endif

@@ -27,6 +27,12 @@ shows:
     41  preview       52  previous slide
     53  next slide    54  add a slide
 
+and the slide text editor's insert buttons, enabled and greyed:
+
+    55  emoticon      56  My Text       57  favourite
+    58  contact       59  appointment or task
+    60-64  the same five greyed, in that order
+
 The other images are empty. Shapes are drawn in a 16-unit square and their
 edges smoothed towards the face colour.
 
@@ -70,6 +76,11 @@ apart:
     402  missed (a red arrow turning back)
     403  incoming (a green arrow towards the handset)
     404  outgoing (a blue arrow away from it)
+
+check_322.bmp, check_322_2x.bmp, check_323.bmp, check_323_2x.bmp: the
+check mark of an owner-drawn colour item, 7 x 7 in "Holmet.dll" and
+14 x 14 in its 480x640 variant, on 0xC0C0C0 drawn transparent: 322 dark for
+a row not selected, 323 white for the selected row.
 
 Only the standard library is used.
 """
@@ -366,7 +377,7 @@ def icon_file(shapes):
 
 # The player strip.
 
-STRIP_IMAGES = 55
+STRIP_IMAGES = 65
 STRIP_UNITS = 16
 FACE = (192, 192, 192)      # the strip's transparent key
 INK = (24, 40, 96)
@@ -431,7 +442,62 @@ def compose_add_slide():
     return slide_frame(1, 9) + [(rect(10, 7, 15.5, 9), INK), (rect(11.75, 5.25, 13.75, 10.75), INK)]
 
 
+# The slide text editor's insert buttons.
+
+SMILE = (250, 200, 30)
+STAR = (240, 170, 20)
+PERSON = (60, 110, 180)
+PAGE_RED = (200, 50, 50)
+
+
+def insert_emoticon():
+    return [(circle(8, 8, 6.5), INK), (circle(8, 8, 5.3), SMILE), (circle(5.8, 6.3, 1), INK),
+            (circle(10.2, 6.3, 1), INK), (polyline([(4.8, 9.3), (6.5, 11.2), (9.5, 11.2), (11.2, 9.3)], 1.1), INK)]
+
+
+def insert_quick_text():
+    return [(rect(3, 1.5, 13, 14.5), INK), (rect(4, 2.5, 12, 13.5), PAPER), (rect(5.5, 4.5, 10.5, 5.5), INK),
+            (rect(5.5, 7, 10.5, 8), INK), (rect(5.5, 9.5, 9, 10.5), INK)]
+
+
+def insert_favourite():
+    points = []
+    for i in range(10):
+        r = 7 if i % 2 == 0 else 3
+        a = math.radians(-90 + 36 * i)
+        points.append((8 + r * math.cos(a), 8.5 + r * math.sin(a)))
+    return [(polygon(points), STAR), (polyline(points + points[:1], 0.8), INK)]
+
+
+def insert_contact():
+    return [(circle(8, 5, 3.2), PERSON), (rounded(2.5, 9, 13.5, 15.5, 3), PERSON)]
+
+
+def insert_pim_item():
+    return [(rect(2, 2.5, 14, 14.5), INK), (rect(3, 6, 13, 13.5), PAPER), (rect(2, 2.5, 14, 5.5), PAGE_RED),
+            (rect(5, 1, 6.5, 4), INK), (rect(9.5, 1, 11, 4), INK), (rect(5, 8, 7, 10), INK), (rect(9, 8, 11, 10), INK)]
+
+
+def greyed(shapes):
+    """The same shapes in pale greys by their lightness, as a button that
+    cannot be used."""
+    def grey(colour):
+        level = 120 + (colour[0] * 3 + colour[1] * 6 + colour[2]) // 10 * 115 // 255
+        return (level, level, level)
+    return lambda: [(inside, grey(fill)) for inside, fill in shapes()]
+
+
 STRIP = {
+    55: insert_emoticon,
+    56: insert_quick_text,
+    57: insert_favourite,
+    58: insert_contact,
+    59: insert_pim_item,
+    60: greyed(insert_emoticon),
+    61: greyed(insert_quick_text),
+    62: greyed(insert_favourite),
+    63: greyed(insert_contact),
+    64: greyed(insert_pim_item),
     34: player_next,
     35: player_previous,
     44: player_full_screen,
@@ -445,10 +511,10 @@ STRIP = {
 }
 
 
-def render_on_face(shapes, size, face=FACE):
+def render_on_face(shapes, size, face=FACE, units=STRIP_UNITS):
     """Rows top first of (r, g, b): the shapes over the face colour."""
     rows = []
-    unit = STRIP_UNITS / size
+    unit = units / size
     step = unit / SAMPLES
     for py in range(size):
         row = []

@@ -127,6 +127,7 @@ const MSGMAP_ENTRY kComposeWindowEntries[] = {
     MsgMap_Message<&CComposeWindow::OnInsertFile>(WM_USER + 904),
     MsgMap_Message<&CComposeWindow::OnStartupAttachment>(WM_MMS_STARTUP_ATTACHMENT),
     // Insert commands, captures, the start-up picker and PIM items.
+    MsgMap_Command<&CComposeWindow::OnInsertCommand>(IDM_COMPOSE_EDIT_TEXT),
     MsgMap_Command<&CComposeWindow::OnInsertCommand>(IDM_COMPOSE_INSERT_VISUAL),
     MsgMap_Command<&CComposeWindow::OnInsertCommand>(IDM_COMPOSE_INSERT_SOUND),
     MsgMap_Command<&CComposeWindow::OnInsertCommand>(IDM_COMPOSE_INSERT_CONTACT),

@@ -23,6 +23,7 @@
 #include "forms/compose/CreationMode.h"
 #include "forms/compose/PimItemPicker.h"
 #include "forms/compose/TextItem.h"
+#include "forms/compose/TextSlideDlg.h"
 #include "forms/compose/VisualItem.h"
 #include "forms/picker/MediaPicker.h"
 #include "forms/toolkit/EmoticonDlg.h"
@@ -347,6 +348,22 @@ LRESULT CComposeWindow::OnInsertCommand(WPARAM wParam, LPARAM)
     BOOL have = FALSE;
 
     switch (command) {
+    case IDM_COMPOSE_EDIT_TEXT: {
+        m_hFocusWnd = PanelWindow(m_pTextItem);
+        MEDIA_TYPE textType = MEDIA_TYPE(0);
+        WCHAR *current = ReadCurrentSlideText(&textType);
+        const CString text(current ? current : u"");
+        delete[] current;
+        // An HTML text is shown, never rewritten as plain text.
+        if (!text.IsEmpty() && textType == MEDIA_TYPE_HTML) {
+            Ui_MessageBoxId(m_hWnd, IDS_COMPOSE_HTML_TEXT, MB_ICONEXCLAMATION);
+            break;
+        }
+        chosen = text;
+        have = TextSlideDlg_Edit(m_hWnd, &chosen, m_pSlideModel);
+        type = kHandedText;
+        break;
+    }
     case IDM_COMPOSE_INSERT_EMOTICON:
         m_hFocusWnd = PanelWindow(m_pTextItem);
         have = EmoticonDlg_Choose(m_hWnd, &chosen);

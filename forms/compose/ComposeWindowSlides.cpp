@@ -294,8 +294,8 @@ LRESULT CComposeWindow::OnDrawItem(WPARAM, LPARAM lParam)
     FillRect(draw->hDC, &item, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
     if (draw->itemState & ODS_CHECKED) {
         CResModule *resources = Res_GetProcessModule();
-        if (HBITMAP check = resources ? resources->LoadBitmap(selected ? IDB_COMPOSE_CHECK_SELECTED
-                                                                       : IDB_COMPOSE_CHECK)
+        if (HBITMAP check = resources ? resources->LoadBitmap(selected ? IDB_MENU_COLOR_CHECK_SELECTED
+                                                                       : IDB_MENU_COLOR_CHECK)
                                       : nullptr) {
             BITMAP info{};
             GetObjectW(check, sizeof(info), &info);

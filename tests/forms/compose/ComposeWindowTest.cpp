@@ -69,7 +69,8 @@ public:
     BOOL PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
         const UINT id = LOWORD(wParam);
-        if (msg == WM_COMMAND && (id == IDM_COMPOSE_INSERT_VISUAL || id == IDM_COMPOSE_INSERT_SOUND)) {
+        if (msg == WM_COMMAND && (id == IDM_COMPOSE_INSERT_VISUAL || id == IDM_COMPOSE_INSERT_SOUND ||
+                                   id == IDM_COMPOSE_EDIT_TEXT)) {
             m_heard.push_back({msg, wParam});
             return TRUE;
         }

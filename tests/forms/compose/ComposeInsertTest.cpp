@@ -16,6 +16,7 @@
 #include "core/settings/Settings.h"
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/TextItem.h"
+#include "forms/compose/TextSlideDlg.h"
 #include "forms/compose/VisualItem.h"
 #include "forms/toolkit/EmoticonSet.h"
 #include "forms/toolkit/FormSettings.h"
@@ -322,6 +323,57 @@ TEST_F(ComposeInsertTest, ASoundPickCarriesTheRoomAndRemembersTheFolder)
     PickerAnswers(sound, 1);
     Choose(IDM_COMPOSE_INSERT_SOUND);
     EXPECT_EQ(CurrentFolder(kSoundFolderIndex), std::u16string(Window()->m_strSoundFolder));
+}
+
+TEST_F(ComposeInsertTest, EditTextOpensTheEditorAndAnHtmlTextIsLeftAlone)
+{
+    // Typed over the editor's placeholder and accepted with Done.
+    ASSERT_NO_FATAL_FAILURE(OpenForm());
+    Auto_ClearResponders();
+    m_boxes.clear();
+    int editorSteps = 0;
+    Auto_AddResponder([&editorSteps](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG)
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        switch (editorSteps++) {
+        case 0:
+            Auto_TypeText(u"See you at six");
+            break;
+        case 1:
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_TEXTSLIDE_DONE));
+            break;
+        default:
+            if (editorSteps > 20)
+                return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+        }
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    NoteBoxes(IDOK);
+    Choose(IDM_COMPOSE_EDIT_TEXT);
+    EXPECT_GE(editorSteps, 2) << "the editor opened";
+    EXPECT_EQ(SlideText(), u"See you at six");
+    EXPECT_TRUE(m_boxes.empty());
+
+    // A slide whose text is an HTML part: the user is told, no editor opens
+    // and the part stays as it was.
+    ASSERT_NO_FATAL_FAILURE(OpenForm());
+    const std::u16string page = PartFile("page.htm", frame_slides::Ucs2Bytes(u"<p>old</p>"));
+    ASSERT_TRUE(Window()->AddMedia(Model()->m_nCurrentSlide, page.c_str(), MEDIA_TYPE_HTML, 0, 0xFFFFFF, 12, nullptr,
+                                   TRUE));
+    Auto_ClearResponders();
+    m_boxes.clear();
+    bool editorOpened = false;
+    Auto_AddResponder([&editorOpened](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG)
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        editorOpened = true;
+        return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+    });
+    NoteBoxes(IDOK);
+    Choose(IDM_COMPOSE_EDIT_TEXT);
+    EXPECT_FALSE(editorOpened);
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(IDS_COMPOSE_HTML_TEXT)});
+    EXPECT_EQ(SlideText(), u"<p>old</p>");
 }
 
 TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheCallLogNumber)

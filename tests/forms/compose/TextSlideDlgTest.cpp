@@ -613,8 +613,7 @@ TEST_F(TextSlide, TheEditorWithItsToolbarAndTheColourMenuOnBothScreens)
                         ++swatchRows;
                         for (int cx = std::max(0, runStart - 10); cx < runStart; ++cx) {
                             const COLORREF c = Auto_GetScreenPixel(cx, y);
-                            checkInk += GetRValue(c) < 90 && GetGValue(c) < 100 && GetBValue(c) > 60 &&
-                                        GetBValue(c) < 160;
+                            checkInk += GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
                         }
                     }
                     run = 0;

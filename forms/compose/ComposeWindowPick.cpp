@@ -107,6 +107,27 @@ void TellCopyFailed(HWND owner, DWORD error)
         Ui_MessageBoxId(owner, IDS_COMPOSE_DISK_FULL, 0);
 }
 
+// A pick over the window: modal in edit mode, giving the chosen path in
+// *path; else modeless, the picker kept in *keep until it reports. 1 when a
+// modeless pick goes on or a modal one gave a path.
+BOOL RunPick(BOOL (*call)(MEDIA_PICK_REQUEST *, CMediaPickerDlg **), MEDIA_PICK_REQUEST *request,
+             const WCHAR *buffer, CString *path, CBaseWnd **keep)
+{
+    CMediaPickerDlg *picker = nullptr;
+    const BOOL picked = call(request, request->bModal ? nullptr : &picker);
+    if (!request->bModal) {
+        if (picked && picker)
+            *keep = picker;
+        return picked;
+    }
+    if (!picked || !buffer[0]) {
+        path->Empty();
+        return FALSE;
+    }
+    *path = buffer;
+    return TRUE;
+}
+
 }  // namespace compose_pick
 
 using namespace compose_pick;
@@ -149,18 +170,9 @@ BOOL CComposeWindow::PickPictureOrVideo(CString *path, int *flag)
     request.dwSwitches = DWORD(LOWORD(global->m_bAllowPicture)) | DWORD(LOWORD(global->m_bAllowVideo)) << 16;
     request.dwSizeBudget = room;
     request.bModal = m_bEditMode == TRUE;
-    CMediaPickerDlg *picker = nullptr;
-    const BOOL picked = MediaPicker_PickImageOrVideo(&request, request.bModal ? nullptr : &picker);
-    if (!request.bModal) {
-        if (picked && picker)
-            m_pPicker = picker;
+    const BOOL picked = RunPick(MediaPicker_PickImageOrVideo, &request, buffer, path, &m_pPicker);
+    if (!picked || !request.bModal)
         return picked;
-    }
-    if (!picked || !buffer[0]) {
-        path->Empty();
-        return FALSE;
-    }
-    *path = buffer;
     RememberFolder(kVisualFolder, buffer);
     if (flag)
         *flag = int(request.dwSwitches);
@@ -198,18 +210,9 @@ BOOL CComposeWindow::PickSound(CString *path)
     request.dwSwitches = room;
     request.dwSizeBudget = room;
     request.bModal = m_bEditMode == TRUE;
-    CMediaPickerDlg *picker = nullptr;
-    const BOOL picked = MediaPicker_PickSound(&request, request.bModal ? nullptr : &picker);
-    if (!request.bModal) {
-        if (picked && picker)
-            m_pPicker = picker;
+    const BOOL picked = RunPick(MediaPicker_PickSound, &request, buffer, path, &m_pPicker);
+    if (!picked || !request.bModal)
         return picked;
-    }
-    if (!picked || !buffer[0]) {
-        path->Empty();
-        return FALSE;
-    }
-    *path = buffer;
     // A recording lies in the sound folder, not where the picker browsed.
     if (request.dwSwitches == 1)
         Config_SetCurrentFolder(kSoundFolder, m_strSoundFolder, FALSE);
@@ -236,18 +239,9 @@ BOOL CComposeWindow::PickFile(CString *path)
     request.pszPathBuf = buffer;
     request.cchPathBuf = kPathChars;
     request.bModal = m_bEditMode == TRUE;
-    CMediaPickerDlg *picker = nullptr;
-    const BOOL picked = MediaPicker_PickFile(&request, request.bModal ? nullptr : &picker);
-    if (!request.bModal) {
-        if (picked && picker)
-            m_pPicker = picker;
+    const BOOL picked = RunPick(MediaPicker_PickFile, &request, buffer, path, &m_pPicker);
+    if (!picked || !request.bModal)
         return picked;
-    }
-    if (!picked || !buffer[0]) {
-        path->Empty();
-        return FALSE;
-    }
-    *path = buffer;
     RememberFolder(kAnyFileFolder, buffer);
     return TRUE;
 }

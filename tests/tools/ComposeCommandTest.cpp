@@ -21,6 +21,7 @@
 #include "tools/common/Utf8.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
+#include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
 #include "tools/StoreFixture.h"
 
@@ -160,6 +161,9 @@ TEST_F(ComposeCommand, AnOpenFormIsShotAtTheHostsScreenSizeAndTakenAgainAsTheCur
     // The form has no header here: typing into it fails and leaves it open.
     EXPECT_EQ(Tessaly("compose current --to +15550002 --leave-open"), 1);
     EXPECT_EQ(err, "compose: the form has no To field\n");
+    // Nor a soft-key menu: no slide command can be chosen.
+    EXPECT_EQ(Tessaly("compose current --layout 3 --leave-open"), 1);
+    EXPECT_EQ(err, "compose: the form offered no layout chooser\n");
     EXPECT_EQ(Tessaly("compose current --leave-open"), 0) << err;
     EXPECT_EQ(out + err, "");
     EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), form);
@@ -291,7 +295,7 @@ TEST_F(ComposeWithTheForm, ANewMessageStartsFromTheNamedTemplateOrTheBlankOne)
     EXPECT_EQ(err, "compose: the form offered no template\n");
 }
 
-TEST_F(ComposeWithTheForm, SlideTextAPictureAndALayoutAreChosenAsAPersonChoosesThem)
+TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem)
 {
     device.WriteFile("My Documents/pic.jpg", "");
     ASSERT_EQ(HostOutput("convert -size 160x120 gradient:red-blue '" + device.Host("My Documents/pic.jpg") +
@@ -327,6 +331,17 @@ TEST_F(ComposeWithTheForm, SlideTextAPictureAndALayoutAreChosenAsAPersonChoosesT
     const std::string typed = device.ReadFile("My Documents/check/" + text);
     const std::u16string written(reinterpret_cast<const char16_t *>(typed.data()), typed.size() / 2);
     EXPECT_NE(written.find(u"Hello slide"), std::u16string::npos) << typed;
+
+    // A sound goes in through Insert sound.
+    device.WriteFile("My Documents/ring.wav", Wav(500));
+    ASSERT_EQ(Tessaly("compose --to +15550002 --insert '/My Documents/ring.wav' --save --wait 60"), 0) << err;
+    ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
+    const std::string soundKey = out.substr(6, out.find('\n') - 6);
+    ASSERT_EQ(Tessaly("package unpack '\\My Documents\\UAContents\\" + soundKey + ".dat' '\\My Documents\\sound'"),
+              0)
+        << err;
+    ASSERT_EQ(Tessaly("smil '\\My Documents\\sound\\mms.smil'"), 0) << err;
+    EXPECT_NE(out.find("\n  audio ring.wav "), std::string::npos) << out;
 }
 
 }  // namespace

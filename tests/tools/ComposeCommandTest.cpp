@@ -302,7 +302,7 @@ TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem
                          "' 2>&1; echo $?"),
               "0\n");
     const std::string picture = device.ReadFile("My Documents/pic.jpg");
-    ASSERT_EQ(Tessaly("compose --to +15550002 --slide-text 'Hello slide' --insert '/My Documents/pic.jpg' --layout 1"
+    ASSERT_EQ(Tessaly("compose --to +15550002 --slide-text 'Hello slide' --insert '/My Documents/pic.jpg' --layout 5"
                       " --save --wait 60"),
               0)
         << err;
@@ -314,10 +314,10 @@ TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem
         << err;
     ASSERT_EQ(Tessaly("smil '\\My Documents\\check\\mms.smil'"), 0) << err;
     const std::string smil = out;
-    // Text above (layout 1): the text region starts at the top, the
-    // picture's below it.
-    EXPECT_NE(smil.find(" Text left=0 top=0 "), std::string::npos) << smil;
-    EXPECT_EQ(smil.find(" Image left=0 top=0 "), std::string::npos) << smil;
+    // Text on the right (layout 5, the last choice): the picture's region
+    // starts at the left edge, the text's does not.
+    EXPECT_NE(smil.find(" Image left=0 top=0 "), std::string::npos) << smil;
+    EXPECT_EQ(smil.find(" Text left=0 "), std::string::npos) << smil;
     auto partOf = [&](const std::string &slot) {
         const size_t at = smil.find("  " + slot + " ");
         return at == std::string::npos ? std::string()

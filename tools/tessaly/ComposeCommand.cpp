@@ -749,17 +749,21 @@ bool InsertFile(HWND frame, const std::string &file)
     return WaitClosed(picker, "picker");
 }
 
-// Layout: the choice is tapped in the layout chooser and kept with OK.
+// Layout: the choice is made in the layout chooser and kept with OK.
 bool ChooseLayout(HWND frame, const std::string &layout)
 {
     const auto chosen = std::find_if(std::begin(kLayouts), std::end(kLayouts),
                                      [&](const auto &l) { return layout == std::to_string(l.value); });
-    HWND chooser = OpenModal(frame, IDM_COMPOSE_SLIDE_LAYOUT, UiText(IDS_LAYOUT_TITLE), nullptr, chosen->radio,
+    HWND chooser = OpenModal(frame, IDM_COMPOSE_SLIDE_LAYOUT, UiText(IDS_LAYOUT_TITLE), nullptr, kLayouts[0].radio,
                              "layout chooser");
     if (!chooser)
         return false;
-    if (!Auto_DeviceClick(Auto_FindDeviceChild(chooser, chosen->radio, nullptr, nullptr)) ||
-        !Auto_DeviceChooseSoftKeyCommand(chooser, IDM_KIND_OK)) {
+    // The lower choices may lie under the input panel: the first is tapped,
+    // and Down moves the choice along the group from there.
+    bool taken = Auto_DeviceClick(Auto_FindDeviceChild(chooser, kLayouts[0].radio, nullptr, nullptr));
+    for (auto l = std::begin(kLayouts); taken && l != chosen; ++l)
+        taken = Auto_DeviceKeyPress(chooser, VK_DOWN);
+    if (!taken || !Auto_DeviceChooseSoftKeyCommand(chooser, IDM_KIND_OK)) {
         Auto_DevicePressTitleButton(chooser);
         Fail("the layout chooser took no choice");
         return false;

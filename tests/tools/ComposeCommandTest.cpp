@@ -21,6 +21,7 @@
 #include "tools/common/Utf8.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
+#include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
 #include "tools/StoreFixture.h"
 
@@ -69,7 +70,9 @@ TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
 {
     for (const char *args : {"--colour", "--send --save", "--discard --leave-open", "reply", "reply x", "forward 1x",
                              "edit 12 --text a", "current --attach a.jpg", "--to", "--wait 0", "--wait x", "send",
-                             "--to a --to b", "--template", "reply 12 --template a", "current --template a"}) {
+                             "--to a --to b", "--template", "reply 12 --template a", "current --template a",
+                             "--slide-text", "--insert", "--insert a.jpg --insert b.jpg", "--layout", "--layout 2",
+                             "--layout x", "--layout 1 --layout 3"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
         EXPECT_EQ(out, "");
@@ -82,11 +85,14 @@ TEST_F(ComposeCommand, WhatCannotStartIsRefusedBeforeTheHostIsAsked)
 {
     const std::string received = File(PR_STORE_INBOX_ENTRYID);
     device.WriteFile("My Documents/plain", "not a folder");
+    device.WriteFile("My Documents/notes.txt", "Bring bread");
     const std::string notAFolder = device.Host("My Documents/plain") + "/shots";
     const struct {
         std::string args, message;
     } cases[] = {
         {"--attach 'My Documents/none.jpg'", "no file My Documents/none.jpg"},
+        {"--insert 'My Documents/none.jpg'", "no file My Documents/none.jpg"},
+        {"--insert 'My Documents/notes.txt'", "My Documents/notes.txt is no picture, video or sound"},
         {"reply 999", "no message with key 999"},
         {"forward 65536", "no message with key 65536"},
         {"edit " + received, received + " is not a draft"},
@@ -155,6 +161,9 @@ TEST_F(ComposeCommand, AnOpenFormIsShotAtTheHostsScreenSizeAndTakenAgainAsTheCur
     // The form has no header here: typing into it fails and leaves it open.
     EXPECT_EQ(Tessaly("compose current --to +15550002 --leave-open"), 1);
     EXPECT_EQ(err, "compose: the form has no To field\n");
+    // Nor a soft-key menu: no slide command can be chosen.
+    EXPECT_EQ(Tessaly("compose current --layout 3 --leave-open"), 1);
+    EXPECT_EQ(err, "compose: the form offered no layout chooser\n");
     EXPECT_EQ(Tessaly("compose current --leave-open"), 0) << err;
     EXPECT_EQ(out + err, "");
     EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), form);
@@ -284,6 +293,55 @@ TEST_F(ComposeWithTheForm, ANewMessageStartsFromTheNamedTemplateOrTheBlankOne)
     // A message started with text offers no template to name.
     EXPECT_EQ(Tessaly("compose --template Party --text Hi --save --wait 60"), 1);
     EXPECT_EQ(err, "compose: the form offered no template\n");
+}
+
+TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem)
+{
+    device.WriteFile("My Documents/pic.jpg", "");
+    ASSERT_EQ(HostOutput("convert -size 160x120 gradient:red-blue '" + device.Host("My Documents/pic.jpg") +
+                         "' 2>&1; echo $?"),
+              "0\n");
+    const std::string picture = device.ReadFile("My Documents/pic.jpg");
+    ASSERT_EQ(Tessaly("compose --to +15550002 --slide-text 'Hello slide' --insert '/My Documents/pic.jpg' --layout 5"
+                      " --save --wait 60"),
+              0)
+        << err;
+    // The editor, the picker and the layout chooser were answered here: the
+    // form asked nothing else.
+    ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
+    const std::string key = out.substr(6, out.find('\n') - 6);
+    ASSERT_EQ(Tessaly("package unpack '\\My Documents\\UAContents\\" + key + ".dat' '\\My Documents\\check'"), 0)
+        << err;
+    ASSERT_EQ(Tessaly("smil '\\My Documents\\check\\mms.smil'"), 0) << err;
+    const std::string smil = out;
+    // Text on the right (layout 5, the last choice): the picture's region
+    // starts at the left edge, the text's does not.
+    EXPECT_NE(smil.find(" Image left=0 top=0 "), std::string::npos) << smil;
+    EXPECT_EQ(smil.find(" Text left=0 "), std::string::npos) << smil;
+    auto partOf = [&](const std::string &slot) {
+        const size_t at = smil.find("  " + slot + " ");
+        return at == std::string::npos ? std::string()
+                                       : smil.substr(at + slot.size() + 3, smil.find(' ', at + slot.size() + 3) -
+                                                                               (at + slot.size() + 3));
+    };
+    const std::string image = partOf("image"), text = partOf("text");
+    ASSERT_FALSE(image.empty()) << smil;
+    ASSERT_FALSE(text.empty()) << smil;
+    EXPECT_TRUE(device.ReadFile("My Documents/check/" + image) == picture);
+    const std::string typed = device.ReadFile("My Documents/check/" + text);
+    const std::u16string written(reinterpret_cast<const char16_t *>(typed.data()), typed.size() / 2);
+    EXPECT_NE(written.find(u"Hello slide"), std::u16string::npos) << typed;
+
+    // A sound goes in through Insert sound.
+    device.WriteFile("My Documents/ring.wav", Wav(500));
+    ASSERT_EQ(Tessaly("compose --to +15550002 --insert '/My Documents/ring.wav' --save --wait 60"), 0) << err;
+    ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
+    const std::string soundKey = out.substr(6, out.find('\n') - 6);
+    ASSERT_EQ(Tessaly("package unpack '\\My Documents\\UAContents\\" + soundKey + ".dat' '\\My Documents\\sound'"),
+              0)
+        << err;
+    ASSERT_EQ(Tessaly("smil '\\My Documents\\sound\\mms.smil'"), 0) << err;
+    EXPECT_NE(out.find("\n  audio ring.wav "), std::string::npos) << out;
 }
 
 }  // namespace

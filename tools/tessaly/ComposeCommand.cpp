@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "core/framework/ResModule.h"
+#include "core/media/MediaTypes.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "platform/automation.h"
 #include "platform/mapi.h"
 #include "platform/testing.h"
+#include "resources/tessaly_res.h"
 #include "store/MessageForward.h"
 #include "store/MmsMessage.h"
 #include "store/StoreFinders.h"
@@ -66,6 +68,17 @@ constexpr int kMaxClassChars = 64;
 constexpr auto kTypingSettle = std::chrono::seconds(5);
 constexpr auto kPoll = std::chrono::milliseconds(20);
 
+// The slide's own commands: the text editor, the pickers and the layout
+// chooser, each a modal window of the form that a person answers.
+constexpr int kPickerPathField = 1001;  // the picker's device path
+constexpr struct {
+    int value;
+    int radio;
+} kLayouts[] = {{1, IDC_LAYOUT_TEXT_TOP},
+                {3, IDC_LAYOUT_TEXT_BOTTOM},
+                {4, IDC_LAYOUT_TEXT_LEFT},
+                {5, IDC_LAYOUT_TEXT_RIGHT}};
+
 enum class Start { New, Reply, ReplyAll, Forward, Edit, Current };
 enum class Leave { Save, Send, Discard, LeaveOpen };
 
@@ -73,6 +86,7 @@ struct ComposeOptions {
     Start start = Start::New;
     std::string keyText;
     std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots, templateName;
+    std::optional<std::string> slideText, insert, layout;
     Leave leave = Leave::Save;
     bool leaveGiven = false;
     int waitSeconds = kDefaultWaitSeconds;
@@ -83,12 +97,13 @@ int ComposeUsage()
     std::fprintf(stderr,
                  "usage: tessaly compose [new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT]"
                  " [--attach FILE]\n"
-                 "                       [--template NAME]\n"
+                 "                       [--template NAME] [--slide-text TEXT] [--insert FILE]"
+                 " [--layout 1|3|4|5]\n"
                  "                       [--send | --save | --discard | --leave-open] [--screenshots DIR]"
                  " [--wait SECONDS]\n"
-                 "       tessaly compose reply|reply-all|forward KEY [--text TEXT] [header, leave and screenshot"
+                 "       tessaly compose reply|reply-all|forward KEY [--text TEXT] [header, slide, leave and screenshot"
                  " options]\n"
-                 "       tessaly compose edit KEY | current [header, leave and screenshot options]\n");
+                 "       tessaly compose edit KEY | current [header, slide, leave and screenshot options]\n");
     return 2;
 }
 
@@ -132,7 +147,10 @@ bool ParseComposeArgs(const Args &args, ComposeOptions *o)
                  {"--text", &ComposeOptions::text},
                  {"--attach", &ComposeOptions::attach},
                  {"--screenshots", &ComposeOptions::screenshots},
-                 {"--template", &ComposeOptions::templateName}};
+                 {"--template", &ComposeOptions::templateName},
+                 {"--slide-text", &ComposeOptions::slideText},
+                 {"--insert", &ComposeOptions::insert},
+                 {"--layout", &ComposeOptions::layout}};
     const struct {
         const char *name;
         Leave leave;
@@ -170,6 +188,9 @@ bool ParseComposeArgs(const Args &args, ComposeOptions *o)
         if (!known)
             return false;
     }
+    if (o->layout && std::none_of(std::begin(kLayouts), std::end(kLayouts),
+                                  [&](const auto &l) { return *o->layout == std::to_string(l.value); }))
+        return false;
     // A draft and an open form bring their own text and files.
     const bool given = o->start == Start::Edit || o->start == Start::Current;
     // Only a new message starts from a template.
@@ -350,6 +371,9 @@ std::vector<std::string> ReportBoxes(size_t *seen)
     const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
     for (size_t i = *seen; i < events.size(); ++i) {
         if (events[i].kind != AUTO_MODAL_MESSAGEBOX && events[i].kind != AUTO_MODAL_DIALOG)
+            continue;
+        // The slide's dialogs this command answered itself are no news.
+        if (events[i].kind == AUTO_MODAL_DIALOG && events[i].how == AUTO_HOW::Window)
             continue;
         const std::string text = Narrow(events[i].text);
         std::printf("message: %s [%s]\n", text.c_str(), AnswerName(events[i].answer).c_str());
@@ -622,6 +646,131 @@ HWND WaitForForm(const ComposeOptions &o, LONGLONG sequence, const Clock::time_p
     }
 }
 
+// ---- The slide's commands ----------------------------------------------------
+
+// Chooses the command from the form's soft-key menu and waits for the modal
+// window it opens, which is left to this command's input: no default ends
+// it meanwhile. `match` is its caption (empty: the next modal window of the
+// device). Null, with the reason printed, when it did not come.
+HWND OpenModal(HWND frame, int command, const std::u16string &match, LPCWSTR className, int childId,
+               const char *what)
+{
+    if (!Auto_QueueDeviceAnswer(match.c_str(), AUTO_PERSON_ANSWERS) ||
+        !Auto_DeviceChooseSoftKeyCommand(frame, command)) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail(std::string("the form offered no ") + what);
+        return nullptr;
+    }
+    const auto until = Clock::now() + kTypingSettle;
+    for (;;) {
+        HWND window = Auto_FindDeviceWindow(className, match.empty() ? nullptr : match.c_str());
+        if (window && Shown(window) && (!childId || Auto_FindDeviceChild(window, childId, nullptr, nullptr)))
+            return window;
+        if (Clock::now() >= until) {
+            Auto_ClearDeviceAnswerQueue();
+            Fail(std::string("no ") + what + " opened");
+            return nullptr;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+// Waits for a modal window to end after the key that ends it; false, with
+// the reason printed, when it stays.
+bool WaitClosed(HWND window, const char *what)
+{
+    const auto until = Clock::now() + kTypingSettle;
+    while (Auto_GetDeviceState(window).exists) {
+        if (Clock::now() >= until) {
+            Fail(std::string("the ") + what + " stayed open");
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
+// Types the text into the field that has the focus, and waits until it
+// ends with it; false, with the reason printed, when it does not.
+bool TypeInto(HWND field, const std::u16string &text, const char *what)
+{
+    bool typed = Auto_DeviceTypeText(field, text.c_str());
+    const auto until = Clock::now() + kTypingSettle;
+    while (typed) {
+        const std::u16string now = Auto_GetText(field);
+        if (now.size() >= text.size() && now.compare(now.size() - text.size(), text.size(), text) == 0)
+            return true;
+        if (Clock::now() >= until)
+            break;
+        std::this_thread::sleep_for(kPoll);
+    }
+    Fail(std::string("the ") + what + " did not take the text");
+    return false;
+}
+
+// The kind of media a file is by its name.
+uint32_t InsertKind(const std::string &file)
+{
+    return Media_Kind(Media_TypeFromExtension(DevicePath(file).c_str(), FALSE));
+}
+
+// Edit text: the editor opens on the slide's text, the text is typed after
+// it (over the hint an empty slide shows), and Done keeps it.
+bool TypeSlideText(HWND frame, const std::string &text)
+{
+    HWND editor = OpenModal(frame, IDM_COMPOSE_EDIT_TEXT, u"", u"Dialog", IDC_TEXTSLIDE_EDIT, "slide text editor");
+    if (!editor)
+        return false;
+    HWND edit = Auto_FindDeviceChild(editor, IDC_TEXTSLIDE_EDIT, nullptr, nullptr);
+    if (!TypeInto(edit, Widen(text), "slide text editor")) {
+        Auto_DeviceChooseSoftKeyCommand(editor, IDM_TEXTSLIDE_CANCEL);
+        return false;
+    }
+    return Auto_DeviceChooseSoftKeyCommand(editor, IDM_TEXTSLIDE_DONE) && WaitClosed(editor, "slide text editor");
+}
+
+// Insert picture or video, or Insert sound, by the file's kind: the path is
+// typed into the picker and taken with OK.
+bool InsertFile(HWND frame, const std::string &file)
+{
+    const std::u16string path = DevicePath(file);
+    const bool sound = InsertKind(file) == MEDIA_KIND_SOUND;
+    const std::u16string title = UiText(sound ? IDS_COMPOSE_PICK_SOUND_TITLE : IDS_COMPOSE_PICK_VISUAL_TITLE);
+    HWND picker = OpenModal(frame, sound ? IDM_COMPOSE_INSERT_SOUND : IDM_COMPOSE_INSERT_VISUAL, title, nullptr,
+                            kPickerPathField, sound ? "sound picker" : "picture picker");
+    if (!picker)
+        return false;
+    HWND field = Auto_FindDeviceChild(picker, kPickerPathField, nullptr, nullptr);
+    HWND ok = Auto_FindDeviceChild(picker, IDOK, nullptr, nullptr);
+    if (!ok || !Auto_DeviceClick(field) || !TypeInto(field, path, "picker") || !Auto_DeviceClick(ok)) {
+        Auto_DeviceClick(Auto_FindDeviceChild(picker, IDCANCEL, nullptr, nullptr));
+        return false;
+    }
+    return WaitClosed(picker, "picker");
+}
+
+// Layout: the choice is made in the layout chooser and kept with OK.
+bool ChooseLayout(HWND frame, const std::string &layout)
+{
+    const auto chosen = std::find_if(std::begin(kLayouts), std::end(kLayouts),
+                                     [&](const auto &l) { return layout == std::to_string(l.value); });
+    HWND chooser = OpenModal(frame, IDM_COMPOSE_SLIDE_LAYOUT, UiText(IDS_LAYOUT_TITLE), nullptr, kLayouts[0].radio,
+                             "layout chooser");
+    if (!chooser)
+        return false;
+    // The lower choices may lie under the input panel: the first is tapped,
+    // and Down moves the choice along the group from there.
+    bool taken = Auto_DeviceClick(Auto_FindDeviceChild(chooser, kLayouts[0].radio, nullptr, nullptr));
+    for (auto l = std::begin(kLayouts); taken && l != chosen; ++l)
+        taken = Auto_DeviceKeyPress(chooser, VK_DOWN);
+    if (!taken || !Auto_DeviceChooseSoftKeyCommand(chooser, IDM_KIND_OK)) {
+        Auto_DevicePressTitleButton(chooser);
+        Fail("the layout chooser took no choice");
+        return false;
+    }
+    return WaitClosed(chooser, "layout chooser");
+}
+
 // Queues the answers the road's questions get from a person leaving this way.
 void QueueLeaveAnswers(Leave leave)
 {
@@ -696,8 +845,12 @@ int RunComposeCommand(const Args &args)
         return ComposeUsage();
 
     // What can be known before the form is asked for.
-    if (o.attach && GetFileAttributesW(DevicePath(*o.attach).c_str()) == INVALID_FILE_ATTRIBUTES)
-        return Fail("no file " + *o.attach);
+    for (const std::optional<std::string> *file : {&o.attach, &o.insert})
+        if (*file && GetFileAttributesW(DevicePath(**file).c_str()) == INVALID_FILE_ATTRIBUTES)
+            return Fail("no file " + **file);
+    if (o.insert && InsertKind(*o.insert) != MEDIA_KIND_PICTURE && InsertKind(*o.insert) != MEDIA_KIND_VIDEO &&
+        InsertKind(*o.insert) != MEDIA_KIND_SOUND)
+        return Fail(*o.insert + " is no picture, video or sound");
     std::vector<BYTE> id;
     if (!o.keyText.empty()) {
         std::string failure;
@@ -728,6 +881,16 @@ int RunComposeCommand(const Args &args)
     for (const Field &f : fields)
         if (f.text && !TypeField(frame, f))
             return 1;
+    const bool slideDone = (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
+                           (!o.insert || InsertFile(frame, *o.insert)) && (!o.layout || ChooseLayout(frame, *o.layout));
+    // A person's answer no window took must not hold a later one.
+    Auto_ClearDeviceAnswerQueue();
+    if (!slideDone) {
+        std::fflush(stdout);
+        for (const std::string &text : ReportBoxes(&seenBoxes))
+            Fail(text);
+        return 1;
+    }
     if (!Screenshot(o, frame, "2-typed.png") || !Screenshot(o, frame, "3-leaving.png"))
         return 1;
 

@@ -224,6 +224,11 @@ PLATFORM_API void Auto_ClearAnswerQueue();
 // Answers are taken in order, each by one process once. FALSE when the
 // device has no run database, whose processes keep to their own queues.
 PLATFORM_API BOOL Auto_QueueDeviceAnswer(LPCWSTR match, int button);
+// The button of a device answer that leaves the window to a person: the
+// process that takes it presses nothing and applies no default, and the
+// window waits for input given to it from anywhere (the Auto_Device* calls)
+// to end it; it is journalled as having ended itself (AUTO_HOW::Window).
+#define AUTO_PERSON_ANSWERS (-1)
 PLATFORM_API void Auto_ClearDeviceAnswerQueue();
 
 // How a modal window got its answer.

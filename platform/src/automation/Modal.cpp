@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "automation/DeviceJournal.h"
 #include "automation/PrivateMessages.h"
@@ -104,11 +105,24 @@ public:
         return it != m_how.end() && it->second == AUTO_HOW::Default;
     }
 
+    void LeaveToPerson(HWND hwnd)
+    {
+        std::lock_guard lock(m_mutex);
+        m_person.insert(hwnd);
+    }
+
+    bool LeftToPerson(HWND hwnd)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_person.count(hwnd) != 0;
+    }
+
     // How the window was answered, forgetting it; Window when the
     // automation never answered it.
     AUTO_HOW TakeHow(HWND hwnd)
     {
         std::lock_guard lock(m_mutex);
+        m_person.erase(hwnd);
         auto it = m_how.find(hwnd);
         if (it == m_how.end())
             return AUTO_HOW::Window;
@@ -141,6 +155,8 @@ private:
     std::vector<std::pair<DWORD, std::shared_ptr<AUTO_RESPONDER>>> m_responders;
     std::deque<QueuedAnswer> m_answers;
     std::map<HWND, AUTO_HOW> m_how;
+    // Windows a device answer left to a person's input: never defaulted.
+    std::set<HWND> m_person;
     std::vector<AUTO_MODAL_EVENT> m_journal;
 };
 
@@ -220,6 +236,8 @@ namespace plat::wm {
 void AutomationModalIdle(const ModalWindow &shown)
 {
     ModalAutomation &automation = ModalAutomation::Get();
+    if (automation.LeftToPerson(shown.hwnd))
+        return;
     if (automation.DefaultApplied(shown.hwnd)) {
         automation.SetHow(shown.hwnd, AUTO_HOW::Forced);
         EndModal(shown.hwnd, DefaultAnswer(shown));
@@ -242,6 +260,10 @@ void AutomationModalIdle(const ModalWindow &shown)
         return;
     }
     if (plat::automation::TakeDeviceAnswer(modal.caption, modal.text, &button)) {
+        if (button == AUTO_PERSON_ANSWERS) {
+            automation.LeaveToPerson(modal.hwnd);
+            return;
+        }
         Press(modal, button, AUTO_HOW::DeviceQueue);
         return;
     }

@@ -1,11 +1,14 @@
 // The automation across the processes of a device: other processes' message
-// boxes answered from the device's queue and journalled in the device's
-// journal, and windows found and read wherever they live.
+// boxes answered from the device's queue, or left to a person's input, and
+// journalled in the device's journal, and windows found and read wherever
+// they live.
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HelperProcess.h"
@@ -176,6 +179,27 @@ TEST_F(ModalDevice, ProcessesAnsweringAtOnceNeverShareAnAnswer)
     // Each queued answer went to exactly one box.
     std::sort(fromQueue.begin(), fromQueue.end());
     EXPECT_EQ(fromQueue, (std::vector<INT_PTR>{IDABORT, IDRETRY, IDIGNORE}));
+}
+
+TEST_F(ModalDevice, ABoxLeftToAPersonWaitsForTheInputThatEndsIt)
+{
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(u"Storage", AUTO_PERSON_ANSWERS));
+    BoxProcess held(device.Root(), "Storage", "Memory is low", MB_YESNO);
+    HWND box = Auto_WaitForDeviceWindow(nullptr, u"Storage", kStartMs);
+    ASSERT_NE(box, nullptr);
+    // Many idles of its loop pass without a default ending it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Auto_GetDeviceState(box).exists);
+    EXPECT_TRUE(DeviceJournal().empty());
+    // The default is Yes: No is the person's.
+    ASSERT_TRUE(Auto_DeviceClick(Auto_FindDeviceChild(box, IDNO, nullptr, nullptr)));
+    EXPECT_EQ(held.Result(), IDNO);
+    // The answer served that box alone.
+    DWORD next = 0;
+    EXPECT_EQ(RunBox("Storage", "Memory is low", MB_YESNO, &next), IDYES);
+    EXPECT_EQ(DeviceJournal(),
+              (std::vector<std::string>{Row(held.Pid(), "Storage", "Memory is low", MB_YESNO, IDNO, AUTO_HOW::Window),
+                                        Row(next, "Storage", "Memory is low", MB_YESNO, IDYES, AUTO_HOW::Default)}));
 }
 
 TEST_F(ModalDevice, WithoutARunDatabaseAProcessKeepsToItsOwnQueue)

@@ -3,7 +3,8 @@
 // request and runs the real forms library. A message is written with a
 // picture and kept, resumed and sent, answered and forwarded from the other
 // device, forwarded through the program export; then the refusals, and
-// a draft shot on a landscape screen.
+// a draft shot on a landscape screen. A slide's text, picture and layout
+// chosen in the form arrive with the message.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -410,6 +411,31 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(KeyAfter(run.out, "saved"), plain) << run.out;
     ExpectScreenshots(run.out, "320x240");
+}
+
+TEST_F(ComposeRoad, ASlideWrittenInTheFormReachesBWithItsTextPictureAndLayout)
+{
+    const std::string picture = PutPicture(a);
+    ASSERT_FALSE(picture.empty());
+    // Text on the left: not the layout a new message starts with.
+    ToolRun run = Compose(a, "--to +15550002 --subject Slide --slide-text 'Typed on the slide'"
+                             " --insert '/My Documents/pic.jpg' --layout 4 --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+
+    const InboxEntry atB = NewMessage(b, "Slide");
+    ASSERT_NE(atB.key, 0);
+    const RoadPackage arrived = PackageOf(b, atB.key);
+    ASSERT_NE(arrived.OfType("text/plain"), nullptr);
+    EXPECT_EQ(arrived.OfType("text/plain")->bytes, Utf8Of(a, "Typed on the slide"));
+    ASSERT_NE(arrived.OfType("image/jpeg"), nullptr);
+    EXPECT_TRUE(arrived.OfType("image/jpeg")->bytes == picture);
+
+    ASSERT_EQ(Tool(b, "package unpack '" + PackagePath(b, atB.key) + "' '\\My Documents\\slide'").status, 0);
+    const ToolRun smil = Tool(b, "smil '\\My Documents\\slide\\mms.smil'");
+    ASSERT_EQ(smil.status, 0) << smil.err;
+    EXPECT_NE(smil.out.find(" Text left=0 top=0 "), std::string::npos) << smil.out;
+    EXPECT_EQ(smil.out.find(" Image left=0 "), std::string::npos) << smil.out;
 }
 
 }  // namespace compose_road

@@ -152,8 +152,9 @@ protected:
         for (size_t i = 0; i < withText.size(); ++i) {
             if (i > 0)
                 Command(IDM_COMPOSE_ADD_SLIDE);
-            if (withText[i])
+            if (withText[i]) {
                 ASSERT_TRUE(Window()->SetSlideText(u"Words"));
+            }
         }
         ASSERT_EQ(Model()->GetSlideCount(), int(withText.size()));
     }
@@ -372,8 +373,9 @@ TEST_F(ComposeSlideCommands, NextButtonOnTheLastSlideAddsOnlyWhereAddingMakesSen
         SCOPED_TRACE(c.name);
         Set(SETTING_DWORD_MAX_SLIDES, c.maxSlides);
         ASSERT_NO_FATAL_FAILURE(OpenForm());
-        if (c.picture)
+        if (c.picture) {
             ASSERT_NO_FATAL_FAILURE(PutPicture(0));
+        }
         SendMessageW(Wnd(), WM_MMS_SELECTION_CHANGED, c.allow, 1);
         const AUTO_TOOLBAR_BUTTON next = NextButton();
         EXPECT_EQ(next.image, c.image);
@@ -549,8 +551,9 @@ TEST_F(ComposeSlideCommands, MenuItemsFollowTheSlideTheFocusAndTheSettings)
             const auto it = items.find(e.id);
             const SHOWN shown = it == items.end() ? ABSENT : it->second.grey ? GREY : ENABLED;
             EXPECT_EQ(shown, e.shown) << "item " << e.id;
-            if (e.text && it != items.end())
+            if (e.text && it != items.end()) {
                 EXPECT_EQ(it->second.text, Text(e.text)) << "item " << e.id;
+            }
         }
         EXPECT_EQ(fifth == u"Capture", c.captureMenu) << "position 5 shows " << std::string(fifth.begin(), fifth.end());
     }

@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest
             imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
             libjpeg62-turbo-dev libgif-dev libexif-dev \
             libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libopencore-amrnb-dev librsvg2-dev \
-            libcairo2-dev zlib1g-dev ffmpeg libcurl4-openssl-dev libmicrohttpd-dev libssl-dev
+            libcairo2-dev zlib1g-dev ffmpeg libcurl4-openssl-dev libmicrohttpd-dev libssl-dev libcli11-dev
 JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60

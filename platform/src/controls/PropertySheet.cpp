@@ -392,10 +392,11 @@ private:
     {
         if (!buttons)
             return;
-        for (auto [id, label] : {std::pair{IDOK, u"ok"}, std::pair{IDCANCEL, u"cancel"}}) {
+        for (const auto &offer : {std::pair{IDOK, u"ok"}, std::pair{IDCANCEL, u"cancel"}}) {
+            const int id = offer.first;
             auto has = [id](const plat::wm::ModalButton &b) { return b.id == id; };
             if (std::none_of(buttons->begin(), buttons->end(), has))
-                buttons->push_back({id, label});
+                buttons->push_back({id, offer.second});
         }
     }
 

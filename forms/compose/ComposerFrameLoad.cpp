@@ -31,10 +31,6 @@
 
 namespace {
 
-// Settings without a name of their own in the settings ids.
-constexpr int kSettingSignatureWhenForward = 174;
-constexpr int kSettingSignatureInLastSlide = 189;
-
 constexpr COLORREF kSignatureBackground = 0xFFFFFF;
 constexpr int kSignatureFontSize = 12;
 constexpr int kTemplatePictureQuality = 90;
@@ -215,14 +211,14 @@ BOOL CComposerFrame::AppendSignatureSlide()
             return FALSE;
         break;
     case COMPOSE_MODE_FORWARD:
-        if (!Setting(kSettingSignatureWhenForward) || !Store_GetUseSignatureOnReply(store))
+        if (!Setting(SETTING_DWORD_SUPPORT_SIGNATURE_WHEN_FORWARD) || !Store_GetUseSignatureOnReply(store))
             return FALSE;
         break;
     case COMPOSE_MODE_EDIT:
         // A resumed draft has its signature already, unless an attachment
         // handed over starts a new part of it.
         if (QVR_Global::GetGlobal()->m_strFormsText.IsEmpty()) {
-            if (Setting(kSettingSignatureInLastSlide))
+            if (Setting(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE))
                 if (CMsgProps *props = m_pMessage->GetProps())
                     m_bSignatureLast = props->GetExtraFlag();
             return FALSE;
@@ -238,7 +234,7 @@ BOOL CComposerFrame::AppendSignatureSlide()
     MMS_SLIDE *slide = nullptr;
     if (!m_pSlideModel->InsertSlide(count - 1, 0, &slide) || !slide)
         return FALSE;
-    if (Setting(kSettingSignatureInLastSlide))
+    if (Setting(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE))
         m_bSignatureLast = TRUE;
 
     CString textFile;

@@ -18,8 +18,6 @@ namespace composer_frame_load_test {
 using frame_slides::FrameSlidesTest;
 using frame_slides::Ucs2Bytes;
 
-constexpr int kSignatureInLastSlide = 189;
-
 class ComposerFrameLoad : public FrameSlidesTest {};
 
 TEST_F(ComposerFrameLoad, ANewMessageGetsItsSignatureSlideAndCountsAsModifiedOnlyWithRecipientsOrAsAReply)
@@ -73,7 +71,7 @@ TEST_F(ComposerFrameLoad, LoadingAFreshMessageBuildsAndShowsTheFrame)
 
 TEST_F(ComposerFrameLoad, AResumedDraftTakesItsSignatureMarkAndGetsNoSecondSignature)
 {
-    ASSERT_TRUE(Config_SetDword(kSignatureInLastSlide, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE, 1, FALSE));
     UseSignature(u"Regards, A", TRUE);
     // A draft saved with its signature as the last slide.
     AddSlide();

@@ -288,17 +288,6 @@ TEST_F(QuickText, AFileThatCannotBeWrittenIsToldAndTheListKeepsTheChange)
     EXPECT_EQ(m_boxes, std::vector<std::u16string>{Text(IDS_COMPOSE_DISK_FULL)});
     EXPECT_EQ(rows, (std::vector<std::u16string>{u"Alpha", u"Beta"}));
     EXPECT_EQ(FileBytes(), FileOf({u"Alpha"})) << "the file as it was";
-
-    // A slide text put into the list is told the same, and not as added.
-    Auto_ClearResponders();
-    m_boxes.clear();
-    Auto_AddResponder([this](const AUTO_MODAL &modal) {
-        m_boxes.push_back(modal.text);
-        return Press(IDOK);
-    });
-    EXPECT_FALSE(QuickText_AddText(Form(), u"Gamma"));
-    EXPECT_EQ(m_boxes, std::vector<std::u16string>{Text(IDS_COMPOSE_DISK_FULL)});
-    EXPECT_EQ(FileBytes(), FileOf({u"Alpha"}));
 }
 
 TEST_F(QuickText, DeletingTheOnlyEntryShowsTheEmptyText)

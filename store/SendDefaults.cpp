@@ -14,6 +14,21 @@ constexpr int kReadReportBit = 0x2;
 constexpr int kSenderHidden = 128;
 constexpr int kSenderShown = 129;
 
+// The options the wire carries as one of a few byte values. A registry value
+// outside them (an older reset wrote 0) would put an unsendable value on
+// every new message.
+struct ENCODED_RANGE {
+    int id;
+    DWORD low;
+    DWORD high;
+};
+constexpr ENCODED_RANGE kEncodedRanges[] = {
+    {SETTING_DWORD_PRIORITY, MMS_PRIORITY_LOW, MMS_PRIORITY_HIGH},
+    {SETTING_DWORD_PRIORITY_FACTORY, MMS_PRIORITY_LOW, MMS_PRIORITY_HIGH},
+    {SETTING_DWORD_MESSAGE_CLASS, MMS_CLASS_PERSONAL, MMS_CLASS_AUTO},
+    {SETTING_DWORD_MESSAGE_CLASS_FACTORY, MMS_CLASS_PERSONAL, MMS_CLASS_AUTO},
+};
+
 }  // namespace
 
 // The built-in defaults are shared by the whole process (the next message,
@@ -24,7 +39,11 @@ DWORD Msg_ReadSendOptionDefault(int id, DWORD fallback)
     const SETTING_DWORD *row = Setting_FindDword(id);
     if (!row)
         return fallback;
-    return Reg_ReadDword(row->keyPath, row->valueName, fallback, row->root);
+    const DWORD value = Reg_ReadDword(row->keyPath, row->valueName, fallback, row->root);
+    for (const ENCODED_RANGE &range : kEncodedRanges)
+        if (range.id == id && (value < range.low || value > range.high))
+            return fallback;
+    return value;
 }
 
 int Msg_ApplySendOptionDefaults(CMMSMessage *message, int flags)

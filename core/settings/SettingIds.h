@@ -39,6 +39,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_ENABLE_GENERIC_PICKER = 54,
     SETTING_DWORD_ERROR_HANDLE_LEVEL = 56,
     SETTING_DWORD_ENABLE_INSERT_UTF8_BOM = 57,
+    // A slide text is held to MaxCharsInSlide characters.
+    SETTING_DWORD_ENABLE_SLIDE_CHARS_LIMIT = 58,
     SETTING_DWORD_NEED_FAIL_PROMPT = 59,
     SETTING_DWORD_TRANSPORT_READY_TIMEOUT = 60,
     SETTING_DWORD_NEED_DISPLAY_MMSC_STATUS_TEXT = 62,
@@ -59,6 +61,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_DEFAULT_RESOLUTION = 79,
     SETTING_DWORD_DOWNLOAD_HOME_NETWORK_ONLY = 80,
     SETTING_DWORD_MAX_SLIDES = 82,
+    // A recording put into a slide is also kept in the records folder.
+    SETTING_DWORD_ENABLE_SAVE_RECORD = 83,
     SETTING_DWORD_REJECT_ALL_MESSAGE = 84,
     SETTING_DWORD_DENY_ANONYMOUS_MSG = 85,
     SETTING_DWORD_ALLOW_SEND_READ_REPORT = 86,
@@ -66,6 +70,8 @@ enum SETTING_DWORD_ID {
     // before the first step.
     SETTING_DWORD_TEXT_VSCROLL_TIMEOUT = 88,
     SETTING_DWORD_TEXT_VSCROLL_DELAY_TIME = 90,
+    // The least room, in bytes, a recording needs left in the message.
+    SETTING_DWORD_MINIMUM_RECORD_SIZE = 92,
     // How many expiry and delivery-time choices the send options offer.
     SETTING_DWORD_EXPIRATION_COUNT = 93,
     SETTING_DWORD_DELIVERY_TIME_COUNT = 94,
@@ -89,6 +95,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_NEED_PROMPT_USER_WHEN_CANCEL_OR_POSTPONE_DOWNLOAD = 118,
     SETTING_DWORD_SUPPORT_EMOTICON = 119,
     SETTING_DWORD_SUPPORT_BLACK_LIST = 120,
+    // Registry value SupportFavoriteIE: the slide text editor offers favourites.
+    SETTING_DWORD_SUPPORT_FAVORITE_IE = 121,
     SETTING_DWORD_HIDE_DLG_CONTROL = 122,
     SETTING_DWORD_SEND_EXPIRE_TIME_IN_ABSOLUTE = 123,
     SETTING_DWORD_SEND_DELIVERY_TIME_IN_ABSOLUTE = 124,
@@ -111,6 +119,10 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_MAX_EMAIL_CHARS = 143,
     SETTING_DWORD_MIN_EMAIL_CHARS = 144,
     SETTING_DWORD_MAX_RECIPIENTS = 145,
+    SETTING_DWORD_MAX_CHARS_IN_SLIDE = 146,
+    // The message size is held to the send limit before a draft is kept or a
+    // template saved.
+    SETTING_DWORD_NEED_CHECK_MSG_SIZE = 147,
     SETTING_DWORD_CAMERA_VIDEO_PROFILE = 148,
     // The Inbox's own "keep sent messages" (HKCU).
     SETTING_DWORD_SAVE_SENT = 159,
@@ -129,6 +141,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_CELLULAR_CONNECTION_COUNT = 170,
     SETTING_DWORD_SUPPORT_EXIF = 171,
     SETTING_DWORD_IS_VOICEMAIL_SUPPORT_TEXT = 172,
+    // A forwarded message gets the signature too.
+    SETTING_DWORD_SUPPORT_SIGNATURE_WHEN_FORWARD = 174,
     // The least room a capture must have left in the message.
     SETTING_DWORD_MIN_CAPTURE_PHOTO_SIZE = 175,
     SETTING_DWORD_MIN_CAPTURE_VIDEO_SIZE = 176,
@@ -136,6 +150,8 @@ enum SETTING_DWORD_ID {
     // The platform's voice-mail unread count (HKCU).
     SETTING_DWORD_VOICEMAIL_UNREAD_COUNT = 187,
     SETTING_DWORD_DEFINE_MARBEK_VERSION = 188,
+    // The signature stays the message's last slide.
+    SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE = 189,
     SETTING_DWORD_SUPPORT_DOWNLOAD_CANCEL = 191,
     // The security policy value 00001033: pushes may be taken from the router.
     SETTING_DWORD_PUSH_POLICY = 181,
@@ -143,6 +159,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_CAMERA_DISABLING_CONDITIONS = 182,
     // The recipient limit of a voice-mail message when not 0.
     SETTING_DWORD_MAX_VM_RECIPIENTS = 183,
+    // Once media are in, the template is not changed (but in a video message).
+    SETTING_DWORD_RESTRICT_USE_TEMPLATE = 185,
     SETTING_DWORD_IS_SUPPORT_CDMA = 192,
     SETTING_DWORD_IS_PEXTON_VERSION = 193,
     SETTING_DWORD_IS_SIMULATE_VOICEMAIL = 194,
@@ -235,6 +253,8 @@ enum SETTING_FOLDER_ID {
     // A file: the quick-text file of the compose form.
     SETTING_FOLDER_CANNED_TEXT = 7,
     SETTING_FOLDER_BLACK_LIST = 8,
+    // Registry value RecordPath: where recordings are kept.
+    SETTING_FOLDER_RECORD = 9,
     SETTING_FOLDER_TEMPLATES = 10,
     SETTING_FOLDER_DRM_TEMP = 11,
     SETTING_FOLDER_IMAGE_DECODER = 12,
@@ -245,6 +265,17 @@ enum SETTING_FOLDER_ID {
     // Kept with the protocol settings rather than the other folders.
     SETTING_FOLDER_DEBUG = 17,
     SETTING_FOLDER_EMOTICON = 18,
+};
+
+// The last folder a picker was in, per kind: Config_GetCurrentFolder and
+// Config_SetCurrentFolder.
+enum SETTING_CURRENT_FOLDER_ID {
+    SETTING_CURRENT_FOLDER_PICTURE = 0,
+    SETTING_CURRENT_FOLDER_VIDEO = 1,
+    SETTING_CURRENT_FOLDER_SOUND = 2,
+    // Pictures and videos chosen together.
+    SETTING_CURRENT_FOLDER_VISUAL = 3,
+    SETTING_CURRENT_FOLDER_GENERIC = 4,
 };
 
 // The bit masks Config_TestSettingBits tests, by group.

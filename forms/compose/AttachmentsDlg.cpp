@@ -47,8 +47,6 @@ constexpr int kIconTop = 2;
 constexpr int kCellInset = 4;
 constexpr int kFontKind = 1;
 constexpr int kFontPoints = 12;
-// The current-folder entry of files of any kind.
-constexpr int kGenericFilesFolder = 4;
 constexpr WPARAM kSettingOrientation = 0x3002;
 constexpr WPARAM kSettingWorkArea = 250;
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
@@ -590,7 +588,7 @@ LRESULT CAttachmentsDlg::OnAddFile(WPARAM, LPARAM)
     const CString filter = global ? global->m_strPickerFilter : CString();
     const CString title = Res_LoadUiString(IDS_ATTACH_TITLE);
     CString folder;
-    Config_GetCurrentFolder(kGenericFilesFolder, &folder);
+    Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_GENERIC, &folder);
     WCHAR path[MAX_PATH] = {};
     MEDIA_PICK_REQUEST request{};
     request.hwndOwner = m_hWnd;
@@ -607,7 +605,7 @@ LRESULT CAttachmentsDlg::OnAddFile(WPARAM, LPARAM)
     const int slash = chosenFolder.ReverseFind(u'\\');
     if (slash >= 0) {
         chosenFolder = chosenFolder.Left(slash + 1);
-        Config_SetCurrentFolder(kGenericFilesFolder, chosenFolder, FALSE);
+        Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_GENERIC, chosenFolder, FALSE);
     }
     AddPickedFile(path);
     return 0;

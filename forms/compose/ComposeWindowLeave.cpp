@@ -27,8 +27,6 @@
 
 namespace {
 
-// Setting 147 (NeedCheckMsgSize): whether saving a draft checks its size.
-constexpr int kNeedCheckMsgSize = 147;
 constexpr int kDefaultMaxSlides = 9;
 constexpr UINT kCreationSaveDraft = 4;
 constexpr UINT kCreationSend = 5;
@@ -151,7 +149,7 @@ LRESULT CComposeWindow::CloseCompose(WPARAM wParam, LPARAM)
                 return 0;
             if (!m_pHeader->CheckRecipients(m_hWnd) || !LEAVE_GUARD(TRUE, TRUE))
                 return 0;
-            if (Config_GetDword(kNeedCheckMsgSize)) {
+            if (Config_GetDword(SETTING_DWORD_NEED_CHECK_MSG_SIZE)) {
                 const DWORD size = DWORD(m_pSlideModel->GetMessageSize());
                 if (Config_GetMaxSendSize() < size) {
                     Ui_WarnSizeOverLimit(m_hWnd, size);

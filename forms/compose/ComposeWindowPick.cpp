@@ -53,9 +53,6 @@ constexpr DWORD kPathChars = MAX_PATH;
 constexpr int64_t kSoundHeadroom = 1024;
 constexpr int kShrinkQuality = 90;
 // The current-folder table's entries.
-constexpr int kSoundFolder = 2;
-constexpr int kVisualFolder = 3;
-constexpr int kAnyFileFolder = 4;
 constexpr int kContactKind = 2;
 constexpr int kAppointmentKind = 0;
 constexpr int kTaskKind = 1;
@@ -157,7 +154,7 @@ BOOL CComposeWindow::PickPictureOrVideo(CString *path, int *flag)
     QVR_Global *global = QVR_Global::GetGlobal();
     const CString title = Res_LoadUiString(IDS_COMPOSE_PICK_VISUAL_TITLE);
     CString folder;
-    Config_GetCurrentFolder(kVisualFolder, &folder);
+    Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_VISUAL, &folder);
     DWORD room = 0;
     GetPhotoRoom(&room);
     WCHAR buffer[kPathChars] = {};
@@ -173,7 +170,7 @@ BOOL CComposeWindow::PickPictureOrVideo(CString *path, int *flag)
     const BOOL picked = RunPick(MediaPicker_PickImageOrVideo, &request, buffer, path, &m_pPicker);
     if (!picked || !request.bModal)
         return picked;
-    RememberFolder(kVisualFolder, buffer);
+    RememberFolder(SETTING_CURRENT_FOLDER_VISUAL, buffer);
     if (flag)
         *flag = int(request.dwSwitches);
     return TRUE;
@@ -200,7 +197,7 @@ BOOL CComposeWindow::PickSound(CString *path)
     // huge one.
     const DWORD room = DWORD(std::max<int64_t>(budget, 0));
     const CString title = Res_LoadUiString(IDS_COMPOSE_PICK_SOUND_TITLE);
-    Config_GetCurrentFolder(kSoundFolder, &m_strSoundFolder);
+    Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_SOUND, &m_strSoundFolder);
     WCHAR buffer[kPathChars] = {};
     MEDIA_PICK_REQUEST request{};
     request.hwndOwner = m_hWnd;
@@ -215,9 +212,9 @@ BOOL CComposeWindow::PickSound(CString *path)
         return picked;
     // A recording lies in the sound folder, not where the picker browsed.
     if (request.dwSwitches == 1)
-        Config_SetCurrentFolder(kSoundFolder, m_strSoundFolder, FALSE);
+        Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_SOUND, m_strSoundFolder, FALSE);
     else
-        RememberFolder(kSoundFolder, buffer);
+        RememberFolder(SETTING_CURRENT_FOLDER_SOUND, buffer);
     return TRUE;
 }
 
@@ -229,7 +226,7 @@ BOOL CComposeWindow::PickFile(CString *path)
     const CString filter = global->m_strPickerFilter;
     const CString title = Res_LoadUiString(IDS_ATTACH_TITLE);
     CString folder;
-    Config_GetCurrentFolder(kAnyFileFolder, &folder);
+    Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_GENERIC, &folder);
     WCHAR buffer[kPathChars] = {};
     MEDIA_PICK_REQUEST request{};
     request.hwndOwner = m_hWnd;
@@ -242,7 +239,7 @@ BOOL CComposeWindow::PickFile(CString *path)
     const BOOL picked = RunPick(MediaPicker_PickFile, &request, buffer, path, &m_pPicker);
     if (!picked || !request.bModal)
         return picked;
-    RememberFolder(kAnyFileFolder, buffer);
+    RememberFolder(SETTING_CURRENT_FOLDER_GENERIC, buffer);
     return TRUE;
 }
 
@@ -467,7 +464,7 @@ BOOL CComposeWindow::Capture(int kind)
         if (!CreationMode_CheckInsert(path, type, m_pSlideModel, m_hWnd, FALSE)) {
             m_nPickFlag = 0;
             if (CanAct())
-                RememberFolder(kVisualFolder, path);
+                RememberFolder(SETTING_CURRENT_FOLDER_VISUAL, path);
             return TRUE;
         }
         if (!CanAct(TRUE, TRUE))
@@ -493,7 +490,7 @@ BOOL CComposeWindow::Capture(int kind)
             return TRUE;
         m_pSlideModel->RenameSource(type, copy, path);
     }
-    RememberFolder(kVisualFolder, path);
+    RememberFolder(SETTING_CURRENT_FOLDER_VISUAL, path);
     return TRUE;
 }
 
@@ -665,17 +662,17 @@ LRESULT CComposeWindow::OnPickerDone(WPARAM, LPARAM)
     }
     switch (m_nStartupAction) {
     case COMPOSE_CAPTURE_PICTURE_OR_VIDEO:
-        RememberFolder(kVisualFolder, picked);
+        RememberFolder(SETTING_CURRENT_FOLDER_VISUAL, picked);
         m_nPickFlag = int(flag);
         break;
     case COMPOSE_CAPTURE_SOUND:
         if (flag)
-            Config_SetCurrentFolder(kSoundFolder, m_strSoundFolder, FALSE);
+            Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_SOUND, m_strSoundFolder, FALSE);
         else
-            RememberFolder(kSoundFolder, picked);
+            RememberFolder(SETTING_CURRENT_FOLDER_SOUND, picked);
         break;
     default:
-        RememberFolder(kAnyFileFolder, picked);
+        RememberFolder(SETTING_CURRENT_FOLDER_GENERIC, picked);
         break;
     }
     ShowPickedItem();

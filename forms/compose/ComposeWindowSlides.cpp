@@ -49,7 +49,6 @@ constexpr UINT kMessageOptionsPosition = 4;
 constexpr DWORD kSendOptionsHidden = 0x2000000 | 0x800000 | 0x1000000 | 0x10;
 constexpr DWORD kCapturePhoto = 0x1;
 constexpr DWORD kCaptureVideo = 0x2;
-constexpr int kSettingRestrictUseTemplate = 185;
 // Slide commands run from 40155 on, one per slide; past 256 slides they
 // would reach the link and colour commands above them.
 constexpr int kSlideCommandCount = 256;
@@ -397,7 +396,7 @@ LRESULT CComposeWindow::OnInitMenuPopup(WPARAM wParam, LPARAM)
     Grey(menu, IDM_COMPOSE_CAPTURE_VIDEO, !SlideModel_GetVideoRoom(model, &room));
 
     // 9. A template is chosen before media come in.
-    if (Setting(kSettingRestrictUseTemplate) && m_nMessageMode != MESSAGE_MODE_VIDEO && model->HasMedia(TRUE))
+    if (Setting(SETTING_DWORD_RESTRICT_USE_TEMPLATE) && m_nMessageMode != MESSAGE_MODE_VIDEO && model->HasMedia(TRUE))
         Grey(menu, IDM_COMPOSE_CHANGE_TEMPLATE, TRUE);
 
     // 10. Nothing left to set in the sending options.

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int kSettingNeedCheckMsgSize = 147;
-constexpr int kSettingCheckSlidesOnTemplate = 188;
 constexpr int kMaxClassChars = 64;
 
 CTemplateChooserDlg *ChooserOf(CBaseWnd *wnd)
@@ -242,7 +240,7 @@ LRESULT CComposeWindow::OnSaveAsTemplate(WPARAM, LPARAM)
 {
     if (!CanAct(TRUE, TRUE))
         return 0;
-    if (Config_GetDword(kSettingCheckSlidesOnTemplate) && (!CheckSlideLimit() || !CanAct(TRUE, TRUE)))
+    if (Config_GetDword(SETTING_DWORD_DEFINE_MARBEK_VERSION) && (!CheckSlideLimit() || !CanAct(TRUE, TRUE)))
         return 0;
     CString folder;
     m_pSlideModel->GetPartFolder(folder);
@@ -250,7 +248,7 @@ LRESULT CComposeWindow::OnSaveAsTemplate(WPARAM, LPARAM)
         Ui_MessageBoxText(m_hWnd, Res_LoadUiString(IDS_COMPOSE_TEMPLATE_PROTECTED), MB_ICONINFORMATION);
         return 0;
     }
-    if (Config_GetDword(kSettingNeedCheckMsgSize)) {
+    if (Config_GetDword(SETTING_DWORD_NEED_CHECK_MSG_SIZE)) {
         const DWORD size = DWORD(m_pSlideModel->GetMessageSize());
         if (Config_GetMaxSendSize() < size) {
             Ui_WarnSizeOverLimit(m_hWnd, size);

@@ -4,6 +4,8 @@
 // texts written from the text editor and a template copied over the package.
 #include "forms/compose/ComposerFrame.h"
 
+#include <utility>
+
 #include "core/files/FileUtils.h"
 #include "core/files/FileSpace.h"
 #include "core/files/SafeSave.h"
@@ -30,10 +32,6 @@
 #include "store/SlideModel.h"
 
 namespace {
-
-// Settings without a name of their own in the settings ids.
-constexpr int kSettingSignatureWhenForward = 174;
-constexpr int kSettingSignatureInLastSlide = 189;
 
 constexpr COLORREF kSignatureBackground = 0xFFFFFF;
 constexpr int kSignatureFontSize = 12;
@@ -70,6 +68,22 @@ int TextUtf8Size(LPCWSTR text)
 MMS_PART *SlotPart(const MMS_SLIDE *slide, int slot)
 {
     return slide && slide->media[slot] ? slide->media[slot]->part : nullptr;
+}
+
+// The slide's text part was replaced by a new one while the old stood aside:
+// the new part takes the old one's style flags, and the old one goes as the
+// model removes any text, leaving its style with the slide.
+void DropReplacedText(CSlideModel &model, MMS_SLIDE *slide, MMS_SLIDE_MEDIA *oldText)
+{
+    MMS_SLIDE_MEDIA *const newText = slide->media[SLIDE_SLOT_TEXT];
+    if (oldText->part && newText->part) {
+        newText->part->hasFontColor = oldText->part->hasFontColor;
+        newText->part->hasBgColor = oldText->part->hasBgColor;
+        newText->part->hasFontSize = oldText->part->hasFontSize;
+    }
+    slide->media[SLIDE_SLOT_TEXT] = oldText;
+    model.RemoveMediaFromSlide(slide, MEDIA_KIND_TEXT, TRUE, FALSE);
+    slide->media[SLIDE_SLOT_TEXT] = newText;
 }
 
 // The forms' words on the process's core object; a library without one has
@@ -215,14 +229,14 @@ BOOL CComposerFrame::AppendSignatureSlide()
             return FALSE;
         break;
     case COMPOSE_MODE_FORWARD:
-        if (!Setting(kSettingSignatureWhenForward) || !Store_GetUseSignatureOnReply(store))
+        if (!Setting(SETTING_DWORD_SUPPORT_SIGNATURE_WHEN_FORWARD) || !Store_GetUseSignatureOnReply(store))
             return FALSE;
         break;
     case COMPOSE_MODE_EDIT:
         // A resumed draft has its signature already, unless an attachment
         // handed over starts a new part of it.
         if (QVR_Global::GetGlobal()->m_strFormsText.IsEmpty()) {
-            if (Setting(kSettingSignatureInLastSlide))
+            if (Setting(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE))
                 if (CMsgProps *props = m_pMessage->GetProps())
                     m_bSignatureLast = props->GetExtraFlag();
             return FALSE;
@@ -238,7 +252,7 @@ BOOL CComposerFrame::AppendSignatureSlide()
     MMS_SLIDE *slide = nullptr;
     if (!m_pSlideModel->InsertSlide(count - 1, 0, &slide) || !slide)
         return FALSE;
-    if (Setting(kSettingSignatureInLastSlide))
+    if (Setting(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE))
         m_bSignatureLast = TRUE;
 
     CString textFile;
@@ -362,9 +376,22 @@ BOOL CComposerFrame::SetSlideText(LPCWSTR text)
     const COLORREF background = m_pSlideModel->GetSlideBackgroundColor(current);
     const int fontSize = m_pSlideModel->GetSlideFontSize(current);
     const int oldSize = part ? part->originalSize : 0;
-    RemoveMediaFromSlide(current, MEDIA_KIND_TEXT, TRUE, FALSE);
-    if (!AddMedia(current, textFile, 0, color, background, fontSize, nullptr, FALSE) || !m_pSlideModel)
+    // The old text stays whole until its replacement is in place: a new part
+    // that cannot be made (a full store) leaves the slide as it was.
+    MMS_SLIDE_MEDIA *const oldText = std::exchange(slide->media[SLIDE_SLOT_TEXT], nullptr);
+    AddMedia(current, textFile, 0, color, background, fontSize, nullptr, FALSE);
+    // A message box of the failed add may have let the form close.
+    slide = m_pSlideModel ? m_pSlideModel->GetSlide(current) : nullptr;
+    MMS_SLIDE_MEDIA *const newText = slide ? slide->media[SLIDE_SLOT_TEXT] : nullptr;
+    if (!newText) {
+        if (slide)
+            slide->media[SLIDE_SLOT_TEXT] = oldText;
+        else
+            delete oldText;
         return FALSE;
+    }
+    if (oldText)
+        DropReplacedText(*m_pSlideModel, slide, oldText);
     m_pSlideModel->UpdateTextPartSize(current, size - oldSize, size);
     return TRUE;
 }

@@ -35,11 +35,6 @@
 
 namespace {
 
-// Settings without a name of their own in the settings ids.
-constexpr int kSettingEnableSaveRecord = 83;
-constexpr int kSettingSignatureInLastSlide = 189;
-constexpr int kSettingFolderRecord = 9;
-
 // The window's own message that puts a file on the current slide: wParam
 // its type, lParam its path.
 constexpr UINT kMsgInsertFile = WM_USER + 904;
@@ -129,7 +124,7 @@ BOOL CComposerFrame::InsertSlideAfterCurrent()
         return FALSE;
     const int current = m_pSlideModel->m_nCurrentSlide;
     // The signature stays the last slide: the new one goes in front of it.
-    if (Setting(kSettingSignatureInLastSlide) && m_bSignatureLast && m_pSlideModel->IsLastSlide()) {
+    if (Setting(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE) && m_bSignatureLast && m_pSlideModel->IsLastSlide()) {
         if (!m_pSlideModel->InsertSlide(current, 1, nullptr))
             return FALSE;
     } else {
@@ -150,7 +145,7 @@ BOOL CComposerFrame::DeleteSlide(int slide)
     for (int kind : {MEDIA_KIND_PICTURE, MEDIA_KIND_SOUND, MEDIA_KIND_TEXT, MEDIA_KIND_VIDEO})
         if (!RemoveMediaFromSlide(slide, kind, TRUE, TRUE) || !m_pSlideModel)
             return FALSE;
-    if (Setting(kSettingSignatureInLastSlide) && m_bSignatureLast && m_pSlideModel->IsLastSlide())
+    if (Setting(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE) && m_bSignatureLast && m_pSlideModel->IsLastSlide())
         m_bSignatureLast = FALSE;
     // The only slide stays, empty.
     if (m_pSlideModel->GetSlideCount() > 1)
@@ -268,9 +263,9 @@ BOOL CComposerFrame::CommitVoiceRecording()
         return FALSE;
     m_bRecordingCommitted = TRUE;
 
-    if (Setting(kSettingEnableSaveRecord) && recorded && !recording.IsEmpty()) {
+    if (Setting(SETTING_DWORD_ENABLE_SAVE_RECORD) && recorded && !recording.IsEmpty()) {
         CString folder;
-        Config_GetFolder(kSettingFolderRecord, &folder);
+        Config_GetFolder(SETTING_FOLDER_RECORD, &folder);
         if (folder.IsEmpty())
             Config_GetFolder(SETTING_FOLDER_SOUND, &folder);
         CString fileName;

@@ -122,13 +122,6 @@ LRESULT CHeaderRecipientEdit::HandleArrowKey(UINT key, LPARAM lParam)
     return 1;
 }
 
-LRESULT CHeaderRecipientEdit::HandleDeleteKey(UINT, LPARAM)
-{
-    int start = 0;
-    const int end = GetSel(&start);
-    return DeleteRange(start, end, FALSE, TRUE);
-}
-
 LRESULT CHeaderRecipientEdit::HandleEscapeKey(UINT, LPARAM)
 {
     return 1;

@@ -25,8 +25,6 @@ public:
     // several lines until its first (Up) or last line (Down), then go to the
     // pane, which moves the focus.
     LRESULT HandleArrowKey(UINT key, LPARAM lParam) override;
-    // The selection, or the recipient or character after the caret.
-    LRESULT HandleDeleteKey(UINT key, LPARAM lParam) override;
     // Swallowed.
     LRESULT HandleEscapeKey(UINT key, LPARAM lParam) override;
     // Collapses the selection to its end and moves the focus down.

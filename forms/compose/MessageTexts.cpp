@@ -237,11 +237,24 @@ BOOL QuickText_AddText(HWND parent, LPCWSTR text)
         Ui_MessageBoxId(parent, IDS_QUICKTEXT_EXISTS, MB_OK);
         return TRUE;
     }
-    CString folder;
-    Path_SplitDirAndFile(path, &folder, nullptr);
-    Path_CreateDirectoryTree(folder);
-    if (!list.AddTail(CString(text)) || !list.SaveToFile(path))
+    if (!list.AddTail(CString(text)) || !QuickText_SaveList(parent, list))
         return FALSE;
     Ui_MessageBoxId(parent, IDS_QUICKTEXT_ADDED, MB_OK);
     return TRUE;
+}
+
+BOOL QuickText_SaveList(HWND owner, const CStringList &list)
+{
+    CString path;
+    Config_GetFolder(SETTING_FOLDER_CANNED_TEXT, &path);
+    CString folder;
+    // A device that never kept a quick text has no folder for the file yet.
+    if (Path_SplitDirAndFile(path, &folder, nullptr) && !folder.IsEmpty())
+        Path_CreateDirectoryTree(folder);
+    if (list.SaveToFile(path))
+        return TRUE;
+    // The file stays as it was; a full store is what keeps a phone from
+    // writing it.
+    Ui_MessageBoxId(owner, IDS_COMPOSE_DISK_FULL, MB_OK);
+    return FALSE;
 }

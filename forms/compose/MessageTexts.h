@@ -8,6 +8,7 @@
 #include "platform/windows.h"
 
 class CMMSMessage;
+class CStringList;
 
 // The links found in list, one per line, each ending with ";" CR LF: phone
 // numbers and e-mail addresses with their contact's name ("name"<address>),
@@ -38,6 +39,10 @@ enum {
 BOOL Pim_FormatItemFields(int kind, CString *fields);
 
 // Puts text into the quick-text list file unless it is there already, and
-// says which over parent. FALSE, with nothing shown, for an empty text or
-// when the list could not be saved.
+// says which over parent. FALSE for an empty text (nothing shown) or when
+// the list could not be saved (QuickText_SaveList said so).
 BOOL QuickText_AddText(HWND parent, LPCWSTR text);
+// Writes list as the quick-text list file, whole or not at all; when it
+// could not be written, says so over owner and gives FALSE. The list in
+// memory stays as it is either way.
+BOOL QuickText_SaveList(HWND owner, const CStringList &list);

@@ -12,6 +12,7 @@
 #include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
+#include "store/SendDefaults.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ constexpr DWORD kHideDeliveryTime = 0x2000000;
 
 constexpr BYTE kSenderHidden = 128;
 constexpr BYTE kSenderShown = 129;
-constexpr int kPriorityLow = 128;
-constexpr int kPriorityNormal = 129;
-constexpr int kPriorityHigh = 130;
-constexpr int kClassFirst = 128;
-constexpr int kClassAuto = 131;
 
 // Entries of m_places: the delivery report, the read report, the sender.
 constexpr int kPlaceDeliveryReport = 9;
@@ -211,7 +207,7 @@ LRESULT CMsgOptionsDlg::OnInitDialog(WPARAM, LPARAM)
     LoadOptions(kBoldIds);
     AddItems(::GetDlgItem(m_hWnd, IDC_SENDOPT_PRIORITY),
              {IDS_SENDOPT_PRIORITY_LOW, IDS_SENDOPT_PRIORITY_NORMAL, IDS_SENDOPT_PRIORITY_HIGH});
-    if (m_options.mmsClass == kClassAuto) {
+    if (m_options.mmsClass == MMS_CLASS_AUTO) {
         CheckDlgButton(m_hWnd, IDC_SENDOPT_DELIVERY_REPORT, BST_UNCHECKED);
         CheckDlgButton(m_hWnd, IDC_SENDOPT_READ_REPORT, BST_UNCHECKED);
         EnableWindow(::GetDlgItem(m_hWnd, IDC_SENDOPT_DELIVERY_REPORT), FALSE);
@@ -221,9 +217,9 @@ LRESULT CMsgOptionsDlg::OnInitDialog(WPARAM, LPARAM)
                    m_options.senderVisibility == kSenderHidden ? BST_CHECKED : BST_UNCHECKED);
     AddItems(::GetDlgItem(m_hWnd, IDC_SENDOPT_CLASS), {IDS_SENDOPT_CLASS_PERSONAL, IDS_SENDOPT_CLASS_ADVERTISEMENT,
                                                        IDS_SENDOPT_CLASS_INFORMATIONAL, IDS_SENDOPT_CLASS_AUTO});
-    if (m_options.mmsClass < kClassFirst || m_options.mmsClass > kClassAuto)
-        m_options.mmsClass = kClassAuto;
-    SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_CLASS, CB_SETCURSEL, WPARAM(m_options.mmsClass - kClassFirst), 0);
+    if (m_options.mmsClass < MMS_CLASS_PERSONAL || m_options.mmsClass > MMS_CLASS_AUTO)
+        m_options.mmsClass = MMS_CLASS_AUTO;
+    SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_CLASS, CB_SETCURSEL, WPARAM(m_options.mmsClass - MMS_CLASS_PERSONAL), 0);
     ShowPriority();
 
     if (!Config_TestSettingBits(SETTING_BITS_HIDE_DLG_CONTROL, kHideReadReport))
@@ -250,9 +246,9 @@ void CMsgOptionsDlg::ShowPriority()
     // A message that never had a priority shows the normal one rather than
     // none, so that OK cannot write a value outside the three.
     int priority = m_options.priority;
-    if (priority < kPriorityLow || priority > kPriorityHigh)
-        priority = kPriorityNormal;
-    SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_PRIORITY, CB_SETCURSEL, WPARAM(priority - kPriorityLow), 0);
+    if (priority < MMS_PRIORITY_LOW || priority > MMS_PRIORITY_HIGH)
+        priority = MMS_PRIORITY_NORMAL;
+    SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_PRIORITY, CB_SETCURSEL, WPARAM(priority - MMS_PRIORITY_LOW), 0);
 }
 
 void CMsgOptionsDlg::CollectOwn()
@@ -263,10 +259,10 @@ void CMsgOptionsDlg::CollectOwn()
         m_options.senderVisibility = IsChecked(IDC_SENDOPT_HIDE_SENDER) ? kSenderHidden : kSenderShown;
     const int priority = int(SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_PRIORITY, CB_GETCURSEL, 0, 0));
     if (priority >= 0)
-        m_options.priority = BYTE(priority + kPriorityLow);
+        m_options.priority = BYTE(priority + MMS_PRIORITY_LOW);
     const int mmsClass = int(SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_CLASS, CB_GETCURSEL, 0, 0));
     if (mmsClass >= 0)
-        m_options.mmsClass = BYTE(mmsClass + kClassFirst);
+        m_options.mmsClass = BYTE(mmsClass + MMS_CLASS_PERSONAL);
 }
 
 void CMsgOptionsDlg::ShowResetOwn()
@@ -275,10 +271,10 @@ void CMsgOptionsDlg::ShowResetOwn()
                    m_options.senderVisibility != kSenderShown ? BST_CHECKED : BST_UNCHECKED);
     ShowPriority();
     int mmsClass = m_options.mmsClass;
-    if (mmsClass < kClassFirst || mmsClass > kClassAuto)
-        mmsClass = kClassAuto;
-    SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_CLASS, CB_SETCURSEL, WPARAM(mmsClass - kClassFirst), 0);
-    const BOOL reports = mmsClass != kClassAuto;
+    if (mmsClass < MMS_CLASS_PERSONAL || mmsClass > MMS_CLASS_AUTO)
+        mmsClass = MMS_CLASS_AUTO;
+    SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_CLASS, CB_SETCURSEL, WPARAM(mmsClass - MMS_CLASS_PERSONAL), 0);
+    const BOOL reports = mmsClass != MMS_CLASS_AUTO;
     EnableWindow(::GetDlgItem(m_hWnd, IDC_SENDOPT_DELIVERY_REPORT), reports);
     EnableWindow(::GetDlgItem(m_hWnd, IDC_SENDOPT_READ_REPORT), reports);
 }
@@ -287,7 +283,7 @@ LRESULT CMsgOptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_SENDOPT_CLASS && HIWORD(wParam) == CBN_SELCHANGE) {
         const BOOL automatic =
-            SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_CLASS, CB_GETCURSEL, 0, 0) == kClassAuto - kClassFirst;
+            SendDlgItemMessageW(m_hWnd, IDC_SENDOPT_CLASS, CB_GETCURSEL, 0, 0) == MMS_CLASS_AUTO - MMS_CLASS_PERSONAL;
         if (automatic) {
             CheckDlgButton(m_hWnd, IDC_SENDOPT_DELIVERY_REPORT, BST_UNCHECKED);
             CheckDlgButton(m_hWnd, IDC_SENDOPT_READ_REPORT, BST_UNCHECKED);

@@ -35,7 +35,6 @@ constexpr int kPictureInset = 4;
 constexpr int kEditWidth = 45;
 constexpr int kEditHeight = 16;
 constexpr UINT kRockerKey = 131;
-constexpr int kSettingSignatureInLastSlide = 189;
 constexpr COLORREF kPreviewBackground = RGB(0xFF, 0xFF, 0xFF);
 
 // The duration editor's previous procedure; there is one editor at a time.
@@ -705,7 +704,7 @@ LRESULT CpSlideWnd::OnAddSlide(WPARAM, LPARAM)
     if (FormGone())
         return 0;
     SetFocus();
-    const BOOL before = Config_GetDword(kSettingSignatureInLastSlide) && m_bSignatureSlide && m_pModel->IsLastSlide();
+    const BOOL before = Config_GetDword(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE) && m_bSignatureSlide && m_pModel->IsLastSlide();
     MMS_SLIDE *slide = nullptr;
     if (!m_pModel->InsertSlide(m_pModel->m_nCurrentSlide, before ? 1 : 0, &slide))
         return 0;
@@ -735,7 +734,7 @@ LRESULT CpSlideWnd::OnDeleteSlide(WPARAM, LPARAM)
         MMS_SLIDE *slide = m_pModel->DetachSlide(current);
         if (!slide)
             return 0;
-        if (Config_GetDword(kSettingSignatureInLastSlide) && m_bSignatureSlide && wasLast)
+        if (Config_GetDword(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE) && m_bSignatureSlide && wasLast)
             m_bSignatureSlide = FALSE;
         for (int kind = 1; kind <= 4; ++kind)
             m_pModel->RemoveMediaFromSlide(slide, kind, TRUE, TRUE);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kSettingEnableSlideCharsLimit = 58;
-constexpr int kSettingMaxCharsInSlide = 146;
 // A limit below this would cut texts the slide editor lets through.
 constexpr DWORD kSmallestCharLimit = 5000;
 constexpr int kTitleHeight = 26;
@@ -31,9 +29,9 @@ const MSGMAP_ENTRY kTextEditEntries[] = {
 
 DWORD CharLimit()
 {
-    if (!Config_GetDword(kSettingEnableSlideCharsLimit))
+    if (!Config_GetDword(SETTING_DWORD_ENABLE_SLIDE_CHARS_LIMIT))
         return 0xFFFFFFFFu;
-    return std::max<DWORD>(Config_GetDword(kSettingMaxCharsInSlide), kSmallestCharLimit);
+    return std::max<DWORD>(Config_GetDword(SETTING_DWORD_MAX_CHARS_IN_SLIDE), kSmallestCharLimit);
 }
 
 // The panel's rectangle is read whether or not it shows: the edit keeps room

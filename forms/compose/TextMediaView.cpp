@@ -4,12 +4,12 @@
 #include <new>
 
 #include "core/files/FileSpace.h"
-#include "core/files/PathUtils.h"
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "forms/compose/MessageTexts.h"
 #include "forms/compose/TextEditWnd.h"
 #include "forms/toolkit/EmoticonText.h"
 #include "forms/toolkit/FormMessages.h"
@@ -50,13 +50,6 @@ const MSGMAP_ENTRY kTextMediaViewEntries[] = {
     MsgMap_Message<&CTextMediaView::OnInputPanel>(WM_MMS_INPUT_PANEL_CHANGED),
     MsgMap_End(),
 };
-
-CString CannedTextPath()
-{
-    CString path;
-    Config_GetFolder(SETTING_FOLDER_CANNED_TEXT, &path);
-    return path;
-}
 
 }  // namespace
 
@@ -317,13 +310,10 @@ LRESULT CTextMediaView::OnNotify(WPARAM wParam, LPARAM lParam)
 
 void CTextMediaView::Save()
 {
-    const CString path = CannedTextPath();
-    CString folder;
-    // A device that never kept a quick text has no folder for the file yet.
-    if (Path_SplitDirAndFile(path, &folder, nullptr) && !folder.IsEmpty())
-        Path_CreateDirectoryTree(folder);
-    m_pTexts->SaveToFile(path);
-    File_CheckFreeSpace(0);
+    // A list that could not be written stays as shown; the next change
+    // writes it whole.
+    if (QuickText_SaveList(m_hWnd, *m_pTexts))
+        File_CheckFreeSpace(0);
 }
 
 void CTextMediaView::DeleteCurrent(BOOL ask)
@@ -345,7 +335,6 @@ void CTextMediaView::DeleteCurrent(BOOL ask)
     m_pTexts->RemoveNode(node);
     if (m_pCurrentNode == node)
         m_pCurrentNode = nullptr;
-    Save();
     ::SendMessageW(ListHwnd(), LVM_DELETEITEM, WPARAM(row), 0);
     SetColumnWidth();
     const int rows = int(::SendMessageW(ListHwnd(), LVM_GETITEMCOUNT, 0, 0));
@@ -354,6 +343,8 @@ void CTextMediaView::DeleteCurrent(BOOL ask)
     m_nCurrentIndex = rows > 0 ? std::min(row, rows - 1) : -1;
     ::PostMessageW(GetParent(), WM_MMS_SELECTION_CHANGED, 0, 0);
     UpdateEmptyState();
+    // Last: a failure's box runs a loop of its own.
+    Save();
 }
 
 LRESULT CTextMediaView::OnDelete(WPARAM, LPARAM)
@@ -420,13 +411,13 @@ LRESULT CTextMediaView::OnTextEditDone(WPARAM, LPARAM)
         }
     } else if (!text.IsEmpty() && m_pTexts->AddUnique(text)) {
         SetColumnWidth();
-        Save();
         LIST_NODE *tail = nullptr;
         for (LIST_NODE *node = m_pTexts->GetHead(); node; node = node->pNext)
             tail = node;
         m_pList->AddItem(INT_MAX, 0, text, -1, reinterpret_cast<LPARAM>(tail));
         m_nCurrentIndex = RowOfNode(tail);
         m_pList->SelectItem(m_nCurrentIndex);
+        Save();
     }
     // The box above ran a loop of its own: the view may have gone meanwhile.
     if (!IsWindow())

@@ -76,7 +76,8 @@ private:
     // Deletes the selected entry, after asking when ask is set.
     void DeleteCurrent(BOOL ask);
     // The whole list into the canned-text file, whose folder is made when
-    // missing; then the free storage is checked.
+    // missing; then the free storage is checked. A failure is told to the
+    // person and the list stays as it is.
     void Save();
     void StartEditing(BOOL isNew);
     // Moves to rect and fits the list; FALSE when there is no list.

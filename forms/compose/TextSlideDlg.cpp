@@ -29,10 +29,6 @@
 
 namespace {
 
-constexpr int kSettingEnableSlideCharsLimit = 58;
-constexpr int kSettingSupportEmoticon = 119;
-constexpr int kSettingSupportFavourites = 121;
-constexpr int kSettingMaxCharsInSlide = 146;
 constexpr DWORD kNoLimit = 0xFFFFFFFFu;
 
 // Done button, full screen, input panel down.
@@ -103,9 +99,9 @@ const TEXT_SLIDE_COLOR *RowOf(const TEXT_SLIDE_COLOR *table, size_t count, UINT 
 
 DWORD SlideCharLimit()
 {
-    if (!Config_GetDword(kSettingEnableSlideCharsLimit))
+    if (!Config_GetDword(SETTING_DWORD_ENABLE_SLIDE_CHARS_LIMIT))
         return kNoLimit;
-    return Config_GetDword(kSettingMaxCharsInSlide);
+    return Config_GetDword(SETTING_DWORD_MAX_CHARS_IN_SLIDE);
 }
 
 bool IsBlank(WCHAR c)
@@ -277,8 +273,8 @@ BOOL CTextSlideDlg::CreateToolbar()
 {
     delete m_pToolbar;
     m_pToolbar = nullptr;
-    const BOOL emoticons = Config_GetDword(kSettingSupportEmoticon) != 0;
-    const BOOL favourites = Config_GetDword(kSettingSupportFavourites) != 0;
+    const BOOL emoticons = Config_GetDword(SETTING_DWORD_SUPPORT_EMOTICON) != 0;
+    const BOOL favourites = Config_GetDword(SETTING_DWORD_SUPPORT_FAVORITE_IE) != 0;
     TBBUTTON buttons[5]{};
     int count = 0;
     // Quick text, contact and item fields are always there.
@@ -513,9 +509,9 @@ LRESULT CTextSlideDlg::OnInitMenuPopup(WPARAM wParam, LPARAM)
     HMENU menu = reinterpret_cast<HMENU>(wParam);
     if (!menu)
         return 0;
-    if (!Config_GetDword(kSettingSupportEmoticon))
+    if (!Config_GetDword(SETTING_DWORD_SUPPORT_EMOTICON))
         DeleteMenu(menu, IDM_TEXTSLIDE_EMOTICON, MF_BYCOMMAND);
-    if (!Config_GetDword(kSettingSupportFavourites))
+    if (!Config_GetDword(SETTING_DWORD_SUPPORT_FAVORITE_IE))
         DeleteMenu(menu, IDM_TEXTSLIDE_FAVOURITE, MF_BYCOMMAND);
 
     const DWORD length = DWORD(m_bChanged ? EditLength() : m_pText->GetLength());

@@ -23,8 +23,6 @@
 
 namespace {
 
-// MinimumRecordSize: the least room a recording must have in the message.
-constexpr int kSettingMinimumRecordSize = 92;
 // Kept free of the message size limit for the message's own headers.
 constexpr int64_t kHeaderReserve = 1024;
 constexpr COLORREF kTransparent = RGB(255, 0, 255);
@@ -339,7 +337,7 @@ BOOL CVoiceMailItem::SetMessageSize(const DWORD *size)
         return FALSE;
     m_nMessageSize = *size;
     const int64_t room = int64_t(Config_GetMaxSendSize()) - int64_t(m_nMessageSize) - kHeaderReserve;
-    m_bCanRecord = room > int64_t(Config_GetDword(kSettingMinimumRecordSize));
+    m_bCanRecord = room > int64_t(Config_GetDword(SETTING_DWORD_MINIMUM_RECORD_SIZE));
     Redraw();
     return TRUE;
 }

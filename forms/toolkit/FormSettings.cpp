@@ -10,6 +10,7 @@
 #include "core/settings/SettingsTables.h"
 #include "store/MsgProps.h"
 #include "store/OperatorProfile.h"
+#include "store/SendDefaults.h"
 
 namespace {
 
@@ -151,8 +152,10 @@ BOOL Config_LoadFactorySendOptions(MMS_SEND_OPTIONS *options)
         return FALSE;
     options->deliveryReport = Config_GetDword(SETTING_DWORD_NEED_DELIVERY_REPORT_FACTORY);
     options->readReport = Config_GetDword(SETTING_DWORD_NEED_READ_REPORT_FACTORY);
-    options->priority = BYTE(Config_GetDword(SETTING_DWORD_PRIORITY_FACTORY));
-    options->mmsClass = BYTE(Config_GetDword(SETTING_DWORD_MESSAGE_CLASS_FACTORY));
+    // A device without factory values for these resets them to what a
+    // message without them carries, never to the unsendable built-in 0.
+    options->priority = BYTE(Msg_ReadSendOptionDefault(SETTING_DWORD_PRIORITY_FACTORY, MMS_PRIORITY_NORMAL));
+    options->mmsClass = BYTE(Msg_ReadSendOptionDefault(SETTING_DWORD_MESSAGE_CLASS_FACTORY, MMS_CLASS_PERSONAL));
     options->senderVisibility = Config_GetDword(SETTING_DWORD_SEND_ANONYMOUSLY_FACTORY) ? kSenderHidden : kSenderShown;
     options->expiry = FactoryExpiry();
     return TRUE;

@@ -33,7 +33,8 @@ BOOL Config_GetUiCustomization(int elementId, CString *libraryPath, UINT *iconId
 // written. With absolute expiry times the expiry is kept as the time left.
 BOOL Config_SaveSendOptions(const MMS_SEND_OPTIONS *options);
 // Fills the record's options with the factory defaults; with absolute expiry
-// times a factory expiry counts from now. 0 for a null record.
+// times a factory expiry counts from now; without a factory priority or
+// class, normal and personal. 0 for a null record.
 BOOL Config_LoadFactorySendOptions(MMS_SEND_OPTIONS *options);
 // The size limit of an MMS content class (1 text, 2 image rich, 3 video rich).
 DWORD Config_GetContentClassLimit(int contentClass);

@@ -1,5 +1,7 @@
 #include "forms/toolkit/PropertySheet.h"
 
+#include <utility>
+
 #include "core/framework/FrameworkDialogs.h"
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
@@ -111,8 +113,19 @@ BOOL CPropertyPage::OnKillActive()
 
 BOOL CPropertyPage::OnApply()
 {
+    // OK does the page's work; ending is the sheet's, once every page has
+    // agreed, so a page after this one may still refuse.
+    const BOOL outer = std::exchange(m_bApplying, TRUE);
     OnOK(0, 0);
+    m_bApplying = outer;
     return TRUE;
+}
+
+void CPropertyPage::EndDialog(int result)
+{
+    if (m_bApplying && result == IDOK)
+        return;
+    CBaseDialog::EndDialog(result);
 }
 
 void CPropertyPage::OnInitPage()

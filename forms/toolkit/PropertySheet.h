@@ -27,8 +27,10 @@ public:
 
     virtual BOOL OnSetActive();
     virtual BOOL OnKillActive();
-    // Zero keeps the sheet open on this page.
+    // Zero keeps the sheet open on this page. Runs the page's OnOK, whose
+    // EndDialog(IDOK) leaves the ending to the sheet.
     virtual BOOL OnApply();
+    void EndDialog(int result) override;
     virtual void OnInitPage();
     // WM_NOTIFY from the sheet; lParam the NMHDR.
     virtual LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
@@ -48,6 +50,8 @@ public:
     CMenuBar *m_pMenuBar = nullptr;
     // The page window's procedure before the framework's.
     WNDPROC m_pfnDialogWndProc = nullptr;
+    // Within OnApply.
+    BOOL m_bApplying = FALSE;
 
 protected:
     static const MSGMAP s_messageMap;

@@ -103,6 +103,30 @@ bool IsEditingInput(UINT message)
     }
 }
 
+// A person's edits of the text. A read-only field takes none of them, so
+// neither its text nor its model changes; the caret, the selection and
+// copying (Ctrl+C) still work.
+bool IsPersonsEdit(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_CHAR:
+        return LOWORD(wParam) != 3;
+    case WM_KEYDOWN:
+        return wParam == VK_DELETE;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 BOOL FormIsCurrent()
 {
     QVR_Global *global = QVR_Global::PeekGlobal();
@@ -370,6 +394,10 @@ LRESULT CRecipientEdit::SubclassProc(HWND window, UINT message, WPARAM wParam, L
 LRESULT CRecipientEdit::Route(UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled)
 {
     LRESULT result = 0;
+    if ((GetWindowLongW(m_hEdit, GWL_STYLE) & ES_READONLY) && IsPersonsEdit(message, wParam)) {
+        *handled = TRUE;
+        return 1;
+    }
     switch (message) {
     case WM_SETFOCUS:
         result = OnSetFocus(wParam, lParam);
@@ -426,6 +454,12 @@ LRESULT CRecipientEdit::Route(UINT message, WPARAM wParam, LPARAM lParam, BOOL *
         result = 1;
         break;
     }
+    case WM_UNDO:
+    case EM_UNDO:
+        // The EDIT's undo record knows nothing of the model's rebuilds: what
+        // it would restore is not the recipients.
+        result = 1;
+        break;
     default:
         break;
     }
@@ -470,7 +504,10 @@ LRESULT CRecipientEdit::HandleArrowKey(UINT, LPARAM)
 
 LRESULT CRecipientEdit::HandleDeleteKey(UINT, LPARAM)
 {
-    return 0;
+    // The EDIT alone would delete behind the model's back.
+    int start = 0;
+    const int end = GetSel(&start);
+    return DeleteRange(start, end, FALSE, TRUE);
 }
 
 LRESULT CRecipientEdit::HandleEscapeKey(UINT, LPARAM)

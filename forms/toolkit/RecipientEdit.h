@@ -87,9 +87,11 @@ public:
 };
 
 // Binds to an EDIT with Attach and routes its messages through the model
-// while a form window is current. The hooks from IsRecipientLimitReached on
-// are for derived fields; the base refuses every new recipient and leaves
-// every key to the EDIT.
+// while a form window is current; the text is the recipients in order after
+// every edit, and a read-only EDIT takes no edit at all. The hooks from
+// IsRecipientLimitReached on are for derived fields; the base refuses every
+// new recipient, deletes through the model and leaves every other key to the
+// EDIT.
 class CRecipientEdit {
 public:
     CRecipientEdit();

@@ -12,6 +12,11 @@ deliverables (transport, settings, integration, forms) <- hosts and tools.
       The static libraries: no archive may leave undefined a symbol that only
       an archive of a higher layer defines. The shared libraries given with
       --below (the platform) satisfy symbols from underneath every layer.
+  check_layers.py setting-ids SOURCE_DIR
+      Setting ids live in one table, core/settings/SettingIds.h: nowhere else
+      in the layers may the id given to a settings accessor (or to a file's
+      own reader of a setting by id) be a number, or a constant the file
+      defines as one.
 
 Each finding is one line naming both ends; the exit status is 1 when there
 is any.
@@ -101,28 +106,31 @@ def include_finding(source_rel, line_no, name, target_rel):
     return None
 
 
-def check_includes(source):
-    roots = include_roots(source)
-    findings = []
+def source_files(source):
+    """(folder, path, path relative to source) of every source file of the layers, in order."""
     for top in sorted(RANKS):
         for folder, _, files in sorted(os.walk(os.path.join(source, top))):
             for file in sorted(files):
-                if not file.endswith(SOURCE_SUFFIXES):
+                if file.endswith(SOURCE_SUFFIXES):
+                    path = os.path.join(folder, file)
+                    yield folder, path, os.path.relpath(path, source)
+
+
+def check_includes(source):
+    roots = include_roots(source)
+    findings = []
+    for folder, path, source_rel in source_files(source):
+        with open(path, encoding="utf-8", errors="replace") as text:
+            for line_no, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                if not match:
                     continue
-                path = os.path.join(folder, file)
-                source_rel = os.path.relpath(path, source)
-                with open(path, encoding="utf-8", errors="replace") as text:
-                    for line_no, line in enumerate(text, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        target = resolve(match.group(2), folder, roots)
-                        if target is None:
-                            continue
-                        finding = include_finding(source_rel, line_no, match.group(2),
-                                                  os.path.relpath(target, source))
-                        if finding:
-                            findings.append(finding)
+                target = resolve(match.group(2), folder, roots)
+                if target is None:
+                    continue
+                finding = include_finding(source_rel, line_no, match.group(2), os.path.relpath(target, source))
+                if finding:
+                    findings.append(finding)
     return findings
 
 
@@ -175,6 +183,108 @@ def check_symbols(archives, below):
             for n, ll, lp, lo, hl, hp, ho in raw]
 
 
+SETTING_IDS_TABLE = "core/settings/SettingIds.h"
+# The settings accessors and the place of their id among the arguments.
+SETTING_ACCESSORS = {
+    "Config_GetDword": 0, "Config_SetDword": 0, "Config_PeekDword": 0,
+    "Config_GetString": 0, "Config_SetString": 0, "Config_PeekString": 0, "Config_StringCapacity": 0,
+    "Config_GetFolder": 0, "Config_PeekFolder": 0,
+    "Config_GetNumberedDwords": 2, "Config_TestSettingBits": 0,
+    "Config_GetCurrentFolder": 0, "Config_SetCurrentFolder": 0, "Config_GetUiCustomization": 0,
+    "Msg_ReadSendOptionDefault": 0,
+}
+# Setting_FindDword and its kin; and a file's own reader of a setting by id
+# (Setting(id), StringSetting(id)), which takes the id first as they do.
+SETTING_READER = re.compile(r"^(Setting_Find\w+|\w*Setting)$")
+CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
+INTEGER = r"[-+]?\s*(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*"
+# An integer, bare or in a functional cast: 58, 0x3A, DWORD(58), (int)58.
+INTEGER_VALUE = re.compile(r"^\s*(?:\(\s*\w+\s*\)\s*|\w+\s*\(\s*)?(" + INTEGER + r")\s*\)?\s*$")
+CONSTANT = re.compile(r"\b(?:constexpr|const)\b(?:\s+(?:static|inline|unsigned|signed|long|short))*\s+[\w:]+\s+"
+                      r"([A-Za-z_]\w*)\s*(?:=\s*([^;{}]+)|\{([^;{}]*)\})\s*;")
+DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)\s+(.+?)\s*$", re.M)
+ENUM = re.compile(r"\benum\b[^{;]*\{([^}]*)\}")
+ENUMERATOR = re.compile(r"([A-Za-z_]\w*)\s*=\s*([^,]+)")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+TEXT = re.compile(r"""(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'""")
+
+
+def without_comments_and_text(code):
+    """The code with comments and literals blanked, lines kept in place."""
+    def blank(match):
+        return re.sub(r"[^\n]", " ", match.group(0))
+    return COMMENT.sub(blank, TEXT.sub(lambda m: '""', code))
+
+
+def integer_constants(code):
+    """{name: value} of the integer constants the code defines."""
+    found = {}
+    for match in CONSTANT.finditer(code):
+        value = match.group(2) if match.group(2) is not None else match.group(3)
+        if INTEGER_VALUE.match(value):
+            found[match.group(1)] = value.strip()
+    for match in DEFINE.finditer(code):
+        if INTEGER_VALUE.match(match.group(2)):
+            found[match.group(1)] = match.group(2).strip()
+    for body in ENUM.finditer(code):
+        for match in ENUMERATOR.finditer(body.group(1)):
+            if INTEGER_VALUE.match(match.group(2)):
+                found[match.group(1)] = match.group(2).strip()
+    return found
+
+
+def call_arguments(code, open_paren):
+    """The top-level arguments of the call whose '(' is at open_paren."""
+    depth, start, arguments = 0, open_paren + 1, []
+    for i in range(open_paren, len(code)):
+        c = code[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                arguments.append(code[start:i].strip())
+                return arguments
+        elif c == "," and depth == 1:
+            arguments.append(code[start:i].strip())
+            start = i + 1
+    return arguments
+
+
+def setting_id_findings(relative, code):
+    """Each id given to a settings accessor that is a number or a constant the file defines as one."""
+    code = without_comments_and_text(code)
+    constants = integer_constants(code)
+    findings = []
+    for match in CALL.finditer(code):
+        name = match.group(1)
+        position = SETTING_ACCESSORS.get(name, 0 if SETTING_READER.match(name) else None)
+        if position is None:
+            continue
+        arguments = call_arguments(code, match.end() - 1)
+        if len(arguments) <= position:
+            continue
+        argument = arguments[position]
+        line_no = code.count("\n", 0, match.start()) + 1
+        if INTEGER_VALUE.match(argument):
+            findings.append(f"{relative}:{line_no}: {name}({argument}): a setting id by number; "
+                            f"name it in {SETTING_IDS_TABLE}")
+        elif argument in constants:
+            findings.append(f"{relative}:{line_no}: {name}({argument}): {argument} = {constants[argument]} is a "
+                            f"local setting id; use its name in {SETTING_IDS_TABLE}")
+    return findings
+
+
+def check_setting_ids(source):
+    findings = []
+    for _, path, relative in source_files(source):
+        if relative == SETTING_IDS_TABLE:
+            continue
+        with open(path, encoding="utf-8", errors="replace") as text:
+            findings.extend(setting_id_findings(relative, text.read()))
+    return findings
+
+
 def main(argv):
     if len(argv) >= 2 and argv[0] == "includes":
         findings = check_includes(os.path.abspath(argv[1]))
@@ -191,6 +301,8 @@ def main(argv):
                 return 2
             archives.append((layer, path))
         findings = check_symbols(archives, below)
+    elif len(argv) >= 2 and argv[0] == "setting-ids":
+        findings = check_setting_ids(os.path.abspath(argv[1]))
     else:
         print(__doc__, file=sys.stderr)
         return 2

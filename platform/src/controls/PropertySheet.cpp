@@ -242,9 +242,11 @@ private:
         return Valid(index) && Leave() && Enter(index);
     }
 
+    // A page the sheet holds already is refused: the sheet owns each record
+    // once, and the caller keeps what was refused.
     bool Add(HPROPSHEETPAGE page)
     {
-        if (!page)
+        if (!page || IndexOf(page) >= 0)
             return false;
         m_pages.push_back(Page{PageRef(page)});
         InsertTab(int(m_pages.size()) - 1);

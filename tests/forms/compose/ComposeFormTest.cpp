@@ -11,37 +11,11 @@
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/ComposeWindow.h"
 #include "store/StoreSession.h"
+#include "support/RecordingHost.h"
 
 namespace compose_form_test {
 
 constexpr int kSubjectEdit = 1280;
-
-class RecordingHost final : public IMessageFormHostEx {
-public:
-    HRESULT QueryInterface(REFIID, void **out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT FormClosing(IMessageFormEx *, LPMESSAGE, CLOSINGMSGSTATUS status) override
-    {
-        closing.push_back(status);
-        return S_OK;
-    }
-    HRESULT GetGlobalSetting(ULONG, LPSPropValue) override { return E_NOTIMPL; }
-    HRESULT SetGlobalSetting(const SPropValue *) override { return E_NOTIMPL; }
-    HRESULT DoAction(IMessageFormEx *, LPMESSAGE, DWORD action, MESSAGEFIELDS *) override
-    {
-        actions.push_back(action);
-        return S_OK;
-    }
-    HRESULT CreateNewMessage(LPCWSTR, LPMESSAGE *) override { return E_NOTIMPL; }
-
-    std::vector<CLOSINGMSGSTATUS> closing;
-    std::vector<DWORD> actions;
-};
 
 class ComposeFormTest : public frame_slides::FrameSlidesTest {
 protected:

@@ -15,30 +15,9 @@
 #include "resources/tessaly_res.h"
 #include "platform/shell.h"
 #include "store/StoreSession.h"
+#include "support/RecordingHost.h"
 
 namespace compose_window_fixture {
-
-class NotingHost final : public IMessageFormHostEx {
-public:
-    HRESULT QueryInterface(REFIID, void **out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT FormClosing(IMessageFormEx *, LPMESSAGE, CLOSINGMSGSTATUS status) override
-    {
-        closing.push_back(status);
-        return S_OK;
-    }
-    HRESULT GetGlobalSetting(ULONG, LPSPropValue) override { return E_NOTIMPL; }
-    HRESULT SetGlobalSetting(const SPropValue *) override { return E_NOTIMPL; }
-    HRESULT DoAction(IMessageFormEx *, LPMESSAGE, DWORD, MESSAGEFIELDS *) override { return S_OK; }
-    HRESULT CreateNewMessage(LPCWSTR, LPMESSAGE *) override { return E_NOTIMPL; }
-
-    std::vector<CLOSINGMSGSTATUS> closing;
-};
 
 class ComposeWindowTest : public frame_slides::FrameSlidesTest {
 protected:
@@ -144,7 +123,7 @@ protected:
         return std::u16string(text);
     }
 
-    NotingHost m_recorder;
+    RecordingHost m_recorder;
     CComposeForm *m_form = nullptr;
     SBinary m_storedId{};
 };

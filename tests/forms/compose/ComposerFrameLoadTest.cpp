@@ -7,6 +7,7 @@
 
 #include "FrameSlidesFixture.h"
 #include "core/files/FileUtils.h"
+#include "core/files/RegUtils.h"
 #include "forms/compose/ComposeForm.h"
 #include "forms/compose/ComposerFrame.h"
 #include "platform/files.h"
@@ -17,8 +18,6 @@ namespace composer_frame_load_test {
 
 using frame_slides::FrameSlidesTest;
 using frame_slides::Ucs2Bytes;
-
-constexpr int kSignatureInLastSlide = 189;
 
 class ComposerFrameLoad : public FrameSlidesTest {};
 
@@ -73,7 +72,7 @@ TEST_F(ComposerFrameLoad, LoadingAFreshMessageBuildsAndShowsTheFrame)
 
 TEST_F(ComposerFrameLoad, AResumedDraftTakesItsSignatureMarkAndGetsNoSecondSignature)
 {
-    ASSERT_TRUE(Config_SetDword(kSignatureInLastSlide, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE, 1, FALSE));
     UseSignature(u"Regards, A", TRUE);
     // A draft saved with its signature as the last slide.
     AddSlide();
@@ -208,6 +207,44 @@ TEST_F(ComposerFrameLoad, ASlideTextRecordsItsUtf8SizeAndAnEmptyTextRemovesThePa
     EXPECT_EQ(Part(model, 0, SLIDE_SLOT_TEXT), nullptr);
     EXPECT_TRUE(model->m_bModified);
     EXPECT_EQ(model->GetTotalBytes(), before);
+}
+
+TEST_F(ComposerFrameLoad, ATextThatCannotBeStoredLeavesTheOldOneWithItsStyle)
+{
+    MakeFrame();
+    CSlideModel *model = Load(COMPOSE_MODE_NEW);
+    ASSERT_TRUE(m_frame->SetSlideText(u"old"));
+    model->SetSlideTextColor(0, RGB(0xC0, 0, 0));
+    model->SetSlideTextColorFlag(0, TRUE);
+    MMS_PART *old = Part(model, 0, SLIDE_SLOT_TEXT);
+    ASSERT_NE(old, nullptr);
+    const std::u16string oldPath = std::u16string(m_folder) + std::u16string(old->fileName);
+    const int bytes = model->GetTotalBytes();
+    const int parts = model->GetPartCount();
+
+    // The store is full: the new part's copy is refused and the person told.
+    ASSERT_TRUE(Reg_WriteDword(u"\\Platform\\Storage", u"FreeKB", 0, FALSE, HKEY_LOCAL_MACHINE));
+    AnswerBoxes(IDOK);
+    model->m_bModified = FALSE;
+    EXPECT_FALSE(m_frame->SetSlideText(u"new"));
+    EXPECT_EQ(Part(model, 0, SLIDE_SLOT_TEXT), old);
+    EXPECT_EQ(SlideText(model, 0), u"old");
+    EXPECT_EQ(model->GetTotalBytes(), bytes);
+    EXPECT_EQ(model->GetPartCount(), parts);
+    EXPECT_FALSE(model->m_bModified);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, Text(IDS_COMPOSE_DISK_FULL));
+
+    // With room again the new text takes the old one's place and style, and
+    // the old part's file goes.
+    ASSERT_TRUE(Reg_WriteDword(u"\\Platform\\Storage", u"FreeKB", 1 << 20, FALSE, HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(m_frame->SetSlideText(u"new!"));
+    EXPECT_EQ(SlideText(model, 0), u"new!");
+    EXPECT_EQ(model->GetPartCount(), parts);
+    EXPECT_EQ(model->GetTotalBytes(), bytes + 1);
+    EXPECT_FALSE(File_Exists(oldPath.c_str()));
+    EXPECT_EQ(model->GetSlideTextColor(0), RGB(0xC0, 0, 0));
+    EXPECT_TRUE(Part(model, 0, SLIDE_SLOT_TEXT)->hasFontColor);
 }
 
 TEST_F(ComposerFrameLoad, AnHtmlTextIsRewrittenInPlaceAndSurvivesAFailedRewrite)

@@ -25,9 +25,6 @@ namespace composer_frame_slides_test {
 using frame_slides::FrameSlidesTest;
 using frame_slides::Ucs2Bytes;
 
-constexpr int kSignatureInLastSlide = 189;
-constexpr int kEnableSaveRecord = 83;
-constexpr int kRecordFolder = 9;
 constexpr WCHAR kComposeUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 
 class ComposerFrameSlides : public FrameSlidesTest {
@@ -51,7 +48,7 @@ protected:
 
 TEST_F(ComposerFrameSlides, DeletingTheOnlySlideLeavesItEmptyAndDeletingTheSignatureSlideForgetsIt)
 {
-    ASSERT_TRUE(Config_SetDword(kSignatureInLastSlide, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE, 1, FALSE));
     CSlideModel *model = FrameWithOneSlide();
     ASSERT_TRUE(m_frame->AddMedia(0, PartFile("a.txt", Ucs2Bytes(u"a")).c_str(), 0, 0, 0xFFFFFF, 12, nullptr, TRUE));
     ASSERT_TRUE(m_frame->AddMedia(0, PutInputFile(device, "s.wav", Wav(1000)).c_str(), 0, 0, 0xFFFFFF, 12, nullptr,
@@ -86,7 +83,7 @@ TEST_F(ComposerFrameSlides, ANewSlideGoesBeforeTheSignatureSlideAndBecomesCurren
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "setting " << c.signatureInLastSlide << " current " << c.current);
-        ASSERT_TRUE(Config_SetDword(kSignatureInLastSlide, c.signatureInLastSlide, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE, c.signatureInLastSlide, FALSE));
         NewMessage();
         CSlideModel *model = FrameWithOneSlide();
         AddSlideWith(model, {PartFile("sig.txt", Ucs2Bytes(u"Regards"))});
@@ -358,7 +355,7 @@ TEST_F(ComposerFrameSlides, ARecordingIsCommittedOnceAndKeptUnderANameOfItsOwn)
     const std::vector<int16_t> microphone = Tone(440, 20000);
     Test_SetMicrophone(microphone.data(), microphone.size());
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 1, TRUE));
-    ASSERT_TRUE(Config_SetDword(kEnableSaveRecord, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_RECORD, 1, FALSE));
     CString voiceClass;
     Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceClass, CONFIG_STRING_CHARS);
     CComposerFrame *frame = MakeFrame(1, voiceClass);
@@ -387,7 +384,7 @@ TEST_F(ComposerFrameSlides, ARecordingIsCommittedOnceAndKeptUnderANameOfItsOwn)
 
     // A keep of an earlier recording under the first free name stays.
     CString folder;
-    Config_GetFolder(kRecordFolder, &folder);
+    Config_GetFolder(SETTING_FOLDER_RECORD, &folder);
     const std::u16string earlier = std::u16string(folder) + u"voicemsg_0.amr";
     device.WriteFile(DeviceBytesPath(earlier), "earlier");
 

@@ -259,13 +259,15 @@ TEST_F(MessageTextsTest, AQuickTextWithoutAListFileStartsOne)
     EXPECT_EQ(S(CStringList::GetText(list.GetHead())), u"First");
 }
 
-TEST_F(MessageTextsTest, AQuickTextThatCannotBeSavedIsNotReportedAsAdded)
+TEST_F(MessageTextsTest, AQuickTextThatCannotBeSavedIsToldAndNotReportedAsAdded)
 {
     // A folder where the list file belongs.
     device.WriteFile(std::string(kQuickTextFile) + "/x", "");
     EXPECT_FALSE(QuickText_AddText(nullptr, u"Lost"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Ui(IDS_COMPOSE_DISK_FULL)});
+    // An empty text is nothing to add, and nothing is shown.
     EXPECT_FALSE(QuickText_AddText(nullptr, u""));
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().size(), 1u);
 }
 
 }  // namespace message_texts_test

@@ -1,7 +1,8 @@
 // The quick-text chooser as a person uses it: inserting with one tap, new,
 // changed and deleted texts with the file's bytes after each change, the
-// rows as drawn (line breaks, tabs, emoticons), a device without the file
-// and a file that cannot be read, and the form closing under the chooser.
+// rows as drawn (line breaks, tabs, emoticons), a device without the file,
+// a file that cannot be read or written, and the form closing under the
+// chooser.
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "forms/toolkit/ListView.h"
 #include "forms/toolkit/StringList.h"
 #include "platform/automation.h"
+#include "platform/files.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "support/CStringText.h"
@@ -274,6 +276,18 @@ TEST_F(QuickText, AFileThatCannotBeReadCancelsAndStaysAsItWas)
     EXPECT_EQ(actions, 0) << "the chooser never showed";
     EXPECT_EQ(S(chosen), u"");
     EXPECT_EQ(FileBytes(), damaged);
+}
+
+TEST_F(QuickText, AFileThatCannotBeWrittenIsToldAndTheListKeepsTheChange)
+{
+    WriteTexts({u"Alpha"});
+    ASSERT_TRUE(SetFileAttributesW(u"\\My Documents\\UAContents\\CannedText_0409.bin", FILE_ATTRIBUTE_READONLY));
+    std::vector<std::u16string> rows;
+    EXPECT_FALSE(Choose({EditTo(IDM_QUICKTEXT_NEW, u"Beta"), [&](HWND dialog) { rows = RowTexts(dialog); }},
+                        nullptr));
+    EXPECT_EQ(m_boxes, std::vector<std::u16string>{Text(IDS_COMPOSE_DISK_FULL)});
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"Alpha", u"Beta"}));
+    EXPECT_EQ(FileBytes(), FileOf({u"Alpha"})) << "the file as it was";
 }
 
 TEST_F(QuickText, DeletingTheOnlyEntryShowsTheEmptyText)

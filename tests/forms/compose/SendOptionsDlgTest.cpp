@@ -22,6 +22,8 @@
 #include "platform/commctrl.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
+#include "store/MsgProps.h"
+#include "store/SendDefaults.h"
 
 namespace send_options_test {
 
@@ -481,6 +483,32 @@ TEST_F(SendOptions, SaveAsDefaultWritesTheSettingsAndResetLoadsTheFactoryOnes)
     EXPECT_EQ(after, (std::vector<DWORD>{128, 0, 129, 0, 0, 0})) << "the factory values are the defaults now";
     EXPECT_EQ(Options().priority, 129) << "the message changes only on OK";
     EXPECT_EQ(Options().mmsClass, 128);
+}
+
+TEST_F(SendOptions, ResetWithoutFactoryValuesGivesNormalAndPersonalAndNewMessagesTakeThem)
+{
+    // The installation wrote no factory send options.
+    ChangeOptions([](MMS_SEND_OPTIONS &o) {
+        o.priority = 130;
+        o.mmsClass = 130;
+    });
+    int priority = -1, mmsClass = -1;
+    EXPECT_EQ(Run(true, {Choose(IDM_SENDOPT_RESET_DEFAULTS), Look([&](HWND dialog) {
+                             priority = Selection(dialog, IDC_SENDOPT_PRIORITY);
+                             mmsClass = Selection(dialog, IDC_SENDOPT_CLASS);
+                         }),
+                         Choose(IDM_SENDOPT_CANCEL)}),
+              IDCANCEL);
+    EXPECT_EQ(priority, 1) << "normal";
+    EXPECT_EQ(mmsClass, 0) << "personal";
+    EXPECT_EQ(Config_GetDword(SETTING_DWORD_PRIORITY), DWORD(MMS_PRIORITY_NORMAL));
+    EXPECT_EQ(Config_GetDword(SETTING_DWORD_MESSAGE_CLASS), DWORD(MMS_CLASS_PERSONAL));
+
+    auto fresh = NewDraft();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(Msg_ApplySendOptionDefaults(fresh.get(), -1), 1);
+    EXPECT_EQ(fresh->GetProps()->GetPriority(), MMS_PRIORITY_NORMAL);
+    EXPECT_EQ(fresh->GetProps()->GetMmsClass(), MMS_CLASS_PERSONAL);
 }
 
 TEST_F(SendOptions, HidingTheSenderIsAskedAndNoLeavesItShown)

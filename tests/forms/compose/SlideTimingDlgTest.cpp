@@ -447,8 +447,7 @@ TEST_F(SlideTiming, HoldingACellOffersTheSlideCommandsItAllows)
 
 TEST_F(SlideTiming, ASignatureSlideStaysLastAndDeletingItClearsTheFlag)
 {
-    constexpr int kSignatureInLastSlide = 189;
-    ASSERT_TRUE(Config_SetDword(kSignatureInLastSlide, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SIGNATURE_IN_LAST_SLIDE, 1, FALSE));
     for (int i = 0; i < 2; ++i)
         Put(AddSlide(), PartJpeg("g" + std::to_string(i) + ".jpg", 40, 30));
     const std::u16string signature = SlideName(1);

@@ -34,11 +34,6 @@
 
 namespace text_slide_test {
 
-constexpr int kSettingEnableSlideCharsLimit = 58;
-constexpr int kSettingSupportEmoticon = 119;
-constexpr int kSettingSupportFavourites = 121;
-constexpr int kSettingMaxCharsInSlide = 146;
-
 using EditorStep = std::function<AUTO_ANSWER(HWND)>;
 
 CTextSlideDlg *EditorOf(HWND hwnd)
@@ -183,8 +178,8 @@ TEST_F(TextSlide, AnEmptyTextShowsThePlaceholderSelectedAndTypingReplacesIt)
 
 TEST_F(TextSlide, ALongTextIsCutToTheLimitOnOpeningAndFillsIt)
 {
-    ASSERT_TRUE(Config_SetDword(kSettingEnableSlideCharsLimit, 1, TRUE));
-    ASSERT_TRUE(Config_SetDword(kSettingMaxCharsInSlide, 1000, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SLIDE_CHARS_LIMIT, 1, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MAX_CHARS_IN_SLIDE, 1000, TRUE));
     CString text(std::u16string(1200, u'a').c_str());
     std::u16string shown;
     std::pair<DWORD, DWORD> caret;
@@ -225,7 +220,7 @@ TEST_F(TextSlide, ALongTextIsCutToTheLimitOnOpeningAndFillsIt)
                             [](const AUTO_BUTTON &item) { return item.id == IDM_TEXTSLIDE_ADD_QUICKTEXT; }));
 
     // Without the limit every insert command is there, however long the text.
-    ASSERT_TRUE(Config_SetDword(kSettingEnableSlideCharsLimit, 0, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SLIDE_CHARS_LIMIT, 0, TRUE));
     Auto_ClearResponders();
     buttons.clear();
     text = std::u16string(6000, u'c').c_str();
@@ -244,7 +239,7 @@ TEST_F(TextSlide, ALongTextIsCutToTheLimitOnOpeningAndFillsIt)
 
 TEST_F(TextSlide, AFavouriteGetsBlanksByWhatStandsAroundTheSelection)
 {
-    ASSERT_TRUE(Config_SetDword(kSettingSupportFavourites, 1, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_FAVORITE_IE, 1, TRUE));
     const std::u16string url = u"http://x.example/";
     const struct {
         const char *what;
@@ -430,8 +425,8 @@ TEST_F(TextSlide, TheToolbarFollowsTheSettingsAndAHoldShowsTheTooltip)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.emoticons << c.favourites);
-        ASSERT_TRUE(Config_SetDword(kSettingSupportEmoticon, c.emoticons, TRUE));
-        ASSERT_TRUE(Config_SetDword(kSettingSupportFavourites, c.favourites, TRUE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_EMOTICON, c.emoticons, TRUE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_FAVORITE_IE, c.favourites, TRUE));
         Auto_ClearResponders();
         std::vector<AUTO_TOOLBAR_BUTTON> buttons;
         std::vector<int> menuCommands;

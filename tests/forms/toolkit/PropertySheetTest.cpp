@@ -168,6 +168,28 @@ TEST_F(PropertySheet, APageThatRefusesToApplyKeepsTheSheetOnIt)
     EXPECT_EQ(m_first->m_nApplied, 2);
 }
 
+TEST_F(PropertySheet, APageAfterOneThatAppliedCanStillRefuse)
+{
+    m_second->m_bAccept = FALSE;
+    bool stillOpen = false;
+    HWND current = nullptr;
+    Steps({
+        [&](const AUTO_MODAL &modal) { return TapTab(modal.hwnd, 1); },
+        [&](const AUTO_MODAL &) { return Press(IDOK); },
+        [&](const AUTO_MODAL &modal) {
+            stillOpen = IsWindowVisible(modal.hwnd);
+            current = CurrentPage(modal.hwnd);
+            m_second->m_bAccept = TRUE;
+            return Press(IDOK);
+        },
+    });
+    EXPECT_EQ(m_sheet->DoModal(), 1);
+    EXPECT_TRUE(stillOpen) << "the first page's OK did not end the sheet";
+    EXPECT_EQ(current, m_second->m_hWnd);
+    EXPECT_EQ(m_first->m_nApplied, 2);
+    EXPECT_EQ(m_second->m_nApplied, 2);
+}
+
 TEST_F(PropertySheet, HelpFromTheSheetReachesThePagesHelp)
 {
     LRESULT answer = -1;

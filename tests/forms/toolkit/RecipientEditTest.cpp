@@ -24,9 +24,9 @@ constexpr int kFieldId = 1274;
 const std::u16string kAnn = u"\"Ann\"<+15550001>;";
 const std::u16string kBob = u"\"Bob\"<+15550002>;";
 
-// A field with the hooks of the compose header: no recipient limit, the
-// caret stepping over resolved recipients and Delete going through the
-// model. With baseHooks it keeps the base class's hooks.
+// A field with the hooks of the compose header: no recipient limit and the
+// caret stepping over resolved recipients. With baseHooks it keeps the base
+// class's hooks.
 class CTestRecipientField : public CRecipientEdit {
 public:
     struct Seen {
@@ -42,14 +42,6 @@ public:
     LRESULT HandleArrowKey(UINT key, LPARAM lParam) override
     {
         return m_baseHooks ? CRecipientEdit::HandleArrowKey(key, lParam) : OnArrowKey(key);
-    }
-    LRESULT HandleDeleteKey(UINT key, LPARAM lParam) override
-    {
-        if (m_baseHooks)
-            return CRecipientEdit::HandleDeleteKey(key, lParam);
-        int start = 0;
-        int end = GetSel(&start);
-        return DeleteRange(start, end, FALSE, TRUE);
     }
 
     std::vector<Seen> Recipients() const
@@ -117,7 +109,7 @@ private:
     HWND m_hwnd = nullptr;
 };
 
-enum class Act { Type, Key, Tap, Drag, Select, Replace, Paste, Set, ExpectSel, ExpectLine };
+enum class Act { Type, Key, Tap, Drag, Select, Replace, Paste, Set, ReadOnly, Undo, ExpectSel, ExpectLine, ExpectClipboard };
 
 struct Step {
     Act act;
@@ -164,9 +156,23 @@ Step Set(std::u16string list)
 {
     return {Act::Set, std::move(list)};
 }
+// The program making the EDIT read-only (EM_SETREADONLY).
+Step ReadOnly()
+{
+    return {Act::ReadOnly, u""};
+}
+// A program asking the EDIT to undo (WM_UNDO).
+Step Undo()
+{
+    return {Act::Undo, u""};
+}
 Step Sel(int start, int end)
 {
     return {Act::ExpectSel, u"", start, end};
+}
+Step Clipboard(std::u16string text)
+{
+    return {Act::ExpectClipboard, std::move(text)};
 }
 // A precondition on the wrap: the character at index lies on that line.
 Step Line(int index, int line)
@@ -288,10 +294,19 @@ protected:
             m_field->SetRecipients(CString(step.text.c_str()), FALSE, TRUE);
             Auto_RunUntilIdle();
             break;
+        case ret::Act::ReadOnly:
+            SendMessageW(m_edit, EM_SETREADONLY, TRUE, 0);
+            break;
+        case ret::Act::Undo:
+            SendMessageW(m_edit, WM_UNDO, 0, 0);
+            break;
         case ret::Act::ExpectSel:
             end = m_field->GetSel(&start);
             EXPECT_EQ(start, step.a) << where;
             EXPECT_EQ(end, step.b) << where;
+            break;
+        case ret::Act::ExpectClipboard:
+            EXPECT_EQ(Auto_GetClipboardText(), step.text) << where;
             break;
         case ret::Act::ExpectLine:
             ASSERT_EQ(SendMessageW(m_edit, EM_LINEFROMCHAR, WPARAM(step.a), 0), step.b) << where;
@@ -371,6 +386,15 @@ TEST_F(RecipientField, EdgeCasesKeepTheModelAndTheTextTogether)
         {"deleting the ';' before a resolved recipient keeps it",
          {Set(u"ab;" + kAnn), Select(2, 3), Key(VK_DELETE), Sel(2, 2), Select(2, 3), Key(VK_BACK), Sel(2, 2)},
          {u"ab;", kAnn}},
+        {"a read-only field takes no edit, and copies",
+         {Type(u"ab;cd;"), ReadOnly(), Select(0, 3), Type(u"\x18"), Type(u"x"), Key(VK_BACK), Key(VK_DELETE),
+          Paste(u"+15550001"), Type(u"\x03"), Clipboard(u"ab;"), Select(3, 3), Key(VK_BACK), Sel(3, 3)},
+         {u"ab;", u"cd;"}},
+        {"undo leaves the recipients", {Type(u"ab;cd"), Undo(), Sel(5, 5)}, {u"ab;", u"cd"}},
+        {"the base field's Delete goes through the model",
+         {Set(u"+15550001"), Select(0, 0), Key(VK_DELETE), Sel(0, 0)},
+         {u"15550001;"},
+         true},
         {"the base field refuses every new recipient",
          {Type(u"ab;"), Set(u"+15550001"), Select(10, 10), Type(u"x"), Sel(10, 10), Select(2, 2), Type(u"9")},
          {u"+195550001;"},

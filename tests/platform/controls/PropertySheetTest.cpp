@@ -565,6 +565,22 @@ TEST_F(Sheets, PagesComeAndGoWhileTheSheetShows)
                                   "0 release", "1 release"}));
 }
 
+TEST_F(Sheets, APageTheSheetHoldsIsNotAddedAgain)
+{
+    PROPSHEETPAGEW extra = Record(kExtra, 2, u"Extra");
+    INT_PTR result = Run({[&](HWND sheet) {
+        HPROPSHEETPAGE page = CreatePropertySheetPageW(&extra);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SendMessageW(sheet, PSM_ADDPAGE, 0, LPARAM(page)), TRUE);
+        EXPECT_EQ(SendMessageW(sheet, PSM_ADDPAGE, 0, LPARAM(page)), FALSE);
+        EXPECT_EQ(SendMessageW(TabsOf(sheet), TCM_GETITEMCOUNT, 0, 0), 3);
+        SendMessageW(sheet, WM_COMMAND, IDOK, 0);
+    }});
+    EXPECT_EQ(result, 1);
+    // Released once, with the sheet.
+    EXPECT_EQ(AfterStart(), (Log_{"0 killactive", "0 apply", "0 release", "1 release", "2 release"}));
+}
+
 TEST_F(Sheets, PagesByHandleGoWithTheSheet)
 {
     HPROPSHEETPAGE pages[] = {CreatePropertySheetPageW(&m_records[0]), CreatePropertySheetPageW(&m_records[1])};

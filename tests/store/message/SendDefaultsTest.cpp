@@ -80,6 +80,29 @@ TEST_F(SendDefaultsTest, MessageValuesAreTheFallbackWithoutChangingTheBuiltInDef
     EXPECT_TRUE(props->GetReadReport());
 }
 
+TEST_F(SendDefaultsTest, AStoredPriorityOrClassOutsideTheWireValuesLeavesTheMessagesOwn)
+{
+    const struct {
+        DWORD priority, mmsClass;
+        int wantPriority, wantClass;
+    } cases[] = {
+        {0, 0, 130, 131},       // what a reset without factory values once wrote
+        {127, 132, 130, 131},
+        {131, 127, 130, 131},
+        {128, 128, 128, 128},
+        {129, 130, 129, 130},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.priority << " " << c.mmsClass);
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_PRIORITY, c.priority, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MESSAGE_CLASS, c.mmsClass, FALSE));
+        auto message = MessageWithOptions();
+        EXPECT_EQ(Msg_ApplySendOptionDefaults(message.get(), -1), 1);
+        EXPECT_EQ(message->GetProps()->GetPriority(), c.wantPriority);
+        EXPECT_EQ(message->GetProps()->GetMmsClass(), c.wantClass);
+    }
+}
+
 TEST_F(SendDefaultsTest, AllOptionsSetVisibilityAndExpiry)
 {
     const struct {

@@ -24,7 +24,9 @@ once() {
     start=$(date +%s.%N)
     "$tessaly" --device "$device" compose --slide-text "$1" --discard >"$work/out" 2>"$work/err" </dev/null || status=$?
     end=$(date +%s.%N)
+    # The compose started the device's messaging program and transport.
     "$tessaly" --device "$device" messaging stop >/dev/null 2>&1 </dev/null || true
+    "$tessaly" --device "$device" transport stop >/dev/null 2>&1 </dev/null || true
     if [ "$status" != 0 ]; then
         echo "N=${#1}: exit $status: $(cat "$work/err")" >&2
         return

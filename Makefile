@@ -2,6 +2,7 @@
 # make demo: build the release preset and run the demo on a fresh device.
 # make fuzz: build the fuzz harnesses with clang and libFuzzer and run each for
 # FUZZ_SECONDS; inputs that crash one are left under build-fuzz/crashes/.
+# make bench: build the benchmarks in the release preset and run them.
 
 PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
@@ -11,6 +12,8 @@ PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest
             libcairo2-dev zlib1g-dev ffmpeg libcurl4-openssl-dev libmicrohttpd-dev libssl-dev libcli11-dev
 JOBS ?= $(shell nproc)
 
+BENCH_PACKAGES := libbenchmark-dev
+
 FUZZ_SECONDS ?= 60
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The harnesses' scratch devices go to memory where there is a memory file
@@ -18,7 +21,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp blacklist
 
-.PHONY: all deps build test demo release fuzz clean
+.PHONY: all deps build test demo release bench fuzz clean
 
 all: build
 
@@ -46,6 +49,12 @@ release: deps
 
 demo: release
 	./tools/demo.sh build-release
+
+bench: deps
+	$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target bench
+	build-release/bin/bench_edit
 
 # The libraries under test use the shared sanitizer runtime, which libFuzzer's
 # own link does not put first; the order does not matter to these runs.

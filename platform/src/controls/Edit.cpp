@@ -58,8 +58,11 @@ private:
     int VisibleLines() const;
 
     // Text and selection.
+    // The text area's width: a multi-line text wraps at it.
+    int TextWidth(HDC dc) const;
     void Relayout();
-    void ShowChange();
+    void Relaid();
+    void ShowChange(size_t at, size_t removed, size_t inserted);
     bool TextChanged();
     bool ReplaceSelection(std::u16string_view insertion, UndoKind undo, Origin origin);
     void SetText(LPCWSTR text);
@@ -165,22 +168,38 @@ int Edit::VisibleLines() const
 
 // ---- Text and selection -----------------------------------------------------
 
+int Edit::TextWidth(HDC dc) const
+{
+    RECT area = TextArea(dc);
+    return int(area.right - area.left);
+}
+
 void Edit::Relayout()
 {
     MeasuringDc dc(m_hwnd, Font());
-    RECT area = TextArea(dc.Get());
-    m_layout.Build(dc.Get(), Shown(), int(area.right - area.left), Multiline());
+    m_layout.Build(dc.Get(), Shown(), TextWidth(dc.Get()), Multiline());
+    Relaid();
+}
+
+// The view follows new lines.
+void Edit::Relaid()
+{
     m_firstLine = std::clamp(m_firstLine, 0, std::max(0, m_layout.Count() - VisibleLines()));
     m_firstChar = std::min(m_firstChar, m_text.Length());
     UpdateScrollBar();
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
-// The lines and the view follow a change of the text.
-void Edit::ShowChange()
+// The lines and the view follow a change of text[at, at + removed) into
+// `inserted` characters: a key costs the lines it touches, not the text.
+void Edit::ShowChange(size_t at, size_t removed, size_t inserted)
 {
     m_goalX = -1;
-    Relayout();
+    {
+        MeasuringDc dc(m_hwnd, Font());
+        m_layout.Replace(dc.Get(), Shown(), TextWidth(dc.Get()), Multiline(), at, removed, inserted);
+    }
+    Relaid();
     ScrollCaret();
 }
 
@@ -197,10 +216,11 @@ bool Edit::ReplaceSelection(std::u16string_view insertion, UndoKind undo, Origin
     if (!Multiline())
         insertion = edit::FirstLine(insertion);
     size_t start = SelStart();
+    size_t removed = SelEnd() - start;
     EditText::Replaced replaced = m_text.Replace(start, SelEnd(), insertion, undo);
     if (replaced.changed) {
         m_anchor = m_caret = start + replaced.inserted;
-        ShowChange();
+        ShowChange(start, removed, replaced.inserted);
     }
     // The parent may read or reset the text on EN_MAXTEXT, so the lines and
     // the selection are already the new text's.
@@ -257,11 +277,12 @@ bool Edit::Undo()
 {
     size_t start = 0;
     size_t end = 0;
+    const size_t before = m_text.Length();
     if (ReadOnly() || !m_text.Undo(&start, &end))
         return false;
     m_anchor = start;
     m_caret = end;
-    ShowChange();
+    ShowChange(start, before + (end - start) - m_text.Length(), end - start);
     TextChanged();
     return true;
 }
@@ -501,8 +522,7 @@ size_t Edit::FirstShown(int line) const
 // text.
 size_t Edit::ShownEnd(HDC dc, size_t from, size_t end)
 {
-    RECT area = TextArea(dc);
-    int width = int(area.right - area.left);
+    int width = TextWidth(dc);
     int fit = 0;
     size_t count = std::min<size_t>(end - from, size_t(width) + 1);
     GetTextExtentExPointW(dc, Shown().data() + from, int(count), width, &fit, nullptr, nullptr);
@@ -590,8 +610,7 @@ void Edit::ScrollCaret()
 void Edit::ScrollCaretSideways(HDC dc)
 {
     size_t old = m_firstChar;
-    RECT area = TextArea(dc);
-    int width = int(area.right - area.left);
+    int width = TextWidth(dc);
     std::u16string_view shown = Shown();
     if (m_caret < m_firstChar) {
         m_firstChar = m_caret;

@@ -67,6 +67,8 @@ private:
 
 // CR LF, a lone CR or a lone LF.
 bool IsBreak(char16_t c);
+// The first half of a surrogate pair, never cut from its second.
+bool IsHighSurrogate(char16_t c);
 // The caret steps over CR LF as one.
 size_t StepBack(std::u16string_view text, size_t pos);
 size_t StepForward(std::u16string_view text, size_t pos);
@@ -78,14 +80,24 @@ struct Line {
     size_t start;
     size_t length;  // without the break
     size_t next;
+    // One past the last character its wrap was decided on: a change at or
+    // after it leaves the line as it is.
+    size_t reach;
 };
 
 // How many characters of text[from, from + count) fit in `width` pixels,
 // measured in whatever fonts they are drawn in.
 using FitCount = std::function<size_t(size_t from, size_t count, int width)>;
 
-// Where a line from `start` ends inside a paragraph that ends at `end`, by
-// the EDIT's wrapping rule; `end` when the rest fits.
+// Where a line from `start` ends, by the EDIT's wrapping rule: its
+// paragraph ends at the first break of text[start, end), else at `end`.
+struct Wrap {
+    size_t end;  // of its shown characters: the paragraph's end when the rest fits
+    size_t reach;  // as Line::reach
+    bool lastOfParagraph;
+};
+Wrap WrapLine(std::u16string_view text, size_t start, size_t end, int width, const FitCount &fit);
+// WrapLine's end, for a paragraph without breaks.
 size_t WrapEnd(std::u16string_view text, size_t start, size_t end, int width, const FitCount &fit);
 
 // The lines of the shown text. A multi-line text wraps at the width, a
@@ -93,6 +105,11 @@ size_t WrapEnd(std::u16string_view text, size_t start, size_t end, int width, co
 class EditLayout {
 public:
     void Build(HDC dc, std::u16string_view shown, int width, bool multiline);
+    // After text[at, at + removed) became `inserted` characters: wraps again
+    // only the lines whose wrap read the change, up to the first line that
+    // starts as a line of the old text did; the lines after it move along.
+    void Replace(HDC dc, std::u16string_view shown, int width, bool multiline, size_t at, size_t removed,
+                 size_t inserted);
 
     int Count() const { return int(m_lines.size()); }
     const Line &At(int line) const { return m_lines[size_t(line)]; }
@@ -106,8 +123,10 @@ public:
     static size_t Nearest(HDC dc, std::u16string_view shown, size_t from, size_t end, int x);
 
 private:
-    std::vector<Line> m_lines{Line{0, 0, 0}};
+    std::vector<Line> m_lines{Line{0, 0, 0, 1}};
     int m_lineHeight = 0;
+    int m_width = 0;
+    bool m_multiline = false;
 };
 
 // The text's side margin: 2 pixels at 96 dpi.

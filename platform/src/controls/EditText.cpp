@@ -8,11 +8,6 @@ namespace plat::controls::edit {
 
 namespace {
 
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
 // A cut insertion never ends between CR and LF nor inside a surrogate pair.
 std::u16string_view CutTo(std::u16string_view insertion, size_t room)
 {
@@ -82,6 +77,11 @@ bool EditText::Undo(size_t *start, size_t *end)
 bool IsBreak(char16_t c)
 {
     return c == u'\r' || c == u'\n';
+}
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
 }
 
 size_t StepBack(std::u16string_view text, size_t pos)

@@ -3,6 +3,7 @@
 // scroll bar and the input method, and its painting.
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,163 @@ TEST_F(EditTest, ATypedFieldGrowsALineExactlyWhenTheNextTokenNoLongerFits)
         }
     }
     EXPECT_GE(expected, 3) << "the tokens must reach a third line";
+}
+
+// ---- Lines kept through changes ------------------------------------------------
+
+// Each line's start and length, as a caller reads them.
+std::vector<std::pair<int, int>> Lines(HWND edit)
+{
+    std::vector<std::pair<int, int>> lines;
+    for (int start : LineStarts(edit))
+        lines.emplace_back(start, int(SendMessageW(edit, EM_LINELENGTH, WPARAM(start), 0)));
+    return lines;
+}
+
+size_t LineIndex(HWND edit, int line)
+{
+    return size_t(SendMessageW(edit, EM_LINEINDEX, WPARAM(line), 0));
+}
+
+void Replace(HWND edit, size_t from, size_t to, const std::u16string &text)
+{
+    SendMessageW(edit, EM_SETSEL, WPARAM(from), LPARAM(to));
+    SendMessageW(edit, EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
+}
+
+void Keys(HWND edit, std::u16string_view keys)
+{
+    for (char16_t c : keys)
+        SendMessageW(edit, WM_CHAR, WPARAM(c), 0);
+}
+
+// Words, blanks, a run wider than a line, and breaks of each kind.
+const std::u16string kProse =
+    u"the quick brown fox jumps over the lazy dog, then a wide WWWW word and "
+    u"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm without a blank\r\n"
+    u"a second paragraph of short words\nthird after a lone LF\rfourth after a lone CR";
+
+TEST_F(EditTest, LinesKeptThroughAChangeAreTheLinesOfAFreshLayout)
+{
+    HWND probe = MakeEdit(kMultiline);
+    FontDc font(probe);
+    // A line that ends at its blank may have read up to the start of the
+    // line after next: the first line here is "a ", the second the m's cut
+    // at the width, and the first stopped at the W that starts the third.
+    const int cutWrap = font.Width(u"a mmmmmmmm");
+    ASSERT_GT(font.Width(u"mmmmmmmmW"), cutWrap);
+    const struct Case {
+        const char *name;
+        std::function<void(HWND)> change;
+        std::u16string text = kProse;
+        int wrap = 150;
+    } cases[] = {
+        {"a word typed before a wrap point", [](HWND e) {
+             SendMessageW(e, EM_SETSEL, LineIndex(e, 1) - 3, LineIndex(e, 1) - 3);
+             Keys(e, u"xxxxxx");
+         }},
+        {"a line's first word taken away", [](HWND e) {
+             const size_t start = LineIndex(e, 2);
+             Replace(e, start, TextOf(e).find(u' ', start) + 1, u"");
+         }},
+        {"a blank typed into a run cut at the width", [](HWND e) {
+             const size_t at = TextOf(e).find(u"mmm") + 30;
+             SendMessageW(e, EM_SETSEL, at, at);
+             Keys(e, u" ");
+         }},
+        {"Enter in the middle of a wrapped paragraph", [](HWND e) {
+             SendMessageW(e, EM_SETSEL, LineIndex(e, 1) + 4, LineIndex(e, 1) + 4);
+             Keys(e, u"\r");
+         }},
+        {"a paste of many lines", [](HWND e) {
+             std::u16string lines;
+             for (int i = 0; i < 30; ++i)
+                 lines += i % 3 == 0 ? u"pasted line of several words\r\n" : i % 3 == 1 ? u"short\n" : u"lone CR\r";
+             ASSERT_TRUE(Auto_SetClipboardText(lines.c_str()));
+             SendMessageW(e, EM_SETSEL, LineIndex(e, 2) + 2, LineIndex(e, 2) + 2);
+             Keys(e, u"\x16");
+         }},
+        {"a selection over lines and paragraphs taken away", [](HWND e) {
+             SendMessageW(e, EM_SETSEL, LineIndex(e, 1) + 3, TextOf(e).find(u"third") + 2);
+             Keys(e, u"\b");
+         }},
+        {"Backspace joins two paragraphs", [](HWND e) {
+             const size_t second = TextOf(e).find(u"a second");
+             SendMessageW(e, EM_SETSEL, second, second);
+             Keys(e, u"\b");
+         }},
+        {"an LF put after a lone CR", [](HWND e) {
+             const size_t at = TextOf(e).find(u"\rfourth") + 1;
+             Replace(e, at, at, u"\n");
+         }},
+        {"the LF of a CR LF taken away", [](HWND e) {
+             const size_t at = TextOf(e).find(u"\r\n") + 1;
+             Replace(e, at, at + 1, u"");
+         }},
+        {"a taken-away paragraph put back by undo", [](HWND e) {
+             Replace(e, TextOf(e).find(u"a second"), TextOf(e).find(u"fourth"), u"");
+             SendMessageW(e, EM_UNDO, 0, 0);
+         }},
+        {"typing after a break at the end", [](HWND e) {
+             Replace(e, TextOf(e).size(), TextOf(e).size(), u"\r\n");
+             Keys(e, u"end");
+         }},
+        {"everything taken away", [](HWND e) {
+             SendMessageW(e, EM_SETSEL, 0, -1);
+             Keys(e, u"\b");
+         }},
+        {"a blank in place of the character a line two above stopped at", [](HWND e) {
+             ASSERT_EQ(LineStarts(e).at(2), 10);
+             Replace(e, 10, 11, u" ");
+         }, u"a mmmmmmmmWmmmm and more", cutWrap},
+        {"Enter after the blank that ends a line filled to the width", [](HWND e) {
+             ASSERT_EQ(LineStarts(e), (std::vector<int>{0, 5}));
+             SendMessageW(e, EM_SETSEL, 5, 5);
+             Keys(e, u"\r");
+         }, u"aaaa aaaa", font.Width(u"aaaa")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = MakeEdit(kMultiline, c.wrap, c.text);
+        HWND reference = MakeEdit(kMultiline, c.wrap);
+        c.change(edit);
+        SetWindowTextW(reference, TextOf(edit).c_str());
+        EXPECT_EQ(Lines(edit), Lines(reference));
+        DestroyWindow(edit);
+        DestroyWindow(reference);
+    }
+}
+
+// Changes of every kind at random places, between CR and LF and inside
+// surrogate pairs too, each compared with a fresh layout of the text.
+TEST_F(EditTest, LinesKeptThroughManyChangesAnywhereAreTheLinesOfAFreshLayout)
+{
+    const std::u16string pieces[] = {u"a",    u"word ", u"   ",  u"\t",   u"\r\n", u"\n",
+                                     u"\r",   u"WWWW",  u"i i ", u"\U0001F600",
+                                     u"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"};
+    HWND reference = MakeEdit(kMultiline, 150);
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        HWND edit = MakeEdit(kMultiline, 150, kProse);
+        std::mt19937 random(seed);
+        for (int step = 0; step < 300; ++step) {
+            const size_t length = TextOf(edit).size();
+            const size_t at = random() % (length + 1);
+            switch (random() % 4) {
+            case 0:
+                Replace(edit, at, at + random() % 40, u"");
+                break;
+            case 1:
+                SendMessageW(edit, EM_UNDO, 0, 0);
+                break;
+            default:
+                Replace(edit, at, at + random() % 3, pieces[random() % std::size(pieces)]);
+                break;
+            }
+            SetWindowTextW(reference, TextOf(edit).c_str());
+            ASSERT_EQ(Lines(edit), Lines(reference)) << "seed " << seed << ", after step " << step;
+        }
+        DestroyWindow(edit);
+    }
 }
 
 // ---- Selection -------------------------------------------------------------------

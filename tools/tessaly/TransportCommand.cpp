@@ -1,6 +1,7 @@
 // tessaly transport start|stop|status: the device's transport host, started
 // as any client starts it and stopped as the system stops a program, by a
 // signal that lets it shut the transport down.
+#include <memory>
 #include <signal.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "core/net/TransportStart.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -20,12 +22,6 @@ constexpr long kMaxClockRate = 1000;
 // How long a stopping transport may take to shut down, in real time.
 constexpr auto kStopWait = std::chrono::seconds(20);
 constexpr auto kStopPoll = std::chrono::milliseconds(50);
-
-int TransportUsage()
-{
-    std::fprintf(stderr, "usage: tessaly transport start [--clock-rate N] | stop | status\n");
-    return 2;
-}
 
 // The transport window of the device and the process that runs it.
 struct RunningTransport {
@@ -69,20 +65,6 @@ private:
     std::optional<std::string> m_old;
 };
 
-bool ParseClockRate(const Args &args, std::optional<std::string> *rate)
-{
-    if (args.size() == 1)
-        return true;
-    if (args.size() != 3 || args[1] != "--clock-rate")
-        return false;
-    char *end = nullptr;
-    const long value = std::strtol(args[2].c_str(), &end, 10);
-    if (args[2].empty() || *end || value < 1 || value > kMaxClockRate)
-        return false;
-    *rate = std::to_string(value);
-    return true;
-}
-
 bool EnsureRunning(const std::optional<std::string> &clockRate, HWND *window)
 {
     if (!clockRate)
@@ -91,15 +73,12 @@ bool EnsureRunning(const std::optional<std::string> &clockRate, HWND *window)
     // process's waits stay on real time while the host it starts inherits
     // the rate.
     GetTickCount();
-    ScopedEnvironment rate(kClockRate, *clockRate);
+    ScopedEnvironment rate(kClockRate, std::to_string(std::stol(*clockRate)));
     return Transport_EnsureRunning(window);
 }
 
-int Start(const Args &args)
+int Start(const std::optional<std::string> &clockRate)
 {
-    std::optional<std::string> clockRate;
-    if (!ParseClockRate(args, &clockRate))
-        return TransportUsage();
     if (auto running = FindTransport()) {
         std::printf("transport already running (pid %lu)\n", (unsigned long)running->pid);
         return 0;
@@ -157,15 +136,17 @@ int Status()
 
 }  // namespace
 
-int RunTransportCommand(const Args &args)
+void AddTransportCommand(Command &root)
 {
-    if (args.empty())
-        return TransportUsage();
-    if (args[0] == "start")
-        return Start(args);
-    if (args.size() == 1 && args[0] == "stop")
-        return Stop();
-    if (args.size() == 1 && args[0] == "status")
-        return Status();
-    return TransportUsage();
+    Command &transport = root.Add("transport", "the device's transport host", {});
+    auto clockRate = std::make_shared<std::optional<std::string>>();
+    transport
+        .Add("start", "starts the transport host as any client starts it, unless it runs", {"[--clock-rate N]"},
+             [clockRate](const Command &) { return Start(*clockRate); })
+        .Option("--clock-rate", "N", "how many times faster than real time the host's clock runs, 1 to 1000",
+                clockRate.get(), Cli_WholeNumber(1, kMaxClockRate));
+    transport.Add("stop", "stops the transport host as the system stops a program, by a signal", {""},
+                  [](const Command &) { return Stop(); });
+    transport.Add("status", "tells whether the transport host runs, and its pid", {""},
+                  [](const Command &) { return Status(); });
 }

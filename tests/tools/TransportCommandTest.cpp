@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TransportHostFixture.h"
+#include "platform/crossproc/HelperProcess.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "platform/testing.h"
@@ -134,6 +135,19 @@ TEST_F(TransportCommand, ACapturedStartReturnsWhileTheHostItStartedRuns)
     const pid_t host = PidOf(*shown);
     ASSERT_NE(host, 0) << *shown;
     EXPECT_FALSE(transport_host::ProcessEnded(host));
+}
+
+TEST_F(TransportCommand, StopSignalsOnlyTheDevicesTransportHost)
+{
+    // Another program of the device holding a window of the transport's class.
+    HelperProcess other(device.Root(), "Ppc_WndCls_MainFrme", "Other", 0, 0);
+    ASSERT_NE(WaitForWindow(u"Ppc_WndCls_MainFrme", u"Other", kStartMs), nullptr);
+    EXPECT_EQ(Tessaly("transport stop"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "transport: the transport window belongs to pid " + std::to_string(other.Pid()) +
+                       ", which is not this device's tessaly-transport; it is not stopped\n");
+    EXPECT_FALSE(transport_host::ProcessEnded(other.Pid()));
+    EXPECT_NE(FindWindowW(u"Ppc_WndCls_MainFrme", u"Other"), nullptr);
 }
 
 TEST_F(TransportCommand, ItsOwnWaitForTheWindowStaysOnRealTime)

@@ -1,17 +1,21 @@
 // tessaly transport start|stop|status: the device's transport host, started
 // as any client starts it and stopped as the system stops a program, by a
 // signal that lets it shut the transport down.
-#include <memory>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/net/TransportStart.h"
+#include "platform/testing.h"
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
@@ -22,6 +26,53 @@ constexpr long kMaxClockRate = 1000;
 // How long a stopping transport may take to shut down, in real time.
 constexpr auto kStopWait = std::chrono::seconds(20);
 constexpr auto kStopPoll = std::chrono::milliseconds(50);
+
+// The host program that runs the transport, as the device's host map names
+// it for the transport's program.
+constexpr char kTransportHost[] = "tessaly-transport";
+
+namespace fs = std::filesystem;
+
+// The file name of the program a process runs. One replaced by a new build
+// while it runs reads "<path> (deleted)".
+std::string ProgramOf(DWORD pid)
+{
+    std::error_code error;
+    std::string program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (program.ends_with(kDeleted))
+        program.resize(program.size() - kDeleted.size());
+    return fs::path(program).filename().string();
+}
+
+// The device folder a process was started on: TESSALY_DEVICE, else
+// ./device, from its own working folder.
+std::optional<fs::path> DeviceOf(DWORD pid)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    const fs::path folder = fs::read_symlink(proc + "/cwd", error);
+    if (error)
+        return std::nullopt;
+    constexpr std::string_view kDevice = "TESSALY_DEVICE=";
+    std::string device = "device";
+    std::ifstream environment(proc + "/environ", std::ios::binary);
+    for (std::string entry; std::getline(environment, entry, '\0');)
+        if (entry.starts_with(kDevice) && entry.size() > kDevice.size())
+            device = entry.substr(kDevice.size());
+    return folder / device;
+}
+
+// Whether the process is this device's transport host: the transport window
+// names its owner, and a signal to any other program would end it instead.
+bool IsOurTransportHost(DWORD pid)
+{
+    if (pid == 0 || ProgramOf(pid) != kTransportHost)
+        return false;
+    const std::optional<fs::path> device = DeviceOf(pid);
+    std::error_code error;
+    return device && fs::equivalent(*device, Test_GetDevice(), error);
+}
 
 // The transport window of the device and the process that runs it.
 struct RunningTransport {
@@ -112,9 +163,14 @@ int Stop()
         std::printf("transport not running\n");
         return 0;
     }
+    if (!IsOurTransportHost(running->pid)) {
+        std::fprintf(stderr, "transport: the transport window belongs to pid %lu, which is not this device's %s; "
+                             "it is not stopped\n",
+                     (unsigned long)running->pid, kTransportHost);
+        return 1;
+    }
     // The host shuts the transport down on its own thread, window and all.
-    if (running->pid != 0)
-        kill(pid_t(running->pid), SIGTERM);
+    kill(pid_t(running->pid), SIGTERM);
     if (!WaitUntilGone(running->window)) {
         std::fprintf(stderr, "transport: pid %lu did not stop\n", (unsigned long)running->pid);
         return 1;

@@ -28,6 +28,11 @@ std::string GivenTwice(const std::string &name)
     return name + " is given more than once";
 }
 
+std::string Together(const std::string &one, const std::string &other)
+{
+    return one + " cannot be given with " + other;
+}
+
 bool LooksLikeOption(const std::string &word)
 {
     return word.size() > 1 && word[0] == '-';
@@ -203,7 +208,7 @@ Command &Command::Conflicts(const std::string &option, const std::string &other)
 {
     m_checks.push_back([this, option, other]() -> std::optional<std::string> {
         if (Given(option) && Given(other))
-            return option + " cannot be given with " + other;
+            return Together(option, other);
         return std::nullopt;
     });
     return *this;
@@ -234,7 +239,7 @@ int Command::Refuse(const std::string &reason) const
 
 int Command::RefuseTogether(const std::string &one, const std::string &other) const
 {
-    return Refuse(one + " cannot be given with " + other);
+    return Refuse(Together(one, other));
 }
 
 std::string Command::Path() const

@@ -312,7 +312,7 @@ void AddInboxCommand(Command &root)
         const char *word;
         const char *about;
     } actions[] = {
-        {"read", "shows an entry and marks it read"},
+        {"read", "marks an entry read, asking for its read report when the sender wants one"},
         {"retrieve", "asks the transport to download a notification's message"},
         {"delete", "moves an entry to Deleted Items"},
     };

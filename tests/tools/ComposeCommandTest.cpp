@@ -76,7 +76,9 @@ TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
         EXPECT_EQ(out, "");
-        EXPECT_EQ(err.rfind(kComposeUsage, 0), 0u) << err;
+        // The reason on the first line, then the usage.
+        EXPECT_EQ(err.rfind("tessaly compose", 0), 0u) << err;
+        EXPECT_NE(err.find(std::string("\n") + kComposeUsage), std::string::npos) << err;
     }
     EXPECT_TRUE(Test_ReadMailCalls().empty());
 }

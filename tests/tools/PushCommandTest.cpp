@@ -89,7 +89,7 @@ TEST_F(PushCommand, RefusesWhatIsNoPush)
         {HostFile("cut", "\x2A\x06\x09\xBE"), 1, "push: not a push or MMS PDU\n"},
         {HostFile("big", "\x8C\x84" + std::string(PUSH_MAX_BYTES, 'x')), 1, "push: larger than 65536 bytes\n"},
         {device.Root() + "/missing", 2, "push: cannot read " + device.Root() + "/missing\n"},
-        {"", 2, "usage: tessaly push FILE\n"},
+        {"", 2, "tessaly push: missing FILE\nusage: tessaly push FILE\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args);

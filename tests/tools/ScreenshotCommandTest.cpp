@@ -51,12 +51,17 @@ TEST_F(ScreenshotCommand, NoWindowExitsOneAndUsageErrorsTwo)
     } cases[] = {
         {Shot(), 1, "screenshot: no window of class \"Inbox.MainWnd\"\n"},
         {"--class Other --title T " + Shot(), 1, "screenshot: no window of class \"Other\" title \"T\"\n"},
-        {"", 2, "usage: tessaly screenshot [--class CLASS] [--title TITLE] FILE\n"},
-        {"--class", 2, "usage: tessaly screenshot [--class CLASS] [--title TITLE] FILE\n"},
-        {"--class X", 2, "usage: tessaly screenshot [--class CLASS] [--title TITLE] FILE\n"},
-        {"--size 3 " + Shot(), 2, "usage: tessaly screenshot [--class CLASS] [--title TITLE] FILE\n"},
-        {Shot() + " " + Shot(), 2, "usage: tessaly screenshot [--class CLASS] [--title TITLE] FILE\n"},
+        {"", 2, "tessaly screenshot: missing FILE\n"},
+        {"--class", 2, "tessaly screenshot: --class needs a value\n"},
+        {"--class X", 2, "tessaly screenshot: missing FILE\n"},
+        {"--class '' " + Shot(), 2, "tessaly screenshot: bad value '' for --class\n"},
+        {"--size 3 " + Shot(), 2, "tessaly screenshot: unknown option '--size'\n"},
+        {Shot() + " " + Shot(), 2, "tessaly screenshot: unexpected argument '" + Shot() + "'\n"},
     };
+    const std::string usage = "usage: tessaly screenshot [--class CLASS] [--title TITLE] FILE\n";
+    for (Case &c : cases)
+        if (c.status == 2)
+            c.message += usage;
     for (const Case &c : cases) {
         ToolRun run = Screenshot(c.args);
         EXPECT_EQ(run.status, c.status) << c.args;

@@ -280,7 +280,9 @@ TEST_F(SendCommand, WrongArgumentsPrintTheUsage)
                              "+15550002 --wait -1", "+15550002 --wait soon", "+15550002 --colour red", "follow",
                              "follow 0", "follow x1", "follow 12 --wait", "follow 12 --until 3"}) {
         EXPECT_EQ(Run(args), 2) << args;
-        EXPECT_EQ(err.rfind("usage: tessaly send TO", 0), 0u) << args;
+        // The reason on the first line, then the usage.
+        EXPECT_EQ(err.rfind("tessaly send", 0), 0u) << args;
+        EXPECT_NE(err.find("\nusage: tessaly send TO"), std::string::npos) << args;
     }
 }
 

@@ -2,12 +2,21 @@
 // transport host behind them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "TransportHostFixture.h"
+#include "platform/crossproc/HelperProcess.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "platform/testing.h"
@@ -77,6 +86,68 @@ TEST_F(TransportCommand, TheHostItStartsHoldsNoneOfItsStartersStreams)
         ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << link;
         EXPECT_STREQ(target, "/dev/null") << link;
     }
+}
+
+// What a shell command printed on its standard output, once the output has
+// ended; nothing when it has not ended within the limit (the shell is then
+// killed).
+std::optional<std::string> OutputWhenEnded(const std::string &command, std::chrono::milliseconds limit)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    // Made before the fork: the child of a threaded process only execs.
+    const char *argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    const pid_t shell = fork();
+    if (shell == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        execv(argv[0], const_cast<char **>(argv));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!ended && std::chrono::steady_clock::now() < until) {
+        pollfd ready{fds[0], POLLIN, 0};
+        if (poll(&ready, 1, 50) != 1)
+            continue;
+        char buffer[1024];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        ended = n <= 0;
+        text.append(buffer, size_t(std::max<ssize_t>(n, 0)));
+    }
+    close(fds[0]);
+    if (!ended)
+        kill(shell, SIGKILL);
+    waitpid(shell, nullptr, 0);
+    return ended ? std::optional<std::string>(text) : std::nullopt;
+}
+
+TEST_F(TransportCommand, ACapturedStartReturnsWhileTheHostItStartedRuns)
+{
+    // A shell's $(...) waits for the end of the command's output, errors
+    // included: the host the command started must not hold it.
+    const std::string tessaly = std::string(TESSALY_BIN_DIR) + "/tessaly --device '" + device.Root() + "'";
+    const std::optional<std::string> shown =
+        OutputWhenEnded("out=$(" + tessaly + " transport start 2>&1); echo \"$out\"", transport_host::kHostWait);
+    ASSERT_TRUE(shown) << "the captured output did not end while the host ran";
+    const pid_t host = PidOf(*shown);
+    ASSERT_NE(host, 0) << *shown;
+    EXPECT_FALSE(transport_host::ProcessEnded(host));
+}
+
+TEST_F(TransportCommand, StopSignalsOnlyTheDevicesTransportHost)
+{
+    // Another program of the device holding a window of the transport's class.
+    HelperProcess other(device.Root(), "Ppc_WndCls_MainFrme", "Other", 0, 0);
+    ASSERT_NE(WaitForWindow(u"Ppc_WndCls_MainFrme", u"Other", kStartMs), nullptr);
+    EXPECT_EQ(Tessaly("transport stop"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "transport: the transport window belongs to pid " + std::to_string(other.Pid()) +
+                       ", which is not this device's tessaly-transport; it is not stopped\n");
+    EXPECT_FALSE(transport_host::ProcessEnded(other.Pid()));
+    EXPECT_NE(FindWindowW(u"Ppc_WndCls_MainFrme", u"Other"), nullptr);
 }
 
 TEST_F(TransportCommand, ItsOwnWaitForTheWindowStaysOnRealTime)

@@ -2,9 +2,11 @@
 // pressing one of their commands as a user would.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/automation.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -94,12 +96,14 @@ int PressCommand(const std::string &idText, const std::string &commandText)
 
 }  // namespace
 
-int RunBubblesCommand(const Args &args)
+void AddBubblesCommand(Command &root)
 {
-    if (args.empty())
-        return ListBubbles();
-    if (args.size() == 3 && args[0] == "press")
-        return PressCommand(args[1], args[2]);
-    std::fprintf(stderr, "usage: tessaly bubbles [press ID COMMAND]\n");
-    return 2;
+    Command &bubbles = root.Add("bubbles", "lists the device's notification bubbles, one line each", {""},
+                                [](const Command &) { return ListBubbles(); });
+    auto press = std::make_shared<std::pair<std::string, std::string>>();
+    bubbles
+        .Add("press", "presses a command of the newest bubble with that id, as a user would", {"ID COMMAND"},
+             [press](const Command &) { return PressCommand(press->first, press->second); })
+        .Argument("ID", "the bubble's id", &press->first)
+        .Argument("COMMAND", "the command's number", &press->second);
 }

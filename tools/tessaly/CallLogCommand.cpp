@@ -1,10 +1,13 @@
 // tessaly calllog: the device's call log, newest call first, and adding a
 // call to it as the phone would.
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/comms.h"
 #include "platform/testing.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/UtcText.h"
 
@@ -66,12 +69,6 @@ int ListCalls()
     return 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: tessaly calllog [add in|out|missed NUMBER [--name NAME] [--at UTC]]\n");
-    return 2;
-}
-
 bool ParseKind(const std::string &word, IOM *iom)
 {
     for (const CallKind &kind : kKinds) {
@@ -92,23 +89,19 @@ FILETIME Now()
     return now;
 }
 
-// "add in|out|missed NUMBER [--name NAME] [--at UTC]"
-int AddCall(const Args &args)
+struct AddRequest {
+    std::string kind, number;
+    std::optional<std::string> name, at;
+};
+
+int AddCall(const AddRequest &request)
 {
     IOM iom = IOM_MISSED;
-    if (args.size() < 3 || !ParseKind(args[1], &iom))
-        return Usage();
-    std::string name;
+    ParseKind(request.kind, &iom);
     FILETIME start = Now();
-    for (size_t i = 3; i < args.size(); i += 2) {
-        if (i + 1 >= args.size())
-            return Usage();
-        if (args[i] == "--name")
-            name = args[i + 1];
-        else if (args[i] != "--at" || !ParseUtcText(args[i + 1], &start))
-            return Usage();
-    }
-    if (!Test_AddCallLogEntry(iom, Widen(args[2]).c_str(), Widen(name).c_str(), start)) {
+    if (request.at)
+        ParseUtcText(*request.at, &start);
+    if (!Test_AddCallLogEntry(iom, Widen(request.number).c_str(), Widen(request.name.value_or("")).c_str(), start)) {
         std::fprintf(stderr, "calllog: the call cannot be added\n");
         return 1;
     }
@@ -117,11 +110,24 @@ int AddCall(const Args &args)
 
 }  // namespace
 
-int RunCallLogCommand(const Args &args)
+void AddCallLogCommand(Command &root)
 {
-    if (args.empty())
-        return ListCalls();
-    if (args[0] == "add")
-        return AddCall(args);
-    return Usage();
+    Command &calllog = root.Add("calllog", "lists the phone's call log, one call a line", {""},
+                                [](const Command &) { return ListCalls(); });
+    auto request = std::make_shared<AddRequest>();
+    calllog
+        .Add("add", "adds a call to the log", {"in|out|missed NUMBER [--name NAME] [--at UTC]"},
+             [request](const Command &) { return AddCall(*request); })
+        .Argument("KIND", "in, out or missed", &request->kind,
+                  [](const std::string &word) {
+                      IOM iom;
+                      return ParseKind(word, &iom);
+                  })
+        .Argument("NUMBER", "the other side's number", &request->number)
+        .Option("--name", "NAME", "the caller's name as the log shows it", &request->name)
+        .Option("--at", "UTC", "when the call began, as 2024-05-14T09:30:00Z (now when not given)", &request->at,
+                [](const std::string &text) {
+                    FILETIME time;
+                    return ParseUtcText(text, &time);
+                });
 }

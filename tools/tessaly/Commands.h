@@ -7,30 +7,31 @@
 #include "common/Utf8.h"
 #include "platform/windows.h"
 
+// The words of a command line.
 using Args = std::vector<std::string>;
 
-// Each returns the process exit code.
-int RunRegCommand(const Args &args);
-int RunSettingsCommand(const Args &args);
-int RunContactsCommand(const Args &args);
-int RunVcardCommand(const Args &args);
-int RunVcalCommand(const Args &args);
-int RunDeviceCommand(const Args &args);
-int RunBubblesCommand(const Args &args);
-int RunSmilCommand(const Args &args);
-int RunPackageCommand(const Args &args);
-int RunPackageWrapCommand(const Args &args);
-int RunPackageUnwrapCommand(const Args &args);
-int RunStoreCommand(const Args &args);
-int RunImageCommand(const Args &args);
-int RunPduCommand(const Args &args);
-int RunPushCommand(const Args &args);
-int RunMm1Command(const Args &args);
-int RunTransportCommand(const Args &args);
-int RunSendCommand(const Args &args);
-int RunInboxCommand(const Args &args);
-int RunScreenshotCommand(const Args &args);
-int RunMessagingCommand(const Args &args);
-int RunForwardCommand(const Args &args);
-int RunComposeCommand(const Args &args);
-int RunCallLogCommand(const Args &args);
+class Command;
+
+// Each adds its commands to the tree of tessaly's command line.
+void AddRegCommand(Command &root);
+void AddSettingsCommand(Command &root);
+void AddContactsCommand(Command &root);
+void AddExportCommands(Command &root);
+void AddDeviceCommand(Command &root);
+void AddBubblesCommand(Command &root);
+void AddSmilCommand(Command &root);
+void AddPackageCommand(Command &root);
+void AddPackageWrapCommands(Command &package);
+void AddStoreCommand(Command &root);
+void AddImageCommand(Command &root);
+void AddPduCommand(Command &root);
+void AddPushCommand(Command &root);
+void AddMm1Command(Command &root);
+void AddTransportCommand(Command &root);
+void AddSendCommand(Command &root);
+void AddInboxCommand(Command &root);
+void AddScreenshotCommand(Command &root);
+void AddMessagingCommand(Command &root);
+void AddForwardCommand(Command &root);
+void AddComposeCommand(Command &root);
+void AddCallLogCommand(Command &root);

@@ -27,6 +27,7 @@
 #include "store/MessageForward.h"
 #include "store/MmsMessage.h"
 #include "store/StoreFinders.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/DevicePath.h"
 #include "tools/tessaly/StoreLogon.h"
@@ -88,113 +89,19 @@ struct ComposeOptions {
     std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots, templateName;
     std::optional<std::string> slideText, insert, layout;
     Leave leave = Leave::Save;
-    bool leaveGiven = false;
     int waitSeconds = kDefaultWaitSeconds;
 };
 
-int ComposeUsage()
-{
-    std::fprintf(stderr,
-                 "usage: tessaly compose [new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT]"
-                 " [--attach FILE]\n"
-                 "                       [--template NAME] [--slide-text TEXT] [--insert FILE]"
-                 " [--layout 1|3|4|5]\n"
-                 "                       [--send | --save | --discard | --leave-open] [--screenshots DIR]"
-                 " [--wait SECONDS]\n"
-                 "       tessaly compose reply|reply-all|forward KEY [--text TEXT] [header, slide, leave and screenshot"
-                 " options]\n"
-                 "       tessaly compose edit KEY | current [header, slide, leave and screenshot options]\n");
-    return 2;
-}
+// The compose as the command line gives it.
+struct ComposeLine {
+    ComposeOptions options;
+    bool send = false, save = false, discard = false, leaveOpen = false;
+    std::optional<std::string> wait;
+};
 
 bool AllDigits(const std::string &text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
-bool ParseComposeArgs(const Args &args, ComposeOptions *o)
-{
-    size_t i = 0;
-    if (i < args.size() && args[i].rfind("--", 0) != 0) {
-        const std::string &word = args[i++];
-        if (word == "new")
-            o->start = Start::New;
-        else if (word == "reply")
-            o->start = Start::Reply;
-        else if (word == "reply-all")
-            o->start = Start::ReplyAll;
-        else if (word == "forward")
-            o->start = Start::Forward;
-        else if (word == "edit")
-            o->start = Start::Edit;
-        else if (word == "current")
-            o->start = Start::Current;
-        else
-            return false;
-        if (o->start != Start::New && o->start != Start::Current) {
-            if (i >= args.size() || !AllDigits(args[i]))
-                return false;
-            o->keyText = args[i++];
-        }
-    }
-    const struct {
-        const char *name;
-        std::optional<std::string> ComposeOptions::*field;
-    } texts[] = {{"--to", &ComposeOptions::to},
-                 {"--cc", &ComposeOptions::cc},
-                 {"--bcc", &ComposeOptions::bcc},
-                 {"--subject", &ComposeOptions::subject},
-                 {"--text", &ComposeOptions::text},
-                 {"--attach", &ComposeOptions::attach},
-                 {"--screenshots", &ComposeOptions::screenshots},
-                 {"--template", &ComposeOptions::templateName},
-                 {"--slide-text", &ComposeOptions::slideText},
-                 {"--insert", &ComposeOptions::insert},
-                 {"--layout", &ComposeOptions::layout}};
-    const struct {
-        const char *name;
-        Leave leave;
-    } leaves[] = {{"--send", Leave::Send},
-                  {"--save", Leave::Save},
-                  {"--discard", Leave::Discard},
-                  {"--leave-open", Leave::LeaveOpen}};
-    bool waitGiven = false;
-    for (; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        bool known = false;
-        for (const auto &t : texts) {
-            if (arg != t.name)
-                continue;
-            if (i + 1 >= args.size() || o->*t.field)
-                return false;
-            o->*t.field = args[++i];
-            known = true;
-        }
-        for (const auto &l : leaves) {
-            if (arg != l.name)
-                continue;
-            if (o->leaveGiven)
-                return false;
-            o->leave = l.leave;
-            o->leaveGiven = true;
-            known = true;
-        }
-        if (arg == "--wait") {
-            if (waitGiven || i + 1 >= args.size() || !AllDigits(args[i + 1]) || args[i + 1].size() > 5)
-                return false;
-            o->waitSeconds = std::stoi(args[++i]);
-            waitGiven = known = o->waitSeconds > 0;
-        }
-        if (!known)
-            return false;
-    }
-    if (o->layout && std::none_of(std::begin(kLayouts), std::end(kLayouts),
-                                  [&](const auto &l) { return *o->layout == std::to_string(l.value); }))
-        return false;
-    // A draft and an open form bring their own text and files.
-    const bool given = o->start == Start::Edit || o->start == Start::Current;
-    // Only a new message starts from a template.
-    return !(given && (o->text || o->attach)) && !(o->templateName && o->start != Start::New);
 }
 
 // ---- Before anything starts -------------------------------------------------
@@ -836,14 +743,9 @@ const char *OutcomeWord(Leave leave)
     }
 }
 
-}  // namespace
 
-int RunComposeCommand(const Args &args)
+int Compose(const ComposeOptions &o)
 {
-    ComposeOptions o;
-    if (!ParseComposeArgs(args, &o))
-        return ComposeUsage();
-
     // What can be known before the form is asked for.
     for (const std::optional<std::string> *file : {&o.attach, &o.insert})
         if (*file && GetFileAttributesW(DevicePath(**file).c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -940,4 +842,91 @@ int RunComposeCommand(const Args &args)
     std::printf("%s\n", outcome.c_str());
     // A message that did not go the way asked is not reported as gone so.
     return outcome.rfind(OutcomeWord(o.leave), 0) == 0 ? 0 : 1;
+}
+
+// The checks between the start and the options, then the compose.
+int ComposeFrom(const Command &self, Start start, const std::string &word, ComposeLine line)
+{
+    ComposeOptions &o = line.options;
+    o.start = start;
+    // A draft and an open form bring their own text and files.
+    if (start == Start::Edit || start == Start::Current) {
+        if (o.text)
+            return self.RefuseTogether("--text", word);
+        if (o.attach)
+            return self.RefuseTogether("--attach", word);
+    }
+    // Only a new message starts from a template.
+    if (o.templateName && start != Start::New)
+        return self.RefuseTogether("--template", word);
+    o.leave = line.send ? Leave::Send : line.discard ? Leave::Discard : line.leaveOpen ? Leave::LeaveOpen : Leave::Save;
+    if (line.wait)
+        o.waitSeconds = std::stoi(*line.wait);
+    return Compose(o);
+}
+
+}  // namespace
+
+void AddComposeCommand(Command &root)
+{
+    auto line = std::make_shared<ComposeLine>();
+    ComposeOptions &o = line->options;
+    Command &compose =
+        root.Add("compose", "writes a message with the device's compose form as a person would, and leaves it",
+                 {"[new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT] [--attach FILE]\n"
+                  "[--template NAME] [--slide-text TEXT] [--insert FILE] [--layout 1|3|4|5]\n"
+                  "[--send | --save | --discard | --leave-open] [--screenshots DIR] [--wait SECONDS]"},
+                 [line](const Command &self) { return ComposeFrom(self, Start::New, "new", *line); })
+            .Option("--to", "LIST", "typed into the To field", &o.to)
+            .Option("--cc", "LIST", "typed into the Cc field", &o.cc)
+            .Option("--bcc", "LIST", "typed into the Bcc field", &o.bcc)
+            .Option("--subject", "TEXT", "typed into the subject field", &o.subject)
+            .Option("--text", "TEXT", "the message's text, handed to the messaging host with the request", &o.text)
+            .Option("--attach", "FILE", "a file attached, handed to the messaging host with the request", &o.attach)
+            .Option("--template", "NAME", "the template chosen in the chooser a new message opens", &o.templateName)
+            .Option("--slide-text", "TEXT", "typed into the slide's text editor", &o.slideText)
+            .Option("--insert", "FILE", "a picture, video or sound inserted into the slide with its picker", &o.insert)
+            .Option("--layout", "1|3|4|5", "the slide's layout: text top, bottom, left or right", &o.layout,
+                    Cli_OneOf({"1", "3", "4", "5"}))
+            .Flag("--send", "leaves by Send", &line->send)
+            .Flag("--save", "leaves by the title button, which saves a draft (the default)", &line->save)
+            .Flag("--discard", "leaves by Cancel, keeping nothing", &line->discard)
+            .Flag("--leave-open", "leaves the form open", &line->leaveOpen)
+            .Option("--screenshots", "DIR", "saves the form's screenshots there, a path of the host", &o.screenshots)
+            .Option("--wait", "SECONDS", "how long the form may take at each step (30 when not given)", &line->wait,
+                    Cli_WholeNumber(1, 99999));
+    compose.SharesOptions();
+    constexpr char kOtherOptions[] = "[header, slide, leave and screenshot options]";
+    const char *const leaves[] = {"--send", "--save", "--discard", "--leave-open"};
+    for (size_t i = 0; i < std::size(leaves); ++i)
+        for (size_t j = i + 1; j < std::size(leaves); ++j)
+            compose.Conflicts(leaves[i], leaves[j]);
+
+    compose.Add("new", "starts a new message (the default)",
+                {std::string("[--text TEXT] [--attach FILE] [--template NAME] ") + kOtherOptions},
+                [line](const Command &self) { return ComposeFrom(self, Start::New, "new", *line); });
+    const std::string withText = std::string("KEY [--text TEXT] [--attach FILE] ") + kOtherOptions;
+    const std::string withKey = std::string("KEY ") + kOtherOptions;
+    const struct {
+        const char *word;
+        Start start;
+        const char *about;
+        const std::string &synopsis;
+    } fromKey[] = {
+        {"reply", Start::Reply, "replies to a received message", withText},
+        {"reply-all", Start::ReplyAll, "replies to a received message's sender and recipients", withText},
+        {"forward", Start::Forward, "forwards a message", withText},
+        {"edit", Start::Edit, "opens a draft", withKey},
+    };
+    for (const auto &from : fromKey) {
+        const std::string word = from.word;
+        const Start start = from.start;
+        compose
+            .Add(word, from.about, {from.synopsis},
+                 [line, start, word](const Command &self) { return ComposeFrom(self, start, word, *line); })
+            .Argument("KEY", "the message's key", &o.keyText, AllDigits);
+    }
+    compose.Add("current", "goes on with the compose form that is open", {kOtherOptions}, [line](const Command &self) {
+        return ComposeFrom(self, Start::Current, "current", *line);
+    });
 }

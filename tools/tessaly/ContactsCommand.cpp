@@ -2,9 +2,12 @@
 // the store's object model and lists what they hold.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PimFields.h"
 #include "tools/tessaly/PimSession.h"
@@ -15,14 +18,6 @@ int Fail(const std::string &message)
 {
     std::fprintf(stderr, "tessaly contacts: %s\n", message.c_str());
     return 1;
-}
-
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: tessaly contacts add [contact|appointment|task] Field=Value ...\n"
-                 "       tessaly contacts list [contact|appointment|task]\n");
-    return 2;
 }
 
 const IID &IidOf(IContact *)
@@ -289,13 +284,11 @@ std::string Field(const std::string &text)
     return out;
 }
 
-int List(const Args &args)
+int List(const std::optional<std::string> &kind)
 {
-    if (args.size() > 1)
-        return Usage();
-    const PimKindInfo *only = args.empty() ? nullptr : PimKind_FromWord(args[0]);
-    if (!args.empty() && !only)
-        return Fail("unknown kind \"" + args[0] + "\" (contact, appointment or task)");
+    const PimKindInfo *only = kind ? PimKind_FromWord(*kind) : nullptr;
+    if (kind && !only)
+        return Fail("unknown kind \"" + *kind + "\" (contact, appointment or task)");
     std::string error;
     PimSession session;
     if (!session.Open(&error))
@@ -318,16 +311,23 @@ int List(const Args &args)
     return 0;
 }
 
+constexpr char kKindHelp[] = "contact, appointment or task";
+
 }  // namespace
 
-int RunContactsCommand(const Args &args)
+void AddContactsCommand(Command &root)
 {
-    if (args.empty())
-        return Usage();
-    Args rest(args.begin() + 1, args.end());
-    if (args[0] == "add")
-        return Add(rest);
-    if (args[0] == "list")
-        return List(rest);
-    return Usage();
+    Command &contacts = root.Add("contacts", "fills and lists the device's contacts, calendar and tasks", {});
+
+    auto words = std::make_shared<Args>();
+    contacts
+        .Add("add", "adds a contact (the default), an appointment or a task and prints its oid",
+             {"[contact|appointment|task] Field=Value ..."}, [words](const Command &) { return Add(*words); })
+        .Arguments("FIELDS", std::string("the kind (") + kKindHelp + "), then Field=Value for each field", words.get());
+
+    auto kind = std::make_shared<std::optional<std::string>>();
+    contacts
+        .Add("list", "lists what the folders hold: oid, kind, name and a detail", {"[contact|appointment|task]"},
+             [kind](const Command &) { return List(*kind); })
+        .OptionalArgument("KIND", kKindHelp, kind.get());
 }

@@ -14,6 +14,7 @@
 #include "core/net/Network.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -68,14 +69,9 @@ std::string FreeKilobytes()
     return std::to_string(totalFree.QuadPart / 1024);
 }
 
-}  // namespace
 
-int RunDeviceCommand(const Args &args)
+int PrintDevice()
 {
-    if (!args.empty()) {
-        std::fprintf(stderr, "usage: tessaly device\n");
-        return 2;
-    }
     ScopedEventHub hub;
     PrintLine("network", Net_GetCurrentNetwork() == NET_CDMA ? "CDMA" : "GSM");
     PrintLine("cdma-rules", YesNo(Net_UsesCdmaRules(nullptr)));
@@ -95,4 +91,12 @@ int RunDeviceCommand(const Args &args)
     // Waits up to 5 s for the radio's answer.
     PrintLine("home-sim", YesNo(hub->IsHomeSim()));
     return 0;
+}
+
+}  // namespace
+
+void AddDeviceCommand(Command &root)
+{
+    root.Add("device", "prints the phone as the core library sees it, one \"name: value\" line each", {""},
+             [](const Command &) { return PrintDevice(); });
 }

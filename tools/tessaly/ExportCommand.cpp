@@ -2,9 +2,11 @@
 // exporters into a device file, whose bytes go to standard output; the file
 // is removed again whatever the outcome.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/files/FileUtils.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PimSession.h"
 
@@ -17,10 +19,12 @@ struct ExportKind {
     const char16_t *extension;
     bool contacts;        // vCard of a contact, else vCalendar of the others
     const char *accepts;  // for the message about an item of another kind
+    const char *about;
 };
 
-const ExportKind kVcard = {"vcard", u".vcf", true, "a contact"};
-const ExportKind kVcal = {"vcal", u".vcs", false, "an appointment or a task"};
+const ExportKind kVcard = {"vcard", u".vcf", true, "a contact", "prints a contact as a vCard"};
+const ExportKind kVcal = {"vcal", u".vcs", false, "an appointment or a task",
+                          "prints an appointment or a task as a vCalendar"};
 
 int Fail(const ExportKind &kind, const std::string &message)
 {
@@ -59,36 +63,31 @@ int ExportToStdout(const ExportKind &kind, LONG oid, const PimKindInfo &info)
     return 0;
 }
 
-int RunExport(const ExportKind &kind, const Args &args)
+int RunExport(const ExportKind &kind, const std::string &oidText)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessaly %s OID\n", kind.command);
-        return 2;
-    }
     LONG oid = 0;
-    if (!Pim_ParseOid(args[0], &oid))
-        return Fail(kind, "\"" + args[0] + "\" is not an oid");
+    if (!Pim_ParseOid(oidText, &oid))
+        return Fail(kind, "\"" + oidText + "\" is not an oid");
     std::string error;
     PimSession session;
     if (!session.Open(&error))
         return Fail(kind, error);
     PimKind item;
     if (!session.KindOf(oid, &item))
-        return Fail(kind, "no item has oid " + args[0]);
+        return Fail(kind, "no item has oid " + oidText);
     if (kind.contacts != (item == PimKind::Contact))
-        return Fail(kind, args[0] + " is " + (item == PimKind::Appointment ? "an " : "a ") + PimKind_Info(item).word +
+        return Fail(kind, oidText + " is " + (item == PimKind::Appointment ? "an " : "a ") + PimKind_Info(item).word +
                               ", not " + kind.accepts);
     return ExportToStdout(kind, oid, PimKind_Info(item));
 }
 
 }  // namespace
 
-int RunVcardCommand(const Args &args)
+void AddExportCommands(Command &root)
 {
-    return RunExport(kVcard, args);
-}
-
-int RunVcalCommand(const Args &args)
-{
-    return RunExport(kVcal, args);
+    for (const ExportKind *kind : {&kVcard, &kVcal}) {
+        auto oid = std::make_shared<std::string>();
+        root.Add(kind->command, kind->about, {"OID"}, [kind, oid](const Command &) { return RunExport(*kind, *oid); })
+            .Argument("OID", std::string("the oid of ") + kind->accepts, oid.get());
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "store/MessageForward.h"
 #include "store/MmsMessage.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/CorvaneModule.h"
 #include "tools/tessaly/StoreLogon.h"
@@ -32,18 +33,13 @@ std::vector<BYTE> EntryIdOfKey(int key)
     return bytes;
 }
 
-}  // namespace
 
-int RunForwardCommand(const Args &args)
+int Forward(const std::string &keyText)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessaly forward KEY\n");
-        return 2;
-    }
     int key = 0;
-    const std::vector<BYTE> id = ParseMessageKey(args[0], &key) ? EntryIdOfKey(key) : std::vector<BYTE>();
+    const std::vector<BYTE> id = ParseMessageKey(keyText, &key) ? EntryIdOfKey(key) : std::vector<BYTE>();
     if (id.empty()) {
-        std::fprintf(stderr, "forward: no message with key %s\n", args[0].c_str());
+        std::fprintf(stderr, "forward: no message with key %s\n", keyText.c_str());
         return 1;
     }
     const CorvaneModule corvane;
@@ -55,4 +51,14 @@ int RunForwardCommand(const Args &args)
     const int result = forward(id.data(), ULONG(id.size()));
     std::printf("%d\n", result);
     return result == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+void AddForwardCommand(Command &root)
+{
+    auto key = std::make_shared<std::string>();
+    root.Add("forward", "forwards a stored message through Corvane's ForwardMsgWithUI and prints its result",
+             {"KEY"}, [key](const Command &) { return Forward(*key); })
+        .Argument("KEY", "the message's key", key.get());
 }

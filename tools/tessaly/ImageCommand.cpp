@@ -3,6 +3,8 @@
 // videos are read too: their facts, and their first frame as a picture.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/framework/Global.h"
@@ -14,19 +16,12 @@
 #include "media/MediaEngine.h"
 #include "media/SvgFiles.h"
 #include "media/SvgView.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
 
 constexpr int kDefaultQuality = 90;
-
-void ImageUsage()
-{
-    std::fprintf(stderr,
-                 "usage: tessaly image info FILE\n"
-                 "       tessaly image convert SOURCE TARGET [QUALITY]\n"
-                 "       tessaly image scale SOURCE TARGET WIDTHxHEIGHT [QUALITY]\n");
-}
 
 // Either slash separates the folders of a device path typed in a shell.
 CString DevicePath(const std::string &arg)
@@ -220,25 +215,57 @@ struct MediaLibrariesReleaser {
     }
 };
 
+struct ImageLine {
+    std::string source, target, box;
+    std::optional<std::string> quality;
+
+    int Quality() const { return quality ? ParseQuality(*quality) : kDefaultQuality; }
+};
+
 }  // namespace
 
-int RunImageCommand(const Args &args)
+void AddImageCommand(Command &root)
 {
-    const MediaLibrariesReleaser release;
-    const std::string verb = args.empty() ? std::string() : args[0];
-    if (verb == "info" && args.size() == 2)
-        return PrintInfo(args[1]);
-    if (verb == "convert" && (args.size() == 3 || args.size() == 4)) {
-        const int quality = args.size() == 4 ? ParseQuality(args[3]) : kDefaultQuality;
-        if (quality > 0)
-            return Convert(args[1], args[2], quality);
-    }
-    SIZE box{};
-    if (verb == "scale" && (args.size() == 4 || args.size() == 5) && ParseBox(args[3], &box)) {
-        const int quality = args.size() == 5 ? ParseQuality(args[4]) : kDefaultQuality;
-        if (quality > 0)
-            return Scale(args[1], args[2], box, quality);
-    }
-    ImageUsage();
-    return 2;
+    Command &image = root.Add("image", "reads, converts and scales pictures with the picture codec", {});
+    const Command::Check quality = [](const std::string &text) { return ParseQuality(text) > 0; };
+    constexpr char kQualityHelp[] = "the JPEG quality, 1 to 100 (90 when not given)";
+
+    auto info = std::make_shared<std::string>();
+    image
+        .Add("info", "prints a picture's type and size, or a clip's or drawing's", {"FILE"},
+             [info](const Command &) {
+                 const MediaLibrariesReleaser release;
+                 return PrintInfo(*info);
+             })
+        .Argument("FILE", "a device path", info.get());
+
+    auto convert = std::make_shared<ImageLine>();
+    image
+        .Add("convert", "converts a picture to the type of the target's extension", {"SOURCE TARGET [QUALITY]"},
+             [convert](const Command &) {
+                 const MediaLibrariesReleaser release;
+                 return Convert(convert->source, convert->target, convert->Quality());
+             })
+        .Argument("SOURCE", "a device path", &convert->source)
+        .Argument("TARGET", "a device path", &convert->target)
+        .OptionalArgument("QUALITY", kQualityHelp, &convert->quality, quality);
+
+    auto scale = std::make_shared<ImageLine>();
+    image
+        .Add("scale", "scales a picture to fit a box, keeping its proportions",
+             {"SOURCE TARGET WIDTHxHEIGHT [QUALITY]"},
+             [scale](const Command &) {
+                 const MediaLibrariesReleaser release;
+                 SIZE box{};
+                 ParseBox(scale->box, &box);
+                 return Scale(scale->source, scale->target, box, scale->Quality());
+             })
+        .Argument("SOURCE", "a device path", &scale->source)
+        .Argument("TARGET", "a device path", &scale->target)
+        .Argument("WIDTHxHEIGHT", "the box, both sides above 0", &scale->box,
+                  [](const std::string &text) {
+                      SIZE box;
+                      return ParseBox(text, &box);
+                  })
+        .OptionalArgument("QUALITY", kQualityHelp, &scale->quality, quality);
 }

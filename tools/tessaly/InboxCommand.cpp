@@ -16,6 +16,7 @@
 #include "platform/comref.h"
 #include "store/MmsMessage.h"
 #include "store/StoreSession.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/StoreLogon.h"
 
@@ -290,28 +291,39 @@ int Act(CStoreHelper *helper, const std::string &action, const std::string &keyT
     return Delete(helper, entry);
 }
 
-bool IsAction(const std::string &word)
+int WithStore(const std::function<int(CStoreHelper *)> &work)
 {
-    return word == "read" || word == "retrieve" || word == "delete";
-}
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: tessaly inbox [read KEY | retrieve KEY | delete KEY]\n");
-    return 2;
-}
-
-}  // namespace
-
-int RunInboxCommand(const Args &args)
-{
-    if (!args.empty() && !(args.size() == 2 && IsAction(args[0])))
-        return Usage();
     ScopedLogon logon;
     if (!logon.Store()) {
         std::fprintf(stderr, "inbox: no store SMS\n");
         return 1;
     }
     CStoreHelper helper(logon.Store());
-    return args.empty() ? List(&helper) : Act(&helper, args[0], args[1]);
+    return work(&helper);
+}
+
+}  // namespace
+
+void AddInboxCommand(Command &root)
+{
+    Command &inbox = root.Add("inbox", "lists the Inbox as the messaging application shows it", {""},
+                              [](const Command &) { return WithStore(List); });
+    const struct {
+        const char *word;
+        const char *about;
+    } actions[] = {
+        {"read", "marks an entry read, asking for its read report when the sender wants one"},
+        {"retrieve", "asks the transport to download a notification's message"},
+        {"delete", "moves an entry to Deleted Items"},
+    };
+    for (const auto &action : actions) {
+        auto key = std::make_shared<std::string>();
+        const std::string word = action.word;
+        inbox
+            .Add(word, action.about, {"KEY"},
+                 [word, key](const Command &) {
+                     return WithStore([&](CStoreHelper *helper) { return Act(helper, word, *key); });
+                 })
+            .Argument("KEY", "the entry's key", key.get());
+    }
 }

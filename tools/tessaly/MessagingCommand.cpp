@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -11,12 +12,6 @@ namespace {
 // How long the host may take to close its forms and end, in real time.
 constexpr auto kStopWait = std::chrono::seconds(5);
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
-
-int MessagingUsage()
-{
-    std::fprintf(stderr, "usage: tessaly messaging stop\n");
-    return 2;
-}
 
 int Stop()
 {
@@ -37,9 +32,9 @@ int Stop()
 
 }  // namespace
 
-int RunMessagingCommand(const Args &args)
+void AddMessagingCommand(Command &root)
 {
-    if (args.size() == 1 && args[0] == "stop")
-        return Stop();
-    return MessagingUsage();
+    Command &messaging = root.Add("messaging", "the device's messaging host", {});
+    messaging.Add("stop", "closes the messaging host as a user closes it, its forms first", {""},
+                  [](const Command &) { return Stop(); });
 }

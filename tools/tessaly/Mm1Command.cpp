@@ -18,6 +18,7 @@
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "core/text/Charset.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PackageParts.h"
 
@@ -186,50 +187,30 @@ private:
     std::vector<Encoded> m_owned;
 };
 
-int SendUsage()
-{
-    std::fprintf(stderr, "usage: tessaly mm1 send PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] "
-                         "[--read-report]\n"
-                         "       tessaly mm1 receive FOLDER [--defer]\n");
-    return 2;
-}
+// The send as the command line gives it.
+struct SendLine {
+    std::string package, to;
+    std::optional<std::string> cc, bcc, subject;
+    bool deliveryReport = false;
+    bool readReport = false;
 
-bool ParseSend(const Args &args, SendRequest &request)
-{
-    if (args.size() < 2)
-        return false;
-    request.package = DevicePath(args[0]);
-    request.to = Widen(args[1]).c_str();
-    for (size_t i = 2; i < args.size(); ++i) {
-        const std::string &option = args[i];
-        if (option == "--delivery-report") {
-            request.deliveryReport = true;
-            continue;
-        }
-        if (option == "--read-report") {
-            request.readReport = true;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return false;
-        CString value(Widen(args[++i]).c_str());
-        if (option == "--cc")
-            request.cc = value;
-        else if (option == "--bcc")
-            request.bcc = value;
-        else if (option == "--subject")
-            request.subject = value;
-        else
-            return false;
+    SendRequest Request() const
+    {
+        SendRequest request;
+        request.package = DevicePath(package);
+        request.to = Widen(to).c_str();
+        request.cc = Widen(cc.value_or("")).c_str();
+        request.bcc = Widen(bcc.value_or("")).c_str();
+        request.subject = Widen(subject.value_or("")).c_str();
+        request.deliveryReport = deliveryReport;
+        request.readReport = readReport;
+        return request;
     }
-    return true;
-}
+};
 
-int Send(const Args &args)
+int Send(const SendLine &line)
 {
-    SendRequest request;
-    if (!ParseSend(args, request))
-        return SendUsage();
+    const SendRequest request = line.Request();
     Session session;
     SendInfo info(request);
     char *messageId = nullptr;
@@ -374,17 +355,20 @@ private:
     bool m_defer;
 };
 
-int Receive(const Args &args)
+struct ReceiveLine {
+    std::string folder;
+    bool defer = false;
+};
+
+int Receive(const ReceiveLine &line)
 {
-    if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--defer"))
-        return SendUsage();
     HPUSHROUTER router = nullptr;
     HANDLE event = nullptr;
     if (PushRouter_Open(kMmsContentType, nullptr, &router, &event) != S_OK) {
         std::fprintf(stderr, "mm1: cannot open the push router\n");
         return 1;
     }
-    Intake intake(args[0], args.size() == 2);
+    Intake intake(line.folder, line.defer);
     int count = 0;
     bool handled = true;
     PUSHMSG message{};
@@ -403,14 +387,25 @@ int Receive(const Args &args)
 
 }  // namespace
 
-int RunMm1Command(const Args &args)
+void AddMm1Command(Command &root)
 {
-    if (args.empty())
-        return SendUsage();
-    const Args rest(args.begin() + 1, args.end());
-    if (args[0] == "send")
-        return Send(rest);
-    if (args[0] == "receive")
-        return Receive(rest);
-    return SendUsage();
+    Command &mm1 = root.Add("mm1", "talks MM1 to the MMS centre through the protocol library", {});
+
+    auto send = std::make_shared<SendLine>();
+    mm1.Add("send", "sends a package and prints the centre's Message-ID",
+            {"PACKAGE TO [--cc L] [--bcc L] [--subject S] [--delivery-report] [--read-report]"},
+            [send](const Command &) { return Send(*send); })
+        .Argument("PACKAGE", "the message package, a device path", &send->package)
+        .Argument("TO", "the recipients, separated by ';'", &send->to)
+        .Option("--cc", "L", "the Cc recipients", &send->cc)
+        .Option("--bcc", "L", "the Bcc recipients", &send->bcc)
+        .Option("--subject", "S", "the subject", &send->subject)
+        .Flag("--delivery-report", "asks for a delivery report", &send->deliveryReport)
+        .Flag("--read-report", "asks for a read report", &send->readReport);
+
+    auto receive = std::make_shared<ReceiveLine>();
+    mm1.Add("receive", "takes the pending MMS pushes: notifications retrieved into FOLDER, reports shown",
+            {"FOLDER [--defer]"}, [receive](const Command &) { return Receive(*receive); })
+        .Argument("FOLDER", "the folder for retrieved messages, a device path", &receive->folder)
+        .Flag("--defer", "sends a deferred notify response before each retrieval", &receive->defer);
 }

@@ -2,6 +2,7 @@
 // unpacks it into a part folder as a stored message is opened, and packs a
 // folder of part files as a composed message is saved.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "store/MimePackage.h"
 #include "store/SmilImport.h"
 #include "store/TextParts.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PackageParts.h"
 #include "tools/tessaly/PartFolder.h"
@@ -50,21 +52,21 @@ std::string ContentTypeLine(const wsp::ContentType &type)
     return line;
 }
 
-int ListPackage(const Args &args)
+int ListPackage(const std::string &package)
 {
-    const CString path = DevicePath(args[0]);
+    const CString path = DevicePath(package);
     CMm1MimeHandle reader(Mm1_MimeOpenReader(path));
     std::string bytes;
     std::optional<package::PackageImage> image;
     if (reader && File_ReadAll(path, &bytes))
         image = package::DecodePackage({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
     if (!image) {
-        std::fprintf(stderr, "package: cannot read %s\n", args[0].c_str());
+        std::fprintf(stderr, "package: cannot read %s\n", package.c_str());
         return 1;
     }
     ScratchFolder scratch(u"package-list");
     if (scratch.Path().IsEmpty()) {
-        std::fprintf(stderr, "package: no room to unpack %s\n", args[0].c_str());
+        std::fprintf(stderr, "package: no room to unpack %s\n", package.c_str());
         return 1;
     }
     char appId[TARVIK_APPID_CAPACITY];
@@ -82,7 +84,7 @@ int ListPackage(const Args &args)
     const int count = Mm1_MimePartCount(reader.Get());
     for (int i = 0; i < count; i++) {
         if (!PackageParts_PrintPart(reader.Get(), i, scratch.Path())) {
-            std::fprintf(stderr, "package: cannot extract part %d of %s\n", i, args[0].c_str());
+            std::fprintf(stderr, "package: cannot extract part %d of %s\n", i, package.c_str());
             return 1;
         }
     }
@@ -95,10 +97,10 @@ std::string SlotFile(const MMS_SLIDE *slide, int slot)
     return media && media->part ? Utf8(MmsPart_GetFileName(media->part)) : "-";
 }
 
-int UnpackPackage(const Args &args)
+int UnpackPackage(const std::string &package, const std::string &folderText)
 {
-    const CString path = DevicePath(args[0]);
-    const CString folder = WithSlash(DevicePath(args[1]));
+    const CString path = DevicePath(package);
+    const CString folder = WithSlash(DevicePath(folderText));
     CMsgContent content;
     BOOL pushMail = FALSE;
     if (!Path_CreateDirectoryTree(folder) || content.LoadPackage(path, folder, &pushMail, FALSE) < 0) {
@@ -172,58 +174,53 @@ bool CreatePackageFolder(const CString &packagePath)
     return slash < 0 || Path_CreateDirectoryTree(packagePath.Left(slash + 1));
 }
 
-int PackFolder(const Args &args)
+struct PackRequest {
+    std::string folder, package;
+    std::optional<std::string> appId, replyAppId;
+};
+
+int PackFolder(const PackRequest &r)
 {
-    std::string appId;
-    std::string replyAppId;
-    for (size_t i = 2; i < args.size(); i += 2) {
-        if (i + 1 >= args.size() || (args[i] != "--appid" && args[i] != "--reply-appid")) {
-            std::fprintf(stderr, "usage: tessaly package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n");
-            return 2;
-        }
-        (args[i] == "--appid" ? appId : replyAppId) = args[i + 1];
-    }
-    const CString folder = WithSlash(DevicePath(args[0]));
+    const CString folder = WithSlash(DevicePath(r.folder));
     CMsgContent content;
-    content.SetApplicationIds(Widen(appId).c_str(), Widen(replyAppId).c_str());
-    const CString packagePath = DevicePath(args[1]);
+    content.SetApplicationIds(Widen(r.appId.value_or("")).c_str(), Widen(r.replyAppId.value_or("")).c_str());
+    const CString packagePath = DevicePath(r.package);
     if (!BuildContent(folder, content) || !CreatePackageFolder(packagePath) ||
         !content.SavePackage(folder, packagePath)) {
         std::fprintf(stderr, "pack failed\n");
         return 1;
     }
     std::printf("packed %d parts, %d slides into %s\n", content.m_parts.m_nCount, content.m_slides.m_nCount,
-                args[1].c_str());
+                r.package.c_str());
     return 0;
-}
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: tessaly package list PACKAGE\n"
-                         "       tessaly package unpack PACKAGE FOLDER\n"
-                         "       tessaly package pack FOLDER PACKAGE [--appid ID] [--reply-appid ID]\n"
-                         "       tessaly package wrap PACKAGE (--slide INDEX[@MS] FILE...)... [--attach FILE]... "
-                         "[--appid ID] [--reply-appid ID]\n"
-                         "       tessaly package unwrap PACKAGE FOLDER\n");
-    return 2;
 }
 
 }  // namespace
 
-int RunPackageCommand(const Args &args)
+void AddPackageCommand(Command &root)
 {
-    if (args.empty())
-        return Usage();
-    const Args rest(args.begin() + 1, args.end());
-    if (args[0] == "list" && rest.size() == 1)
-        return ListPackage(rest);
-    if (args[0] == "unpack" && rest.size() == 2)
-        return UnpackPackage(rest);
-    if (args[0] == "pack" && rest.size() >= 2)
-        return PackFolder(rest);
-    if (args[0] == "wrap")
-        return RunPackageWrapCommand(rest);
-    if (args[0] == "unwrap")
-        return RunPackageUnwrapCommand(rest);
-    return Usage();
+    Command &package = root.Add("package", "reads, unpacks, packs, wraps and unwraps message packages", {});
+
+    auto list = std::make_shared<std::string>();
+    package.Add("list", "shows what a package holds: its header, parts and slides", {"PACKAGE"},
+                [list](const Command &) { return ListPackage(*list); })
+        .Argument("PACKAGE", "the package, a device path", list.get());
+
+    auto unpack = std::make_shared<std::pair<std::string, std::string>>();
+    package
+        .Add("unpack", "unpacks a package into a part folder as a stored message is opened", {"PACKAGE FOLDER"},
+             [unpack](const Command &) { return UnpackPackage(unpack->first, unpack->second); })
+        .Argument("PACKAGE", "the package, a device path", &unpack->first)
+        .Argument("FOLDER", "the part folder, a device path, made when missing", &unpack->second);
+
+    auto pack = std::make_shared<PackRequest>();
+    package
+        .Add("pack", "packs a folder of part files as a composed message is saved",
+             {"FOLDER PACKAGE [--appid ID] [--reply-appid ID]"}, [pack](const Command &) { return PackFolder(*pack); })
+        .Argument("FOLDER", "the part folder, a device path", &pack->folder)
+        .Argument("PACKAGE", "the package to write, a device path", &pack->package)
+        .Option("--appid", "ID", "the application id the message is for", &pack->appId)
+        .Option("--reply-appid", "ID", "the application id a reply is for", &pack->replyAppId);
+
+    AddPackageWrapCommands(package);
 }

@@ -4,12 +4,15 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/files/PathUtils.h"
 #include "core/media/MediaTypes.h"
 #include "corvane/MmsWrap.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/CorvaneModule.h"
 #include "tools/tessaly/DevicePath.h"
@@ -59,13 +62,6 @@ struct WrapRequest {
     std::u16string replyAppId;
 };
 
-int WrapUsage()
-{
-    std::fprintf(stderr, "usage: tessaly package wrap PACKAGE (--slide INDEX[@MS] FILE...)... [--attach FILE]... "
-                         "[--appid ID] [--reply-appid ID]\n");
-    return 2;
-}
-
 // INDEX or INDEX@MS, both whole numbers.
 bool ParseSlideArgument(const std::string &argument, SlideInput *slide)
 {
@@ -105,41 +101,38 @@ bool AddSlideFile(SlideInput *slide, const std::string &argument)
 {
     const std::u16string path = DevicePath(argument);
     const int field = FieldOfKind(path);
-    if (field < 0 || !slide->fields[field].empty()) {
-        std::fprintf(stderr, "package wrap: %s has no free place on its slide\n", argument.c_str());
+    if (field < 0 || !slide->fields[field].empty())
         return false;
-    }
     slide->fields[field] = path;
     return true;
 }
 
-bool ParseWrap(const Args &args, WrapRequest *request)
+// The wrap as the command line gives it.
+struct WrapLine {
+    std::string package;
+    std::vector<std::vector<std::string>> slides;
+    std::vector<std::string> attachments;
+    std::optional<std::string> appId, replyAppId;
+};
+
+// The request the line describes; the reason when it describes none.
+std::optional<std::string> MakeRequest(const WrapLine &line, WrapRequest *request)
 {
-    if (args.empty())
-        return false;
-    request->package = DevicePath(args[0]);
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string &word = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (word == "--slide" && hasValue) {
-            SlideInput &slide = request->slides.emplace_back();
-            if (!ParseSlideArgument(args[++i], &slide))
-                return false;
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
-                if (!AddSlideFile(&slide, args[++i]))
-                    return false;
-            }
-        } else if (word == "--attach" && hasValue) {
-            request->attachments.push_back(DevicePath(args[++i]));
-        } else if (word == "--appid" && hasValue) {
-            request->appId = Widen(args[++i]);
-        } else if (word == "--reply-appid" && hasValue) {
-            request->replyAppId = Widen(args[++i]);
-        } else {
-            return false;
-        }
+    request->package = DevicePath(line.package);
+    for (const std::vector<std::string> &group : line.slides) {
+        SlideInput &slide = request->slides.emplace_back();
+        const std::string index = group.empty() ? std::string() : group.front();
+        if (!ParseSlideArgument(index, &slide))
+            return Cli_BadValue(index, "--slide");
+        for (size_t i = 1; i < group.size(); ++i)
+            if (!AddSlideFile(&slide, group[i]))
+                return group[i] + " has no free place on its slide";
     }
-    return true;
+    for (const std::string &file : line.attachments)
+        request->attachments.push_back(DevicePath(file));
+    request->appId = Widen(line.appId.value_or(""));
+    request->replyAppId = Widen(line.replyAppId.value_or(""));
+    return std::nullopt;
 }
 
 WCHAR *OrNull(std::u16string &text)
@@ -155,13 +148,12 @@ int SlidesDescribed(const std::vector<SlideInput> &slides)
     return count;
 }
 
-}  // namespace
 
-int RunPackageWrapCommand(const Args &args)
+int Wrap(const Command &self, const WrapLine &line)
 {
     WrapRequest request;
-    if (!ParseWrap(args, &request))
-        return WrapUsage();
+    if (const std::optional<std::string> reason = MakeRequest(line, &request))
+        return self.Refuse(*reason);
     std::vector<MMS_WRAP_SLIDE> slides;
     for (SlideInput &input : request.slides) {
         MMS_WRAP_SLIDE &slide = slides.emplace_back();
@@ -187,11 +179,9 @@ int RunPackageWrapCommand(const Args &args)
         return result;
     }
     std::printf("wrapped %d slides, %d attachments into %s\n", SlidesDescribed(request.slides), int(files.size()),
-                args[0].c_str());
+                line.package.c_str());
     return 0;
 }
-
-namespace {
 
 // Buffers for every text the unwrap may write.
 class UnwrapRecords {
@@ -243,16 +233,11 @@ void PrintSlide(const MMS_WRAP_SLIDE &slide)
     std::printf("\n");
 }
 
-}  // namespace
 
-int RunPackageUnwrapCommand(const Args &args)
+int Unwrap(const std::string &packageText, const std::string &folderText)
 {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tessaly package unwrap PACKAGE FOLDER\n");
-        return 2;
-    }
-    const std::u16string package = DevicePath(args[0]);
-    const std::u16string folder = DevicePath(args[1]);
+    const std::u16string package = DevicePath(packageText);
+    const std::u16string folder = DevicePath(folderText);
     Path_CreateDirectoryTree(folder.c_str());
     CorvaneModule corvane;
     auto unwrap = corvane.Find<PFN_VELMMMS_UNWRAPMIME>(MMS_UNWRAP_EXPORT_NAME);
@@ -272,4 +257,29 @@ int RunPackageUnwrapCommand(const Args &args)
     for (int i = 0; i < info->attachmentCount; ++i)
         std::printf("attachment %s\n", NameOf(info->attachments[i].path).c_str());
     return 0;
+}
+
+}  // namespace
+
+void AddPackageWrapCommands(Command &package)
+{
+    auto wrap = std::make_shared<WrapLine>();
+    package
+        .Add("wrap", "builds a package from slides and attachments through Corvane's wrap export",
+             {"PACKAGE (--slide INDEX[@MS] FILE...)... [--attach FILE]... [--appid ID] [--reply-appid ID]"},
+             [wrap](const Command &self) { return Wrap(self, *wrap); })
+        .Argument("PACKAGE", "the package to write, a device path", &wrap->package)
+        .Groups("--slide", "INDEX[@MS] FILE...",
+                "a slide: its index, its duration in milliseconds, and its video, picture, sound and text files",
+                &wrap->slides)
+        .Repeated("--attach", "FILE", "a file attached beside the slides", &wrap->attachments)
+        .Option("--appid", "ID", "the application id the message is for", &wrap->appId)
+        .Option("--reply-appid", "ID", "the application id a reply is for", &wrap->replyAppId);
+
+    auto unwrap = std::make_shared<std::pair<std::string, std::string>>();
+    package
+        .Add("unwrap", "unpacks a package through Corvane's unwrap export and lists its slides and attachments",
+             {"PACKAGE FOLDER"}, [unwrap](const Command &) { return Unwrap(unwrap->first, unwrap->second); })
+        .Argument("PACKAGE", "the package, a device path", &unwrap->first)
+        .Argument("FOLDER", "the folder for its files, a device path, made when missing", &unwrap->second);
 }

@@ -5,10 +5,12 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "MmsPdu.h"
 #include "WspPush.h"
@@ -401,19 +403,18 @@ int Decode(const std::string &path, bool json)
     return 1;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: tessaly pdu decode [--json] FILE\n");
-    return 2;
-}
-
 }  // namespace
 
-int RunPduCommand(const Args &args)
+void AddPduCommand(Command &root)
 {
-    if (args.size() == 2 && args[0] == "decode")
-        return Decode(args[1], false);
-    if (args.size() == 3 && args[0] == "decode" && args[1] == "--json")
-        return Decode(args[2], true);
-    return Usage();
+    struct Request {
+        bool json = false;
+        std::string file;
+    };
+    auto request = std::make_shared<Request>();
+    Command &pdu = root.Add("pdu", "reads MMS PDUs", {});
+    pdu.Add("decode", "decodes an MMS PDU, or a WAP push holding one, field by field", {"[--json] FILE"},
+            [request](const Command &) { return Decode(request->file, request->json); })
+        .Flag("--json", "prints the fields as JSON", &request->json)
+        .Argument("FILE", "the PDU, a path of the host", &request->file);
 }

@@ -4,9 +4,11 @@
 // a connectionless push with the MMS content type and application id.
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/testing.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -37,17 +39,12 @@ bool IsMmsPdu(const std::string &bytes)
            static_cast<unsigned char>(bytes[1]) >= 0x80;
 }
 
-}  // namespace
 
-int RunPushCommand(const Args &args)
+int Push(const std::string &file)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessaly push FILE\n");
-        return 2;
-    }
     std::string bytes;
-    if (!ReadBounded(args[0], &bytes)) {
-        std::fprintf(stderr, "push: cannot read %s\n", args[0].c_str());
+    if (!ReadBounded(file, &bytes)) {
+        std::fprintf(stderr, "push: cannot read %s\n", file.c_str());
         return 2;
     }
     std::string push = IsMmsPdu(bytes) ? Test_WrapMmsPush(bytes, kWrappedTransactionId) : bytes;
@@ -64,4 +61,14 @@ int RunPushCommand(const Args &args)
     else
         std::fprintf(stderr, "push: cannot write the push spool (error %u)\n", unsigned(err));
     return 1;
+}
+
+}  // namespace
+
+void AddPushCommand(Command &root)
+{
+    auto file = std::make_shared<std::string>();
+    root.Add("push", "queues a WAP push, or an MMS PDU wrapped in one, as the push router receives it", {"FILE"},
+             [file](const Command &) { return Push(*file); })
+        .Argument("FILE", "the push or PDU, a path of the host", file.get());
 }

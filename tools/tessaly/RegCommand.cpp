@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/files/RegUtils.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -195,50 +198,47 @@ bool ParseData(const std::string &type, const Args &items, DWORD *regType, std::
     return false;
 }
 
-int Get(const Args &a)
+int Get(const std::string &keyText, const std::string &name)
 {
-    if (a.size() != 2)
-        return 2;
     ScopedRegKey key;
-    if (!OpenKey(a[0], &key, false))
+    if (!OpenKey(keyText, &key, false))
         return 1;
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!ReadValue(key.Get(), Widen(a[1]), &type, &data)) {
-        std::fprintf(stderr, "tessaly reg: value \"%s\" not found in \"%s\"\n", a[1].c_str(), a[0].c_str());
+    if (!ReadValue(key.Get(), Widen(name), &type, &data)) {
+        std::fprintf(stderr, "tessaly reg: value \"%s\" not found in \"%s\"\n", name.c_str(), keyText.c_str());
         return 1;
     }
     std::printf("%s\n", Describe(type, data).c_str());
     return 0;
 }
 
-int Set(const Args &a)
+struct SetRequest {
+    std::string key, name, type;
+    Args data;
+};
+
+int Set(const Command &self, const SetRequest &r)
 {
-    if (a.size() < 3)
-        return 2;
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!ParseData(a[2], Args(a.begin() + 3, a.end()), &type, &data)) {
-        std::fprintf(stderr, "tessaly reg: bad %s data\n", a[2].c_str());
-        return 2;
-    }
+    if (!ParseData(r.type, r.data, &type, &data))
+        return self.Refuse("bad " + r.type + " data");
     ScopedRegKey key;
-    if (!OpenKey(a[0], &key, true))
+    if (!OpenKey(r.key, &key, true))
         return 1;
-    LONG rc = RegSetValueExW(key.Get(), Widen(a[1]).c_str(), 0, type, data.data(), DWORD(data.size()));
+    LONG rc = RegSetValueExW(key.Get(), Widen(r.name).c_str(), 0, type, data.data(), DWORD(data.size()));
     if (rc != ERROR_SUCCESS) {
-        std::fprintf(stderr, "tessaly reg: cannot write \"%s\" (error %d)\n", a[1].c_str(), int(rc));
+        std::fprintf(stderr, "tessaly reg: cannot write \"%s\" (error %d)\n", r.name.c_str(), int(rc));
         return 1;
     }
     return 0;
 }
 
-int List(const Args &a)
+int List(const std::string &keyText)
 {
-    if (a.size() != 1)
-        return 2;
     ScopedRegKey key;
-    if (!OpenKey(a[0], &key, false))
+    if (!OpenKey(keyText, &key, false))
         return 1;
     // Key names are at most 255 characters, value names 16383.
     std::vector<WCHAR> name(16384);
@@ -261,26 +261,24 @@ int List(const Args &a)
     return 0;
 }
 
-int Delete(const Args &a)
+int Delete(const std::string &keyText, const std::optional<std::string> &name)
 {
-    if (a.empty() || a.size() > 2)
-        return 2;
-    if (a.size() == 2) {
+    if (name) {
         ScopedRegKey key;
-        if (!OpenKey(a[0], &key, false))
+        if (!OpenKey(keyText, &key, false))
             return 1;
-        if (RegDeleteValueW(key.Get(), Widen(a[1]).c_str()) != ERROR_SUCCESS) {
-            std::fprintf(stderr, "tessaly reg: value \"%s\" not found in \"%s\"\n", a[1].c_str(), a[0].c_str());
+        if (RegDeleteValueW(key.Get(), Widen(*name).c_str()) != ERROR_SUCCESS) {
+            std::fprintf(stderr, "tessaly reg: value \"%s\" not found in \"%s\"\n", name->c_str(), keyText.c_str());
             return 1;
         }
         return 0;
     }
     HKEY root;
     std::u16string path;
-    if (!ParseKey(a[0], &root, &path))
+    if (!ParseKey(keyText, &root, &path))
         return 1;
     if (path.empty() || RegDeleteKeyW(root, path.c_str()) != ERROR_SUCCESS) {
-        std::fprintf(stderr, "tessaly reg: key \"%s\" not found\n", a[0].c_str());
+        std::fprintf(stderr, "tessaly reg: key \"%s\" not found\n", keyText.c_str());
         return 1;
     }
     return 0;
@@ -288,45 +286,58 @@ int Delete(const Args &a)
 
 // Imports a registry export file as one transaction; a line it cannot read
 // is reported as FILE:LINE and nothing is imported.
-int Import(const Args &a)
+int Import(const std::string &file)
 {
-    if (a.size() != 1)
-        return 2;
     DWORD line = 0;
     char reason[256];
-    LONG rc = Reg_ImportFile(a[0].c_str(), &line, reason, sizeof reason);
+    LONG rc = Reg_ImportFile(file.c_str(), &line, reason, sizeof reason);
     if (rc == ERROR_SUCCESS)
         return 0;
     if (line)
-        std::fprintf(stderr, "%s:%u: %s\n", a[0].c_str(), unsigned(line), reason);
+        std::fprintf(stderr, "%s:%u: %s\n", file.c_str(), unsigned(line), reason);
     else if (reason[0])
-        std::fprintf(stderr, "%s: %s\n", a[0].c_str(), reason);
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), reason);
     else
-        std::fprintf(stderr, "tessaly reg: cannot import \"%s\" (error %d)\n", a[0].c_str(), int(rc));
+        std::fprintf(stderr, "tessaly reg: cannot import \"%s\" (error %d)\n", file.c_str(), int(rc));
     return 1;
 }
 
+constexpr char kKeyHelp[] = "a key under its root: HKLM, HKCU, HKCR or HKU (or their long names)";
+
 }  // namespace
 
-int RunRegCommand(const Args &args)
+void AddRegCommand(Command &root)
 {
-    if (args.empty()) {
-        std::fprintf(stderr, "usage: tessaly reg get|set|list|delete KEY ... | import FILE\n");
-        return 2;
-    }
-    Args rest(args.begin() + 1, args.end());
-    int rc = 2;
-    if (args[0] == "get")
-        rc = Get(rest);
-    else if (args[0] == "set")
-        rc = Set(rest);
-    else if (args[0] == "list")
-        rc = List(rest);
-    else if (args[0] == "delete")
-        rc = Delete(rest);
-    else if (args[0] == "import")
-        rc = Import(rest);
-    if (rc == 2)
-        std::fprintf(stderr, "usage: tessaly reg get KEY VALUE | set KEY VALUE TYPE DATA... | list KEY | delete KEY [VALUE] | import FILE\n");
-    return rc;
+    Command &reg = root.Add("reg", "reads and writes the device's registry", {});
+
+    auto get = std::make_shared<std::pair<std::string, std::string>>();
+    reg.Add("get", "prints a value with its type", {"KEY VALUE"},
+            [get](const Command &) { return Get(get->first, get->second); })
+        .Argument("KEY", kKeyHelp, &get->first)
+        .Argument("VALUE", "the value's name", &get->second);
+
+    auto set = std::make_shared<SetRequest>();
+    reg.Add("set", "writes a value, making its key when missing",
+            {"KEY VALUE dword|sz|expand_sz|multi_sz|binary DATA..."},
+            [set](const Command &self) { return Set(self, *set); })
+        .Argument("KEY", kKeyHelp, &set->key)
+        .Argument("VALUE", "the value's name", &set->name)
+        .Argument("TYPE", "dword, sz, expand_sz, multi_sz or binary", &set->type)
+        .Arguments("DATA", "a number for dword; a text for sz and expand_sz; texts for multi_sz; hex bytes for binary",
+                   &set->data);
+
+    auto list = std::make_shared<std::string>();
+    reg.Add("list", "lists a key's subkeys and values", {"KEY"}, [list](const Command &) { return List(*list); })
+        .Argument("KEY", kKeyHelp, list.get());
+
+    auto del = std::make_shared<std::pair<std::string, std::optional<std::string>>>();
+    reg.Add("delete", "deletes a value, or a key without subkeys", {"KEY [VALUE]"},
+            [del](const Command &) { return Delete(del->first, del->second); })
+        .Argument("KEY", kKeyHelp, &del->first)
+        .OptionalArgument("VALUE", "the value's name; without it the key goes", &del->second);
+
+    auto import = std::make_shared<std::string>();
+    reg.Add("import", "imports a registry export file as one transaction", {"FILE"},
+            [import](const Command &) { return Import(*import); })
+        .Argument("FILE", "the export file, a path of the host", import.get());
 }

@@ -1,9 +1,12 @@
 // tessaly screenshot: what a process of the device shows, saved as a PNG file
 // of the host, found by one of its top-level windows.
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/automation.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -11,48 +14,21 @@ namespace {
 constexpr const char *kDefaultClass = "Inbox.MainWnd";
 
 struct ScreenshotOptions {
-    std::string className = kDefaultClass;
-    bool hasTitle = false;
-    std::string title;
+    std::optional<std::string> className;
+    std::optional<std::string> title;
     std::string file;
 };
 
-bool ParseScreenshotArgs(const Args &args, ScreenshotOptions *options)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if ((arg == "--class" || arg == "--title") && i + 1 < args.size()) {
-            if (arg == "--class")
-                options->className = args[++i];
-            else {
-                options->hasTitle = true;
-                options->title = args[++i];
-            }
-        } else if (arg.rfind("--", 0) != 0 && options->file.empty())
-            options->file = arg;
-        else
-            return false;
-    }
-    return !options->file.empty() && !options->className.empty();
-}
-
 std::string WindowName(const ScreenshotOptions &o)
 {
-    return "class \"" + o.className + "\"" + (o.hasTitle ? " title \"" + o.title + "\"" : "");
+    return "class \"" + o.className.value_or(kDefaultClass) + "\"" + (o.title ? " title \"" + *o.title + "\"" : "");
 }
 
-}  // namespace
-
-int RunScreenshotCommand(const Args &args)
+int Screenshot(const ScreenshotOptions &options)
 {
-    ScreenshotOptions options;
-    if (!ParseScreenshotArgs(args, &options)) {
-        std::fprintf(stderr, "usage: tessaly screenshot [--class CLASS] [--title TITLE] FILE\n");
-        return 2;
-    }
-    std::u16string className = Widen(options.className);
-    std::u16string title = Widen(options.title);
-    HWND window = FindWindowW(className.c_str(), options.hasTitle ? title.c_str() : nullptr);
+    std::u16string className = Widen(options.className.value_or(kDefaultClass));
+    std::u16string title = Widen(options.title.value_or(""));
+    HWND window = FindWindowW(className.c_str(), options.title ? title.c_str() : nullptr);
     if (!window) {
         std::fprintf(stderr, "screenshot: no window of %s\n", WindowName(options).c_str());
         return 1;
@@ -69,4 +45,17 @@ int RunScreenshotCommand(const Args &args)
     std::printf("%s %dx%d pid %lu\n", options.file.c_str(), GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), (unsigned long)pid);
     return 0;
+}
+
+}  // namespace
+
+void AddScreenshotCommand(Command &root)
+{
+    auto options = std::make_shared<ScreenshotOptions>();
+    root.Add("screenshot", "saves what a process of the device shows as a PNG file, found by one of its windows",
+             {"[--class CLASS] [--title TITLE] FILE"}, [options](const Command &) { return Screenshot(*options); })
+        .Option("--class", "CLASS", std::string("the window's class (") + kDefaultClass + " when not given)",
+                &options->className, [](const std::string &name) { return !name.empty(); })
+        .Option("--title", "TITLE", "the window's title", &options->title)
+        .Argument("FILE", "the PNG file, a path of the host", &options->file);
 }

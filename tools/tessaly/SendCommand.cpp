@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "corvane/MmsClient.h"
 #include "platform/holders.h"
 #include "store/MmsMessage.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/CorvaneModule.h"
 #include "tools/tessaly/DevicePath.h"
@@ -39,14 +41,7 @@ struct SendRequest {
     std::u16string text, picture, sound, video;
     std::vector<std::u16string> attachments;
     std::u16string package, appId;
-    bool appIdGiven = false;
     int waitSeconds = -1;  // no wait
-
-    bool BuildsSlide() const
-    {
-        return message || !text.empty() || !picture.empty() || !sound.empty() || !video.empty() ||
-               !attachments.empty();
-    }
 };
 
 struct CodeMeaning {
@@ -101,74 +96,34 @@ int Refused(int code, const CodeMeaning (&table)[N])
     return 1;
 }
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: tessaly send TO [--subject S] [--message TEXT | --text FILE] [--picture FILE] [--sound FILE]"
-                 " [--video FILE] [--attach FILE]... [--wait SECONDS]\n"
-                 "       tessaly send TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]\n"
-                 "       tessaly send follow KEY [--wait SECONDS]\n");
-    return 2;
-}
+// A number of seconds to follow a message.
+constexpr long kMostWaitSeconds = 999999;
 
-bool ParseNumber(const std::string &text, int most, int *value)
-{
-    if (text.empty() || text.size() > 6 ||
-        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    *value = std::stoi(text);
-    return *value <= most;
-}
+// The send as the command line gives it.
+struct SendLine {
+    std::optional<std::string> to, subject, message, text, picture, sound, video, package, appId, wait;
+    std::vector<std::string> attachments;
 
-bool ParseWait(const std::string &text, int *seconds)
-{
-    return ParseNumber(text, 999999, seconds);
-}
-
-bool TakeOption(SendRequest *request, const std::string &option, const std::string &value)
-{
-    const std::pair<const char *, std::u16string *> paths[] = {
-        {"--text", &request->text},   {"--picture", &request->picture}, {"--sound", &request->sound},
-        {"--video", &request->video}, {"--package", &request->package},
-    };
-    for (const auto &[name, field] : paths) {
-        if (option == name) {
-            *field = DevicePath(value);
-            return true;
-        }
+    SendRequest Request() const
+    {
+        SendRequest request;
+        request.to = Widen(to.value_or(""));
+        request.subject = Widen(subject.value_or(""));
+        request.message = message;
+        const std::pair<const std::optional<std::string> *, std::u16string *> paths[] = {
+            {&text, &request.text},   {&picture, &request.picture}, {&sound, &request.sound},
+            {&video, &request.video}, {&package, &request.package},
+        };
+        for (const auto &[given, field] : paths)
+            if (*given)
+                *field = DevicePath(**given);
+        for (const std::string &file : attachments)
+            request.attachments.push_back(DevicePath(file));
+        request.appId = Widen(appId.value_or(""));
+        request.waitSeconds = wait ? std::stoi(*wait) : -1;
+        return request;
     }
-    if (option == "--attach")
-        request->attachments.push_back(DevicePath(value));
-    else if (option == "--subject")
-        request->subject = Widen(value);
-    else if (option == "--message")
-        request->message = value;
-    else if (option == "--appid") {
-        request->appId = Widen(value);
-        request->appIdGiven = true;
-    } else if (option == "--wait")
-        return ParseWait(value, &request->waitSeconds);
-    else
-        return false;
-    return true;
-}
-
-bool ParseSend(const Args &args, SendRequest *request)
-{
-    if (args.empty() || args.size() % 2 == 0)
-        return false;
-    request->to = Widen(args[0]);
-    for (size_t i = 1; i < args.size(); i += 2) {
-        if (!TakeOption(request, args[i], args[i + 1]))
-            return false;
-    }
-    if (request->message && !request->text.empty())
-        return false;
-    // A package is sent as it is: nothing is built around it.
-    if (!request->package.empty())
-        return !request->BuildsSlide();
-    return !request->appIdGiven;
-}
+};
 
 // --message as a text file of the device, UTF-8 with its byte-order mark,
 // for the length of the call that builds the message.
@@ -306,14 +261,16 @@ int QueuePackage(const SendRequest &request)
     return int(key);
 }
 
-int Follow(const Args &args)
+struct FollowLine {
+    std::string key;
+    std::optional<std::string> wait;
+};
+
+int Follow(const FollowLine &line)
 {
     int key = 0;
-    int seconds = kFollowSeconds;
-    const bool waitGiven = args.size() == 3 && args[1] == "--wait";
-    if ((args.size() != 1 && !waitGiven) || !ParseMessageKey(args[0], &key) ||
-        (waitGiven && !ParseWait(args[2], &seconds)))
-        return Usage();
+    ParseMessageKey(line.key, &key);
+    const int seconds = line.wait ? std::stoi(*line.wait) : kFollowSeconds;
     SendRoad road = SendRoad::Outbox;
     if (!Send_FindRoad(key, &road)) {
         std::fprintf(stderr, "send: no message with key %d\n", key);
@@ -322,15 +279,12 @@ int Follow(const Args &args)
     return Send_Follow(key, road, seconds);
 }
 
-}  // namespace
 
-int RunSendCommand(const Args &args)
+int Send(const Command &self, const SendLine &line)
 {
-    if (!args.empty() && args[0] == "follow")
-        return Follow(Args(args.begin() + 1, args.end()));
-    SendRequest request;
-    if (!ParseSend(args, &request))
-        return Usage();
+    if (!line.to)
+        return self.Refuse("missing TO");
+    const SendRequest request = line.Request();
     const bool client = !request.package.empty();
     const int key = client ? QueuePackage(request) : QueueBuilt(request);
     if (key < 0)
@@ -340,4 +294,44 @@ int RunSendCommand(const Args &args)
         return 0;
     std::fflush(stdout);
     return Send_Follow(key, client ? SendRoad::Client : SendRoad::Outbox, request.waitSeconds);
+}
+
+}  // namespace
+
+void AddSendCommand(Command &root)
+{
+    constexpr char kWaitHelp[] = "follows the message for up to SECONDS until it is sent or has failed";
+    auto line = std::make_shared<SendLine>();
+    Command &send =
+        root.Add("send", "hands a message to the transport as a client program does and prints its key",
+                 {"TO [--subject S] [--message TEXT | --text FILE] [--picture FILE] [--sound FILE] [--video FILE]"
+                  " [--attach FILE]... [--wait SECONDS]",
+                  "TO --package PACKAGE [--appid ID] [--subject S] [--wait SECONDS]"},
+                 [line](const Command &self) { return Send(self, *line); })
+            .OptionalArgument("TO", "the recipients, separated by ';'", &line->to)
+            .Option("--subject", "S", "the subject", &line->subject)
+            .Option("--message", "TEXT", "the slide's text", &line->message)
+            .Option("--text", "FILE", "the slide's text file, which starts with a byte-order mark", &line->text)
+            .Option("--picture", "FILE", "the slide's picture", &line->picture)
+            .Option("--sound", "FILE", "the slide's sound", &line->sound)
+            .Option("--video", "FILE", "the slide's video", &line->video)
+            .Repeated("--attach", "FILE", "a file attached beside the slide", &line->attachments)
+            .Option("--package", "PACKAGE", "a ready package, sent as it is through the client API", &line->package)
+            .Option("--appid", "ID", "the application id the package is for", &line->appId)
+            .Option("--wait", "SECONDS", kWaitHelp, &line->wait, Cli_WholeNumber(0, kMostWaitSeconds))
+            .Conflicts("--message", "--text")
+            .Needs("--appid", "--package");
+    for (const char *slide : {"--message", "--text", "--picture", "--sound", "--video", "--attach"})
+        send.Conflicts(slide, "--package");
+
+    auto follow = std::make_shared<FollowLine>();
+    send.Add("follow", "follows a queued message until it has been sent or has failed", {"KEY [--wait SECONDS]"},
+             [follow](const Command &) { return Follow(*follow); })
+        .Argument("KEY", "the message's key", &follow->key,
+                  [](const std::string &text) {
+                      int key;
+                      return ParseMessageKey(text, &key);
+                  })
+        .Option("--wait", "SECONDS", "how long to follow it (60 when not given)", &follow->wait,
+                Cli_WholeNumber(0, kMostWaitSeconds));
 }

@@ -4,11 +4,14 @@
 // at a device leaves it as it was.
 #include <charconv>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsTables.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -129,14 +132,21 @@ int PrintOne(const std::string &kind, const std::string &idText)
 
 }  // namespace
 
-int RunSettingsCommand(const Args &args)
+void AddSettingsCommand(Command &root)
 {
-    if (args.empty()) {
-        PrintAll();
-        return 0;
-    }
-    if (args.size() == 2)
-        return PrintOne(args[0], args[1]);
-    std::fprintf(stderr, "usage: tessaly settings [dword|string|folder ID]\n");
-    return 2;
+    auto row = std::make_shared<std::pair<std::optional<std::string>, std::optional<std::string>>>();
+    root.Add("settings",
+             "lists every integer, string and folder setting with its value, default and registry place; or one row",
+             {"[dword|string|folder ID]"},
+             [row](const Command &self) {
+                 if (!row->first) {
+                     PrintAll();
+                     return 0;
+                 }
+                 if (!row->second)
+                     return self.Refuse("missing ID");
+                 return PrintOne(*row->first, *row->second);
+             })
+        .OptionalArgument("KIND", "dword, string or folder", &row->first)
+        .OptionalArgument("ID", "the setting's id", &row->second);
 }

@@ -2,12 +2,14 @@
 // exactly as a received message's is, with the other files of its folder as
 // the message's parts (each named by its file name, typed by its extension).
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/files/PathUtils.h"
 #include "store/SmilImport.h"
 #include "store/SmilWriter.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/PartFolder.h"
 
@@ -72,20 +74,15 @@ void PrintSlides(const CMsgContent &content)
     }
 }
 
-}  // namespace
 
-int RunSmilCommand(const Args &args)
+int ShowSmil(const std::string &file)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessaly smil FILE\n");
-        return 2;
-    }
     // Either slash separates the folders of a device path typed in a shell.
-    CString path(Widen(args[0]).c_str());
+    CString path(Widen(file).c_str());
     path.Replace(u"/", u"\\");
     DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        std::fprintf(stderr, "smil: no such file: %s\n", args[0].c_str());
+        std::fprintf(stderr, "smil: no such file: %s\n", file.c_str());
         return 2;
     }
     CString folder, smilName;
@@ -106,4 +103,14 @@ int RunSmilCommand(const Args &args)
     PrintLayout(content, pushMail);
     PrintSlides(content);
     return 0;
+}
+
+}  // namespace
+
+void AddSmilCommand(Command &root)
+{
+    auto file = std::make_shared<std::string>();
+    root.Add("smil", "reads a SMIL presentation with the part files beside it: its layout, slides and attachments",
+             {"FILE"}, [file](const Command &) { return ShowSmil(*file); })
+        .Argument("FILE", "the presentation, a device path", file.get());
 }

@@ -20,6 +20,7 @@
 #include "platform/testing.h"
 #include "store/MmsMessage.h"
 #include "store/StoreSession.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/StoreLogon.h"
 #include "tools/tessaly/UtcText.h"
@@ -513,24 +514,6 @@ struct ImportOptions {
     std::string date;
 };
 
-bool ParseImport(const Args &args, ImportOptions *options)
-{
-    if (args.size() < 2 || args.size() % 2 != 0)
-        return false;
-    options->package = args[1];
-    const std::pair<const char *, std::string *> names[] = {
-        {"--from", &options->from},           {"--to", &options->to},     {"--cc", &options->cc},
-        {"--subject", &options->subject},     {"--date", &options->date}, {"--message-id", &options->messageId},
-    };
-    for (size_t i = 2; i < args.size(); i += 2) {
-        auto name = std::find_if(std::begin(names), std::end(names), [&](const auto &n) { return args[i] == n.first; });
-        if (name == std::end(names))
-            return false;
-        *name->second = args[i + 1];
-    }
-    return true;
-}
-
 bool ParseSeconds(const std::string &text, DWORD *seconds)
 {
     if (text.empty() || text.size() > 10 ||
@@ -654,31 +637,46 @@ int PrintCalls()
     return 0;
 }
 
-int Usage()
+int WithStore(const std::function<int(IMsgStore *)> &work)
 {
-    std::fprintf(stderr, "usage: tessaly store [show KEY | calls]\n"
-                         "       tessaly store import PACKAGE [--from A] [--to LIST] [--cc LIST] [--subject S]"
-                         " [--message-id ID] [--date SECONDS]\n");
-    return 2;
-}
-
-}  // namespace
-
-int RunStoreCommand(const Args &args)
-{
-    const bool show = args.size() == 2 && args[0] == "show";
-    const bool import = !args.empty() && args[0] == "import";
-    if (args.size() == 1 && args[0] == "calls")
-        return PrintCalls();
-    ImportOptions options;
-    if ((!args.empty() && !show && !import) || (import && !ParseImport(args, &options)))
-        return Usage();
     ScopedLogon logon;
     if (!logon.Store()) {
         std::fprintf(stderr, "store: no store SMS\n");
         return 1;
     }
-    if (import)
-        return Import(logon.Store(), options);
-    return show ? ShowMessage(logon.Store(), args[1]) : PrintTree(logon.Store());
+    return work(logon.Store());
+}
+
+}  // namespace
+
+void AddStoreCommand(Command &root)
+{
+    Command &store = root.Add("store", "prints the message store's folder tree with the messages in each", {""},
+                              [](const Command &) { return WithStore(PrintTree); });
+
+    auto key = std::make_shared<std::string>();
+    store
+        .Add("show", "shows a stored message: its properties, recipients, attachments and package", {"KEY"},
+             [key](const Command &) {
+                 return WithStore([&](IMsgStore *messages) { return ShowMessage(messages, *key); });
+             })
+        .Argument("KEY", "the message's key", key.get());
+
+    store.Add("calls", "lists the calls programs made to the messaging host, as the host recorded them", {""},
+              [](const Command &) { return PrintCalls(); });
+
+    auto import = std::make_shared<ImportOptions>();
+    store
+        .Add("import", "files a package in the Inbox as a retrieved message and prints its key",
+             {"PACKAGE [--from A] [--to LIST] [--cc LIST] [--subject S] [--message-id ID] [--date SECONDS]"},
+             [import](const Command &) {
+                 return WithStore([&](IMsgStore *messages) { return Import(messages, *import); });
+             })
+        .Argument("PACKAGE", "the package, a device path", &import->package)
+        .Option("--from", "A", "the sender", &import->from)
+        .Option("--to", "LIST", "the To recipients", &import->to)
+        .Option("--cc", "LIST", "the Cc recipients", &import->cc)
+        .Option("--subject", "S", "the subject", &import->subject)
+        .Option("--message-id", "ID", "the Message-ID", &import->messageId)
+        .Option("--date", "SECONDS", "the date in seconds since 1970 (now when not given)", &import->date);
 }

@@ -6,11 +6,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/net/TransportStart.h"
+#include "platform/testing.h"
+#include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
 namespace {
@@ -21,10 +27,51 @@ constexpr long kMaxClockRate = 1000;
 constexpr auto kStopWait = std::chrono::seconds(20);
 constexpr auto kStopPoll = std::chrono::milliseconds(50);
 
-int TransportUsage()
+// The host program that runs the transport, as the device's host map names
+// it for the transport's program.
+constexpr char kTransportHost[] = "tessaly-transport";
+
+namespace fs = std::filesystem;
+
+// The file name of the program a process runs. One replaced by a new build
+// while it runs reads "<path> (deleted)".
+std::string ProgramOf(DWORD pid)
 {
-    std::fprintf(stderr, "usage: tessaly transport start [--clock-rate N] | stop | status\n");
-    return 2;
+    std::error_code error;
+    std::string program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (program.ends_with(kDeleted))
+        program.resize(program.size() - kDeleted.size());
+    return fs::path(program).filename().string();
+}
+
+// The device folder a process was started on: TESSALY_DEVICE, else
+// ./device, from its own working folder.
+std::optional<fs::path> DeviceOf(DWORD pid)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    const fs::path folder = fs::read_symlink(proc + "/cwd", error);
+    if (error)
+        return std::nullopt;
+    constexpr std::string_view kDevice = "TESSALY_DEVICE=";
+    std::string device = "device";
+    std::ifstream environment(proc + "/environ", std::ios::binary);
+    for (std::string entry; std::getline(environment, entry, '\0');)
+        if (entry.starts_with(kDevice) && entry.size() > kDevice.size())
+            device = entry.substr(kDevice.size());
+    return folder / device;
+}
+
+// Whether the process is this device's transport host: the transport window
+// names its owner, and a signal to any other program would end it instead.
+bool IsOurTransportHost(DWORD pid)
+{
+    if (pid == 0 || ProgramOf(pid) != kTransportHost)
+        return false;
+    const std::optional<fs::path> device = DeviceOf(pid);
+    std::error_code error;
+    return device && fs::equivalent(*device, Test_GetDevice(), error);
 }
 
 // The transport window of the device and the process that runs it.
@@ -69,20 +116,6 @@ private:
     std::optional<std::string> m_old;
 };
 
-bool ParseClockRate(const Args &args, std::optional<std::string> *rate)
-{
-    if (args.size() == 1)
-        return true;
-    if (args.size() != 3 || args[1] != "--clock-rate")
-        return false;
-    char *end = nullptr;
-    const long value = std::strtol(args[2].c_str(), &end, 10);
-    if (args[2].empty() || *end || value < 1 || value > kMaxClockRate)
-        return false;
-    *rate = std::to_string(value);
-    return true;
-}
-
 bool EnsureRunning(const std::optional<std::string> &clockRate, HWND *window)
 {
     if (!clockRate)
@@ -91,15 +124,12 @@ bool EnsureRunning(const std::optional<std::string> &clockRate, HWND *window)
     // process's waits stay on real time while the host it starts inherits
     // the rate.
     GetTickCount();
-    ScopedEnvironment rate(kClockRate, *clockRate);
+    ScopedEnvironment rate(kClockRate, std::to_string(std::stol(*clockRate)));
     return Transport_EnsureRunning(window);
 }
 
-int Start(const Args &args)
+int Start(const std::optional<std::string> &clockRate)
 {
-    std::optional<std::string> clockRate;
-    if (!ParseClockRate(args, &clockRate))
-        return TransportUsage();
     if (auto running = FindTransport()) {
         std::printf("transport already running (pid %lu)\n", (unsigned long)running->pid);
         return 0;
@@ -133,9 +163,14 @@ int Stop()
         std::printf("transport not running\n");
         return 0;
     }
+    if (!IsOurTransportHost(running->pid)) {
+        std::fprintf(stderr, "transport: the transport window belongs to pid %lu, which is not this device's %s; "
+                             "it is not stopped\n",
+                     (unsigned long)running->pid, kTransportHost);
+        return 1;
+    }
     // The host shuts the transport down on its own thread, window and all.
-    if (running->pid != 0)
-        kill(pid_t(running->pid), SIGTERM);
+    kill(pid_t(running->pid), SIGTERM);
     if (!WaitUntilGone(running->window)) {
         std::fprintf(stderr, "transport: pid %lu did not stop\n", (unsigned long)running->pid);
         return 1;
@@ -157,15 +192,17 @@ int Status()
 
 }  // namespace
 
-int RunTransportCommand(const Args &args)
+void AddTransportCommand(Command &root)
 {
-    if (args.empty())
-        return TransportUsage();
-    if (args[0] == "start")
-        return Start(args);
-    if (args.size() == 1 && args[0] == "stop")
-        return Stop();
-    if (args.size() == 1 && args[0] == "status")
-        return Status();
-    return TransportUsage();
+    Command &transport = root.Add("transport", "the device's transport host", {});
+    auto clockRate = std::make_shared<std::optional<std::string>>();
+    transport
+        .Add("start", "starts the transport host as any client starts it, unless it runs", {"[--clock-rate N]"},
+             [clockRate](const Command &) { return Start(*clockRate); })
+        .Option("--clock-rate", "N", "how many times faster than real time the host's clock runs, 1 to 1000",
+                clockRate.get(), Cli_WholeNumber(1, kMaxClockRate));
+    transport.Add("stop", "stops the transport host as the system stops a program, by a signal", {""},
+                  [](const Command &) { return Stop(); });
+    transport.Add("status", "tells whether the transport host runs, and its pid", {""},
+                  [](const Command &) { return Status(); });
 }

@@ -3,6 +3,7 @@
 // the launch journal. Every launch, started or not, appends one line to it.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "internal/Device.h"
+#include "internal/HostFd.h"
 #include "internal/HostMap.h"
 #include "internal/Journal.h"
 #include "internal/KObject.h"
@@ -164,13 +166,27 @@ DWORD ErrorFromErrno(int err)
     }
 }
 
+// What the programs the device started wrote on their standard output and
+// error, appended: a phone's program has no console, and one started in the
+// background must not hold its starter's streams, which a reader of the
+// starter's output (a shell's $(...), a pipe) waits on until they close.
+constexpr char kProgramOutput[] = "programs.log";
+
 // posix_spawn execs at once in the child, which suits a multi-threaded
-// caller; the child gets default signal handling and none of our descriptors.
+// caller; the child gets default signal handling, none of our descriptors,
+// no input and the device's program log as its output.
 class Spawner {
 public:
     Spawner()
+        : m_input(open("/dev/null", O_RDONLY | O_CLOEXEC)),
+          m_output(open(DeviceFile(kProgramOutput).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644))
     {
+        if (!m_output)
+            m_output = HostFd(open("/dev/null", O_WRONLY | O_CLOEXEC));
         posix_spawn_file_actions_init(&m_actions);
+        posix_spawn_file_actions_adddup2(&m_actions, m_input.Get(), STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&m_actions, m_output.Get(), STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&m_actions, m_output.Get(), STDERR_FILENO);
         posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
         posix_spawnattr_init(&m_attr);
         sigset_t none, all;
@@ -207,6 +223,8 @@ public:
     }
 
 private:
+    HostFd m_input;
+    HostFd m_output;
     posix_spawn_file_actions_t m_actions;
     posix_spawnattr_t m_attr;
 };

@@ -122,7 +122,8 @@ public:
     CProcessLease(const CProcessLease &) = delete;
     CProcessLease &operator=(const CProcessLease &) = delete;
 
-    // FALSE when the session cannot be logged on or the global object made.
+    // FALSE when the session cannot be logged on or the global object made;
+    // a global object made for a lease that failed goes again at once.
     BOOL Begin(BOOL destroyMadeGlobal = FALSE);
     void End();
     STORE_SESSION *Session() const { return m_pSession; }

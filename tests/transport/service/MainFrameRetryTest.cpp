@@ -298,5 +298,22 @@ TEST_F(MainFrameCdmaTest, WhatAFailureShowsDuringACallWaitsForItsEnd)
     }
 }
 
+// The call is over when the frame hears of it, but a new one holds the
+// link by the time the question would show: it waits again, for the end of
+// that call.
+TEST_F(MainFrameCdmaTest, TheRetryQuestionWaitsAgainForACallThatBeganMeanwhile)
+{
+    StartJobsFrame(true);
+    auto stored = OutgoingMessage(kJobsOtherPhoneW);
+    SetVoiceCall(true);
+    Fail(*stored, TRANSPORT_JOB_SEND, 500);
+
+    jobs->ShowPendingAfterCall();
+    EXPECT_FALSE(ShownBubble(kJobsRetryBubble));
+
+    SetVoiceCall(false);
+    EXPECT_EQ(BubbleText(kJobsRetryBubble), std::u16string(Res_LoadUiString(IDS_ERROR_CDMA_RETRY)));
+}
+
 }  // namespace
 }  // namespace main_frame

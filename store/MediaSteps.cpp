@@ -319,6 +319,7 @@ BOOL CProcessLease::Begin(BOOL destroyMadeGlobal)
     }
     if (!global->m_pMsgStore)
         global->m_pMsgStore = m_pSession->store;
+    m_contents.Take(FALSE);
     m_bDestroyGlobal = destroyMadeGlobal && !existed;
     return TRUE;
 }
@@ -333,6 +334,7 @@ void CProcessLease::End()
     StoreSession_Logoff(m_pSession);
     delete m_pSession;
     m_pSession = nullptr;
+    m_contents.Release();
     if (m_bDestroyGlobal)
         DestroyGlobalWithEngines();
     m_bDestroyGlobal = FALSE;

@@ -6,6 +6,7 @@
 // a step in its own result codes.
 #pragma once
 
+#include "core/files/FileSpace.h"
 #include "core/media/MediaTypes.h"
 #include "core/text/CString.h"
 
@@ -131,4 +132,6 @@ public:
 private:
     STORE_SESSION *m_pSession = nullptr;
     BOOL m_bDestroyGlobal = FALSE;
+    // A library call builds its files in the contents folder.
+    CContentsHold m_contents;
 };

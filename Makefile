@@ -3,6 +3,7 @@
 # make fuzz: build the fuzz harnesses with clang and libFuzzer and run each for
 # FUZZ_SECONDS; inputs that crash one are left under build-fuzz/crashes/.
 # make bench: build the benchmarks in the release preset and run them.
+# make tsan: build the event hub's tests with ThreadSanitizer and run them.
 
 PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
@@ -21,7 +22,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp blacklist
 
-.PHONY: all deps build test demo release bench fuzz clean
+.PHONY: all deps build test demo release bench fuzz tsan clean
 
 all: build
 
@@ -72,5 +73,12 @@ fuzz: deps
 	done; \
 	if [ -n "$$failed" ]; then echo "crashed:$$failed (inputs under build-fuzz/crashes/)"; exit 1; fi
 
+# make tsan: the event hub's tests under ThreadSanitizer, whose threads meet
+# in the registry watches; not part of make test.
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target test_eventhub_tsan
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/bin/test_eventhub_tsan
+
 clean:
-	rm -rf build build-release build-fuzz
+	rm -rf build build-release build-fuzz build-tsan

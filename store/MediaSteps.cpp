@@ -128,6 +128,15 @@ int MeasureSlot(const MMS_SLIDE *slide, int slot, const CString &partFolder, int
     return Media_MeasureMs(path);
 }
 
+// The engines came up in the global object, so they go with it.
+void DestroyGlobalWithEngines()
+{
+    QVR_Global::UninitAudioInstance();
+    QVR_Global::UninitAudioNotifyInstance();
+    QVR_Global::UninitVideoInstance();
+    QVR_Global::DestroyGlobal();
+}
+
 }  // namespace
 
 BOOL Media_FitsIn(DWORD room, DWORD size)
@@ -300,15 +309,17 @@ BOOL CProcessLease::Begin(BOOL destroyMadeGlobal)
     if (!global)
         return FALSE;
     m_pSession = new (std::nothrow) STORE_SESSION{};
-    if (!m_pSession)
-        return FALSE;
-    if (!StoreSession_Logon(m_pSession)) {
+    if (!m_pSession || !StoreSession_Logon(m_pSession)) {
         delete m_pSession;
         m_pSession = nullptr;
+        // A lease that failed leaves the process as it found it.
+        if (!existed)
+            DestroyGlobalWithEngines();
         return FALSE;
     }
     if (!global->m_pMsgStore)
         global->m_pMsgStore = m_pSession->store;
+    m_contents.Take(FALSE);
     m_bDestroyGlobal = destroyMadeGlobal && !existed;
     return TRUE;
 }
@@ -323,12 +334,8 @@ void CProcessLease::End()
     StoreSession_Logoff(m_pSession);
     delete m_pSession;
     m_pSession = nullptr;
-    if (m_bDestroyGlobal) {
-        // The engines came up in this global object, so they go with it.
-        QVR_Global::UninitAudioInstance();
-        QVR_Global::UninitAudioNotifyInstance();
-        QVR_Global::UninitVideoInstance();
-        QVR_Global::DestroyGlobal();
-    }
+    m_contents.Release();
+    if (m_bDestroyGlobal)
+        DestroyGlobalWithEngines();
     m_bDestroyGlobal = FALSE;
 }

@@ -6,6 +6,7 @@
 // a step in its own result codes.
 #pragma once
 
+#include "core/files/FileSpace.h"
 #include "core/media/MediaTypes.h"
 #include "core/text/CString.h"
 
@@ -122,7 +123,8 @@ public:
     CProcessLease(const CProcessLease &) = delete;
     CProcessLease &operator=(const CProcessLease &) = delete;
 
-    // FALSE when the session cannot be logged on or the global object made.
+    // FALSE when the session cannot be logged on or the global object made;
+    // a global object made for a lease that failed goes again at once.
     BOOL Begin(BOOL destroyMadeGlobal = FALSE);
     void End();
     STORE_SESSION *Session() const { return m_pSession; }
@@ -130,4 +132,6 @@ public:
 private:
     STORE_SESSION *m_pSession = nullptr;
     BOOL m_bDestroyGlobal = FALSE;
+    // A library call builds its files in the contents folder.
+    CContentsHold m_contents;
 };

@@ -181,6 +181,27 @@ void AddBareAddress(const CString &address, const AlphaTagEntries &alphaTag, BOO
         lists->Add(address, DisplayEntry(name, address), name + kSeparator);
 }
 
+// One number without the first code of the table it carries; a number
+// whose code is not in the table keeps its '+'.
+CString StripEntryCountryCode(CString number)
+{
+    int plus = number.Find(u'+');
+    if (plus < 0 || plus + 1 >= number.GetLength())
+        return number;
+    WCHAR firstDigit = number[plus + 1];
+    for (LPCWSTR code : kCountryCodes) {
+        if (code[0] != firstDigit)
+            continue;
+        CString prefix = u"+" + CString(code);
+        if (!Str_Find(number, prefix))
+            continue;
+        number.Replace(prefix, u"+");
+        number.Replace(u"+", u"");
+        break;
+    }
+    return number;
+}
+
 }  // namespace
 
 void Addr_NormalizeList(CString *list, BOOL endWithSeparator)
@@ -343,22 +364,18 @@ int Addr_FindInList(const CString &key, CString list, int *found)
 
 void Addr_StripCountryCode(CString *number)
 {
-    if (!number)
+    if (!number || number->Find(u'+') < 0)
         return;
-    int plus = number->Find(u'+');
-    if (plus < 0 || plus + 1 >= number->GetLength())
-        return;
-    WCHAR firstDigit = (*number)[plus + 1];
-    for (LPCWSTR code : kCountryCodes) {
-        if (code[0] != firstDigit)
-            continue;
-        CString prefix = u"+" + CString(code);
-        if (!Str_Find(*number, prefix))
-            continue;
-        number->Replace(prefix, u"+");
-        number->Replace(u"+", u"");
-        return;
+    // Each entry on its own: a code found in one number says nothing about
+    // the '+' of another country's number in the same list.
+    CString stripped;
+    int start = 0;
+    for (int end = number->Find(kSeparator); end >= 0; end = number->Find(kSeparator, start)) {
+        stripped += StripEntryCountryCode(number->Mid(start, end - start)) + kSeparator;
+        start = end + 1;
     }
+    stripped += StripEntryCountryCode(number->Mid(start));
+    *number = stripped;
 }
 
 BOOL Addr_KeepDialDigits(CString *number)

@@ -39,7 +39,8 @@ void Addr_GetMatchKey(CString *address);
 int Addr_FindInList(const CString &key, CString list, int *found);
 // Removes the international prefix "+code" of the first country code in the
 // table that the number carries, and then every '+'. A number whose code is
-// not in the table keeps its '+'.
+// not in the table keeps its '+'. A list is taken entry by entry, so each
+// number of it keeps or loses its '+' on its own.
 void Addr_StripCountryCode(CString *number);
 // Leading white space trimmed; keeps a leading '+' and the digits 0-9.
 BOOL Addr_KeepDialDigits(CString *number);

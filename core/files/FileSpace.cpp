@@ -15,6 +15,16 @@ namespace {
 
 const DWORD kVolumeNameChars = 256;
 
+// Named mutexes are the device's, one for all its processes. The first is
+// open in every process that works in the contents folder, so its name
+// exists while any does; the second is owned while a hold is taken, so that
+// no process begins to work there while another cleans.
+constexpr WCHAR kContentsInUse[] = u"MMSContentsInUse";
+constexpr WCHAR kContentsGate[] = u"MMSContentsGate";
+// A clean-up deletes a few folders; a gate owned for longer belongs to a
+// process that is stuck, and a start does not wait on it for ever.
+constexpr DWORD kGateWaitMs = 10000;
+
 bool IsDotEntry(LPCWSTR name)
 {
     return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
@@ -80,6 +90,28 @@ void File_CleanContentsFolder()
         if (lstrcmpiW(folder, templates) != 0)
             File_DeleteTree(folder);
     }
+}
+
+BOOL CContentsHold::Take(BOOL clean)
+{
+    if (m_inUse)
+        return TRUE;
+    KernelHandle gate(CreateMutexW(nullptr, FALSE, kContentsGate));
+    const DWORD waited = gate ? WaitForSingleObject(gate.Get(), kGateWaitMs) : WAIT_FAILED;
+    const bool gated = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    HANDLE inUse = CreateMutexW(nullptr, FALSE, kContentsInUse);
+    const bool alone = inUse && GetLastError() != ERROR_ALREADY_EXISTS;
+    m_inUse.Reset(inUse);
+    if (clean && alone && gated)
+        File_CleanContentsFolder();
+    if (gated)
+        ReleaseMutex(gate.Get());
+    return IsHeld();
+}
+
+void CContentsHold::Release()
+{
+    m_inUse.Reset();
 }
 
 BOOL Path_GetContentTempFolder(CString *out)

@@ -21,7 +21,61 @@ constexpr CAPTURE_SIZE kCaptureSizes[] = {
     {160, 120}, {320, 240}, {640, 480}, {1024, 768}, {1280, 1024},
 };
 
+// Calls visit with each non-empty item of list, its ';' included, until
+// visit returns true; whether one did.
+template <class Visit>
+bool AnyItem(const CString &list, Visit visit)
+{
+    for (int start = 0; start < list.GetLength();) {
+        const int end = list.Find(kItemEnd, start);
+        if (end < 0)
+            break;
+        if (end > start && visit(list.Mid(start, end - start + 1)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+BOOL Filter_HasItem(LPCWSTR list, LPCWSTR item)
+{
+    return AnyItem(CString(list), [item](const CString &candidate) { return lstrcmpW(candidate, item) == 0; });
+}
+
+BOOL Filter_Intersect(LPCWSTR list, LPCWSTR filter, CString *out)
+{
+    if (!out)
+        return FALSE;
+    CString kept;
+    AnyItem(CString(list), [&](const CString &item) {
+        if (Filter_HasItem(filter, item))
+            kept += item;
+        return false;
+    });
+    *out = kept;
+    return TRUE;
+}
+
+BOOL Filter_Subtract(LPCWSTR items, LPCWSTR list, CString *out)
+{
+    if (!out)
+        return FALSE;
+    CString rest(list);
+    rest.Remove(u'*');
+    CString kept;
+    int start = 0;
+    for (int end = rest.Find(kItemEnd); end >= 0; end = rest.Find(kItemEnd, start)) {
+        const CString item = rest.Mid(start, end - start + 1);
+        if (!Filter_HasItem(items, item))
+            kept += item;
+        start = end + 1;
+    }
+    kept += rest.Mid(start);
+    *out = kept;
+    return TRUE;
+}
 
 CString Filter_Lowered(const CString &text)
 {

@@ -17,6 +17,19 @@ BOOL File_IsSupportedMediaFile(LPCWSTR path);
 // 640 × 480, 1024 × 768, 1280 × 1024 for 0 to 4, 0 × 0 otherwise. Returns size.
 int *Config_GetCaptureSize(int size[2]);
 
+// An item list is a run of items each ended by ';' (".jpg;.gif;"); text
+// after the last ';' is no item. Items are matched whole, letters as
+// written, so ".gz;" is no item of ".tar.gz;".
+
+// Whether item, with its ';', is an item of list.
+BOOL Filter_HasItem(LPCWSTR list, LPCWSTR item);
+// The items of list that are items of filter too, in list order, each with
+// its ';'. 0 for a null out, else 1.
+BOOL Filter_Intersect(LPCWSTR list, LPCWSTR filter, CString *out);
+// list without the items that items lists and without any '*'; text after
+// list's last ';' is kept as it is. 0 for a null out, else 1.
+BOOL Filter_Subtract(LPCWSTR items, LPCWSTR list, CString *out);
+
 // The text in lower case.
 CString Filter_Lowered(const CString &text);
 // A ";"-separated filter list in lower case and ended with ";", as its items

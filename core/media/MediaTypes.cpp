@@ -150,11 +150,12 @@ CString PickerFilter()
     return global ? global->m_strPickerFilter : CString();
 }
 
+// Whole items only: hiding ".tar.gz" hides no ".gz" file.
 bool PickerHides(const CString &key)
 {
     CString hidden;
     Config_GetString(SETTING_STRING_PICKER_HIDE_FILTER, &hidden, CONFIG_STRING_CHARS);
-    return Str_Find(Filter_Lowered(hidden), key) != nullptr;
+    return Filter_HasItem(Filter_AsItemList(hidden), key);
 }
 
 bool IsShowAll(const CString &filter)
@@ -167,7 +168,7 @@ MEDIA_TYPE OtherAttachmentType(const CString &extension)
 {
     const CString key = FilterKey(extension);
     const CString filter = PickerFilter();
-    if (Str_Find(filter, key))
+    if (Filter_HasItem(filter, key))
         return MEDIA_TYPE_ATTACHMENT;
     if (IsShowAll(filter) && !PickerHides(key))
         return MEDIA_TYPE_ATTACHMENT;
@@ -268,7 +269,7 @@ BOOL Media_IsAllowedAttachment(LPCWSTR path)
     const CString key = FilterKey(extension);
     const CString filter = PickerFilter();
     if (!IsShowAll(filter))
-        return !extension.IsEmpty() && Str_Find(filter, key) != nullptr;
+        return !extension.IsEmpty() && Filter_HasItem(filter, key);
     return extension.IsEmpty() || !PickerHides(key);
 }
 

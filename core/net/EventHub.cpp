@@ -1,6 +1,8 @@
 #include "core/net/EventHub.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "core/files/RegUtils.h"
@@ -67,11 +69,52 @@ DWORD ReadMachineDword(LPCWSTR keyPath, LPCWSTR valueName)
     return key.QueryDword(valueName, 0);
 }
 
-CEventHub *ProcessHub()
-{
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    return global ? global->m_pEventHub : nullptr;
-}
+// The live hubs by the number their watches carry. The watches call on
+// the notification thread while the hubs are made, published and freed on
+// others, so a watch finds its hub here, under the lock, and never through
+// the process's global object, which other threads change unguarded.
+class HubTable {
+public:
+    // It goes with the library: no hub, and so no watch, outlives it.
+    static HubTable &Instance()
+    {
+        static HubTable table;
+        return table;
+    }
+
+    DWORD Add(CEventHub *hub)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        // 0 stays free, so that no hub answers to a watch without a number.
+        do {
+            ++m_last;
+        } while (m_last == 0 || m_hubs.count(m_last));
+        m_hubs[m_last] = hub;
+        return m_last;
+    }
+
+    void Remove(DWORD id)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_hubs.erase(id);
+    }
+
+    // Runs hand with the hub of the number, if it still lives; the hub
+    // cannot go before hand returns.
+    template <class Hand>
+    void WithHub(DWORD id, Hand hand)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const auto found = m_hubs.find(id);
+        if (found != m_hubs.end())
+            hand(found->second);
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<DWORD, CEventHub *> m_hubs;
+    DWORD m_last = 0;
+};
 
 DWORD NotifiedDword(const PBYTE data, UINT cbData)
 {
@@ -131,7 +174,7 @@ CEventHub::CEventHub()
     : m_dwState(0), m_dwReported(0), m_hPhoneNotify(nullptr), m_hCountNotify(nullptr), m_hWnd(nullptr),
       m_nTimer{}, m_pfnCallback{}, m_hRil(nullptr), m_hRilInstance(nullptr), m_bHomeSim(0), m_dwRilCommand(0),
       m_hRilEvent(nullptr), m_pfnRilInitialize(nullptr), m_pfnRilDeinitialize(nullptr),
-      m_pfnRilGetUserIdentity(nullptr)
+      m_pfnRilGetUserIdentity(nullptr), m_dwWatchId(HubTable::Instance().Add(this))
 {
     // Watching first: a change after the read below is still told.
     OpenWatches();
@@ -139,8 +182,12 @@ CEventHub::CEventHub()
     DWORD state = status & kStartStateMask;
     if (NetState_GetConnectionCount() != 0)
         state |= kConnectionPresent;
-    m_dwState = state;
-    m_dwReported = state;
+    {
+        // The watches may already be telling.
+        CriticalSectionLock hold(&m_lock);
+        m_dwState = state;
+        m_dwReported = state;
+    }
     LoadRadio();
 }
 
@@ -148,17 +195,18 @@ CEventHub::~CEventHub()
 {
     for (int event = 0; event < EVENTHUB_EVENT_COUNT; ++event)
         RemoveCallback(event);
+    HubTable::Instance().Remove(m_dwWatchId);
     FreeRadio();
 }
 
 void CEventHub::OpenWatches()
 {
     if (!m_hPhoneNotify)
-        RegistryNotifyCallback(HKEY_LOCAL_MACHINE, PHONE_STATE_KEY, PHONE_STATUS_VALUE, &OnPhoneStatus, 0, nullptr,
-                               &m_hPhoneNotify);
+        RegistryNotifyCallback(HKEY_LOCAL_MACHINE, PHONE_STATE_KEY, PHONE_STATUS_VALUE, &OnPhoneStatus, m_dwWatchId,
+                               nullptr, &m_hPhoneNotify);
     if (!m_hCountNotify)
         RegistryNotifyCallback(HKEY_LOCAL_MACHINE, CONNECTIONS_STATE_KEY, CONNECTIONS_COUNT_VALUE,
-                               &OnConnectionCount, 0, nullptr, &m_hCountNotify);
+                               &OnConnectionCount, m_dwWatchId, nullptr, &m_hCountNotify);
 }
 
 void CEventHub::CloseWatches()
@@ -259,16 +307,16 @@ void CEventHub::RemoveCallback(int event)
         DestroyWindow(hwnd);
 }
 
-void CEventHub::OnPhoneStatus(HREGNOTIFY, DWORD, const PBYTE data, const UINT cbData)
+void CEventHub::OnPhoneStatus(HREGNOTIFY, DWORD hubId, const PBYTE data, const UINT cbData)
 {
-    if (CEventHub *hub = ProcessHub())
-        hub->HandOn(kPhoneStatusMessage, NotifiedDword(data, cbData));
+    const DWORD status = NotifiedDword(data, cbData);
+    HubTable::Instance().WithHub(hubId, [status](CEventHub *hub) { hub->HandOn(kPhoneStatusMessage, status); });
 }
 
-void CEventHub::OnConnectionCount(HREGNOTIFY, DWORD, const PBYTE data, const UINT cbData)
+void CEventHub::OnConnectionCount(HREGNOTIFY, DWORD hubId, const PBYTE data, const UINT cbData)
 {
-    if (CEventHub *hub = ProcessHub())
-        hub->HandOn(kConnectionCountMessage, NotifiedDword(data, cbData));
+    const DWORD count = NotifiedDword(data, cbData);
+    HubTable::Instance().WithHub(hubId, [count](CEventHub *hub) { hub->HandOn(kConnectionCountMessage, count); });
 }
 
 // On the notification thread: the window's thread does the work; before

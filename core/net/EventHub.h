@@ -1,7 +1,8 @@
 // CEventHub: the phone and connection state that decides whether the
 // transport may move data (roaming, a voice call, the radio switched off and
 // the number of data connections), as the platform publishes it under
-// HKLM "\System\State". One instance lives in QVR_Global::m_pEventHub.
+// HKLM "\System\State". One instance lives in QVR_Global::m_pEventHub; the
+// watches reach their own hub without it.
 #pragma once
 
 #include "platform/comms.h"
@@ -73,6 +74,8 @@ public:
     // Guards the state words, the window handle the watches post to and the
     // radio request, which other threads touch.
     mutable CriticalSection m_lock;
+    // The number the hub's watches find it by; each hub hears its own.
+    const DWORD m_dwWatchId;
 
 private:
     static void OnPhoneStatus(HREGNOTIFY notify, DWORD userData, const PBYTE data, const UINT cbData);

@@ -311,9 +311,14 @@ void CMainFrame::ReleaseRunningMessage(TRANSPORT_JOB *job)
 {
     if (!job || !job->message)
         return;
-    CMsgProps *props = job->message->GetProps();
-    props->SetRetryCount(0);
-    props->SetRetryCountdown(0);
+    // A job stopped to run again (the connection went) keeps the attempts
+    // it made: a send failing for another reason must not get fresh ones
+    // after every loss of the link.
+    if (!job->requeue) {
+        CMsgProps *props = job->message->GetProps();
+        props->SetRetryCount(0);
+        props->SetRetryCountdown(0);
+    }
     ReleaseJobMessage(job);
 }
 

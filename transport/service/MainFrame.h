@@ -47,7 +47,7 @@ public:
     // own. 1; a second run is harmless.
     BOOL Shutdown() override;
     // 18: the running job's message is sent off with its retry counters
-    // cleared, then freed.
+    // cleared, unless the job was stopped to run again, then freed.
     void ReleaseRunningMessage(TRANSPORT_JOB *job) override;
     // 19: the job's message object is freed.
     void ReleaseJobMessage(TRANSPORT_JOB *job) override;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/files/FileSpace.h"
 #include "core/framework/ResModule.h"
@@ -580,8 +581,12 @@ void CMainFrame::ShowPendingCdmaBubbles()
     if (!m_bRetryBubblePending)
         return;
     m_bRetryBubblePending = 0;
-    const std::unique_ptr<CMMSMessage> message(OpenJobMessage(&m_pendingEntry));
+    // Taken out first: a call that began again pends the question anew,
+    // with an entry of its own.
+    SBinary entry = std::exchange(m_pendingEntry, SBinary{});
+    const CString text = m_strPendingErrorText;
+    const std::unique_ptr<CMMSMessage> message(OpenJobMessage(&entry));
     if (message)
-        ShowRetryBubble(message.get(), m_strPendingErrorText);
-    SBinary_Free(&m_pendingEntry);
+        ShowRetryBubble(message.get(), text);
+    SBinary_Free(&entry);
 }

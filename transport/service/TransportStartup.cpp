@@ -27,6 +27,11 @@ constexpr WCHAR kCorvaneModule[] = u"Corvane.dll";
 constexpr DWORD kUnloadWaitStepMs = 500;
 constexpr DWORD kUnloadWaitLimitMs = 15000;
 
+// The transport and the forms each work in the contents folder while they
+// run; their start cleans it only when no other process of the device does.
+CContentsHold g_transportContents;
+CContentsHold g_formsContents;
+
 void TakeModuleHandle()
 {
     if (!g_hInstance)
@@ -136,7 +141,7 @@ BOOL StartTransport()
         return FALSE;
     // Before the window exists: a client that finds the transport may at once
     // put working files under the contents folder, which the clean-up empties.
-    File_CleanContentsFolder();
+    g_transportContents.Take(TRUE);
     return StartMainFrame(QVR_Global::GetGlobal());
 }
 
@@ -152,12 +157,13 @@ BOOL StartFormsCore()
         DeleteMMSGlobal();
         return FALSE;
     }
-    File_CleanContentsFolder();
+    g_formsContents.Take(TRUE);
     return TRUE;
 }
 
 void EndFormsCore()
 {
+    g_formsContents.Release();
     DeleteMMSGlobal();
     // A start that failed before the core global object existed leaves the
     // process's one behind, holding only the user count.
@@ -224,6 +230,7 @@ extern "C" CORE_EXPORT BOOL InitTransport()
 
 extern "C" CORE_EXPORT BOOL UnInitTransport()
 {
+    g_transportContents.Release();
     DeleteMMSGlobal();
     return TRUE;
 }

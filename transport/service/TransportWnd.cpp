@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "core/address/Address.h"
 #include "core/address/Fdn.h"
@@ -663,19 +664,25 @@ BOOL CTransportWnd::JobFinished(CMMSMessage *message, int cancelResult, BOOL kee
 
 void CTransportWnd::RemoveJobs(int which)
 {
+    // Every job goes out of the queue before the first is filed: filing may
+    // run a nested message loop, which can change the queue under a walk.
+    std::vector<TRANSPORT_JOB *> removed;
     LIST_NODE *node = m_jobs.m_pHead;
     while (node) {
         LIST_NODE *next = node->pNext;
         TRANSPORT_JOB *job = JobAt(node);
         if (job && job->message && (which != kRemoveRetrievesOnly || job->type == TRANSPORT_JOB_RETRIEVE)) {
             m_jobs.RemoveAt(node);
-            FileIntoDisplayFolder(job->message, TRUE, FALSE);
-            ReleaseJobMessage(job);
-            delete job;
+            removed.push_back(job);
         }
         node = next;
     }
     JobsChanged();
+    for (TRANSPORT_JOB *job : removed) {
+        FileIntoDisplayFolder(job->message, TRUE, FALSE);
+        ReleaseJobMessage(job);
+        delete job;
+    }
 }
 
 BOOL CTransportWnd::Kick()

@@ -85,6 +85,11 @@ TEST(AddressNumbers, StripCountryCodeTakesTheFirstCodeOfTheTableFound)
         {u"123+", u"123+"},
         // The code may sit anywhere; every '+' goes once a code matched.
         {u"00+44 20 +1", u"00 20 1"},
+        // A list is taken number by number: another country's number keeps
+        // its '+', whichever comes first.
+        {u"+447700900123;+99912345;", u"7700900123;+99912345;"},
+        {u"+99912345;+12025550123", u"+99912345;2025550123"},
+        {u"\"Ann\"<+12025550123>;;+8613812345678", u"\"Ann\"<2025550123>;;13812345678"},
     };
     for (const Case &c : cases) {
         CString number = c.in;

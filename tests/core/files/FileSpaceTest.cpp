@@ -96,6 +96,26 @@ TEST_F(FileSpace, CleaningKeepsTemplatesAndFiles)
     EXPECT_FALSE(HostExists(device, "My Documents/UAContents/empty"));
 }
 
+// A start cleans only while no one else holds the folder, in this process
+// or another; a hold that went leaves the folder to the next start.
+TEST_F(FileSpace, AStartCleansOnlyWhenNoOneElseHoldsTheFolder)
+{
+    const std::string work = "My Documents/UAContents/4711/part1.txt";
+    device.WriteFile(work, "p");
+    CContentsHold sending;
+    ASSERT_TRUE(sending.Take(FALSE));
+    EXPECT_TRUE(HostExists(device, work)) << "a hold without a clean-up cleans nothing";
+    {
+        CContentsHold start;
+        ASSERT_TRUE(start.Take(TRUE));
+        EXPECT_TRUE(HostExists(device, work));
+    }
+    sending.Release();
+    CContentsHold start;
+    ASSERT_TRUE(start.Take(TRUE));
+    EXPECT_FALSE(HostExists(device, work));
+}
+
 TEST_F(FileSpace, TempFolderIsMadeBelowTheContentsFolder)
 {
     CString temp;

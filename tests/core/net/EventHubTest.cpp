@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "PhoneState.h"
 #include "core/net/DeviceState.h"
+#include "core/framework/Global.h"
 #include "core/net/EventHub.h"
 #include "core/settings/Settings.h"
 
@@ -150,6 +153,31 @@ TEST_F(EventHubTest, CampedOn3GByIndicatorSettingOrSignalIndicator)
         EXPECT_EQ(NetState_IsCamped3G(), c.hubCamped);
         EXPECT_EQ(isCamp3G(), c.exportCamped);
     }
+}
+
+// The watches tell on the notification thread while the process makes,
+// publishes and frees hubs on its own: each hub hears its own watches,
+// whichever hub the process holds, and none is reached after it went.
+TEST_F(EventHubTest, EachHubHearsItsOwnWatchesWhileTheProcessChangesItsHub)
+{
+    QVR_Global *global = QVR_Global::GetGlobal();
+    ASSERT_NE(global, nullptr);
+    CEventHub kept;
+    for (int round = 0; round < 8; ++round) {
+        CEventHub passing;
+        global->m_pEventHub = &passing;
+        ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, round % 2 ? PHONE_STATUS_ROAMING : 0, FALSE,
+                                   HKEY_LOCAL_MACHINE));
+        global->m_pEventHub = nullptr;
+    }
+    ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_RADIO_OFF, FALSE,
+                               HKEY_LOCAL_MACHINE));
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (kept.IsRadioOn() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(kept.IsRadioOn()) << "the hub never heard its watch";
+    QVR_Global::DestroyGlobal();
 }
 
 TEST_F(EventHubTest, MissingSignalIndicatorKeyIsNotCamped)

@@ -63,8 +63,14 @@ private:
 // Tells when the notification thread reached a tick written after other changes.
 class NotifyBarrier {
 public:
+    // Its ticks go on from the last one seen: a tick of an earlier barrier
+    // in this process must not pass for one of this barrier's.
     NotifyBarrier()
     {
+        {
+            std::lock_guard<std::mutex> hold(Lock());
+            m_written = Last();
+        }
         EXPECT_EQ(S_OK, RegistryNotifyCallback(HKEY_LOCAL_MACHINE, u"Barrier", u"Tick", &NotifyBarrier::Seen,
                                                0, nullptr, &m_notify));
     }

@@ -552,4 +552,17 @@ TEST_F(PrepareTest, EachModeAddressesPrefixesAndStatesTheNewMessage)
     EXPECT_EQ(Compose_PrepareReplyForward(COMPOSE_MODE_NEW, nullptr, nullptr, FALSE), 0);
 }
 
+// Reply-all takes the country code off number by number: a foreign number
+// without its code in the table keeps its '+', whichever number comes first.
+TEST_F(PrepareTest, ReplyAllTakesTheCountryCodeOffEachNumberOnItsOwn)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_REMOVE_COUNTRY_CODE, 1, FALSE));
+    ASSERT_TRUE(m_source->GetProps()->SetString(PR_MMS_TO, u"+447700900123;+99955501;5559999"));
+    ASSERT_TRUE(m_source->GetProps()->SetString(PR_MMS_CC, u"+99955502;+12025550123"));
+
+    ASSERT_EQ(Compose_PrepareReplyForward(COMPOSE_MODE_REPLY_ALL, m_message.get(), m_source.get(), FALSE), 1);
+    EXPECT_EQ(Get(PR_MMS_TO), u"7700900123;+99955501;+15550001;");
+    EXPECT_EQ(Get(PR_MMS_CC), u"+99955502;2025550123;");
+}
+
 }  // namespace compose_request_test

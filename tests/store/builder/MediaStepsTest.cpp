@@ -1,5 +1,8 @@
 // The shared steps on their own: texts rewritten as UTF-16 with CR LF,
-// pictures shrunk and halved to fit, and the slide duration rule.
+// pictures shrunk and halved to fit, the slide duration rule and the lease
+// a library call takes of its process.
+#include <filesystem>
+
 #include "BuilderFixture.h"
 #include "core/files/FileUtils.h"
 #include "media/ImageDispatch.h"
@@ -121,6 +124,26 @@ TEST_F(MediaSteps, ProtectedPicturesAreNeverReencoded)
     EXPECT_EQ(device.ReadFile(HostRelative(S(copy))), lockedBytes);
     ASSERT_EQ(Media_PreparePicture(locked.c_str(), kParts, 1500, TRUE, nullptr, &copy), MEDIA_STEP_TOO_LARGE);
     EXPECT_EQ(device.ReadFile(HostRelative(S(copy))), lockedBytes);
+}
+
+// A folder where the store's database belongs: no session logs on. A lease
+// that fails takes back the global object it made, asked to or not; one the
+// process had before stays.
+TEST_F(MediaSteps, ALeaseThatCannotLogOnLeavesTheProcessAsItWas)
+{
+    QVR_Global::DestroyGlobal();
+    std::filesystem::remove(device.Root() + "/store.db");
+    ASSERT_TRUE(std::filesystem::create_directory(device.Root() + "/store.db"));
+    for (BOOL destroyMadeGlobal : {FALSE, TRUE}) {
+        CProcessLease lease;
+        EXPECT_FALSE(lease.Begin(destroyMadeGlobal));
+        EXPECT_EQ(lease.Session(), nullptr);
+        EXPECT_EQ(QVR_Global::PeekGlobal(), nullptr) << destroyMadeGlobal;
+    }
+    QVR_Global *before = QVR_Global::GetGlobal();
+    CProcessLease lease;
+    EXPECT_FALSE(lease.Begin(TRUE));
+    EXPECT_EQ(QVR_Global::PeekGlobal(), before);
 }
 
 TEST_F(MediaSteps, SlideDurationFollowsTheRequestOrTheLongestMedium)

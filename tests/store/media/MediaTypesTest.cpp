@@ -116,6 +116,11 @@ TEST_F(MediaTypes, OtherAttachmentsFollowThePickerFilter)
         {u"", u"", u"a.zip", MEDIA_TYPE_UNKNOWN, FALSE},
         // Known media are allowed attachments only by the filter, too.
         {u".zip;", u"", u"a.jpg", MEDIA_TYPE_JPEG, FALSE},
+        // Whole items only: ".gz" is no part of ".tar.gz", and a last item
+        // needs no ';' in the hidden list.
+        {u"*", u".tar.gz;", u"dump.gz", MEDIA_TYPE_ATTACHMENT, TRUE},
+        {u".tar.gz;.pdf;", u"", u"dump.gz", MEDIA_TYPE_UNKNOWN, FALSE},
+        {u"*", u".tar.gz;.EXE", u"setup.exe", MEDIA_TYPE_UNKNOWN, FALSE},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

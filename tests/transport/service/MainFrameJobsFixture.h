@@ -83,6 +83,15 @@ public:
     // The sender picture the new-message bubble showed.
     void SetMessagePhoto(const CString &path) { m_strMessagePhoto = path; }
     int DataBlocked() const { return m_bDataBlocked; }
+    // What waited for the end of a call, taken up as the frame does when it
+    // hears of an end, while the phone may already hold a new call.
+    void ShowPendingAfterCall()
+    {
+        const int blocked = m_bDataBlocked;
+        m_bDataBlocked = 0;
+        ShowPendingCdmaBubbles();
+        m_bDataBlocked = blocked;
+    }
 
     // (list, key) of every announcement, and (key, folder) of every delete
     // request, oldest first.

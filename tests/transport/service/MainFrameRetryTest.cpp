@@ -109,6 +109,32 @@ TEST_F(MainFrameRetryTest, AttemptsAndCountdownsFollowTheLimitAndIntervals)
     }
 }
 
+// A send the link went from under is run again first without counting that
+// run, but with the attempts it had made: one that keeps failing ends in
+// Drafts after its three, however often the link goes meanwhile.
+TEST_F(MainFrameRetryTest, ALostConnectionKeepsTheAttemptsASendHasMade)
+{
+    Config_SetDword(SETTING_DWORD_TRY_DEFAULT, 3, TRUE);
+    StartJobsFrame();
+    auto send = OutgoingMessage(kJobsOtherPhoneW);
+    ASSERT_TRUE(send->Props()->SetRetryCount(1));
+    CMMSMessage *running = jobs->PretendRunning(send->id, TRANSPORT_JOB_SEND);
+    ASSERT_NE(running, nullptr);
+
+    // The radio goes: the job is stopped to run again, and the worker says
+    // it was cancelled.
+    jobs->SendMessage(WM_MMS_RADIO_CHANGED, 0, 0);
+    jobs->SendMessage(WM_MMS_SEND_DONE, WPARAM(TRANSPORT_RESULT_CANCELLED), reinterpret_cast<LPARAM>(running));
+    ASSERT_EQ(jobs->QueuedJobs().size(), 1u);
+    EXPECT_EQ(send->Props()->GetRetryCount(), 1);
+    EXPECT_EQ(send->Props()->GetRetryCountdown(), 0);
+
+    centre->AddFault(mmsc::RequestKind::Send, kRetryFaults, mmsc_test::HttpFault(210));
+    jobs->SendMessage(WM_MMS_RADIO_CHANGED, 1, 0);
+    EXPECT_EQ(RunAttempts(*send), std::vector<int>{60});
+    EXPECT_EQ(FolderOf(*send), ULONG(PR_STORE_DRAFTS_ENTRYID));
+}
+
 TEST_F(MainFrameRetryTest, AFinalFailureWithoutRetriesFilesTheHiddenNotificationAndShowsWhy)
 {
     Config_SetDword(SETTING_DWORD_TRY_DEFAULT, 0, TRUE);
@@ -296,6 +322,23 @@ TEST_F(MainFrameCdmaTest, WhatAFailureShowsDuringACallWaitsForItsEnd)
         SetVoiceCall(false);
         EXPECT_EQ(BubbleText(c.bubble), std::u16string(Res_LoadUiString(c.text)));
     }
+}
+
+// The call is over when the frame hears of it, but a new one holds the
+// link by the time the question would show: it waits again, for the end of
+// that call.
+TEST_F(MainFrameCdmaTest, TheRetryQuestionWaitsAgainForACallThatBeganMeanwhile)
+{
+    StartJobsFrame(true);
+    auto stored = OutgoingMessage(kJobsOtherPhoneW);
+    SetVoiceCall(true);
+    Fail(*stored, TRANSPORT_JOB_SEND, 500);
+
+    jobs->ShowPendingAfterCall();
+    EXPECT_FALSE(ShownBubble(kJobsRetryBubble));
+
+    SetVoiceCall(false);
+    EXPECT_EQ(BubbleText(kJobsRetryBubble), std::u16string(Res_LoadUiString(IDS_ERROR_CDMA_RETRY)));
 }
 
 }  // namespace

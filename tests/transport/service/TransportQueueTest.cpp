@@ -1,6 +1,7 @@
 // The transport window's queue without the network: where jobs go, which
 // are duplicates, how jobs end, and what the queue answers, also to another
 // process.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -259,6 +260,29 @@ TEST_F(TransportWndTest, RemoveJobsFilesTheDroppedMessages)
     ASSERT_EQ(filed.size(), 4u);
     EXPECT_EQ(filed[2].key, response);
     EXPECT_EQ(filed[3].key, send);
+}
+
+// Filing a dropped job may run a nested message loop, and what it runs may
+// drop jobs of the queue too: each job is filed once, none is touched after
+// it went.
+TEST_F(TransportWndTest, RemoveJobsHoldsWhenFilingDropsJobsToo)
+{
+    const DWORD send = EnqueueNew(TRANSPORT_JOB_SEND, PR_IPM_OUTBOX_ENTRYID);
+    const DWORD retrieveA = EnqueueNew(TRANSPORT_JOB_RETRIEVE);
+    const DWORD retrieveB = EnqueueNew(TRANSPORT_JOB_RETRIEVE);
+    const DWORD retrieveC = EnqueueNew(TRANSPORT_JOB_RETRIEVE);
+    frame->whileFiling = [&] { frame->RemoveJobs(0); };
+
+    frame->RemoveJobs(1);
+
+    EXPECT_TRUE(frame->QueuedKeys().empty());
+    std::vector<DWORD> filed;
+    for (const SlotCall &call : frame->CallsOf(kFileIntoDisplayFolder))
+        filed.push_back(call.key);
+    std::sort(filed.begin(), filed.end());
+    std::vector<DWORD> all{send, retrieveA, retrieveB, retrieveC};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(filed, all);
 }
 
 TEST_F(TransportWndTest, KickDoesNothingWhilePausedAndGivesZeroForAnEmptyQueue)

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Mmsc.h"
@@ -99,6 +101,9 @@ public:
     BOOL FileIntoDisplayFolder(CMMSMessage *message, BOOL allowNotification, BOOL announce) override
     {
         Record(kFileIntoDisplayFolder, WPARAM(allowNotification), LPARAM(announce), KeyOf(message), 0);
+        // What a nested message loop of the filing runs, once.
+        if (std::function<void()> nested = std::exchange(whileFiling, nullptr))
+            nested();
         return TRUE;
     }
     BOOL CanDispatchJob(TRANSPORT_JOB *) override { return !holdJobs; }
@@ -166,6 +171,7 @@ public:
     bool RetryThreadSet() const { return m_hRetryThread != nullptr; }
 
     bool holdJobs = false;
+    std::function<void()> whileFiling;
     std::vector<SlotCall> calls;
 
 private:

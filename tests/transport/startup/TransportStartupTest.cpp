@@ -1,9 +1,13 @@
 // The transport host's start-up and shut-down, the forms' start-up counted by
-// users, and the module's wait for the forms-unload thread.
+// users, the contents folder's clean-up beside other processes of the device,
+// and the module's wait for the forms-unload thread.
 #include <atomic>
+#include <filesystem>
 
 #include "StartupFixture.h"
+#include "core/net/TransportStart.h"
 #include "platform/pim.h"
+#include "support/DeviceHosts.h"
 
 namespace startup_test {
 namespace {
@@ -153,6 +157,71 @@ TEST_F(FormsStartupTest, AReleaseWithoutAUserLeavesARunningTransportAlone)
     EXPECT_EQ(GetMMSGlobal(), started);
     ASSERT_EQ(TransportWindows().size(), 1u);
     EXPECT_TRUE(TransportSeesNewMessages());
+}
+
+// A start cleans the contents folder only of what no other process of the
+// device works on: the forms leave a running transport's send alone, the
+// transport an open compose form's recordings; what a process that died
+// left goes with the next start. The transport runs as its own host
+// process, started as a client starts it, on the host's clock.
+class ContentsStartupTest : public StartupTest {
+protected:
+    static constexpr const char *kSendWork = "My Documents/UAContents/4711/part1.txt";
+    static constexpr const char *kComposeWork = "My Documents/UAContents/temp/rec.amr";
+
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        Test_UseHostClock();
+    }
+    void TearDown() override
+    {
+        KillHosts();
+        StartupTest::TearDown();
+    }
+
+    bool Exists(const char *path) const { return std::filesystem::exists(device.Host(path)); }
+
+    // Kills the device's hosts and waits until each has gone for good: a
+    // killed host reads as ended while its other threads still hold its
+    // files, until the platform reaps it.
+    void KillHosts()
+    {
+        std::vector<pid_t> hosts = device_hosts::HostsOfDevice(device.Root());
+        for (pid_t pid : device_hosts::HostsOfDevice(device.Root(), device_hosts::kMessagingHostProgram))
+            hosts.push_back(pid);
+        device_hosts::KillHostsOfDevice(device.Root());
+        for (pid_t pid : hosts) {
+            const std::string proc = "/proc/" + std::to_string(pid);
+            EXPECT_TRUE(PumpMessagesUntil([&] { return !std::filesystem::exists(proc); }, std::chrono::seconds(30)))
+                << "host " << pid << " was not reaped";
+        }
+    }
+};
+
+TEST_F(ContentsStartupTest, AFormsStartSparesTheSendOfARunningTransport)
+{
+    ASSERT_TRUE(Transport_EnsureRunning(nullptr));
+    device.WriteFile(kSendWork, "part");
+
+    ASSERT_TRUE(Transport_FormsInit());
+    EXPECT_TRUE(Exists(kSendWork));
+    Transport_FormsUninit();
+
+    KillHosts();
+    ASSERT_TRUE(Transport_FormsInit());
+    EXPECT_FALSE(Exists(kSendWork)) << "left by a transport that died";
+    Transport_FormsUninit();
+}
+
+TEST_F(ContentsStartupTest, ATransportStartSparesTheWorkOfAnOpenComposeForm)
+{
+    ASSERT_TRUE(Transport_FormsInit());
+    device.WriteFile(kComposeWork, "amr");
+
+    ASSERT_TRUE(Transport_EnsureRunning(nullptr));
+    EXPECT_TRUE(Exists(kComposeWork));
+    Transport_FormsUninit();
 }
 
 // The forms-unload thread of these tests: it ends when released, and says so.

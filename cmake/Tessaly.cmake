@@ -30,6 +30,7 @@ function(tessaly_deliverable name)
   endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${D_EXPORTS})
   target_link_options(${name} PRIVATE "-Wl,--version-script=${D_EXPORTS}" "-Wl,--no-undefined")
+  tessaly_unity(${name})
 endfunction()
 
 # Headers nearly every test reads, parsed once per test program. Headers only
@@ -125,6 +126,66 @@ function(_tessaly_serial_suites result)
   list(REMOVE_DUPLICATES patterns)
   list(JOIN patterns ":" filter)
   set(${result} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# ---- Unity builds --------------------------------------------------------------
+
+# A source of the system is short beside the platform and standard headers it
+# reads. A library's or program's files therefore compile folder by folder in
+# units of up to 16, which read those headers once: about half the compiler's
+# time. The names a file keeps to itself (anonymous namespaces, statics, using
+# declarations) stay apart from those of the other files of its folder. The
+# folders named ALONE (relative to the target's source folder) compile file by
+# file. TESSALY_UNITY_BUILD=OFF compiles every file alone, for quick rebuilds
+# of one file while working on it.
+option(TESSALY_UNITY_BUILD "Compile each folder of a library or program in units of several files" ON)
+set(TESSALY_UNITY_FILES 16)
+
+function(tessaly_unity target)
+  cmake_parse_arguments(U "" "" "ALONE" ${ARGN})
+  if(NOT TESSALY_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  list(TRANSFORM U_ALONE PREPEND ${source_dir}/)
+  set(folders)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.(cpp|c)$")
+      continue()
+    endif()
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+    get_filename_component(folder ${source} DIRECTORY)
+    if(folder IN_LIST U_ALONE)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT key IN_LIST folders)
+      list(APPEND folders ${key})
+      set(files_${key})
+    endif()
+    list(APPEND files_${key} ${source})
+  endforeach()
+  # A folder's files in as few units as the size allows, of even sizes: the
+  # units of a folder keep their files as files come and go elsewhere.
+  foreach(key ${folders})
+    list(LENGTH files_${key} count)
+    if(count LESS 2)
+      continue()
+    endif()
+    math(EXPR units "(${count} + ${TESSALY_UNITY_FILES} - 1) / ${TESSALY_UNITY_FILES}")
+    math(EXPR per_unit "(${count} + ${units} - 1) / ${units}")
+    set(index 0)
+    foreach(source ${files_${key}})
+      math(EXPR unit "${index} / ${per_unit}")
+      file(RELATIVE_PATH group ${PROJECT_SOURCE_DIR} ${source})
+      get_filename_component(group ${group} DIRECTORY)
+      string(MAKE_C_IDENTIFIER "${group}_${unit}" group)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # ---- Resource images -----------------------------------------------------------

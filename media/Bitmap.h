@@ -24,6 +24,9 @@ struct DIB_COLOR_MASKS {
     DWORD blue;
 };
 
+// The masks of a 32-bit row of this code's own bitmaps.
+inline constexpr DIB_COLOR_MASKS kDibMasks32 = {0xFF0000, 0xFF00, 0xFF};
+
 // False for null and the two markers.
 bool Dib_IsUsable(const PACKED_DIB *dib);
 

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kMaxTableBytes = 256 * sizeof(RGBQUAD);
-constexpr DIB_COLOR_MASKS kMasks32 = {0xFF0000, 0xFF00, 0xFF};
 
 // A row of `bytes` bytes from the heap, or none when it is absurd.
 bool AllocRow(std::vector<BYTE> *row, int64_t bytes)
@@ -28,7 +27,7 @@ bool AllocRow(std::vector<BYTE> *row, int64_t bytes)
 struct ROW_COLORS {
     COLOR_TABLE table{};
     bool hasTable = false;
-    DIB_COLOR_MASKS masks = kMasks32;
+    DIB_COLOR_MASKS masks = kDibMasks32;
     BOOL useMasks = FALSE;
 };
 

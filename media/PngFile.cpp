@@ -19,7 +19,6 @@ constexpr ENCODER_CALLS kPngEncoder = {
     Codec_PNG_EncodeInit, Codec_PNG_EncodeUninit, Codec_PNG_EncodeSetColorTab, Codec_PNG_EncodeScanLines,
 };
 
-constexpr DIB_COLOR_MASKS kMasks32 = {0xFF0000, 0xFF00, 0xFF};
 constexpr DWORD kMaxPasses = 7;
 
 // Every row of the reduced picture, as the decoder's passes leave them.
@@ -77,7 +76,7 @@ void ConvertRows(const PNG_ROWS &rows, const BITMAPINFOHEADER &header, const COL
     for (DWORD r = 0; r < rows.complete; ++r) {
         BYTE *target = bits + (header.biHeight - 1 - static_cast<int64_t>(r)) * rowBytes;
         const BYTE *source = rows.bytes.data() + static_cast<size_t>(r) * rows.rowBytes;
-        Image_RowTo24(target, source, header.biWidth, header.biBitCount, entries, &kMasks32,
+        Image_RowTo24(target, source, header.biWidth, header.biBitCount, entries, &kDibMasks32,
                       header.biBitCount == 32);
     }
 }

@@ -13,15 +13,15 @@ namespace {
 
 constexpr int kMaxMappedSize = 0xFFFF;  // positions are kept in 16 bits
 
-struct FreeDeleter {
+struct CallocFree {
     void operator()(void *p) const { std::free(p); }
 };
 template <typename T>
-using HeapPtr = std::unique_ptr<T, FreeDeleter>;
+using CallocPtr = std::unique_ptr<T, CallocFree>;
 
 template <typename T>
-HeapPtr<T> AllocZeroed(size_t count) {
-    return HeapPtr<T>(static_cast<T *>(std::calloc(count ? count : 1, sizeof(T))));
+CallocPtr<T> AllocZeroed(size_t count) {
+    return CallocPtr<T>(static_cast<T *>(std::calloc(count ? count : 1, sizeof(T))));
 }
 
 // Box k covers the source indices from the end of box k - 1 up to its own
@@ -166,9 +166,9 @@ BYTE *RowAt(const IMAGE_DESC &d, int y) {
 }
 
 struct AxisPlan {
-    HeapPtr<WORD> pos;
-    HeapPtr<WORD> frac;
-    HeapPtr<int> ends;
+    CallocPtr<WORD> pos;
+    CallocPtr<WORD> frac;
+    CallocPtr<int> ends;
     bool box = false;
 
     bool Build(double scale, int count, int sourceSize) {
@@ -209,7 +209,7 @@ public:
 
 private:
     int VerticalBlend() {
-        HeapPtr<BYTE> a = AllocZeroed<BYTE>(m_rowBytes), b = AllocZeroed<BYTE>(m_rowBytes);
+        CallocPtr<BYTE> a = AllocZeroed<BYTE>(m_rowBytes), b = AllocZeroed<BYTE>(m_rowBytes);
         if (!a || !b)
             return 0;
         int heldA = -1, heldB = -2;
@@ -239,8 +239,8 @@ private:
     }
 
     int VerticalBoxes() {
-        HeapPtr<BYTE> scaled = AllocZeroed<BYTE>(m_rowBytes);
-        HeapPtr<unsigned> sums = AllocZeroed<unsigned>(m_rowBytes);
+        CallocPtr<BYTE> scaled = AllocZeroed<BYTE>(m_rowBytes);
+        CallocPtr<unsigned> sums = AllocZeroed<unsigned>(m_rowBytes);
         if (!scaled || !sums)
             return 0;
         int start = 0;
@@ -550,7 +550,7 @@ int Scaler_Create(UINT sourceWidth, UINT sourceHeight, UINT sourceRowBytes, UINT
                                  destinationRowBytes, bpp, band, bandRows, callback, filter);
     if (checked != SCALER_OK)
         return checked;
-    HeapPtr<IMAGE_SCALER> s(static_cast<IMAGE_SCALER *>(std::calloc(1, sizeof(IMAGE_SCALER))));
+    CallocPtr<IMAGE_SCALER> s(static_cast<IMAGE_SCALER *>(std::calloc(1, sizeof(IMAGE_SCALER))));
     if (!s)
         return SCALER_NO_MEMORY;
     s->sourceWidth = sourceWidth;

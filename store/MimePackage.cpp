@@ -28,11 +28,11 @@ constexpr char kOctetStream[] = "application/octet-stream";
 constexpr int kCharsetCapacity = 30;
 constexpr int kBareTypeCapacity = 260;
 
-using AnsiText = std::unique_ptr<char[]>;
+using AnsiChars = std::unique_ptr<char[]>;
 
-AnsiText Ansi(const CString &text)
+AnsiChars Ansi(const CString &text)
 {
-    return AnsiText(Text_WideToAnsi(text));
+    return AnsiChars(Text_WideToAnsi(text));
 }
 
 // Null for an empty text: the library takes null as "not given".
@@ -76,7 +76,7 @@ const MEDIA_MIME_ROW *FindMimeRow(const char *contentType)
 // library reports text parts with their charset, which few rows spell.
 const MEDIA_MIME_ROW *MimeRowFor(const CString &contentType)
 {
-    const AnsiText type = Ansi(contentType);
+    const AnsiChars type = Ansi(contentType);
     if (!type)
         return nullptr;
     if (const MEDIA_MIME_ROW *row = FindMimeRow(type.get()))
@@ -245,7 +245,7 @@ private:
         CString innerType;
         if (!Drm_InstallPart(m_folder, part.fileName, &innerType, part.contentType.c_str(), nullptr))
             return;   // the part stays as it arrived
-        const AnsiText inner = Ansi(innerType);
+        const AnsiChars inner = Ansi(innerType);
         *type = Media_TypeFromContentType(inner ? inner.get() : "", nullptr);
         LPCWSTR extension = *type == MEDIA_TYPE_MP3 ? u".mp3d" : Mime_ExtensionFromMediaType(*type, TRUE);
         if (EndsWith(part.fileName, u".dm", false) && *extension) {
@@ -454,8 +454,8 @@ public:
         const bool withRoot = !onlyCards || m_content.m_parts.m_nCount == 0;
         if (withRoot && !Mm1_MimeAddRoot(writer.Get(), m_folder, PACKAGE_ROOT_FILE))
             return false;
-        const AnsiText appId = Ansi(m_content.m_strApplicationId);
-        const AnsiText replyAppId = Ansi(m_content.m_strReplyToApplicationId);
+        const AnsiChars appId = Ansi(m_content.m_strApplicationId);
+        const AnsiChars replyAppId = Ansi(m_content.m_strReplyToApplicationId);
         return Mm1_MimeWritePackage(writer.Get(), m_packagePath, OrNull(appId.get()), OrNull(replyAppId.get())) != 0;
     }
 
@@ -554,7 +554,7 @@ BOOL Mime_WritePackage(LPCWSTR folder, LPCWSTR packagePath, BOOL withRoot, const
     if (!writer)
         return FALSE;
     for (const MIME_PART_ENTRY &entry : entries) {
-        const AnsiText type = Ansi(entry.contentType);
+        const AnsiChars type = Ansi(entry.contentType);
         const MIME_PART_INFO info{type.get(), entry.folder, entry.fileName, OrNull(entry.contentId), nullptr,
                                   entry.forwardLock};
         if (!Mm1_MimeAddPart(writer.Get(), &info))

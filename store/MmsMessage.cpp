@@ -24,14 +24,14 @@
 
 namespace {
 
-constexpr int kMaxClassChars = 260;
+constexpr int kMessageClassChars = 260;
 
 constexpr int kStateNew = 1;
-constexpr int kStateNotification = 3;
+constexpr int kMessageStateNotification = 3;
 constexpr int kStatePushMail = 8;
 
 // What a message without its package counts as.
-constexpr DWORD kSizeWithoutPackage = 1000;
+constexpr DWORD kListedSizeWithoutPackage = 1000;
 
 // The header set CopyHeaderProps copies.
 constexpr int kHeaderIds[] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
@@ -44,7 +44,7 @@ constexpr ULONG kFolderTags[] = {
     PR_STORE_DRAFTS_ENTRYID,  PR_IPM_SENTMAIL_ENTRYID,  PR_IPM_WASTEBASKET_ENTRYID,
 };
 
-constexpr ULONG CustomFolderTag(long index)
+constexpr ULONG CustomFolderPropTag(long index)
 {
     return PR_MMS_CUSTOMFOLDER_ENTRYID + (static_cast<ULONG>(index) << 16);
 }
@@ -77,7 +77,7 @@ bool FolderRecordedUnder(ULONG tag, const SBinary &parent)
 long CountCustomFolders()
 {
     CString path;
-    Config_GetString(SETTING_STRING_CHARACTER_XML_PATH, &path, kMaxClassChars);
+    Config_GetString(SETTING_STRING_CHARACTER_XML_PATH, &path, kMessageClassChars);
     if (path.IsEmpty() || !File_Exists(path))
         return 0;
     CXmlDom dom;
@@ -178,7 +178,7 @@ BOOL CMMSMessage::Open(ULONG cb, const BYTE *lpb, LPCWSTR folder, int mode)
         return FALSE;
     Close();
     CString mmsClass;
-    Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &mmsClass, kMaxClassChars);
+    Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &mmsClass, kMessageClassChars);
     const SBinary source = {cb, const_cast<BYTE *>(lpb)};
     if (!SBinary_Copy(&m_eid, &source))
         return FALSE;
@@ -255,7 +255,7 @@ CMsgContent *CMMSMessage::GetContent(BOOL markPushMail)
 {
     CMsgProps *props = GetProps();
     // A notification's body has not been retrieved: there is nothing to decode.
-    if (props && props->GetState() == kStateNotification)
+    if (props && props->GetState() == kMessageStateNotification)
         return nullptr;
     if (m_pContent)
         return m_pContent;
@@ -351,8 +351,8 @@ BOOL CMMSMessage::GetParentFolderTag(ULONG *tag)
         }
     }
     for (long i = CountCustomFolders() - 1; i >= 0; --i) {
-        if (FolderRecordedUnder(CustomFolderTag(i), *parent.Get())) {
-            *tag = CustomFolderTag(i);
+        if (FolderRecordedUnder(CustomFolderPropTag(i), *parent.Get())) {
+            *tag = CustomFolderPropTag(i);
             return TRUE;
         }
     }
@@ -397,7 +397,7 @@ DWORD CMMSMessage::UpdateSize(DWORD size)
     if (size == 0) {
         CString package;
         GetPackagePath(&package);
-        size = File_Exists(package) ? File_GetSize(package) : kSizeWithoutPackage;
+        size = File_Exists(package) ? File_GetSize(package) : kListedSizeWithoutPackage;
     }
     if (CMsgProps *props = GetProps())
         props->SetSize(static_cast<int>(size));

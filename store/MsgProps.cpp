@@ -15,7 +15,7 @@ namespace {
 
 // FILETIME units from 1601 to 1970.
 const ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
-const ULONGLONG kUnitsPerSecond = 10000000ULL;
+const ULONGLONG kPropUnitsPerSecond = 10000000ULL;
 
 const ULONG kCopyTags[MSGPROP_COPY_COUNT] = {
     PR_MESSAGE_SIZE,
@@ -79,7 +79,7 @@ void FlattenText(CString *text)
 
 FILETIME SecondsToFileTime(DWORD seconds)
 {
-    ULONGLONG units = kUnixEpochUnits + seconds * kUnitsPerSecond;
+    ULONGLONG units = kUnixEpochUnits + seconds * kPropUnitsPerSecond;
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(units);
     time.dwHighDateTime = static_cast<DWORD>(units >> 32);

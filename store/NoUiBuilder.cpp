@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kClassChars = 260;
+constexpr int kBuilderSettingChars = 260;
 
 constexpr DWORD kFlagUnsent = 8;
 constexpr DWORD kFlagVoiceMail = 0x1000;
@@ -62,7 +62,7 @@ int MediaStepCode(int step)
 CString ReadString(int id)
 {
     CString value;
-    Config_GetString(id, &value, kClassChars);
+    Config_GetString(id, &value, kBuilderSettingChars);
     return value;
 }
 

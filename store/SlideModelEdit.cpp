@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr int kDefaultFontSize = 12;
+constexpr COLORREF kEditWhite = 0xFFFFFF;
+constexpr int kEditDefaultFontSize = 12;
 // Room kept for the message headers on top of parts and presentation.
 constexpr int kHeaderBytes = 256;
 
@@ -59,7 +59,7 @@ void CSlideModel::SetBackgroundColor(COLORREF color)
 
 COLORREF CSlideModel::GetBackgroundColor() const
 {
-    return m_pContent ? m_pContent->background : kWhite;
+    return m_pContent ? m_pContent->background : kEditWhite;
 }
 
 int CSlideModel::RenameSource(MEDIA_TYPE type, LPCWSTR oldPath, LPCWSTR newPath)
@@ -132,7 +132,7 @@ COLORREF CSlideModel::GetSlideBackgroundColor(int index) const
 {
     const MMS_SLIDE *slide = GetSlide(index);
     if (!slide)
-        return kWhite;
+        return kEditWhite;
     // With a text part the slide record's own colour no longer counts.
     if (const MMS_PART *part = TextPartOf(slide))
         return part->hasBgColor ? part->bgColor : m_pContent->background;
@@ -165,7 +165,7 @@ int CSlideModel::GetSlideFontSize(int index) const
 {
     const MMS_SLIDE *slide = GetSlide(index);
     if (!slide)
-        return kDefaultFontSize;
+        return kEditDefaultFontSize;
     const MMS_PART *part = TextPartOf(slide);
     return part ? part->fontSize : slide->fontSize;
 }

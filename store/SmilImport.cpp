@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kImportWhite = 0xFFFFFF;
 constexpr int kDefaultRoot = 100;          // root size, and the percent of a full edge
 constexpr int kMaxReferenceChars = 259;    // src and alt longer than this name nothing
 constexpr int kMaxParChildren = 3;
@@ -456,7 +456,7 @@ COLORREF Color_ParseHex(const char *text)
 COLORREF Color_FromName(const char *text)
 {
     if (!text || std::strlen(text) <= 1)
-        return kWhite;
+        return kImportWhite;
     if (text[0] == '#' && std::strlen(text) >= 7)
         return Color_ParseHex(text);
     static const struct {
@@ -476,7 +476,7 @@ COLORREF Color_FromName(const char *text)
         if (Str_AsciiEqualNoCase(text, entry.name))
             return entry.color;
     }
-    return kWhite;
+    return kImportWhite;
 }
 
 BOOL Smil_IsPushMailMarker(const CSmilDoc *doc)
@@ -563,7 +563,7 @@ BOOL Smil_ImportSlides(LPCWSTR partFolder, CMsgContent *content, CPointerList *s
 {
     if (!content || !slides)
         return FALSE;
-    content->background = kWhite;
+    content->background = kImportWhite;
     if (!parts || parts->m_nCount == 0)
         return FALSE;
     if (!SetDefaultRegions(content))

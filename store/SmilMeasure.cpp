@@ -8,7 +8,7 @@
 namespace {
 
 // Measuring a protected file must never use up one of its counts.
-void PrepareDrmRequest(LPCWSTR path)
+void PrepareMeasureDrm(LPCWSTR path)
 {
     if (Drm_CheckFile(path, FALSE, nullptr) != DRM_CHECK_NONE)
         Drm_SetOpenOptions(FALSE, nullptr, FALSE);
@@ -21,7 +21,7 @@ LONG SmilMeasure_SoundLength(LPCWSTR path)
     QVR_AudioEngine *engine = QVR_Global::InitAudioInstance();
     if (!engine)
         return SMIL_NO_MEASUREMENT;
-    PrepareDrmRequest(path);
+    PrepareMeasureDrm(path);
     int ms = engine->GetAudioFileDuration(path);
     return ms < 0 ? SMIL_NO_MEASUREMENT : ms;
 }
@@ -31,7 +31,7 @@ LONG SmilMeasure_VideoLength(LPCWSTR path)
     QVR_VideoEngine *engine = QVR_Global::InitVideoInstance();
     if (!engine)
         return SMIL_NO_MEASUREMENT;
-    PrepareDrmRequest(path);
+    PrepareMeasureDrm(path);
     int ms = 0;
     if (!engine->GetVideoInfo(path, nullptr, nullptr, &ms, 0))
         return SMIL_NO_MEASUREMENT;

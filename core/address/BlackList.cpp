@@ -33,7 +33,7 @@ bool ReadText(const FileHandle &file, DWORD left, CString *out, DWORD *consumed)
 }
 
 // Case-sensitive, whole text.
-bool SameText(const CString &a, const CString &b)
+bool SameEntryText(const CString &a, const CString &b)
 {
     return a.GetLength() == b.GetLength() &&
            std::char_traits<char16_t>::compare(a, b, size_t(a.GetLength())) == 0;
@@ -77,7 +77,7 @@ int QVR_BlackList::Load()
             delete entry;
             return 0;
         }
-        if (SameText(entry->name, CString(kEmptyName)))
+        if (SameEntryText(entry->name, CString(kEmptyName)))
             entry->name.Empty();
         m_entries.InsertAfter(nullptr, entry);
         consumed += addressBytes + nameBytes;
@@ -92,7 +92,7 @@ int QVR_BlackList::Contains(const CString &address)
     for (LIST_NODE *node = m_entries.m_pHead; node; node = node->pNext) {
         auto *entry = static_cast<BLACKLIST_ENTRY *>(node->data);
         if (exact) {
-            if (SameText(entry->address, address))
+            if (SameEntryText(entry->address, address))
                 return 1;
         } else if (entry->address.GetLength() >= n && EndsEqual(entry->address, address, n)) {
             return 1;
@@ -110,7 +110,7 @@ void QVR_BlackList::Clear()
 int QVR_BlackList::AddEntry(BLACKLIST_ENTRY *entry)
 {
     for (LIST_NODE *node = m_entries.m_pHead; node; node = node->pNext)
-        if (SameText(static_cast<BLACKLIST_ENTRY *>(node->data)->address, entry->address))
+        if (SameEntryText(static_cast<BLACKLIST_ENTRY *>(node->data)->address, entry->address))
             return 0;
     return m_entries.InsertAfter(nullptr, entry) ? 1 : 0;
 }

@@ -16,7 +16,7 @@ constexpr DWORD kMatchPhone = 0x80000001u;
 constexpr DWORD kMatchEmail = 0x80000002u;
 constexpr DWORD kMatchFileAs = 0x80000004u;
 
-constexpr WCHAR kSeparator = u';';
+constexpr WCHAR kListSeparator = u';';
 
 typedef HRESULT (IContact::*TextGetter)(BSTR *);
 
@@ -76,7 +76,7 @@ const CString &NumberKindSuffix(const QVR_Global &global, const CString &address
 {
     CString bare = address;
     Addr_StripDisplayNames(&bare);
-    if (!bare.IsEmpty() && bare[bare.GetLength() - 1] == kSeparator)
+    if (!bare.IsEmpty() && bare[bare.GetLength() - 1] == kListSeparator)
         bare.Delete(bare.GetLength() - 1);
     Addr_StripPhoneFormatting(&bare);
     return global.m_strSuffix[Addr_IsValidPhoneNumber(bare, TRUE, -1, -1) ? 0 : 1];
@@ -216,22 +216,22 @@ BOOL Addr_FormatWithContactNames(const CString &list, CString *out, BOOL withAdd
         return FALSE;
     out->Empty();
     CString source = list;
-    if (source.IsEmpty() || source[source.GetLength() - 1] != kSeparator)
-        source += kSeparator;
+    if (source.IsEmpty() || source[source.GetLength() - 1] != kListSeparator)
+        source += kListSeparator;
     BOOL anyFound = FALSE;
     int start = 0;
-    for (int end = source.Find(kSeparator); end >= 0; start = end + 1, end = source.Find(kSeparator, start)) {
+    for (int end = source.Find(kListSeparator); end >= 0; start = end + 1, end = source.Find(kListSeparator, start)) {
         CString address = source.Mid(start, end - start);
         if (address.IsEmpty())
             continue;
         CString entry;
         anyFound |= FormatEntry(address, withAddress, markNumberKind, &entry);
-        *out += entry + kSeparator;
+        *out += entry + kListSeparator;
     }
     // The alpha tag is replaced while every entry still ends with ';', and
     // the list then loses its final separator whether or not a tag is set.
     Addr_ShowAlphaTag(out);
-    if (!out->IsEmpty() && (*out)[out->GetLength() - 1] == kSeparator)
+    if (!out->IsEmpty() && (*out)[out->GetLength() - 1] == kListSeparator)
         out->Delete(out->GetLength() - 1);
     return anyFound;
 }

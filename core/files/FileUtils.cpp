@@ -66,7 +66,7 @@ CString WithTrailingBackslash(LPCWSTR folder)
     return path;
 }
 
-bool IsDotEntry(LPCWSTR name)
+bool IsSelfOrParent(LPCWSTR name)
 {
     return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
 }
@@ -167,7 +167,7 @@ BOOL File_DeleteTree(LPCWSTR folder)
     WIN32_FIND_DATAW data;
     FindHandle find(FindFirstFileW(base + u"*", &data));
     for (bool more = bool(find); more; more = FindNextFileW(find.Get(), &data)) {
-        if (IsDotEntry(data.cFileName))
+        if (IsSelfOrParent(data.cFileName))
             continue;
         auto &list = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? folders : files;
         list.push_back(base + data.cFileName);

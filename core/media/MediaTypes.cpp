@@ -118,7 +118,7 @@ const MEDIA_MAJOR_ROW MEDIA_MAJOR_TABLE[MEDIA_MAJOR_ROWS] = {
 
 namespace {
 
-constexpr WCHAR kItemEnd = u';';
+constexpr WCHAR kTypeItemEnd = u';';
 constexpr char kOctetStream[] = "application/octet-stream";
 constexpr WCHAR kCharsetKey[] = u"charset=";
 
@@ -141,7 +141,7 @@ CString ExtensionOf(LPCWSTR path)
 // The key an extension is looked up by in the picker's lists: ".ext;".
 CString FilterKey(const CString &extension)
 {
-    return Filter_Lowered(extension + kItemEnd);
+    return Filter_Lowered(extension + kTypeItemEnd);
 }
 
 CString PickerFilter()
@@ -227,7 +227,7 @@ MEDIA_TYPE TypeByFileName(const char *contentType, LPCWSTR fileName)
 CString CleanedQuery(LPCWSTR text)
 {
     CString cleaned(text);
-    cleaned.Remove(kItemEnd);
+    cleaned.Remove(kTypeItemEnd);
     cleaned.TrimLeft();
     cleaned.TrimRight();
     return Filter_Lowered(cleaned);
@@ -351,7 +351,7 @@ BOOL Mime_IsSupportedType(LPCWSTR contentType)
         return FALSE;
     for (const MEDIA_MIME_ROW &row : MEDIA_MIME_TABLE) {
         CString text = LoweredRowText(row);
-        const int semicolon = text.Find(kItemEnd);
+        const int semicolon = text.Find(kTypeItemEnd);
         if (semicolon >= 0)
             text = text.Left(semicolon);
         if (lstrcmpW(text, query) == 0)
@@ -401,7 +401,7 @@ void Media_SetGroupSupport(uint32_t group, CString filters)
     for (MEDIA_EXT_ROW &row : MEDIA_EXT_TABLE) {
         if (row.group != group)
             continue;
-        const bool listed = Str_Find(list, CString(row.extension) + kItemEnd) != nullptr;
+        const bool listed = Str_Find(list, CString(row.extension) + kTypeItemEnd) != nullptr;
         row.supported.store(listed ? 1 : 0, std::memory_order_relaxed);
     }
 }
@@ -412,7 +412,7 @@ BOOL Media_FiltersHaveVideo()
     Config_GetAllMediaFilters(&filters);
     const CString list = Filter_AsItemList(filters);
     for (int start = 0; start < list.GetLength();) {
-        const int end = list.Find(kItemEnd, start);
+        const int end = list.Find(kTypeItemEnd, start);
         const CString item = list.Mid(start, end - start);
         if (Media_Kind(Media_TypeFromExtension(item, TRUE)) == MEDIA_KIND_VIDEO)
             return TRUE;

@@ -27,7 +27,7 @@ FILETIME FileTime(ULONGLONG units)
     return {DWORD(units), DWORD(units >> 32)};
 }
 
-bool CdmaTimeStampsApply(CMsgProps *props)
+bool StampsFollowCdma(CMsgProps *props)
 {
     return Config_GetDword(SETTING_DWORD_ENABLE_CDMA_TIME_STAMP) && Net_UsesCdmaRules(props);
 }
@@ -52,7 +52,7 @@ bool EpochUnits(bool local, ULONGLONG *units)
 // UTC, else the device's local time.
 bool MessageEpochUnits(CMsgProps *props, ULONGLONG *units)
 {
-    return EpochUnits(!CdmaTimeStampsApply(props), units);
+    return EpochUnits(!StampsFollowCdma(props), units);
 }
 
 // The decimal number of up to count characters from first, stopping at the
@@ -103,7 +103,7 @@ SYSTEMTIME *Time_SecondsToSystemTime(DWORD seconds, CMsgProps *props)
 DWORD Time_CdmaUtcSecondsToLocal(DWORD seconds, CMsgProps *props)
 {
     ULONGLONG epoch = 0;
-    if (!CdmaTimeStampsApply(props) || !EpochUnits(false, &epoch))
+    if (!StampsFollowCdma(props) || !EpochUnits(false, &epoch))
         return 0;
     ULONGLONG units = epoch + seconds * kUnitsPerSecond;
     Time_ApplyCdmaZoneOffset(&units, TRUE, props);

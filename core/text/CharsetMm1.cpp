@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr WCHAR kReplacement = 0xFFFD;
+constexpr WCHAR kMm1Replacement = 0xFFFD;
 
 // Ends the text at its first NUL; the rest of the block is never read.
 void CutAtNul(CString *text)
@@ -144,8 +144,8 @@ public:
                 break;
             if (errno != EILSEQ || outLeft < 2)
                 break;
-            *next++ = static_cast<char>(kReplacement & 0xFF);
-            *next++ = static_cast<char>(kReplacement >> 8);
+            *next++ = static_cast<char>(kMm1Replacement & 0xFF);
+            *next++ = static_cast<char>(kMm1Replacement >> 8);
             outLeft -= 2;
             ++in;
             --inLeft;

@@ -15,7 +15,7 @@ constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 // tell apart when two controls carry it.
 constexpr WORD kUnnamedId = 0xFFFF;
 // A line of scrolling, in 96-DPI units.
-constexpr int kScrollLine = 10;
+constexpr int kFrameScrollLine = 10;
 
 // The predefined control classes of a template item, by ordinal.
 constexpr WORD kButtonClass = 0x0080;
@@ -359,7 +359,7 @@ LRESULT CScrollDialog::OnVScroll(WPARAM wParam, LPARAM)
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     GetScrollInfo(m_hWnd, SB_VERT, &info);
-    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, Ui_ScaleY(kScrollLine), UI_THUMB_TRACK_IGNORE);
+    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, Ui_ScaleY(kFrameScrollLine), UI_THUMB_TRACK_IGNORE);
     position = std::max(std::min(position, info.nMax - int(info.nPage) + 1), info.nMin);
     if (position == info.nPos)
         return 0;

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr DWORD kDrawFlags = DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE;
+constexpr DWORD kInputDrawFlags = DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE;
 
-bool Contains(const RECT &rect, POINT point)
+bool Inside(const RECT &rect, POINT point)
 {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
@@ -57,7 +57,7 @@ void CHyperTextCtrl::DrawLinkRuns(HDC dc, bool focused)
         SetBkColor(dc, m_bkColor);
         SetTextColor(dc, focused ? m_focusColor : m_linkColor);
         int mode = SetBkMode(dc, TRANSPARENT);
-        DrawTextW(dc, text + run->firstChar, run->charCount, &rect, kDrawFlags);
+        DrawTextW(dc, text + run->firstChar, run->charCount, &rect, kInputDrawFlags);
         SetBkMode(dc, mode);
         if (focused && (style & HTS_FRAME_FOCUS)) {
             PenHandle pen(CreatePen(PS_DASH, 1, FrameColour(m_focusColor)));
@@ -124,14 +124,14 @@ HT_RUN *CHyperTextCtrl::HitRun(POINT point)
 {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    if (!Contains(client, point))
+    if (!Inside(client, point))
         return nullptr;
     // Runs are laid out before the automatic scroll moves them.
     point.x += m_nHOffset;
     point.y += m_nVOffset;
     for (auto &row : m_runs)
         for (HT_RUN &run : row)
-            if (run.segment.link && Contains(run.rect, point))
+            if (run.segment.link && Inside(run.rect, point))
                 return &run;
     return nullptr;
 }

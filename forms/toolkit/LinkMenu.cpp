@@ -17,7 +17,7 @@ enum {
     LINK_MENU_WEB = 15,
 };
 
-constexpr WCHAR kMailtoPrefix[] = u"mailto:";
+constexpr WCHAR kMailtoScheme[] = u"mailto:";
 constexpr int kMailtoChars = 7;
 
 // Items that only the MMS policy (setting 181) lets the user choose.
@@ -30,7 +30,7 @@ bool IsWebLink(int kind)
 
 CString WithoutMailto(const CString &address)
 {
-    if (address.GetLength() >= kMailtoChars && _wcsnicmp(address, kMailtoPrefix, kMailtoChars) == 0)
+    if (address.GetLength() >= kMailtoChars && _wcsnicmp(address, kMailtoScheme, kMailtoChars) == 0)
         return address.Mid(kMailtoChars);
     return address;
 }

@@ -18,8 +18,8 @@ const MSGMAP_ENTRY kTopMenuEntries[] = {
 
 constexpr DWORD kStripStyle = WS_CHILD | WS_VISIBLE;
 constexpr COLORREF kBitmapKeyColour = RGB(0xC0, 0xC0, 0xC0);
-constexpr int kFontKind = 1;
-constexpr int kFontPoints = 12;
+constexpr int kMenuFontKind = 1;
+constexpr int kMenuFontPoints = 12;
 
 // Null for a null or empty text, and when memory runs out (*failed set).
 LPCWSTR CopyText(LPCWSTR text, bool *failed)
@@ -212,7 +212,7 @@ BOOL CPTopMenu::OnDraw(HDC dc, PAINTSTRUCT *ps)
         if (Ui_IsRectEmpty(&item.rect))
             continue;
         BitmapHandle bitmap(item.bitmap && resources ? resources->LoadBitmap(item.bitmap) : nullptr);
-        FontHandle font(resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr);
+        FontHandle font(resources ? resources->CreateFont(kMenuFontKind, TRUE, kMenuFontPoints, FALSE) : nullptr);
         if (!font)
             break;
         DrawItem(dc, item, bitmap.Get(), font.Get());

@@ -55,7 +55,7 @@ bool BitmapSize(HBITMAP bitmap, SIZE *size)
     return true;
 }
 
-void FillColour(HDC hdc, const RECT &rect, COLORREF colour)
+void FillSolid(HDC hdc, const RECT &rect, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(hdc, &rect, brush);
@@ -115,9 +115,9 @@ void Ui_DrawProgressFill(HDC hdc, const RECT *rect, UINT position, UINT range, B
     LONG done = LONG(width * std::min(position, range) / range);
     LONG left = rect->left + 1;
     if (donePart)
-        FillColour(hdc, {left, rect->top + 1, left + done, rect->bottom}, kProgressDone);
+        FillSolid(hdc, {left, rect->top + 1, left + done, rect->bottom}, kProgressDone);
     else
-        FillColour(hdc, {left + done, rect->top + 1, rect->right, rect->bottom}, kProgressLeft);
+        FillSolid(hdc, {left + done, rect->top + 1, rect->right, rect->bottom}, kProgressLeft);
 }
 
 void Ui_DrawTransparentBitmap(HDC hdc, int x, int y, HBITMAP bitmap, COLORREF transparent)

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kAmrMagic = "#!AMR\n";
 constexpr int kRate = 8000;
-constexpr int kBufferMs = 200;
+constexpr int kRecordBufferMs = 200;
 constexpr int kFrameMs = 20;
 constexpr int kFrameBytes = 32;  // MR122 with its table-of-contents byte
 
@@ -127,7 +127,7 @@ bool AmrRecorder::OpenMicrophone() {
         return false;
     m_device = device;
     for (Buffer &buffer : m_buffers)
-        buffer.samples.assign(kRate * kBufferMs / 1000, 0);
+        buffer.samples.assign(kRate * kRecordBufferMs / 1000, 0);
     return true;
 }
 

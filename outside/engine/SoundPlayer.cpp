@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kBufferMs = 200;
+constexpr int kPlayBufferMs = 200;
 
 }  // namespace
 
@@ -88,7 +88,7 @@ bool SoundPlayer::OpenDevice() {
     m_device = device;
     m_queued = 0;
     for (Buffer &buffer : m_buffers)
-        buffer.samples.assign(static_cast<size_t>(m_pcm.rate) * kBufferMs / 1000 * m_pcm.channels, 0);
+        buffer.samples.assign(static_cast<size_t>(m_pcm.rate) * kPlayBufferMs / 1000 * m_pcm.channels, 0);
     return true;
 }
 

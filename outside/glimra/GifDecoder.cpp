@@ -6,7 +6,7 @@ namespace glimra {
 
 namespace {
 
-int CodeFromGif(int gifError)
+int CodeFromGifRead(int gifError)
 {
     switch (gifError) {
     case D_GIF_ERR_READ_FAILED:
@@ -42,7 +42,7 @@ int GifDecoder::Open(bool withPixels)
     int error = 0;
     m_gif = DGifOpen(&m_stream, GifReadFromStream, &error);
     if (!m_gif)
-        return CodeFromGif(error);
+        return CodeFromGifRead(error);
     int result = CheckPictureSize(m_gif->SWidth, m_gif->SHeight);
     if (result != GLIMRA_OK)
         return result;
@@ -61,7 +61,7 @@ int GifDecoder::ReadRecords()
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(m_gif, &type) == GIF_ERROR)
-            return CodeFromGif(m_gif->Error);
+            return CodeFromGifRead(m_gif->Error);
         int result = GLIMRA_OK;
         switch (type) {
         case IMAGE_DESC_RECORD_TYPE:
@@ -83,7 +83,7 @@ int GifDecoder::ReadRecords()
 int GifDecoder::ReadFrame()
 {
     if (DGifGetImageDesc(m_gif) == GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifRead(m_gif->Error);
     const GifImageDesc &desc = m_gif->Image;
     int result = CheckPictureSize(desc.Width, desc.Height);
     if (result != GLIMRA_OK)
@@ -121,7 +121,7 @@ int GifDecoder::ReadPixels(GifFrame *frame)
         for (uint32_t row = start; row < height; row += step) {
             if (DGifGetLine(m_gif, frame->pixels.get() + static_cast<size_t>(row) * width, static_cast<int>(width)) ==
                 GIF_ERROR)
-                return CodeFromGif(m_gif->Error);
+                return CodeFromGifRead(m_gif->Error);
         }
     }
     return GLIMRA_OK;
@@ -132,10 +132,10 @@ int GifDecoder::SkipPixels()
     int codeSize = 0;
     GifByteType *block = nullptr;
     if (DGifGetCode(m_gif, &codeSize, &block) == GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifRead(m_gif->Error);
     while (block) {
         if (DGifGetCodeNext(m_gif, &block) == GIF_ERROR)
-            return CodeFromGif(m_gif->Error);
+            return CodeFromGifRead(m_gif->Error);
     }
     return GLIMRA_OK;
 }
@@ -145,13 +145,13 @@ int GifDecoder::ReadExtension()
     int code = 0;
     GifByteType *block = nullptr;
     if (DGifGetExtension(m_gif, &code, &block) == GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifRead(m_gif->Error);
     if (block && code == GRAPHICS_EXT_FUNC_CODE)
         DGifExtensionToGCB(block[0], block + 1, &m_pendingControl);
     bool loopBlock = block && code == APPLICATION_EXT_FUNC_CODE && IsLoopBlockName(block);
     while (block) {
         if (DGifGetExtensionNext(m_gif, &block) == GIF_ERROR)
-            return CodeFromGif(m_gif->Error);
+            return CodeFromGifRead(m_gif->Error);
         if (block && loopBlock) {
             NoteApplicationBlock(block);
             loopBlock = false;

@@ -6,7 +6,7 @@ namespace glimra {
 
 namespace {
 
-int CodeFromGif(int gifError)
+int CodeFromGifWrite(int gifError)
 {
     switch (gifError) {
     case E_GIF_ERR_WRITE_FAILED:
@@ -39,7 +39,7 @@ int GifEncoder::Open(const GIF_ENCODE_PARAMS *params)
     int error = 0;
     m_gif = EGifOpen(&m_stream, GifWriteToStream, &error);
     if (!m_gif)
-        return CodeFromGif(error);
+        return CodeFromGifWrite(error);
     EGifSetGifVersion(m_gif, true);
     return GLIMRA_OK;
 }
@@ -93,7 +93,7 @@ int GifEncoder::WriteScreen()
                          : 8;
     if (EGifPutScreenDesc(m_gif, m_global.width, m_global.height, resolution,
                           static_cast<int>(m_global.backgroundIndex & 0xFF), m_globalMap) == GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifWrite(m_gif->Error);
     m_screenWritten = true;
     return m_hasLoop ? WriteLoop() : GLIMRA_OK;
 }
@@ -107,7 +107,7 @@ int GifEncoder::WriteLoop()
         EGifPutExtensionBlock(m_gif, sizeof(kName), kName) == GIF_ERROR ||
         EGifPutExtensionBlock(m_gif, sizeof(data), data) == GIF_ERROR ||
         EGifPutExtensionTrailer(m_gif) == GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifWrite(m_gif->Error);
     return GLIMRA_OK;
 }
 
@@ -145,7 +145,7 @@ int GifEncoder::WriteFrameStart()
     GifByteType extension[4];
     size_t length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifWrite(m_gif->Error);
     // giflib keeps its own copy of the last local table and forgets it
     // without freeing when the next frame has none; free it first.
     if (!m_localMap && m_gif->Image.ColorMap) {
@@ -155,7 +155,7 @@ int GifEncoder::WriteFrameStart()
     // Rows arrive in order, so the frame is never stored interlaced.
     if (EGifPutImageDesc(m_gif, m_frame.left, m_frame.top, m_frame.width, m_frame.height, false, m_localMap) ==
         GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifWrite(m_gif->Error);
     GifFreeMapObject(m_localMap);
     m_localMap = nullptr;
     m_frameStarted = true;
@@ -170,7 +170,7 @@ int GifEncoder::WriteRow(const BYTE *row)
     else
         std::memset(m_row.get(), 0, m_frame.width);
     if (EGifPutLine(m_gif, m_row.get(), m_frame.width) == GIF_ERROR)
-        return CodeFromGif(m_gif->Error);
+        return CodeFromGifWrite(m_gif->Error);
     ++m_rowsWritten;
     return GLIMRA_OK;
 }
@@ -224,7 +224,7 @@ int GifEncoder::Finish()
     if (result != GLIMRA_OK)
         return result;
     if (!closed)
-        return CodeFromGif(error);
+        return CodeFromGifWrite(error);
     return m_rowsMissing || m_framesWritten == 0 ? GLIMRA_E_STATE : GLIMRA_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "Mm1Settings.h"
 #include "RegistryKey.h"
 #include "shell/DrmMessage.h"
 
@@ -9,7 +10,6 @@ namespace mm1 {
 
 namespace {
 
-constexpr WCHAR kMm1Key[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
 constexpr WCHAR kUiKey[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI";
 
 DWORD Setting(LPCWSTR key, LPCWSTR name, DWORD fallback)

@@ -6,8 +6,6 @@ namespace mm1 {
 
 namespace {
 
-constexpr WCHAR kMm1Key[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
-
 DWORD ReadSetting(LPCWSTR name, DWORD fallback)
 {
     RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, kMm1Key);

@@ -6,6 +6,9 @@
 
 namespace mm1 {
 
+// The key the MM1 settings are read from.
+inline constexpr WCHAR kMm1Key[] = u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\mm1";
+
 // X-Mms-Report-Allowed: Yes unless "ReportAllowed" is 0 (default 1).
 bool ReportAllowed();
 // "RecvSizeLimitType" (default 0): non-zero lifts the receive limit of

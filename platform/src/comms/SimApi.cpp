@@ -1,4 +1,4 @@
-// The SIM Manager over the registry state of CommsState. Handles are plain
+// The SIM Manager over the registry state of CommsState. Sims are plain
 // numbers kept in a table, so a stale or made-up handle is refused rather
 // than followed. The SIM's presence is checked on every call: it may be
 // taken out while a handle is open.
@@ -37,7 +37,7 @@ private:
     uintptr_t m_last = 0;
 };
 
-SimHandles &Handles()
+SimHandles &Sims()
 {
     static SimHandles handles;
     return handles;
@@ -46,7 +46,7 @@ SimHandles &Handles()
 // The common checks of a call on an open handle.
 HRESULT CheckSim(HSIM sim)
 {
-    if (!Handles().IsOpen(sim))
+    if (!Sims().IsOpen(sim))
         return E_HANDLE;
     return SimPresent() ? S_OK : SIM_E_NOSIM;
 }
@@ -67,13 +67,13 @@ HRESULT SimInitialize(DWORD, SIMCALLBACK, DWORD, LPHSIM sim)
     *sim = nullptr;
     if (!SimPresent())
         return SIM_E_NOSIM;
-    *sim = Handles().Open();
+    *sim = Sims().Open();
     return S_OK;
 }
 
 HRESULT SimDeinitialize(HSIM sim)
 {
-    return Handles().Close(sim) ? S_OK : E_HANDLE;
+    return Sims().Close(sim) ? S_OK : E_HANDLE;
 }
 
 HRESULT SimGetLockingStatus(HSIM sim, DWORD facility, LPWSTR, BOOL *enabled)

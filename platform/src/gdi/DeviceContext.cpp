@@ -192,7 +192,7 @@ using namespace plat::gdi;
 
 namespace {
 
-std::shared_ptr<DeviceContext> CheckDc(HDC hdc)
+std::shared_ptr<DeviceContext> ValidDc(HDC hdc)
 {
     auto dc = FindDeviceContext(hdc);
     if (!dc)
@@ -205,7 +205,7 @@ std::shared_ptr<DeviceContext> CheckDc(HDC hdc)
 extern "C" PLATFORM_API HDC CreateCompatibleDC(HDC hdc)
 {
     DrawLock lock(DrawMutex());
-    if (hdc && !CheckDc(hdc))
+    if (hdc && !ValidDc(hdc))
         return nullptr;
     return AddDeviceContext(std::make_shared<DeviceContext>());
 }
@@ -213,7 +213,7 @@ extern "C" PLATFORM_API HDC CreateCompatibleDC(HDC hdc)
 extern "C" PLATFORM_API BOOL DeleteDC(HDC hdc)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     if (!dc || dc->Type() != DcKind::Memory)
         return FALSE;
     return RemoveDeviceContext(hdc) ? TRUE : FALSE;
@@ -222,7 +222,7 @@ extern "C" PLATFORM_API BOOL DeleteDC(HDC hdc)
 extern "C" PLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     if (!dc)
         return nullptr;
     auto target = HandleTable::Get().Find(object);
@@ -236,21 +236,21 @@ extern "C" PLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
 extern "C" PLATFORM_API HGDIOBJ GetCurrentObject(HDC hdc, UINT kind)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     return dc ? dc->Current(kind) : nullptr;
 }
 
 extern "C" PLATFORM_API int SaveDC(HDC hdc)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     return dc ? dc->Save() : 0;
 }
 
 extern "C" PLATFORM_API BOOL RestoreDC(HDC hdc, int level)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     if (!dc)
         return FALSE;
     if (!dc->Restore(level)) {
@@ -263,21 +263,21 @@ extern "C" PLATFORM_API BOOL RestoreDC(HDC hdc, int level)
 extern "C" PLATFORM_API COLORREF SetTextColor(HDC hdc, COLORREF color)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     return dc ? dc->SetTextColor(color & 0xFFFFFF) : CLR_INVALID;
 }
 
 extern "C" PLATFORM_API COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     return dc ? dc->SetBkColor(color & 0xFFFFFF) : CLR_INVALID;
 }
 
 extern "C" PLATFORM_API int SetBkMode(HDC hdc, int mode)
 {
     DrawLock lock(DrawMutex());
-    auto dc = CheckDc(hdc);
+    auto dc = ValidDc(hdc);
     if (!dc)
         return 0;
     if (mode != TRANSPARENT && mode != OPAQUE) {
@@ -292,7 +292,7 @@ extern "C" PLATFORM_API int GetDeviceCaps(HDC hdc, int index)
     int memoryDepth = 0;
     {
         DrawLock lock(DrawMutex());
-        auto dc = CheckDc(hdc);
+        auto dc = ValidDc(hdc);
         if (!dc)
             return 0;
         memoryDepth = dc->BitsPerPixel();

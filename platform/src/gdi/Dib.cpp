@@ -16,7 +16,7 @@ DWORD ReadDword(const BYTE *p)
     return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
 }
 
-WORD ReadWord(const BYTE *p)
+WORD ReadHeaderWord(const BYTE *p)
 {
     return WORD(p[0] | (p[1] << 8));
 }
@@ -37,8 +37,8 @@ Header ReadHeader(const BYTE *p)
     h.size = ReadDword(p);
     h.width = LONG(ReadDword(p + 4));
     h.height = LONG(ReadDword(p + 8));
-    h.planes = ReadWord(p + 12);
-    h.bitCount = ReadWord(p + 14);
+    h.planes = ReadHeaderWord(p + 12);
+    h.bitCount = ReadHeaderWord(p + 14);
     h.compression = ReadDword(p + 16);
     h.colorsUsed = ReadDword(p + 32);
     return h;

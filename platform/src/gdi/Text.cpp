@@ -56,7 +56,7 @@ void BlendGlyph(const Canvas &canvas, const GlyphImage &glyph, int penX, int bas
         }
 }
 
-void Line(const Canvas &canvas, int x, int width, int top, int rows, Rgb color, const RECT &clip)
+void Rule(const Canvas &canvas, int x, int width, int top, int rows, Rgb color, const RECT &clip)
 {
     RECT r = Offset(RECT{x, top, x + width, top + rows}, canvas.origin.x, canvas.origin.y);
     canvas.pixels->Fill(Intersect(r, clip), color);
@@ -112,14 +112,14 @@ void DrawGlyphs(const Canvas &canvas, const RealizedFont &font, int y, const std
     for (const PlacedGlyph &g : glyphs) {
         BlendGlyph(canvas, font.Glyph(g.ch), g.x, baseline, ink, device);
         if (g.underline && !m.underline)
-            Line(canvas, g.x, g.advance, baseline + m.underlineOffset, m.underlineThickness, ink, device);
+            Rule(canvas, g.x, g.advance, baseline + m.underlineOffset, m.underlineThickness, ink, device);
     }
     int start = glyphs.front().x;
     int width = glyphs.back().x + glyphs.back().advance - start;
     if (m.underline)
-        Line(canvas, start, width, baseline + m.underlineOffset, m.underlineThickness, ink, device);
+        Rule(canvas, start, width, baseline + m.underlineOffset, m.underlineThickness, ink, device);
     if (m.strikeOut)
-        Line(canvas, start, width, baseline - m.strikeOffset, m.underlineThickness, ink, device);
+        Rule(canvas, start, width, baseline - m.strikeOffset, m.underlineThickness, ink, device);
 }
 
 }  // namespace plat::gdi

@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/HostError.h"
 #include "inet/UrlText.h"
 #include "platform/inet.h"
 #include "platform/kernel.h"
@@ -80,11 +81,7 @@ std::u16string Canonical(std::u16string_view url, const UrlLayout &layout, DWORD
     return out;
 }
 
-BOOL Fail(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
+using plat::Fail;
 
 }  // namespace
 

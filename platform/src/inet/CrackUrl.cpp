@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/HostError.h"
 #include "inet/UrlText.h"
 #include "platform/inet.h"
 #include "platform/kernel.h"
@@ -105,11 +106,7 @@ bool AsksForPointers(const URL_COMPONENTSW &parts)
            pointer(parts.lpszUrlPath, parts.dwUrlPathLength) || pointer(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 }
 
-BOOL Fail(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
+using plat::Fail;
 
 }  // namespace
 

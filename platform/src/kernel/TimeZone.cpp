@@ -177,7 +177,7 @@ bool HasValidRules(const TIME_ZONE_INFORMATION &tzi)
     return !HasDaylightRule(tzi) || (IsValidRule(tzi.StandardDate) && IsValidRule(tzi.DaylightDate));
 }
 
-uint64_t ToUint64(const FILETIME &ft)
+uint64_t FileTimeUnits(const FILETIME &ft)
 {
     return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
@@ -187,7 +187,7 @@ std::optional<int64_t> LocalFileTime(const SYSTEMTIME &st)
     FILETIME ft;
     if (!SystemTimeToFileTime(&st, &ft))
         return std::nullopt;
-    return int64_t(ToUint64(ft));
+    return int64_t(FileTimeUnits(ft));
 }
 
 // Local time of a transition in the given year.
@@ -257,7 +257,7 @@ bool Shift(const FILETIME *in, int64_t minutes, LPFILETIME out)
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    int64_t v = int64_t(ToUint64(*in));
+    int64_t v = int64_t(FileTimeUnits(*in));
     int64_t delta = minutes * kTicksPerMinute;
     if (v < 0 || (delta < 0 && v < -delta) || (delta > 0 && v > INT64_MAX - delta)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/HostError.h"
 #include "platform/kernel.h"
 #include "platform/nls.h"
 
@@ -370,11 +371,7 @@ std::string EncodeMultiByte(const char *iconvName, std::u16string_view in, char 
     return out;
 }
 
-int Fail(DWORD error)
-{
-    SetLastError(error);
-    return 0;
-}
+using plat::Fail;
 
 // Win32 buffer rules: size 0 asks for the size; a buffer too small fails.
 template <class Char>

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/HostError.h"
 #include "platform/kernel.h"
 #include "platform/nls.h"
 #include "platform/systime.h"
@@ -254,11 +255,7 @@ private:
     DWORD m_flags;
 };
 
-int Fail(DWORD error)
-{
-    SetLastError(error);
-    return 0;
-}
+using plat::Fail;
 
 // Sizes count the terminator; size 0 asks for the size.
 int Deliver(const std::u16string &text, LPWSTR out, int size)

@@ -20,12 +20,7 @@ bool Empty(const RECT &r)
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-RECT Intersect(const RECT &a, const RECT &b)
-{
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return Empty(r) ? RECT{} : r;
-}
+using plat::gdi::Intersect;
 
 RECT Union(const RECT &a, const RECT &b)
 {

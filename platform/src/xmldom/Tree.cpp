@@ -36,7 +36,7 @@ xmlParserInputPtr RefuseWhileParsing(const char *url, const char *id, xmlParserC
     return previous(url, id, ctxt);
 }
 
-void Quiet(void *, xmlErrorPtr) {}
+void IgnoreError(void *, xmlErrorPtr) {}
 
 void InitialiseOnce()
 {
@@ -95,7 +95,7 @@ xmlDocPtr Parse(const std::string &bytes)
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         return nullptr;
-    ctxt->sax->serror = &Quiet;
+    ctxt->sax->serror = &IgnoreError;
     xmlDocPtr doc = nullptr;
     {
         ParsingScope scope;

@@ -186,6 +186,9 @@ function(tessaly_unity target)
     endforeach()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A record a file defines over its own private types reads, in a unit, as a
+  # header's record over another file's types: true of no real header.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # ---- Resource images -----------------------------------------------------------

@@ -313,6 +313,8 @@ void CMainFrame::CompleteRetrieve(CMMSMessage *message)
     CMsgProps *props = message->GetProps();
     const BOOL voice = Setting(SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID);
     props->SetFlags(kStateDone, TRUE, FALSE);
+    // Downloaded, it waits for nothing any more.
+    props->SetMsgStatus(props->GetMsgStatus() & ~MSGSTATUS_REMOTE_DOWNLOAD);
     if (voice && Setting(SETTING_DWORD_IS_SIMULATE_VOICEMAIL))
         props->SetState(kKindVoiceMail);
     Msg_ApplyVoiceMailClass(message);

@@ -28,8 +28,6 @@ constexpr DWORD kStateRunning = 0x40000;
 constexpr DWORD kStateFailed = 0x80000;
 constexpr DWORD kStateRetryWait = 0x100000;
 constexpr DWORD kRetrieveRetryWait = 0x1100000;
-// PR_MSG_STATUS: the entry waits for a download the user asked for.
-constexpr DWORD kStatusRemoteDownload = 0x1000;
 constexpr DWORD kNewBoxFolder = 0x1;
 
 enum { kKindMessage = 1, kKindNotification = 3, kKindForward = 6, kKindToSend = 7 };
@@ -268,6 +266,7 @@ LRESULT CMainFrame::OnFinishJob(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnResendPending(WPARAM, LPARAM)
 {
+    TakeUpNotifications();
     const BOOL hidden = Setting(SETTING_DWORD_HIDE_NOTIFICATION);
     if (Setting(SETTING_DWORD_AUTO_RESEND)) {
         QueueAll(TRUE, FALSE, FALSE, hidden);
@@ -339,7 +338,7 @@ BOOL CMainFrame::QueuePendingRetrieve(CMMSMessage *message, ULONG folderTag, BOO
     if (!explicitRequest && (flags & kStateFailed))
         return FALSE;
     const BOOL eligible = (hidden && Setting(SETTING_DWORD_HIDE_NOTIFICATION)) ||
-                          (props->GetMsgStatus() & kStatusRemoteDownload) || (flags & kStateRetryWait) || anyPending;
+                          (props->GetMsgStatus() & MSGSTATUS_REMOTE_DOWNLOAD) || (flags & kStateRetryWait) || anyPending;
     if (!eligible)
         return FALSE;
     const int answer = AskSweepQuestions(message, questions);
@@ -432,6 +431,35 @@ int CMainFrame::QueuePendingNotifications(BOOL explicitRequest, int *answer, BOO
     });
     if (answer)
         *answer = questions.lastAnswer;
+    return queued;
+}
+
+int CMainFrame::TakeUpNotifications()
+{
+    const ULONG folder = ShownNotificationFolder();
+    SweepQuestions questions;
+    int queued = 0;
+    ForEachInFolder(folder, [&](CMMSMessage *message, BOOL *kept) {
+        CMsgProps *props = message->GetProps();
+        const DWORD status = props->GetMsgStatus();
+        const BOOL undecided = (status & MSGSTATUS_REMOTE_DOWNLOAD) != 0;
+        CString location;
+        if (undecided && props->GetContentLocation(&location)->IsEmpty()) {
+            SBinary id = {};
+            if (props->GetEntryId(&id))
+                DeleteEntry(&id, folder);
+            SBinary_Free(&id);
+            return 0;
+        }
+        const BOOL result = QueuePendingRetrieve(message, folder, FALSE, FALSE, &questions, FALSE, kept);
+        // Kept for the user, it is decided on. A queued one keeps its mark
+        // until it is downloaded: a job queued here carries no state of its
+        // own before it runs.
+        if (undecided && !result)
+            props->SetMsgStatus(status & ~MSGSTATUS_REMOTE_DOWNLOAD);
+        queued += result ? 1 : 0;
+        return int(result);
+    });
     return queued;
 }
 

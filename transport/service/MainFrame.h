@@ -512,6 +512,9 @@ private:
     BOOL IsRunningMessage(const CMMSMessage *message) const;
     BOOL CdmaRules(CMMSMessage *message);
     void CompleteSend(CMMSMessage *message);
+    // A message the centre confirmed goes from the Outbox to Sent Items, or
+    // is deleted when sent messages are not kept.
+    void FileSent(CMMSMessage *message);
     void CompleteRetrieve(CMMSMessage *message);
     void CdmaFailureStep(CMMSMessage *message, BOOL isSend, const CString &text, BOOL retryAllowed,
                          BOOL networkStatus, int next);

@@ -267,6 +267,12 @@ void CMainFrame::CompleteSend(CMMSMessage *message)
 {
     if (m_pBubbles)
         m_pBubbles->Show(NOTIFY_KIND_SENT, nullptr, 0, nullptr, 0, SHNF_DISPLAYON, FALSE);
+    FileSent(message);
+    EndRunningJob();
+}
+
+void CMainFrame::FileSent(CMMSMessage *message)
+{
     message->StampDeliveryTime();
     if (Setting(SETTING_DWORD_SAVE_SENT)) {
         CMsgProps *props = message->GetProps();
@@ -282,7 +288,6 @@ void CMainFrame::CompleteSend(CMMSMessage *message)
             DeleteEntry(&id, PR_IPM_OUTBOX_ENTRYID);
         SBinary_Free(&id);
     }
-    EndRunningJob();
 }
 
 LRESULT CMainFrame::OnRetrieveDone(WPARAM wParam, LPARAM lParam)

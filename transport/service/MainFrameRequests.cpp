@@ -23,6 +23,7 @@
 namespace {
 
 constexpr DWORD kFormLetGoDelayMs = 500;
+constexpr DWORD kStateDone = 0x10000;
 constexpr DWORD kStateQueued = 0x20000;
 constexpr DWORD kStateRunning = 0x40000;
 constexpr DWORD kStateFailed = 0x80000;
@@ -49,6 +50,17 @@ BOOL Setting(int id)
 BOOL InterruptedJob(DWORD flags)
 {
     return (flags & (kStateQueued | kStateRunning)) != 0;
+}
+
+// The centre confirmed the Outbox message's last send (the worker keeps
+// the Message-ID its answer gave at once) and the run that sent it ended
+// before it was filed.
+BOOL ConfirmedUnfiled(CMMSMessage *message, DWORD flags)
+{
+    ULONG folder = 0;
+    CString messageId;
+    return (flags & (kStateRunning | kStateDone)) && message->GetParentFolderTag(&folder) &&
+           folder == PR_IPM_OUTBOX_ENTRYID && !message->GetProps()->GetMessageId(&messageId)->IsEmpty();
 }
 
 // An entry id carried by a window message, freed whatever its handler does.
@@ -295,6 +307,11 @@ BOOL CMainFrame::QueueSend(CMMSMessage *message, BOOL explicitRequest, BOOL kind
         return FALSE;
     }
     const DWORD flags = props->GetFlags();
+    // Sent again, it would reach its recipients twice.
+    if (!explicitRequest && kind == kKindMessage && ConfirmedUnfiled(message, flags)) {
+        FileSent(message);
+        return FALSE;
+    }
     // A job cut short by the end of the last run waits for its retry.
     if (!explicitRequest && InterruptedJob(flags)) {
         props->SetFlags(kStateRetryWait, FALSE, FALSE);

@@ -1,6 +1,6 @@
 // The roads of a message when a transport is killed without warning while
 // messages pass, and started again a moment later: the receiver's crashes
-// lose none. Each seed kills at other moments.
+// lose none, the sender's send none twice. Each seed kills at other moments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +170,13 @@ protected:
 TEST_P(CrashRoads, AReceiverKilledWhileMessagesArriveGetsEveryOneOnce)
 {
     SendAllKilling(b, 1200);
+}
+
+// Each kill comes within moments of the centre's answer: before it arrives,
+// while the sender keeps it, or after.
+TEST_P(CrashRoads, ASenderKilledWhileItSendsSendsEveryMessageOnce)
+{
+    SendAllKilling(a, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CrashRoads, ::testing::Values(1u, 2u, 3u));

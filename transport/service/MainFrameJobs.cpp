@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/files/FileSpace.h"
+#include "core/files/FileUtils.h"
 #include "core/framework/ResModule.h"
 #include "core/net/Network.h"
 #include "core/settings/ClientList.h"
@@ -100,12 +101,14 @@ void CallClientLibrary(const CString &dll, const CString &appId, const MMSPLUGIN
 }
 
 // The worker writes the package it sends into the content folder's Temp
-// folder; it is not needed once the send has ended.
-void DeleteTempPackageFolder(CMMSMessage *message)
+// folder; it is not needed once the send has ended. Only the package goes:
+// on the device's file system that folder is the content temporary folder,
+// where other programs' sends and forms keep their working copies.
+void DeleteTempPackage(CMMSMessage *message)
 {
     CString temp;
     message->GetTempPackagePath(&temp);
-    CMainFrame::DeletePhotoFolder(&temp);
+    File_Delete(temp);
 }
 
 BOOL DeleteFromOwnFolder(CMainFrame *frame, CMMSMessage *message)
@@ -230,7 +233,7 @@ BOOL CMainFrame::NotifyPlugin(CMMSMessage *message, int result, BOOL retrieved)
         CallClientLibrary(dll, appId, record);
     if (!retrieved) {
         RemoveProgressBubble(&m_bSending);
-        DeleteTempPackageFolder(message);
+        DeleteTempPackage(message);
     }
     // One attempt only: the client decides what follows.
     EndRunningJob();
@@ -248,7 +251,7 @@ LRESULT CMainFrame::OnSendDone(WPARAM wParam, LPARAM lParam)
         return 0;
     RemoveProgressBubble(&m_bSending);
     if (IsRunningMessage(message)) {
-        DeleteTempPackageFolder(message);
+        DeleteTempPackage(message);
         if (result == TRANSPORT_RESULT_OK)
             CompleteSend(message);
         else if (!OnJobFailed(TRUE, result))

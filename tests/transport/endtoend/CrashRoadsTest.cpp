@@ -1,6 +1,7 @@
 // The roads of a message when a transport is killed without warning while
 // messages pass, and started again a moment later: the receiver's crashes
 // lose none, the sender's send none twice. Each seed kills at other moments.
+// And sends made all at once on one device are all queued and all arrive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,46 @@ TEST_P(CrashRoads, ASenderKilledWhileItSendsSendsEveryMessageOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CrashRoads, ::testing::Values(1u, 2u, 3u));
+
+using ConcurrentSends = EndToEndTest;
+
+TEST_F(ConcurrentSends, TwentySendsAtOnceOnOneDeviceAreAllQueuedAndAllArrive)
+{
+    StartTransport(a);
+    StartTransport(b);
+    // Long enough that each build's working copies live a while, as the
+    // sends before it end.
+    const std::string text(20000, 'x');
+    std::vector<ToolRun> runs(kMessages);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kMessages; ++i)
+        senders.emplace_back([this, &runs, &text, i] {
+            runs[size_t(i)] = Tool(a, "send +15550002 --subject '" + SubjectOf(i + 1) + "' --message " + text);
+        });
+    for (std::thread &sender : senders)
+        sender.join();
+    for (const ToolRun &run : runs) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("queued ", 0), 0u) << run.out;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ReceivedSubjects(Inbox(b)).size() == size_t(kMessages); }));
+    EXPECT_EQ(ReceivedSubjects(Inbox(b)), EachOnce());
+}
+
+// A sent message's working package goes; what others keep beside it in the
+// content temporary folder stays.
+TEST_F(ConcurrentSends, ASentMessageLeavesTheWorkingCopiesOfOthersAlone)
+{
+    StartTransport(a);
+    StartTransport(b);
+    constexpr char kWorkingCopy[] = "My Documents/UAContents/temp/text0/note_temp.txt";
+    PutFile(a, kWorkingCopy, kText);
+    ASSERT_NE(Send(a, "+15550002 --subject 'Beside' --message 'Hello'"), 0);
+
+    EXPECT_TRUE(WaitUntil([&] { return ReceivedSubjects(Inbox(b)).count("Beside") == 1; }));
+    EXPECT_TRUE(StoredIn(a, kOutbox).empty());
+    EXPECT_EQ(a.device.ReadFile(kWorkingCopy), kText);
+}
 
 }  // namespace crash_roads
 }  // namespace endtoend

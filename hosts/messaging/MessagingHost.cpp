@@ -1,5 +1,7 @@
 #include "messaging/MessagingHost.h"
 
+#include <string>
+
 namespace {
 
 constexpr LPCWSTR kTitle = u"Messaging";
@@ -44,6 +46,20 @@ const char *CommandKind(DWORD command)
         return "forward";
     default:
         return nullptr;
+    }
+}
+
+// The calls waiting in the closing window's queue, each to a host started
+// for it, which serves it once this one has ended.
+void HandOnTakenCalls(HWND hwnd)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, hwnd, WM_MAILHOST_REQUEST, WM_MAILHOST_REQUEST, PM_REMOVE)) {
+        const std::string sequence = std::to_string(LONGLONG(msg.wParam));
+        const std::u16string args = u"-RunInBKG -call " + std::u16string(sequence.begin(), sequence.end());
+        if (!CreateProcessW(MAILHOST_PROGRAM, args.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                            nullptr))
+            JournalRequest("request", nullptr, E_FAIL, LONGLONG(msg.wParam));
     }
 }
 
@@ -108,8 +124,10 @@ LRESULT MessagingHost::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         host->Serve(LONGLONG(wParam));
         return 0;
     case WM_CLOSE:
-        // Calls from now on find no host to post to, and start the next one.
+        // Calls from now on find no host to post to, and start the next one;
+        // those already taken go to the next one too.
         ChangeWindowMessageFilterEx(hwnd, WM_MAILHOST_REQUEST, MSGFLT_DISALLOW, nullptr);
+        HandOnTakenCalls(hwnd);
         host->CloseForms();
         host->m_window = nullptr;
         DestroyWindow(hwnd);

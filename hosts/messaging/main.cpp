@@ -7,11 +7,13 @@
 //
 // -RunInBKG keeps the window hidden; -call serves the recorded Mail* call of
 // that sequence number. A start that finds another host hands its call to
-// it and ends.
+// it and ends; one that finds a host still starting or closing waits for
+// its window, or for its end.
 //
 // Exit codes: 0 after the window was closed, and after a call was handed
-// on; 1 when another host holds the device but shows no window in time; 2
-// for a bad command line or a host that could not start.
+// on; 1 when another host held the device for a minute without showing a
+// window (the call is journalled as failed); 2 for a bad command line or a
+// host that could not start.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,11 @@
 namespace {
 
 constexpr LPCWSTR kMessagingLock = u"TessalyMessaging";
-constexpr auto kHandOverWait = std::chrono::seconds(5);
+// A host that holds the device shows its window or ends: it frees the lock
+// when it dies. Its start and its close (closing its forms, unloading their
+// modules) may take long on a busy device; only one hung for longer is
+// given up on.
+constexpr auto kHandOverWait = std::chrono::seconds(60);
 constexpr auto kHandOverPass = std::chrono::milliseconds(20);
 constexpr int kNoHost = 1;
 constexpr int kNotStarted = 2;
@@ -53,9 +59,10 @@ std::optional<Options> ParseOptions(int argc, char **argv)
     return options;
 }
 
-// Once a host's window is on the device, the call goes to it. Until then a
-// start waits, in real time, for the host that holds the device to show its
-// window, or for the device to be free.
+// Once a host's window takes the call, it goes to it. Until then a start
+// waits, in real time, for the host that holds the device to show its
+// window, or to end and leave the device free; a closing host's window
+// takes no call.
 enum class Outcome { HandedOver, HostHere, NoWindow };
 
 Outcome HandOverOrTake(DeviceMutex &lock, const Options &options)
@@ -96,6 +103,9 @@ int main(int argc, char **argv)
     case Outcome::HandedOver:
         return 0;
     case Outcome::NoWindow:
+        // The call's record says S_OK: the journal tells it was not served.
+        if (options->call)
+            MailHost_AppendJournal("request", nullptr, E_FAIL, 0, *options->call, nullptr);
         return Fail(kNoHost, "the running host shows no window");
     case Outcome::HostHere:
         break;

@@ -66,7 +66,8 @@ int ConfirmationResult(Mm1Exchange &exchange, const mms::DecodedPdu &answer, cha
 // Exchanges a send or forward request for its confirmation under the
 // Transaction-ID of its attempt: the parts that name the message and the
 // request's lasting fields pick it. The attempt stays pending until a
-// confirmation has been read, whatever its status. The tail follows the
+// confirmation has been read, whatever its status, and the session's next
+// send or forward begins (Session::KeepConfirmed). The tail follows the
 // fields on the wire.
 int Attempt(Session &session, mms::Pdu fields, std::vector<std::span<const uint8_t>> identity,
             const wsp::Bytes &tail, uint8_t confirmType, char **messageId)
@@ -76,6 +77,10 @@ int Attempt(Session &session, mms::Pdu fields, std::vector<std::span<const uint8
     std::optional<std::string> digest = AttemptDigest(identity);
     if (!digest)
         return MM1_RESULT_FAILED;
+    // An earlier confirmed attempt ends first: the same message sent again
+    // now is a new transaction.
+    if (const std::string confirmed = session.TakeConfirmed(); !confirmed.empty())
+        ForgetPendingSend(confirmed);
     const std::string transactionId = PendingTransactionId(*digest);
     fields.transactionId = transactionId;
     wsp::Bytes pdu = mms::EncodePdu(fields);
@@ -85,7 +90,7 @@ int Attempt(Session &session, mms::Pdu fields, std::vector<std::span<const uint8
     int result = exchange.Request(pdu, confirmType, transactionId, answer);
     if (result != 0)
         return result;
-    ForgetPendingSend(*digest);
+    session.KeepConfirmed(*digest);
     return ConfirmationResult(exchange, answer, messageId);
 }
 

@@ -31,8 +31,9 @@ std::optional<std::string> AttemptDigest(const std::vector<std::span<const uint8
 // out. Entries older than seven days are dropped first.
 std::string PendingTransactionId(const std::string &digest);
 
-// The centre answered the attempt (with any status): the next attempt of
-// the same message is a new transaction.
+// The attempt is over: the centre answered it (with any status) and its
+// caller had the time to keep the outcome. The next attempt of the same
+// message is a new transaction.
 void ForgetPendingSend(const std::string &digest);
 
 }  // namespace mm1

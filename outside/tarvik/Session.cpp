@@ -1,7 +1,9 @@
 #include "Session.h"
 
 #include <new>
+#include <utility>
 
+#include "PendingSend.h"
 #include "TarvikCalls.h"
 
 namespace mm1 {
@@ -9,6 +11,8 @@ namespace mm1 {
 Session::~Session()
 {
     delete m_statusText;
+    if (!m_confirmed.empty())
+        ForgetPendingSend(m_confirmed);
 }
 
 bool Session::SetNetwork(int network)
@@ -53,6 +57,18 @@ void Session::BeginTransaction()
     m_statusText = nullptr;
     m_lastPercent = -1;
     m_cancel.store(false);
+}
+
+void Session::KeepConfirmed(const std::string &digest)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_confirmed = digest;
+}
+
+std::string Session::TakeConfirmed()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return std::exchange(m_confirmed, std::string());
 }
 
 void Session::BeginParse()

@@ -33,6 +33,13 @@ public:
     // freed, and a transaction also empties the status text and forgets an
     // earlier cancel.
     void BeginTransaction();
+    // The centre confirmed the send or forward attempt of that digest. It
+    // stays pending until the session's next send or forward, or its close:
+    // a caller that ends before it has kept the outcome sends it again under
+    // the same Transaction-ID, which the centre knows.
+    void KeepConfirmed(const std::string &digest);
+    // The confirmed attempt kept, now ended (empty when none).
+    std::string TakeConfirmed();
     void BeginParse();
     // Copies handed out in records and out values; they live until the next
     // Begin* or the session's close.
@@ -60,6 +67,7 @@ private:
     void *m_progressContext = nullptr;
     int m_lastPercent = -1;
     std::atomic<bool> m_cancel{false};
+    std::string m_confirmed;
 };
 
 }  // namespace mm1

@@ -29,6 +29,10 @@ struct MM1_NOTIFICATION_INFO;
 #define MAINFRAME_CMD_CONNECT 40690
 #define MAINFRAME_CMD_NOT_NOW 40691
 
+// PR_MSG_STATUS: the entry waits for its download, asked for by the user or
+// due since its notification came in and was not yet decided on.
+constexpr DWORD MSGSTATUS_REMOTE_DOWNLOAD = 0x1000;
+
 class CMainFrame : public CTransportWnd {
 public:
     CMainFrame();
@@ -408,7 +412,9 @@ public:
     // 1310 (key, result): ends the running job of the key, else every queued
     // one. 0.
     LRESULT OnFinishJob(WPARAM wParam, LPARAM lParam);
-    // 37: the start-up sweep, posted once by Init; runs the queue. 0.
+    // 37: the start-up sweep, posted once by Init: the notifications an
+    // earlier run took in and did not download, then the sweeps by the
+    // settings; runs the queue. 0.
     LRESULT OnResendPending(WPARAM wParam, LPARAM lParam) override;
 
     // Queues the send (or forward) of a message: refused for forward-locked
@@ -432,6 +438,12 @@ public:
     // the sweep's last question, 0 when none was asked. The number of jobs
     // queued.
     int QueuePendingNotifications(BOOL explicitRequest, int *answer, BOOL hidden, BOOL anyPending);
+    // The notifications of the notification folder that an earlier run took
+    // in and did not download: whose arrival was not yet decided on, or
+    // whose download was queued or running. One the end of that run left
+    // half-written is deleted: its push is still in the router's spool and
+    // comes again. The number of jobs queued.
+    int TakeUpNotifications();
     // The Outbox, then (unless sendsOnly) the notifications; a "skip all"
     // answer empties the queue, a declined roaming download drops the
     // queued downloads. 0 when something was queued while the radio is off
@@ -500,6 +512,9 @@ private:
     BOOL IsRunningMessage(const CMMSMessage *message) const;
     BOOL CdmaRules(CMMSMessage *message);
     void CompleteSend(CMMSMessage *message);
+    // A message the centre confirmed goes from the Outbox to Sent Items, or
+    // is deleted when sent messages are not kept.
+    void FileSent(CMMSMessage *message);
     void CompleteRetrieve(CMMSMessage *message);
     void CdmaFailureStep(CMMSMessage *message, BOOL isSend, const CString &text, BOOL retryAllowed,
                          BOOL networkStatus, int next);

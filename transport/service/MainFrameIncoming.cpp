@@ -206,6 +206,10 @@ BOOL CMainFrame::OnNotificationPdu(const BYTE *body, DWORD length)
     CriticalSectionLock lock(&QVR_Global::GetGlobal()->m_csTransport);
     CMMSMessage *message = CreateIncomingEntry(folder);
     if (message) {
+        // Marked before anything else is written: a transport that ends
+        // before the download is decided on finds the mark at its next start.
+        if (!refused && !Setting(SETTING_DWORD_SEND_DELAYED_NOTIFY_RESP))
+            message->GetProps()->SetMsgStatus(MSGSTATUS_REMOTE_DOWNLOAD);
         message->CreateNotification(&info);
         PostIncomingEntry(WM_MMS_NOTIFICATION_PARSED, refused, message);
     }
@@ -296,6 +300,9 @@ LRESULT CMainFrame::OnNotificationParsed(WPARAM wParam, LPARAM lParam)
     SetSystemPowerState(nullptr, POWER_STATE_ON, 0);
     if (!QueueRetrieve(message.get(), TRUE, sendDeferred))
         FileIntoDisplayFolder(message.get(), TRUE, FALSE);
+    // Decided: a queued download carries its own state from here.
+    CMsgProps *props = message->GetProps();
+    props->SetMsgStatus(props->GetMsgStatus() & ~MSGSTATUS_REMOTE_DOWNLOAD);
     return 0;
 }
 

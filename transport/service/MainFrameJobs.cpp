@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/files/FileSpace.h"
+#include "core/files/FileUtils.h"
 #include "core/framework/ResModule.h"
 #include "core/net/Network.h"
 #include "core/settings/ClientList.h"
@@ -101,12 +102,14 @@ void CallClientLibrary(const CString &dll, const CString &appId, const MMSPLUGIN
 }
 
 // The worker writes the package it sends into the content folder's Temp
-// folder; it is not needed once the send has ended.
-void DeleteTempPackageFolder(CMMSMessage *message)
+// folder; it is not needed once the send has ended. Only the package goes:
+// on the device's file system that folder is the content temporary folder,
+// where other programs' sends and forms keep their working copies.
+void DeleteTempPackage(CMMSMessage *message)
 {
     CString temp;
     message->GetTempPackagePath(&temp);
-    CMainFrame::DeletePhotoFolder(&temp);
+    File_Delete(temp);
 }
 
 BOOL DeleteFromOwnFolder(CMainFrame *frame, CMMSMessage *message)
@@ -231,7 +234,7 @@ BOOL CMainFrame::NotifyPlugin(CMMSMessage *message, int result, BOOL retrieved)
         CallClientLibrary(dll, appId, record);
     if (!retrieved) {
         RemoveProgressBubble(&m_bSending);
-        DeleteTempPackageFolder(message);
+        DeleteTempPackage(message);
     }
     // One attempt only: the client decides what follows.
     EndRunningJob();
@@ -249,7 +252,7 @@ LRESULT CMainFrame::OnSendDone(WPARAM wParam, LPARAM lParam)
         return 0;
     RemoveProgressBubble(&m_bSending);
     if (IsRunningMessage(message)) {
-        DeleteTempPackageFolder(message);
+        DeleteTempPackage(message);
         if (result == TRANSPORT_RESULT_OK)
             CompleteSend(message);
         else if (!OnJobFailed(TRUE, result))
@@ -268,6 +271,12 @@ void CMainFrame::CompleteSend(CMMSMessage *message)
 {
     if (m_pBubbles)
         m_pBubbles->Show(NOTIFY_KIND_SENT, nullptr, 0, nullptr, 0, SHNF_DISPLAYON, FALSE);
+    FileSent(message);
+    EndRunningJob();
+}
+
+void CMainFrame::FileSent(CMMSMessage *message)
+{
     message->StampDeliveryTime();
     if (Setting(SETTING_DWORD_SAVE_SENT)) {
         CMsgProps *props = message->GetProps();
@@ -283,7 +292,6 @@ void CMainFrame::CompleteSend(CMMSMessage *message)
             DeleteEntry(&id, PR_IPM_OUTBOX_ENTRYID);
         SBinary_Free(&id);
     }
-    EndRunningJob();
 }
 
 LRESULT CMainFrame::OnRetrieveDone(WPARAM wParam, LPARAM lParam)
@@ -314,6 +322,8 @@ void CMainFrame::CompleteRetrieve(CMMSMessage *message)
     CMsgProps *props = message->GetProps();
     const BOOL voice = Setting(SETTING_DWORD_IS_VOICEMAIL_TYPE_VALID);
     props->SetFlags(kStateDone, TRUE, FALSE);
+    // Downloaded, it waits for nothing any more.
+    props->SetMsgStatus(props->GetMsgStatus() & ~MSGSTATUS_REMOTE_DOWNLOAD);
     if (voice && Setting(SETTING_DWORD_IS_SIMULATE_VOICEMAIL))
         props->SetState(kKindVoiceMail);
     Msg_ApplyVoiceMailClass(message);

@@ -23,13 +23,12 @@
 namespace {
 
 constexpr DWORD kFormLetGoDelayMs = 500;
+constexpr DWORD kStateDone = 0x10000;
 constexpr DWORD kStateQueued = 0x20000;
 constexpr DWORD kStateRunning = 0x40000;
 constexpr DWORD kStateFailed = 0x80000;
 constexpr DWORD kStateRetryWait = 0x100000;
 constexpr DWORD kRetrieveRetryWait = 0x1100000;
-// PR_MSG_STATUS: the entry waits for a download the user asked for.
-constexpr DWORD kStatusRemoteDownload = 0x1000;
 constexpr DWORD kNewBoxFolder = 0x1;
 
 enum { kKindMessage = 1, kKindNotification = 3, kKindForward = 6, kKindToSend = 7 };
@@ -51,6 +50,17 @@ BOOL Setting(int id)
 BOOL InterruptedJob(DWORD flags)
 {
     return (flags & (kStateQueued | kStateRunning)) != 0;
+}
+
+// The centre confirmed the Outbox message's last send (the worker keeps
+// the Message-ID its answer gave at once) and the run that sent it ended
+// before it was filed.
+BOOL ConfirmedUnfiled(CMMSMessage *message, DWORD flags)
+{
+    ULONG folder = 0;
+    CString messageId;
+    return (flags & (kStateRunning | kStateDone)) && message->GetParentFolderTag(&folder) &&
+           folder == PR_IPM_OUTBOX_ENTRYID && !message->GetProps()->GetMessageId(&messageId)->IsEmpty();
 }
 
 // An entry id carried by a window message, freed whatever its handler does.
@@ -268,6 +278,7 @@ LRESULT CMainFrame::OnFinishJob(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnResendPending(WPARAM, LPARAM)
 {
+    TakeUpNotifications();
     const BOOL hidden = Setting(SETTING_DWORD_HIDE_NOTIFICATION);
     if (Setting(SETTING_DWORD_AUTO_RESEND)) {
         QueueAll(TRUE, FALSE, FALSE, hidden);
@@ -296,6 +307,11 @@ BOOL CMainFrame::QueueSend(CMMSMessage *message, BOOL explicitRequest, BOOL kind
         return FALSE;
     }
     const DWORD flags = props->GetFlags();
+    // Sent again, it would reach its recipients twice.
+    if (!explicitRequest && kind == kKindMessage && ConfirmedUnfiled(message, flags)) {
+        FileSent(message);
+        return FALSE;
+    }
     // A job cut short by the end of the last run waits for its retry.
     if (!explicitRequest && InterruptedJob(flags)) {
         props->SetFlags(kStateRetryWait, FALSE, FALSE);
@@ -339,7 +355,7 @@ BOOL CMainFrame::QueuePendingRetrieve(CMMSMessage *message, ULONG folderTag, BOO
     if (!explicitRequest && (flags & kStateFailed))
         return FALSE;
     const BOOL eligible = (hidden && Setting(SETTING_DWORD_HIDE_NOTIFICATION)) ||
-                          (props->GetMsgStatus() & kStatusRemoteDownload) || (flags & kStateRetryWait) || anyPending;
+                          (props->GetMsgStatus() & MSGSTATUS_REMOTE_DOWNLOAD) || (flags & kStateRetryWait) || anyPending;
     if (!eligible)
         return FALSE;
     const int answer = AskSweepQuestions(message, questions);
@@ -432,6 +448,35 @@ int CMainFrame::QueuePendingNotifications(BOOL explicitRequest, int *answer, BOO
     });
     if (answer)
         *answer = questions.lastAnswer;
+    return queued;
+}
+
+int CMainFrame::TakeUpNotifications()
+{
+    const ULONG folder = ShownNotificationFolder();
+    SweepQuestions questions;
+    int queued = 0;
+    ForEachInFolder(folder, [&](CMMSMessage *message, BOOL *kept) {
+        CMsgProps *props = message->GetProps();
+        const DWORD status = props->GetMsgStatus();
+        const BOOL undecided = (status & MSGSTATUS_REMOTE_DOWNLOAD) != 0;
+        CString location;
+        if (undecided && props->GetContentLocation(&location)->IsEmpty()) {
+            SBinary id = {};
+            if (props->GetEntryId(&id))
+                DeleteEntry(&id, folder);
+            SBinary_Free(&id);
+            return 0;
+        }
+        const BOOL result = QueuePendingRetrieve(message, folder, FALSE, FALSE, &questions, FALSE, kept);
+        // Kept for the user, it is decided on. A queued one keeps its mark
+        // until it is downloaded: a job queued here carries no state of its
+        // own before it runs.
+        if (undecided && !result)
+            props->SetMsgStatus(status & ~MSGSTATUS_REMOTE_DOWNLOAD);
+        queued += result ? 1 : 0;
+        return int(result);
+    });
     return queued;
 }
 

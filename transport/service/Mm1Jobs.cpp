@@ -107,12 +107,18 @@ int SendPackage(Mm1WorkerState &state, CMMSMessage *message, CMsgProps *props)
         return TRANSPORT_RESULT_UNUSABLE;
     LogSendStart(info);
 
+    // The Message-ID says the centre confirmed this attempt: none until it has.
+    props->SetMessageId(u"");
     char *returnedId = nullptr;
     int result = Mm1_Send(state.hSession, copy, info.Get(), &returnedId);
     state.nJobType = -1;
     // The session keeps the text only until its next call.
     CString messageId;
     Str_AssignAnsiOrEmpty(&messageId, returnedId);
+    // Kept the moment the answer is there: a transport that ends before the
+    // message is filed finds it sent, and does not send it again.
+    if (result == TRANSPORT_RESULT_OK)
+        props->SetMessageId(messageId);
     result = WithServiceError(result);
 
     CMM1Worker::Log(FALSE, kSendLog, u"Send Result : %d", result);
@@ -121,7 +127,6 @@ int SendPackage(Mm1WorkerState &state, CMMSMessage *message, CMsgProps *props)
         CMM1Worker::Log(FALSE, kSendLog, u"Msg ID : %s", static_cast<LPCWSTR>(messageId));
     LogNetwork(kSendLog);
     if (result == TRANSPORT_RESULT_OK) {
-        props->SetMessageId(messageId);
         const DWORD now = Msg_GetStampTime(props);
         props->SetDate(now);
         props->SetTimestamp(now);

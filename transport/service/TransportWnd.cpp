@@ -399,8 +399,11 @@ LRESULT CTransportWnd::OnPushPdu(WPARAM wParam, LPARAM lParam)
 {
     const std::unique_ptr<BYTE[]> body(reinterpret_cast<BYTE *>(wParam));
     const DWORD length = DWORD(lParam);
-    if (!body || length == 0 || m_bClosing)
+    // A closing transport leaves the push to the router for its next start.
+    if (m_bClosing)
         return 0;
+    if (!body || length == 0)
+        return PUSH_TAKEN;
     const int kind = Mm1_PushKind(body.get(), int(length));
     Transport_DumpPushPdu(kind, body.get(), length);
     switch (kind) {
@@ -416,7 +419,7 @@ LRESULT CTransportWnd::OnPushPdu(WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return 0;
+    return PUSH_TAKEN;
 }
 
 LRESULT CTransportWnd::IsJobQueued(WPARAM type, LPARAM key)

@@ -127,7 +127,8 @@ public:
     // 37: WM_MMS_RESEND_PENDING; the base: 0.
     virtual LRESULT OnResendPending(WPARAM wParam, LPARAM lParam);
     // 38: WM_MMS_PUSH_RECEIVED (new[] body, length): classifies the body,
-    // dumps it when debugging, hands it to 14-16 by kind and frees it. 0.
+    // dumps it when debugging, hands it to 14-16 by kind and frees it.
+    // PUSH_TAKEN, or 0 while closing, when the push is left to the router.
     virtual LRESULT OnPushPdu(WPARAM wParam, LPARAM lParam);
     // 39: WM_MMS_IS_JOB_QUEUED (type, key): 1 when the running job or a
     // queued one has that type and key.

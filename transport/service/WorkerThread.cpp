@@ -102,6 +102,7 @@ CPushListener::~CPushListener()
     if (m_hThread)
         Stop();
     Close();
+    LetGoOfHeld(false);
 }
 
 BOOL CPushListener::Register(LPCWSTR path)
@@ -158,30 +159,59 @@ void CPushListener::RunOnce()
     Sleep(kSettleMs);
     DWORD length = 0;
     while (BYTE *body = Fetch(&length)) {
-        const HWND window = m_pOwner->GetHwnd();
-        // The body is the window's once posted; until then it is ours.
-        if (!IsWindow(window) ||
-            !PostMessageW(window, WM_MMS_PUSH_RECEIVED, reinterpret_cast<WPARAM>(body), LPARAM(length)))
-            delete[] body;
+        const bool done = HandOver(body, length);
+        LetGoOfHeld(done);
+        // One the window could not take now waits for the next wake-up.
+        if (!done)
+            break;
     }
+}
+
+// Sent, not posted: the push is done with only once the window has stored
+// what it brings, and a stop answers the window's messages while it waits.
+bool CPushListener::HandOver(BYTE *body, DWORD length)
+{
+    const HWND window = m_pOwner->GetHwnd();
+    if (!IsWindow(window)) {
+        delete[] body;
+        return false;
+    }
+    // The window frees the body whatever it answers.
+    return SendMessageW(window, WM_MMS_PUSH_RECEIVED, reinterpret_cast<WPARAM>(body), LPARAM(length)) == PUSH_TAKEN;
+}
+
+void CPushListener::LetGoOfHeld(bool done)
+{
+    if (!m_held.pbHeaders && !m_held.pbBody)
+        return;
+    if (done)
+        PushRouter_FreeMessage(&m_held);
+    else
+        PushRouter_ReturnMessage(&m_held);
 }
 
 BYTE *CPushListener::Fetch(DWORD *length)
 {
     if (!Config_GetDword(SETTING_DWORD_PUSH_POLICY) || !m_hPushRouter)
         return nullptr;
-    PUSHMSG message{};
-    message.cbSize = sizeof(PUSHMSG);
-    if (FAILED(PushRouter_GetMessage(m_hPushRouter, &message)))
+    // The router keeps the push until it is let go of: the one taken last
+    // is, before another is taken.
+    LetGoOfHeld(true);
+    m_held = PUSHMSG{};
+    m_held.cbSize = sizeof(PUSHMSG);
+    if (FAILED(PushRouter_GetMessage(m_hPushRouter, &m_held)))
         return nullptr;
     BYTE *copy = nullptr;
-    if (message.pbBody && message.cbBody) {
-        copy = new (std::nothrow) BYTE[message.cbBody];
+    if (m_held.pbBody && m_held.cbBody) {
+        copy = new (std::nothrow) BYTE[m_held.cbBody];
         if (copy) {
-            std::memcpy(copy, message.pbBody, message.cbBody);
-            *length = message.cbBody;
+            std::memcpy(copy, m_held.pbBody, m_held.cbBody);
+            *length = m_held.cbBody;
         }
     }
-    PushRouter_FreeMessage(&message);
+    // Nothing is handed over for it: an empty push is done with, and one
+    // whose copy failed waits for a later take.
+    if (!copy)
+        LetGoOfHeld(m_held.pbBody == nullptr || m_held.cbBody == 0);
     return copy;
 }

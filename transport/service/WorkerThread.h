@@ -1,6 +1,8 @@
 // CWorkerThread: a thread of the transport that serves a window, and the
 // push listener built on it, which takes MMS pushes from the push router and
-// posts each body to the window as WM_MMS_PUSH_RECEIVED.
+// hands each body to the window as WM_MMS_PUSH_RECEIVED. A push leaves the
+// router's spool only once the window has dealt with it (stored what it
+// brings, or dropped it); a transport that ends before finds it there again.
 #pragma once
 
 #include <atomic>
@@ -47,6 +49,10 @@ private:
     static DWORD ThreadBody(LPVOID self);
 };
 
+// What the window answers to WM_MMS_PUSH_RECEIVED when it dealt with the
+// push; anything else leaves the push to a later take.
+constexpr LRESULT PUSH_TAKEN = 1;
+
 class CPushListener : public CWorkerThread {
 public:
     ~CPushListener() override;
@@ -62,4 +68,12 @@ public:
 protected:
     HPUSHROUTER m_hPushRouter = nullptr;
     HANDLE m_hMsgEvent = nullptr;
+
+private:
+    // Whether the window took the body (then it owns it) and dealt with it.
+    bool HandOver(BYTE *body, DWORD length);
+    // The push Fetch took, until the window has dealt with it.
+    void LetGoOfHeld(bool done);
+
+    PUSHMSG m_held{};
 };

@@ -15,7 +15,9 @@
 // there under a temporary name and rename it in (Test_SubmitPush of
 // platform/testing.h is that writer); a router takes a push by renaming it out
 // of the way, so two routers, in one process or in two, never get the same
-// push. A file that is not a well-formed push, or is larger than
+// push. A taken push leaves the spool only when its message is freed: one
+// whose taker returns it, or ends before (killed), is taken again by the next
+// router that looks. A file that is not a well-formed push, or is larger than
 // PUSH_MAX_BYTES, is deleted by the first router that looks at it; a push no
 // open router asks for stays in the spool.
 //
@@ -85,8 +87,12 @@ PLATFORM_API HRESULT PushRouter_Open(LPCWSTR contentType, LPCWSTR applicationId,
 // E_INVALIDARG when its cbSize is not sizeof(PUSHMSG); E_OUTOFMEMORY.
 PLATFORM_API HRESULT PushRouter_GetMessage(HPUSHROUTER router, PUSHMSG *message);
 // Releases the buffers of a message PushRouter_GetMessage filled and clears
-// its pointers and lengths. E_POINTER, E_INVALIDARG as above.
+// its pointers and lengths; the push is done with and leaves the spool.
+// E_POINTER, E_INVALIDARG as above.
 PLATFORM_API HRESULT PushRouter_FreeMessage(PUSHMSG *message);
+// The same for a push its taker could not deal with: it goes back to the
+// spool, for the next take of any router.
+PLATFORM_API HRESULT PushRouter_ReturnMessage(PUSHMSG *message);
 // Closes the router and its message event. E_HANDLE for one not open.
 PLATFORM_API HRESULT PushRouter_Close(HPUSHROUTER router);
 // Records path (a device path, at most MAX_PATH characters) as the client

@@ -34,11 +34,58 @@ BYTE *CopyOf(std::string_view bytes, bool *ok)
     return copy;
 }
 
+// The pushes this process took and has not let go of yet, by the header
+// buffer of their message (a push always has headers: its Content-Type).
+class HeldPushes {
+public:
+    static HeldPushes &Get()
+    {
+        // Never destroyed: a message may be let go of while the process exits.
+        static HeldPushes *held = new HeldPushes;
+        return *held;
+    }
+
+    void Add(const BYTE *headers, const std::string &deviceRoot, HeldPush push)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pushes.insert_or_assign(headers, Entry{deviceRoot, std::move(push)});
+    }
+
+    // Lets go of the push of the message: gone from the spool when done,
+    // else back under its own name.
+    void LetGo(const BYTE *headers, bool done)
+    {
+        std::optional<Entry> entry;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_pushes.find(headers);
+            if (it == m_pushes.end())
+                return;
+            entry.emplace(std::move(it->second));
+            m_pushes.erase(it);
+        }
+        const PushSpool spool(entry->deviceRoot);
+        if (done)
+            spool.Remove(std::move(entry->push));
+        else
+            spool.PutBack(std::move(entry->push));
+    }
+
+private:
+    struct Entry {
+        std::string deviceRoot;
+        HeldPush push;
+    };
+    std::mutex m_mutex;
+    std::map<const BYTE *, Entry> m_pushes;
+};
+
 }  // namespace
 
 PushRouter::PushRouter(std::string contentType, std::optional<std::string> applicationId,
                        const std::string &deviceRoot)
-    : m_contentType(std::move(contentType)), m_applicationId(std::move(applicationId)), m_spool(deviceRoot)
+    : m_contentType(std::move(contentType)), m_applicationId(std::move(applicationId)), m_deviceRoot(deviceRoot),
+      m_spool(deviceRoot)
 {
 }
 
@@ -59,6 +106,7 @@ HRESULT PushRouter::Start()
     // Watching first, then looking, so no push falls between the two.
     if (!m_watch.Start(m_spool.Folder(), [this](const std::string &name) { OnArrival(name); }))
         return E_FAIL;
+    m_spool.Reclaim();
     if (AnyWaiting())
         SetEvent(m_event);
     return S_OK;
@@ -113,7 +161,9 @@ HRESULT PushRouter::Take(PUSHMSG *message)
 {
     // Reset before looking: a push arriving meanwhile sets it again.
     ResetEvent(m_event);
+    m_spool.Reclaim();
     std::string bytes;
+    bool busy = false;
     for (const std::string &name : m_spool.Pending()) {
         std::optional<PushPdu> pdu = Examine(name, &bytes, true);
         if (!pdu)
@@ -122,13 +172,18 @@ HRESULT PushRouter::Take(PUSHMSG *message)
         bool headersOk, bodyOk;
         BYTE *headers = CopyOf(all.substr(pdu->headersOffset, pdu->headersLength), &headersOk);
         BYTE *body = CopyOf(all.substr(pdu->bodyOffset), &bodyOk);
-        if (!headersOk || !bodyOk || !m_spool.Take(name)) {
+        std::optional<HeldPush> held;
+        const PushSpool::Taking taking =
+            headers && bodyOk ? m_spool.Take(name, &held) : PushSpool::Taking::Gone;
+        if (taking != PushSpool::Taking::Taken) {
             delete[] headers;
             delete[] body;
             if (!headersOk || !bodyOk)
                 return E_OUTOFMEMORY;
+            busy = busy || taking == PushSpool::Taking::Busy;
             continue;
         }
+        HeldPushes::Get().Add(headers, m_deviceRoot, std::move(*held));
         message->dwFlags = (pdu->connectionless ? PUSHMSG_CONNECTIONLESS : 0) |
                            (pdu->type == kConfirmedPushType ? PUSHMSG_CONFIRMED : 0);
         message->dwTransactionId = pdu->connectionless ? pdu->transactionId : 0;
@@ -140,6 +195,9 @@ HRESULT PushRouter::Take(PUSHMSG *message)
         SetEvent(m_event);
         return S_OK;
     }
+    // One another router was moving this moment is looked at again.
+    if (busy)
+        SetEvent(m_event);
     return HRESULT_FROM_WIN32(ERROR_NO_MORE_ITEMS);
 }
 
@@ -232,11 +290,14 @@ extern "C" PLATFORM_API HRESULT PushRouter_GetMessage(HPUSHROUTER router, PUSHMS
     return open->Take(message);
 }
 
-extern "C" PLATFORM_API HRESULT PushRouter_FreeMessage(PUSHMSG *message)
+namespace {
+
+HRESULT LetGoOfMessage(PUSHMSG *message, bool done)
 {
     HRESULT hr;
     if (!SizeChecked(message, &hr))
         return hr;
+    HeldPushes::Get().LetGo(message->pbHeaders, done);
     delete[] message->pbHeaders;
     delete[] message->pbBody;
     message->pbHeaders = nullptr;
@@ -244,6 +305,18 @@ extern "C" PLATFORM_API HRESULT PushRouter_FreeMessage(PUSHMSG *message)
     message->pbBody = nullptr;
     message->cbBody = 0;
     return S_OK;
+}
+
+}  // namespace
+
+extern "C" PLATFORM_API HRESULT PushRouter_FreeMessage(PUSHMSG *message)
+{
+    return LetGoOfMessage(message, true);
+}
+
+extern "C" PLATFORM_API HRESULT PushRouter_ReturnMessage(PUSHMSG *message)
+{
+    return LetGoOfMessage(message, false);
 }
 
 extern "C" PLATFORM_API HRESULT PushRouter_Close(HPUSHROUTER router)

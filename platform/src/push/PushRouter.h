@@ -24,7 +24,8 @@ public:
     HRESULT Start();
     HANDLE Event() const { return m_event; }
     // Takes the oldest push for this router into message, whose size the
-    // caller checked; discards every unusable file met on the way.
+    // caller checked; discards every unusable file met on the way. The push
+    // stays held in the spool until the message is freed or returned.
     HRESULT Take(PUSHMSG *message);
 
 private:
@@ -36,6 +37,7 @@ private:
 
     const std::string m_contentType;
     const std::optional<std::string> m_applicationId;
+    const std::string m_deviceRoot;
     const PushSpool m_spool;
     HANDLE m_event = nullptr;
     // Last, so its thread ends before the rest goes.

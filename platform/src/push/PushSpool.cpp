@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char *kSequenceFile = ".sequence";
 constexpr const char *kNameSuffix = ".push";
+constexpr std::string_view kTakenPrefix = ".taken-";
 constexpr int kNameDigits = 12;
 
 std::string SequenceName(unsigned long long number)
@@ -38,6 +39,26 @@ unsigned long long NumberOf(const std::string &name)
     if (!std::all_of(name.begin(), name.begin() + kNameDigits, [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     return std::strtoull(name.c_str(), nullptr, 10);
+}
+
+std::string TakenName(const std::string &name)
+{
+    return std::string(kTakenPrefix) + name;
+}
+
+// The spool name of a taken push's file; empty for any other name.
+std::string SpoolNameOf(const std::string &taken)
+{
+    if (taken.compare(0, kTakenPrefix.size(), kTakenPrefix) != 0)
+        return {};
+    std::string name = taken.substr(kTakenPrefix.size());
+    return NumberOf(name) ? name : std::string();
+}
+
+// Both name the same file.
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -135,13 +156,54 @@ PushSpool::Read PushSpool::Load(const std::string &name, std::string *bytes) con
     return bytes->size() > PUSH_MAX_BYTES ? Read::Unusable : Read::Ok;
 }
 
-bool PushSpool::Take(const std::string &name) const
+// The lock comes before the rename, so no router ever sees a taken push
+// unlocked while its taker lives.
+PushSpool::Taking PushSpool::Take(const std::string &name, std::optional<HeldPush> *held) const
 {
-    std::string taken = Path(".taken-" + std::to_string(::getpid()) + "-" + name);
-    if (::rename(Path(name).c_str(), taken.c_str()) != 0)
-        return false;
-    ::unlink(taken.c_str());
-    return true;
+    const std::string path = Path(name);
+    HostFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!file)
+        return Taking::Gone;
+    struct stat locked, named;
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+        return ::stat(path.c_str(), &named) == 0 ? Taking::Busy : Taking::Gone;
+    // The name may have gone to another router, and back, since the open.
+    if (::fstat(file.Get(), &locked) != 0 || ::stat(path.c_str(), &named) != 0 || !SameFile(locked, named) ||
+        ::rename(path.c_str(), Path(TakenName(name)).c_str()) != 0)
+        return Taking::Gone;
+    held->emplace(HeldPush{name, std::move(file)});
+    return Taking::Taken;
+}
+
+// Unlinked before the lock goes with the descriptor: no router finds it
+// unlocked in between.
+void PushSpool::Remove(HeldPush held) const
+{
+    ::unlink(Path(TakenName(held.name)).c_str());
+}
+
+void PushSpool::PutBack(HeldPush held) const
+{
+    ::rename(Path(TakenName(held.name)).c_str(), Path(held.name).c_str());
+}
+
+void PushSpool::Reclaim() const
+{
+    DIR *dir = ::opendir(m_folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> taken;
+    while (dirent *entry = ::readdir(dir))
+        if (!SpoolNameOf(entry->d_name).empty())
+            taken.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string &name : taken) {
+        // A lock nobody holds: the taker is gone, or let go of it this
+        // moment, in which case the rename finds nothing.
+        HostFd file(::open(Path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (file && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0)
+            ::rename(Path(name).c_str(), Path(SpoolNameOf(name)).c_str());
+    }
 }
 
 void PushSpool::Discard(const std::string &name) const

@@ -161,7 +161,12 @@ TEST_F(ExactlyOnce, ASendWhoseAnswerWasLostIsSentAgainUnderItsId)
     EXPECT_EQ(messageId, firstAnswer->messageId.value_or("<none>"));
     EXPECT_EQ(TakePushes(b).size(), 1u);
     EXPECT_EQ(RepeatCount(), 1u);
+    // Confirmed, it stays pending while its caller may still end before
+    // keeping the outcome: until the session's next send or its close.
     Use(a);
+    EXPECT_EQ(ReadPendingSends().size(), 1u);
+    Mm1_CloseSession(session);
+    session = Mm1_OpenSession();
     EXPECT_TRUE(ReadPendingSends().empty()) << "confirmed";
 }
 
@@ -189,7 +194,9 @@ TEST_F(ExactlyOnce, AConfirmedSendSentAgainGetsANewId)
         EXPECT_NE(ids[before], ids[before + 1]);
         TakePushes(b);
         Use(a);
-        EXPECT_TRUE(ReadPendingSends().empty());
+        const std::map<std::u16string, PendingEntry> pending = ReadPendingSends();
+        ASSERT_EQ(pending.size(), 1u) << "the last attempt, until the session's next send";
+        EXPECT_EQ(pending.begin()->second.transactionId, WideId(ids[before + 1]));
     }
     EXPECT_EQ(RepeatCount(), 0u);
 }
@@ -258,8 +265,11 @@ TEST_F(ExactlyOnce, PendingSendsOlderThanSevenDaysAreDropped)
     EXPECT_EQ(RepeatCount(), 0u);
     Use(a);
     pending = ReadPendingSends();
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending.begin()->first, u"ahead");
+    EXPECT_EQ(pending.count(u"ahead"), 1u);
+    EXPECT_EQ(pending.count(u"old"), 0u);
+    ASSERT_EQ(pending.count(digest), 1u) << "the confirmed attempt, until the session's next send";
+    EXPECT_EQ(pending[digest].transactionId, WideId(ids[1]));
+    EXPECT_EQ(pending.size(), 2u);
 }
 
 // Two processes started from one state within one second of a frozen
@@ -271,8 +281,12 @@ TEST_F(ExactlyOnce, TwoProcessesInOneSecondMakeDifferentIds)
     for (int i = 0; i < 2; ++i) {
         const pid_t child = fork();
         ASSERT_NE(child, -1);
-        if (child == 0)
-            _exit(Send(a, u"+15550002", false, nullptr) == 0 ? 0 : 1);
+        // Each ends its session, as a caller that kept the outcome does.
+        if (child == 0) {
+            const bool sent = Send(a, u"+15550002", false, nullptr) == 0;
+            Mm1_CloseSession(session);
+            _exit(sent ? 0 : 1);
+        }
         EXPECT_TRUE(ChildSucceeded(child)) << "child " << i;
     }
     Test_UseHostClock();

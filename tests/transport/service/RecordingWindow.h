@@ -64,6 +64,9 @@ private:
         if (!self || msg < WM_USER)
             return DefWindowProcW(hwnd, msg, wParam, lParam);
         self->m_received.push_back({msg, wParam, lParam});
+        // A push is taken as the transport window takes it.
+        if (msg == WM_MMS_PUSH_RECEIVED)
+            return 1;
         return msg == WM_MMS_IS_JOB_QUEUED ? self->jobQueuedAnswer : 0;
     }
 

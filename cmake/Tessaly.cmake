@@ -188,6 +188,18 @@ function(tessaly_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# The standard and platform headers nearly every file of the system reads,
+# parsed once per library where it has many units or files compiled alone.
+# HEADERS adds the library's own most read headers. CMake's
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off.
+set(TESSALY_SYSTEM_HEADERS <algorithm> <cstdint> <cstring> <map> <memory> <mutex> <optional> <string>
+    <string_view> <vector> [["platform/windows.h"]])
+
+function(tessaly_precompile target)
+  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  target_precompile_headers(${target} PRIVATE ${TESSALY_SYSTEM_HEADERS} ${P_HEADERS})
+endfunction()
+
 # ---- Resource images -----------------------------------------------------------
 
 find_program(TESSALY_WINDRES x86_64-w64-mingw32-windres REQUIRED)

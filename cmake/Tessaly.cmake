@@ -191,6 +191,18 @@ function(tessaly_unity target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
+# The standard and platform headers nearly every file of the system reads,
+# parsed once per library where it has many units or files compiled alone.
+# HEADERS adds the library's own most read headers. CMake's
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off.
+set(TESSALY_SYSTEM_HEADERS <algorithm> <cstdint> <cstring> <map> <memory> <mutex> <optional> <string>
+    <string_view> <vector> [["platform/windows.h"]])
+
+function(tessaly_precompile target)
+  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  target_precompile_headers(${target} PRIVATE ${TESSALY_SYSTEM_HEADERS} ${P_HEADERS})
+endfunction()
+
 # ---- Resource images -----------------------------------------------------------
 
 find_program(TESSALY_WINDRES x86_64-w64-mingw32-windres REQUIRED)

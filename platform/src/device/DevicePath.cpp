@@ -143,10 +143,14 @@ bool MapDeviceComponents(const std::vector<std::u16string> &components, PathUse 
                 SetLastError(last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
                 return false;
             }
-            host += "/" + ToUtf8(components[i]);
+            // Appended piece by piece: gcc 12 at -O3 takes a literal put
+            // before a temporary string for an overflowing copy.
+            host += '/';
+            host += ToUtf8(components[i]);
             break;
         }
-        host += "/" + name;
+        host += '/';
+        host += name;
         struct stat st;
         if (::lstat(host.c_str(), &st) != 0) {
             SetLastError(last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);

@@ -20,9 +20,15 @@ std::optional<std::u16string> ClientKey(LPCWSTR contentType, LPCWSTR application
     std::optional<std::string> application = PushName(applicationId);
     if (!type || (applicationId && !application))
         return std::nullopt;
-    std::u16string key = std::u16string(PUSH_CLIENTS_KEY) + u"\\" + plat::FromUtf8(*type);
-    if (application)
-        key += u" " + plat::FromUtf8(*application);
+    // Appended piece by piece: gcc 12 at -O3 takes a literal put before a
+    // temporary string for an overflowing copy.
+    std::u16string key = PUSH_CLIENTS_KEY;
+    key += u'\\';
+    key += plat::FromUtf8(*type);
+    if (application) {
+        key += u' ';
+        key += plat::FromUtf8(*application);
+    }
     return key;
 }
 

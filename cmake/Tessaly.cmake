@@ -62,7 +62,7 @@ function(tessaly_test name)
     list(APPEND sources ${found})
   endforeach()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${T_LIBRARIES})
+  target_link_libraries(${name} PRIVATE test_main ${T_LIBRARIES})
   # The tests' own code is not optimised: it is compiled far more often than
   # it runs, and the libraries under test keep their optimisation.
   target_compile_options(${name} PRIVATE -O0)

@@ -74,7 +74,13 @@ public:
 
     void Pass()
     {
-        DWORD tick = ++m_written;
+        // Ticks rise across every barrier of the process: the last one seen
+        // may be an earlier test's, which must not pass this one.
+        DWORD tick = 0;
+        {
+            std::lock_guard<std::mutex> hold(Lock());
+            tick = ++Written();
+        }
         ASSERT_TRUE(Reg_WriteDword(u"Barrier", u"Tick", tick, FALSE, HKEY_LOCAL_MACHINE));
         std::unique_lock<std::mutex> lock(Lock());
         ASSERT_TRUE(Changed().wait_for(lock, std::chrono::seconds(5), [&] { return Last() >= tick; }))
@@ -97,6 +103,11 @@ private:
         static DWORD last = 0;
         return last;
     }
+    static DWORD &Written()
+    {
+        static DWORD written = 0;
+        return written;
+    }
     static void Seen(HREGNOTIFY, DWORD, const PBYTE data, const UINT cbData)
     {
         DWORD tick = 0;
@@ -108,7 +119,6 @@ private:
     }
 
     HREGNOTIFY m_notify = nullptr;
-    DWORD m_written = 0;
 };
 
 // Runs what the calling thread's windows were posted or timed.

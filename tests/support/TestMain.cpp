@@ -46,8 +46,11 @@ public:
         EnumWindows(CollectOwnWindow, LPARAM(&windows));
         for (HWND hwnd : windows)
             DestroyWindow(hwnd);
+        // What was posted to this thread goes too. A window the test left
+        // out of reach (made on a device the test switched away from) may
+        // ask for its paint for ever, so the count is bounded.
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        for (int i = 0; i < 256 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
         }
         Auto_SetScreen(m_width, m_height, m_dpi);
         Test_HideModule(nullptr);

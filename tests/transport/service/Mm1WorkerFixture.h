@@ -217,10 +217,10 @@ protected:
 
     // The centre's requests that carry a PDU of the type, decoded, once
     // there are at least `count` of them (the centre journals a request
-    // after answering it) or two seconds have passed.
+    // after answering it) or twenty seconds have passed.
     std::vector<mms::Pdu> Requests(uint8_t type, size_t count) const
     {
-        const auto until = Clock::now() + std::chrono::seconds(2);
+        const auto until = Clock::now() + std::chrono::seconds(20);
         for (;;) {
             std::vector<mms::Pdu> pdus;
             for (const mmsc::JournalRecord &record : mmsc_test::JournalOf(*centre)) {

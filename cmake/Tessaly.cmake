@@ -40,7 +40,7 @@ set(TESSALY_TEST_HEADERS <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstrin
 
 # The tests of one area make one program: every .cpp under its FOLDERS (paths
 # in tests/), except sub-folders with a CMakeLists.txt of their own (modules
-# the tests load). Each test still runs in a process of its own.
+# the tests load). Each test suite runs in a process of its own.
 #   SERIAL     folders whose tests run apart from all others (they time real
 #              processes talking to each other)
 #   SOURCES    further files of other folders
@@ -63,7 +63,7 @@ function(tessaly_test name)
     list(APPEND sources ${found})
   endforeach()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${T_LIBRARIES})
+  target_link_libraries(${name} PRIVATE test_main ${T_LIBRARIES})
   # The tests' own code is not optimised: it is compiled far more often than
   # it runs, and the libraries under test keep their optimisation.
   target_compile_options(${name} PRIVATE -O0)
@@ -75,7 +75,7 @@ function(tessaly_test name)
   # a header's in a unit, which is all the warning would say.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  # Every test starts the program afresh; a position-dependent program
+  # Every suite starts the program afresh; a position-dependent program
   # skips relocating a million pointers of test tables and sanitizer
   # records each time, about a third of its start.
   target_link_options(${name} PRIVATE -no-pie)
@@ -90,23 +90,36 @@ function(tessaly_test name)
     add_dependencies(${name} ${name}_image)
   endif()
 
+  # One CTest entry per test suite, each a process running the suite's
+  # tests in turn: a process start with the sanitizer runtime costs about as
+  # much as a short test. The entries are written once the program is built,
+  # from the program's own list, so no test is missed.
+  _tessaly_serial_suites(serial ${T_SERIAL})
+  list(JOIN serial "$<SEMICOLON>" serial)
   # fontconfig keeps its caches to the end of the process, which LeakSanitizer
   # reports; that is the one suppression.
-  set(properties TIMEOUT 300 ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-  _tessaly_serial_suites(serial ${T_SERIAL})
-  if(NOT serial)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
-    return()
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${serial}" PROPERTIES ${properties})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${serial}" TEST_LIST ${name}_SERIAL_TESTS
-                       PROPERTIES ${properties} RUN_SERIAL TRUE)
+  set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DNAME=${name} -DCTEST_FILE=${ctest_file}
+            "-DSERIAL_SUITES=${serial}" "-DENVIRONMENT=${environment}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/TessalySuites.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${ctest_file}]==])\n"
+    "  include([==[${ctest_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# The gtest filter naming every test suite of the given test folders or files.
-# A change of those files configures again, so a new suite is never missed.
+# The test suites of the given test folders or files. A change of those files
+# configures again, so a new suite is never missed.
 function(_tessaly_serial_suites result)
-  set(patterns)
+  set(suites)
   foreach(folder ${ARGN})
     if(folder MATCHES "\\.cpp$")
       set(sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
@@ -118,14 +131,12 @@ function(_tessaly_serial_suites result)
       file(STRINGS ${source} lines REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+,")
       foreach(line ${lines})
         string(REGEX REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+),.*" "\\1" suite "${line}")
-        # A parameterised suite's tests are named <instance>/<suite>.<test>.
-        list(APPEND patterns "${suite}.*" "*/${suite}.*")
+        list(APPEND suites ${suite})
       endforeach()
     endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES patterns)
-  list(JOIN patterns ":" filter)
-  set(${result} "${filter}" PARENT_SCOPE)
+  list(REMOVE_DUPLICATES suites)
+  set(${result} "${suites}" PARENT_SCOPE)
 endfunction()
 
 # ---- Unity builds --------------------------------------------------------------

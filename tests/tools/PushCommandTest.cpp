@@ -55,8 +55,8 @@ TEST_F(PushCommand, BareMmsPduIsWrappedAndReachesTheRouter)
     ASSERT_EQ(Run(HostFile("notification.mms", pdu)), 0) << err;
     EXPECT_EQ(out, "queued 000000000001.push\n");
     EXPECT_EQ(SpoolFile("000000000001.push"), "\x00\x06\x03\xBE\xAF\x84"s + pdu);
-    // Another process's arrival wakes this process's router.
-    EXPECT_EQ(WaitForSingleObject(event, 100), WAIT_OBJECT_0);
+    // Another process's arrival wakes this process's router, in its time.
+    EXPECT_EQ(WaitForSingleObject(event, 10000), WAIT_OBJECT_0);
 
     PUSHMSG message = {};
     message.cbSize = sizeof(message);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/registry.h"
 #include "registry/Store.h"
 
 namespace plat::reg {
@@ -15,5 +16,10 @@ void NotifyChanges(const std::vector<Change> &changes);
 // change, whether or not this process watches anything.
 using DeviceListener = void (*)(const std::vector<Change> &changes);
 void SetDeviceListener(DeviceListener listener);
+
+// This process's registry notifications, told of each change before the hook
+// of Reg_SetChangeHook: that one is a program's to set and clear, and
+// clearing it must not silence the process's watches.
+void SetNotifyListener(REG_CHANGE_HOOK listener, void *context);
 
 }  // namespace plat::reg

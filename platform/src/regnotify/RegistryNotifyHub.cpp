@@ -4,6 +4,7 @@
 
 #include "internal/Utf.h"
 #include "platform/kernel.h"
+#include "registry/ChangeHook.h"
 #include "regnotify/RegistryNotifyDevice.h"
 
 namespace plat::regnotify {
@@ -121,7 +122,7 @@ void NotifyHub::StartLocked()
     CloseHandle(thread);
     m_threadId = id;
     m_started = true;
-    Reg_SetChangeHook(&ChangeHook, this);
+    reg::SetNotifyListener(&ChangeHook, this);
 }
 
 DWORD NotifyHub::ThreadMain(LPVOID param)

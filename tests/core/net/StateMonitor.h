@@ -63,14 +63,8 @@ private:
 // Tells when the notification thread reached a tick written after other changes.
 class NotifyBarrier {
 public:
-    // Its ticks go on from the last one seen: a tick of an earlier barrier
-    // in this process must not pass for one of this barrier's.
     NotifyBarrier()
     {
-        {
-            std::lock_guard<std::mutex> hold(Lock());
-            m_written = Last();
-        }
         EXPECT_EQ(S_OK, RegistryNotifyCallback(HKEY_LOCAL_MACHINE, u"Barrier", u"Tick", &NotifyBarrier::Seen,
                                                0, nullptr, &m_notify));
     }
@@ -80,7 +74,13 @@ public:
 
     void Pass()
     {
-        DWORD tick = ++m_written;
+        // Ticks rise across every barrier of the process: the last one seen
+        // may be an earlier test's, which must not pass this one.
+        DWORD tick = 0;
+        {
+            std::lock_guard<std::mutex> hold(Lock());
+            tick = ++Written();
+        }
         ASSERT_TRUE(Reg_WriteDword(u"Barrier", u"Tick", tick, FALSE, HKEY_LOCAL_MACHINE));
         std::unique_lock<std::mutex> lock(Lock());
         ASSERT_TRUE(Changed().wait_for(lock, std::chrono::seconds(5), [&] { return Last() >= tick; }))
@@ -103,6 +103,11 @@ private:
         static DWORD last = 0;
         return last;
     }
+    static DWORD &Written()
+    {
+        static DWORD written = 0;
+        return written;
+    }
     static void Seen(HREGNOTIFY, DWORD, const PBYTE data, const UINT cbData)
     {
         DWORD tick = 0;
@@ -114,7 +119,6 @@ private:
     }
 
     HREGNOTIFY m_notify = nullptr;
-    DWORD m_written = 0;
 };
 
 // Runs what the calling thread's windows were posted or timed.

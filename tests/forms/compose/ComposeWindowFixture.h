@@ -50,6 +50,10 @@ protected:
         created->Release();
         ASSERT_EQ(m_form->LoadMessage(action, message), S_OK);
         Auto_RunUntilIdle();
+        // The form hands the focus back to its field a moment after it is
+        // shown; a test that places the focus itself does so after that, as
+        // a person does, or the hand-back may take it away under load.
+        ASSERT_TRUE(Auto_WaitFor([this] { return Window()->m_nFocusTimer == 0; }, 10000));
         ASSERT_NE(Window()->m_pSlideModel, nullptr);
         ASSERT_NE(Window()->m_pHeader, nullptr);
         Window()->m_nComposeAction = action;

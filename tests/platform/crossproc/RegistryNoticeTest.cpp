@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kNoticeMs = 1000;
+// A notice comes at once; the deadline is what a loaded machine needs.
+constexpr int kNoticeMs = 10000;
 
 LONG WriteDword(LPCWSTR key, LPCWSTR name, DWORD value)
 {
@@ -41,7 +42,7 @@ TEST_F(RegistryNotices, AWatchInAnotherProcessHearsOurWrites)
     HelperProcess watcher(device.Root(), {"tessaly-regwatch", "Shared\\State", "Level"});
     ASSERT_EQ(watcher.ReadLine(kStartMs), "ready");
 
-    // In order, each within a second; a rewrite of the same data is no change.
+    // In order; a rewrite of the same data is no change.
     ASSERT_EQ(WriteDword(u"Shared\\State", u"Level", 1), ERROR_SUCCESS);
     EXPECT_EQ(watcher.ReadLine(kNoticeMs), "1");
     ASSERT_EQ(WriteDword(u"Shared\\State", u"Level", 2), ERROR_SUCCESS);

@@ -1,12 +1,13 @@
 // The store as several processes of one device see it.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <set>
 #include <thread>
 
+#include "../crossproc/HelperProcess.h"
 #include "StoreFixture.h"
 
 namespace {
@@ -63,21 +64,30 @@ bool Churn(int count)
     return true;
 }
 
+constexpr const char *kChurnChildVariable = "TESSALY_STORE_CHURN_CHILD";
+
+// This program started again as another process of the device, with
+// TESSALY_STORE_CHURN_CHILD set: says it is ready, churns and ends. A fresh
+// process, not a fork: a fork of a process whose other threads hold the
+// platform's locks would wait on them for ever.
+const bool kChurnChild = [] {
+    if (!std::getenv(kChurnChildVariable))
+        return false;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    _exit(Churn(60) ? 0 : 1);
+}();
+
 }  // namespace
 
 TEST(SharedStoreTest, TwoProcessesCreatingAtOnceGetOneStoreAndDistinctKeys)
 {
     TestDevice device;
-    pid_t child = fork();
-    ASSERT_NE(-1, child);
-    if (child == 0)
-        _exit(Churn(60) ? 0 : 1);
+    HelperProcess child(device.Root(), {"/proc/self/exe"}, {std::string(kChurnChildVariable) + "=1"});
+    ASSERT_EQ(child.ReadLine(kStartMs), "ready");
     bool here = Churn(60);
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
     ASSERT_TRUE(here);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(0, WEXITSTATUS(status));
+    ASSERT_EQ(child.Wait(120000), 0);
 
     // One store only, though both processes logged on to a fresh device.
     Ref<IMAPISession> session;

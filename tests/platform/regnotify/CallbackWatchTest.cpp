@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "NotifyTestSupport.h"
+#include "platform/registry.h"
 
 using Notices = std::vector<std::optional<Bytes>>;
 
@@ -253,6 +254,25 @@ TEST_F(CallbackWatch, NothingArrivesAfterTheClose)
 
     EXPECT_EQ(E_NOT_FOUND, RegistryCloseNotification(closed));
     EXPECT_EQ(E_INVALIDARG, RegistryCloseNotification(nullptr));
+}
+
+// A program's own change hook, set and cleared, leaves the process's watches
+// told of every change.
+TEST_F(CallbackWatch, AChangeHookSetAndClearedLeavesTheWatchesTold)
+{
+    WatchHandle watch;
+    ASSERT_EQ(S_OK, RegistryNotifyCallback(HKEY_LOCAL_MACHINE, u"K", u"V", &NoticeLog::Callback, kWatch, nullptr,
+                                           watch.Out()));
+    int heard = 0;
+    Reg_SetChangeHook([](HKEY, LPCWSTR, LPCWSTR, void *context) { ++*static_cast<int *>(context); }, &heard);
+    ASSERT_EQ(ERROR_SUCCESS, WriteDword(u"K", u"V", 1));
+    Reg_SetChangeHook(nullptr, nullptr);
+    const int hookHeard = heard;
+    ASSERT_EQ(ERROR_SUCCESS, WriteDword(u"K", u"V", 2));
+
+    EXPECT_GT(hookHeard, 0);
+    EXPECT_EQ(heard, hookHeard);
+    EXPECT_EQ((Notices{DwordBytes(1), DwordBytes(2)}), NoticesOf(kWatch));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ContentBuilder.h"
+#include "core/framework/Global.h"
 #include "store/SmilImport.h"
 #include "support/TestDevice.h"
 
@@ -27,6 +28,15 @@ std::vector<int> Edges(const MMS_REGION &r)
 
 class SmilImport : public DeviceTest {
 protected:
+    // Measuring a sound or a video brings the engines up in the process's
+    // global object; they go with it, as a process's end takes them.
+    void TearDown() override
+    {
+        QVR_Global::UninitAudioInstance();
+        QVR_Global::UninitVideoInstance();
+        QVR_Global::DestroyGlobal();
+    }
+
     BOOL Import(const std::string &smil, LPCWSTR folder = kFolder)
     {
         device.WriteFile("My Documents/msg/mms.smil", smil);

@@ -194,13 +194,16 @@ TEST_F(TransportRoads, ASentMessageKeepsTheCentresIdAndItsDeliveryReportArrives)
     EXPECT_EQ(Property(a, sent, kMessageIdTag), given);
     ASSERT_NE(Received(b).key, 0);
 
+    // The report is filed first and takes the sent message's subject a
+    // moment later.
     const InboxEntry *report = nullptr;
     std::vector<InboxEntry> inbox;
-    ASSERT_TRUE(WaitUntil([&] {
+    WaitUntil([&] {
         inbox = Inbox(a);
         report = FirstOfKind(inbox, "delivery-report");
-        return report != nullptr;
-    }));
+        return report != nullptr && report->subject == "Delivery test";
+    });
+    ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->subject, "Delivery test");
     const std::optional<StoredEntry> stored = StoredByKey(a, report->key);
     ASSERT_TRUE(stored.has_value());

@@ -23,6 +23,11 @@ constexpr WCHAR kTransportClass[] = u"Ppc_WndCls_MainFrme";
 constexpr UINT kFormOpened = 1264;
 
 int g_formOpened;
+// The stand-in's class is its own, apart from the frames' of that name: a
+// frame an earlier test made leaves its class registered with the frame's
+// procedure, which would take the stand-in's messages.
+const char g_transportTag = 0;
+const HINSTANCE kTransportInstance = reinterpret_cast<HINSTANCE>(const_cast<char *>(&g_transportTag));
 
 LRESULT TransportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -46,10 +51,11 @@ protected:
         g_formOpened = 0;
         WNDCLASSW wc{};
         wc.lpfnWndProc = TransportProc;
+        wc.hInstance = kTransportInstance;
         wc.lpszClassName = kTransportClass;
-        RegisterClassW(&wc);
-        m_transport = CreateWindowExW(0, kTransportClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                      nullptr);
+        ASSERT_NE(RegisterClassW(&wc), 0);
+        m_transport = CreateWindowExW(0, kTransportClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      kTransportInstance, nullptr);
         ASSERT_NE(m_transport, nullptr);
         Auto_ClearResponders();
         Auto_ClearModalJournal();
@@ -57,6 +63,7 @@ protected:
     void TearDown() override
     {
         DestroyWindow(m_transport);
+        UnregisterClassW(kTransportClass, kTransportInstance);
         Auto_ClearResponders();
         QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
         ProviderFormsTest::TearDown();

@@ -1,5 +1,7 @@
 // The main frame's start-up and teardown, its state events, its timer and
 // the queue operations that take a stored entry, through a test frame.
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "MainFrameFixture.h"
@@ -83,14 +85,21 @@ TEST_F(MainFrameStartTest, WithoutAStoreInitFailsHavingUndoneEverything)
     EXPECT_TRUE(frame->seen.empty());
 }
 
+// The protocol library is bound once in a process and stays bound: only a
+// process that has not bound it yet starts without it, so the start runs in
+// a fresh one.
 TEST_F(MainFrameStartTest, WithoutTheProtocolLibraryInitFails)
 {
-    Test_HideModule(u"Tarvik.dll");
-    EXPECT_FALSE(StartFrame());
-    Test_HideModule(nullptr);
-    EXPECT_EQ(frame->Sink(), nullptr);
-    EXPECT_EQ(frame->Bubbles(), nullptr);
-    EXPECT_EQ(frame->FrameTimer(), 0u);
+    EXPECT_EXIT(
+        {
+            Test_HideModule(u"Tarvik.dll");
+            const BOOL started = StartFrame();
+            Test_HideModule(nullptr);
+            std::fprintf(stderr, "started %d sink %d bubbles %d timer %d\n", started, frame->Sink() != nullptr,
+                         frame->Bubbles() != nullptr, int(frame->FrameTimer()));
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "started 0 sink 0 bubbles 0 timer 0");
 }
 
 TEST_F(MainFrameStartTest, AfterShutdownNothingReachesTheWindow)

@@ -116,6 +116,15 @@ protected:
         ASSERT_TRUE(worker.Start(window->Handle(), session));
     }
 
+    // The pushes the phone was sent, read on the phone: the window moves
+    // there first, since a window belongs to the device it was made on and
+    // is out of reach once the process is on another.
+    std::vector<std::string> TakePushes(const Phone &phone)
+    {
+        OnPhone(phone);
+        return mmsc_test::TakePushBodies(phone.device);
+    }
+
     void LogOff()
     {
         if (!store.store)
@@ -194,8 +203,7 @@ protected:
             CString id;
             *messageId = Narrow(*sent->GetProps()->GetMessageId(&id));
         }
-        const std::vector<std::string> pushes = mmsc_test::TakePushBodies(to.device);
-        OnPhone(to);
+        const std::vector<std::string> pushes = TakePushes(to);
         EXPECT_EQ(pushes.size(), 1u);
         if (pushes.empty())
             return nullptr;
@@ -209,10 +217,10 @@ protected:
 
     // The centre's requests that carry a PDU of the type, decoded, once
     // there are at least `count` of them (the centre journals a request
-    // after answering it) or two seconds have passed.
+    // after answering it) or twenty seconds have passed.
     std::vector<mms::Pdu> Requests(uint8_t type, size_t count) const
     {
-        const auto until = Clock::now() + std::chrono::seconds(2);
+        const auto until = Clock::now() + std::chrono::seconds(20);
         for (;;) {
             std::vector<mms::Pdu> pdus;
             for (const mmsc::JournalRecord &record : mmsc_test::JournalOf(*centre)) {

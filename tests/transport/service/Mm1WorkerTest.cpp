@@ -165,7 +165,7 @@ TEST_F(Mm1WorkerTest, AReadReportAndAForwardReachTheCentre)
     ASSERT_TRUE(worker.StartForward(headerOnly));
     EXPECT_EQ(ResultOf(Await(WM_MMS_FORWARD_DONE), WM_MMS_FORWARD_DONE, headerOnly), 0);
     EXPECT_EQ(Requests(kForwardReqType, 1).size(), 1u);
-    EXPECT_EQ(mmsc_test::TakePushBodies(c.device).size(), 1u);
+    EXPECT_EQ(TakePushes(c).size(), 1u);
 }
 
 TEST_F(Mm1WorkerTest, JobsThatCannotRunEndAtOnceWithTheirResult)

@@ -18,18 +18,23 @@ class RecordingWindow {
 public:
     RecordingWindow()
     {
+        // The class is this window's own, apart from the transport's: a
+        // transport window an earlier test of this process left on another
+        // device keeps that class registered, with a procedure that would take
+        // this object for a frame. A class of ours left the same way is the same.
         WNDCLASSW wc{};
         wc.lpfnWndProc = Procedure;
+        wc.hInstance = Instance();
         wc.lpszClassName = MMS_TRANSPORT_WND_CLASS;
         RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(0, MMS_TRANSPORT_WND_CLASS, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                 nullptr);
+        m_hwnd = CreateWindowExW(0, MMS_TRANSPORT_WND_CLASS, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 Instance(), nullptr);
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~RecordingWindow()
     {
         DestroyWindow(m_hwnd);
-        UnregisterClassW(MMS_TRANSPORT_WND_CLASS, nullptr);
+        UnregisterClassW(MMS_TRANSPORT_WND_CLASS, Instance());
     }
     RecordingWindow(const RecordingWindow &) = delete;
     RecordingWindow &operator=(const RecordingWindow &) = delete;
@@ -58,6 +63,12 @@ public:
     LRESULT jobQueuedAnswer = 0;
 
 private:
+    static HINSTANCE Instance()
+    {
+        static const char tag = 0;
+        return reinterpret_cast<HINSTANCE>(const_cast<char *>(&tag));
+    }
+
     static LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         auto *self = reinterpret_cast<RecordingWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));

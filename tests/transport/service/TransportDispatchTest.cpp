@@ -73,8 +73,10 @@ TEST_F(TransportWndTest, AQueuedSendRunsThroughTheConnectionAndTheWorkerAndComes
     const std::vector<TEST_CONNMGR_CALL> requests = ConnMgrCalls("request");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].exclusive);
-    // Phone B was told of the message (reading its pushes makes its device
-    // the process's).
+    // Phone B was told of the message. Reading its pushes makes its device
+    // the process's, which takes the frame's window out of reach: a window
+    // belongs to the device it was made on, so the frame goes first.
+    frame.reset();
     EXPECT_EQ(mmsc_test::TakePushBodies(b).size(), 1u);
     Test_SetDevice(a.Root().c_str());
 }

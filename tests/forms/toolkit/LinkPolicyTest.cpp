@@ -91,9 +91,9 @@ TEST_F(LinkPolicy, EachTargetIsOpenedAsItsKindSaysOrRefused)
         {u"sub\\x.jpg", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"sub\\x.jpg"},
         {u"sub", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"sub"},
         {u"missing.jpg", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"missing.jpg"},
-        // Wildcards would find pic.jpg.
         {u"p*.jpg", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"p*.jpg"},
         {u"pic.jp?", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"pic.jp?"},
+        {u"a:b.jpg", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"a:b.jpg"},
         {u"javascript:alert(1)", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"javascript:alert(1)"},
         {u"news:comp.example", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"news:comp.example"},
         {u"http:///no-host", LINK_RECEIVED_REFUSED, u"", "", kRefused + u"http:///no-host"},

@@ -67,23 +67,32 @@ void VideoPlayer::Bind(HWND window, const RECT &region) {
 }
 
 bool VideoPlayer::Play(int volume) {
-    if (m_state == ENGINE_VIDEO_PLAYING)
+    switch (m_state) {
+    case ENGINE_VIDEO_PLAYING:
         return true;
-    if (m_state == ENGINE_VIDEO_PAUSED) {
+    case ENGINE_VIDEO_PAUSED:
         m_startTick = GetTickCount() - static_cast<DWORD>(m_pausedAt);
+        // A sound track shorter than the picture may have ended already.
         if (m_speaker.State() == ENGINE_AUDIO_PAUSED)
             m_speaker.Play(0, 1, false, volume);
-    } else if (m_state != ENGINE_VIDEO_STOPPED || !OpenPlayback()) {
-        return false;
-    } else {
+        break;
+    case ENGINE_VIDEO_STOPPED:
+        if (!OpenPlayback())
+            return false;
         m_startTick = GetTickCount();
         m_toldAt = 0;
         m_speaker.Play(0, 1, false, volume);
+        break;
+    default:
+        return false;
     }
     if (!m_clock)
         m_clock = std::make_unique<EngineWindow>(this);
+    if (!m_clock->StartTimer(kFramePollMs)) {
+        Rewind();
+        return false;
+    }
     m_state = ENGINE_VIDEO_PLAYING;
-    m_clock->StartTimer(kFramePollMs);
     Tick();
     return true;
 }

@@ -45,7 +45,8 @@ int Engine_AudioSetRender(QVR_AudioEngine *engine, int value);
 int Engine_VideoGetEngineType();
 // The window the engine draws into and the picture's rectangle in it.
 int Engine_VideoSetEngine(QVR_VideoEngine *engine, HWND window, int left, int top, int right, int bottom);
-// Positive when loaded, negative on failure; -1 when missing.
+// Negative on failure (-1 when missing); the engine answers 0 when loaded,
+// and callers take any other value that is not negative as loaded too.
 int Engine_VideoLoadFile(QVR_VideoEngine *engine, LPCWSTR path, int flag);
 int Engine_VideoUnloadFile(QVR_VideoEngine *engine);
 // 0 is failure.

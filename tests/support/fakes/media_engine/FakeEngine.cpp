@@ -10,9 +10,14 @@
 // of it when the module loads, which GetProcAddressW then does not find.
 // FAKE_ENGINE_ANSWERS ("Audio_GetState=3,Video_LoadFile=-2") sets what the
 // playback and recorder entries answer, read at every call; an entry not
-// named answers 1 (a pointer 0, "GetRecordEngine" its fixed handle).
+// named answers 1 (a pointer 0, "GetRecordEngine" its fixed handle), except
+// that the video entries answer as the real engine does: "Video_LoadFile" 0,
+// "Video_GetEngineType" 2, and "Video_GetState" the state the video calls
+// made (1 no file, 0 loaded, 3 playing, 4 paused; back to 1 with each new
+// or released video instance).
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -57,6 +62,14 @@ ULONG_PTR Create(const char *name, ULONG_PTR handle) {
     return none && *none == '1' ? 0 : handle;
 }
 
+// The video instance's state as the real engine keeps it.
+enum { kVideoStopped = 0, kVideoEmpty = 1, kVideoPlaying = 3, kVideoPaused = 4 };
+int g_videoState = kVideoEmpty;
+
+void ResetVideoState() {
+    g_videoState = kVideoEmpty;
+}
+
 // The word's value before it is cleared: the release entries get the
 // address of the caller's handle word.
 int Release(const char *name, ULONG_PTR *word) {
@@ -73,6 +86,7 @@ FAKE_ENTRY ULONG_PTR GetAudioEngine() {
 }
 
 FAKE_ENTRY ULONG_PTR GetVideoEngine() {
+    ResetVideoState();
     return Create("GetVideoEngine", kVideoHandle);
 }
 
@@ -91,6 +105,7 @@ FAKE_ENTRY int UnInit(ULONG_PTR *word) {
 }
 
 FAKE_ENTRY int DestroyVideoEngine(ULONG_PTR *word) {
+    ResetVideoState();
     return Release("DestroyVideoEngine", word);
 }
 
@@ -174,9 +189,21 @@ std::string Window(HWND window) {
 }
 
 // Journals "entry:handle[:argument...]" and gives the entry's answer.
-int Call(const char *entry, ULONG_PTR handle, const std::string &arguments = "") {
+int Call(const char *entry, ULONG_PTR handle, const std::string &arguments = "", int fallback = 1) {
     Journal(std::string(entry) + ":" + Hex(handle) + arguments);
-    return int(Answer(entry, 1));
+    return int(Answer(entry, fallback));
+}
+
+// The state a video call moves to when it answered success.
+void MoveVideoState(int result, std::initializer_list<int> from, int to) {
+    if (result == 0)
+        return;
+    for (int state : from) {
+        if (g_videoState == state) {
+            g_videoState = to;
+            return;
+        }
+    }
 }
 
 std::string Rect(HWND window, int left, int top, int right, int bottom) {
@@ -215,7 +242,7 @@ FAKE_ENTRY int Audio_SetRender(ULONG_PTR handle, int value) {
 
 FAKE_ENTRY int Video_GetEngineType() {
     Journal("Video_GetEngineType");
-    return int(Answer("Video_GetEngineType", 1));
+    return int(Answer("Video_GetEngineType", 2));
 }
 
 FAKE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {
@@ -223,27 +250,37 @@ FAKE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top,
 }
 
 FAKE_ENTRY int Video_LoadFile(ULONG_PTR handle, LPCWSTR path, int flag) {
-    return Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag));
+    int result = Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag), 0);
+    g_videoState = result < 0 ? kVideoEmpty : kVideoStopped;
+    return result;
 }
 
 FAKE_ENTRY int Video_UnloadFile(ULONG_PTR handle) {
-    return Call("Video_UnloadFile", handle);
+    int result = Call("Video_UnloadFile", handle);
+    g_videoState = kVideoEmpty;
+    return result;
 }
 
 FAKE_ENTRY int Video_Play(ULONG_PTR handle, int volume) {
-    return Call("Video_Play", handle, ":" + Num(volume));
+    int result = Call("Video_Play", handle, ":" + Num(volume));
+    MoveVideoState(result, {kVideoStopped, kVideoPaused}, kVideoPlaying);
+    return result;
 }
 
 FAKE_ENTRY int Video_Pause(ULONG_PTR handle, int value) {
-    return Call("Video_Pause", handle, ":" + Num(value));
+    int result = Call("Video_Pause", handle, ":" + Num(value));
+    MoveVideoState(result, {kVideoPlaying}, kVideoPaused);
+    return result;
 }
 
 FAKE_ENTRY int Video_Stop(ULONG_PTR handle) {
-    return Call("Video_Stop", handle);
+    int result = Call("Video_Stop", handle);
+    MoveVideoState(result, {kVideoPlaying, kVideoPaused}, kVideoStopped);
+    return result;
 }
 
 FAKE_ENTRY int Video_GetState(ULONG_PTR handle) {
-    return Call("Video_GetState", handle);
+    return Call("Video_GetState", handle, "", g_videoState);
 }
 
 FAKE_ENTRY HWND Video_GetParentWnd(ULONG_PTR handle) {

@@ -794,7 +794,7 @@ int Exif_ParseTiff(const BYTE *block, DWORD length, EXIF_INFO *info, DWORD *tags
 {
     if (!block || !info)
         return -1;
-    *info = EXIF_INFO{};
+    std::memset(info, 0, sizeof *info);
     info->recordMark = 1;
     DWORD scratch = 0;
     return CExifParser(block, length, info, tagsPresent ? tagsPresent : &scratch).Parse();

@@ -619,14 +619,14 @@ int ReadExifPayload(IO_STREAM *stream, std::unique_ptr<BYTE[]> *payload, DWORD *
 
 // ---- The details page's values --------------------------------------------------
 
-// Single precision, as the page has always computed its quotients.
+// The page computes its quotients in single precision.
 template <typename Number>
 float Quotient(Number numerator, Number denominator)
 {
     return static_cast<float>(numerator) / static_cast<float>(denominator);
 }
 
-BOOL Text(const char *ansi, CString *text)
+BOOL AnsiText(const char *ansi, CString *text)
 {
     if (!ansi)
         return FALSE;
@@ -826,11 +826,11 @@ BOOL Exif_FormatValue(const EXIF_INFO *info, EXIF_VALUE value, CString *text)
         return FALSE;
     switch (value) {
     case EXIF_VALUE_MAKE:
-        return Text(info->make, text);
+        return AnsiText(info->make, text);
     case EXIF_VALUE_MODEL:
-        return Text(info->model, text);
+        return AnsiText(info->model, text);
     case EXIF_VALUE_SOFTWARE:
-        return Text(info->software, text);
+        return AnsiText(info->software, text);
     case EXIF_VALUE_EXPOSURE_TIME:
         return ExposureTimeText(info->exposureTime, text);
     case EXIF_VALUE_ISO:

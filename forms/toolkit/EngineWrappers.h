@@ -41,6 +41,14 @@ int Engine_AudioSetSpeaker(QVR_AudioEngine *engine, int on);
 int Engine_AudioSetRender(QVR_AudioEngine *engine, int value);
 
 // Video instance.
+// What Engine_VideoGetState answers.
+enum : int {
+    ENGINE_VIDEO_LOADED = 0,       // loaded and stopped
+    ENGINE_VIDEO_EMPTY = 1,        // no file
+    ENGINE_VIDEO_PLAYING = 3,
+    ENGINE_VIDEO_PAUSED = 4,
+    ENGINE_VIDEO_REGION_KEPT = 8,  // the drawing region is the engine's own
+};
 // The kind of video engine; asks no instance.
 int Engine_VideoGetEngineType();
 // The window the engine draws into and the picture's rectangle in it.
@@ -52,7 +60,7 @@ int Engine_VideoUnloadFile(QVR_VideoEngine *engine);
 int Engine_VideoPlay(QVR_VideoEngine *engine, int volume);
 int Engine_VideoPause(QVR_VideoEngine *engine, int value);
 int Engine_VideoStop(QVR_VideoEngine *engine);
-// 0 loaded and stopped, 1 no file, 3 playing, 4 paused, 8 region left alone.
+// An ENGINE_VIDEO_ state.
 int Engine_VideoGetState(QVR_VideoEngine *engine);
 HWND Engine_VideoGetParentWnd(QVR_VideoEngine *engine);
 // The frame shown, which the caller frees with Image_FreeDib; null and the

@@ -11,6 +11,11 @@
 // FAKE_ENGINE_ANSWERS ("Audio_GetState=3,Video_LoadFile=-2") sets what the
 // playback and recorder entries answer, read at every call; an entry not
 // named answers 1 (a pointer 0, "GetRecordEngine" its fixed handle).
+// "Video_LoadFirstFrame.colour" and "Video_CaptureCurrentFrame.colour"
+// (0xRRGGBB) make those entries give a picture of that colour, 320 x 240
+// fitted into the box, made through the instance's allocator. Unless it is
+// named there, "Video_GetState" answers the state the video calls left.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -81,8 +86,22 @@ FAKE_ENTRY int Audio_Init(ULONG_PTR handle, LPCWSTR, HINSTANCE, const ENGINE_CAL
     return 1;
 }
 
+namespace {
+
+// The video instance's callbacks, for the pictures it hands out.
+ENGINE_CALLBACKS g_videoCallbacks{};
+// What "Video_GetState" answers unless FAKE_ENGINE_ANSWERS names it: the
+// state the calls so far left, as the engine keeps it (1 no file, 0 loaded
+// and stopped, 3 playing, 4 paused).
+int g_videoState = 1;
+
+}  // namespace
+
 FAKE_ENTRY int Video_Init(ULONG_PTR handle, LPCWSTR, HINSTANCE, const ENGINE_CALLBACKS *table) {
     Journal("Video_Init:" + Hex(handle) + ":" + Slots(table));
+    if (table)
+        g_videoCallbacks = *table;
+    g_videoState = 1;
     return 1;
 }
 
@@ -128,10 +147,6 @@ FAKE_ENTRY int Video_GetVideoInfo(ULONG_PTR handle, LPCWSTR, int *width, int *he
     return 1;
 }
 
-FAKE_ENTRY PACKED_DIB *Video_LoadFirstFrame(ULONG_PTR handle, LPCWSTR, const int *box) {
-    Journal("Video_LoadFirstFrame:" + Hex(handle) + ":" + (box ? std::to_string(box[0]) + "x" + std::to_string(box[1]) : "null"));
-    return nullptr;
-}
 
 // ---- Playback control and the voice recorder ----
 
@@ -223,27 +238,39 @@ FAKE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top,
 }
 
 FAKE_ENTRY int Video_LoadFile(ULONG_PTR handle, LPCWSTR path, int flag) {
-    return Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag));
+    const int result = Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag));
+    if (result >= 0)
+        g_videoState = 0;
+    return result;
 }
 
 FAKE_ENTRY int Video_UnloadFile(ULONG_PTR handle) {
+    g_videoState = 1;
     return Call("Video_UnloadFile", handle);
 }
 
 FAKE_ENTRY int Video_Play(ULONG_PTR handle, int volume) {
-    return Call("Video_Play", handle, ":" + Num(volume));
+    const int result = Call("Video_Play", handle, ":" + Num(volume));
+    if (result && (g_videoState == 0 || g_videoState == 4))
+        g_videoState = 3;
+    return result;
 }
 
 FAKE_ENTRY int Video_Pause(ULONG_PTR handle, int value) {
+    if (g_videoState == 3)
+        g_videoState = 4;
     return Call("Video_Pause", handle, ":" + Num(value));
 }
 
 FAKE_ENTRY int Video_Stop(ULONG_PTR handle) {
+    if (g_videoState != 1)
+        g_videoState = 0;
     return Call("Video_Stop", handle);
 }
 
 FAKE_ENTRY int Video_GetState(ULONG_PTR handle) {
-    return Call("Video_GetState", handle);
+    Journal("Video_GetState:" + Hex(handle));
+    return int(Answer("Video_GetState", g_videoState));
 }
 
 FAKE_ENTRY HWND Video_GetParentWnd(ULONG_PTR handle) {
@@ -251,9 +278,44 @@ FAKE_ENTRY HWND Video_GetParentWnd(ULONG_PTR handle) {
     return reinterpret_cast<HWND>(Answer("Video_GetParentWnd", 0));
 }
 
+namespace {
+
+// A picture of the colour named for the entry, the video's 320 x 240 fitted
+// into the box; the entry's plain answer as a pointer when no colour is named.
+PACKED_DIB *Picture(const char *entry, int boxWidth, int boxHeight) {
+    const long long colour = Answer((std::string(entry) + ".colour").c_str(), -1);
+    if (colour < 0 || !g_videoCallbacks.pfnAllocDib)
+        return reinterpret_cast<PACKED_DIB *>(Answer(entry, 0));
+    int width = 320, height = 240;
+    if (boxWidth > 0 && boxHeight > 0 && (width > boxWidth || height > boxHeight)) {
+        const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+        width = std::max(1, int(width * scale + 0.5));
+        height = std::max(1, int(height * scale + 0.5));
+    }
+    PACKED_DIB *dib = g_videoCallbacks.pfnAllocDib(width, height, 24);
+    if (!dib)
+        return nullptr;
+    BYTE *row = reinterpret_cast<BYTE *>(dib + 1) + dib->header.biClrUsed * sizeof(RGBQUAD);
+    const int stride = (width * 3 + 3) & ~3;
+    for (int y = 0; y < height; ++y, row += stride)
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = BYTE(colour);
+            row[3 * x + 1] = BYTE(colour >> 8);
+            row[3 * x + 2] = BYTE(colour >> 16);
+        }
+    return dib;
+}
+
+}  // namespace
+
+FAKE_ENTRY PACKED_DIB *Video_LoadFirstFrame(ULONG_PTR handle, LPCWSTR, const int *box) {
+    Journal("Video_LoadFirstFrame:" + Hex(handle) + ":" + (box ? std::to_string(box[0]) + "x" + std::to_string(box[1]) : "null"));
+    return Picture("Video_LoadFirstFrame", box ? box[0] : 0, box ? box[1] : 0);
+}
+
 FAKE_ENTRY PACKED_DIB *Video_CaptureCurrentFrame(ULONG_PTR handle) {
     Journal("Video_CaptureCurrentFrame:" + Hex(handle));
-    return reinterpret_cast<PACKED_DIB *>(Answer("Video_CaptureCurrentFrame", 0));
+    return Picture("Video_CaptureCurrentFrame", 0, 0);
 }
 
 FAKE_ENTRY int Video_ResetRegion(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {

@@ -1,0 +1,124 @@
+// What the viewers' tests share: the form's resources and a current form
+// window, the driven clock, the fake media engine first on the module path
+// (its journal of calls and its answers, set per test), and pictures, GIFs
+// and videos written to the device.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../toolkit/FormDialogFixture.h"
+#include "core/framework/Global.h"
+#include "core/framework/UiUtils.h"
+#include "media/SvgView.h"
+#include "platform/automation.h"
+#include "platform/testing.h"
+#include "support/ComposeFixtures.h"
+#include "support/GifBuilder.h"
+#include "support/ScreenPixels.h"
+
+namespace viewers {
+
+inline const char *const kFakeVariables[] = {"FAKE_ENGINE_JOURNAL", "FAKE_ENGINE_TYPE", "FAKE_ENGINE_NO_INSTANCE",
+                                             "FAKE_ENGINE_HIDE", "FAKE_ENGINE_ANSWERS", "FAKE_ENGINE_NO_PICTURE"};
+
+// Where the screenshots go, made when missing.
+inline std::string ScreenshotFolder()
+{
+    const std::string folder = std::string(TESSALY_BIN_DIR) + "/../screenshots";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+inline std::string SizeName()
+{
+    return std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN));
+}
+
+// Saves the screen and reads it back with ImageMagick: "PNG <w>x<h>".
+inline std::string SaveScreen(const std::string &name)
+{
+    const std::string png = ScreenshotFolder() + "/" + name + "_" + SizeName() + ".png";
+    if (!Auto_SaveScreenshot(png.c_str()))
+        return "not saved";
+    return HostOutput("/usr/bin/identify -format '%m %wx%h' '" + png + "'");
+}
+
+inline RECT ScreenRectOf(HWND hwnd)
+{
+    return Auto_GetRect(hwnd);
+}
+
+}  // namespace viewers
+
+class ViewerTest : public FormDialogTest {
+protected:
+    void SetUp() override
+    {
+        FormDialogTest::SetUp();
+        for (const char *name : viewers::kFakeVariables)
+            unsetenv(name);
+        setenv("TESSALY_MODULE_PATH", (std::string(TESSALY_LIB_DIR) + "/fakes/media_engine").c_str(), 1);
+        Answers("");
+        Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+        Ui_InitScreenDpi();
+        // The form's first paint would cover views made before it comes.
+        Auto_RunUntilIdle();
+    }
+    void TearDown() override
+    {
+        CSvgView::ReleaseInstance();
+        QVR_Global::UninitVideoInstance();
+        QVR_Global::UninitAudioInstance();
+        QVR_Global::UnloadEngineModule();
+        Auto_RunUntilIdle();
+        FormDialogTest::TearDown();
+        unsetenv("TESSALY_MODULE_PATH");
+        for (const char *name : viewers::kFakeVariables)
+            unsetenv(name);
+        QVR_Global::DestroyGlobal();
+    }
+
+    // The fake engine's answers: extra, else an engine of type 2 (none the
+    // views treat apart) whose audio instance leaves the video player free.
+    static void Answers(const std::string &extra)
+    {
+        // The first answer named for an entry counts.
+        const std::string answers = extra + (extra.empty() ? "" : ",") +
+                                    "Video_GetEngineType=2,Audio_IsUseVideoPlayer=0";
+        setenv("FAKE_ENGINE_ANSWERS", answers.c_str(), 1);
+    }
+    static std::string Journal()
+    {
+        const char *journal = std::getenv("FAKE_ENGINE_JOURNAL");
+        return journal ? journal : "";
+    }
+    static void ForgetJournal() { unsetenv("FAKE_ENGINE_JOURNAL"); }
+    // Calls of the entry since the journal was last forgotten.
+    static int Calls(const std::string &entry)
+    {
+        const std::string journal = " " + Journal();
+        int count = 0;
+        for (size_t at = journal.find(" " + entry); at != std::string::npos; at = journal.find(" " + entry, at + 1)) {
+            const char next = journal[at + 1 + entry.size()];
+            count += next == ':' || next == ' ';
+        }
+        return count;
+    }
+
+    // A device file under "\My Documents\in\" and its path.
+    std::u16string Put(const std::string &name, const std::string &bytes)
+    {
+        return PutInputFile(device, name, bytes);
+    }
+    // A BMP of one colour (0xRRGGBB), width a multiple of 4.
+    std::u16string SolidBmp(const std::string &name, int width, int height, uint32_t rgb)
+    {
+        const std::u16string path = Put(name, "");
+        const BYTE bgr[3] = {BYTE(rgb), BYTE(rgb >> 8), BYTE(rgb >> 16)};
+        EncodePicture(path, width, height, MEDIA_TYPE_BMP, 90, [&bgr](int64_t i) { return bgr[i % 3]; });
+        return path;
+    }
+};

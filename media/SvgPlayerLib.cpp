@@ -6,6 +6,7 @@ const char *const kEntryNames[] = {
     "VX_CreatePlayer", "VX_ReleasePlayer", "VX_OpenFile", "VX_CloseFile",     "VX_SelectFile",
     "VX_GetSVGInfo",   "VX_SetDisplayParam", "VX_GetFirstFrame", "VX_Play",    "VX_Pause",
     "VX_Pan",          "VX_InvalidateRect", "VX_SetEvent",      "VX_SetCallback", "VX_Pack",
+    "VX_Stop",         "VX_ZoomByPoint",
 };
 
 constexpr int kRefused = -1;
@@ -119,6 +120,12 @@ int CSvgPlayerLib::Pause(VX_PLAYER player)
     return fn && player ? fn(player) : kRefused;
 }
 
+int CSvgPlayerLib::Stop(VX_PLAYER player)
+{
+    auto fn = Get<VX_StopProc>(kStop);
+    return fn && player ? fn(player) : kRefused;
+}
+
 int CSvgPlayerLib::Pan(VX_PLAYER player, int dx, int dy)
 {
     auto fn = Get<VX_PanProc>(kPan);
@@ -147,4 +154,10 @@ int CSvgPlayerLib::Pack(VX_PLAYER player, LPCWSTR targetPath, LPCWSTR targetFold
 {
     auto fn = Get<VX_PackProc>(kPack);
     return fn && player && targetPath && targetFolder ? fn(player, targetPath, targetFolder, what, how) : kRefused;
+}
+
+int CSvgPlayerLib::ZoomByPoint(VX_PLAYER player, int x, int y, int step)
+{
+    auto fn = Get<VX_ZoomByPointProc>(kZoomByPoint);
+    return fn && player ? fn(player, x, y, step) : kRefused;
 }

@@ -35,11 +35,13 @@ public:
     int GetFirstFrame(VX_PLAYER player, LPCWSTR path, const VX_DISPLAY *display);
     int Play(VX_PLAYER player);
     int Pause(VX_PLAYER player);
+    int Stop(VX_PLAYER player);
     int Pan(VX_PLAYER player, int dx, int dy);
     int InvalidateRect(VX_PLAYER player, int left, int top, int right, int bottom);
     int SetEvent(VX_PLAYER player, UINT message, int xOrKey, int y);
     int SetCallback(VX_PLAYER player, int kind, VX_EVENTPROC callback, VX_CALLBACK_CONTEXT *context);
     int Pack(VX_PLAYER player, LPCWSTR targetPath, LPCWSTR targetFolder, int what, int how);
+    int ZoomByPoint(VX_PLAYER player, int x, int y, int step);
 
 private:
     enum Entry {
@@ -58,6 +60,8 @@ private:
         kSetEvent,
         kSetCallback,
         kPack,
+        kStop,
+        kZoomByPoint,
         kEntryCount
     };
 

@@ -215,19 +215,69 @@ int CSvgView::Pause()
     return 1;
 }
 
-void CSvgView::ClearPanState()
+int CSvgView::Stop()
 {
+    LeavePanMode();
+    if (m_nState == SVG_STATE_STOPPED)
+        return 1;
+    if (!m_hPlayer || m_lib.Stop(m_hPlayer) != 0)
+        return 0;
+    m_nState = SVG_STATE_STOPPED;
+    // Played again from the start, the drawing reaches its end again.
+    m_bEndPosted = false;
+    return 1;
+}
+
+BOOL CSvgView::CanZoom(BOOL in) const
+{
+    return in ? m_nZoomStep < SVG_ZOOM_LIMIT : m_nZoomStep > -SVG_ZOOM_LIMIT;
+}
+
+int CSvgView::Zoom(BOOL in)
+{
+    if (!HasPlayed() || !m_hPlayer || !CanZoom(in))
+        return 0;
+    LeavePanMode();
+    m_nZoomStep += in ? 1 : -1;
+    // The frame is the view's size, so its centre is the view's.
+    return m_lib.ZoomByPoint(m_hPlayer, ViewWidth() / 2, ViewHeight() / 2, m_nZoomStep) == 0;
+}
+
+int CSvgView::EnterPanMode()
+{
+    if (!HasPlayed() || !m_hPlayer)
+        return 0;
+    LeavePanMode();
+    m_nMode = SVG_MODE_PAN;
+    return 1;
+}
+
+void CSvgView::LeavePanMode()
+{
+    m_nMouseState = kMouseUp;
+    m_nMode = SVG_MODE_DRAWING;
     m_ptLast = m_ptCurrent = {};
-    m_nPanX = m_nPanY = 0;
+}
+
+bool CSvgView::HasPlayed() const
+{
+    return m_nState != SVG_STATE_CLOSED && m_nState != SVG_STATE_OPEN;
+}
+
+void CSvgView::SetLayout(HWND owner, int left, int top, int right, int bottom, COLORREF background)
+{
+    SetParent(owner);
+    SetViewRect({left, top, right, bottom});
+    SetBackground(background);
 }
 
 int CSvgView::CloseFile()
 {
     m_nState = SVG_STATE_CLOSED;
-    ClearPanState();
+    LeavePanMode();
+    m_nPanX = m_nPanY = 0;
+    m_nZoomStep = 0;
     m_nPlayTime = 0;
-    m_nMode = SVG_MODE_DRAWING;
-    m_nMouseState = kMouseUp;
     if (m_hFile)
         m_lib.CloseFile(m_hPlayer, m_hFile);
     m_hFile = nullptr;

@@ -1,8 +1,8 @@
 // CSvgView: the one window per process that plays an SVG drawing inside a
-// form, through the SVG player library. The owner sets the parent, the view
-// rectangle, the path and the interaction mode, then opens and plays; the
-// view reports the end of the drawing's play time and link activations to
-// its parent.
+// form, through the SVG player library. The owner lays it out (parent, view
+// rectangle, background) and sets the path, then opens, plays, stops, zooms
+// and pans; the view reports the end of the drawing's play time and link
+// activations to its parent.
 #pragma once
 
 #include <memory>
@@ -18,8 +18,9 @@
 #define WM_SVG_EVENT 1252
 
 enum SVG_VIEW_STATE {
-    SVG_STATE_OPEN = 0,
+    SVG_STATE_OPEN = 0,  // opened, never played
     SVG_STATE_CLOSED = 1,
+    SVG_STATE_STOPPED = 2,
     SVG_STATE_PLAYING = 3,
     SVG_STATE_PAUSED = 4,
 };
@@ -33,6 +34,9 @@ enum { SVG_MODE_DRAWING = 0, SVG_MODE_PAN = 1 };
 
 // The largest total pan, in pixels, either way on either axis.
 #define SVG_PAN_LIMIT 10000
+
+// Zoom steps run from -SVG_ZOOM_LIMIT to SVG_ZOOM_LIMIT, each the player's.
+#define SVG_ZOOM_LIMIT VX_ZOOM_STEPS
 
 class CSvgView : public CBaseWnd {
 public:
@@ -54,6 +58,22 @@ public:
     int Pause();
     // Always 1.
     int CloseFile();
+    // Back to the drawing's start, kept open; Play then plays it from there.
+    // 1 when stopped (or already), 0 without a player or when the player
+    // refuses. Pan mode ends either way.
+    int Stop();
+    // Whether one more step in (non-zero) or out stays within the limit.
+    BOOL CanZoom(BOOL in) const;
+    // One step in or out about the centre of the view, ending pan mode. 0
+    // for a drawing that is closed or was never played, without a player,
+    // at the limit, or when the player refuses (the step is then taken all
+    // the same); else 1.
+    int Zoom(BOOL in);
+    // Pen drags pan the drawing from the next press on; 0 for a drawing that
+    // is closed or was never played, or without a player; else 1.
+    int EnterPanMode();
+    // The pen goes to the drawing again, counted as up.
+    void LeavePanMode();
     // Makes the child window when it does not exist; 1 ok.
     int Create();
 
@@ -62,11 +82,16 @@ public:
     void SetPath(LPCWSTR path) { m_strPath = path; }
     void SetBackground(COLORREF color) { m_crBackground = color; }
     void SetInteractionMode(int mode) { m_nMode = mode; }
+    // The owner (the window's parent and the receiver of its notices), the
+    // view rectangle in it and the background.
+    void SetLayout(HWND owner, int left, int top, int right, int bottom, COLORREF background);
 
     int GetState() const { return m_nState; }
     int GetPlayTime() const { return m_nPlayTime; }
     const CString &GetFontPath() const { return m_strFontPath; }
     POINT GetPanTotal() const { return {m_nPanX, m_nPanY}; }
+    int GetInteractionMode() const { return m_nMode; }
+    int GetZoomStep() const { return m_nZoomStep; }
 
     BOOL OnDraw(HDC dc, PAINTSTRUCT *ps) override;
     const MSGMAP *GetMessageMap() const override;
@@ -102,7 +127,8 @@ private:
     // buffer; 0 when the player took them.
     int SetUpDisplay();
     bool TakesInput() const;
-    void ClearPanState();
+    // A drawing opened and never played has no window yet to zoom or pan.
+    bool HasPlayed() const;
     void DrawFrame(const VX_FRAME_BUFFER &frame);
 
     CSvgPlayerLib &m_lib;
@@ -122,6 +148,7 @@ private:
     POINT m_ptCurrent{};
     int m_nPanX = 0;
     int m_nPanY = 0;
+    int m_nZoomStep = 0;
     int m_nMouseState = kMouseUp;
     DWORD m_dwOpenFlags = 0;
     VX_CALLBACK_CONTEXT m_context{};

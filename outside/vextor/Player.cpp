@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -16,6 +17,11 @@ namespace vextor {
 namespace {
 
 constexpr UINT kFrameInterval = 50;
+
+double ZoomScale(int step)
+{
+    return std::pow(2.0, step / 2.0);
+}
 
 // Thread timers carry no window, so their procedure finds its player here.
 class TimerTable {
@@ -94,6 +100,12 @@ void Outline(const Pixels &pixels, const LinkArea &link)
     }
 }
 
+Placement PlacementOf(const Drawing &drawing, const VX_DISPLAY &display, const FrameRequest &request)
+{
+    return {drawing.size,     display.frame->width, display.frame->height, display.option == VX_DISPLAY_FIT,
+            request.zoom, request.offsetX,      request.offsetY};
+}
+
 }  // namespace
 
 std::unique_ptr<Drawing> LoadDrawing(LPCWSTR path)
@@ -129,8 +141,7 @@ bool DeliverFrame(const Drawing &drawing, const VX_DISPLAY &display, const Frame
         return false;
     ApplyAnimations(copy.get(), request.time);
     Clear(display);
-    Placement placement{drawing.size, frame->width, frame->height, display.option == VX_DISPLAY_FIT,
-                        request.panX, request.panY};
+    const Placement placement = PlacementOf(drawing, display, request);
     Pixels pixels{frame->pixels, frame->width, frame->height, frame->stride};
     std::vector<LinkArea> links;
     if (!RenderFrame(copy.get(), placement, pixels, &links))
@@ -152,13 +163,20 @@ VX_FILE Player::Open(LPCWSTR path)
     std::unique_ptr<Drawing> drawing = LoadDrawing(path);
     if (!drawing)
         return nullptr;
-    StopTimer();
-    m_current = drawing.get();
-    m_position = 0;
-    m_links.clear();
-    m_focus = m_pressed = -1;
+    Show(drawing.get());
     m_files.push_back(std::move(drawing));
     return m_current;
+}
+
+void Player::Show(Drawing *drawing)
+{
+    StopTimer();
+    m_current = drawing;
+    m_position = 0;
+    m_zoomStep = 0;
+    m_offsetX = m_offsetY = 0;
+    m_links.clear();
+    m_focus = m_pressed = -1;
 }
 
 bool Player::Close(VX_FILE file)
@@ -166,12 +184,8 @@ bool Player::Close(VX_FILE file)
     for (auto it = m_files.begin(); it != m_files.end(); ++it) {
         if (it->get() != file)
             continue;
-        if (m_current == file) {
-            StopTimer();
-            m_current = nullptr;
-            m_links.clear();
-            m_focus = m_pressed = -1;
-        }
+        if (m_current == file)
+            Show(nullptr);
         m_files.erase(it);
         return true;
     }
@@ -183,13 +197,8 @@ bool Player::Select(VX_FILE file)
     for (const auto &drawing : m_files) {
         if (drawing.get() != file)
             continue;
-        if (m_current != drawing.get()) {
-            StopTimer();
-            m_current = drawing.get();
-            m_position = 0;
-            m_links.clear();
-            m_focus = m_pressed = -1;
-        }
+        if (m_current != drawing.get())
+            Show(drawing.get());
         return true;
     }
     return false;
@@ -243,6 +252,17 @@ bool Player::Pause()
     return true;
 }
 
+bool Player::Stop()
+{
+    if (!m_current)
+        return false;
+    StopTimer();
+    m_position = 0;
+    if (m_display)
+        Render();
+    return true;
+}
+
 void Player::Tick()
 {
     if (!m_current || !m_display)
@@ -253,7 +273,8 @@ void Player::Tick()
 bool Player::Render()
 {
     m_links.clear();
-    return DeliverFrame(*m_current, *m_display, {static_cast<double>(Position()), m_panX, m_panY, m_focus, &m_links});
+    return DeliverFrame(*m_current, *m_display,
+                        {static_cast<double>(Position()), ZoomScale(m_zoomStep), m_offsetX, m_offsetY, m_focus, &m_links});
 }
 
 LONG Player::Position() const
@@ -278,10 +299,24 @@ void Player::StopTimer()
 bool Player::Pan(int dx, int dy)
 {
     // Kept far inside LONG whatever the caller adds up.
-    constexpr int64_t kLimit = 1 << 24;
-    m_panX = static_cast<LONG>(std::clamp<int64_t>(int64_t{m_panX} + dx, -kLimit, kLimit));
-    m_panY = static_cast<LONG>(std::clamp<int64_t>(int64_t{m_panY} + dy, -kLimit, kLimit));
+    constexpr double kLimit = 1 << 24;
+    m_offsetX = std::clamp(m_offsetX + dx, -kLimit, kLimit);
+    m_offsetY = std::clamp(m_offsetY + dy, -kLimit, kLimit);
     return Redraw();
+}
+
+bool Player::ZoomByPoint(int x, int y, int step)
+{
+    if (!m_current || !m_display || !UsableFrame(m_display->frame) || step < -VX_ZOOM_STEPS || step > VX_ZOOM_STEPS)
+        return false;
+    // The point's distance from where the unmoved drawing starts grows with
+    // the scale; the offset takes up the difference.
+    const RectD unmoved = DrawingArea(PlacementOf(*m_current, *m_display, {}));
+    const double ratio = ZoomScale(step) / ZoomScale(m_zoomStep);
+    m_offsetX = (x - unmoved.x) * (1 - ratio) + m_offsetX * ratio;
+    m_offsetY = (y - unmoved.y) * (1 - ratio) + m_offsetY * ratio;
+    m_zoomStep = step;
+    return Render();
 }
 
 bool Player::Redraw()

@@ -37,7 +37,12 @@ public:
     bool SetDisplay(const VX_DISPLAY &display);
     bool Play();
     bool Pause();
+    // The clock back at 0, stopped, and that frame shown.
+    bool Stop();
     bool Pan(int dx, int dy);
+    // Scales the fitted drawing by the square root of 2 per step (-4..4,
+    // absolute), keeping the drawing's point under (x, y) where it is.
+    bool ZoomByPoint(int x, int y, int step);
     bool Redraw();
     bool Input(UINT message, int xOrKey, int y);
     void SetEventCallback(VX_EVENTPROC callback, VX_CALLBACK_CONTEXT *context);
@@ -47,6 +52,8 @@ public:
     void Tick();
 
 private:
+    // Makes `drawing` the shown one, from its start, unzoomed and unpanned.
+    void Show(Drawing *drawing);
     LONG Position() const;
     bool Render();
     void MoveFocus(int link);
@@ -61,8 +68,9 @@ private:
     DWORD m_timerThread = 0;
     DWORD m_startTick = 0;
     LONG m_position = 0;
-    LONG m_panX = 0;
-    LONG m_panY = 0;
+    int m_zoomStep = 0;
+    double m_offsetX = 0;
+    double m_offsetY = 0;
     std::vector<LinkArea> m_links;
     int m_pressed = -1;
     int m_focus = -1;
@@ -72,8 +80,9 @@ private:
 
 struct FrameRequest {
     double time = 0;  // ms
-    LONG panX = 0;
-    LONG panY = 0;
+    double zoom = 1;
+    double offsetX = 0;
+    double offsetY = 0;
     int focus = -1;                       // the link drawn with a focus frame
     std::vector<LinkArea> *links = nullptr;  // receives the links' areas
 };

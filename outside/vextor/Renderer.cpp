@@ -84,18 +84,6 @@ void Prepare(xmlNode *first, std::vector<LinkId> *links)
     }
 }
 
-RsvgRectangle Viewport(const Placement &p)
-{
-    double scale = 1;
-    double x = 0, y = 0;
-    if (p.fit && p.drawing.width > 0 && p.drawing.height > 0) {
-        scale = std::min(p.areaWidth / p.drawing.width, p.areaHeight / p.drawing.height);
-        x = (p.areaWidth - p.drawing.width * scale) / 2;
-        y = (p.areaHeight - p.drawing.height * scale) / 2;
-    }
-    return {x + p.panX, y + p.panY, p.drawing.width * scale, p.drawing.height * scale};
-}
-
 BYTE Over(BYTE source, BYTE destination, unsigned alpha)
 {
     return static_cast<BYTE>(std::min(255u, source + (destination * (255 - alpha) + 127) / 255));
@@ -137,6 +125,19 @@ void MeasureLinks(RsvgHandle *handle, const RsvgRectangle &viewport, const std::
 
 }  // namespace
 
+RectD DrawingArea(const Placement &p)
+{
+    double scale = 1;
+    double x = 0, y = 0;
+    if (p.fit && p.drawing.width > 0 && p.drawing.height > 0) {
+        scale = std::min(p.areaWidth / p.drawing.width, p.areaHeight / p.drawing.height);
+        x = (p.areaWidth - p.drawing.width * scale) / 2;
+        y = (p.areaHeight - p.drawing.height * scale) / 2;
+    }
+    scale *= p.zoom;
+    return {x + p.offsetX, y + p.offsetY, p.drawing.width * scale, p.drawing.height * scale};
+}
+
 std::optional<SizeD> DrawingSize(const xmlDoc *doc)
 {
     HandlePtr handle = LoadHandle(SerialiseDrawing(doc));
@@ -170,7 +171,8 @@ bool RenderFrame(xmlDoc *doc, const Placement &placement, const Pixels &out, std
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return false;
     std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
-    RsvgRectangle viewport = Viewport(placement);
+    const RectD area = DrawingArea(placement);
+    const RsvgRectangle viewport{area.x, area.y, area.width, area.height};
     GError *error = nullptr;
     gboolean drawn = rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error);
     if (error)

@@ -21,14 +21,25 @@ struct SizeD {
 // The intrinsic size at 96 DPI, else the viewBox's; nothing with neither.
 std::optional<SizeD> DrawingSize(const xmlDoc *doc);
 
+// Where a drawing goes in an area: one user unit a pixel at the origin, or
+// fitted and centred; then `zoom` times as large with its top left corner
+// kept, and moved by the offset (pixels).
 struct Placement {
     SizeD drawing;
     LONG areaWidth = 0;
     LONG areaHeight = 0;
     bool fit = false;
-    LONG panX = 0;
-    LONG panY = 0;
+    double zoom = 1;
+    double offsetX = 0;
+    double offsetY = 0;
 };
+
+struct RectD {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// The drawing's rectangle in the area's pixels.
+RectD DrawingArea(const Placement &placement);
 
 struct Pixels {
     BYTE *rows = nullptr;

@@ -113,10 +113,22 @@ VEXTOR_API int VX_Pause(VX_PLAYER handle)
     return Result(player && player->Pause());
 }
 
+VEXTOR_API int VX_Stop(VX_PLAYER handle)
+{
+    Player *player = PlayerTable::Get().Find(handle);
+    return Result(player && player->Stop());
+}
+
 VEXTOR_API int VX_Pan(VX_PLAYER handle, int dx, int dy)
 {
     Player *player = PlayerTable::Get().Find(handle);
     return Result(player && player->Pan(dx, dy));
+}
+
+VEXTOR_API int VX_ZoomByPoint(VX_PLAYER handle, int x, int y, int step)
+{
+    Player *player = PlayerTable::Get().Find(handle);
+    return Result(player && player->ZoomByPoint(x, y, step));
 }
 
 VEXTOR_API int VX_InvalidateRect(VX_PLAYER handle, int, int, int, int)

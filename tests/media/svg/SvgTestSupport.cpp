@@ -91,12 +91,18 @@ WindowPixels::WindowPixels(HWND hwnd)
     ReleaseDC(hwnd, windowDc);
 }
 
-bool WindowPixels::IsRed(int x, int y) const
+COLORREF WindowPixels::Color(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return false;
+        return 0xFFFFFFFF;
     const BYTE *p = m_bits.data() + static_cast<size_t>(y) * m_stride + static_cast<size_t>(x) * 3;
-    return p[0] < 16 && p[1] < 16 && p[2] > 240;
+    return RGB(p[2], p[1], p[0]);
+}
+
+bool WindowPixels::IsRed(int x, int y) const
+{
+    const COLORREF color = Color(x, y);
+    return color != 0xFFFFFFFF && GetBValue(color) < 16 && GetGValue(color) < 16 && GetRValue(color) > 240;
 }
 
 int WindowPixels::FirstRedColumn(int y) const

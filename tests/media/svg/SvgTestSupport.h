@@ -47,6 +47,8 @@ class WindowPixels {
 public:
     explicit WindowPixels(HWND hwnd);
     bool IsRed(int x, int y) const;
+    // The pixel's colour; 0xFFFFFFFF outside the window.
+    COLORREF Color(int x, int y) const;
     // The first red column of row y, -1 when none.
     int FirstRedColumn(int y) const;
     int Width() const { return m_width; }

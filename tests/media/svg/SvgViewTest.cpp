@@ -231,5 +231,168 @@ TEST_F(SvgViewTest, LinkTapAndKeysSendTheTargetToTheParent)
     }
 }
 
+TEST_F(SvgViewTest, StopGoesBackToTheStartAndPlayPlaysFromThere)
+{
+    EXPECT_EQ(view->Stop(), 0);  // no player yet
+    ASSERT_EQ(view->OpenFile(path.c_str(), 0), 0);
+    ASSERT_EQ(view->Play(), 1);
+    Advance(3100);
+    ASSERT_EQ(parent.Received(WM_SVG_PLAYEND).size(), 1u);
+    ASSERT_EQ(view->EnterPanMode(), 1);
+    Mouse(WM_LBUTTONDOWN, 100, 50);
+
+    ASSERT_EQ(view->Stop(), 1);
+    EXPECT_EQ(view->GetState(), SVG_STATE_STOPPED);
+    EXPECT_EQ(view->GetInteractionMode(), SVG_MODE_DRAWING);
+    Mouse(WM_MOUSEMOVE, 130, 50);  // the press before the stop drags nothing
+    EXPECT_EQ(view->GetPanTotal().x, 0);
+    ASSERT_TRUE(IsWindow(view->GetHwnd()));  // the drawing stays open and shown
+    EXPECT_EQ(view->GetPlayTime(), 3000);
+    EXPECT_EQ(WindowPixels(view->GetHwnd()).FirstRedColumn(50), 0);
+    Advance(1000);
+    EXPECT_EQ(WindowPixels(view->GetHwnd()).FirstRedColumn(50), 0);
+    EXPECT_EQ(view->Stop(), 1);
+    EXPECT_EQ(view->Pause(), 1);
+    EXPECT_EQ(view->GetState(), SVG_STATE_STOPPED);
+
+    ASSERT_EQ(view->Play(), 1);
+    EXPECT_EQ(view->GetState(), SVG_STATE_PLAYING);
+    Advance(1000);
+    EXPECT_EQ(WindowPixels(view->GetHwnd()).FirstRedColumn(50), 50);
+    // Played through again, the end is reported again.
+    Advance(2100);
+    EXPECT_EQ(parent.Received(WM_SVG_PLAYEND).size(), 2u);
+
+    // Paused, then stopped: back at the start too.
+    ASSERT_EQ(view->Pause(), 1);
+    ASSERT_EQ(view->Stop(), 1);
+    EXPECT_EQ(WindowPixels(view->GetHwnd()).FirstRedColumn(50), 0);
+
+    // A closed drawing cannot be stopped.
+    view->CloseFile();
+    EXPECT_EQ(view->Stop(), 0);
+    EXPECT_EQ(view->GetState(), SVG_STATE_CLOSED);
+}
+
+TEST_F(SvgViewTest, ZoomAndPanModeNeedADrawingThatHasPlayed)
+{
+    struct Step {
+        const char *name;
+        int (*act)(CSvgView *, const std::u16string &);
+        int state;
+        int zoom, pan;  // results of one zoom in and of entering pan mode
+    };
+    const Step steps[] = {
+        {"closed", [](CSvgView *, const std::u16string &) { return 1; }, SVG_STATE_CLOSED, 0, 0},
+        {"opened", [](CSvgView *v, const std::u16string &p) { return v->OpenFile(p.c_str(), 0) + 1; },
+         SVG_STATE_OPEN, 0, 0},
+        {"playing", [](CSvgView *v, const std::u16string &) { return v->Play(); }, SVG_STATE_PLAYING, 1, 1},
+        {"paused", [](CSvgView *v, const std::u16string &) { return v->Pause(); }, SVG_STATE_PAUSED, 1, 1},
+        {"stopped", [](CSvgView *v, const std::u16string &) { return v->Stop(); }, SVG_STATE_STOPPED, 1, 1},
+    };
+    int step = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_EQ(s.act(view, path), 1);
+        ASSERT_EQ(view->GetState(), s.state);
+        EXPECT_EQ(view->Zoom(TRUE), s.zoom);
+        step += s.zoom;
+        EXPECT_EQ(view->GetZoomStep(), step);
+        EXPECT_EQ(view->EnterPanMode(), s.pan);
+        EXPECT_EQ(view->GetInteractionMode(), s.pan ? SVG_MODE_PAN : SVG_MODE_DRAWING);
+        // A zoom ends pan mode, as leaving it does.
+        if (view->Zoom(FALSE))
+            step--;
+        EXPECT_EQ(view->GetInteractionMode(), SVG_MODE_DRAWING);
+        view->LeavePanMode();
+        EXPECT_EQ(view->GetInteractionMode(), SVG_MODE_DRAWING);
+    }
+    EXPECT_EQ(view->GetZoomStep(), 0);
+}
+
+TEST_F(SvgViewTest, ZoomStepsStopAtFourEitherWayAndClosingForgetsThem)
+{
+    ASSERT_EQ(view->OpenFile(path.c_str(), 0), 0);
+    ASSERT_EQ(view->Play(), 1);
+    Advance(1000);  // the square at 50..69, 40..59
+    ASSERT_EQ(view->Pause(), 1);
+
+    for (int step = 1; step <= 4; step++) {
+        EXPECT_TRUE(view->CanZoom(TRUE));
+        EXPECT_EQ(view->Zoom(TRUE), 1);
+        EXPECT_EQ(view->GetZoomStep(), step);
+        if (step == 2) {
+            // Twice the size about the view's centre (100, 50).
+            WindowPixels shown(view->GetHwnd());
+            EXPECT_EQ(shown.FirstRedColumn(50), 0);
+            EXPECT_TRUE(shown.IsRed(39, 31));
+            EXPECT_FALSE(shown.IsRed(41, 50));
+            EXPECT_FALSE(shown.IsRed(20, 28));
+        }
+    }
+    EXPECT_FALSE(view->CanZoom(TRUE));
+    EXPECT_EQ(view->Zoom(TRUE), 0);
+    EXPECT_EQ(view->GetZoomStep(), 4);
+
+    for (int step = 3; step >= -4; step--) {
+        EXPECT_TRUE(view->CanZoom(FALSE));
+        EXPECT_EQ(view->Zoom(FALSE), 1);
+        EXPECT_EQ(view->GetZoomStep(), step);
+    }
+    EXPECT_FALSE(view->CanZoom(FALSE));
+    EXPECT_TRUE(view->CanZoom(TRUE));
+    EXPECT_EQ(view->Zoom(FALSE), 0);
+    EXPECT_EQ(view->GetZoomStep(), -4);
+
+    // Stopping keeps the zoom; closing forgets it, and the drawing opened
+    // again plays at its own size.
+    ASSERT_EQ(view->Stop(), 1);
+    EXPECT_EQ(view->GetZoomStep(), -4);
+    view->CloseFile();
+    EXPECT_EQ(view->GetZoomStep(), 0);
+    EXPECT_TRUE(view->CanZoom(FALSE));
+    ASSERT_EQ(view->OpenFile(path.c_str(), 0), 0);
+    ASSERT_EQ(view->Play(), 1);
+    Advance(1000);
+    EXPECT_EQ(WindowPixels(view->GetHwnd()).FirstRedColumn(50), 50);
+}
+
+TEST_F(SvgViewTest, LayoutSetsOwnerRectangleAndBackground)
+{
+    ParentWindow owner;
+    view->SetLayout(owner.Get(), 10, 20, 110, 120, RGB(0, 0, 255));
+    ASSERT_EQ(view->OpenFile(path.c_str(), SVG_OPEN_FIT), 0);
+    ASSERT_EQ(view->Play(), 1);
+    EXPECT_EQ(GetParent(view->GetHwnd()), owner.Get());
+    RECT placed{};
+    GetWindowRect(view->GetHwnd(), &placed);
+    MapWindowPoints(nullptr, owner.Get(), reinterpret_cast<POINT *>(&placed), 2);
+    EXPECT_EQ(placed.left, 10);
+    EXPECT_EQ(placed.top, 20);
+    EXPECT_EQ(placed.right, 110);
+    EXPECT_EQ(placed.bottom, 120);
+    // The drawing fitted into the square leaves bands of the background.
+    WindowPixels shown(view->GetHwnd());
+    EXPECT_EQ(shown.Color(50, 5), RGB(0, 0, 255));
+    EXPECT_EQ(shown.Color(90, 50), RGB(255, 255, 255));
+}
+
+TEST_F(SvgViewTest, BindingRefusesStopAndZoomWithoutTheirEntries)
+{
+    CSvgPlayerLib &library = CSvgPlayerLib::Instance();
+    int player = 0;
+    ASSERT_TRUE(library.IsLoaded());  // by the view
+    EXPECT_EQ(library.Stop(nullptr), -1);
+    EXPECT_EQ(library.ZoomByPoint(nullptr, 0, 0, 1), -1);
+    CSvgView::ReleaseInstance();
+    EXPECT_EQ(library.Stop(&player), -1);
+    EXPECT_EQ(library.ZoomByPoint(&player, 0, 0, 1), -1);
+    // Another library: the entries are missing.
+    ASSERT_TRUE(library.Load(u"Glimra.dll"));
+    EXPECT_EQ(library.Stop(&player), -1);
+    EXPECT_EQ(library.ZoomByPoint(&player, 0, 0, 1), -1);
+    library.Unload();
+}
+
 }  // namespace
 }  // namespace svgt

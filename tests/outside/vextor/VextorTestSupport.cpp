@@ -34,6 +34,8 @@ Library::Library() : m_module(LoadLibraryW(u"Vextor.dll"))
     Bind(m_module, "VX_SetEvent", &m_entries.SetEvent);
     Bind(m_module, "VX_SetCallback", &m_entries.SetCallback);
     Bind(m_module, "VX_Pack", &m_entries.Pack);
+    Bind(m_module, "VX_Stop", &m_entries.Stop);
+    Bind(m_module, "VX_ZoomByPoint", &m_entries.ZoomByPoint);
 }
 
 Library::~Library()
@@ -47,7 +49,7 @@ bool Library::Complete() const
     const Entries &e = m_entries;
     return e.CreatePlayer && e.ReleasePlayer && e.OpenFile && e.CloseFile && e.SelectFile && e.GetSVGInfo &&
            e.SetDisplayParam && e.GetFirstFrame && e.Play && e.Pause && e.Pan && e.InvalidateRect && e.SetEvent &&
-           e.SetCallback && e.Pack;
+           e.SetCallback && e.Pack && e.Stop && e.ZoomByPoint;
 }
 
 Frame::Frame(LONG width, LONG height, LONG option)

@@ -32,6 +32,8 @@ struct Entries {
     VX_SetEventProc SetEvent = nullptr;
     VX_SetCallbackProc SetCallback = nullptr;
     VX_PackProc Pack = nullptr;
+    VX_StopProc Stop = nullptr;
+    VX_ZoomByPointProc ZoomByPoint = nullptr;
 };
 
 class Library {

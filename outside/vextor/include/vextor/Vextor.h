@@ -107,6 +107,10 @@ struct VX_DISPLAY {
 #define VX_KEY_PREVIOUS 38
 #define VX_KEY_DOWN 40
 
+// Zoom steps run from -VX_ZOOM_STEPS to VX_ZOOM_STEPS; each one scales the
+// drawing as the display option placed it by the square root of 2.
+#define VX_ZOOM_STEPS 4
+
 typedef VX_PLAYER (*VX_CreatePlayerProc)();
 typedef int (*VX_ReleasePlayerProc)(VX_PLAYER player);
 typedef VX_FILE (*VX_OpenFileProc)(VX_PLAYER player, LPCWSTR path);
@@ -118,7 +122,15 @@ typedef int (*VX_SetDisplayParamProc)(VX_PLAYER player, const VX_DISPLAY *displa
 typedef int (*VX_GetFirstFrameProc)(VX_PLAYER player, LPCWSTR path, const VX_DISPLAY *display);
 typedef int (*VX_PlayProc)(VX_PLAYER player);
 typedef int (*VX_PauseProc)(VX_PLAYER player);
+// Stops the clock and sets it back to 0, showing that frame; -1 without a
+// selected drawing.
+typedef int (*VX_StopProc)(VX_PLAYER player);
+// Moves the drawing, zoomed or not, by pixels.
 typedef int (*VX_PanProc)(VX_PLAYER player, int dx, int dy);
+// Zooms to an absolute step, keeping the drawing's point at (x, y) (display
+// pixels) where it is, and shows the frame; -1 for a step out of range or
+// without a selected drawing and a display. A new drawing starts at step 0.
+typedef int (*VX_ZoomByPointProc)(VX_PLAYER player, int x, int y, int step);
 typedef int (*VX_InvalidateRectProc)(VX_PLAYER player, int left, int top, int right, int bottom);
 typedef int (*VX_SetEventProc)(VX_PLAYER player, UINT message, int xOrKey, int y);
 typedef int (*VX_SetCallbackProc)(VX_PLAYER player, int kind, VX_EVENTPROC callback, VX_CALLBACK_CONTEXT *context);

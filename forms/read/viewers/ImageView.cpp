@@ -59,15 +59,6 @@ bool VideoPlayerFree()
     return audio && !Engine_AudioIsUseVideoPlayer(audio);
 }
 
-// The drawing is laid out on the owner's client rectangle: the owner is the
-// parent of its window and hears its notices.
-void LayOutSvg(CSvgView *svg, HWND owner, const RECT &rect, COLORREF background)
-{
-    svg->SetParent(owner);
-    svg->SetViewRect(rect);
-    svg->SetBackground(background);
-}
-
 }  // namespace
 
 const MSGMAP CImageView::s_messageMap = {&CBaseWnd::s_messageMap, kImageViewEntries};
@@ -226,7 +217,8 @@ BOOL CImageView::LoadSvg(const SIZE &screen, int *code)
         return TRUE;
     RECT client{};
     GetClientRect(&client);
-    LayOutSvg(m_pSvgView, m_hWnd, client, m_crBackground);
+    // The drawing's window comes over this view, which hears its end.
+    m_pSvgView->SetLayout(m_hWnd, client.left, client.top, client.right, client.bottom, m_crBackground);
     DWORD mode = 0;
     if (m_dwLoadFlags & IMAGEVIEW_LOAD_SVG_STATIC)
         mode |= SVG_OPEN_DISPLAY_ONLY;

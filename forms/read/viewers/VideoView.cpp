@@ -71,12 +71,7 @@ BOOL CVideoView::Create(HINSTANCE module, const RECT *rect, HWND parent)
 
 int CVideoView::BarHeight() const
 {
-    if (m_pControlBar && m_pControlBar->m_hToolbar) {
-        RECT bar{};
-        ::GetWindowRect(m_pControlBar->m_hToolbar, &bar);
-        return bar.bottom - bar.top;
-    }
-    return Ui_ScaleY(kBarUnits);
+    return m_pControlBar && m_pControlBar->m_hToolbar ? m_pControlBar->GetHeight() : Ui_ScaleY(kBarUnits);
 }
 
 RECT CVideoView::PictureArea(int barHeight) const

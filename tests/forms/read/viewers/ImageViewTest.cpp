@@ -12,6 +12,7 @@
 #include "core/framework/ResModule.h"
 #include "core/media/MediaFilters.h"
 #include "forms/read/viewers/ImageView.h"
+#include "forms/toolkit/FormMessages.h"
 #include "media/MediaEngine.h"
 #include "resources/tessaly_res.h"
 #include "../../compose/SlideHostWindow.h"
@@ -344,6 +345,57 @@ TEST_F(ImageView, VideoPlayingInPlaceDrawsItselfAndPauseShowsTheCapturedFrame)
     EXPECT_TRUE(Invalidated());
     EXPECT_EQ(Calls("Video_LoadFile") + Calls("Video_Play"), 0);
     EXPECT_EQ(Centre(), Ref(kFirstFrame));
+}
+
+// The engine of type 5 that asks for it (its flag 1) is stopped at the end;
+// a resized view moves the engine's region with it.
+TEST_F(ImageView, VideoPlayingInPlaceFollowsTheEndAndTheViewsSize)
+{
+    const std::u16string path = Put("clip.3gp", "video");
+    QVR_Global::InitAudioInstance();
+    for (const int type : {2, 5}) {
+        SCOPED_TRACE(type);
+        Answers("Video_LoadFirstFrame.colour=" + std::to_string(kFirstFrame) + ",Video_GetFlag.word=1" +
+                ",Video_GetEngineType=" + std::to_string(type));
+        MakeFull();
+        ASSERT_TRUE(m_view->LoadFile(path.c_str(), MEDIA_TYPE_3GPP, nullptr, FALSE, TRUE, 0));
+        m_view->Play();
+        ForgetJournal();
+        RECT smaller{10, 10, 130, 110};
+        m_view->MoveToRect(&smaller);
+        EXPECT_NE(Journal().find("Video_ResetRegion:71de0:"), std::string::npos);
+        EXPECT_NE(Journal().find(":0:0:120:100 "), std::string::npos) << Journal();
+        PostMessageW(m_view->m_hWnd, WM_MMS_PLAY_DONE, 5000, 5000);
+        Auto_RunUntilIdle();
+        EXPECT_EQ(Calls("Video_Stop"), type == 5 ? 1 : 0);
+        m_view.reset();
+    }
+}
+
+// A slide's picture and video regions share the engine: the picture's view
+// is drawn and stopped without touching the video the other view plays.
+TEST_F(ImageView, APictureBesideAPlayingVideoLeavesTheEngineAlone)
+{
+    const std::u16string clip = Put("clip.3gp", "video");
+    const std::u16string picture = SolidBmp("p.bmp", 40, 28, kRed);
+    QVR_Global::InitAudioInstance();
+    Answers("Video_LoadFirstFrame.colour=" + std::to_string(kFirstFrame));
+    CImageView *video = Make(RECT{0, 0, 240, 160}, true, true);
+    ASSERT_TRUE(video->LoadFile(clip.c_str(), MEDIA_TYPE_3GPP, nullptr, FALSE, TRUE, 0));
+    video->Play();
+    CImageView pictureView;
+    const RECT lower{0, 160, 240, 320};
+    ASSERT_TRUE(pictureView.Create(Form(), &lower, QVR_Global::InitVideoInstance(), CSvgView::GetInstance(nullptr),
+                                   kWhite));
+    ASSERT_TRUE(pictureView.LoadFile(picture.c_str(), MEDIA_TYPE_BMP, nullptr, FALSE, FALSE, 0));
+    ForgetJournal();
+    pictureView.Play();
+    Auto_RunUntilIdle();
+    EXPECT_EQ(CountOnScreen(Ref(kRed), lower), 40 * 28) << "drawn while the video plays";
+    pictureView.Pause(0);
+    pictureView.Stop();
+    pictureView.Unload();
+    EXPECT_EQ(Calls("Video_Pause") + Calls("Video_UnloadFile") + Calls("Video_Play"), 0) << Journal();
 }
 
 TEST_F(ImageView, ProtectedVideoShowsNothingBeforePlayingAndARefusedPlayGivesMinus7)

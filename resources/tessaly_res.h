@@ -455,6 +455,11 @@
 #define IDS_BLACKLIST_LISTED 40687
 #define IDS_BLACKLIST_NO_NAME 40688
 #define IDS_BLACKLIST_NEW_NAME 40945
+
+// The read side's refusals: a link of received content that opens nothing
+// (a format taking the link's target), a file of a type the shell would run.
+#define IDS_LINK_REFUSED 40943
+#define IDS_FILE_TYPE_REFUSED 40944
 // The template store: the blank entry's name and the index file name, a
 // format taking the language code.
 #define IDS_TEMPLATE_CUSTOM_NAME 40359

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -190,7 +191,9 @@ void MarkRegion(SMIL_REGION_TABLE *table, const char *region, signed char kind)
         table->use[1] = 1;
         return;
     }
-    for (int i = 0; i < table->count; i++) {
+    // The layout holds at most as many regions as the table: bounded by
+    // both, the loop shows gcc 12 at -O3 that it stays inside use[].
+    for (int i = 0; i < table->count && i < int(std::size(table->use)); i++) {
         if (Str_AsciiEqualNoCase(region, table->ids[i]))
             table->use[i] = kind;
     }

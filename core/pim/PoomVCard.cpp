@@ -214,7 +214,11 @@ public:
             return false;
         std::string text = Base64(data);
         for (size_t at = 0; at < text.size(); at += kBase64Line) {
-            std::string line = " " + text.substr(at, kBase64Line) + "\n";
+            // Appended piece by piece: gcc 12 at -O3 takes a literal put
+            // before a temporary string for an overflowing copy.
+            std::string line = " ";
+            line.append(text, at, kBase64Line);
+            line += '\n';
             if (Crt_fprintf(m_file, "%s", line.c_str()) <= 0)
                 return false;
         }

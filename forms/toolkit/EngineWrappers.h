@@ -41,26 +41,20 @@ int Engine_AudioSetSpeaker(QVR_AudioEngine *engine, int on);
 int Engine_AudioSetRender(QVR_AudioEngine *engine, int value);
 
 // Video instance.
-// What Engine_VideoGetState answers.
-enum : int {
-    ENGINE_VIDEO_LOADED = 0,       // loaded and stopped
-    ENGINE_VIDEO_EMPTY = 1,        // no file
-    ENGINE_VIDEO_PLAYING = 3,
-    ENGINE_VIDEO_PAUSED = 4,
-    ENGINE_VIDEO_REGION_KEPT = 8,  // the drawing region is the engine's own
-};
 // The kind of video engine; asks no instance.
 int Engine_VideoGetEngineType();
 // The window the engine draws into and the picture's rectangle in it.
 int Engine_VideoSetEngine(QVR_VideoEngine *engine, HWND window, int left, int top, int right, int bottom);
-// Positive when loaded, negative on failure; -1 when missing.
+// Negative on failure (-1 when missing); the engine answers 0 when loaded,
+// and callers take any other value that is not negative as loaded too.
 int Engine_VideoLoadFile(QVR_VideoEngine *engine, LPCWSTR path, int flag);
 int Engine_VideoUnloadFile(QVR_VideoEngine *engine);
 // 0 is failure.
 int Engine_VideoPlay(QVR_VideoEngine *engine, int volume);
 int Engine_VideoPause(QVR_VideoEngine *engine, int value);
 int Engine_VideoStop(QVR_VideoEngine *engine);
-// An ENGINE_VIDEO_ state.
+// 0 loaded and stopped, 1 no file, 3 playing, 4 paused, 8 region left alone
+// (ENGINE_VIDEO_ of engine/Engine.h).
 int Engine_VideoGetState(QVR_VideoEngine *engine);
 HWND Engine_VideoGetParentWnd(QVR_VideoEngine *engine);
 // The frame shown, which the caller frees with Image_FreeDib; null and the

@@ -66,6 +66,19 @@ LINK_LIMITS Link_GetLimits()
     return limits;
 }
 
+BOOL Link_GetMailtoAddress(LPCWSTR text, const LINK_LIMITS &limits, CString *address)
+{
+    const int length = text ? lstrlenW(text) : 0;
+    if (!StartsWithNoCase(text, length, kMailtoPrefix, kMailtoLength))
+        return FALSE;
+    const CString rest(text + kMailtoLength);
+    if (!Addr_IsValidEmail(rest, TRUE, limits.emailMin, limits.emailMax))
+        return FALSE;
+    if (address)
+        *address = rest;
+    return TRUE;
+}
+
 BOOL Link_IsRtspUrl(LPCWSTR text)
 {
     std::u16string lower(text ? text : u"");
@@ -171,9 +184,7 @@ void CHyperLinkList::Parse(BOOL detect)
             continue;
         }
         CString token(text + pos, count);
-        bool mailto = StartsWithNoCase(token, count, kMailtoPrefix, kMailtoLength) &&
-                      Addr_IsValidEmail(token.Mid(kMailtoLength), TRUE, limits.emailMin, limits.emailMax);
-        if (mailto || Addr_IsValidEmail(token, TRUE, limits.emailMin, limits.emailMax)) {
+        if (Link_GetMailtoAddress(token, limits, nullptr) || Addr_IsValidEmail(token, TRUE, limits.emailMin, limits.emailMax)) {
             AddLink(pos, pos + count - 1, token, token, LINK_TYPE_EMAIL);
         } else if (Addr_IsValidPhoneOrDotted(token, TRUE, limits.phoneMin, limits.phoneMax)) {
             AddLink(pos, pos + count - 1, token, token, LINK_TYPE_PHONE);

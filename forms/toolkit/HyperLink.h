@@ -44,6 +44,9 @@ LINK_LIMITS Link_GetLimits();
 
 // The link type of a candidate target, LINK_TYPE_NONE when it is no link.
 int Link_Classify(LPCWSTR candidate, int phoneMin, int phoneMax, int emailMin, int emailMax);
+// "mailto:" (any case) followed by an e-mail address valid within the
+// limits; address, when given, receives the address.
+BOOL Link_GetMailtoAddress(LPCWSTR text, const LINK_LIMITS &limits, CString *address);
 // The text holds "rtsp://" (without case) and is not just that.
 BOOL Link_IsRtspUrl(LPCWSTR text);
 

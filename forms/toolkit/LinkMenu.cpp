@@ -3,7 +3,7 @@
 #include "core/settings/Settings.h"
 #include "forms/toolkit/HyperLink.h"
 #include "forms/toolkit/HyperTextCtrl.h"
-#include "forms/toolkit/ShellHelpers.h"
+#include "forms/toolkit/LinkPolicy.h"
 #include "forms/toolkit/Theme.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "resources/tessaly_res.h"
@@ -47,13 +47,14 @@ int PopupOfKind(int kind)
     return -1;
 }
 
-// Activated by a key there is no point to show a menu at: only a web
-// address opens, and never a file, which a received text could name to have
-// a local program run unasked.
-void OpenByKey(const CHyperLink &link)
+// Activated by a key there is no point to show a menu at: a web link opens
+// at once, by the rule every received link follows, which refuses a file
+// or any scheme but the browser's and the media player's. The text has no
+// folder of its own, so no link of it names a part.
+void OpenByKey(HWND owner, const CHyperLink &link)
 {
-    if (IsWebLink(link.type) && link.type != LINK_TYPE_FILE)
-        Shell_OpenDocument(link.address);
+    if (IsWebLink(link.type))
+        Link_OpenReceived(owner, link.address, nullptr);
 }
 
 // The voice-mail item names the voice-mail message type when the platform
@@ -90,7 +91,7 @@ int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM
     if (!link)
         return 0;
     if (point == 0) {
-        OpenByKey(*link);
+        OpenByKey(owner, *link);
         return 0;
     }
     int position = PopupOfKind(link->type);

@@ -1,5 +1,6 @@
 #include "forms/toolkit/ShellHelpers.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -7,6 +8,8 @@
 #include "core/files/FileUtils.h"
 #include "core/files/PathUtils.h"
 #include "core/text/Charset.h"
+#include "forms/toolkit/UiHelpers.h"
+#include "resources/tessaly_res.h"
 
 namespace {
 
@@ -14,6 +17,29 @@ namespace {
 constexpr WCHAR kTempCopyFolder[] = u"UATemp\\";
 constexpr WCHAR kTempTextFile[] = u"Temp.txt";
 constexpr BYTE kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
+
+// Programs, installers, shortcuts and scripts: the shell would run them, and
+// a file handed on here may have come in a received message.
+constexpr LPCWSTR kRunnableExtensions[] = {u".exe", u".dll", u".cab", u".cpl", u".lnk", u".msi", u".bat",
+                                           u".cmd", u".com", u".scr", u".js",  u".vbs", u".wsf"};
+
+bool IsRunnable(LPCWSTR path)
+{
+    CString name(path);
+    name = name.Mid(std::max(name.ReverseFind(u'\\'), name.ReverseFind(u'/')) + 1);
+    // Trailing dots and blanks, which the file system may drop, hide no
+    // extension: "x.exe." is a program too.
+    while (!name.IsEmpty() && (name[name.GetLength() - 1] == u'.' || name[name.GetLength() - 1] == u' '))
+        name = name.Left(name.GetLength() - 1);
+    const int dot = name.ReverseFind(u'.');
+    if (dot < 0)
+        return false;
+    const CString extension = name.Mid(dot);
+    for (LPCWSTR runnable : kRunnableExtensions)
+        if (lstrcmpiW(extension, runnable) == 0)
+            return true;
+    return false;
+}
 
 BOOL ShellOpen(LPCWSTR path, HWND owner)
 {
@@ -48,6 +74,10 @@ BOOL Shell_OpenTempCopy(LPCWSTR path, HWND owner)
     CString name;
     if (!path || !*path || !Path_SplitDirAndFile(path, nullptr, &name))
         return FALSE;
+    if (IsRunnable(path)) {
+        Ui_MessageBoxId(owner, IDS_FILE_TYPE_REFUSED, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     const CString folder = TempCopyFolder();
     if (File_Exists(folder))
         File_DeleteTree(folder);

@@ -13,7 +13,10 @@ BOOL Shell_OpenDocument(LPCWSTR path);
 // Copies the file into "UATemp\" of the temporary folder, which is emptied
 // first so that it only ever holds the newest copy, and opens the copy with
 // the verb "open", shown normally, owned by owner; the shell's result. A
-// failed copy is left for the shell to report. 0 for an empty path.
+// failed copy is left for the shell to report. 0 for an empty path. The only
+// road by which a file reaches the shell, and only on the user's command: a
+// program, installer, shortcut or script is refused with a message box on
+// owner, nothing copied or opened (0).
 BOOL Shell_OpenTempCopy(LPCWSTR path, HWND owner);
 // The size of an existing file opened for shared reading; 0 for an empty
 // path, a missing or empty file, or a failure.

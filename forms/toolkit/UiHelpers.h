@@ -124,9 +124,11 @@ struct LINK_CHOICE {
     CString text;
     int kind;
 };
-// Activates a link of a text view: point 0 (a key) opens a web address at
-// once; a screen point (x low, y high 16 bits) shows the link's menu, whose
-// command goes to owner as WM_COMMAND. 0.
+// Activates a link of a text view: point 0 (a key) opens a web link at
+// once as a received link (Link_OpenReceived without a folder: a file link
+// is refused with a message box on owner); a screen point (x low, y high
+// 16 bits) shows the link's menu, whose command goes to owner as
+// WM_COMMAND. 0.
 int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM point, LINK_CHOICE *chosen);
 
 // ---- Message boxes, captioned with the application's name and a blank ----

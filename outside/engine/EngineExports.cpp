@@ -1,6 +1,7 @@
 // The entries of "Engine.dll" the core library calls. An instance handle is
 // the address of an EngineInstance; the release entries take the address of
 // the caller's handle word and clear it.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -11,6 +12,7 @@
 #include "SoundDecoder.h"
 #include "SoundLength.h"
 #include "SoundPlayer.h"
+#include "VideoPlayer.h"
 
 #define ENGINE_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -19,8 +21,6 @@ namespace {
 // Larger raw AMR or MIDI files are not read whole.
 constexpr int64_t kWholeFileLimit = 16 * 1024 * 1024;
 constexpr int kMagicBytes = 16;
-// Playback decodes a sound whole; longer ones are cut here (at 48 kHz).
-constexpr int64_t kMaxPlayFrames = 48000LL * 60 * 30;
 
 // A sound kept open between load and unload: the container FFmpeg reads, or
 // the plain file of a sound timed by hand.
@@ -33,6 +33,7 @@ struct EngineInstance {
     ENGINE_CALLBACKS callbacks = {};
     LoadedSound loaded;
     SoundPlayer player;
+    VideoPlayer video{callbacks};
 };
 
 EngineInstance *FromHandle(ULONG_PTR handle) {
@@ -141,7 +142,7 @@ bool DecodeLoaded(EngineInstance &instance) {
         source.reset();
     loaded.media = MediaInput::Open(std::move(source));
     PcmSound pcm;
-    if (!loaded.media || !Pcm_Decode(*loaded.media, kMaxPlayFrames, &pcm))
+    if (!loaded.media || !Pcm_Decode(*loaded.media, kPcmMaxPlayFrames, &pcm))
         return false;
     instance.player.SetSamples(std::move(pcm));
     return true;
@@ -296,4 +297,83 @@ ENGINE_ENTRY PACKED_DIB *Video_LoadFirstFrame(ULONG_PTR handle, LPCWSTR path, co
         return nullptr;
     std::unique_ptr<MediaInput> input = OpenVideo(*instance, path);
     return input ? FirstFrame_Load(*input, instance->callbacks, box[0], box[1]) : nullptr;
+}
+
+ENGINE_ENTRY int Video_LoadFile(ULONG_PTR handle, LPCWSTR path, int) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance ? instance->video.Load(path) : ENGINE_VIDEO_BAD_FILE;
+}
+
+ENGINE_ENTRY int Video_UnloadFile(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    if (!instance)
+        return 0;
+    instance->video.Unload();
+    return 1;
+}
+
+ENGINE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {
+    EngineInstance *instance = FromHandle(handle);
+    if (!instance)
+        return 0;
+    instance->video.Bind(window, RECT{left, top, right, bottom});
+    return 1;
+}
+
+ENGINE_ENTRY int Video_ResetRegion(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {
+    return Video_SetEngine(handle, window, left, top, right, bottom);
+}
+
+ENGINE_ENTRY int Video_SetConfig(ULONG_PTR handle, int key, DWORD value) {
+    EngineInstance *instance = FromHandle(handle);
+    if (!instance || key != ENGINE_VIDEO_CONFIG_BACKGROUND)
+        return 0;
+    instance->video.SetBackground(value);
+    return 1;
+}
+
+ENGINE_ENTRY HWND Video_GetParentWnd(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance ? instance->video.Window() : nullptr;
+}
+
+ENGINE_ENTRY int Video_Play(ULONG_PTR handle, int volume) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance && instance->video.Play(std::clamp(volume, 0, 100)) ? 1 : 0;
+}
+
+// The value is the caller's own; the caller tells its window of the pause.
+ENGINE_ENTRY int Video_Pause(ULONG_PTR handle, int) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance && instance->video.Pause() ? 1 : 0;
+}
+
+ENGINE_ENTRY int Video_Stop(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance && instance->video.Stop() ? 1 : 0;
+}
+
+ENGINE_ENTRY int Video_GetState(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance ? instance->video.State() : ENGINE_VIDEO_EMPTY;
+}
+
+// The caller frees it through the instance's free callback.
+ENGINE_ENTRY PACKED_DIB *Video_CaptureCurrentFrame(ULONG_PTR handle) {
+    EngineInstance *instance = FromHandle(handle);
+    return instance ? instance->video.Capture() : nullptr;
+}
+
+ENGINE_ENTRY int Video_GetEngineType() {
+    return ENGINE_VIDEO_TYPE_PLAIN;
+}
+
+// This engine keeps no flags: the value is left as the caller set it.
+ENGINE_ENTRY int Video_GetFlag(ULONG_PTR, int, DWORD *) {
+    return 0;
+}
+
+// Sounds play on the audio instance's own player, never the video one.
+ENGINE_ENTRY int Audio_IsUseVideoPlayer(ULONG_PTR) {
+    return 0;
 }

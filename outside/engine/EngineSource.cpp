@@ -42,14 +42,20 @@ HANDLE OpenProtected(LPCWSTR path, const ENGINE_CALLBACKS &callbacks, EngineUse 
 
 }  // namespace
 
-std::unique_ptr<EngineSource> EngineSource::Open(LPCWSTR path, const ENGINE_CALLBACKS &callbacks, EngineUse use) {
+std::unique_ptr<EngineSource> EngineSource::Open(LPCWSTR path, const ENGINE_CALLBACKS &callbacks, EngineUse use,
+                                                 bool *refused) {
+    if (refused)
+        *refused = false;
     if (!path || !*path)
         return nullptr;
-    HANDLE file = IsProtected(path, callbacks)
-                      ? OpenProtected(path, callbacks, use)
-                      : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE || !file)
+    const bool isProtected = IsProtected(path, callbacks);
+    HANDLE file = isProtected ? OpenProtected(path, callbacks, use)
+                              : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !file) {
+        if (refused)
+            *refused = isProtected;
         return nullptr;
+    }
     return std::unique_ptr<EngineSource>(new EngineSource(file));
 }
 

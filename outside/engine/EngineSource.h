@@ -20,8 +20,10 @@ enum EngineUse {
 
 class EngineSource {
 public:
-    // Null when the file cannot be opened or its rights refuse the use.
-    static std::unique_ptr<EngineSource> Open(LPCWSTR path, const ENGINE_CALLBACKS &callbacks, EngineUse use);
+    // Null when the file cannot be opened or its rights refuse the use;
+    // `refused`, when given, tells the second from the first.
+    static std::unique_ptr<EngineSource> Open(LPCWSTR path, const ENGINE_CALLBACKS &callbacks, EngineUse use,
+                                              bool *refused = nullptr);
 
     // Bytes read, 0 at the end, -1 on error.
     int Read(uint8_t *buffer, int count);

@@ -7,12 +7,18 @@
 namespace {
 
 constexpr WCHAR kClassName[] = u"EngineWaveSink";
+constexpr UINT_PTR kSinkTimer = 1;
 
 LRESULT SinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto *sink = reinterpret_cast<EngineWindowSink *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (message >= MM_WOM_OPEN && message <= MM_WIM_DATA) {
-        auto *sink = reinterpret_cast<EngineWindowSink *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (sink)
             sink->OnWaveMessage(message, wParam, lParam);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kSinkTimer) {
+        if (sink)
+            sink->OnEngineTimer();
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -49,4 +55,13 @@ void EngineWindow::DropWaveMessages() const {
     MSG msg;
     while (m_hwnd && PeekMessageW(&msg, m_hwnd, MM_WOM_OPEN, MM_WIM_DATA, PM_REMOVE)) {
     }
+}
+
+bool EngineWindow::StartTimer(UINT periodMs) const {
+    return m_hwnd && SetTimer(m_hwnd, kSinkTimer, periodMs, nullptr) != 0;
+}
+
+void EngineWindow::StopTimer() const {
+    if (m_hwnd)
+        KillTimer(m_hwnd, kSinkTimer);
 }

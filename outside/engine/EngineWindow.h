@@ -1,13 +1,15 @@
 // A hidden window on the calling thread that hands the sound device's
-// messages to the engine object that made it. The device posts to a window,
-// so a recording or playback moves on as that thread pumps its messages.
+// messages and its own timer to the engine object that made it. The device
+// posts to a window and timers are a thread's, so a recording or playback
+// moves on as that thread pumps its messages.
 #pragma once
 
 #include "platform/windows.h"
 
 class EngineWindowSink {
 public:
-    virtual void OnWaveMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void OnWaveMessage(UINT, WPARAM, LPARAM) {}
+    virtual void OnEngineTimer() {}
 
 protected:
     ~EngineWindowSink() = default;
@@ -25,6 +27,9 @@ public:
     // Throws away the device's messages still queued for the window, whose
     // buffers the caller is about to reuse or free.
     void DropWaveMessages() const;
+    // The sink's timer, every periodMs of the platform clock.
+    bool StartTimer(UINT periodMs) const;
+    void StopTimer() const;
 
 private:
     HWND m_hwnd = nullptr;

@@ -7,6 +7,9 @@
 
 #include "MediaInput.h"
 
+// Playback decodes a sound whole; longer ones are cut here (at 48 kHz).
+constexpr int64_t kPcmMaxPlayFrames = 48000LL * 60 * 30;
+
 struct PcmSound {
     int rate = 0;
     int channels = 0;

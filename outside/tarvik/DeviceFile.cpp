@@ -76,7 +76,10 @@ bool Write(const std::u16string &path, std::span<const uint8_t> bytes)
 
 bool Replace(const std::u16string &path, std::span<const uint8_t> bytes)
 {
-    std::u16string temporary = path + std::u16string(kTemporarySuffix);
+    // Appended to a copy: gcc 12 at -O3 takes inserting the path before a
+    // temporary string for an overlapping copy.
+    std::u16string temporary = path;
+    temporary += kTemporarySuffix;
     if (!Write(temporary, bytes))
         return false;
     if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))

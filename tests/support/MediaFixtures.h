@@ -36,14 +36,19 @@ inline std::string Wav(int ms)
     return file;
 }
 
-// A 176 x 144 3GP of `seconds`, made by the ffmpeg program.
-inline std::string Video3gp(int seconds)
+// A 176 x 144 3GP of `seconds` at 15 frames a second, made by the ffmpeg
+// program; with a sound track of a 440 Hz tone (AAC, 8 kHz mono) when asked.
+inline std::string Video3gp(int seconds, bool withSound = false)
 {
+    const std::string length = std::to_string(seconds);
     const std::string path = std::filesystem::temp_directory_path() /
-                             ("test-video-" + std::to_string(getpid()) + "-" + std::to_string(seconds) + ".3gp");
-    const std::string command = "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
-                                "testsrc=size=176x144:rate=15:duration=" +
-                                std::to_string(seconds) + " -c:v mpeg4 " + path + " >/dev/null 2>&1";
+                             ("test-video-" + std::to_string(getpid()) + "-" + length + (withSound ? "-sound" : "") +
+                              ".3gp");
+    std::string command = "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=176x144:rate=15:duration=" +
+                          length;
+    if (withSound)
+        command += " -f lavfi -i sine=frequency=440:sample_rate=8000:duration=" + length + " -c:a aac -b:a 24k";
+    command += " -c:v mpeg4 " + path + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

@@ -47,8 +47,13 @@ const char *StateText(AUTO_BUBBLE_STATE state)
 std::string CommandList(const AUTO_BUBBLE &b)
 {
     std::string out;
-    for (const AUTO_BUBBLE_COMMAND &c : b.commands)
-        out += (out.empty() ? "" : ",") + std::to_string(c.id);
+    // Appended piece by piece: gcc 12 at -O3 takes a literal put before a
+    // temporary string for an overflowing copy.
+    for (const AUTO_BUBBLE_COMMAND &c : b.commands) {
+        if (!out.empty())
+            out += ',';
+        out += std::to_string(c.id);
+    }
     return out;
 }
 

@@ -55,6 +55,18 @@ std::string DateText(DWORD seconds)
     return std::string(text) + " (" + std::to_string(seconds) + ")";
 }
 
+// An absolute expiry as its date, a relative one as "+" and its seconds.
+std::string ExpiryText(const MM1_NOTIFICATION_INFO &info)
+{
+    if (info.expiryAbsolute)
+        return DateText(info.expiry);
+    // Appended piece by piece: gcc 12 at -O3 takes a literal put before a
+    // temporary string for an overflowing copy.
+    std::string text = "+";
+    text += std::to_string(info.expiry);
+    return text;
+}
+
 std::string TokenText(uint8_t field, uint8_t value)
 {
     if (auto name = mms::TokenName(field, value))
@@ -288,7 +300,7 @@ private:
         EncodedField("Subject", info.subject);
         Field("X-Mms-Message-Class", TokenText(mms::kFieldMessageClass, info.messageClass));
         Field("X-Mms-Message-Size", std::to_string(info.messageSize));
-        Field("X-Mms-Expiry", info.expiryAbsolute ? DateText(info.expiry) : "+" + std::to_string(info.expiry));
+        Field("X-Mms-Expiry", ExpiryText(info));
         TextField("X-Mms-Content-Location", info.contentLocation);
         TextField("X-Mms-Transaction-ID", info.transactionId);
         // The record's texts belong to the session only until its next call.

@@ -147,8 +147,13 @@ public:
             return kMissing;
         std::sort(tags.begin(), tags.end());
         std::string out;
-        for (ULONG tag : tags)
-            out += (out.empty() ? "" : ",") + Hex32(tag);
+        // Appended piece by piece: gcc 12 at -O3 takes a literal put before
+        // a temporary string for an overflowing copy.
+        for (ULONG tag : tags) {
+            if (!out.empty())
+                out += ',';
+            out += Hex32(tag);
+        }
         return out;
     }
 

@@ -23,6 +23,8 @@ constexpr int kEngineTypeFirstFrameOptional = 1;
 constexpr int kEngineTypePausesAnyState = 3;
 constexpr int kEngineTypeEvenSizes = 5;
 constexpr int kEngineFlagStopAtEnd = 1;
+// The state in which the engine keeps its drawing region to itself.
+constexpr int kVideoRegionKept = 8;
 
 const MSGMAP_ENTRY kImageViewEntries[] = {
     MsgMap_First(),
@@ -262,7 +264,7 @@ BOOL CImageView::LoadVideo(const SIZE &screen, int *code)
     RECT client{};
     GetClientRect(&client);
     Engine_VideoSetEngine(m_pVideoEngine, m_hWnd, client.left, client.top, client.right, client.bottom);
-    Engine_VideoSetConfig(m_pVideoEngine, 0, m_crBackground);
+    Engine_VideoSetConfig(m_pVideoEngine, ENGINE_VIDEO_CONFIG_BACKGROUND, m_crBackground);
     if (Engine_VideoLoadFile(m_pVideoEngine, m_strPath, 0) < 0) {
         *code = IMAGEVIEW_REFUSED;
         return FALSE;
@@ -282,7 +284,7 @@ int CImageView::Play()
             m_dwLastTick = GetTickCount();
             SetTimer(IMAGEVIEW_TIMER_GIF, IMAGEVIEW_GIF_TICK_MS, nullptr);
             m_bTimer = TRUE;
-        } else if (PlaysVideo() && Engine_VideoGetState(m_pVideoEngine) == ENGINE_VIDEO_LOADED) {
+        } else if (PlaysVideo() && Engine_VideoGetState(m_pVideoEngine) == ENGINE_VIDEO_STOPPED) {
             if (VideoPlayerFree()) {
                 UpdateWindow();
                 const int started = Engine_VideoPlay(m_pVideoEngine, Audio_GetDefaultVolume());
@@ -496,7 +498,7 @@ LRESULT CImageView::OnSize(WPARAM, LPARAM)
     if (m_pVideoEngine) {
         const int state = Engine_VideoGetState(m_pVideoEngine);
         HWND bound = Engine_VideoGetParentWnd(m_pVideoEngine);
-        if (state != ENGINE_VIDEO_EMPTY && state != ENGINE_VIDEO_REGION_KEPT && (bound == m_hWnd || !bound))
+        if (state != ENGINE_VIDEO_EMPTY && state != kVideoRegionKept && (bound == m_hWnd || !bound))
             Engine_VideoResetRegion(m_pVideoEngine, m_hWnd, client.left, client.top, client.right, client.bottom);
     }
     return 0;

@@ -5,6 +5,7 @@
 // buffer is a failure, never a read beyond it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,7 +36,14 @@ struct DecodeError {
 class Encoder {
 public:
     void Octet(uint8_t b) { m_bytes.push_back(b); }
-    void Append(std::span<const uint8_t> bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    // Grown first, then filled: gcc 12 at -O3 takes the move of the old
+    // bytes in a growing range insert for an overflowing copy.
+    void Append(std::span<const uint8_t> bytes)
+    {
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + bytes.size());
+        std::copy_n(bytes.data(), bytes.size(), m_bytes.data() + at);
+    }
     void Uintvar(uint32_t value);
     // value must be at most kShortIntegerMax.
     void ShortInteger(uint8_t value) { Octet(uint8_t(0x80 | value)); }

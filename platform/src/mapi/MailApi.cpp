@@ -297,8 +297,13 @@ PLATFORM_API HRESULT MailComposeMessage(MAILCOMPOSEMESSAGE *request)
     if (result == S_OK) {
         arguments = "to=" + Text(request->pszTo) + " cc=" + Text(request->pszCc) + " bcc=" + Text(request->pszBcc) +
                     " subject=" + Text(request->pszSubject) + " body=" + Text(request->pszBody) + " attachments=";
-        for (DWORD i = 0; request->ppszAttachments && i < request->cAttachments; ++i)
-            arguments += (i ? "|" : "") + Text(request->ppszAttachments[i]);
+        // Appended piece by piece: gcc 12 at -O3 takes a literal put before
+        // a temporary string for an overflowing copy.
+        for (DWORD i = 0; request->ppszAttachments && i < request->cAttachments; ++i) {
+            if (i)
+                arguments += '|';
+            arguments += Text(request->ppszAttachments[i]);
+        }
         arguments += " account=" + Text(request->pszAccount) + " class=" + Text(request->pszMsgClass);
     }
     return RecordAndHandOn(

@@ -236,7 +236,11 @@ wm::ModalWindow ChooserWindow::Describe(HWND owner, const std::u16string &title)
     modal.kind = AUTO_MODAL_CONTACTS;
     modal.caption = title;
     for (size_t i = 0; i < m_rows.size() && i < kMaxRowCommands; ++i) {
-        modal.text += (i ? u"\n" : u"") + m_rows[i].Label();
+        // Appended piece by piece: gcc 12 at -O3 takes a literal put before
+        // a temporary string for an overflowing copy.
+        if (i)
+            modal.text += u'\n';
+        modal.text += m_rows[i].Label();
         modal.buttons.push_back({kFirstRowCommand + int(i), m_rows[i].Label()});
     }
     modal.buttons.push_back({IDCANCEL, u"Cancel"});

@@ -92,8 +92,10 @@ DrmUse DrmDatabase::Refusal(const std::string &uri, DWORD right)
 
 DrmUse DrmDatabase::Check(const std::string &uri, DWORD right, int64_t now)
 {
-    std::string sql = std::string("SELECT 1 FROM drm_right WHERE uri = ?1 AND code = ?2 AND remaining <> 0 AND ") +
-                      kUsableNow;
+    // Appended, not added: gcc 12 at -O3 takes the copy of a sum into the
+    // string for a write past the string's own buffer.
+    std::string sql = "SELECT 1 FROM drm_right WHERE uri = ?1 AND code = ?2 AND remaining <> 0 AND ";
+    sql += kUsableNow;
     Statement stmt = m_db.Query(sql.c_str());
     int rc = stmt.BindUtf8(1, uri).Bind(2, right).Bind(3, now).Step();
     if (rc == SQLITE_ROW)
@@ -103,9 +105,9 @@ DrmUse DrmDatabase::Check(const std::string &uri, DWORD right, int64_t now)
 
 DrmUse DrmDatabase::Consume(const std::string &uri, DWORD right, int64_t now)
 {
-    std::string sql = std::string("UPDATE drm_right SET remaining = remaining - (remaining > 0) "
-                                  "WHERE uri = ?1 AND code = ?2 AND remaining <> 0 AND ") +
-                      kUsableNow;
+    std::string sql = "UPDATE drm_right SET remaining = remaining - (remaining > 0) "
+                      "WHERE uri = ?1 AND code = ?2 AND remaining <> 0 AND ";
+    sql += kUsableNow;
     if (m_db.Query(sql.c_str()).BindUtf8(1, uri).Bind(2, right).Bind(3, now).Run() != ERROR_SUCCESS)
         return DrmUse::Failed;
     return m_db.Changes() == 1 ? DrmUse::Usable : Refusal(uri, right);

@@ -96,7 +96,9 @@ std::string LayOutFixed(const std::string &digits, int point, int decimals)
 {
     std::string out;
     if (point <= 0) {
-        out = "0";
+        // Appended, not assigned: gcc 12 at -O3 takes assigning a literal
+        // to an empty string for an overflowing copy.
+        out += '0';
     } else {
         for (int i = 0; i < point; ++i)
             out += DigitAt(digits, i);

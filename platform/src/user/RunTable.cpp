@@ -106,7 +106,14 @@ public:
     // then find nothing and fail to run.
     devicedb::Database &Db() { return m_db; }
     int RunFd() const { return m_runFd; }
-    std::string SocketName() const { return "p" + std::to_string(m_serial); }
+    std::string SocketName() const
+    {
+        // Appended piece by piece: gcc 12 at -O3 takes a literal put before
+        // a temporary string for an overflowing copy.
+        std::string name = "p";
+        name += std::to_string(m_serial);
+        return name;
+    }
 
     int Listen()
     {

@@ -176,6 +176,39 @@ TEST_F(EngineWrappers, EngineTypeAsksNoVideoInstance) {
     EXPECT_EQ(Journal(), "Video_GetEngineType ");
 }
 
+// View tests drive the fake as they would the engine: its video state
+// follows the calls unless the answers set it.
+TEST_F(EngineWrappers, TheFakesVideoStateFollowsTheCalls) {
+    QVR_VideoEngine *engine = QVR_Global::InitVideoInstance();
+    ASSERT_NE(engine, nullptr);
+    struct Step {
+        std::function<int()> call;
+        int state;
+    };
+    const Step steps[] = {
+        {[&] { return Engine_VideoGetState(engine); }, 1},
+        {[&] { return Engine_VideoPlay(engine, 100); }, 1},
+        {[&] { return Engine_VideoLoadFile(engine, u"\\a.3gp", 0); }, 0},
+        {[&] { return Engine_VideoPlay(engine, 100); }, 3},
+        {[&] { return Engine_VideoPause(engine, 0); }, 4},
+        {[&] { return Engine_VideoPlay(engine, 100); }, 3},
+        {[&] { return Engine_VideoStop(engine); }, 0},
+        {[&] { return Engine_VideoUnloadFile(engine); }, 1},
+    };
+    for (const Step &step : steps) {
+        step.call();
+        EXPECT_EQ(Engine_VideoGetState(engine), step.state) << Journal();
+    }
+    EXPECT_EQ(Engine_VideoLoadFile(engine, u"\\a.3gp", 0), 0);
+    EXPECT_EQ(Engine_VideoGetEngineType(), 2);
+    setenv("FAKE_ENGINE_ANSWERS", "Video_LoadFile=-3", 1);
+    EXPECT_EQ(Engine_VideoLoadFile(engine, u"\\a.3gp", 0), -3);
+    EXPECT_EQ(Engine_VideoGetState(engine), 1);
+    setenv("FAKE_ENGINE_ANSWERS", "Video_GetState=8", 1);
+    EXPECT_EQ(Engine_VideoGetState(engine), 8);
+    QVR_Global::UninitVideoInstance();
+}
+
 TEST_F(EngineWrappers, NullEngineObjectsAreNotRead) {
     EXPECT_EQ(Engine_AudioGetState(nullptr), 0);
     EXPECT_EQ(Audio_PlayFullVolume(nullptr, -1), 0);

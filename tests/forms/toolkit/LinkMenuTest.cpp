@@ -188,6 +188,7 @@ TEST_F(LinkMenu, AKeyOpensWebAddressesAtOnceButNeverAFile)
         {LINK_TYPE_RTSP, u"rtsp://example.com/clip", true},
     };
     device.WriteFile("Windows/tmail.exe", "MZ received");
+    Auto_AddResponder(Auto_PressButton(IDOK));
     std::vector<std::string> expected;
     for (const auto &c : cases) {
         SeenMenu seen = Activate(Link(c.type, c.address), 0);
@@ -202,7 +203,12 @@ TEST_F(LinkMenu, AKeyOpensWebAddressesAtOnceButNeverAFile)
         EXPECT_EQ(journal[i].args, "verb=open; show=1; directory=; parameters=");
         EXPECT_EQ(journal[i].outcome, "shell");
     }
-    EXPECT_TRUE(Auto_ReadModalJournal().empty());
+    // The file link is refused as any received link to a file is, and the
+    // user is told; e-mail addresses and numbers wait for their menu.
+    const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, AUTO_MODAL_MESSAGEBOX);
+    EXPECT_EQ(shown[0].text, u"This link cannot be opened:\nfile://\\Windows\\tmail.exe");
     EXPECT_TRUE(m_owner.Messages().empty());
     ExpectActivationsTold(std::size(cases));
 }

@@ -1,12 +1,15 @@
 // Files the forms open with the shell or rewrite: the temporary copy the
-// shell opens, a file's size, the slide text's temporary file and a text
+// shell opens, never of a program, a file's size, the slide text's temporary file and a text
 // rewritten as UTF-8 with its mark.
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FormsUiFixtures.h"
 #include "core/files/FileUtils.h"
 #include "forms/toolkit/ShellHelpers.h"
+#include "platform/automation.h"
 #include "platform/testing.h"
 #include "support/CStringText.h"
 #include "support/TestDevice.h"
@@ -53,6 +56,52 @@ TEST_F(ShellHelpersTest, TheTemporaryFolderOnlyEverHoldsTheNewestCopyTheShellOpe
     EXPECT_TRUE(FilesIn(device.Host("Temp/UATemp")).empty());
     EXPECT_FALSE(Shell_OpenTempCopy(u"", nullptr));
     EXPECT_EQ(Test_ReadLaunchJournal().size(), 2u);
+}
+
+// With the forms' strings, for what the user is told.
+class ShellRefusals : public FormsResourcesTest {
+protected:
+    void SetUp() override
+    {
+        FormsResourcesTest::SetUp();
+        Auto_ClearModalJournal();
+        Auto_AddResponder(Auto_PressButton(IDOK));
+    }
+};
+
+TEST_F(ShellRefusals, ProgramsShortcutsAndScriptsAreNeverCopiedOrOpened)
+{
+    device.WriteFile("Temp/UATemp/old.txt", "an earlier copy");
+    const struct {
+        const char *name;
+        bool opens;
+    } cases[] = {
+        {"setup.exe", false}, {"Help.LNK", false},       {"tool.Dll", false},     {"run.js", false},
+        {"auto.BAT", false},  {"trick.exe. .", false},   {"notes.exe.txt", true}, {"page.jsp", true},
+        {"exe", true},        {"archive.cab.jpg", true},
+    };
+    size_t launches = 0;
+    size_t refusals = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.WriteFile(std::string("My Documents/") + c.name, "received");
+        const std::u16string path = u"\\My Documents\\" + std::u16string(c.name, c.name + strlen(c.name));
+        const std::vector<std::string> before = FilesIn(device.Host("Temp/UATemp"));
+        EXPECT_EQ(Shell_OpenTempCopy(path.c_str(), nullptr), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(FilesIn(device.Host("Temp/UATemp")), std::vector<std::string>{c.name});
+            ++launches;
+        } else {
+            EXPECT_EQ(FilesIn(device.Host("Temp/UATemp")), before) << "the folder is left as it was";
+            ++refusals;
+        }
+        EXPECT_EQ(Test_ReadLaunchJournal().size(), launches);
+        const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
+        ASSERT_EQ(shown.size(), refusals);
+        if (!c.opens) {
+            EXPECT_EQ(shown.back().text, u"Files of this type cannot be opened.");
+        }
+    }
 }
 
 TEST_F(ShellHelpersTest, AFilesSizeIsZeroWhenItCannotBeRead)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/testing.h"
+#include "support/MediaFixtures.h"
 
 extern "C" {
 #include <opencore-amrnb/interf_enc.h>
@@ -45,6 +46,7 @@ void WriteHost(const std::string &path, const std::string &bytes) {
 std::map<std::string, std::string> MakeAll(const std::string &folder) {
     const std::string ff = "ffmpeg -nostdin -y -loglevel error ";
     WriteHost(folder + "/one_second.amr", MakeAmrSecond());
+    WriteHost(folder + "/clip.3gp", Video3gp(2, true));
     Run(ff + "-i " + folder + "/one_second.amr -c:a copy " + folder + "/sound.3gp");
     Run(ff + "-f lavfi -i testsrc=size=176x144:rate=15:duration=2 -c:v mpeg4 -q:v 3 " + folder +
         "/two_seconds.3gp");
@@ -202,6 +204,30 @@ std::string MakeMidi(int quarters, int secondTempo, int ticksPerQuarter) {
     return file + track;
 }
 
+double PsnrAgainst(const PACKED_DIB *dib, const std::string &imagePath) {
+    const std::string ours = imagePath + ".engine.bmp";
+    const BYTE *bits = Dib_GetBits(dib);
+    const DWORD pixelBytes = static_cast<DWORD>(Dib_RowBytes(dib->header.biWidth, 24) * dib->header.biHeight);
+    const DWORD offset = 14 + sizeof(BITMAPINFOHEADER);
+    std::string file = "BM";
+    auto put32 = [&file](DWORD v) { file.append(reinterpret_cast<const char *>(&v), 4); };
+    put32(offset + pixelBytes);
+    put32(0);
+    put32(offset);
+    file.append(reinterpret_cast<const char *>(&dib->header), sizeof(BITMAPINFOHEADER));
+    file.append(reinterpret_cast<const char *>(bits), pixelBytes);
+    WriteHost(ours, file);
+    const std::string command = "/usr/bin/compare -metric PSNR " + ours + " " + imagePath + " null: 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return 0;
+    char text[128] = {};
+    size_t n = fread(text, 1, sizeof text - 1, pipe);
+    pclose(pipe);
+    std::filesystem::remove(ours);
+    return n ? std::atof(text) : 0;
+}
+
 void PrintTo(const EngineNote &note, std::ostream *out) {
     *out << "{" << note.message << ", " << note.wParam << ", " << note.lParam << "}";
 }
@@ -234,7 +260,7 @@ void EngineOwnerTest::Advance(int ms) {
 void EngineOwnerTest::Pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == m_owner)
+        if (msg.hwnd == m_owner && msg.message >= WM_USER)
             m_notes.push_back({msg.message, static_cast<DWORD>(msg.wParam), msg.lParam});
         else
             DispatchMessageW(&msg);

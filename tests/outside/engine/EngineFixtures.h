@@ -45,6 +45,11 @@ public:
     int Unload() const;
     int Info(LPCWSTR path, int *width, int *height, int *duration) const;
     PACKED_DIB *FirstFrame(LPCWSTR path, int boxWidth, int boxHeight) const;
+    // The entry named, called with this instance and the arguments.
+    template <typename Result, typename... Args>
+    Result Call(LPCWSTR entry, Args... args) const {
+        return m_library.Entry<Result (*)(ULONG_PTR, Args...)>(entry)(m_handle, args...);
+    }
 
 private:
     const EngineLibrary &m_library;
@@ -55,13 +60,18 @@ private:
 // The callback table a video instance gets from the core, without DRM.
 ENGINE_CALLBACKS VideoCallbacks();
 
-// Media files by name ("one_second.amr", "two_seconds.3gp", ...), made once.
+// Media files by name ("one_second.amr", "two_seconds.3gp", "clip.3gp" with
+// a sound track, ...), made once.
 class MediaFixtures {
 public:
     static const std::string &Bytes(const std::string &name);
     // Host folder holding them, for comparisons with the ffmpeg program.
     static const std::string &Folder();
 };
+
+// ImageMagick's PSNR of a 24-bit bitmap against an image file on the host;
+// 0 when they cannot be compared, infinity when they are equal.
+double PsnrAgainst(const PACKED_DIB *dib, const std::string &imagePath);
 
 // A 1 s raw AMR-NB file: 50 frames of MR122 from opencore-amrnb.
 std::string MakeAmrSecond();
@@ -89,9 +99,10 @@ protected:
     HWND Owner() const { return m_owner; }
     // Moves the clock by ms in steps of at most 100 ms, dispatching between.
     void Advance(int ms);
-    // Dispatches what is queued; the owner's messages are kept for Notes.
+    // Dispatches what is queued; the engine's notices to the owner are kept
+    // for Notes.
     void Pump();
-    // The owner's messages since the last call, oldest first.
+    // The owner's notices since the last call, oldest first.
     std::vector<EngineNote> Notes();
 
     const EngineLibrary &library = EngineLibrary::Shared();

@@ -1,6 +1,4 @@
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "EngineFixtures.h"
@@ -17,43 +15,20 @@ protected:
     const EngineLibrary &library = EngineLibrary::Shared();
 };
 
-// The bitmap as a .bmp file for ImageMagick.
-void WriteBmp(const std::string &path, const PACKED_DIB *dib) {
-    const BYTE *bits = Dib_GetBits(dib);
-    DWORD pixelBytes = static_cast<DWORD>(Dib_RowBytes(dib->header.biWidth, 24) * dib->header.biHeight);
-    DWORD offset = 14 + sizeof(BITMAPINFOHEADER);
-    std::string file = "BM";
-    auto put32 = [&file](DWORD v) { file.append(reinterpret_cast<const char *>(&v), 4); };
-    put32(offset + pixelBytes);
-    put32(0);
-    put32(offset);
-    file.append(reinterpret_cast<const char *>(&dib->header), sizeof(BITMAPINFOHEADER));
-    file.append(reinterpret_cast<const char *>(bits), pixelBytes);
-    std::ofstream(path, std::ios::binary) << file;
-}
-
-// ImageMagick's PSNR between the engine's frame and ffmpeg's own first
-// frame scaled to the even sides the engine scales to, then cut to the same
-// size from the top left.
+// The PSNR between the engine's frame and ffmpeg's own first frame scaled to
+// the even sides the engine scales to, then cut to the same size from the
+// top left.
 double PsnrAgainstFfmpeg(const PACKED_DIB *dib) {
     std::string folder = MediaFixtures::Folder();
-    std::string size = std::to_string(dib->header.biWidth) + "x" + std::to_string(dib->header.biHeight);
-    std::string ours = folder + "/ours_" + size + ".bmp";
-    std::string theirs = folder + "/ffmpeg_" + size + ".png";
-    WriteBmp(ours, dib);
     int width = dib->header.biWidth, height = dib->header.biHeight;
+    std::string theirs = folder + "/ffmpeg_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
     std::string scale = std::to_string((width + 1) & ~1) + ":" + std::to_string((height + 1) & ~1) + ",crop=" +
                         std::to_string(width) + ":" + std::to_string(height) + ":0:0";
     std::string command = "ffmpeg -nostdin -y -loglevel error -i " + folder + "/two_seconds.3gp -frames:v 1 -vf scale=" +
-                          scale + " " + theirs + " && /usr/bin/compare -metric PSNR " + ours + " " + theirs +
-                          " null: 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
+                          scale + " " + theirs;
+    if (std::system(command.c_str()) != 0)
         return 0;
-    char text[128] = {};
-    size_t n = fread(text, 1, sizeof text - 1, pipe);
-    pclose(pipe);
-    return n ? std::atof(text) : 0;
+    return PsnrAgainst(dib, theirs);
 }
 
 TEST_F(VideoTest, InfoGivesSizeAndDuration) {

@@ -50,8 +50,10 @@ struct ENGINE_CALLBACKS {
 // may really be EVRC.
 enum { ENGINE_TYPE_EVRC_PROBE = 6 };
 
-// Notifications posted to the window a sound was loaded with or a recording
-// was started for: wParam and lParam as noted, times in milliseconds.
+// Notifications posted to the window a sound was loaded with, a video is
+// bound to ("Video_SetEngine") or a recording was started for: wParam and
+// lParam as noted, times in milliseconds. A video's progress comes at most
+// every ENGINE_VIDEO_PROGRESS_MS, and a video never posts the pause.
 enum {
     ENGINE_MSG_PLAY_DONE = 1225,      // (total, total) after the last play-through
     ENGINE_MSG_PLAY_PAUSED = 1226,    // (position, total)
@@ -61,6 +63,7 @@ enum {
     ENGINE_MSG_RECORD_DONE = 1246,    // (0, 0) when a recording ended by itself
 };
 #define ENGINE_POSITION_END 0xFFFFFFFFu
+enum { ENGINE_VIDEO_PROGRESS_MS = 250 };
 
 // Audio_GetState.
 enum {
@@ -69,3 +72,25 @@ enum {
     ENGINE_AUDIO_PLAYING = 3,
     ENGINE_AUDIO_PAUSED = 4,
 };
+
+// Video_GetState.
+enum {
+    ENGINE_VIDEO_STOPPED = 0,  // loaded, at position 0
+    ENGINE_VIDEO_EMPTY = 1,
+    ENGINE_VIDEO_PLAYING = 3,
+    ENGINE_VIDEO_PAUSED = 4,
+};
+
+// Video_LoadFile.
+enum {
+    ENGINE_VIDEO_LOADED = 0,
+    ENGINE_VIDEO_BAD_FILE = -1,  // missing, or no video stream that decodes
+    ENGINE_VIDEO_REFUSED = -2,   // protected, and its rights refuse it
+};
+
+// Video_SetConfig: the colour around the fitted picture (a COLORREF;
+// white until set).
+enum { ENGINE_VIDEO_CONFIG_BACKGROUND = 0 };
+
+// Video_GetEngineType: none of the kinds the views treat apart.
+enum { ENGINE_VIDEO_TYPE_PLAIN = 2 };

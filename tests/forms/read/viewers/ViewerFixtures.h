@@ -81,13 +81,13 @@ protected:
         QVR_Global::DestroyGlobal();
     }
 
-    // The fake engine's answers: extra, else an engine of type 2 (none the
-    // views treat apart) whose audio instance leaves the video player free.
+    // The fake engine's answers: extra, else those of the engine itself (an
+    // engine of type 2, none the views treat apart) with an audio instance
+    // that leaves the video player free.
     static void Answers(const std::string &extra)
     {
         // The first answer named for an entry counts.
-        const std::string answers = extra + (extra.empty() ? "" : ",") +
-                                    "Video_GetEngineType=2,Audio_IsUseVideoPlayer=0";
+        const std::string answers = extra + (extra.empty() ? "" : ",") + "Audio_IsUseVideoPlayer=0";
         setenv("FAKE_ENGINE_ANSWERS", answers.c_str(), 1);
     }
     static std::string Journal()

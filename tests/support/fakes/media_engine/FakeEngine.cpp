@@ -10,14 +10,18 @@
 // of it when the module loads, which GetProcAddressW then does not find.
 // FAKE_ENGINE_ANSWERS ("Audio_GetState=3,Video_LoadFile=-2") sets what the
 // playback and recorder entries answer, read at every call; an entry not
-// named answers 1 (a pointer 0, "GetRecordEngine" its fixed handle).
-// "Video_LoadFirstFrame.colour" and "Video_CaptureCurrentFrame.colour"
-// (0xRRGGBB) make those entries give a picture of that colour, 320 x 240
-// fitted into the box, made through the instance's allocator. Unless it is
-// named there, "Video_GetState" answers the state the video calls left.
+// named answers 1 (a pointer 0, "GetRecordEngine" its fixed handle), except
+// that the video entries answer as the real engine does: "Video_LoadFile" 0,
+// "Video_GetEngineType" 2, and "Video_GetState" the state the video calls
+// made (1 no file, 0 loaded, 3 playing, 4 paused; back to 1 with each new
+// or released video instance). "Video_LoadFirstFrame.colour" and
+// "Video_CaptureCurrentFrame.colour" (0xRRGGBB) make those entries give a
+// picture of that colour, 320 x 240 fitted into the box, made through the
+// instance's allocator.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -62,6 +66,14 @@ ULONG_PTR Create(const char *name, ULONG_PTR handle) {
     return none && *none == '1' ? 0 : handle;
 }
 
+// The video instance's state as the real engine keeps it.
+enum { kVideoStopped = 0, kVideoEmpty = 1, kVideoPlaying = 3, kVideoPaused = 4 };
+int g_videoState = kVideoEmpty;
+
+void ResetVideoState() {
+    g_videoState = kVideoEmpty;
+}
+
 // The word's value before it is cleared: the release entries get the
 // address of the caller's handle word.
 int Release(const char *name, ULONG_PTR *word) {
@@ -78,6 +90,7 @@ FAKE_ENTRY ULONG_PTR GetAudioEngine() {
 }
 
 FAKE_ENTRY ULONG_PTR GetVideoEngine() {
+    ResetVideoState();
     return Create("GetVideoEngine", kVideoHandle);
 }
 
@@ -90,10 +103,6 @@ namespace {
 
 // The video instance's callbacks, for the pictures it hands out.
 ENGINE_CALLBACKS g_videoCallbacks{};
-// What "Video_GetState" answers unless FAKE_ENGINE_ANSWERS names it: the
-// state the calls so far left, as the engine keeps it (1 no file, 0 loaded
-// and stopped, 3 playing, 4 paused).
-int g_videoState = 1;
 
 }  // namespace
 
@@ -101,7 +110,6 @@ FAKE_ENTRY int Video_Init(ULONG_PTR handle, LPCWSTR, HINSTANCE, const ENGINE_CAL
     Journal("Video_Init:" + Hex(handle) + ":" + Slots(table));
     if (table)
         g_videoCallbacks = *table;
-    g_videoState = 1;
     return 1;
 }
 
@@ -110,6 +118,7 @@ FAKE_ENTRY int UnInit(ULONG_PTR *word) {
 }
 
 FAKE_ENTRY int DestroyVideoEngine(ULONG_PTR *word) {
+    ResetVideoState();
     return Release("DestroyVideoEngine", word);
 }
 
@@ -146,7 +155,6 @@ FAKE_ENTRY int Video_GetVideoInfo(ULONG_PTR handle, LPCWSTR, int *width, int *he
         *duration = 5000;
     return 1;
 }
-
 
 // ---- Playback control and the voice recorder ----
 
@@ -189,9 +197,21 @@ std::string Window(HWND window) {
 }
 
 // Journals "entry:handle[:argument...]" and gives the entry's answer.
-int Call(const char *entry, ULONG_PTR handle, const std::string &arguments = "") {
+int Call(const char *entry, ULONG_PTR handle, const std::string &arguments = "", int fallback = 1) {
     Journal(std::string(entry) + ":" + Hex(handle) + arguments);
-    return int(Answer(entry, 1));
+    return int(Answer(entry, fallback));
+}
+
+// The state a video call moves to when it answered success.
+void MoveVideoState(int result, std::initializer_list<int> from, int to) {
+    if (result == 0)
+        return;
+    for (int state : from) {
+        if (g_videoState == state) {
+            g_videoState = to;
+            return;
+        }
+    }
 }
 
 std::string Rect(HWND window, int left, int top, int right, int bottom) {
@@ -230,7 +250,7 @@ FAKE_ENTRY int Audio_SetRender(ULONG_PTR handle, int value) {
 
 FAKE_ENTRY int Video_GetEngineType() {
     Journal("Video_GetEngineType");
-    return int(Answer("Video_GetEngineType", 1));
+    return int(Answer("Video_GetEngineType", 2));
 }
 
 FAKE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {
@@ -238,39 +258,37 @@ FAKE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top,
 }
 
 FAKE_ENTRY int Video_LoadFile(ULONG_PTR handle, LPCWSTR path, int flag) {
-    const int result = Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag));
-    if (result >= 0)
-        g_videoState = 0;
+    int result = Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag), 0);
+    g_videoState = result < 0 ? kVideoEmpty : kVideoStopped;
     return result;
 }
 
 FAKE_ENTRY int Video_UnloadFile(ULONG_PTR handle) {
-    g_videoState = 1;
-    return Call("Video_UnloadFile", handle);
+    int result = Call("Video_UnloadFile", handle);
+    g_videoState = kVideoEmpty;
+    return result;
 }
 
 FAKE_ENTRY int Video_Play(ULONG_PTR handle, int volume) {
-    const int result = Call("Video_Play", handle, ":" + Num(volume));
-    if (result && (g_videoState == 0 || g_videoState == 4))
-        g_videoState = 3;
+    int result = Call("Video_Play", handle, ":" + Num(volume));
+    MoveVideoState(result, {kVideoStopped, kVideoPaused}, kVideoPlaying);
     return result;
 }
 
 FAKE_ENTRY int Video_Pause(ULONG_PTR handle, int value) {
-    if (g_videoState == 3)
-        g_videoState = 4;
-    return Call("Video_Pause", handle, ":" + Num(value));
+    int result = Call("Video_Pause", handle, ":" + Num(value));
+    MoveVideoState(result, {kVideoPlaying}, kVideoPaused);
+    return result;
 }
 
 FAKE_ENTRY int Video_Stop(ULONG_PTR handle) {
-    if (g_videoState != 1)
-        g_videoState = 0;
-    return Call("Video_Stop", handle);
+    int result = Call("Video_Stop", handle);
+    MoveVideoState(result, {kVideoPlaying, kVideoPaused}, kVideoStopped);
+    return result;
 }
 
 FAKE_ENTRY int Video_GetState(ULONG_PTR handle) {
-    Journal("Video_GetState:" + Hex(handle));
-    return int(Answer("Video_GetState", g_videoState));
+    return Call("Video_GetState", handle, "", g_videoState);
 }
 
 FAKE_ENTRY HWND Video_GetParentWnd(ULONG_PTR handle) {

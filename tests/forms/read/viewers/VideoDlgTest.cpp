@@ -1,7 +1,8 @@
 // The full-screen video dialog over the current form, driven as a person
 // drives it (player bar, Done, the input panel, another application taking
 // the screen, the screen turning) while the fake engine stands for the
-// video engine; screenshots playing and paused at both orientations.
+// video engine; then the engine itself plays a 3GP with sound, with
+// screenshots playing and paused at both orientations.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/Toolbar.h"
 #include "resources/tessaly_res.h"
+#include "support/AudioSignals.h"
 
 namespace video_dlg_test {
 
@@ -73,7 +75,6 @@ TEST_F(VideoDlg, PlaysAtOncePausesOnThePauseButtonAndEndsWithDone)
         std::u16string title;
         RECT place{}, view{}, bar{};
         int commandPlaying = 0, commandPaused = 0, captured = 0;
-        std::string playingShot, pausedShot;
         Steps({
             [&](const AUTO_MODAL &modal) {
                 // Two seconds in, as the engine tells.
@@ -86,14 +87,12 @@ TEST_F(VideoDlg, PlaysAtOncePausesOnThePauseButtonAndEndsWithDone)
                 view = Auto_GetRect(ViewOf(modal.hwnd));
                 bar = Auto_GetRect(BarOf(modal.hwnd));
                 commandPlaying = FirstCommand(modal.hwnd);
-                playingShot = viewers::SaveScreen("video_dialog_playing");
                 EXPECT_TRUE(Auto_ToolbarTap(BarOf(modal.hwnd), IDM_PLAYER_PAUSE));
                 return Wait();
             },
             [&](const AUTO_MODAL &modal) {
                 commandPaused = FirstCommand(modal.hwnd);
                 captured = CountOnScreen(Ref(kCapturedFrame), Auto_GetRect(ViewOf(modal.hwnd)));
-                pausedShot = viewers::SaveScreen("video_dialog_paused");
                 return Done();
             },
         });
@@ -113,8 +112,6 @@ TEST_F(VideoDlg, PlaysAtOncePausesOnThePauseButtonAndEndsWithDone)
         // 320 x 240 fitted into the picture area.
         const int pictureWidth = std::min(width - 4, (bar.top - view.top) * 320 / 240);
         EXPECT_GE(captured, pictureWidth * (pictureWidth * 240 / 320) * 95 / 100);
-        EXPECT_EQ(playingShot, "PNG " + viewers::SizeName());
-        EXPECT_EQ(pausedShot, "PNG " + viewers::SizeName());
         EXPECT_EQ(Calls("Video_UnloadFile"), 1) << "the view went with Done";
         EXPECT_EQ(FormEvents().size(), size_t(2 * (turn + 1))) << "attached and detached";
         Auto_Rotate();
@@ -215,6 +212,76 @@ TEST_F(VideoDlg, RefusesWithoutPathOrParent)
     EXPECT_EQ(CVideoDlg::Show(u"", Form(), TRUE), 0);
     EXPECT_EQ(CVideoDlg::Show(m_clip.c_str(), nullptr, TRUE), 0);
     EXPECT_TRUE(Auto_ReadModalJournal().empty());
+}
+
+// The engine itself: the video plays at once, its frames in the view and
+// its sound on the speaker; pause shows the frame captured at the reported
+// position, as ffmpeg decodes it, with the play glyph; stop then play starts
+// from the beginning.
+TEST_F(VideoDlg, WithTheEngineItPlaysPausesOnTheCapturedFrameAndStopsBackToTheStart)
+{
+    UseRealEngine();
+    m_clip = Put("sound.3gp", Video3gp(2, true));
+    const std::string onHost = device.Host("My Documents/in/sound.3gp");
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        MoveWindow(Form(), 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+        const size_t takesBefore = Test_ReadSpeakerTakes().size();
+        double playingPsnr = 0, capturedPsnr = 0, shownPsnr = 0;
+        int pausedAt = -1, restartedAt = -1, pausedCommand = 0;
+        std::string playingShot, pausedShot;
+        Steps({
+            [&](const AUTO_MODAL &modal) {
+                CVideoView *view = viewers::VideoViewOf(ViewOf(modal.hwnd));
+                Auto_AdvanceClock(500);
+                DibPtr shown = viewers::ScreenPicture(modal.hwnd, viewers::VideoPicture(*view, true));
+                playingPsnr = shown ? PsnrAgainst(shown.get(), viewers::FfmpegFrame(onHost, 7, 176, 144)) : 0;
+                playingShot = viewers::SaveScreen("video_dialog_playing");
+                EXPECT_TRUE(Auto_ToolbarTap(BarOf(modal.hwnd), IDM_PLAYER_PAUSE));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                CVideoView *view = viewers::VideoViewOf(ViewOf(modal.hwnd));
+                pausedAt = view->m_nPosition;
+                pausedCommand = FirstCommand(modal.hwnd);
+                const int frame = pausedAt * 15 / 1000;
+                const PACKED_DIB *captured = view->m_pCaptured.get();
+                capturedPsnr = Dib_IsValid(captured)
+                                   ? PsnrAgainst(captured, viewers::FfmpegFrame(onHost, frame, 176, 144))
+                                   : 0;
+                DibPtr shown = viewers::ScreenPicture(modal.hwnd, viewers::VideoPicture(*view, false));
+                const RECT drawn = viewers::VideoPicture(*view, false);
+                shownPsnr = shown ? PsnrAgainst(shown.get(), viewers::FfmpegFrame(onHost, frame, drawn.right - drawn.left,
+                                                                                  drawn.bottom - drawn.top))
+                                  : 0;
+                pausedShot = viewers::SaveScreen("video_dialog_paused");
+                EXPECT_TRUE(Auto_ToolbarTap(BarOf(modal.hwnd), IDM_PLAYER_STOP));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                EXPECT_TRUE(Auto_ToolbarTap(BarOf(modal.hwnd), IDM_PLAYER_PLAY));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                Auto_AdvanceClock(300);
+                restartedAt = viewers::VideoViewOf(ViewOf(modal.hwnd))->m_nPosition;
+                return Done();
+            },
+        });
+        EXPECT_EQ(Show(), IDOK);
+        EXPECT_GT(playingPsnr, 40) << "the frame at 500 ms in the view";
+        EXPECT_EQ(pausedAt, 500);
+        EXPECT_EQ(pausedCommand, IDM_PLAYER_PLAY);
+        EXPECT_GT(capturedPsnr, 40) << "the captured frame is ffmpeg's at the reported position";
+        EXPECT_GT(shownPsnr, 30) << "and it is what the view shows";
+        EXPECT_EQ(restartedAt, 300) << "stop, then play from the beginning";
+        EXPECT_EQ(playingShot, "PNG " + viewers::SizeName());
+        EXPECT_EQ(pausedShot, "PNG " + viewers::SizeName());
+        const std::vector<TEST_SPEAKER_TAKE> takes = Test_ReadSpeakerTakes();
+        ASSERT_GT(takes.size(), takesBefore);
+        EXPECT_NEAR(StrongestFrequency(takes[takesBefore].samples), 440, 20) << "the sound track";
+        Auto_Rotate();
+    }
 }
 
 }  // namespace video_dlg_test

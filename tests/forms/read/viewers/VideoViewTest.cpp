@@ -250,4 +250,44 @@ TEST_F(VideoView, AClosedTooltipAsksTheOwnerBack)
     EXPECT_EQ(m_host->Heard(WM_MMS_TOOLTIP_CLOSED).size(), 1u);
 }
 
+// The engine itself plays a 3GP with sound: its frames show, the end shows
+// the first frame again at 0 of the total and tells the owner, and play
+// starts over from the beginning.
+TEST_F(VideoView, WithTheEngineTheEndShowsTheFirstFrameAndPlayStartsOver)
+{
+    UseRealEngine();
+    const std::u16string clip = Put("sound.3gp", Video3gp(2, true));
+    const std::string onHost = device.Host("My Documents/in/sound.3gp");
+    Make();
+    ASSERT_TRUE(m_view->LoadFile(clip.c_str(), m_host->Hwnd(), TRUE));
+    Auto_RunUntilIdle();
+    ExpectPlayButton(false);
+    const int total = m_view->m_nDuration;
+    EXPECT_NEAR(total, 2000, 70);
+    EXPECT_EQ(m_view->m_nVideoWidth, 176);
+
+    Auto_AdvanceClock(1000);
+    EXPECT_EQ(m_view->m_nPosition, 1000);
+    const RECT playing = viewers::VideoPicture(*m_view, true);
+    DibPtr shown = viewers::ScreenPicture(m_host->Hwnd(), playing);
+    ASSERT_TRUE(shown);
+    EXPECT_GT(PsnrAgainst(shown.get(), viewers::FfmpegFrame(onHost, 15, 176, 144)), 40) << "the frame at 1 s";
+
+    m_host->Forget();
+    for (int i = 0; i < 12 && m_host->Heard(WM_MMS_VIDEO_ENDED).empty(); ++i)
+        Auto_AdvanceClock(250);
+    EXPECT_EQ(m_host->Heard(WM_MMS_VIDEO_ENDED).size(), 1u);
+    EXPECT_EQ(m_view->m_pProgressBar->m_position, 0);
+    EXPECT_EQ(m_view->m_pProgressBar->m_total, total);
+    ExpectPlayButton(true);
+    shown = viewers::ScreenPicture(m_host->Hwnd(), viewers::VideoPicture(*m_view, false));
+    ASSERT_TRUE(shown);
+    EXPECT_GT(PsnrAgainst(shown.get(), viewers::FfmpegFrame(onHost, 0, 176, 144)), 40) << "the first frame";
+
+    ASSERT_TRUE(Auto_ToolbarTap(Bar(), IDM_PLAYER_PLAY));
+    Auto_AdvanceClock(300);
+    EXPECT_EQ(m_view->m_nPosition, 300) << "from the beginning";
+    ExpectPlayButton(false);
+}
+
 }  // namespace video_view_test

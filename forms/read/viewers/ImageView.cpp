@@ -18,7 +18,7 @@
 namespace {
 
 constexpr DWORD kImageViewStyle = WS_CHILD | WS_VISIBLE;
-// The engine types and states the view tells apart.
+// The engine types the view tells apart, and the flag it reads.
 constexpr int kEngineTypeFirstFrameOptional = 1;
 constexpr int kEngineTypePausesAnyState = 3;
 constexpr int kEngineTypeEvenSizes = 5;
@@ -99,12 +99,19 @@ BOOL CImageView::Create(HWND parent, const RECT *rect, QVR_VideoEngine *engine, 
 
 bool CImageView::PlaysVideo() const
 {
-    return m_pVideoEngine && Media_Kind(m_dwType) == MEDIA_KIND_VIDEO && !m_bStillOnly;
+    if (!m_bOwnVideo || !m_pVideoEngine)
+        return false;
+    // Another view may have bound the engine since.
+    HWND bound = Engine_VideoGetParentWnd(m_pVideoEngine);
+    return !bound || bound == m_hWnd;
 }
 
 bool CImageView::PlaysSvg() const
 {
-    return m_pSvgView && m_dwType == MEDIA_TYPE_SVG && !m_bStillOnly;
+    if (!m_bOwnSvg || !m_pSvgView)
+        return false;
+    HWND window = m_pSvgView->GetHwnd();
+    return !window || ::GetParent(window) == m_hWnd;
 }
 
 void CImageView::FreePicture()
@@ -230,6 +237,7 @@ BOOL CImageView::LoadSvg(const SIZE &screen, int *code)
         *code = IMAGEVIEW_REFUSED;
         return FALSE;
     }
+    m_bOwnSvg = TRUE;
     return TRUE;
 }
 
@@ -269,6 +277,7 @@ BOOL CImageView::LoadVideo(const SIZE &screen, int *code)
         *code = IMAGEVIEW_REFUSED;
         return FALSE;
     }
+    m_bOwnVideo = TRUE;
     // Nothing of a protected video shows before playing uses its rights.
     if (isProtected)
         FreePicture();
@@ -350,6 +359,8 @@ void CImageView::Stop()
         Engine_VideoUnloadFile(m_pVideoEngine);
     if (PlaysSvg())
         m_pSvgView->CloseFile();
+    m_bOwnVideo = FALSE;
+    m_bOwnSvg = FALSE;
     m_pCaptured.reset();
     ForgetPlaying();
     InvalidateRect(nullptr, FALSE);
@@ -371,6 +382,8 @@ void CImageView::Unload()
         Engine_VideoUnloadFile(m_pVideoEngine);
     if (PlaysSvg())
         m_pSvgView->CloseFile();
+    m_bOwnVideo = FALSE;
+    m_bOwnSvg = FALSE;
     m_dwType = MEDIA_TYPE_UNKNOWN;
     m_strPath.Empty();
     ForgetPlaying();

@@ -126,13 +126,18 @@ public:
     COLORREF m_crBackground = 0;
     DWORD m_dwLoadFlags = 0;
     SIZE m_szContent{};
+    // The video this view loaded into the engine, the drawing it opened in
+    // the SVG view, until it stops or unloads them.
+    BOOL m_bOwnVideo = FALSE;
+    BOOL m_bOwnSvg = FALSE;
 
 protected:
     static const MSGMAP s_messageMap;
 
 private:
     // The engine and the SVG view are shared by every view of a slide: a
-    // view drives them only for a video or a drawing of its own.
+    // view drives them only for the video or drawing it put there, while
+    // nobody else has taken them over.
     bool PlaysVideo() const;
     bool PlaysSvg() const;
     void FreePicture();

@@ -293,7 +293,11 @@ TEST_F(ImageView, AnimatedGifScreenshots)
     const std::u16string path = Put("paced.gif", PacedGif(true));
     for (int turn = 0; turn < 2; ++turn) {
         SCOPED_TRACE(turn);
-        MoveWindow(Form(), 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+        // A form of the turned screen's size (the test's form paints no
+        // background of its own).
+        m_form.reset();
+        m_form = std::make_unique<form_dialogs::CTestFormWnd>();
+        Auto_RunUntilIdle();
         const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         Make(RECT{20, 30, width - 20, height - 30}, false, false, RGB(250, 240, 200));
         ASSERT_TRUE(m_view->LoadFile(path.c_str(), MEDIA_TYPE_GIF, nullptr, FALSE, TRUE, 0));
@@ -303,6 +307,8 @@ TEST_F(ImageView, AnimatedGifScreenshots)
         EXPECT_EQ(Centre(), Ref(kGreen));
         EXPECT_EQ(CountOnScreen(Ref(kGreen), RECT{0, 0, width, height}), 40 * 40) << "at its own size";
         EXPECT_EQ(Auto_GetScreenPixel(22, 32), RGB(250, 240, 200)) << "the view's background";
+        EXPECT_EQ(Auto_GetScreenPixel(width - 10, height - 10), kWhite) << "the form around it";
+        EXPECT_EQ(Auto_GetScreenPixel(25, height - 15), kWhite);
         m_view.reset();
         Auto_Rotate();
     }

@@ -426,6 +426,8 @@
 
 // A blank full-screen dialog that the pickers fill with their own controls.
 #define IDD_BLANK_FULLSCREEN 208
+// The full-screen video player: blank, the video view fills it.
+#define IDD_VIDEO_FULLSCREEN 210
 
 // Whether a video without pictures goes into the message as a sound.
 #define IDD_SOUND_ONLY_VIDEO 1436

@@ -53,7 +53,8 @@ int Engine_VideoUnloadFile(QVR_VideoEngine *engine);
 int Engine_VideoPlay(QVR_VideoEngine *engine, int volume);
 int Engine_VideoPause(QVR_VideoEngine *engine, int value);
 int Engine_VideoStop(QVR_VideoEngine *engine);
-// 0 loaded and stopped, 1 no file, 3 playing, 4 paused, 8 region left alone.
+// 0 loaded and stopped, 1 no file, 3 playing, 4 paused, 8 region left alone
+// (ENGINE_VIDEO_ of engine/Engine.h).
 int Engine_VideoGetState(QVR_VideoEngine *engine);
 HWND Engine_VideoGetParentWnd(QVR_VideoEngine *engine);
 // The frame shown, which the caller frees with Image_FreeDib; null and the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/framework/BaseWnd.h"  // WM_MMS_DIALOG_ACTIVE, WM_MMS_CLOSE
+#include "media/SvgView.h"            // WM_SVG_EVENT
 
 // The media engine to the window that plays or records: playback ended
 // (total, total), paused (position, total), its position after each buffer
@@ -19,6 +20,17 @@
 #define WM_MMS_RECORD_SIZE 1245
 #define WM_MMS_RECORD_DONE 1246
 #define WM_MMS_POSITION_END 0xFFFFFFFFu
+// The same three as the viewers of received media name them.
+#define WM_MMS_PLAY_DONE WM_MMS_AUDIO_DONE
+#define WM_MMS_PLAY_PAUSED WM_MMS_AUDIO_PAUSED
+#define WM_MMS_PLAY_PROGRESS WM_MMS_AUDIO_PROGRESS
+// The SVG view to its owner for an activated link.
+#define WM_MMS_SVG_LINK WM_SVG_EVENT
+// A video view to its parent when its video played to the end (0, 0).
+#define WM_MMS_VIDEO_ENDED 1291
+// A video view to its parent after one of its tooltips closed (0, 0): the
+// parent makes itself the active window again.
+#define WM_MMS_TOOLTIP_CLOSED 1294
 // A window to its child panes and lists after the orientation or the input
 // panel changed; wParam 0x3002 or the new portrait flag, as the pane expects.
 #define WM_MMS_ORIENTATION_CHANGED 1243

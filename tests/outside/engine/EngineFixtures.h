@@ -11,6 +11,7 @@
 
 #include "media/MediaEngine.h"
 #include "support/AudioSignals.h"
+#include "support/PictureCompare.h"
 #include "support/TestDevice.h"
 
 class EngineLibrary {
@@ -68,10 +69,6 @@ public:
     // Host folder holding them, for comparisons with the ffmpeg program.
     static const std::string &Folder();
 };
-
-// ImageMagick's PSNR of a 24-bit bitmap against an image file on the host;
-// 0 when they cannot be compared, infinity when they are equal.
-double PsnrAgainst(const PACKED_DIB *dib, const std::string &imagePath);
 
 // A 1 s raw AMR-NB file: 50 frames of MR122 from opencore-amrnb.
 std::string MakeAmrSecond();

@@ -14,7 +14,11 @@
 // that the video entries answer as the real engine does: "Video_LoadFile" 0,
 // "Video_GetEngineType" 2, and "Video_GetState" the state the video calls
 // made (1 no file, 0 loaded, 3 playing, 4 paused; back to 1 with each new
-// or released video instance).
+// or released video instance). "Video_LoadFirstFrame.colour" and
+// "Video_CaptureCurrentFrame.colour" (0xRRGGBB) make those entries give a
+// picture of that colour, 320 x 240 fitted into the box, made through the
+// instance's allocator.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -95,8 +99,17 @@ FAKE_ENTRY int Audio_Init(ULONG_PTR handle, LPCWSTR, HINSTANCE, const ENGINE_CAL
     return 1;
 }
 
+namespace {
+
+// The video instance's callbacks, for the pictures it hands out.
+ENGINE_CALLBACKS g_videoCallbacks{};
+
+}  // namespace
+
 FAKE_ENTRY int Video_Init(ULONG_PTR handle, LPCWSTR, HINSTANCE, const ENGINE_CALLBACKS *table) {
     Journal("Video_Init:" + Hex(handle) + ":" + Slots(table));
+    if (table)
+        g_videoCallbacks = *table;
     return 1;
 }
 
@@ -141,11 +154,6 @@ FAKE_ENTRY int Video_GetVideoInfo(ULONG_PTR handle, LPCWSTR, int *width, int *he
     if (duration)
         *duration = 5000;
     return 1;
-}
-
-FAKE_ENTRY PACKED_DIB *Video_LoadFirstFrame(ULONG_PTR handle, LPCWSTR, const int *box) {
-    Journal("Video_LoadFirstFrame:" + Hex(handle) + ":" + (box ? std::to_string(box[0]) + "x" + std::to_string(box[1]) : "null"));
-    return nullptr;
 }
 
 // ---- Playback control and the voice recorder ----
@@ -288,9 +296,44 @@ FAKE_ENTRY HWND Video_GetParentWnd(ULONG_PTR handle) {
     return reinterpret_cast<HWND>(Answer("Video_GetParentWnd", 0));
 }
 
+namespace {
+
+// A picture of the colour named for the entry, the video's 320 x 240 fitted
+// into the box; the entry's plain answer as a pointer when no colour is named.
+PACKED_DIB *Picture(const char *entry, int boxWidth, int boxHeight) {
+    const long long colour = Answer((std::string(entry) + ".colour").c_str(), -1);
+    if (colour < 0 || !g_videoCallbacks.pfnAllocDib)
+        return reinterpret_cast<PACKED_DIB *>(Answer(entry, 0));
+    int width = 320, height = 240;
+    if (boxWidth > 0 && boxHeight > 0 && (width > boxWidth || height > boxHeight)) {
+        const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+        width = std::max(1, int(width * scale + 0.5));
+        height = std::max(1, int(height * scale + 0.5));
+    }
+    PACKED_DIB *dib = g_videoCallbacks.pfnAllocDib(width, height, 24);
+    if (!dib)
+        return nullptr;
+    BYTE *row = reinterpret_cast<BYTE *>(dib + 1) + dib->header.biClrUsed * sizeof(RGBQUAD);
+    const int stride = (width * 3 + 3) & ~3;
+    for (int y = 0; y < height; ++y, row += stride)
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = BYTE(colour);
+            row[3 * x + 1] = BYTE(colour >> 8);
+            row[3 * x + 2] = BYTE(colour >> 16);
+        }
+    return dib;
+}
+
+}  // namespace
+
+FAKE_ENTRY PACKED_DIB *Video_LoadFirstFrame(ULONG_PTR handle, LPCWSTR, const int *box) {
+    Journal("Video_LoadFirstFrame:" + Hex(handle) + ":" + (box ? std::to_string(box[0]) + "x" + std::to_string(box[1]) : "null"));
+    return Picture("Video_LoadFirstFrame", box ? box[0] : 0, box ? box[1] : 0);
+}
+
 FAKE_ENTRY PACKED_DIB *Video_CaptureCurrentFrame(ULONG_PTR handle) {
     Journal("Video_CaptureCurrentFrame:" + Hex(handle));
-    return reinterpret_cast<PACKED_DIB *>(Answer("Video_CaptureCurrentFrame", 0));
+    return Picture("Video_CaptureCurrentFrame", 0, 0);
 }
 
 FAKE_ENTRY int Video_ResetRegion(ULONG_PTR handle, HWND window, int left, int top, int right, int bottom) {

@@ -57,6 +57,15 @@ std::string SignedRatio(const EXIF_SRATIONAL &r)
     return std::to_string(r.numerator) + "/" + std::to_string(r.denominator);
 }
 
+// Items are appended one at a time: gcc 12 at -O3 takes a separator joined
+// to an item with operator+ for a copy of unbounded size.
+void AppendSpaced(std::string &text, const std::string &item)
+{
+    if (!text.empty())
+        text += ' ';
+    text += item;
+}
+
 // Four bytes as the characters they are (a version's digits), or as
 // numbers when one is no printable character.
 std::string FourBytes(const BYTE (&bytes)[4])
@@ -66,7 +75,7 @@ std::string FourBytes(const BYTE (&bytes)[4])
     for (BYTE b : bytes) {
         printable = printable && b >= 0x20 && b < 0x7F;
         characters += char(b);
-        numbers += (numbers.empty() ? "" : " ") + std::to_string(b);
+        AppendSpaced(numbers, std::to_string(b));
     }
     return printable ? characters : numbers;
 }
@@ -75,7 +84,7 @@ std::string Components(DWORD value)
 {
     std::string text;
     for (int i = 0; i < 4; ++i)
-        text += (i ? " " : "") + std::to_string((value >> (8 * i)) & 0xFF);
+        AppendSpaced(text, std::to_string((value >> (8 * i)) & 0xFF));
     return text;
 }
 
@@ -83,7 +92,7 @@ std::string IsoSpeeds(const EXIF_INFO &info)
 {
     std::string text;
     for (int i = 0; i < info.isoSpeedCount; ++i)
-        text += (i ? " " : "") + std::to_string(info.isoSpeeds[i]);
+        AppendSpaced(text, std::to_string(info.isoSpeeds[i]));
     return text;
 }
 

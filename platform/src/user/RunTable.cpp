@@ -166,8 +166,13 @@ std::shared_ptr<Registration> Current()
     // while the process exits; a dead process's rows go when a lookup finds
     // them.
     static Registrations &all = *new Registrations;
-    std::string root = DeviceRoot();
+    // The root is read under the lock: a thread that read it before a
+    // switch of device and took the lock after another thread registered on
+    // the new device would register again on the old one, and the next call
+    // on the new device would register a third time under a new serial,
+    // losing every window made under the one before.
     std::lock_guard lock(all.mutex);
+    std::string root = DeviceRoot();
     if (!all.current || all.current->Root() != root)
         all.current = std::make_shared<Registration>(root);
     return all.current;

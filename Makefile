@@ -8,7 +8,7 @@
 PACKAGES := cmake ninja-build g++ mold pkg-config ccache libsqlite3-dev libgtest-dev binutils \
             binutils-mingw-w64-x86-64 cpp libfreetype-dev fonts-dejavu-core fonts-droid-fallback libpng-dev \
             imagemagick python3-pil python3-vobject libxml2-dev libxml2-utils tshark \
-            libjpeg62-turbo-dev libgif-dev libexif-dev \
+            libjpeg62-turbo-dev libgif-dev libexif-dev libimage-exiftool-perl \
             libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libopencore-amrnb-dev librsvg2-dev \
             libcairo2-dev zlib1g-dev ffmpeg libcurl4-openssl-dev libmicrohttpd-dev libssl-dev libcli11-dev
 JOBS ?= $(shell nproc)
@@ -20,7 +20,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The harnesses' scratch devices go to memory where there is a memory file
 # system: they write and sync files on every input.
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
-FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp blacklist
+FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp exif blacklist
 
 .PHONY: all deps build test demo release bench fuzz tsan clean
 

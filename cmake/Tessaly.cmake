@@ -74,7 +74,7 @@ function(tessaly_test name)
   # files' own names stay apart. The anonymous types of a test file read as
   # a header's in a unit, which is all the warning would say.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   # Every suite starts the program afresh; a position-dependent program
   # skips relocating a million pointers of test tables and sanitizer
   # records each time, about a third of its start.
@@ -199,7 +199,8 @@ function(tessaly_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A record a file defines over its own private types reads, in a unit, as a
   # header's record over another file's types: true of no real header.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # The warning is gcc's; clang has no such option.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # The standard and platform headers nearly every file of the system reads,

@@ -15,14 +15,6 @@
 
 namespace {
 
-// A type that names no particular picture is taken from the file name.
-MEDIA_TYPE ResolveType(LPCWSTR path, MEDIA_TYPE type)
-{
-    if (Media_Kind(type) == 0xFFFF || Media_Subtype(type) == MEDIA_SUBTYPE_ANY)
-        return Media_TypeFromExtension(path, FALSE);
-    return type;
-}
-
 bool HasText(LPCWSTR text)
 {
     return text && *text;
@@ -83,6 +75,13 @@ BOOL ResizeWbmp(LPCWSTR target, LPCWSTR source, SIZE *size)
 
 }  // namespace
 
+MEDIA_TYPE Image_ResolveType(LPCWSTR path, MEDIA_TYPE type)
+{
+    if (Media_Kind(type) == 0xFFFF || Media_Subtype(type) == MEDIA_SUBTYPE_ANY)
+        return Media_TypeFromExtension(path, FALSE);
+    return type;
+}
+
 IO_STREAM *Image_OpenForDecode(LPCWSTR path)
 {
     if (!HasText(path))
@@ -108,7 +107,7 @@ PACKED_DIB *Image_DecodeFile(LPCWSTR path, SIZE *size, MEDIA_TYPE type, COLORREF
 {
     if (!HasText(path) || !BoxUsable(size))
         return nullptr;
-    const MEDIA_TYPE resolved = ResolveType(path, type);
+    const MEDIA_TYPE resolved = Image_ResolveType(path, type);
     // Drawings and video frames are drawn into the box they are given, so
     // the box is kept within the decode budget.
     if (IsVideo(resolved) || resolved == MEDIA_TYPE_SVG)
@@ -138,7 +137,7 @@ BOOL Image_EncodeFile(const PACKED_DIB *dib, LPCWSTR path, MEDIA_TYPE type, int 
 {
     if (!Dib_IsUsable(dib) || !HasText(path))
         return FALSE;
-    switch (ResolveType(path, type)) {
+    switch (Image_ResolveType(path, type)) {
     case MEDIA_TYPE_JPEG:
         return Jpeg_SaveDib(dib, path, quality, exif, exifLength);
     case MEDIA_TYPE_GIF:
@@ -158,7 +157,7 @@ BOOL Image_GetFileInfo(LPCWSTR path, SIZE *size, int *bpp, MEDIA_TYPE type)
 {
     if (!HasText(path) || !size)
         return FALSE;
-    const MEDIA_TYPE resolved = ResolveType(path, type);
+    const MEDIA_TYPE resolved = Image_ResolveType(path, type);
     if (IsVideo(resolved))
         return GetVideoSize(path, size, bpp);
     switch (resolved) {
@@ -183,7 +182,7 @@ BOOL Image_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size, MEDIA_TYPE typ
 {
     if (!HasText(target) || !HasText(source) || !BoxUsable(size))
         return FALSE;
-    const MEDIA_TYPE sourceType = ResolveType(source, type);
+    const MEDIA_TYPE sourceType = Image_ResolveType(source, type);
     switch (sourceType) {
     case MEDIA_TYPE_JPEG:
         return Jpeg_ResizeFile(target, source, size, quality);

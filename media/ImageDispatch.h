@@ -25,6 +25,10 @@ BOOL Image_GetFileInfo(LPCWSTR path, SIZE *size, int *bpp, MEDIA_TYPE type);
 // size receives the size written. The type is taken from the source. 1 / 0.
 BOOL Image_ResizeFile(LPCWSTR target, LPCWSTR source, SIZE *size, MEDIA_TYPE type, int quality);
 
+// The type a file is read as: the type word, or the file name's type for a
+// word whose high half is 0xFFFF or whose low half is 0xFFFE.
+MEDIA_TYPE Image_ResolveType(LPCWSTR path, MEDIA_TYPE type);
+
 // Opens a picture for decoding: protected files through the DRM-aware open
 // with the process-wide options, others for plain reading. Null on failure.
 IO_STREAM *Image_OpenForDecode(LPCWSTR path);

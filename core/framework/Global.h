@@ -18,7 +18,7 @@ class CEventHub;
 class QVR_AudioEngine;
 class QVR_VideoEngine;
 class QVR_BlackList;
-struct IMsgStore;
+class IMsgStore;
 struct URL_COMPONENTSW;
 
 typedef BOOL (*PFN_INTERNET_CRACK_URL)(LPCWSTR url, DWORD length, DWORD flags, URL_COMPONENTSW *parts);

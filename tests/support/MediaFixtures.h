@@ -1,9 +1,10 @@
-// Sound and video files for tests that play or measure media.
+// Sound, video and picture files for tests that play, measure or read media.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -55,4 +56,47 @@ inline std::string Video3gp(int seconds, bool withSound = false)
     bytes << in.rdbuf();
     std::filesystem::remove(path);
     return bytes.str();
+}
+
+// The bytes of a file the host program writes at a temporary path it is
+// given; empty when the program failed.
+template <typename Make>
+std::string MadeFile(const std::string &name, Make make)
+{
+    static std::atomic<int> made{0};
+    const std::string path = std::filesystem::temp_directory_path() /
+                             ("test-" + std::to_string(getpid()) + "-" + std::to_string(++made) + "-" + name);
+    std::string bytes;
+    if (make(path)) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        bytes = out.str();
+    }
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+// The camera tags of an exiftool-made picture, as exiftool's arguments with
+// values as numbers (-n).
+constexpr char kCameraTags[] =
+    "-Make=Abc -Model='Test Model 9' -Software='tessaly test' -ImageDescription='a red square' -Copyright=nobody "
+    "-ModifyDate='2024:05:06 10:11:12' -DateTimeOriginal='2024:05:06 07:08:09' -CreateDate='2024:05:06 07:08:10' "
+    "-XResolution=72 -YResolution=72 -ResolutionUnit=2 -Orientation=6 -ExposureTime=0.008 -FNumber=2.8 "
+    "-ISO='100 200' -ExposureProgram=2 -ShutterSpeedValue=0.008 -ApertureValue=2.8 -BrightnessValue=-1.5 "
+    "-ExposureCompensation=-0.6666667 -MaxApertureValue=2.8 -SubjectDistance=1.5 -MeteringMode=5 -LightSource=17 "
+    "-EXIF:Flash=1 -FocalLength=4.5 -CompressedBitsPerPixel=2 -ExposureIndex=100 -ColorSpace=1 -ExifImageWidth=8 "
+    "-ExifImageHeight=8 -UserComment='hello comment'";
+
+// An 8 x 8 red JPEG made by ImageMagick, then given EXIF by exiftool in one
+// byte order ("II" or "MM") with tags given as its arguments.
+inline std::string ExifToolJpeg(const std::string &byteOrder, const std::string &tags = kCameraTags)
+{
+    const std::string bytes = MadeFile("exif.jpg", [&](const std::string &path) {
+        return std::system(("/usr/bin/convert -size 8x8 xc:red '" + path + "' && exiftool -q -overwrite_original -n " +
+                            "-ExifByteOrder=" + byteOrder + " " + tags + " '" + path + "' >/dev/null 2>&1")
+                               .c_str()) == 0;
+    });
+    EXPECT_FALSE(bytes.empty()) << "exiftool " << byteOrder;
+    return bytes;
 }

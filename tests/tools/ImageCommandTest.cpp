@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/settings/Settings.h"
 #include "support/DecodeBombs.h"
+#include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -183,6 +185,63 @@ TEST_F(ImageCommand, PicturesOverTheDecodeBudgetAreRefusedOrReduced)
     ASSERT_EQ(Run("convert '/My Documents/bomb.jpg' '/My Documents/out.jpg'"), 0) << err;
     EXPECT_EQ(out, "JPEG 4000x4000 24bpp\n");
     EXPECT_EQ(Identify("out.jpg"), "JPEG 4000x4000\n");
+}
+
+TEST_F(ImageCommand, ExifPrintsTheRecordAndTheDetailsValues)
+{
+    device.WriteFile("My Documents/camera.jpg",
+                     ExifToolJpeg("MM", "-Make=Abc -Model='Test Model 9' -Software='tessaly test' "
+                                        "-DateTimeOriginal='2024:05:06 07:08:09' -ExposureTime=2 -FNumber=2.8 -ISO=100 "
+                                        "-EXIF:Flash=16 -ColorSpace=65535 -MeteringMode=2 -LightSource=21 "
+                                        "-ExposureCompensation=0 -ShutterSpeedValue=2 -UserComment='h\xC3\xA9llo'"));
+    EXPECT_EQ(Run("exif '/My Documents/camera.jpg'"), 1);
+    EXPECT_EQ(err, "image: EXIF reading is switched off (setting 171 SupportEXIF is 0)\n");
+    EXPECT_EQ(out, "");
+
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_EXIF, 1, TRUE));
+    ASSERT_EQ(Run("exif '/My Documents/camera.jpg'"), 0) << err;
+    EXPECT_EQ(out,
+              "Make Abc\n"
+              "Model Test Model 9\n"
+              "DateTimeOriginal 2024:05:06 07:08:09\n"
+              "ExifVersion 0232\n"
+              "XResolution 1/1\n"
+              "YResolution 1/1\n"
+              "ResolutionUnit 1\n"
+              "UserComment (unicode, 18 bytes)\n"
+              "Flash 16\n"
+              "ISOSpeedRatings 100\n"
+              "LightSource 21\n"
+              "ColorSpace 65535\n"
+              "ShutterSpeedValue -1/1\n"
+              "FNumber 14/5\n"
+              "ExposureTime 2/1\n"
+              "ExposureBiasValue 0/1\n"
+              "MeteringMode 2\n"
+              "Software tessaly test\n"
+              "YCbCrPositioning 1\n"
+              "ComponentsConfiguration 1 2 3 0\n"
+              "FlashpixVersion 0100\n"
+              "\n"
+              "make: Abc\n"
+              "model: Test Model 9\n"
+              "software: tessaly test\n"
+              "color-space: Uncalibrated\n"
+              "shutter-speed: -1.00 Tv\n"
+              "flash: Did not fire\n"
+              "f-number: 2.80\n"
+              "exposure-time: 2 s\n"
+              "iso: ISO 100\n"
+              "metering-mode: Centre-weighted average\n"
+              "light-source: D65\n"
+              "exposure-bias: 0 EV\n"
+              "date-taken: 2024:05:06 07:08:09\n");
+
+    EXPECT_EQ(Run("exif '/My Documents/photo.jpg'"), 1);
+    EXPECT_EQ(out, "no EXIF\n");
+    EXPECT_EQ(Run("exif '/My Documents/missing.jpg'"), 1);
+    EXPECT_EQ(err, "image: no file /My Documents/missing.jpg\n");
+    EXPECT_EQ(out, "");
 }
 
 }  // namespace

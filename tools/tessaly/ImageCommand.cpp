@@ -1,6 +1,7 @@
 // tessaly image: a picture file's facts, a picture written in another format,
 // and a smaller copy, through the system's own picture drivers. Drawings and
-// videos are read too: their facts, and their first frame as a picture.
+// videos are read too: their facts, and their first frame as a picture. A
+// JPEG's EXIF is read as the picture details page reads it.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "media/SvgView.h"
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
+#include "tools/tessaly/ImageExif.h"
 
 namespace {
 
@@ -238,6 +240,12 @@ void AddImageCommand(Command &root)
                  return PrintInfo(*info);
              })
         .Argument("FILE", "a device path", info.get());
+
+    auto exif = std::make_shared<std::string>();
+    image
+        .Add("exif", "prints what a JPEG picture's EXIF holds and the values its details show", {"FILE"},
+             [exif](const Command &) { return Image_PrintExif(DevicePath(*exif), *exif); })
+        .Argument("FILE", "a device path", exif.get());
 
     auto convert = std::make_shared<ImageLine>();
     image

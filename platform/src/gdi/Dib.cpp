@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace plat::gdi {
 
@@ -118,7 +119,7 @@ bool ParseDib(const BYTE *data, size_t available, DibLayout *out)
     Header h = ReadHeader(data);
     if (h.size < kHeaderSize || h.size > 1024 || !Fits(0, h.size, available))
         return false;
-    if (h.planes != 1 || h.width <= 0 || h.height == 0 || h.height == LONG_MIN)
+    if (h.planes != 1 || h.width <= 0 || h.height == 0 || h.height == INT32_MIN)
         return false;
     DibLayout layout;
     layout.width = int(h.width);

@@ -6,6 +6,7 @@
 #include "media/Exif.h"
 #include "media/JpegFile.h"
 #include "media/JpegSegments.h"
+#include "support/TiffBuilder.h"
 
 namespace {
 
@@ -18,64 +19,13 @@ FileBytes Segment(BYTE marker, const FileBytes &payload)
     return s + payload;
 }
 
-// A TIFF block in either byte order whose EXIF IFD holds PixelXDimension and
-// PixelYDimension of the given TIFF type (3 SHORT, 4 LONG).
-class CTiffWriter {
-public:
-    explicit CTiffWriter(bool little) : m_little(little) {}
-
-    FileBytes Build(WORD type, DWORD width, DWORD height)
-    {
-        m_out = m_little ? FileBytes("II") : FileBytes("MM");
-        Put16(42);
-        Put32(8);
-        Put16(1);                 // IFD0: the EXIF pointer only
-        Entry(0x8769, 4, 26);
-        Put32(0);
-        Put16(2);                 // EXIF IFD at 26
-        Entry(0xA002, type, width);
-        Entry(0xA003, type, height);
-        Put32(0);
-        return m_out;
-    }
-
-private:
-    void Put16(WORD v)
-    {
-        const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-        m_out += m_little ? FileBytes{b[0], b[1]} : FileBytes{b[1], b[0]};
-    }
-    void Put32(DWORD v)
-    {
-        if (m_little) {
-            Put16(static_cast<WORD>(v));
-            Put16(static_cast<WORD>(v >> 16));
-        } else {
-            Put16(static_cast<WORD>(v >> 16));
-            Put16(static_cast<WORD>(v));
-        }
-    }
-    // A SHORT sits in the first two bytes of the value field.
-    void Entry(WORD tag, WORD type, DWORD value)
-    {
-        Put16(tag);
-        Put16(type);
-        Put32(1);
-        if (type == 3) {
-            Put16(static_cast<WORD>(value));
-            Put16(0);
-        } else {
-            Put32(value);
-        }
-    }
-
-    bool m_little;
-    FileBytes m_out;
-};
-
+// An EXIF segment in either byte order whose EXIF IFD holds PixelXDimension
+// and PixelYDimension of the given TIFF type (3 SHORT, 4 LONG).
 FileBytes ExifSegment(bool little, WORD type, DWORD width, DWORD height)
 {
-    return Segment(0xE1, FileBytes("Exif\0\0", 6) + CTiffWriter(little).Build(type, width, height));
+    CTiffBuilder tiff(little);
+    auto value = [&tiff, type](DWORD v) { return type == 3 ? tiff.Short(WORD(v)) : tiff.Long(v); };
+    return ExifApp1(tiff.Exif(0xA002, type, 1, value(width)).Exif(0xA003, type, 1, value(height)).Build());
 }
 
 // The value of a dimension tag as its own type reads it.

@@ -140,6 +140,8 @@ TEST(Dib, MalformedHeadersAreRefused)
         {"no width", [](BITMAPINFOHEADER &h) { h.biWidth = 0; }},
         {"negative width", [](BITMAPINFOHEADER &h) { h.biWidth = -4; }},
         {"no height", [](BITMAPINFOHEADER &h) { h.biHeight = 0; }},
+        // Top-down by sign, with no positive height to turn it into.
+        {"most negative height", [](BITMAPINFOHEADER &h) { h.biHeight = INT32_MIN; }},
         {"absurd size", [](BITMAPINFOHEADER &h) { h.biWidth = h.biHeight = 60000; }},
         {"too many colours", [](BITMAPINFOHEADER &h) { h.biClrUsed = 300; }},
         {"compressed", [](BITMAPINFOHEADER &h) { h.biCompression = 1; }},

@@ -186,9 +186,12 @@ TEST_F(SvgViews, ZoomAndPanWaitForADrawingThatHasPlayed)
     EXPECT_EQ(Svg()->GetZoomStep(), 0);
     EXPECT_EQ(Svg()->GetInteractionMode(), SVG_MODE_DRAWING);
     EXPECT_FALSE(Checked(View(), IDM_PLAYER_PAN)) << "the button shows the mode, not the tap";
+    EXPECT_EQ(ButtonOf(View(), IDM_PLAYER_PLAY).tooltip, u"Play");
+    EXPECT_EQ(ButtonOf(View(), IDM_PLAYER_RESTART).tooltip, u"Play from the start");
 
     Tap(IDM_PLAYER_PLAY);
     EXPECT_EQ(FirstCommand(View()), IDM_PLAYER_PAUSE);
+    EXPECT_EQ(ButtonOf(View(), IDM_PLAYER_PAUSE).tooltip, u"Pause");
     Tap(IDM_PLAYER_ZOOM_IN);
     Tap(IDM_PLAYER_PAN);
     EXPECT_EQ(Svg()->GetZoomStep(), 1);
@@ -313,6 +316,52 @@ TEST_F(SvgViews, LinksFollowTheReadSidesRule)
             EXPECT_EQ(Svg()->GetState(), SVG_STATE_PLAYING);
         }
     }
+}
+
+// The keys go on to the drawing, whose link they reach; the question takes
+// the focus, and a drawing that loses it pauses.
+TEST_F(SvgViews, KeysReachTheDrawingAndLosingTheFocusPausesIt)
+{
+    Open(TRUE, m_path);
+    SetFocus(View());
+    Auto_ClearModalJournal();
+    Auto_AddResponder(Auto_PressButton(IDNO));
+    Auto_KeyPress(VK_TAB);
+    Auto_KeyPress(VK_RETURN);
+    Auto_RunUntilIdle();
+    const std::vector<AUTO_MODAL_EVENT> shown = Auto_ReadModalJournal();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"The drawing links to:\nhttp://example.com/\nOpen it?");
+    EXPECT_EQ(Svg()->GetState(), SVG_STATE_PAUSED);
+    EXPECT_EQ(FirstCommand(View()), IDM_PLAYER_PLAY);
+
+    Tap(IDM_PLAYER_PLAY);
+    SetFocus(View());
+    EXPECT_EQ(Svg()->GetState(), SVG_STATE_PLAYING);
+    SetFocus(Form());
+    Auto_RunUntilIdle();
+    EXPECT_EQ(Svg()->GetState(), SVG_STATE_PAUSED);
+}
+
+// A drawing that does not open shows the placeholder and does not play; a
+// missing file, no path or no form is refused.
+TEST_F(SvgViews, LoadFileRefusesWhatItCannotShow)
+{
+    const std::u16string broken = Put("broken.svg", "<svg width='10'");
+    Open(TRUE, broken);
+    EXPECT_EQ(Svg()->GetState(), SVG_STATE_CLOSED);
+    EXPECT_EQ(FirstCommand(View()), IDM_PLAYER_PLAY) << "not playing";
+    RECT area{};
+    GetClientRect(View(), &area);
+    MapWindowPoints(View(), nullptr, reinterpret_cast<POINT *>(&area), 2);
+    area.bottom -= 30;
+    EXPECT_GT(Width(area) * Height(area) - CountOnScreen(RGB(0xFF, 0xFF, 0xFF), area), 100) << "the placeholder";
+
+    EXPECT_FALSE(m_view->LoadFile(nullptr, TRUE));
+    EXPECT_FALSE(m_view->LoadFile(u"\\My Documents\\in\\none.svg", TRUE));
+    QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+    EXPECT_FALSE(m_view->LoadFile(m_path.c_str(), TRUE));
+    QVR_Global::GetGlobal()->m_hFormWnd = Form();
 }
 
 class SvgDialog : public SvgViews {

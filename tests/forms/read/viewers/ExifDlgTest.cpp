@@ -15,6 +15,9 @@
 
 namespace exif_dlg_test {
 
+using form_dialogs::Height;
+using form_dialogs::Width;
+
 // A record of every value the page shows.
 struct Record {
     Record()
@@ -139,6 +142,7 @@ TEST_F(ExifDlg, TheKeysMoveTheFocusDownTheValuesAndEachScrollsIntoView)
         std::vector<int> focused, visible;
         SCROLLINFO start{}, end{};
         std::string shot;
+        int inked = 0;
         std::vector<FormDialogTest::Step> steps;
         steps.push_back([&](const AUTO_MODAL &modal) {
             start = ScrollOf(PageOf(modal.hwnd));
@@ -150,8 +154,12 @@ TEST_F(ExifDlg, TheKeysMoveTheFocusDownTheValuesAndEachScrollsIntoView)
                 HWND focus = GetFocus();
                 focused.push_back(GetDlgCtrlID(focus) - IDC_EXIF_VALUE_FIRST);
                 visible.push_back(Inside(Auto_GetRect(focus), Auto_GetRect(PageOf(modal.hwnd))));
-                if (i == EXIF_VALUE_COUNT / 2)
+                if (i == EXIF_VALUE_COUNT / 2) {
                     shot = viewers::SaveScreen("exif_dialog_scrolled");
+                    // The focused value is painted where it now stands.
+                    const RECT r = Auto_GetRect(focus);
+                    inked = Width(r) * Height(r) - CountOnScreen(RGB(0xFF, 0xFF, 0xFF), r);
+                }
                 Auto_KeyPress(VK_TAB);
                 return Wait();
             });
@@ -173,6 +181,7 @@ TEST_F(ExifDlg, TheKeysMoveTheFocusDownTheValuesAndEachScrollsIntoView)
         EXPECT_GT(start.nMax, int(start.nPage)) << "the page is taller than the screen";
         EXPECT_EQ(end.nPos, end.nMax - int(end.nPage) + 1) << "the last scrolled to the end";
         EXPECT_EQ(shot, "PNG " + viewers::SizeName());
+        EXPECT_GT(inked, 20);
         Auto_Rotate();
     }
 }

@@ -50,6 +50,10 @@
 #define LVS_SHOWSELALWAYS 0x0008L
 #define LVS_NOCOLUMNHEADER 0x4000L
 
+// The picture details page: read-only values, the keys reaching into the page.
+#define ES_READONLY 0x0800L
+#define WS_EX_CONTROLPARENT 0x00010000L
+
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6
@@ -424,7 +428,8 @@
 #define IDS_TIP_STOP 40518
 #define IDS_TIP_FULL_SCREEN 40692
 
-// A blank full-screen dialog that the pickers fill with their own controls.
+// A blank full-screen dialog that the pickers and viewers fill with their own
+// controls.
 #define IDD_BLANK_FULLSCREEN 208
 // The full-screen video player: blank, the video view fills it.
 #define IDD_VIDEO_FULLSCREEN 210
@@ -1018,5 +1023,24 @@
 #define IDS_EXIF_PLUS 41119
 #define IDS_EXIF_MINUS 41120
 #define IDS_EXIF_SHUTTER_UNIT 41121
+
+// The picture details dialog: the strip's title, and the page of camera
+// values in a portrait and a landscape template, each label before its value
+// (label 1460 goes with value 1473, and so on in the values' order).
+#define IDS_EXIF_TITLE 41095
+#define IDD_EXIF_PAGE 408
+#define IDD_EXIF_PAGE_LANDSCAPE 409
+#define IDC_EXIF_LABEL_FIRST 1460  // to 1472
+#define IDC_EXIF_VALUE_FIRST 1473  // to 1485
+
+// The SVG viewer: its title, the tooltips of its zoom, pan and restart
+// buttons, and the question before a link of a drawing opens (a format
+// taking the link's target).
+#define IDS_SVG_TITLE 40915
+#define IDS_TIP_ZOOM_IN 40506
+#define IDS_TIP_ZOOM_OUT 40507
+#define IDS_TIP_PAN 40508
+#define IDS_TIP_RESTART 40509
+#define IDS_SVG_OPEN_LINK 40498
 
 #endif

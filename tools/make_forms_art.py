@@ -24,6 +24,8 @@ shows:
 
     34  next          35  previous      44  full screen
     45  pause         46  stop          51  play
+    47  zoom in       48  zoom out      49  pan (move the drawing)
+    50  restart
     41  preview       52  previous slide
     53  next slide    54  add a slide
 
@@ -421,6 +423,33 @@ def player_play():
     return [(triangle_right(4.5, 2.5, 12.5, 13.5), INK)]
 
 
+def magnifier():
+    return [(circle(6.5, 6.5, 5), INK), (circle(6.5, 6.5, 3.6), PAPER),
+            (polyline([(10, 10), (14.5, 14.5)], 2.4), INK)]
+
+
+def player_zoom_in():
+    return magnifier() + [(rect(4, 6, 9, 7), INK), (rect(6, 4, 7, 9), INK)]
+
+
+def player_zoom_out():
+    return magnifier() + [(rect(4, 6, 9, 7), INK)]
+
+
+def player_pan():
+    heads = [
+        [(8, 0.5), (5, 3.5), (11, 3.5)], [(8, 15.5), (5, 12.5), (11, 12.5)],
+        [(0.5, 8), (3.5, 5), (3.5, 11)], [(15.5, 8), (12.5, 5), (12.5, 11)],
+    ]
+    return ([(rect(7, 3, 9, 13), INK), (rect(3, 7, 13, 9), INK)] +
+            [(polygon(h), INK) for h in heads])
+
+
+def player_restart():
+    turn = arc(8, 8.5, 5, -60, 220, 16)
+    return [(polyline(turn, 1.8), INK), (polygon([(10.2, 0.8), (14.6, 4.6), (9, 6.6)]), INK)]
+
+
 def slide_frame(x0, x1):
     return [(rect(x0, 3, x1, 13), INK), (rect(x0 + 1, 4, x1 - 1, 12), PAPER)]
 
@@ -503,6 +532,10 @@ STRIP = {
     44: player_full_screen,
     45: player_pause,
     46: player_stop,
+    47: player_zoom_in,
+    48: player_zoom_out,
+    49: player_pan,
+    50: player_restart,
     51: player_play,
     41: compose_preview,
     52: compose_previous_slide,

@@ -94,6 +94,8 @@ struct TEMPLATE_HEADER {
     DWORD style;
     DWORD exStyle;
     WORD count;
+    short cx;
+    short cy;
 };
 
 TEMPLATE_HEADER ReadHeader(TemplateCursor &in)
@@ -102,9 +104,11 @@ TEMPLATE_HEADER ReadHeader(TemplateCursor &in)
     header.style = in.Dword();
     header.exStyle = in.Dword();
     header.count = in.Word();
-    // The dialog's own place and size are the caller's.
-    for (int i = 0; i < 4; ++i)
-        in.Word();
+    // The dialog's own place is the caller's.
+    in.Word();
+    in.Word();
+    header.cx = in.Short();
+    header.cy = in.Short();
     in.Name();  // menu
     in.Name();  // window class
     in.Name();  // title
@@ -340,7 +344,12 @@ LRESULT CScrollDialog::OnSettingChange(WPARAM wParam, LPARAM)
     // The template places the controls as seen from the top, so the view
     // goes back there first.
     SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
-    Ui_RelayoutDialogFromTemplate(m_hModule, m_hWnd, m_bPortrait ? m_nPortraitTemplate : m_nLandscapeTemplate);
+    // The other template's content may be taller or shorter.
+    SIZE content{};
+    Ui_RelayoutDialogFromTemplate(m_hModule, m_hWnd, m_bPortrait ? m_nPortraitTemplate : m_nLandscapeTemplate,
+                                  &content);
+    if (content.cy > 0)
+        m_rcContent.bottom = m_rcContent.top + content.cy;
     PlaceWindow();
     ResetScrollRange();
     return 0;
@@ -384,7 +393,7 @@ void CScrollDialog::ResetScrollRange()
     SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
 }
 
-BOOL Ui_RelayoutDialogFromTemplate(HINSTANCE module, HWND dialog, UINT templateId)
+BOOL Ui_RelayoutDialogFromTemplate(HINSTANCE module, HWND dialog, UINT templateId, SIZE *templateSize)
 {
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
@@ -395,6 +404,11 @@ BOOL Ui_RelayoutDialogFromTemplate(HINSTANCE module, HWND dialog, UINT templateI
     const TEMPLATE_HEADER header = ReadHeader(in);
     if (!in.Ok())
         return FALSE;
+    if (templateSize) {
+        RECT size{0, 0, header.cx, header.cy};
+        MapDialogRect(dialog, &size);
+        *templateSize = SIZE{size.right, size.bottom};
+    }
     HDWP positions = BeginDeferWindowPos(header.count);
     if (!positions)
         return FALSE;

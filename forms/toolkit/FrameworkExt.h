@@ -58,7 +58,8 @@ public:
 
     const MSGMAP *GetMessageMap() const override;
     // When the screen turns: back to the top, the controls from the template
-    // of the new orientation, placed again, the scroll range reset.
+    // of the new orientation, placed again, the scroll range reset to that
+    // template's content.
     LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam) override;
 
     // WM_INITDIALOG: keeps the full content's client rectangle, then places
@@ -95,10 +96,12 @@ protected:
 // An image static the template gives no size (a resource script's ICON
 // statement) keeps the size of its image. The dialog takes the template's
 // styles; its own place is the caller's.
+// templateSize, when given, receives the template's own size in pixels of
+// the dialog, once its header was read.
 // 0 when the template is missing, runs past its resource (nothing from the
 // cut on is moved), or has two or more controls with id 0xFFFF (which
 // GetDlgItem cannot tell apart; they are still moved); else 1.
-BOOL Ui_RelayoutDialogFromTemplate(HINSTANCE module, HWND dialog, UINT templateId);
+BOOL Ui_RelayoutDialogFromTemplate(HINSTANCE module, HWND dialog, UINT templateId, SIZE *templateSize = nullptr);
 // SHInitDialog with {mask, dialog, flags}; the shell's result.
 BOOL Ui_ShInitDialog(HWND dialog, DWORD mask, DWORD flags);
 

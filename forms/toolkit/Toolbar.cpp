@@ -7,6 +7,7 @@
 
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
+#include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/GdiHolders.h"
 #include "forms/toolkit/Theme.h"
 #include "resources/tessaly_res.h"
@@ -387,6 +388,15 @@ BOOL CToolbar::CheckButton(UINT command, BOOL check)
     return SendMessageW(m_hToolbar, TB_CHECKBUTTON, command, MAKELPARAM(check ? TRUE : FALSE, 0)) != 0;
 }
 
+BOOL CToolbar::ShowPlaying(BOOL playing)
+{
+    if (playing)
+        return SetButtonInfo(IDM_PLAYER_PLAY, TBIF_COMMAND | TBIF_IMAGE, IDM_PLAYER_PAUSE, PLAYER_IMAGE_PAUSE, 0, 0, 0,
+                             0, nullptr, 0);
+    return SetButtonInfo(IDM_PLAYER_PAUSE, TBIF_COMMAND | TBIF_IMAGE, IDM_PLAYER_PLAY, PLAYER_IMAGE_PLAY, 0, 0, 0, 0,
+                         nullptr, 0);
+}
+
 BOOL CToolbar::IsButtonChecked(UINT command)
 {
     if (!m_hToolbar)
@@ -465,6 +475,20 @@ CToolbarStaticText *CToolbar::AddStaticText(int x, int width)
 }
 
 // ---- Player bar ----------------------------------------------------------------
+
+void Toolbar_FollowTooltip(HWND view, const NMHDR *header, BOOL *shown)
+{
+    if (!header || !shown)
+        return;
+    if (header->code == UINT(TTN_SHOW)) {
+        *shown = TRUE;
+    } else if (header->code == UINT(TTN_POP) && *shown) {
+        *shown = FALSE;
+        HWND parent = GetParent(view);
+        if (IsWindow(parent))
+            PostMessageW(parent, WM_MMS_TOOLTIP_CLOSED, 0, 0);
+    }
+}
 
 CToolbar *Toolbar_CreatePlayerBar(HWND parent, HINSTANCE instance, CToolbarProgressBar **progressOut, int mode)
 {

@@ -16,6 +16,11 @@
 #define IDM_PLAYER_PLAY 40500
 #define IDM_PLAYER_PAUSE 40501
 #define IDM_PLAYER_STOP 40502
+// The drawing player's further buttons.
+#define IDM_PLAYER_ZOOM_IN 40503
+#define IDM_PLAYER_ZOOM_OUT 40504
+#define IDM_PLAYER_PAN 40505
+#define IDM_PLAYER_RESTART 40506
 #define IDM_PLAYER_NEXT 40739
 #define IDM_PLAYER_PREVIOUS 40740
 #define IDM_PLAYER_FULL_SCREEN 40820
@@ -24,6 +29,10 @@
 #define PLAYER_IMAGE_FULL_SCREEN 44
 #define PLAYER_IMAGE_PAUSE 45
 #define PLAYER_IMAGE_STOP 46
+#define PLAYER_IMAGE_ZOOM_IN 47
+#define PLAYER_IMAGE_ZOOM_OUT 48
+#define PLAYER_IMAGE_PAN 49
+#define PLAYER_IMAGE_RESTART 50
 #define PLAYER_IMAGE_PLAY 51
 
 // A tap on a toolbar text, to the toolbar's parent; lParam the screen point,
@@ -124,6 +133,9 @@ public:
     BOOL SetToolTips(LPCWSTR *texts, int count);
     BOOL SetToolTips(int count, LPCWSTR *texts);
     BOOL CheckButton(UINT command, BOOL check);
+    // A player bar's play button as pause (command and image) while playing,
+    // else as play.
+    BOOL ShowPlaying(BOOL playing);
     BOOL IsButtonChecked(UINT command);
     BOOL SetButtonInfo(UINT command, DWORD mask, int newCommand, int image, BYTE state, BYTE style, WORD width,
                        LPARAM data, LPWSTR text, int textLength);
@@ -154,6 +166,10 @@ private:
 // on to the toolbar's parent; the previous procedure, kept in the window's
 // user data, gets every message.
 LRESULT Toolbar_SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A player view's WM_NOTIFY from its bar: *shown is set while a tooltip
+// shows, and when it goes the view's parent hears WM_MMS_TOOLTIP_CLOSED.
+void Toolbar_FollowTooltip(HWND view, const NMHDR *header, BOOL *shown);
 
 // The player bar along the bottom of parent's client area, 2 pixels (at 96
 // DPI) above it, with the strip IDB_PLAYER_STRIP of instance:

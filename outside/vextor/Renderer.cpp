@@ -109,15 +109,25 @@ void Composite(cairo_surface_t *surface, const Pixels &out)
     }
 }
 
-void MeasureLinks(RsvgHandle *handle, const RsvgRectangle &viewport, const std::vector<LinkId> &ids,
+// The library places an element's geometry at the viewport's origin but
+// leaves it at the drawing's own scale, whatever the viewport's size: it is
+// asked for the drawing at its own size, and scaled into the area here.
+void MeasureLinks(RsvgHandle *handle, const RectD &area, const SizeD &drawing, const std::vector<LinkId> &ids,
                   std::vector<LinkArea> *links)
 {
+    const bool sized = drawing.width > 0 && drawing.height > 0;
+    const RsvgRectangle viewport = sized ? RsvgRectangle{0, 0, drawing.width, drawing.height}
+                                         : RsvgRectangle{area.x, area.y, area.width, area.height};
+    const double scaleX = sized ? area.width / drawing.width : 1;
+    const double scaleY = sized ? area.height / drawing.height : 1;
+    const double left = sized ? area.x : 0, top = sized ? area.y : 0;
     for (const LinkId &link : ids) {
         RsvgRectangle ink{}, logical{};
         GError *error = nullptr;
         std::string ref = "#" + link.id;
         if (rsvg_handle_get_geometry_for_layer(handle, ref.c_str(), &viewport, &ink, &logical, &error))
-            links->push_back({ink.x, ink.y, ink.width, ink.height, link.target});
+            links->push_back(
+                {left + ink.x * scaleX, top + ink.y * scaleY, ink.width * scaleX, ink.height * scaleY, link.target});
         if (error)
             g_error_free(error);
     }
@@ -181,7 +191,7 @@ bool RenderFrame(xmlDoc *doc, const Placement &placement, const Pixels &out, std
         return false;
     Composite(surface.get(), out);
     if (links)
-        MeasureLinks(handle.get(), viewport, ids, links);
+        MeasureLinks(handle.get(), area, placement.drawing, ids, links);
     return true;
 }
 

@@ -162,12 +162,7 @@ void CVideoView::ShowPlaying(BOOL playing)
 {
     if (!m_pControlBar)
         return;
-    if (playing)
-        m_pControlBar->SetButtonInfo(IDM_PLAYER_PLAY, TBIF_COMMAND | TBIF_IMAGE, IDM_PLAYER_PAUSE,
-                                     PLAYER_IMAGE_PAUSE, 0, 0, 0, 0, nullptr, 0);
-    else
-        m_pControlBar->SetButtonInfo(IDM_PLAYER_PAUSE, TBIF_COMMAND | TBIF_IMAGE, IDM_PLAYER_PLAY, PLAYER_IMAGE_PLAY,
-                                     0, 0, 0, 0, nullptr, 0);
+    m_pControlBar->ShowPlaying(playing);
     m_pControlBar->SetPlayerToolTips(m_strTips, m_pszTips, !playing, kPlayerBarMode);
 }
 
@@ -322,15 +317,7 @@ LRESULT CVideoView::OnSettingChange(WPARAM wParam, LPARAM)
 
 LRESULT CVideoView::OnNotify(WPARAM wParam, LPARAM lParam)
 {
-    const auto *header = reinterpret_cast<const NMHDR *>(lParam);
-    if (header && header->code == UINT(TTN_SHOW)) {
-        m_bTooltipShown = TRUE;
-    } else if (header && header->code == UINT(TTN_POP) && m_bTooltipShown) {
-        m_bTooltipShown = FALSE;
-        HWND parent = GetParent();
-        if (::IsWindow(parent))
-            PostMessageW(parent, WM_MMS_TOOLTIP_CLOSED, 0, 0);
-    }
+    Toolbar_FollowTooltip(m_hWnd, reinterpret_cast<const NMHDR *>(lParam), &m_bTooltipShown);
     return DefWindowProc(m_hWnd, WM_NOTIFY, wParam, lParam);
 }
 

@@ -6,14 +6,6 @@
 
 namespace {
 
-std::vector<HWND> Controls(HWND dialog)
-{
-    std::vector<HWND> controls;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        controls.push_back(c);
-    return controls;
-}
-
 DWORD StyleOf(HWND hwnd)
 {
     return DWORD(GetWindowLongW(hwnd, GWL_STYLE));
@@ -25,6 +17,26 @@ bool Reachable(HWND control)
 {
     DWORD style = StyleOf(control);
     return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+
+// A child that holds controls of its own (WS_EX_CONTROLPARENT, a child
+// dialog) stands in the order for its controls, which the keys then reach as
+// the dialog's own; hidden or disabled, it stands for none.
+void AddControls(HWND parent, std::vector<HWND> *controls)
+{
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!(DWORD(GetWindowLongW(c, GWL_EXSTYLE)) & WS_EX_CONTROLPARENT))
+            controls->push_back(c);
+        else if (Reachable(c))
+            AddControls(c, controls);
+    }
+}
+
+std::vector<HWND> Controls(HWND dialog)
+{
+    std::vector<HWND> controls;
+    AddControls(dialog, &controls);
+    return controls;
 }
 
 bool IsTabStop(HWND control)

@@ -395,7 +395,9 @@ TEST_F(FrameworkExt, AScrollDialogIsLaidOutAgainWhenTheScreenTurns)
     ::GetClientRect(hwnd, &client);
     const SCROLLINFO after = ScrollState(hwnd);
     EXPECT_EQ(after.nPos, 0);
-    EXPECT_EQ(after.nMax, content);
+    // The landscape template is 300 units high, the portrait one 400.
+    EXPECT_EQ(after.nMax, Units(hwnd, {0, 0, 160, 300}).bottom) << "the landscape template's content";
+    EXPECT_LT(after.nMax, content);
     EXPECT_EQ(int(after.nPage), client.bottom);
     for (const ControlPlace &place : kScrollLandscapePlaces)
         EXPECT_TRUE(SameRect(ChildRect(hwnd, place.id), Units(hwnd, place.units))) << place.id;

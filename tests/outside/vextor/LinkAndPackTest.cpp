@@ -100,6 +100,16 @@ TEST_F(LinkTest, LinksFollowThePan)
     EXPECT_EQ(events.raised[0].second, u"http://example.com/first");
 }
 
+TEST_F(LinkTest, LinksFollowTheZoom)
+{
+    // Twice the size about the top left corner: the first link reaches to 100.
+    ASSERT_EQ(library->ZoomByPoint(player, 0, 0, 2), 0);
+    Tap(70, 90);
+    Tap(110, 110);  // past it
+    ASSERT_EQ(events.raised.size(), 1u);
+    EXPECT_EQ(events.raised[0].second, u"http://example.com/first");
+}
+
 std::string Slurp(const std::string &hostPath)
 {
     std::ifstream in(hostPath, std::ios::binary);

@@ -198,6 +198,41 @@ TEST_F(Dialogs, AModelessDialogWorksThroughIsDialogMessage)
     EXPECT_TRUE(IsWindow(dlg));
 }
 
+// A child dialog that holds controls of its own (WS_EX_CONTROLPARENT) lends
+// them to its dialog's tab order, where it stands; hidden, it lends none.
+TEST_F(Dialogs, TheKeysReachIntoAChildDialogThatHoldsControls)
+{
+    HWND owner = Create(WS_OVERLAPPED | WS_VISIBLE, {0, 0, 240, 320}, nullptr, 0, 0, u"Main");
+    DialogDesc outer;
+    outer.style |= WS_VISIBLE;
+    outer.items = {Button(41, u"One", 4, 4, WS_TABSTOP | WS_GROUP), Button(42, u"Two", 4, 60, WS_TABSTOP)};
+    g_handler = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG || msg == WM_COMMAND; };
+    HWND dlg = Modeless(BuildTemplate(outer), owner);
+    DialogDesc inner;
+    inner.style = WS_CHILD | WS_VISIBLE | DS_SETFONT;
+    inner.exStyle = WS_EX_CONTROLPARENT;
+    inner.x = 4;
+    inner.y = 20;
+    inner.cy = 36;
+    inner.items = {Static(51, u"Label", 0, 0, 40, 10), Button(52, u"Three", 0, 12, WS_TABSTOP),
+                   Button(53, u"Four", 50, 12, WS_TABSTOP)};
+    HWND page = Modeless(BuildTemplate(inner), dlg);
+    ASSERT_EQ(GetParent(page), dlg);
+    // The page was made after the second button, so it follows it.
+    SetFocus(GetDlgItem(dlg, 42));
+    const int expected[] = {52, 53, 41, 42};
+    for (int id : expected) {
+        Key(dlg, VK_TAB);
+        HWND focus = GetFocus();
+        EXPECT_EQ(GetDlgCtrlID(focus), id);
+    }
+    EXPECT_EQ(GetParent(GetFocus()), dlg);
+
+    ShowWindow(page, SW_HIDE);
+    Key(dlg, VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 41) << "past the hidden page";
+}
+
 TEST_F(Dialogs, TheDialogProcedureAnswersThroughMsgResultOrDirectly)
 {
     g_handler = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> INT_PTR {

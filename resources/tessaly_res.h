@@ -54,6 +54,9 @@
 #define ES_READONLY 0x0800L
 #define WS_EX_CONTROLPARENT 0x00010000L
 
+// The add-favourite dialog's folder list, sorted as it is filled.
+#define CBS_SORT 0x0100L
+
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6
@@ -922,6 +925,40 @@
 #define IDS_QUICKTEXT_DELETE 40252
 #define IDS_QUICKTEXT_TITLE 40254
 #define IDS_QUICKTEXT_EMPTY 40744
+
+// The Internet favourites. The chooser: its Select/Cancel soft keys (the
+// emoticon picker's menu), the greying of its menu's edit and delete items,
+// the title of its strip, the text of an empty list (shared with My Text),
+// the row icon (a star on a page) and what a favourite without an address
+// shows. The add dialog: its template with the add and cancel buttons, the
+// name and address edits, the folder list and their labels; its title, the
+// default name, the list entry of the favourites folder itself, and its
+// messages (the file exists, no name, a forbidden character, a save that
+// failed, an address too long).
+#define IDM_FAVORITES IDM_EMOTICON_PICKER
+#define IDM_FAVORITES_EDIT 40031
+#define IDM_FAVORITES_DELETE 40026
+#define IDS_FAVORITES_TITLE 40759
+#define IDS_FAVORITES_EMPTY IDS_QUICKTEXT_EMPTY
+#define IDI_FAVORITE 376
+#define IDS_FAVORITES_NO_ADDRESS 41190
+#define IDD_ADD_FAVORITE 374
+#define IDC_ADDFAV_ADD 1413
+#define IDC_ADDFAV_CANCEL 1143
+#define IDC_ADDFAV_NAME 1415
+#define IDC_ADDFAV_URL 1416
+#define IDC_ADDFAV_FOLDER 1417
+#define IDC_ADDFAV_NAME_LABEL 40922
+#define IDC_ADDFAV_URL_LABEL 40923
+#define IDC_ADDFAV_FOLDER_LABEL 40924
+#define IDS_ADDFAV_TITLE 40794
+#define IDS_ADDFAV_EXISTS 40795
+#define IDS_ADDFAV_NO_NAME 40796
+#define IDS_ADDFAV_DEFAULT_NAME 40816
+#define IDS_ADDFAV_BAD_NAME 40817
+#define IDS_ADDFAV_ROOT_FOLDER 40818
+#define IDS_ADDFAV_NOT_SAVED 41191
+#define IDS_ADDFAV_URL_TOO_LONG 41192
 
 // The titles of the compose window's pickers and camera captures.
 #define IDS_COMPOSE_PICK_SOUND_TITLE 40255

@@ -79,6 +79,10 @@ apart:
     403  incoming (a green arrow towards the handset)
     404  outgoing (a blue arrow away from it)
 
+favorite_376.ico: the favourites chooser's row icon, entries as
+media_<id>.ico: a page with a folded corner and a star on it, the page in a
+pale green and the star in a deep rose of their own.
+
 check_322.bmp, check_322_2x.bmp, check_323.bmp, check_323_2x.bmp: the
 check mark of an owner-drawn colour item, 7 x 7 in "Holmet.dll" and
 14 x 14 in its 480x640 variant, on 0xC0C0C0 drawn transparent: 322 dark for
@@ -338,6 +342,28 @@ CALL_ICONS = {
     402: lambda: call('missed'),
     403: lambda: call('incoming'),
     404: lambda: call('outgoing'),
+}
+
+
+# The favourites chooser's row icon.
+
+FAVORITE_PAGE = (214, 240, 200)
+FAVORITE_STAR = (200, 30, 90)
+
+
+def favorite():
+    points = []
+    for i in range(10):
+        r = 9 if i % 2 == 0 else 4
+        a = math.radians(-90 + 36 * i)
+        points.append((15.5 + r * math.cos(a), 18 + r * math.sin(a)))
+    page = [(5, 2), (21, 2), (27, 8), (27, 30), (5, 30)]
+    return [(polygon(page), FAVORITE_PAGE), (polyline(page + page[:1], 1.2), OUTLINE),
+            (polygon([(21, 2), (21, 8), (27, 8)]), OUTLINE), (polygon(points), FAVORITE_STAR)]
+
+
+FAVORITE_ICONS = {
+    376: favorite,
 }
 
 
@@ -840,6 +866,9 @@ def main():
             out.write(icon_file(shapes()))
     for icon_id, shapes in CALL_ICONS.items():
         with open(os.path.join(folder, 'call_%d.ico' % icon_id), 'wb') as out:
+            out.write(icon_file(shapes()))
+    for icon_id, shapes in FAVORITE_ICONS.items():
+        with open(os.path.join(folder, 'favorite_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
     for art_id in PANEL_BITMAPS:
         for suffix, scale in (('', 1), ('_2x', 2)):

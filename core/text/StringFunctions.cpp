@@ -41,6 +41,19 @@ LPCWSTR Str_Find(LPCWSTR text, LPCWSTR sub)
     return nullptr;
 }
 
+int Str_FindFirstOf(LPCWSTR text, LPCWSTR set)
+{
+    if (!text || !set)
+        return -1;
+    for (int i = 0; text[i]; ++i) {
+        for (LPCWSTR s = set; *s; ++s) {
+            if (text[i] == *s)
+                return i;
+        }
+    }
+    return -1;
+}
+
 BOOL Str_IsDigit(WCHAR ch)
 {
     return HasCharType(ch, C1_DIGIT);

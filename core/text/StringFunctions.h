@@ -7,6 +7,9 @@
 
 // First occurrence of sub in text (text itself when sub is empty), or null.
 LPCWSTR Str_Find(LPCWSTR text, LPCWSTR sub);
+// Index of the first character of text that is one of set's characters, or
+// -1 (also for a null text or set).
+int Str_FindFirstOf(LPCWSTR text, LPCWSTR set);
 BOOL Str_IsDigit(WCHAR ch);
 BOOL Str_IsSpace(WCHAR ch);
 // Equality of two ASCII texts (content types, charset and region names)

@@ -204,14 +204,9 @@ LRESULT CPimListPage::DrawRow(DRAWITEMSTRUCT *item, BOOL withTime)
     const UINT state = UINT(SendMessageW(item->hwndItem, LVM_GETITEMSTATE, WPARAM(row), 0xFFFF));
     HICON icon = Res_GetProcessModule() ? Res_GetProcessModule()->LoadIcon(IDI_SLIDEITEM_VCALENDAR) : nullptr;
 
-    if (state & (LVIS_SELECTED | LVIS_DROPHILITED)) {
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-        FillRect(dc, &r, highlight);
-        DeleteObject(highlight);
-    } else {
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const BOOL selected = (state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0;
+    Ui_PaintListRow(dc, &r, selected);
+    if (!selected) {
         const int y = r.bottom - Ui_ScaleY(1);
         Ui_DrawLine(dc, r.left, y, r.right, y);
     }

@@ -21,12 +21,8 @@ namespace {
 // Full screen with a Cancel button.
 constexpr DWORD kInitFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_CANCELBUTTON;
 constexpr int kStripHeight = 20;
-constexpr int kTitleInset = 8;
-constexpr UINT kTitleCommand = 1;
 constexpr WPARAM kSettingOrientation = 0x3002;
 constexpr WPARAM kSettingInputPanelAlt = 250;
-// The title strip's style bytes 7 and 0x21: the text centred.
-constexpr UINT kTitleStyle = 0x2107;
 
 const MSGMAP_ENTRY kQuickTextEntries[] = {
     MsgMap_First(),
@@ -122,25 +118,7 @@ BOOL CQuickTextDlg::FitAboveInputPanel()
 
 void CQuickTextDlg::CreateTitleStrip()
 {
-    m_pTopStrip.reset(new (std::nothrow) CPTopMenu);
-    if (!m_pTopStrip || !m_pTopStrip->Create(Res_GetStringModule(), m_hWnd, &m_rcStrip, u"CPTopMenu")) {
-        m_pTopStrip.reset();
-        return;
-    }
-    m_pTopStrip->SetNotifyMessage(WM_MMS_TOPMENU_CLICK);
-    const CString title = Res_LoadUiString(IDS_QUICKTEXT_TITLE);
-    TOPMENU_ITEM item{};
-    item.command = kTitleCommand;
-    item.text = title;
-    item.spare = 5;
-    item.style = kTitleStyle;
-    item.rect = RECT{Ui_ScaleX(kTitleInset), 0, m_rcStrip.right - m_rcStrip.left - Ui_ScaleX(kTitleInset),
-                     m_rcStrip.bottom - m_rcStrip.top};
-    m_pTopStrip->SetItems(&item, 1);
-    m_pTopStrip->ShowWindow(SW_SHOW);
-    m_pTopStrip->UpdateWindow();
-    // The title takes no taps.
-    ::EnableWindow(m_pTopStrip->m_hWnd, FALSE);
+    m_pTopStrip = TopMenu_CreateTitleStrip(m_hWnd, m_rcStrip, Res_LoadUiString(IDS_QUICKTEXT_TITLE));
 }
 
 BOOL CQuickTextDlg::CreateMenuBar()

@@ -234,16 +234,9 @@ LRESULT CTextMediaView::OnDrawItem(WPARAM, LPARAM lParam)
         r = item->rcItem;
     const UINT state = UINT(::SendMessageW(ListHwnd(), LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED));
     m_bDrawingSelected = (state & LVIS_SELECTED) != 0;
-    if (m_bDrawingSelected) {
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    if (m_bDrawingSelected)
         Gdi_DrawRectOutline(dc, &r);
-        HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-        FillRect(dc, &r, highlight);
-        DeleteObject(highlight);
-    } else {
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
+    Ui_PaintListRow(dc, &r, m_bDrawingSelected);
     CResModule *resources = Res_GetProcessModule();
     HICON icon = resources ? resources->LoadIcon(IDI_SLIDEITEM_TEXT) : nullptr;
     if (icon) {
@@ -290,18 +283,8 @@ LRESULT CTextMediaView::OnNotify(WPARAM wParam, LPARAM lParam)
             Ui_TrackPopupSubMenu(m_hWnd, at, m_hContextMenu, IDM_FORMS_CONTEXT_QUICKTEXT, m_hWnd);
             break;
         }
-        case LVN_ITEMCHANGED:
-            ::PostMessageW(dialog, WM_MMS_SELECTION_CHANGED, 0, 0);
-            break;
-        case NM_RETURN:
-            ::PostMessageW(dialog, WM_COMMAND, IDM_QUICKTEXT_INSERT, 0);
-            break;
-        case NM_CLICK:
-            // One tap on a row inserts it.
-            ::PostMessageW(dialog, WM_MMS_SELECTION_CHANGED, 0, 0);
-            ::PostMessageW(dialog, WM_COMMAND, IDM_QUICKTEXT_INSERT, 0);
-            break;
         default:
+            ListView_PostChooserNotify(dialog, header->code, IDM_QUICKTEXT_INSERT);
             break;
         }
     }

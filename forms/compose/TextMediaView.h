@@ -19,10 +19,6 @@ class CListView;
 class CStringList;
 class CTextEditWnd;
 
-// The dialog to its view when the input panel changed: wParam 224, lParam
-// the view's new rectangle.
-#define WM_MMS_INPUT_PANEL_CHANGED 1329
-
 class CTextMediaView : public CRotatableWnd {
 public:
     CTextMediaView();

@@ -60,8 +60,6 @@ public:
     DWORD m_dwSizeBudget = DWORD(-1);
     HWND m_hOwner = nullptr;
     BOOL m_bModeless = FALSE;
-    // A favourite's address is any text; a pick names a device file.
-    BOOL m_bPathMustExist = TRUE;
 
     // The choice, once OK took it.
     CString m_strPath;
@@ -85,5 +83,6 @@ BOOL MediaPicker_PickFile(MEDIA_PICK_REQUEST *request, CMediaPickerDlg **picker)
 BOOL Camera_CapturePhoto(MEDIA_PICK_REQUEST *request);
 BOOL Camera_CaptureVideo(MEDIA_PICK_REQUEST *request);
 
-// Empties *url; 1 with the chosen favourite's address in it, else 0.
+// The favourites chooser (FavoritesDlg.cpp): empties *url; 1 with the
+// chosen favourite's address in it, else 0.
 BOOL FavoritesDlg_Choose(HWND parent, CString *url);

@@ -63,6 +63,10 @@ enum : WPARAM {
 #define WM_MMS_CELL_TAPPED 1932
 // The top strip menu to its parent; wParam the item's command id.
 #define WM_MMS_TOPMENU_CLICK 1937
+// A dialog to its list or view after the input panel changed: wParam 224,
+// lParam the list's new rectangle.
+#define WM_MMS_INPUT_PANEL_CHANGED 1329
+#define WM_MMS_SIP_LAYOUT WM_MMS_INPUT_PANEL_CHANGED
 // A modeless picker to its owner when a file was chosen, or when it was left.
 #define WM_MMS_PICKER_DONE 1967
 #define WM_MMS_PICKER_CANCELLED 1977

@@ -1,5 +1,7 @@
 #include "forms/toolkit/ListView.h"
 
+#include "forms/toolkit/FormMessages.h"
+
 namespace {
 
 // The list view class's own procedure; every control of the class has the
@@ -173,4 +175,12 @@ int ListView_GetItemTextString(HWND list, int item, int subItem, CString *out)
     }
     out->ReleaseBuffer();
     return length;
+}
+
+void ListView_PostChooserNotify(HWND dialog, UINT code, UINT chooseCommand)
+{
+    if (code == LVN_ITEMCHANGED || code == NM_CLICK)
+        ::PostMessageW(dialog, WM_MMS_SELECTION_CHANGED, 0, 0);
+    if (code == NM_RETURN || code == NM_CLICK)
+        ::PostMessageW(dialog, WM_COMMAND, chooseCommand, 0);
 }

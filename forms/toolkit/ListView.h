@@ -63,3 +63,8 @@ private:
 // last.
 int ListView_GetItemTextInto(HWND list, int item, int subItem, LPWSTR buffer, int capacity);
 int ListView_GetItemTextString(HWND list, int item, int subItem, CString *out);
+
+// What a chooser's list tells its dialog of a notification: a changed
+// selection (WM_MMS_SELECTION_CHANGED), Enter (WM_COMMAND of the choose
+// command) and a tap (both: one tap chooses). Other codes post nothing.
+void ListView_PostChooserNotify(HWND dialog, UINT code, UINT chooseCommand);

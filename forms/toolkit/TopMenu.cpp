@@ -4,6 +4,7 @@
 
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
+#include "core/framework/UiUtils.h"
 #include "forms/toolkit/EmoticonText.h"
 #include "forms/toolkit/GdiHolders.h"
 #include "forms/toolkit/UiHelpers.h"
@@ -272,4 +273,27 @@ void CPTopMenu::DrawItem(HDC dc, const TOPMENU_ITEM &item, HBITMAP bitmap, HFONT
     SetBkMode(dc, oldMode);
     if (bitmap)
         Ui_DrawTransparentBitmap(dc, bitmapRect.left, bitmapRect.top, bitmap, kBitmapKeyColour);
+}
+
+std::unique_ptr<CPTopMenu> TopMenu_CreateTitleStrip(HWND parent, const RECT &rect, LPCWSTR title)
+{
+    constexpr int kInset = 8;
+    constexpr UINT kCommand = 1;
+    // Byte 1 0x21: centred; the low byte is not read.
+    constexpr UINT kStyle = 0x2107;
+    std::unique_ptr<CPTopMenu> strip(new (std::nothrow) CPTopMenu);
+    if (!strip || !strip->Create(Res_GetStringModule(), parent, &rect, u"CPTopMenu"))
+        return nullptr;
+    strip->SetNotifyMessage(WM_MMS_TOPMENU_CLICK);
+    TOPMENU_ITEM item{};
+    item.command = kCommand;
+    item.text = title;
+    item.spare = 5;
+    item.style = kStyle;
+    item.rect = RECT{Ui_ScaleX(kInset), 0, rect.right - rect.left - Ui_ScaleX(kInset), rect.bottom - rect.top};
+    strip->SetItems(&item, 1);
+    strip->ShowWindow(SW_SHOW);
+    strip->UpdateWindow();
+    ::EnableWindow(strip->m_hWnd, FALSE);
+    return strip;
 }

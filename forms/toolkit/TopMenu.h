@@ -4,6 +4,8 @@
 // WM_MMS_TOPMENU_CLICK.
 #pragma once
 
+#include <memory>
+
 #include "core/framework/BaseWnd.h"
 #include "forms/toolkit/FormMessages.h"
 #include "platform/windows.h"
@@ -70,3 +72,8 @@ private:
     void FreeItems();
     void DrawItem(HDC dc, const TOPMENU_ITEM &item, HBITMAP bitmap, HFONT font);
 };
+
+// The title strip of a full-screen chooser: a strip over rect of parent with
+// the one title centred between margins of 8 scaled units, shown and taking
+// no taps. Null when it could not be made.
+std::unique_ptr<CPTopMenu> TopMenu_CreateTitleStrip(HWND parent, const RECT &rect, LPCWSTR title);

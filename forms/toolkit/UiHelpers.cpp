@@ -120,6 +120,19 @@ void Ui_DrawProgressFill(HDC hdc, const RECT *rect, UINT position, UINT range, B
         FillSolid(hdc, {left + done, rect->top + 1, rect->right, rect->bottom}, kProgressLeft);
 }
 
+void Ui_PaintListRow(HDC hdc, const RECT *rect, BOOL selected)
+{
+    if (!selected) {
+        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+        FillRect(hdc, rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        return;
+    }
+    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+    FillRect(hdc, rect, highlight);
+    DeleteObject(highlight);
+}
+
 void Ui_DrawTransparentBitmap(HDC hdc, int x, int y, HBITMAP bitmap, COLORREF transparent)
 {
     SIZE size;

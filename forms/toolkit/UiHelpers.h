@@ -18,6 +18,10 @@ void Ui_DrawLine(HDC hdc, int x1, int y1, int x2, int y2);
 // whose left and top pixels stay as its frame; nothing unless draw is set
 // and range is not 0. A position above the range counts as the range.
 void Ui_DrawProgressFill(HDC hdc, const RECT *rect, UINT position, UINT range, BOOL donePart, BOOL draw);
+// A list row's ground as the forms' lists paint it: the selection colour
+// under the selection's text colour for a selected row, else white under
+// the window's text colour.
+void Ui_PaintListRow(HDC hdc, const RECT *rect, BOOL selected);
 // The bitmap at (x, y) at its own size, its pixels of the transparent
 // colour left out.
 void Ui_DrawTransparentBitmap(HDC hdc, int x, int y, HBITMAP bitmap, COLORREF transparent);

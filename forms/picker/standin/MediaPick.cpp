@@ -1,4 +1,4 @@
-// The pick entry points and the favourites chooser over the stand-in dialog.
+// The pick entry points over the stand-in dialog.
 #include <cstring>
 #include <new>
 
@@ -99,27 +99,4 @@ BOOL MediaPicker_PickSound(MEDIA_PICK_REQUEST *request, CMediaPickerDlg **picker
 BOOL MediaPicker_PickFile(MEDIA_PICK_REQUEST *request, CMediaPickerDlg **picker)
 {
     return RunPick(PICKER_ENTRY_FILE, PickKind::File, request, picker);
-}
-
-BOOL FavoritesDlg_Choose(HWND parent, CString *url)
-{
-    static const WCHAR kTitle[] = u"Favorites";
-    if (url)
-        url->Empty();
-    CMediaPickerDlg *dialog = new (std::nothrow) CMediaPickerDlg;
-    if (!dialog) {
-        PickerJournal_AppendCall(PICKER_ENTRY_FAVORITES, parent, kTitle, TRUE, FALSE, u"");
-        return FALSE;
-    }
-    dialog->m_strTitle = kTitle;
-    dialog->m_hOwner = parent;
-    dialog->m_bPathMustExist = FALSE;
-    CDialogTemplate dialogTemplate = PickerTemplate_Build(kTitle);
-    BOOL chosen =
-        Dialog_DoModalIndirect(dialog, QVR_Global::GetGlobal()->m_hInstance, dialogTemplate.Get(), parent) == IDOK;
-    if (chosen && url)
-        *url = dialog->m_strPath;
-    PickerJournal_AppendCall(PICKER_ENTRY_FAVORITES, parent, kTitle, TRUE, chosen, chosen ? LPCWSTR(dialog->m_strPath) : u"");
-    delete dialog;
-    return chosen;
 }

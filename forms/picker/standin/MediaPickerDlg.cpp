@@ -110,7 +110,7 @@ LRESULT CMediaPickerDlg::OnOK(WPARAM, LPARAM)
         return 0;
     CString path = TextOf(GetDlgItem(PICKER_PATH_EDIT));
     DWORD flag = 0;
-    if ((m_bPathMustExist && !NamesDeviceFile(path)) || !ParseFlag(TextOf(GetDlgItem(PICKER_FLAG_EDIT)), &flag)) {
+    if (!NamesDeviceFile(path) || !ParseFlag(TextOf(GetDlgItem(PICKER_FLAG_EDIT)), &flag)) {
         // The dialog stays for another try or Cancel.
         ::SetFocus(GetDlgItem(PICKER_PATH_EDIT));
         return 0;

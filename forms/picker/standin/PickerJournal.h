@@ -1,4 +1,4 @@
-// "picker.journal": every call of the picker, camera and favourites stands
+// "picker.journal": every call of the picker and the camera stands
 // here, so that tests and tools see what the compose side asked for.
 #pragma once
 
@@ -12,7 +12,6 @@
 #define PICKER_ENTRY_SELECTED_PATH u"CMediaPickerDlg::GetSelectedPath"
 #define PICKER_ENTRY_PHOTO u"Camera_CapturePhoto"
 #define PICKER_ENTRY_VIDEO u"Camera_CaptureVideo"
-#define PICKER_ENTRY_FAVORITES u"FavoritesDlg_Choose"
 
 // One line: entry, owner's class, title, folder, filter, switches and budget
 // as the caller gave them, modal flag, result and the chosen path (empty

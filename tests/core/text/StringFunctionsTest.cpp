@@ -25,6 +25,20 @@ TEST(StrFind, FindsFirstOccurrence)
     EXPECT_EQ(Str_Find(u"", u"a"), nullptr);
 }
 
+TEST(StrFindFirstOf, GivesTheIndexOfTheFirstCharacterInTheSet)
+{
+    struct Case {
+        LPCWSTR text;
+        LPCWSTR set;
+        int at;
+    } cases[] = {
+        {u"a:b?c", u"?:", 1}, {u"abc", u"xyz", -1}, {u"abc", u"", -1}, {u"", u"a", -1},
+        {u"ab|", u"|", 2},    {u"\\x", u"/\\", 0}, {nullptr, u"a", -1}, {u"a", nullptr, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Str_FindFirstOf(c.text, c.set), c.at) << c.at;
+}
+
 TEST(StrCharType, DigitsAndSpaces)
 {
     struct Case {

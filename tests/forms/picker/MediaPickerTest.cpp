@@ -1,4 +1,4 @@
-// The media picker, camera and favourites as a caller sees them: what a
+// The media picker and camera as a caller sees them: what a
 // pick copies back into the request, what a modeless picker tells its
 // owner, what the camera hands back, and the journal of every call.
 #include <gtest/gtest.h>
@@ -388,29 +388,6 @@ TEST_F(MediaPickerTest, CapturesGoThroughTheCameraIntoTheRequestedFolder)
     EXPECT_EQ(calls[2].path, u"\\My Documents\\Captures\\clip.3gp");
     EXPECT_FALSE(calls[3].result);
     EXPECT_EQ(calls[3].path, u"\\My Documents\\Captures\\still(2).jpg");
-}
-
-TEST_F(MediaPickerTest, FavoritesGiveTheTypedAddress)
-{
-    Auto_AddResponder(Picker_Pick(u"http://example.com/news"));
-    CString url = u"old";
-    ASSERT_TRUE(FavoritesDlg_Choose(m_owner, &url));
-    EXPECT_EQ(std::u16string(url), u"http://example.com/news");
-
-    Auto_ClearResponders();
-    Auto_AddResponder(Picker_Cancel());
-    EXPECT_FALSE(FavoritesDlg_Choose(m_owner, &url));
-    EXPECT_TRUE(url.IsEmpty());
-
-    auto modals = Auto_ReadModalJournal();
-    ASSERT_EQ(modals.size(), 2u);
-    EXPECT_EQ(modals[0].caption, u"Favorites");
-    auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].entry, u"FavoritesDlg_Choose");
-    EXPECT_EQ(calls[0].title, u"Favorites");
-    EXPECT_EQ(calls[0].path, u"http://example.com/news");
-    EXPECT_FALSE(calls[1].result);
 }
 
 }  // namespace media_picker_test

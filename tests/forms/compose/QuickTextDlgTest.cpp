@@ -94,42 +94,13 @@ HWND EditorEdit(HWND dialog)
 
 class QuickText : public FormDialogTest {
 protected:
-    using Action = std::function<void(HWND)>;
-
     void WriteTexts(const std::vector<std::u16string> &texts) { device.WriteFile(kFile, FileOf(texts)); }
     std::string FileBytes() const { return device.ReadFile(kFile); }
 
-    // Runs the chooser over the form. Each action runs once the chooser's
-    // loop is idle, the next at the next idle; after the last the chooser is
-    // cancelled unless it ended. Questions are answered from m_answers (Yes
-    // when it is empty), other boxes with OK, and their texts kept; soft-key popups are left
-    // to the soft key.
+    // Runs the chooser over the form with the actions (ActThenCancel).
     BOOL Choose(std::vector<Action> actions, CString *result)
     {
-        auto next = std::make_shared<size_t>(0);
-        auto all = std::make_shared<std::vector<Action>>(std::move(actions));
-        Auto_ClearResponders();
-        m_boxes.clear();
-        Auto_AddResponder([this, next, all](const AUTO_MODAL &modal) {
-            if (modal.kind == AUTO_MODAL_MENU)
-                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-            if (modal.kind == AUTO_MODAL_MESSAGEBOX) {
-                m_boxes.push_back(modal.text);
-                if ((modal.flags & 0xF) != MB_YESNO)
-                    return Press(IDOK);
-                int answer = IDYES;
-                if (!m_answers.empty()) {
-                    answer = m_answers.front();
-                    m_answers.erase(m_answers.begin());
-                }
-                return Press(answer);
-            }
-            if (*next >= all->size())
-                return Press(IDCANCEL);
-            (*all)[(*next)++](modal.hwnd);
-            PostMessageW(modal.hwnd, WM_NULL, 0, 0);
-            return Wait();
-        });
+        ActThenCancel(std::move(actions));
         return QuickText_Choose(Form(), result);
     }
 
@@ -152,9 +123,6 @@ protected:
     }
 
     static std::u16string Text(UINT id) { return std::u16string(Res_LoadUiString(id)); }
-
-    std::vector<std::u16string> m_boxes;
-    std::vector<int> m_answers;
 };
 
 TEST_F(QuickText, OneTapInsertsTheRowAndCloses)

@@ -54,43 +54,16 @@ std::string ShotPath(const std::string &name)
 
 class AddFavorite : public FormDialogTest {
 protected:
-    using Action = std::function<void(HWND)>;
-
     void SetUp() override
     {
         FormDialogTest::SetUp();
         ASSERT_TRUE(Favorites_SeedFile(u"News", u"Old", u"http://old.example/"));
     }
 
-    // Runs the dialog for the address. Each action runs once the dialog's
-    // loop is idle, the next at the next idle; after the last the dialog is
-    // cancelled unless it ended. Questions are answered
-    // from m_answers (Yes when it is empty), other boxes with OK; their texts
-    // are kept with where the focus was after each.
+    // Runs the dialog for the address with the actions (ActThenCancel).
     BOOL Add(LPCWSTR url, std::vector<Action> actions)
     {
-        auto next = std::make_shared<size_t>(0);
-        auto all = std::make_shared<std::vector<Action>>(std::move(actions));
-        Auto_ClearResponders();
-        m_boxes.clear();
-        Auto_AddResponder([this, next, all](const AUTO_MODAL &modal) {
-            if (modal.kind == AUTO_MODAL_MESSAGEBOX) {
-                m_boxes.push_back(modal.text);
-                if ((modal.flags & 0xF) != MB_YESNOCANCEL)
-                    return Press(IDOK);
-                int answer = IDYES;
-                if (!m_answers.empty()) {
-                    answer = m_answers.front();
-                    m_answers.erase(m_answers.begin());
-                }
-                return Press(answer);
-            }
-            if (*next >= all->size())
-                return Press(IDCANCEL);
-            (*all)[(*next)++](modal.hwnd);
-            PostMessageW(modal.hwnd, WM_NULL, 0, 0);
-            return Wait();
-        });
+        ActThenCancel(std::move(actions));
         return AddFavoriteDlg_Show(Form(), url);
     }
 
@@ -129,8 +102,6 @@ protected:
         return fs::exists(device.Host(std::string(kFolder) + "/" + relative));
     }
 
-    std::vector<std::u16string> m_boxes;
-    std::vector<int> m_answers;
     std::vector<bool> m_focusOnName;
 };
 

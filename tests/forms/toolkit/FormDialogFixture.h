@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,40 @@ protected:
         });
     }
 
+    // Runs the actions on the open modal window, each once its loop is idle
+    // and the next at the next idle; after the last the window is cancelled
+    // unless it ended. Message boxes the actions raise keep their texts in
+    // m_boxes; a question is answered from m_answers (Yes when it is empty),
+    // a box with OK alone with OK. Menus are left to whoever shows them.
+    using Action = std::function<void(HWND)>;
+    void ActThenCancel(std::vector<Action> actions)
+    {
+        auto next = std::make_shared<size_t>(0);
+        auto all = std::make_shared<std::vector<Action>>(std::move(actions));
+        Auto_ClearResponders();
+        m_boxes.clear();
+        Auto_AddResponder([this, next, all](const AUTO_MODAL &modal) {
+            if (modal.kind == AUTO_MODAL_MENU)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            if (modal.kind == AUTO_MODAL_MESSAGEBOX) {
+                m_boxes.push_back(modal.text);
+                if ((modal.flags & 0xF) == MB_OK)
+                    return Press(IDOK);
+                int answer = IDYES;
+                if (!m_answers.empty()) {
+                    answer = m_answers.front();
+                    m_answers.erase(m_answers.begin());
+                }
+                return Press(answer);
+            }
+            if (*next >= all->size())
+                return Press(IDCANCEL);
+            (*all)[(*next)++](modal.hwnd);
+            PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+            return Wait();
+        });
+    }
+
     static AUTO_ANSWER Wait() { return AUTO_ANSWER{AUTO_REPLY::Wait, 0}; }
     static AUTO_ANSWER Press(int id) { return AUTO_ANSWER{AUTO_REPLY::Answered, id}; }
 
@@ -127,4 +162,6 @@ protected:
 
     CResModule m_resources;
     std::unique_ptr<form_dialogs::CTestFormWnd> m_form;
+    std::vector<std::u16string> m_boxes;
+    std::vector<int> m_answers;
 };

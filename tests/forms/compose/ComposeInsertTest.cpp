@@ -28,6 +28,7 @@
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "store/SlideModel.h"
+#include "support/FavoritesDriver.h"
 #include "support/PickerDriver.h"
 
 namespace compose_insert_test {
@@ -382,6 +383,8 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
     ComposeContacts people;
     ASSERT_NO_FATAL_FAILURE(people.Open());
     ASSERT_NE(people.Add({.fileAs = u"Ann", .mobile = u"(555) 000-1"}), 0);
+    ASSERT_TRUE(Favorites_SeedRegistry(u"Example", u"http://example.com/a"));
+    ASSERT_TRUE(Favorites_SeedFile(u"News", u"Other", u"http://example.com/b"));
     CString iniName;
     CEmoticonSet::GetIniName(&iniName);
     const std::u16string wideIni(iniName);
@@ -414,7 +417,7 @@ TEST_F(ComposeInsertTest, TextChoosersInsertTheirTextAndARecipientFieldTakesTheC
              return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
          },
          u";)"},
-        {"favourite", IDM_COMPOSE_INSERT_FAVOURITE, Picker_Pick(u"http://example.com/a"), u"http://example.com/a"},
+        {"favourite", IDM_COMPOSE_INSERT_FAVOURITE, Favorites_Choose(u"http://example.com/a"), u"http://example.com/a"},
         {"call log", IDM_COMPOSE_INSERT_CALL_LOG,
          [](const AUTO_MODAL &modal) {
              return modal.kind == AUTO_MODAL_DIALOG ? AUTO_ANSWER{AUTO_REPLY::Answered, IDOK}

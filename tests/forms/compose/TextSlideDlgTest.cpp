@@ -29,6 +29,7 @@
 #include "resources/tessaly_res.h"
 #include "store/MmsGlobal.h"
 #include "support/CStringText.h"
+#include "support/FavoritesDriver.h"
 #include "support/PickerDriver.h"
 #include "support/ScreenPixels.h"
 
@@ -241,6 +242,9 @@ TEST_F(TextSlide, AFavouriteGetsBlanksByWhatStandsAroundTheSelection)
 {
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SUPPORT_FAVORITE_IE, 1, TRUE));
     const std::u16string url = u"http://x.example/";
+    // The browser keeps a registry favourite's address as it was given.
+    ASSERT_TRUE(Favorites_SeedRegistry(u"Example", url.c_str()));
+    ASSERT_TRUE(Favorites_SeedRegistry(u"Spaced", (u" " + url + u" ").c_str()));
     const struct {
         const char *what;
         std::u16string text;
@@ -263,7 +267,7 @@ TEST_F(TextSlide, AFavouriteGetsBlanksByWhatStandsAroundTheSelection)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Auto_ClearResponders();
-        Auto_AddResponder(Picker_Pick(c.link));
+        Auto_AddResponder(Favorites_Choose(c.link));
         CString text(c.text.c_str());
         EXPECT_TRUE(Edit(&text, {[&](HWND dialog) {
                                      if (!c.text.empty())
@@ -277,7 +281,7 @@ TEST_F(TextSlide, AFavouriteGetsBlanksByWhatStandsAroundTheSelection)
     }
     // A cancelled choice leaves the text as it was.
     Auto_ClearResponders();
-    Auto_AddResponder(Picker_Cancel());
+    Auto_AddResponder(Favorites_Cancel());
     CString text(u"abcd");
     EXPECT_TRUE(Edit(&text, {SoftKey(IDM_TEXTSLIDE_FAVOURITE), Done()}));
     EXPECT_EQ(S(text), u"abcd");

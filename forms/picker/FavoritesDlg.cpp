@@ -93,6 +93,9 @@ LRESULT CFavoritesDlg::OnInitDialog(WPARAM, LPARAM)
     AttachToForm();
     Ui_InitScreenDpi();
     m_bPortrait = Ui_IsPortrait();
+    // The strip shows the title; the window carries it too, so that the
+    // chooser can be told apart among the form's dialogs.
+    ::SetWindowTextW(m_hWnd, Res_LoadUiString(IDS_FAVORITES_TITLE));
     Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kChooserInitFlags);
     SHFullScreen(m_hWnd, SHFS_HIDETASKBAR);
     ComputeRects();

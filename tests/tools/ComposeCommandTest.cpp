@@ -21,6 +21,7 @@
 #include "tools/common/Utf8.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
+#include "support/FavoritesDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
 #include "tools/StoreFixture.h"
@@ -72,7 +73,7 @@ TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
                              "edit 12 --text a", "current --attach a.jpg", "--to", "--wait 0", "--wait x", "send",
                              "--to a --to b", "--template", "reply 12 --template a", "current --template a",
                              "--slide-text", "--insert", "--insert a.jpg --insert b.jpg", "--layout", "--layout 2",
-                             "--layout x", "--layout 1 --layout 3"}) {
+                             "--layout x", "--layout 1 --layout 3", "--favourite", "--favourite a --favourite b"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
         EXPECT_EQ(out, "");
@@ -100,7 +101,10 @@ TEST_F(ComposeCommand, WhatCannotStartIsRefusedBeforeTheHostIsAsked)
         {"edit " + received, received + " is not a draft"},
         {"current", "no compose form is open"},
         {"--screenshots '" + notAFolder + "'", "cannot write screenshots to " + notAFolder},
+        {"--favourite Nowhere", "no favourite Nowhere"},
+        {"--favourite 'Without address'", "the favourite Without address has no address"},
     };
+    ASSERT_TRUE(Favorites_SeedRegistry(u"Without address", nullptr));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
         EXPECT_EQ(Tessaly("compose " + c.args), 1);

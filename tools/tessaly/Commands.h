@@ -35,3 +35,4 @@ void AddMessagingCommand(Command &root);
 void AddForwardCommand(Command &root);
 void AddComposeCommand(Command &root);
 void AddCallLogCommand(Command &root);
+void AddFavouritesCommand(Command &root);

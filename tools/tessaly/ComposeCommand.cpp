@@ -30,6 +30,7 @@
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/DevicePath.h"
+#include "tools/tessaly/FavouriteStore.h"
 #include "tools/tessaly/StoreLogon.h"
 
 namespace {
@@ -88,6 +89,7 @@ struct ComposeOptions {
     std::string keyText;
     std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots, templateName;
     std::optional<std::string> slideText, insert, layout;
+    std::optional<std::string> favourite;
     Leave leave = Leave::Save;
     int waitSeconds = kDefaultWaitSeconds;
 };
@@ -656,6 +658,56 @@ bool InsertFile(HWND frame, const std::string &file)
     return WaitClosed(picker, "picker");
 }
 
+// ---- The favourite -----------------------------------------------------------
+
+// The address of the favourite TEXT names: the entry of that name as the
+// store lists it, else the entry of that address. Empty, with the reason
+// printed, when there is none or it has no address.
+std::u16string FavouriteAddress(const std::string &text)
+{
+    const std::u16string wanted = Widen(text);
+    std::unique_ptr<CFavorites> store = Tool_LoadFavorites();
+    const FAVORITE_ENTRY *found = nullptr;
+    for (int byAddress = 0; store && !found && byAddress < 2; ++byAddress)
+        for (const auto &entry : store->m_entries)
+            if (!found && std::u16string_view(byAddress ? entry->url : entry->name) == wanted)
+                found = entry.get();
+    if (!found) {
+        Fail("no favourite " + text);
+        return {};
+    }
+    if (found->url.IsEmpty())
+        Fail("the favourite " + text + " has no address");
+    return std::u16string(static_cast<LPCWSTR>(found->url));
+}
+
+// Insert from, Favourites: the chooser opens, shows its rows (the screenshot
+// "favourites.png") and the first row of the address is tapped, which
+// chooses it.
+bool InsertFavourite(const ComposeOptions &o, HWND frame, const std::u16string &url)
+{
+    HWND chooser = OpenModal(frame, IDM_COMPOSE_INSERT_FAVOURITE, UiText(IDS_FAVORITES_TITLE), nullptr, 0,
+                             "favourites chooser");
+    if (!chooser)
+        return false;
+    HWND list = Auto_FindDeviceChild(chooser, -1, u"SysListView32", nullptr);
+    int row = -1;
+    for (const AUTO_LIST_ITEM &item : Auto_DeviceListGetItems(list)) {
+        if (!item.texts.empty() && item.texts[0] == url) {
+            row = item.index;
+            break;
+        }
+    }
+    const bool shot = Screenshot(o, frame, "favourites.png");
+    if (!shot || row < 0 || !Auto_DeviceListTapItem(list, row)) {
+        Auto_DeviceChooseSoftKeyCommand(chooser, IDM_PICKER_CANCEL);
+        if (shot)
+            Fail("the favourites chooser shows no " + Narrow(url));
+        return false;
+    }
+    return WaitClosed(chooser, "favourites chooser");
+}
+
 // Layout: the choice is made in the layout chooser and kept with OK.
 bool ChooseLayout(HWND frame, const std::string &layout)
 {
@@ -760,6 +812,9 @@ int Compose(const ComposeOptions &o)
         if (id.empty())
             return Fail(failure);
     }
+    std::u16string favouriteUrl;
+    if (o.favourite && (favouriteUrl = FavouriteAddress(*o.favourite)).empty())
+        return 1;
     if (o.screenshots && !FolderWritable(*o.screenshots))
         return Fail("cannot write screenshots to " + *o.screenshots);
     if (o.start == Start::Current && (!ShownForm() || !OpenFormRequest()))
@@ -783,7 +838,8 @@ int Compose(const ComposeOptions &o)
     for (const Field &f : fields)
         if (f.text && !TypeField(frame, f))
             return 1;
-    const bool slideDone = (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
+    const bool slideDone = (!o.favourite || InsertFavourite(o, frame, favouriteUrl)) &&
+                           (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
                            (!o.insert || InsertFile(frame, *o.insert)) && (!o.layout || ChooseLayout(frame, *o.layout));
     // A person's answer no window took must not hold a later one.
     Auto_ClearDeviceAnswerQueue();
@@ -874,7 +930,7 @@ void AddComposeCommand(Command &root)
     Command &compose =
         root.Add("compose", "writes a message with the device's compose form as a person would, and leaves it",
                  {"[new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT] [--attach FILE]\n"
-                  "[--template NAME] [--slide-text TEXT] [--insert FILE] [--layout 1|3|4|5]\n"
+                  "[--template NAME] [--favourite NAME|URL] [--slide-text TEXT] [--insert FILE] [--layout 1|3|4|5]\n"
                   "[--send | --save | --discard | --leave-open] [--screenshots DIR] [--wait SECONDS]"},
                  [line](const Command &self) { return ComposeFrom(self, Start::New, "new", *line); })
             .Option("--to", "LIST", "typed into the To field", &o.to)
@@ -884,6 +940,8 @@ void AddComposeCommand(Command &root)
             .Option("--text", "TEXT", "the message's text, handed to the messaging host with the request", &o.text)
             .Option("--attach", "FILE", "a file attached, handed to the messaging host with the request", &o.attach)
             .Option("--template", "NAME", "the template chosen in the chooser a new message opens", &o.templateName)
+            .Option("--favourite", "NAME|URL", "a favourite's address put into the slide's text from the favourites",
+                    &o.favourite)
             .Option("--slide-text", "TEXT", "typed into the slide's text editor", &o.slideText)
             .Option("--insert", "FILE", "a picture, video or sound inserted into the slide with its picker", &o.insert)
             .Option("--layout", "1|3|4|5", "the slide's layout: text top, bottom, left or right", &o.layout,

@@ -29,5 +29,6 @@ int main(int argc, char **argv)
     AddComposeCommand(root);
     AddImageCommand(root);
     AddCallLogCommand(root);
+    AddFavouritesCommand(root);
     return line.Run(argc, argv);
 }

@@ -4,7 +4,8 @@
 // picture and kept, resumed and sent, answered and forwarded from the other
 // device, forwarded through the program export; then the refusals, and
 // a draft shot on a landscape screen. A slide's text, picture and layout
-// chosen in the form arrive with the message.
+// chosen in the form arrive with the message, and so does a favourite's
+// address chosen in the favourites.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -436,6 +437,39 @@ TEST_F(ComposeRoad, ASlideWrittenInTheFormReachesBWithItsTextPictureAndLayout)
     ASSERT_EQ(smil.status, 0) << smil.err;
     EXPECT_NE(smil.out.find(" Text left=0 top=0 "), std::string::npos) << smil.out;
     EXPECT_EQ(smil.out.find(" Image left=0 "), std::string::npos) << smil.out;
+}
+
+TEST_F(ComposeRoad, AFavouriteChosenInTheFormReachesBAsTheSlidesText)
+{
+    const std::string url = "http://news.example/today";
+    for (const std::string &add : {"favourites add News " + url, std::string("favourites add Other http://other/")})
+        ASSERT_EQ(Tool(a, add).status, 0) << add;
+    const std::string shots = a.device.Root() + "/shots";
+    ToolRun run = Compose(a, "--to +15550002 --subject Favourite --favourite News --send --screenshots '" + shots + "'");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+    // The chooser as it showed before the tap, between the opened form and the typed one.
+    const std::vector<std::pair<std::string, std::string>> printed = Screenshots(run.out);
+    ASSERT_EQ(printed.size(), 4u) << run.out;
+    EXPECT_EQ(printed[1].first, shots + "/favourites.png");
+    EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + printed[1].first + "'"), "PNG 240x320");
+
+    const InboxEntry atB = NewMessage(b, "Favourite");
+    ASSERT_NE(atB.key, 0);
+    const RoadPackage arrived = PackageOf(b, atB.key);
+    ASSERT_NE(arrived.OfType("text/plain"), nullptr);
+    EXPECT_EQ(arrived.OfType("text/plain")->bytes, Utf8Of(a, url));
+    const ToolRun unpacked = Tool(b, "package unpack '" + PackagePath(b, atB.key) + "' '\\My Documents\\fav'");
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    // The slide's text file, as unpack names it, holds the address (an
+    // opened message keeps its texts in UTF-16).
+    const size_t at = unpacked.out.find("\ttext=");
+    ASSERT_NE(at, std::string::npos) << unpacked.out;
+    const std::string file = unpacked.out.substr(at + 6, unpacked.out.find('\t', at + 6) - at - 6);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : url)
+        utf16 += std::string{c, '\0'};
+    EXPECT_EQ(b.device.ReadFile("My Documents/fav/" + file), utf16) << unpacked.out;
 }
 
 }  // namespace compose_road

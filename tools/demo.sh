@@ -384,6 +384,22 @@ forward_current() {
 step "B forwards it through Corvane, as another program would, and sends the compose form that opens" forward_current
 step "A receives that forward too" eval 'until_messages 60 "$device_a" "^Fw: ?From A$" 2'
 
+favourite_key=""
+send_favourite() {
+    on "$device_a" favourites add News 'http://news.example/today' &&
+        on "$device_a" reg set 'HKCU\Software\Microsoft\Internet Explorer\Main\FavoritesEntries\Weather' \
+            URL sz 'http://weather.example/' &&
+        on "$device_a" favourites || return 1
+    said_by "$device_a" compose --to +15550002 --subject "A link" --favourite News --send \
+        --screenshots "$shots/7-favourite" || return 1
+    favourite_key=$(composed sent)
+    follow "$device_a" "$favourite_key"
+}
+step "A keeps two favourites and sends one to B: Insert from, Favourites puts its address into the slide" \
+    send_favourite
+step "B receives the address as the message's text" eval 'until_messages 60 "$device_b" "^A link$" 1 &&
+    parts_of "$device_b" "$found_key"'
+
 later_key=""
 save_later() {
     said_by "$device_b" compose --to +15550001 --subject "Later" --text "To finish later" --attach "$picture" --save \

@@ -16,9 +16,9 @@
 
 namespace {
 
-// Full screen with a Cancel button; on a turn also the input panel down.
-constexpr DWORD kChooserInitFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_CANCELBUTTON;
-constexpr DWORD kChooserTurnFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_CANCELBUTTON;
+// Full screen with a Cancel button and the input panel down: nothing here
+// is typed, and the panel would hide the lower rows.
+constexpr DWORD kChooserFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_CANCELBUTTON;
 constexpr int kChooserStripHeight = 20;
 constexpr WPARAM kChooserSettingOrientation = 0x3002;
 
@@ -96,7 +96,7 @@ LRESULT CFavoritesDlg::OnInitDialog(WPARAM, LPARAM)
     // The strip shows the title; the window carries it too, so that the
     // chooser can be told apart among the form's dialogs.
     ::SetWindowTextW(m_hWnd, Res_LoadUiString(IDS_FAVORITES_TITLE));
-    Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kChooserInitFlags);
+    Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kChooserFlags);
     SHFullScreen(m_hWnd, SHFS_HIDETASKBAR);
     ComputeRects();
     CreateMenuBar();
@@ -183,7 +183,7 @@ LRESULT CFavoritesDlg::OnSettingChange(WPARAM wParam, LPARAM)
 {
     if (wParam != kChooserSettingOrientation || !Ui_OrientationChanged(wParam, &m_bPortrait))
         return 0;
-    Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kChooserTurnFlags);
+    Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kChooserFlags);
     SHSipPreference(m_hWnd, SIP_DOWN);
     Wnd_SetScrollStyle(m_hWnd, TRUE, FALSE);
     ComputeRects();

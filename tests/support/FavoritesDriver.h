@@ -13,8 +13,7 @@
 #include "platform/windows.h"
 
 constexpr WCHAR FAVORITES_DRIVER_FOLDER[] = u"\\Windows\\Favorites";
-// The chooser's soft keys.
-constexpr int FAVORITES_DRIVER_SELECT = 40092;
+// The chooser's Cancel soft key.
 constexpr int FAVORITES_DRIVER_CANCEL = 40151;
 
 // A registry favourite; a null url leaves its entry without the "URL" value.

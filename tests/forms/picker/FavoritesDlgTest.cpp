@@ -15,6 +15,7 @@
 #include "forms/picker/MediaPicker.h"
 #include "forms/toolkit/FormMessages.h"
 #include "platform/automation.h"
+#include "platform/shell.h"
 #include "resources/tessaly_res.h"
 #include "support/CStringText.h"
 #include "support/FavoritesDriver.h"
@@ -156,6 +157,18 @@ TEST_F(FavoritesChooser, RowsAreAnIconHighOnEveryScreen)
         for (const Row &row : rows)
             EXPECT_EQ(row.screen.bottom - row.screen.top, rowHeight);
     }
+}
+
+TEST_F(FavoritesChooser, TheInputPanelGoesDownAsTheChooserOpens)
+{
+    SeedThree();
+    Auto_SetInputPanel(TRUE);
+    SIPINFO sip{};
+    sip.cbSize = sizeof sip;
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0));
+    ASSERT_TRUE(sip.fdwFlags & SIPF_ON);
+    Choose({Do([&](HWND) { SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0); })}, nullptr);
+    EXPECT_FALSE(sip.fdwFlags & SIPF_ON);
 }
 
 TEST_F(FavoritesChooser, ATapChoosesAtOnceAndSelectOrEnterChooseTheSelectedRow)

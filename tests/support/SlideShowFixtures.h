@@ -76,12 +76,14 @@ inline std::string Drawing(int width, int height, const std::string &fill)
            std::to_string(height) + "' fill='" + fill + "'/></svg>";
 }
 
-// One media element of a slide: <tag src="src" region=.. begin=.. end=..>;
-// a negative time is left out, an empty region too.
+// One media element of a slide: <tag src="src" region=.. begin=.. end=..
+// attributes>; a negative time is left out, an empty region too.
 inline std::string Media(const std::string &tag, const std::string &src, const std::string &region = "",
-                         int beginMs = -1, int endMs = -1)
+                         int beginMs = -1, int endMs = -1, const std::string &attributes = "")
 {
     std::string item = "<" + tag + " src=\"" + src + "\"";
+    if (!attributes.empty())
+        item += " " + attributes;
     if (!region.empty())
         item += " region=\"" + region + "\"";
     if (beginMs >= 0)

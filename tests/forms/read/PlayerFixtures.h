@@ -13,6 +13,7 @@
 #include "forms/read/PlayController.h"
 #include "forms/read/PlayerWnd.h"
 #include "forms/read/viewers/ImageView.h"
+#include "forms/toolkit/EngineWrappers.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/HyperTextCtrl.h"
 #include "forms/toolkit/TextViews.h"
@@ -233,6 +234,24 @@ protected:
         }
         return m_owner->Count(msg) > 0;
     }
+
+    // Runs the clock until the player's show clock reached ms (at most 30 s
+    // more of it); whether it did.
+    bool PlayToPosition(int ms)
+    {
+        for (int step = 0; step < 30000; step += 10) {
+            if (Player() && Player()->m_nPosition >= ms)
+                return true;
+            Auto_AdvanceClock(10);
+        }
+        return false;
+    }
+    // The text the hypertext view shows.
+    std::u16string ShownText() const
+    {
+        return std::u16string(static_cast<LPCWSTR>(Player()->m_pTextView->GetControl()->GetLinks().GetText()));
+    }
+    static QVR_AudioEngine *Audio() { return QVR_Global::InitAudioInstance(); }
 
     STORE_SESSION m_session{};
     std::unique_ptr<player_test::COwnerWnd> m_owner;

@@ -1,0 +1,132 @@
+// The slide-show player playing a stored message from its start to its end
+// on the driven clock: the notices its owner hears, when each item starts
+// and ends, what it loads and the sound it plays, and pause, resume, stop
+// and restart on the way.
+#include <gtest/gtest.h>
+
+#include "PlayerFixtures.h"
+
+using namespace player_test;
+
+namespace {
+
+constexpr int kTotal = slideshow::kThreeSlidesTotal;
+
+// A notice as the order test compares it.
+struct Heard {
+    UINT msg;
+    long long wParam;
+    long long lParam;
+    std::u16string text;
+    bool operator==(const Heard &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Heard &h)
+{
+    return os << "{" << h.msg << ", " << h.wParam << ", " << h.lParam << ", "
+              << std::string(h.text.begin(), h.text.end()) << "}";
+}
+
+}  // namespace
+
+class PlayerShow : public PlayerTest {
+protected:
+    void StartThreeSlides()
+    {
+        const slideshow::Show show = slideshow::ThreeSlides();
+        ASSERT_TRUE(Start(File(show.parts, show.smil)));
+        CString folder;
+        m_message->GetPartFolder(&folder);
+        m_folder = std::u16string(static_cast<LPCWSTR>(folder));
+    }
+    static DWORD AudioState() { return DWORD(Engine_AudioGetState(Audio())); }
+
+    std::u16string m_folder;
+};
+
+TEST_F(PlayerShow, TheOwnerHearsEachSlideItsEndAndTheShowsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(StartThreeSlides());
+    m_controller->Play(FALSE);
+    ASSERT_TRUE(PlayUntil(WM_MMS_PLAY_DONE, kTotal + 1000));
+
+    // Every notice but the progress of the ticks within a slide.
+    std::vector<Heard> heard;
+    for (const Notice &n : m_owner->m_notices) {
+        const bool slideNotice = n.msg == WM_MMS_SLIDE_CHANGED || n.msg == WM_MMS_SLIDE_TEXT ||
+                                 n.msg == WM_MMS_SLIDE_SHOWN || n.msg == WM_MMS_PLAY_END || n.msg == WM_MMS_PLAY_DONE;
+        const bool slideEnd = n.msg == WM_MMS_PLAY_PROGRESS &&
+                              (n.wParam == 4000 || n.wParam == 9000 || n.wParam == WPARAM(kTotal - 1));
+        if (!slideNotice && !slideEnd)
+            continue;
+        const bool pointer = n.msg == WM_MMS_SLIDE_SHOWN || n.msg == WM_MMS_SLIDE_TEXT;
+        heard.push_back(Heard{n.msg, (long long)(n.wParam) * !(n.msg == WM_MMS_SLIDE_SHOWN),
+                              pointer ? 0 : (long long)(n.lParam), n.text});
+    }
+    auto text = [&](const char16_t *name) { return m_folder + name; };
+    const std::vector<Heard> expected = {
+        {WM_MMS_SLIDE_CHANGED, 0, 0, u""},
+        {WM_MMS_SLIDE_TEXT, 1, 0, text(u"one.txt")},
+        {WM_MMS_SLIDE_SHOWN, 0, 0, u""},
+        {WM_MMS_PLAY_PROGRESS, 4000, kTotal, u""},  // the slide's end
+        {WM_MMS_SLIDE_CHANGED, 1, 0, u""},
+        {WM_MMS_SLIDE_TEXT, 1, 0, text(u"two.txt")},
+        {WM_MMS_SLIDE_SHOWN, 0, 0, u""},
+        {WM_MMS_PLAY_PROGRESS, 4000, kTotal, u""},  // the next slide's first tick
+        {WM_MMS_PLAY_PROGRESS, 9000, kTotal, u""},
+        {WM_MMS_SLIDE_CHANGED, 2, 0, u""},
+        {WM_MMS_SLIDE_TEXT, 1, 0, text(u"three.txt")},
+        {WM_MMS_SLIDE_SHOWN, 0, 0, u""},
+        {WM_MMS_PLAY_PROGRESS, 9000, kTotal, u""},
+        {WM_MMS_PLAY_PROGRESS, kTotal - 1, kTotal, u""},
+        {WM_MMS_PLAY_END, kTotal, kTotal, u""},
+        {WM_MMS_PLAY_DONE, kTotal, kTotal, u""},
+    };
+    EXPECT_EQ(heard, expected);
+    // Each slide is asked about first and its shown notice names it.
+    const std::vector<Notice> queries = m_owner->Of({WM_MMS_SLIDE_QUERY});
+    const std::vector<Notice> shown = m_owner->Of({WM_MMS_SLIDE_SHOWN});
+    ASSERT_EQ(queries.size(), 3u);
+    ASSERT_EQ(shown.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shown[i].wParam, WPARAM(m_controller->GetSlide(i))) << i;
+    EXPECT_EQ(m_controller->GetState(), PLAY_STATE_STOPPED);
+    EXPECT_EQ(Player()->m_nSlide, -1);
+}
+
+TEST_F(PlayerShow, ItemsStartAndEndOnTheShowClock)
+{
+    ASSERT_NO_FATAL_FAILURE(StartThreeSlides());
+    m_controller->Play(FALSE);
+    CImageView *picture = Player()->m_pImageView.get();
+
+    // The picture has no end: it lasts to its slide's end.
+    ASSERT_TRUE(PlayToPosition(3900));
+    EXPECT_EQ(picture->m_dwType, MEDIA_TYPE_JPEG);
+    EXPECT_EQ(Player()->m_pTiming->visualEnd, 4000);
+    EXPECT_EQ(ShownText(), u"The first slide's text");
+
+    // The GIF animates; the text waits for its time, 2 s into the slide;
+    // the sound begins with the slide and lasts as long as it does.
+    ASSERT_TRUE(PlayToPosition(4100));
+    EXPECT_EQ(picture->m_dwType, MEDIA_TYPE_GIF);
+    EXPECT_FALSE(picture->m_bStillOnly);
+    EXPECT_TRUE(picture->m_pGif && picture->m_bTimer);
+    EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_PLAYING));
+    EXPECT_EQ(Player()->m_pTiming->soundEnd, 9000) << "no end: to the slide's end";
+    ASSERT_TRUE(PlayToPosition(5950));
+    EXPECT_EQ(ShownText(), u"") << "not before its begin";
+    EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_LOADED)) << "the 1 s sound ran out";
+    ASSERT_TRUE(PlayToPosition(6050));
+    EXPECT_EQ(ShownText(), u"Two seconds into the second slide");
+
+    ASSERT_TRUE(PlayUntil(WM_MMS_PLAY_DONE, kTotal));
+    CMsgContent *content = m_message->GetContent(FALSE);
+    int shown = 0;
+    for (LIST_NODE *node = content->m_parts.m_pHead; node; node = node->pNext)
+        shown += static_cast<MMS_PART *>(node->data)->shown;
+    EXPECT_EQ(shown, 6) << "every part was shown";
+    const std::vector<TEST_SPEAKER_TAKE> takes = Test_ReadSpeakerTakes();
+    ASSERT_EQ(takes.size(), 1u);
+    EXPECT_EQ(takes[0].samples.size() / takes[0].channels * 1000 / takes[0].rate, 1000u) << "as long as the WAV";
+}

@@ -130,3 +130,151 @@ TEST_F(PlayerShow, ItemsStartAndEndOnTheShowClock)
     ASSERT_EQ(takes.size(), 1u);
     EXPECT_EQ(takes[0].samples.size() / takes[0].channels * 1000 / takes[0].rate, 1000u) << "as long as the WAV";
 }
+
+namespace {
+
+struct ControlCase {
+    const char *name;
+    // What the owner or the person does once the show clock reached 4.5 s,
+    // in the second slide with its GIF and sound playing.
+    std::function<void(CPlayController &, CPlayerWnd &)> act;
+    std::function<void()> check;
+};
+
+}  // namespace
+
+TEST_F(PlayerShow, PauseResumeStopAndRestart)
+{
+    const slideshow::Show show = slideshow::ThreeSlides();
+    const int key = File(show.parts, show.smil);
+    auto gifRuns = [&] { return Player()->m_pImageView->m_bTimer != FALSE; };
+    auto lastNotice = [&](UINT msg) {
+        const std::vector<Notice> of = m_owner->Of({msg});
+        return of.empty() ? Notice{} : of.back();
+    };
+    const ControlCase cases[] = {
+        {"pause, then play on",
+         [](CPlayController &c, CPlayerWnd &) {
+             c.Pause(0);
+             PlayFor(2000);
+             c.Play(FALSE);
+         },
+         [&] {
+             const Notice paused = lastNotice(WM_MMS_PLAY_PAUSED);
+             EXPECT_EQ(paused.lParam, LPARAM(kTotal));
+             EXPECT_NEAR(double(paused.wParam), 4500, 30);
+             const Notice resumed = lastNotice(WM_MMS_PLAY_RESUMED);
+             EXPECT_EQ(resumed.clock - paused.clock, 2000u) << "the clock stood still";
+             EXPECT_EQ(Player()->m_nPosition, int(paused.wParam));
+             EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_PLAYING)) << "the sound goes on";
+             EXPECT_TRUE(gifRuns());
+             PlayFor(300);
+             EXPECT_NEAR(Player()->m_nPosition, int(paused.wParam) + 300, 30);
+         }},
+        {"a resume that finds the slide's end: only the clock",
+         [](CPlayController &c, CPlayerWnd &player) {
+             c.Pause(0);
+             player.m_nPosition = player.m_nSlideEnd;
+             c.Play(FALSE);
+         },
+         [&] {
+             EXPECT_EQ(m_owner->Count(WM_MMS_PLAY_RESUMED), 1);
+             EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_PAUSED)) << "the sound stays where it was";
+             EXPECT_FALSE(gifRuns());
+             PlayFor(60);
+             EXPECT_EQ(lastNotice(WM_MMS_SLIDE_CHANGED).wParam, 2u) << "the clock runs on to the next slide";
+         }},
+        {"stop",
+         [](CPlayController &c, CPlayerWnd &) { c.Stop(FALSE); },
+         [&] {
+             const Notice done = lastNotice(WM_MMS_PLAY_DONE);
+             EXPECT_EQ(done.wParam, WPARAM(kTotal)) << "a stop reports the total";
+             EXPECT_EQ(done.lParam, LPARAM(kTotal));
+             EXPECT_EQ(m_controller->GetState(), PLAY_STATE_STOPPED);
+             EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_EMPTY));
+             EXPECT_FALSE(gifRuns());
+             EXPECT_NE(Player()->m_pImageView->m_pPicture, nullptr) << "the last picture stays";
+             const size_t heard = m_owner->m_notices.size();
+             PlayFor(1000);
+             EXPECT_EQ(m_owner->m_notices.size(), heard) << "no clock";
+         }},
+        {"restart",
+         [](CPlayController &c, CPlayerWnd &) { c.Stop(TRUE); },
+         [&] {
+             const Notice done = lastNotice(WM_MMS_PLAY_DONE);
+             EXPECT_EQ(done.wParam, 0u) << "a restart reports 0";
+             EXPECT_EQ(done.lParam, LPARAM(kTotal));
+             EXPECT_EQ(lastNotice(WM_MMS_SLIDE_CHANGED).wParam, 0u);
+             CImageView *picture = Player()->m_pImageView.get();
+             EXPECT_EQ(picture->m_dwType, MEDIA_TYPE_JPEG) << "the first slide";
+             EXPECT_TRUE(picture->m_bStillOnly) << "shown still";
+             EXPECT_EQ(m_controller->GetCurrent(), 0);
+             const size_t heard = m_owner->m_notices.size();
+             PlayFor(1000);
+             EXPECT_EQ(m_owner->m_notices.size(), heard) << "no clock";
+         }},
+    };
+    for (const ControlCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.reset();
+        m_owner->m_notices.clear();
+        ASSERT_TRUE(Start(key));
+        m_controller->Play(FALSE);
+        ASSERT_TRUE(PlayToPosition(4500));
+        ASSERT_EQ(AudioState(), DWORD(ENGINE_AUDIO_PLAYING));
+        c.act(*m_controller, *Player());
+        Auto_RunUntilIdle();
+        c.check();
+    }
+}
+
+namespace {
+
+struct ResumeCase {
+    const char *name;
+    int begin, end;  // of the 2 s sound in its 10 s slide; -1: not given
+    int pauseAt;
+    DWORD stateAfterResume;
+    // When the sound is heard playing, ms of the show clock; -1: never again.
+    int playingAt;
+};
+
+}  // namespace
+
+TEST_F(PlayerShow, AResumedSoundGoesOnOnlyWhenItWasPlayingAtThePause)
+{
+    const ResumeCase cases[] = {
+        {"0-2 s, paused at 5 s", -1, 2000, 5000, ENGINE_AUDIO_LOADED, -1},
+        {"to the slide's end, paused at 5 s", -1, -1, 5000, ENGINE_AUDIO_LOADED, -1},
+        {"paused at 1 s", -1, -1, 1000, ENGINE_AUDIO_PLAYING, 1000},
+        {"from 6 s, paused at 3 s", 6000, -1, 3000, ENGINE_AUDIO_LOADED, 6000},
+    };
+    for (const ResumeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.reset();
+        m_owner->m_notices.clear();
+        const std::string smil = slideshow::Smil(
+            slideshow::Layout{}, {slideshow::Slide(10000, {slideshow::Media("audio", "two.wav", "", c.begin, c.end)})});
+        ASSERT_TRUE(Start(File({slideshow::Part("two.wav", "audio/wav", Wav(2000))}, smil)));
+        const size_t takesBefore = Test_ReadSpeakerTakes().size();
+        m_controller->Play(FALSE);
+        ASSERT_TRUE(PlayToPosition(c.pauseAt));
+        m_controller->Pause(0);
+        PlayFor(500);
+        m_controller->Play(FALSE);
+        EXPECT_EQ(AudioState(), c.stateAfterResume);
+        if (c.playingAt > c.pauseAt) {
+            ASSERT_TRUE(PlayToPosition(c.playingAt - 60));
+            EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_LOADED)) << "not before its begin";
+            ASSERT_TRUE(PlayToPosition(c.playingAt + 60));
+            EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_PLAYING)) << "at its begin";
+        }
+        ASSERT_TRUE(PlayUntil(WM_MMS_PLAY_DONE, 11000));
+        // One take, as long as the sound: nothing played it again.
+        const std::vector<TEST_SPEAKER_TAKE> takes = Test_ReadSpeakerTakes();
+        EXPECT_EQ(takes.size(), takesBefore + 1);
+        if (takes.size() > takesBefore) {
+            EXPECT_EQ(takes.back().samples.size() / takes.back().channels * 1000 / takes.back().rate, 2000u);
+        }
+    }
+}

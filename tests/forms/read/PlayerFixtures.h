@@ -25,6 +25,8 @@
 
 namespace player_test {
 
+constexpr int kTotal = slideshow::kThreeSlidesTotal;
+
 struct Notice {
     UINT msg;
     WPARAM wParam;

@@ -10,8 +10,6 @@ using namespace player_test;
 
 namespace {
 
-constexpr int kTotal = slideshow::kThreeSlidesTotal;
-
 // A notice as the order test compares it.
 struct Heard {
     UINT msg;

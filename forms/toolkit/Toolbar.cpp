@@ -190,10 +190,27 @@ LRESULT CToolbarProgressBar::OnEraseBkgnd(WPARAM, LPARAM)
     return 1;
 }
 
-void CToolbarProgressBar::DrawTimeText(HDC dc, int seconds, const RECT &rect)
+CString CToolbarProgressBar::TimeText(int seconds)
 {
     WCHAR text[16];
     wsprintfW(text, u"%02d:%02d", seconds / 60 % 100, seconds % 60);
+    return CString(text);
+}
+
+CString CToolbarProgressBar::ElapsedText() const
+{
+    const int position = std::min(m_position, m_total);
+    // At the end both read the same, whatever the rounding of the total.
+    return TimeText(position < m_total ? std::max(position, 0) / 1000 : RoundedSeconds(m_total));
+}
+
+CString CToolbarProgressBar::TotalText() const
+{
+    return TimeText(RoundedSeconds(m_total));
+}
+
+void CToolbarProgressBar::DrawTimeText(HDC dc, const CString &text, const RECT &rect)
+{
     RECT place = rect;
     DrawTextW(dc, text, -1, &place, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
 }
@@ -206,16 +223,13 @@ void CToolbarProgressBar::DrawTime(HDC dc)
         return;
     if (m_position > m_total)
         m_position = m_total;
-    int total = RoundedSeconds(m_total);
-    // At the end both read the same, whatever the rounding of the total.
-    int elapsed = m_position < m_total ? std::max(m_position, 0) / 1000 : total;
     SelectedObject selected(dc, font.Get());
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, m_bkColor);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    DrawTimeText(dc, elapsed, m_rcTime1);
+    DrawTimeText(dc, ElapsedText(), m_rcTime1);
     if (m_style != PROGRESSBAR_STYLE_ONE_LINE)
-        DrawTimeText(dc, total, m_rcTime2);
+        DrawTimeText(dc, TotalText(), m_rcTime2);
 }
 
 void CToolbarProgressBar::DrawSingleTime(HDC dc)
@@ -228,7 +242,7 @@ void CToolbarProgressBar::DrawSingleTime(HDC dc)
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, m_bkColor);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    DrawTimeText(dc, RoundedSeconds(m_singleTime), m_rcTime1);
+    DrawTimeText(dc, TimeText(RoundedSeconds(m_singleTime)), m_rcTime1);
 }
 
 BOOL CToolbarProgressBar::OnDraw(HDC dc, PAINTSTRUCT *)

@@ -71,6 +71,9 @@ public:
     // back to them.
     void SetTimeTextMode(int milliseconds);
     void DrawSingleTime(HDC dc);
+    // The times as the bar shows them, "mm:ss".
+    CString ElapsedText() const;
+    CString TotalText() const;
 
     LRESULT OnEraseBkgnd(WPARAM wParam, LPARAM lParam);
 
@@ -92,7 +95,8 @@ protected:
 
 private:
     void LayoutTimes();
-    void DrawTimeText(HDC dc, int seconds, const RECT &rect);
+    static CString TimeText(int seconds);
+    void DrawTimeText(HDC dc, const CString &text, const RECT &rect);
 };
 
 // A line of text on the toolbar; a tap on it tells the toolbar's parent

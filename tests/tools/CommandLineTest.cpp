@@ -35,7 +35,7 @@ TEST_F(CommandLine, EveryCommandAnswersHelp)
           "transport start", "transport stop", "transport status", "send", "send follow", "inbox", "inbox read",
           "inbox retrieve", "inbox delete", "screenshot", "messaging", "messaging stop", "forward", "compose",
           "compose new", "compose reply", "compose reply-all", "compose forward", "compose edit", "compose current",
-          "image", "image info", "image exif", "image convert", "image scale", "calllog", "calllog add"}) {
+          "image", "image info", "image exif", "image view", "image convert", "image scale", "calllog", "calllog add"}) {
         SCOPED_TRACE(command);
         const std::string words = std::string(command).empty() ? "tessaly" : std::string("tessaly ") + command;
         ASSERT_EQ(Run(std::string(command) + " --help"), 0) << err;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -52,6 +53,7 @@ TEST_F(DeviceCommand, AFreshDeviceIsAPhoneAtHomeOn3G)
                                  "volume: 5\n"
                                  "ringer: 5\n"
                                  "free-kb: 2048\n"
+                                 "backlight: -\n"
                                  "reserve-kb: 1024\n"
                                  "cdma-time: -1\n"
                                  "service-error: -1\n"
@@ -118,6 +120,28 @@ TEST_F(DeviceCommand, TheCdmaNetworkGivesItsTimeAndServiceError)
     EXPECT_EQ(values["service-error"], "-302");
     // Seconds of the network's UTC now: past 2020 at least.
     EXPECT_GT(std::stoll(values["cdma-time"]), 1577836800LL);
+}
+
+// The test's own process holds the requirements: the tool, another process
+// of the device, sees them.
+TEST_F(DeviceCommand, TheBacklightLineShowsTheStrongestRequirementHeld)
+{
+    const std::string pid = " (pid " + std::to_string(GetCurrentProcessId()) + ")";
+    HANDLE dim = SetPowerRequirement(u"BKL1:", D2, POWER_NAME, nullptr, 0);
+    HANDLE other = SetPowerRequirement(u"WAV1:", D0, POWER_NAME, nullptr, 0);
+    ASSERT_TRUE(dim && other);
+    EXPECT_EQ(Device()["backlight"], "D2" + pid);
+
+    HANDLE full = SetPowerRequirement(u"bkl1:", D0, POWER_NAME, nullptr, 0);
+    HANDLE weaker = SetPowerRequirement(u"BKL1:", D3, POWER_NAME, nullptr, 0);
+    ASSERT_TRUE(full && weaker);
+    EXPECT_EQ(Device()["backlight"], "D0" + pid);
+
+    ASSERT_EQ(ReleasePowerRequirement(full), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(Device()["backlight"], "D2" + pid);
+    ASSERT_EQ(ReleasePowerRequirement(dim), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(ReleasePowerRequirement(weaker), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(Device()["backlight"], "-") << "another device's requirement is not the backlight's";
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(ImageCommand, ExifPrintsTheRecordAndTheDetailsValues)
                                         "-DateTimeOriginal='2024:05:06 07:08:09' -ExposureTime=2 -FNumber=2.8 -ISO=100 "
                                         "-EXIF:Flash=16 -ColorSpace=65535 -MeteringMode=2 -LightSource=21 "
                                         "-ExposureCompensation=0 -ShutterSpeedValue=2 -UserComment='h\xC3\xA9llo'"));
-    EXPECT_EQ(Run("exif '/My Documents/camera.jpg'"), 1);
+    EXPECT_EQ(Run("exif '/My Documents/camera.jpg' --show"), 1);
     EXPECT_EQ(err, "image: EXIF reading is switched off (setting 171 SupportEXIF is 0)\n");
     EXPECT_EQ(out, "");
 
@@ -237,8 +237,25 @@ TEST_F(ImageCommand, ExifPrintsTheRecordAndTheDetailsValues)
               "exposure-bias: 0 EV\n"
               "date-taken: 2024:05:06 07:08:09\n");
 
-    EXPECT_EQ(Run("exif '/My Documents/photo.jpg'"), 1);
+    // The dialog shows each value as the printout gives it, from its top
+    // and, after the keys went down the values, at its end.
+    const std::string values = out.substr(out.find("\n\nmake:") + 2);
+    const std::string shots = device.Host("shots");
+    ASSERT_EQ(Run("exif '/My Documents/camera.jpg' --show --screen 320x240 --screenshots '" + shots + "'"), 0) << err;
+    std::string shown;
+    for (size_t from = 0, end; (end = values.find('\n', from)) != std::string::npos; from = end + 1)
+        shown += "shown " + values.substr(from, end + 1 - from);
+    EXPECT_EQ(out.substr(out.find("shown ")), shown + "screenshot " + shots + "/exif.png 320x240\nscreenshot " + shots +
+                                                  "/exif-end.png 320x240\nclosed\n");
+    for (const char *name : {"exif.png", "exif-end.png"})
+        EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %wx%h' '" + shots + "/" + name + "'"), "PNG 320x240");
+    EXPECT_NE(HostOutput("/usr/bin/compare -metric AE '" + shots + "/exif.png' '" + shots + "/exif-end.png' null: 2>&1"),
+              "0")
+        << "the page scrolled";
+
+    EXPECT_EQ(Run("exif '/My Documents/photo.jpg' --show"), 1);
     EXPECT_EQ(out, "no EXIF\n");
+    EXPECT_EQ(Run("exif '/My Documents/camera.jpg' --screen 320x240"), 2) << "the screen is the dialog's";
     EXPECT_EQ(Run("exif '/My Documents/missing.jpg'"), 1);
     EXPECT_EQ(err, "image: no file /My Documents/missing.jpg\n");
     EXPECT_EQ(out, "");

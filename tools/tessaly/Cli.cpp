@@ -204,6 +204,44 @@ Command &Command::Flag(const std::string &name, const std::string &help, bool *g
     return *this;
 }
 
+Command &Command::Steps(const std::vector<StepOption> &options, std::vector<Step> *steps)
+{
+    struct Given {
+        CLI::Option *option;
+        std::string name;
+        Check check;
+    };
+    auto given = std::make_shared<std::vector<Given>>();
+    for (const StepOption &o : options) {
+        CLI::Option *option = o.valueName.empty()
+                                  ? m_app->add_flag(o.name)->description(o.help)->take_all()
+                                  : m_app->add_option(o.name)->description(o.help)->type_name(o.valueName)->take_all();
+        given->push_back({option, o.name, o.check});
+        m_bindings.push_back({option, []() -> std::optional<std::string> { return std::nullopt; }});
+    }
+    CLI::App *app = m_app;
+    m_bindings.push_back({given->back().option, [app, given, steps]() -> std::optional<std::string> {
+                              steps->clear();
+                              std::vector<size_t> taken(given->size());
+                              // The parser lists each value where the line gave it.
+                              for (const CLI::Option *option : app->parse_order()) {
+                                  for (size_t i = 0; i < given->size(); ++i) {
+                                      const Given &g = (*given)[i];
+                                      if (g.option != option || taken[i] >= option->results().size())
+                                          continue;
+                                      const std::string value =
+                                          option->get_items_expected_max() == 0 ? "" : option->results()[taken[i]];
+                                      ++taken[i];
+                                      if (g.check && !g.check(value))
+                                          return Cli_BadValue(value, g.name);
+                                      steps->emplace_back(g.name, value);
+                                  }
+                              }
+                              return std::nullopt;
+                          }});
+    return *this;
+}
+
 Command &Command::Conflicts(const std::string &option, const std::string &other)
 {
     m_checks.push_back([this, option, other]() -> std::optional<std::string> {

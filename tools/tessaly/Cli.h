@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CLI {
@@ -55,6 +56,16 @@ public:
     Command &Groups(const std::string &name, const std::string &valueNames, const std::string &help,
                     std::vector<std::vector<std::string>> *groups);
     Command &Flag(const std::string &name, const std::string &help, bool *given);
+    // Options given any number of times whose order across them counts, as
+    // the steps of a run do: each time one is given adds {name, value} in
+    // the line's order. An option without a value name is a flag, whose
+    // value is empty.
+    struct StepOption {
+        std::string name, valueName, help;
+        Check check;
+    };
+    using Step = std::pair<std::string, std::string>;
+    Command &Steps(const std::vector<StepOption> &options, std::vector<Step> *steps);
     // Two options of this command that do not go together; an option that
     // goes only with another.
     Command &Conflicts(const std::string &option, const std::string &other);

@@ -1,8 +1,8 @@
 // tessaly device: the phone as the core library sees it (network, roaming,
-// radio, call, volumes, free space and the CDMA network's time and service
-// error, a free data context, the MMS destination and the home SIM), one
-// "name: value" line each, read through the same functions the transport
-// asks.
+// radio, call, volumes, free space, who holds the backlight, the CDMA
+// network's time and service error, a free data context, the MMS destination
+// and the home SIM), one "name: value" line each, read through the same
+// functions the transport asks.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +14,8 @@
 #include "core/net/Network.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "platform/testing.h"
+#include "platform/wstring.h"
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 
@@ -69,6 +71,19 @@ std::string FreeKilobytes()
     return std::to_string(totalFree.QuadPart / 1024);
 }
 
+// The strongest requirement held on the backlight by a live process of the
+// device: its state and holder.
+std::string Backlight()
+{
+    const TEST_POWER_REQUIREMENT *strongest = nullptr;
+    auto held = Test_ReadPowerRequirements();
+    for (const TEST_POWER_REQUIREMENT &r : held)
+        if (lstrcmpiW(r.device.c_str(), u"BKL1:") == 0 && (!strongest || r.state < strongest->state))
+            strongest = &r;
+    if (!strongest)
+        return kUnknown;
+    return "D" + std::to_string(strongest->state) + " (pid " + std::to_string(strongest->processId) + ")";
+}
 
 int PrintDevice()
 {
@@ -83,6 +98,7 @@ int PrintDevice()
     PrintLine("volume", Volume(SOUND_TYPE_SYSTEM));
     PrintLine("ringer", Volume(SOUND_TYPE_RINGER));
     PrintLine("free-kb", FreeKilobytes());
+    PrintLine("backlight", Backlight());
     PrintLine("reserve-kb", std::to_string(Config_GetDword(SETTING_DWORD_RESERVED_SPACE)));
     PrintLine("cdma-time", std::to_string(Time_GetCdmaNetworkTime()));
     PrintLine("service-error", std::to_string(Cdma_GetServiceError()));

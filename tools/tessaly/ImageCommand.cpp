@@ -19,18 +19,18 @@
 #include "media/SvgView.h"
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
+#include "tools/tessaly/DevicePath.h"
 #include "tools/tessaly/ImageExif.h"
+#include "tools/tessaly/ImageView.h"
+#include "tools/tessaly/ViewerRun.h"
 
 namespace {
 
 constexpr int kDefaultQuality = 90;
 
-// Either slash separates the folders of a device path typed in a shell.
-CString DevicePath(const std::string &arg)
+CString DeviceFile(const std::string &arg)
 {
-    CString path(Widen(arg).c_str());
-    path.Replace(u"/", u"\\");
-    return path;
+    return CString(DevicePath(arg).c_str());
 }
 
 // The name of a drawing or video type whose first frame the drivers read,
@@ -124,7 +124,7 @@ bool InfoLine(LPCWSTR path, std::string *line)
 int PrintInfo(const std::string &arg)
 {
     std::string line;
-    if (!InfoLine(DevicePath(arg), &line)) {
+    if (!InfoLine(DeviceFile(arg), &line)) {
         std::fprintf(stderr, "image: cannot read %s\n", arg.c_str());
         return 1;
     }
@@ -164,7 +164,7 @@ bool ParseBox(const std::string &text, SIZE *box)
 
 int Convert(const std::string &source, const std::string &target, int quality)
 {
-    const CString from = DevicePath(source), to = DevicePath(target);
+    const CString from = DeviceFile(source), to = DeviceFile(target);
     const MEDIA_TYPE fromType = PictureType(from), toType = PictureType(to);
     if (!TypeName(toType)) {
         std::fprintf(stderr, "image: no picture format for %s\n", target.c_str());
@@ -191,7 +191,7 @@ int Convert(const std::string &source, const std::string &target, int quality)
 
 int Scale(const std::string &source, const std::string &target, SIZE box, int quality)
 {
-    const CString from = DevicePath(source);
+    const CString from = DeviceFile(source);
     const MEDIA_TYPE type = PictureType(from);
     if (!TypeName(type)) {
         std::fprintf(stderr, "image: cannot read %s\n", source.c_str());
@@ -200,7 +200,7 @@ int Scale(const std::string &source, const std::string &target, SIZE box, int qu
     SIZE declared{};
     if (Image_GetFileInfo(from, &declared, nullptr, type) && OverBudget(source, type, declared))
         return 1;
-    if (!Image_ResizeFile(DevicePath(target), from, &box, type, quality)) {
+    if (!Image_ResizeFile(DeviceFile(target), from, &box, type, quality)) {
         std::fprintf(stderr, "image: cannot scale %s into %s\n", source.c_str(), target.c_str());
         return 1;
     }
@@ -216,6 +216,14 @@ struct MediaLibrariesReleaser {
         QVR_Global::UninitVideoInstance();
     }
 };
+
+Command::Check ScreenCheck()
+{
+    return [](const std::string &text) {
+        SIZE size;
+        return Viewer_ParseScreen(text, &size);
+    };
+}
 
 struct ImageLine {
     std::string source, target, box;
@@ -241,11 +249,40 @@ void AddImageCommand(Command &root)
              })
         .Argument("FILE", "a device path", info.get());
 
-    auto exif = std::make_shared<std::string>();
+    auto exif = std::make_shared<IMAGE_EXIF_LINE>();
+    auto exifScreen = std::make_shared<std::optional<std::string>>();
     image
-        .Add("exif", "prints what a JPEG picture's EXIF holds and the values its details show", {"FILE"},
-             [exif](const Command &) { return Image_PrintExif(DevicePath(*exif), *exif); })
-        .Argument("FILE", "a device path", exif.get());
+        .Add("exif", "prints what a JPEG picture's EXIF holds and the values its details show",
+             {"FILE [--show] [--screen WxH] [--screenshots DIR]"},
+             [exif, exifScreen](const Command &) {
+                 if (*exifScreen)
+                     exif->screen.emplace(), Viewer_ParseScreen(**exifScreen, &*exif->screen);
+                 return Image_PrintExif(*exif);
+             })
+        .Argument("FILE", "a device path", &exif->file)
+        .Flag("--show", "opens the picture details dialog on the values, as a person sees them", &exif->show)
+        .Option("--screen", "WxH", "the screen's size for the dialog", exifScreen.get(), ScreenCheck())
+        .Option("--screenshots", "DIR", "a host folder for the dialog's screenshots", &exif->screenshots)
+        .Needs("--screen", "--show")
+        .Needs("--screenshots", "--show");
+
+    auto view = std::make_shared<IMAGE_VIEW_LINE>();
+    auto viewScreen = std::make_shared<std::optional<std::string>>();
+    image
+        .Add("view", "shows a picture, video or drawing in its viewer and takes steps in it as a person would",
+             {"FILE [--screen WxH] [--screenshots DIR] [STEP]...\n"
+              "STEP: --press BUTTON | --wait MS | --tap X,Y | --key KEY | --answer yes|no | --rotate |\n"
+              "      --input-panel up|down"},
+             [view, viewScreen](const Command &) {
+                 if (*viewScreen)
+                     view->screen.emplace(), Viewer_ParseScreen(**viewScreen, &*view->screen);
+                 return Image_View(*view);
+             })
+        .Argument("FILE", "a device path", &view->file)
+        .Option("--screen", "WxH", "the screen's size", viewScreen.get(), ScreenCheck())
+        .Option("--screenshots", "DIR", "a host folder for a screenshot after opening and after each step",
+                &view->screenshots)
+        .Steps(Image_ViewStepOptions(), &view->steps);
 
     auto convert = std::make_shared<ImageLine>();
     image

@@ -7,33 +7,23 @@
 #include <vector>
 
 #include "core/files/FileUtils.h"
+#include "core/files/PathUtils.h"
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/settings/Settings.h"
+#include "forms/read/viewers/ExifDlg.h"
 #include "media/Exif.h"
+#include "platform/automation.h"
+#include "resources/tessaly_res.h"
 #include "tools/common/Utf8.h"
+#include "tools/tessaly/DevicePath.h"
+#include "tools/tessaly/ProcessStrings.h"
+#include "tools/tessaly/ViewerRun.h"
 
 namespace {
 
 struct ExifFree {
     void operator()(EXIF_INFO *info) const { Image_FreeExif(info); }
-};
-
-// The words and units of the values come from the process's resource
-// module, as they do in the messaging host.
-class CProcessStrings {
-public:
-    CProcessStrings()
-    {
-        m_resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
-        QVR_Global::GetGlobal()->m_pResModule = &m_resources;
-    }
-    ~CProcessStrings() { QVR_Global::GetGlobal()->m_pResModule = nullptr; }
-    CProcessStrings(const CProcessStrings &) = delete;
-    CProcessStrings &operator=(const CProcessStrings &) = delete;
-
-private:
-    CResModule m_resources;
 };
 
 // The file's 8-bit text (code page 1252) in UTF-8.
@@ -196,10 +186,62 @@ void PrintLine(const std::string &key, const std::string &value)
 
 }  // namespace
 
-int Image_PrintExif(const CString &path, const std::string &typed)
+namespace {
+
+// The details dialog on the record, as a person sees it: each value's text,
+// the top and, after the tab key went down to the last value, the end.
+int ShowDialog(const IMAGE_EXIF_LINE &line, const CString &path, const EXIF_INFO *info)
 {
+    CString folder, name;
+    if (!Path_SplitDirAndFile(path, &folder, &name))
+        name = path;
+    CViewerSession session(line.screen, name, {}, line.screenshots);
+    HWND dialog = nullptr;
+    bool saved = true, done = false;
+    int presses = 0;
+    // Each key goes through the dialog's own loop, which moves the focus.
+    const DWORD responder = Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG || done || (dialog && modal.hwnd != dialog))
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        HWND last = Auto_FindChild(modal.hwnd, IDC_EXIF_VALUE_FIRST + EXIF_VALUE_COUNT - 1, nullptr, nullptr);
+        if (!dialog) {
+            dialog = modal.hwnd;
+            for (int value = 0; value < EXIF_VALUE_COUNT; ++value) {
+                HWND control = Auto_FindChild(modal.hwnd, IDC_EXIF_VALUE_FIRST + value, nullptr, nullptr);
+                PrintLine(std::string("shown ") + kValueKeys[value] + ":",
+                          control ? Narrow(Auto_GetText(control)) : "-");
+            }
+            saved = session.Screenshot("exif") && saved;
+            // A tap on the first value gives the keys a place to start from.
+            if (HWND first = Auto_FindChild(modal.hwnd, IDC_EXIF_VALUE_FIRST, nullptr, nullptr))
+                Auto_Click(first);
+        } else if (last && GetFocus() != last && presses++ < 2 * EXIF_VALUE_COUNT) {
+            Auto_KeyPress(VK_TAB);
+        } else {
+            saved = session.Screenshot("exif-end") && saved;
+            done = true;
+            Auto_PressTitleButton();
+        }
+        PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    const int shown = CExifDlg::Show(info, session.Frame());
+    Auto_RemoveResponder(responder);
+    if (!dialog || !shown) {
+        std::fprintf(stderr, "image: the picture details did not open\n");
+        return 1;
+    }
+    std::printf("closed\n");
+    return saved ? 0 : 1;
+}
+
+}  // namespace
+
+int Image_PrintExif(const IMAGE_EXIF_LINE &line)
+{
+    const CString path(DevicePath(line.file).c_str());
     if (!File_Exists(path)) {
-        std::fprintf(stderr, "image: no file %s\n", typed.c_str());
+        std::fprintf(stderr, "image: no file %s\n", line.file.c_str());
         return 1;
     }
     if (!Config_GetDword(SETTING_DWORD_SUPPORT_EXIF)) {
@@ -214,16 +256,19 @@ int Image_PrintExif(const CString &path, const std::string &typed)
         std::printf("no EXIF\n");
         return 1;
     }
-    for (const TAG_LINE &line : kTagLines) {
-        if (line.held(*info))
-            PrintLine(line.name, line.value(*info));
+    for (const TAG_LINE &tag : kTagLines) {
+        if (tag.held(*info))
+            PrintLine(tag.name, tag.value(*info));
     }
     std::printf("\n");
-    const CProcessStrings strings;
-    for (int value = 0; value < EXIF_VALUE_COUNT; ++value) {
-        CString text;
-        Exif_FormatValue(info.get(), EXIF_VALUE(value), &text);
-        PrintLine(std::string(kValueKeys[value]) + ":", Narrow(static_cast<LPCWSTR>(text)));
+    {
+        const CProcessStrings strings;
+        for (int value = 0; value < EXIF_VALUE_COUNT; ++value) {
+            CString text;
+            Exif_FormatValue(info.get(), EXIF_VALUE(value), &text);
+            PrintLine(std::string(kValueKeys[value]) + ":", Narrow(static_cast<LPCWSTR>(text)));
+        }
     }
-    return 0;
+    std::fflush(stdout);
+    return line.show ? ShowDialog(line, path, info.get()) : 0;
 }

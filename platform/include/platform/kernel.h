@@ -143,6 +143,18 @@ struct CE_USER_NOTIFICATION {
 
 #define POWER_STATE_ON 0x00010000u
 #define POWER_FORCE 0x00001000u
+// The device of a power requirement is given by its name ("BKL1:").
+#define POWER_NAME 0x00000001u
+
+// A device's power state, from full power (D0) to off (D4).
+typedef enum _CEDEVICE_POWER_STATE {
+    PwrDeviceUnspecified = -1,
+    D0 = 0,
+    D1,
+    D2,
+    D3,
+    D4,
+} CEDEVICE_POWER_STATE;
 
 extern "C" {
 // A given handle is replaced and returned again. Null with
@@ -157,4 +169,15 @@ PLATFORM_API BOOL CeClearUserNotification(HANDLE notification);
 PLATFORM_API DWORD SetSystemPowerState(LPCWSTR state, DWORD flags, DWORD options);
 // Counted for the device, with the time of the last reset.
 PLATFORM_API void SystemIdleTimerReset();
+
+// Asks that a device (named, with POWER_NAME) stay at least at `state` while
+// the requirement is held. The requirement is the device's: every process of
+// it sees it, until it is released or its process ends. Null with
+// ERROR_INVALID_PARAMETER for no name, a state outside D0-D4 or flags without
+// POWER_NAME; the system state and the last word are ignored.
+PLATFORM_API HANDLE SetPowerRequirement(LPCVOID device, CEDEVICE_POWER_STATE state, ULONG flags,
+                                        LPCVOID systemState, ULONG reserved);
+// ERROR_SUCCESS, or ERROR_INVALID_HANDLE for a handle this process does not
+// hold.
+PLATFORM_API DWORD ReleasePowerRequirement(HANDLE requirement);
 }

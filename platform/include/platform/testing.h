@@ -109,6 +109,18 @@ struct TEST_IDLE_TIMER_RESETS {
 // The device's SystemIdleTimerReset calls, from every process.
 PLATFORM_API TEST_IDLE_TIMER_RESETS Test_GetIdleTimerResets();
 
+struct TEST_POWER_REQUIREMENT {
+    HANDLE handle;        // as its own process holds it
+    std::u16string device;
+    int state;            // a CEDEVICE_POWER_STATE, D0-D4
+    DWORD flags;
+    DWORD processId;
+    std::string time;     // UTC, ISO 8601, when it was set
+};
+// The power requirements held on the device, from every live process, oldest
+// first.
+PLATFORM_API std::vector<TEST_POWER_REQUIREMENT> Test_ReadPowerRequirements();
+
 // ---- message store ----
 
 // Makes the device's message store hold stores of these display names (the

@@ -1,5 +1,5 @@
 // Full-screen dialogs: the title-bar button and task-bar state the shell
-// keeps for each top-level window, and the dialog set-up that sizes a
+// keeps for each top-level window (or its extended style asks for), and the dialog set-up that sizes a
 // dialog to the band between the navigation bar and the soft-key band.
 #include <map>
 #include <mutex>
@@ -106,7 +106,12 @@ HWND TopLevelOf(HWND hwnd)
 
 int TitleButtonOf(HWND topLevel)
 {
-    return WindowRecords::Get().Of(topLevel).button;
+    int button = WindowRecords::Get().Of(topLevel).button;
+    // A window may ask for the ok button by its extended style alone, without
+    // ever calling the shell.
+    if (!button && (DWORD(GetWindowLongW(topLevel, GWL_EXSTYLE)) & WS_EX_CAPTIONOKBTN))
+        return IDOK;
+    return button;
 }
 
 bool HidesNavigationBar(HWND topLevel)
@@ -138,6 +143,9 @@ extern "C" PLATFORM_API BOOL SHDoneButton(HWND hwnd, DWORD state)
         button = IDCANCEL;
         break;
     case SHDB_HIDE:
+        // Hidden, however it was asked for.
+        SetWindowLongW(topLevel, GWL_EXSTYLE,
+                       LONG(DWORD(GetWindowLongW(topLevel, GWL_EXSTYLE)) & ~DWORD(WS_EX_CAPTIONOKBTN)));
         break;
     default:
         return FALSE;

@@ -45,12 +45,13 @@ protected:
 
     HWND ShowDialog() { return ShowItems({dlgtest::Static(5, u"Body", 4, 4, 60, 10)}, 120, 80); }
 
-    // The WM_COMMAND messages the dialog received, as (wParam, lParam).
-    static std::vector<std::pair<WPARAM, LPARAM>> Commands(HWND dialog)
+    // The WM_COMMAND messages a dialog (or a window of the recording class,
+    // from its recorder) received, as (wParam, lParam).
+    static std::vector<std::pair<WPARAM, LPARAM>> Commands(HWND window, wmtest::Recorder &seen = g_seen)
     {
         std::vector<std::pair<WPARAM, LPARAM>> out;
-        for (const wmtest::Event &e : g_seen.Of({WM_COMMAND}))
-            if (e.hwnd == dialog)
+        for (const wmtest::Event &e : seen.Of({WM_COMMAND}))
+            if (e.hwnd == window)
                 out.emplace_back(e.wParam, e.lParam);
         return out;
     }
@@ -179,6 +180,49 @@ TEST_F(ShellDialog, TheDoneButtonShowsOkCancelOrNothingAndItsTapCommandsTheWindo
     using Command = std::pair<WPARAM, LPARAM>;
     EXPECT_EQ(Commands(dialog), (std::vector<Command>{{MAKEWPARAM(IDOK, BN_CLICKED), 0},
                                                       {MAKEWPARAM(IDCANCEL, BN_CLICKED), 0}}));
+}
+
+// A window asks for the ok button by its extended style alone, as the
+// slide-show player, an owned top-level window, does: its owner keeps none.
+TEST_F(ShellDialog, AnActiveWindowWithTheOkCaptionStyleHasTheOkButtonAndItsTap)
+{
+    HWND owner = Create(WS_POPUP | WS_VISIBLE, {0, 26, 240, 294}, nullptr, 0, 0, u"Owner");
+    ASSERT_TRUE(SHFullScreen(owner, SHFS_SHOWTASKBAR));
+    HWND player = Create(WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, {0, 26, 240, 200}, owner, WS_EX_CAPTIONOKBTN, 0,
+                         u"Player");
+    HWND plain = Create(WS_POPUP | WS_VISIBLE, {0, 26, 240, 200}, owner, 0, 0, u"Plain");
+    ASSERT_EQ(GetWindow(player, GW_OWNER), owner);
+    struct Step {
+        HWND active;
+        LPCWSTR title;
+        int button;
+    };
+    const Step steps[] = {{player, u"Player", IDOK}, {plain, u"Plain", 0}, {owner, u"Owner", 0}, {player, u"Player", IDOK}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        Auto_Activate(steps[i].active);
+        Pump();
+        AUTO_SHELL_STATE state = Auto_GetShellState();
+        EXPECT_EQ(state.title, std::u16string(steps[i].title)) << i;
+        EXPECT_EQ(state.titleButton, steps[i].button) << i;
+    }
+
+    wmtest::g_recorder.Clear();
+    ASSERT_TRUE(Auto_PressTitleButton());
+    Pump();
+    using Command = std::pair<WPARAM, LPARAM>;
+    EXPECT_EQ(Commands(player, wmtest::g_recorder), (std::vector<Command>{{MAKEWPARAM(IDOK, BN_CLICKED), 0}}));
+    EXPECT_TRUE(Commands(owner, wmtest::g_recorder).empty());
+    Auto_Activate(plain);
+    Pump();
+    EXPECT_FALSE(Auto_PressTitleButton()) << "a window without the style has no button to press";
+    EXPECT_TRUE(Commands(plain, wmtest::g_recorder).empty());
+
+    // Hiding the button takes the style away too.
+    Auto_Activate(player);
+    ASSERT_TRUE(SHDoneButton(player, SHDB_HIDE));
+    Pump();
+    EXPECT_EQ(Auto_GetShellState().titleButton, 0);
+    EXPECT_EQ(Auto_GetExStyle(player) & WS_EX_CAPTIONOKBTN, 0u);
 }
 
 TEST_F(ShellDialog, AModalDialogListsItsTitleButtonWhileTheBarShowsIt)

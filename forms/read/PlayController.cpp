@@ -10,6 +10,8 @@ namespace {
 
 // The message kind of a voice-mail message.
 constexpr int kKindVoiceMail = 8;
+// The display's backlight, held at full power while a show plays.
+constexpr char16_t kBacklight[] = u"BKL1:";
 
 }  // namespace
 
@@ -219,17 +221,13 @@ void CPlayController::HoldBacklight()
 {
     if (m_hPower)
         return;
-#ifdef POWER_NAME
-    m_hPower = SetPowerRequirement(u"BKL1:", D0, POWER_NAME, nullptr, 0);
-#endif
+    m_hPower = SetPowerRequirement(kBacklight, D0, POWER_NAME, nullptr, 0);
 }
 
 void CPlayController::ReleaseBacklight()
 {
     if (!m_hPower)
         return;
-#ifdef POWER_NAME
     ReleasePowerRequirement(m_hPower);
-#endif
     m_hPower = nullptr;
 }

@@ -15,6 +15,15 @@ protected:
         ASSERT_TRUE(Start(File(show.parts, show.smil)));
     }
     static bool PlayerWindowExists() { return Auto_FindWindow(PLAYER_CLASS, nullptr) != nullptr; }
+    // The display backlight requirements held on the device.
+    static std::vector<TEST_POWER_REQUIREMENT> Backlight()
+    {
+        std::vector<TEST_POWER_REQUIREMENT> held;
+        for (const TEST_POWER_REQUIREMENT &r : Test_ReadPowerRequirements())
+            if (r.device == u"BKL1:")
+                held.push_back(r);
+        return held;
+    }
     Notice Last(UINT msg) const
     {
         const std::vector<Notice> of = m_owner->Of({msg});
@@ -76,6 +85,7 @@ TEST_F(PlayController, AContentWithoutSlidesEndsAtOnceAndShowsNothing)
     EXPECT_EQ(Last(WM_MMS_PLAY_DONE).lParam, 0);
     EXPECT_EQ(m_owner->Count(WM_MMS_SLIDE_CHANGED), 0);
     EXPECT_EQ(Player()->m_nSlide, -1);
+    EXPECT_TRUE(Backlight().empty()) << "nothing plays: the display may dim";
 }
 
 TEST_F(PlayController, PausingTwiceOrBeforeTheShowStartedChangesNothing)
@@ -113,6 +123,7 @@ TEST_F(PlayController, AQuietPlayShowsTheCurrentSlideStill)
     EXPECT_TRUE(picture->m_bStillOnly);
     PlayFor(1000);
     EXPECT_EQ(Player()->m_nPosition, 0) << "no clock";
+    EXPECT_TRUE(Backlight().empty());
 
     // Played then, it starts from the slide's beginning.
     m_controller->Play(FALSE);
@@ -183,6 +194,7 @@ TEST_F(PlayController, AResetAndTheDestructorLeaveNoPlayerWindow)
         EXPECT_FALSE(IsWindow(player));
         EXPECT_FALSE(PlayerWindowExists());
         EXPECT_EQ(Engine_AudioGetState(Audio()), ENGINE_AUDIO_EMPTY) << "the sound unloaded";
+        EXPECT_TRUE(Backlight().empty());
         const size_t heard = m_owner->m_notices.size();
         PlayFor(500);
         EXPECT_EQ(m_owner->m_notices.size(), heard) << "no clock ticks on";
@@ -190,6 +202,59 @@ TEST_F(PlayController, AResetAndTheDestructorLeaveNoPlayerWindow)
             break;
         ASSERT_NO_FATAL_FAILURE(StartThreeSlides());
     }
+}
+
+TEST_F(PlayController, ThePlayingShowHoldsTheBacklightUntilItPausesStopsResetsOrReachesItsTotal)
+{
+    const slideshow::Show show = slideshow::ThreeSlides();
+    const int key = File(show.parts, show.smil);
+    struct Case {
+        const char *name;
+        int at;  // show clock
+        std::function<void(CPlayController &)> act;
+    } cases[] = {
+        {"pause", 4500, [](CPlayController &c) { c.Pause(0); }},
+        {"stop in the last slide's text", 10000, [](CPlayController &c) { c.Stop(FALSE); }},
+        {"reset", 4500, [](CPlayController &c) { c.Reset(); }},
+        {"the show's total", kTotal, [&](CPlayController &) { EXPECT_TRUE(PlayUntil(WM_MMS_PLAY_END, 1000)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.reset();
+        ASSERT_TRUE(Start(key));
+        EXPECT_TRUE(Backlight().empty()) << "not before a play";
+        m_controller->Play(FALSE);
+        std::vector<TEST_POWER_REQUIREMENT> held = Backlight();
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held[0].state, int(D0));
+        EXPECT_EQ(held[0].flags, DWORD(POWER_NAME));
+        EXPECT_EQ(held[0].processId, GetCurrentProcessId());
+        ASSERT_TRUE(PlayToPosition(c.at - 30));
+        EXPECT_EQ(Backlight().size(), 1u) << "held while it plays";
+        PlayFor(30);
+        c.act(*m_controller);
+        EXPECT_TRUE(Backlight().empty());
+    }
+    // Playing on after a pause takes it again, once.
+    m_controller.reset();
+    ASSERT_TRUE(Start(key));
+    m_controller->Play(FALSE);
+    ASSERT_TRUE(PlayToPosition(500));
+    m_controller->Pause(0);
+    m_controller->Play(FALSE);
+    m_controller->Play(FALSE);
+    EXPECT_EQ(Backlight().size(), 1u);
+}
+
+TEST_F(PlayController, TheOptionOffLeavesTheBacklightFreeForAWholeShow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartThreeSlides());
+    m_controller->SetOption(PLAY_OPTION_KEEP_BACKLIGHT, 0);
+    m_controller->Play(FALSE);
+    int held = 0;
+    m_owner->m_onNotice = [&](const Notice &) { held += int(Backlight().size()); };
+    ASSERT_TRUE(PlayUntil(WM_MMS_PLAY_DONE, kTotal + 1000));
+    EXPECT_EQ(held, 0);
 }
 
 TEST_F(PlayController, RegionsSortIntoPictureAndText)

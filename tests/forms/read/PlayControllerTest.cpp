@@ -9,11 +9,6 @@ using namespace player_test;
 
 class PlayController : public PlayerTest {
 protected:
-    void StartThreeSlides()
-    {
-        const slideshow::Show show = slideshow::ThreeSlides();
-        ASSERT_TRUE(Start(File(show.parts, show.smil)));
-    }
     static bool PlayerWindowExists() { return Auto_FindWindow(PLAYER_CLASS, nullptr) != nullptr; }
     // The display backlight requirements held on the device.
     static std::vector<TEST_POWER_REQUIREMENT> Backlight()
@@ -23,11 +18,6 @@ protected:
             if (r.device == u"BKL1:")
                 held.push_back(r);
         return held;
-    }
-    Notice Last(UINT msg) const
-    {
-        const std::vector<Notice> of = m_owner->Of({msg});
-        return of.empty() ? Notice{} : of.back();
     }
 };
 

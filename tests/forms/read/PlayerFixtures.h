@@ -168,7 +168,8 @@ protected:
     void SetUp() override
     {
         ViewerTest::SetUp();
-        UseRealEngine();
+        if (!m_fakeEngine)
+            UseRealEngine();
         ASSERT_TRUE(StoreSession_Logon(&m_session));
         QVR_Global::GetGlobal()->m_pMsgStore = m_session.store;
         m_owner = std::make_unique<player_test::COwnerWnd>();
@@ -216,6 +217,18 @@ protected:
         return started;
     }
 
+    void StartThreeSlides()
+    {
+        const slideshow::Show show = slideshow::ThreeSlides();
+        ASSERT_TRUE(Start(File(show.parts, show.smil)));
+    }
+    // The last notice of the message, or an empty one.
+    player_test::Notice Last(UINT msg) const
+    {
+        const std::vector<player_test::Notice> of = m_owner->Of({msg});
+        return of.empty() ? player_test::Notice{} : of.back();
+    }
+
     CPlayerWnd *Player() const { return m_controller ? m_controller->GetPlayer() : nullptr; }
     HWND PlayerWindow() const { return m_controller ? m_controller->GetPlayerWindow() : nullptr; }
 
@@ -255,6 +268,9 @@ protected:
     }
     static QVR_AudioEngine *Audio() { return QVR_Global::InitAudioInstance(); }
 
+    // Set by a fixture's constructor: the fake engine plays, its journal and
+    // answers per test.
+    bool m_fakeEngine = false;
     STORE_SESSION m_session{};
     std::unique_ptr<player_test::COwnerWnd> m_owner;
     std::unique_ptr<CMMSMessage> m_message;

@@ -29,17 +29,13 @@ std::ostream &operator<<(std::ostream &os, const Heard &h)
 
 class PlayerShow : public PlayerTest {
 protected:
-    void StartThreeSlides()
+    std::u16string PartFolder() const
     {
-        const slideshow::Show show = slideshow::ThreeSlides();
-        ASSERT_TRUE(Start(File(show.parts, show.smil)));
         CString folder;
         m_message->GetPartFolder(&folder);
-        m_folder = std::u16string(static_cast<LPCWSTR>(folder));
+        return std::u16string(static_cast<LPCWSTR>(folder));
     }
     static DWORD AudioState() { return DWORD(Engine_AudioGetState(Audio())); }
-
-    std::u16string m_folder;
 };
 
 TEST_F(PlayerShow, TheOwnerHearsEachSlideItsEndAndTheShowsEnd)
@@ -61,7 +57,7 @@ TEST_F(PlayerShow, TheOwnerHearsEachSlideItsEndAndTheShowsEnd)
         heard.push_back(Heard{n.msg, (long long)(n.wParam) * !(n.msg == WM_MMS_SLIDE_SHOWN),
                               pointer ? 0 : (long long)(n.lParam), n.text});
     }
-    auto text = [&](const char16_t *name) { return m_folder + name; };
+    auto text = [&](const char16_t *name) { return PartFolder() + name; };
     const std::vector<Heard> expected = {
         {WM_MMS_SLIDE_CHANGED, 0, 0, u""},
         {WM_MMS_SLIDE_TEXT, 1, 0, text(u"one.txt")},
@@ -146,10 +142,6 @@ TEST_F(PlayerShow, PauseResumeStopAndRestart)
     const slideshow::Show show = slideshow::ThreeSlides();
     const int key = File(show.parts, show.smil);
     auto gifRuns = [&] { return Player()->m_pImageView->m_bTimer != FALSE; };
-    auto lastNotice = [&](UINT msg) {
-        const std::vector<Notice> of = m_owner->Of({msg});
-        return of.empty() ? Notice{} : of.back();
-    };
     const ControlCase cases[] = {
         {"pause, then play on",
          [](CPlayController &c, CPlayerWnd &) {
@@ -158,10 +150,10 @@ TEST_F(PlayerShow, PauseResumeStopAndRestart)
              c.Play(FALSE);
          },
          [&] {
-             const Notice paused = lastNotice(WM_MMS_PLAY_PAUSED);
+             const Notice paused = Last(WM_MMS_PLAY_PAUSED);
              EXPECT_EQ(paused.lParam, LPARAM(kTotal));
              EXPECT_NEAR(double(paused.wParam), 4500, 30);
-             const Notice resumed = lastNotice(WM_MMS_PLAY_RESUMED);
+             const Notice resumed = Last(WM_MMS_PLAY_RESUMED);
              EXPECT_EQ(resumed.clock - paused.clock, 2000u) << "the clock stood still";
              EXPECT_EQ(Player()->m_nPosition, int(paused.wParam));
              EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_PLAYING)) << "the sound goes on";
@@ -180,12 +172,12 @@ TEST_F(PlayerShow, PauseResumeStopAndRestart)
              EXPECT_EQ(AudioState(), DWORD(ENGINE_AUDIO_PAUSED)) << "the sound stays where it was";
              EXPECT_FALSE(gifRuns());
              PlayFor(60);
-             EXPECT_EQ(lastNotice(WM_MMS_SLIDE_CHANGED).wParam, 2u) << "the clock runs on to the next slide";
+             EXPECT_EQ(Last(WM_MMS_SLIDE_CHANGED).wParam, 2u) << "the clock runs on to the next slide";
          }},
         {"stop",
          [](CPlayController &c, CPlayerWnd &) { c.Stop(FALSE); },
          [&] {
-             const Notice done = lastNotice(WM_MMS_PLAY_DONE);
+             const Notice done = Last(WM_MMS_PLAY_DONE);
              EXPECT_EQ(done.wParam, WPARAM(kTotal)) << "a stop reports the total";
              EXPECT_EQ(done.lParam, LPARAM(kTotal));
              EXPECT_EQ(m_controller->GetState(), PLAY_STATE_STOPPED);
@@ -199,10 +191,10 @@ TEST_F(PlayerShow, PauseResumeStopAndRestart)
         {"restart",
          [](CPlayController &c, CPlayerWnd &) { c.Stop(TRUE); },
          [&] {
-             const Notice done = lastNotice(WM_MMS_PLAY_DONE);
+             const Notice done = Last(WM_MMS_PLAY_DONE);
              EXPECT_EQ(done.wParam, 0u) << "a restart reports 0";
              EXPECT_EQ(done.lParam, LPARAM(kTotal));
-             EXPECT_EQ(lastNotice(WM_MMS_SLIDE_CHANGED).wParam, 0u);
+             EXPECT_EQ(Last(WM_MMS_SLIDE_CHANGED).wParam, 0u);
              CImageView *picture = Player()->m_pImageView.get();
              EXPECT_EQ(picture->m_dwType, MEDIA_TYPE_JPEG) << "the first slide";
              EXPECT_TRUE(picture->m_bStillOnly) << "shown still";

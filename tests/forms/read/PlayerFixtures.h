@@ -180,9 +180,23 @@ protected:
         m_controller.reset();
         m_message.reset();
         m_owner.reset();
+        Auto_SetScreen(240, 320, 96);
+        g_nDpiX = g_nDpiY = 0;
         QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
         StoreSession_Logoff(&m_session);
         ViewerTest::TearDown();
+    }
+
+    // A fresh owner of the screen's size, for a screen of that size.
+    void UseScreen(int width, int height, int dpi)
+    {
+        m_controller.reset();
+        m_owner.reset();
+        Auto_SetScreen(width, height, dpi);
+        g_nDpiX = g_nDpiY = 0;
+        Ui_InitScreenDpi();
+        m_owner = std::make_unique<player_test::COwnerWnd>();
+        Auto_RunUntilIdle();
     }
 
     int File(const std::vector<WrittenPart> &parts, const std::string &smil, int kind = 1)

@@ -90,24 +90,6 @@ protected:
         m_controller->GoToSlide(slide, FALSE);
         Auto_RunUntilIdle();
     }
-    // A fresh owner of the screen's size, for a screen of that size.
-    void UseScreen(int width, int height, int dpi)
-    {
-        m_controller.reset();
-        m_owner.reset();
-        Auto_SetScreen(width, height, dpi);
-        g_nDpiX = g_nDpiY = 0;
-        Ui_InitScreenDpi();
-        m_owner = std::make_unique<COwnerWnd>();
-        Auto_RunUntilIdle();
-    }
-    void TearDown() override
-    {
-        m_controller.reset();
-        Auto_SetScreen(240, 320, 96);
-        g_nDpiX = g_nDpiY = 0;
-        PlayerTest::TearDown();
-    }
 
     LayoutLog m_layout;
 };

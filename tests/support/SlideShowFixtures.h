@@ -132,7 +132,8 @@ inline WrittenPart Part(const std::string &fileName, const std::string &contentT
 
 // Files a package of the parts and the SMIL in the Inbox as a retrieved
 // message of the kind (PR_MMS_MSG_STATE) and gives its key; -1 when that
-// failed.
+// failed. The store is the process's own (QVR_Global's), which stored
+// messages open through.
 inline int File(const TestDevice &device, IMsgStore *store, const std::vector<WrittenPart> &parts,
                 const std::string &smil, int kind = 1)
 {

@@ -55,6 +55,8 @@ inline bool IsNotice(UINT msg)
     case WM_ACTIVATE:
     case WM_COMMAND:
     case WM_HYPERTEXT_LINK:
+    case WM_HYPERTEXT_FOCUS:
+    case WM_MMS_HTML_NOTIFY:
     case WM_MMS_HTML_FOLDER:
         return true;
     default:

@@ -100,6 +100,19 @@ TEST_F(PlayerInput, ActivityKeysAndAWindowTakingTheScreenReachTheOwnerAsInput)
     Auto_CloseForeignWindow(call);
 }
 
+TEST_F(PlayerInput, TheTextHostsLinkAndPageNoticesGoOnToTheOwner)
+{
+    ASSERT_NO_FATAL_FAILURE(StartThreeSlides());
+    for (UINT msg : {WM_HYPERTEXT_LINK, WM_HYPERTEXT_FOCUS, WM_MMS_HTML_NOTIFY, WM_MMS_HTML_FOLDER}) {
+        SCOPED_TRACE(msg);
+        m_owner->m_notices.clear();
+        EXPECT_EQ(::SendMessageW(PlayerWindow(), msg, 12, 34), 1) << "the owner's answer";
+        ASSERT_EQ(m_owner->Count(msg), 1);
+        EXPECT_EQ(Last(msg).wParam, 12u);
+        EXPECT_EQ(Last(msg).lParam, 34);
+    }
+}
+
 class PlayerOnFakeEngine : public PlayerInput {
 protected:
     PlayerOnFakeEngine() { m_fakeEngine = true; }

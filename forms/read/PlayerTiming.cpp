@@ -18,7 +18,7 @@
 namespace {
 
 // LoadFile's flags for a drawing or a video: fitted, without callbacks.
-constexpr DWORD kFittedStill = IMAGEVIEW_LOAD_SVG_FIT | IMAGEVIEW_LOAD_SVG_STATIC;
+constexpr DWORD kFittedStatic = IMAGEVIEW_LOAD_SVG_FIT | IMAGEVIEW_LOAD_SVG_STATIC;
 // WM_HYPERTEXT_ACTIVATE from the text hosts: the person scrolled or opened
 // a link's menu; the text asks to end a show that waits for it.
 constexpr WPARAM kActivityScrolled = 2;
@@ -129,7 +129,7 @@ void CPlayerWnd::ShowSlide(MMS_SLIDE *slide, int index, int begin, int end, BOOL
 BOOL CPlayerWnd::LoadVisualPart(const MMS_PART *part, BOOL still)
 {
     const bool video = Media_Kind(part->type) == MEDIA_KIND_VIDEO;
-    const DWORD flags = video || part->type == MEDIA_TYPE_SVG ? kFittedStill : 0;
+    const DWORD flags = video || part->type == MEDIA_TYPE_SVG ? kFittedStatic : 0;
     return m_pImageView->LoadFile(PartPath(part), part->type, &m_nVisualStatus, still, FALSE, flags);
 }
 

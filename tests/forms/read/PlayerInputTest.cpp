@@ -79,8 +79,9 @@ TEST_F(PlayerInput, ActivityKeysAndAWindowTakingTheScreenReachTheOwnerAsInput)
         EXPECT_EQ(Last(WM_KEYUP).wParam, WPARAM(key.vk));
         EXPECT_EQ(m_owner->Count(WM_MMS_PLAYER_INPUT), key.input ? 1 : 0);
         EXPECT_EQ(m_owner->m_inputBeforeKey, key.input) << "the input notice waits before the key comes";
-        if (key.input)
+        if (key.input) {
             EXPECT_EQ(Last(WM_MMS_PLAYER_INPUT).wParam, WPARAM(key.vk));
+        }
     }
 
     // A key going down on the player itself is the owner's too.

@@ -190,8 +190,9 @@ TEST_F(PlayerLayout, EachCasePlacesTheViewsItsOwnWay)
         ShowStill(c.slide);
         EXPECT_EQ(PlaceOf(*Player()->m_pImageView), c.picture);
         EXPECT_EQ(PlaceOf(*Player()->m_pTextView), c.text);
-        if (c.html)
+        if (c.html) {
             EXPECT_EQ(PlaceOf(*Player()->m_pHtmlView), c.htmlPlace);
+        }
     }
 }
 

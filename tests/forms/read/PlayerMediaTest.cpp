@@ -57,8 +57,9 @@ TEST_F(PlayerMedia, DamagedAndMissingMediaAreToldTheOwnerAndTheShowRunsToItsEnd)
         ASSERT_TRUE(Start(File(show.parts, show.smil), c.callback));
         CString folder;
         m_message->GetPartFolder(&folder);
-        if (c.missing)
+        if (c.missing) {
             ASSERT_TRUE(DeleteFileW(folder + u"pic.jpg"));
+        }
         m_controller->Play(FALSE);
         Auto_RunUntilIdle();
 
@@ -66,8 +67,9 @@ TEST_F(PlayerMedia, DamagedAndMissingMediaAreToldTheOwnerAndTheShowRunsToItsEnd)
         EXPECT_EQ(Player()->m_nVisualStatus, IMAGEVIEW_DECODE_FAILED);
         const RECT place = PlaceIn(picture->m_hWnd, PlayerWindow());
         EXPECT_EQ(place, c.parked ? kPlayerParking : Player()->m_rcImage);
-        if (c.parked)
+        if (c.parked) {
             EXPECT_EQ(picture->m_dwType, MEDIA_TYPE_UNKNOWN) << "unloaded";
+        }
         if (c.callback) {
             ASSERT_FALSE(m_events.events.empty());
             const PLAYER_EVENT &loaded = m_events.events.front();

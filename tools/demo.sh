@@ -172,6 +172,13 @@ show_parts() {
     [ -n "$package" ] && on "$device_b" package list "$package"
 }
 step "The parts B received" show_parts
+play_received() {
+    local played="$PWD/$build/demo-play"
+    rm -rf "$played"
+    on "$device_b" store play "$received_key" --screenshots "$played" || return 1
+    ls "$played"
+}
+step "B plays it as a slide show, with a screenshot of each slide" play_received
 step "A's delivery report arrives once B has the message: A's Inbox" \
     until_shows 60 $'\tdelivery-report\t' "$device_a" inbox
 step "A's store: the message is in Sent Items" on "$device_a" store

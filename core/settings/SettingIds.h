@@ -111,6 +111,9 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_PROMPT_FOR_ACTIVE_CONNECTION = 131,
     SETTING_DWORD_AUTO_APPEND_SUBJECT = 132,
     SETTING_DWORD_DENY_ADVERTISEMENT_MSG = 133,
+    // Registry value PlayerIdleTime: how long (ms) a slide show paused by a
+    // tap or a scroll waits before it plays on; 0 leaves it playing.
+    SETTING_DWORD_PLAYER_IDLE_TIME = 134,
     SETTING_DWORD_RESERVED_SPACE = 137,
     SETTING_DWORD_CDMA_TIME = 138,
     SETTING_DWORD_MAX_SUBJECT = 139,

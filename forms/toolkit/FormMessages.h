@@ -24,6 +24,24 @@
 #define WM_MMS_PLAY_DONE WM_MMS_AUDIO_DONE
 #define WM_MMS_PLAY_PAUSED WM_MMS_AUDIO_PAUSED
 #define WM_MMS_PLAY_PROGRESS WM_MMS_AUDIO_PROGRESS
+// The slide-show player to its owner. Slide changed (index, 0), sent as a
+// slide is about to be shown; slide query (MMS_SLIDE *, int * answer set to 0
+// beforehand), sent before each slide: a non-zero answer takes the slide's
+// time over; slide shown (MMS_SLIDE *, 0), sent once it is set up; slide
+// text (1 and the text file's path, or 0 and 0), sent with each slide.
+#define WM_MMS_SLIDE_CHANGED 1228
+#define WM_MMS_SLIDE_QUERY 1230
+#define WM_MMS_SLIDE_SHOWN 1231
+#define WM_MMS_SLIDE_TEXT 1330
+// The player to its owner on a person's activity on it (keys, deactivation,
+// cancel mode), with the parameters it received.
+#define WM_MMS_PLAYER_INPUT 1281
+// The player to its owner: the show was resumed (0, 0); the show reached its
+// end and its text has finished (total, total).
+#define WM_MMS_PLAY_RESUMED 1297
+#define WM_MMS_PLAY_END 1323
+// The player to itself once its show ran out: it stops.
+#define WM_MMS_PLAYER_STOP 1324
 // The SVG view to its owner for an activated link.
 #define WM_MMS_SVG_LINK WM_SVG_EVENT
 // A video view to its parent when its video played to the end (0, 0).

@@ -31,7 +31,7 @@ TEST_F(CommandLine, EveryCommandAnswersHelp)
          {"", "reg", "reg get", "reg set", "reg list", "reg delete", "reg import", "settings", "contacts",
           "contacts add", "contacts list", "vcard", "vcal", "device", "bubbles", "bubbles press", "smil", "package",
           "package list", "package unpack", "package pack", "package wrap", "package unwrap", "store", "store show",
-          "store calls", "store import", "pdu", "pdu decode", "push", "mm1", "mm1 send", "mm1 receive", "transport",
+          "store calls", "store import", "store play", "pdu", "pdu decode", "push", "mm1", "mm1 send", "mm1 receive", "transport",
           "transport start", "transport stop", "transport status", "send", "send follow", "inbox", "inbox read",
           "inbox retrieve", "inbox delete", "screenshot", "messaging", "messaging stop", "forward", "compose",
           "compose new", "compose reply", "compose reply-all", "compose forward", "compose edit", "compose current",

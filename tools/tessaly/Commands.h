@@ -23,6 +23,7 @@ void AddSmilCommand(Command &root);
 void AddPackageCommand(Command &root);
 void AddPackageWrapCommands(Command &package);
 void AddStoreCommand(Command &root);
+void AddStorePlayCommand(Command &store);
 void AddImageCommand(Command &root);
 void AddPduCommand(Command &root);
 void AddPushCommand(Command &root);

@@ -82,7 +82,14 @@ std::string Backlight()
             strongest = &r;
     if (!strongest)
         return kUnknown;
-    return "D" + std::to_string(strongest->state) + " (pid " + std::to_string(strongest->processId) + ")";
+    // Piece by piece: gcc 12 at -O3 takes a literal joined to a temporary
+    // for a copy of unbounded size.
+    std::string line = "D";
+    line += std::to_string(strongest->state);
+    line += " (pid ";
+    line += std::to_string(strongest->processId);
+    line += ")";
+    return line;
 }
 
 int PrintDevice()

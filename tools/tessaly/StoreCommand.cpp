@@ -654,6 +654,15 @@ int WithStore(const std::function<int(IMsgStore *)> &work)
 
 }  // namespace
 
+bool Store_FindMessageId(IMsgStore *store, int key, std::vector<BYTE> *id)
+{
+    FoundMessage found;
+    if (!FindByKey(store, key, &found))
+        return false;
+    *id = std::move(found.id);
+    return true;
+}
+
 void AddStoreCommand(Command &root)
 {
     Command &store = root.Add("store", "prints the message store's folder tree with the messages in each", {""},
@@ -666,6 +675,8 @@ void AddStoreCommand(Command &root)
                  return WithStore([&](IMsgStore *messages) { return ShowMessage(messages, *key); });
              })
         .Argument("KEY", "the message's key", key.get());
+
+    AddStorePlayCommand(store);
 
     store.Add("calls", "lists the calls programs made to the messaging host, as the host recorded them", {""},
               [](const Command &) { return PrintCalls(); });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "store/StoreSession.h"
 
@@ -23,3 +24,7 @@ private:
 
 // A message key as typed: 1 to 65535 in decimal digits.
 bool ParseMessageKey(const std::string &text, int *key);
+
+// The entry id of the message with the key, looked for in every folder of
+// the store as `store show` looks; false when none holds it.
+bool Store_FindMessageId(IMsgStore *store, int key, std::vector<BYTE> *id);

@@ -760,6 +760,13 @@ PLATFORM_API BOOL EnableWindow(HWND hwnd, BOOL enable);
 // A child's parent, else a top-level window's owner.
 PLATFORM_API HWND GetParent(HWND hwnd);
 PLATFORM_API HWND GetWindow(HWND hwnd, UINT cmd);
+// Moves a child window, with its own children, under another parent, or
+// under none: it then lives on, parked outside every window, until it is
+// given a parent again. Its position is kept, now in the new parent's client
+// coordinates. The previous parent, null when it had none; null with
+// ERROR_INVALID_PARAMETER for a window that is not a child or a parent
+// inside its own tree.
+PLATFORM_API HWND SetParent(HWND hwnd, HWND newParent);
 PLATFORM_API BOOL IsChild(HWND parent, HWND hwnd);
 PLATFORM_API HWND GetDlgItem(HWND dialog, int id);
 PLATFORM_API int GetDlgCtrlID(HWND hwnd);

@@ -13,7 +13,11 @@ namespace {
 
 const std::vector<Window *> &SiblingsOf(const Window *w)
 {
-    return w->IsChild() && w->parent ? w->parent->children : State::Get().topLevels;
+    // A child without a parent (SetParent) has no siblings.
+    static const std::vector<Window *> none;
+    if (w->IsChild())
+        return w->parent ? w->parent->children : none;
+    return State::Get().topLevels;
 }
 
 HWND Sibling(const Window *w, UINT cmd)
@@ -124,6 +128,39 @@ extern "C" PLATFORM_API HWND GetWindow(HWND hwnd, UINT cmd)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+}
+
+extern "C" PLATFORM_API HWND SetParent(HWND hwnd, HWND newParent)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = CheckWindow(hwnd);
+    if (!w)
+        return nullptr;
+    WindowRef parent;
+    if (newParent && !(parent = CheckWindow(newParent)))
+        return nullptr;
+    if (!w->IsChild() || (parent && InTree(w.get(), newParent))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Window *old = w->parent;
+    if (old) {
+        if (w->Visible())
+            InvalidateLocked(old, &w->rect, true);
+        std::erase(old->children, w.get());
+    } else {
+        std::erase(s.topLevels, w.get());
+    }
+    // Without a parent it is in no window's list: nothing shows it or finds
+    // it under a point until it has one again.
+    w->parent = parent.get();
+    if (parent) {
+        parent->children.insert(parent->children.begin(), w.get());
+        if (w->Visible())
+            InvalidateLocked(w.get(), nullptr, true);
+    }
+    return old ? old->hwnd : nullptr;
 }
 
 extern "C" PLATFORM_API BOOL IsChild(HWND parent, HWND hwnd)

@@ -270,6 +270,44 @@ TEST_F(Windows, RelationsFollowTheTreeAndCreationOrder)
     EXPECT_EQ(GetWindow(top, GW_CHILD), second);
 }
 
+TEST_F(Windows, AChildMovesToAnotherParentAndOutlivesItsOldOne)
+{
+    HWND oldTop = Create(WS_POPUP | WS_VISIBLE);
+    HWND newTop = Create(WS_POPUP | WS_VISIBLE, {10, 20, 110, 100});
+    HWND sibling = Create(WS_CHILD, {0, 0, 5, 5}, newTop, 0, 101);
+    HWND child = Create(WS_CHILD | WS_VISIBLE, {3, 4, 13, 14}, oldTop, 0, 102);
+    HWND grandchild = Create(WS_CHILD, {0, 0, 2, 2}, child, 0, 201);
+
+    // Parked under no window, it lives on when its old parent goes.
+    EXPECT_EQ(SetParent(child, nullptr), oldTop);
+    EXPECT_EQ(GetParent(child), nullptr);
+    EXPECT_EQ(GetWindow(oldTop, GW_CHILD), nullptr);
+    EXPECT_EQ(GetWindow(child, GW_HWNDFIRST), nullptr) << "no siblings without a parent";
+    DestroyWindow(oldTop);
+    ASSERT_TRUE(IsWindow(child));
+    EXPECT_TRUE(IsWindow(grandchild));
+
+    // Under its new parent it is on top, where its position now counts from.
+    EXPECT_EQ(SetParent(child, newTop), nullptr);
+    EXPECT_EQ(GetParent(child), newTop);
+    EXPECT_EQ(GetWindow(newTop, GW_CHILD), child);
+    EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), sibling);
+    EXPECT_TRUE(IsChild(newTop, grandchild));
+    RECT onScreen{};
+    GetWindowRect(child, &onScreen);
+    EXPECT_EQ(Corners(onScreen), (RectCorners{13, 24, 23, 34}));
+    EXPECT_EQ(GetDlgItem(newTop, 102), child);
+
+    // Neither a top-level window nor a parent inside its own tree.
+    EXPECT_EQ(SetParent(newTop, child), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SetParent(child, grandchild), nullptr);
+    EXPECT_EQ(GetParent(child), newTop);
+
+    DestroyWindow(newTop);
+    EXPECT_FALSE(IsWindow(grandchild));
+}
+
 TEST_F(Windows, TheDefaultProcedureClosesByDestroyingAndFocusesOnActivation)
 {
     HWND w = Create(WS_POPUP | WS_VISIBLE);

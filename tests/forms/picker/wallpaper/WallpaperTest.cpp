@@ -390,6 +390,7 @@ TEST_F(WallpaperDlg, ATallPictureIsWrittenForBothOrientationsInTheTappedBand)
     std::u16string start, typed, stepped;
     int visible[4] = {};
     std::string shot;
+    int framed = 0, viewWidth = 0;
     const int shown = Run(path, MEDIA_TYPE_PNG,
                           {
                               [&](const AUTO_MODAL &modal) {
@@ -411,6 +412,10 @@ TEST_F(WallpaperDlg, ATallPictureIsWrittenForBothOrientationsInTheTappedBand)
                               [&](const AUTO_MODAL &modal) {
                                   PreviewOf(modal.hwnd)->GetVisibleRect(visible);
                                   shot = viewers::SaveScreen("wallpaper_dialog");
+                                  // The frame round the part shown, black across the preview.
+                                  const RECT view = Auto_GetRect(PreviewOf(modal.hwnd)->m_hWnd);
+                                  framed = CountOnScreen(RGB(0, 0, 0), view);
+                                  viewWidth = Width(view);
                                   EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_KIND_OK));
                                   return Wait();
                               },
@@ -421,6 +426,7 @@ TEST_F(WallpaperDlg, ATallPictureIsWrittenForBothOrientationsInTheTappedBand)
     EXPECT_EQ(typed, u"3");
     EXPECT_EQ(stepped, u"0");
     EXPECT_EQ(shot, "PNG 240x320");
+    EXPECT_GE(framed, 2 * viewWidth) << "its top and bottom edges";
     EXPECT_EQ(WindowsFiles(), (std::vector<std::string>{"tdywater_240_320.png", "tdywater_320_240.png"}));
     EXPECT_EQ(Identify("tdywater_240_320.png"), "PNG 240x268");
     EXPECT_EQ(Identify("tdywater_320_240.png"), "PNG 320x188");

@@ -156,6 +156,12 @@ TEST_F(ImagePropsCommand, WallpaperWritesTheFilesThroughThePreview)
                    "wrote \\Windows\\stwater_240_320.jpg 240x268 JPEG\n"
                    "wrote \\Windows\\stwater_320_240.jpg 320x188 JPEG\n"
                    "saved transparency 45\n");
+
+    // The 480 x 800 screen also keeps the picture's name.
+    ASSERT_EQ(Run("wallpaper '/My Documents/pic.jpg' --screen 480x800"), 0) << err;
+    std::string wall;
+    ASSERT_EQ(RunTool(device.Root(), "tessaly reg get 'HKCU\\Software\\Microsoft\\Today' Wall", &wall), 0);
+    EXPECT_EQ(wall, "REG_SZ \"pic\"\n");
 }
 
 TEST_F(ImagePropsCommand, WallpaperRefusalsAndACancelSayWhy)

@@ -251,8 +251,13 @@ void CPropsRun::Opened()
     field("dimensions", m_dialogOf.dimensions);
     field("length", m_dialogOf.length);
     std::string keys;
-    for (int command : m_keys)
-        keys += (keys.empty() ? "" : " ") + std::to_string(command);
+    // Piece by piece: gcc 12 at -O3 takes a separator joined to a
+    // temporary for a copy of unbounded size.
+    for (int command : m_keys) {
+        if (!keys.empty())
+            keys += ' ';
+        keys += std::to_string(command);
+    }
     std::printf("soft-keys: %s\n", keys.empty() ? "-" : keys.c_str());
     std::fflush(stdout);
     if (!m_session->Screenshot("0-opened"))

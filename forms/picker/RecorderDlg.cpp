@@ -122,7 +122,7 @@ CRecorderDlg::~CRecorderDlg()
     StopKeepAwake();
     if (m_pRecorder) {
         Engine_RecordStop(m_pRecorder);
-        ReleaseRecorder();
+        Engine_DeleteRecorder(&m_pRecorder);
     }
     if (QVR_AudioEngine *engine = QVR_Global::GetGlobal()->m_pAudioEngine)
         engine->UnloadFile();
@@ -227,21 +227,12 @@ void CRecorderDlg::StopKeepAwake()
     m_nTimerId = 0;
 }
 
-void CRecorderDlg::ReleaseRecorder()
-{
-    if (!m_pRecorder)
-        return;
-    Engine_DestroyRecordEngine(m_pRecorder);
-    delete m_pRecorder;
-    m_pRecorder = nullptr;
-}
-
 void CRecorderDlg::StopRecording()
 {
     if (!m_pRecorder)
         return;
     Engine_RecordStop(m_pRecorder);
-    ReleaseRecorder();
+    Engine_DeleteRecorder(&m_pRecorder);
     m_nState = RECORDER_STATE_RECORDED;
     if (m_pTimeBar)
         m_pTimeBar->SetTimeTextMode(0);
@@ -298,7 +289,7 @@ LRESULT CRecorderDlg::OnMainButton(WPARAM, LPARAM)
             m_nState = RECORDER_STATE_RECORDING;
             StartKeepAwake();
         } else {
-            ReleaseRecorder();
+            Engine_DeleteRecorder(&m_pRecorder);
         }
         break;
     }

@@ -81,9 +81,6 @@ private:
     void StopKeepAwake();
     void StopRecording();
     void StopPlayback();
-    // Releases the record instance with the holder: deleting the holder
-    // alone would leave the engine's instance behind.
-    void ReleaseRecorder();
     // Loads the clip when asked and plays it; FALSE, nothing loaded and
     // nothing kept awake, when either fails.
     BOOL Play(BOOL load);

@@ -80,6 +80,9 @@ int Engine_RecordStart(CEngineRecorder *recorder, LPCWSTR path, HWND window, int
 // The engine's result; without the "Record_Stop" entry the instance is
 // released and the result 0.
 int Engine_RecordStop(CEngineRecorder *recorder);
+// Releases the record instance, then deletes the recorder and clears the
+// pointer: deleting a recorder alone would leave the instance behind.
+void Engine_DeleteRecorder(CEngineRecorder **recorder);
 
 // The volume the forms play at: 100.
 int Audio_GetDefaultVolume();

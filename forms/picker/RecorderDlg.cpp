@@ -26,7 +26,6 @@ constexpr int kGapUnits = 10;
 constexpr int kBarUnits = 20;
 constexpr int kBarMarginXUnits = 5;
 constexpr int kBarMarginYUnits = 4;
-constexpr int kPlayOnce = -1;
 
 // The picture control's own procedure; one recorder shows at a time.
 WNDPROC g_pfnPicturePrevious = nullptr;
@@ -260,7 +259,7 @@ BOOL CRecorderDlg::Play(BOOL load)
         return TRUE;
     }
     if ((load && engine->LoadFile(m_strFile, m_hWnd, 0) <= 0) ||
-        !Engine_AudioPlay(engine, 0, kPlayOnce, 1, Audio_GetDefaultVolume())) {
+        !Audio_PlayFullVolume(engine, AUDIO_PLAY_ONCE)) {
         Engine_AudioStop(engine);
         engine->UnloadFile();
         m_nState = RECORDER_STATE_STOPPED;

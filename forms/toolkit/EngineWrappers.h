@@ -89,3 +89,5 @@ int Audio_GetDefaultVolume();
 // Plays the loaded sound at the default volume, loop passed as the engine's
 // second argument; 0 without an engine.
 int Audio_PlayFullVolume(QVR_AudioEngine *engine, int loop);
+// The loop value that plays a sound once.
+constexpr int AUDIO_PLAY_ONCE = -1;

@@ -663,7 +663,8 @@ UINT LightSourceText(WORD source)
         return IDS_EXIF_LIGHT_FLUORESCENT;
     case 3:
         return IDS_EXIF_LIGHT_TUNGSTEN;
-    case 6:
+    // The standard's flash is 4; 6 names no light source.
+    case 4:
         return IDS_EXIF_LIGHT_FLASH;
     case 17:
         return IDS_EXIF_LIGHT_STANDARD_A;

@@ -48,6 +48,7 @@ inline bool operator==(REFGUID a, REFGUID b)
 constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr CLSID CLSID_NULL = GUID_NULL;
 constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID IID_ISequentialStream = {0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
@@ -93,6 +94,21 @@ public:
     virtual HRESULT CreateInstance(IUnknown *outer, REFIID iid, void **out) = 0;
     virtual HRESULT LockServer(BOOL lock) = 0;
 };
+
+// The task allocator: the memory of CoTaskMemAlloc, as an object. Its
+// blocks and CoTaskMemAlloc's are one heap, so either frees the other's.
+class IMalloc : public IUnknown {
+public:
+    virtual void *Alloc(size_t bytes) = 0;
+    virtual void *Realloc(void *p, size_t bytes) = 0;
+    virtual void Free(void *p) = 0;
+    // At least the bytes asked for; (size_t)-1 for a null block.
+    virtual size_t GetSize(void *p) = 0;
+    // 1 for a block of this allocator, 0 for null, -1 when it cannot tell.
+    virtual int DidAlloc(void *p) = 0;
+    virtual void HeapMinimize() = 0;
+};
+typedef IMalloc *LPMALLOC;
 
 // ---- BSTR and VARIANT ----
 

@@ -1,6 +1,7 @@
 // The shell module "aygshell.dll": file-DRM calls, bound by ordinal, the
-// notification bubbles, tap-and-hold recognition and the soft-key bar
-// lookup; and the special-folder query that "coredll.dll" serves.
+// notification bubbles, tap-and-hold recognition, the soft-key bar lookup
+// and the shell namespace; and the special-folder query that "coredll.dll"
+// serves.
 #pragma once
 
 #include "platform/com.h"
@@ -151,16 +152,130 @@ PLATFORM_API DWORD SHRecognizeGesture(SHRGINFO *info);
 
 // Special folders. "coredll.dll" serves the query by name and by ordinal.
 #define COREDLL_ORDINAL_SHGETSPECIALFOLDERPATH 295
+#define CSIDL_FAVORITES 0x0006  // "\Windows\Favorites"
 #define CSIDL_WINDOWS 0x0024
 
 typedef BOOL (*PFN_SHGetSpecialFolderPathW)(HWND owner, LPWSTR path, int folder, BOOL create);
 
 extern "C" {
 // path, of MAX_PATH characters, receives the folder's device path without a
-// trailing '\'. With create the folder is made when it is missing. FALSE for
+// trailing '\'. With create the folder is made, with the folders above it,
+// when it is missing. FALSE for
 // a folder id the device does not know (ERROR_INVALID_PARAMETER) or a folder
 // that could not be made; path is then empty.
 PLATFORM_API BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
+}
+
+// ---- Shell namespace -----------------------------------------------------------
+// The device's files as the shell's folders and items ("aygshell.dll", by
+// name). The desktop is the device root; an item identifier list holds one
+// identifier per path component below the folder it is relative to, and ends
+// with an identifier whose cb is 0. Lists are task memory, freed through the
+// allocator of SHGetMalloc (or CoTaskMemFree).
+#pragma pack(push, 1)
+struct SHITEMID {
+    USHORT cb;  // bytes of this identifier, cb included
+    BYTE abID[1];
+};
+struct ITEMIDLIST {
+    SHITEMID mkid;
+};
+#pragma pack(pop)
+typedef ITEMIDLIST *LPITEMIDLIST;
+typedef const ITEMIDLIST *LPCITEMIDLIST;
+
+constexpr IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID IID_IEnumIDList = {0x000214F2, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// What EnumObjects lists.
+typedef DWORD SHCONTF;
+#define SHCONTF_FOLDERS 0x0020u
+#define SHCONTF_NONFOLDERS 0x0040u
+#define SHCONTF_INCLUDEHIDDEN 0x0080u
+
+// Which name GetDisplayNameOf gives: SHGDN_NORMAL the name the shell shows;
+// SHGDN_FORPARSING the device path, or with SHGDN_INFOLDER the file's own
+// name with its extension.
+typedef DWORD SHGDNF;
+#define SHGDN_NORMAL 0x0000u
+#define SHGDN_INFOLDER 0x0001u
+#define SHGDN_FORPARSING 0x8000u
+
+// Attributes GetAttributesOf reports.
+typedef ULONG SFGAOF;
+#define SFGAO_LINK 0x00010000u
+#define SFGAO_READONLY 0x00040000u
+#define SFGAO_HIDDEN 0x00080000u
+#define SFGAO_FILESYSANCESTOR 0x10000000u
+#define SFGAO_FOLDER 0x20000000u
+#define SFGAO_FILESYSTEM 0x40000000u
+
+// The column of CompareIDs' lParam; column 0 is the name.
+#define SHCIDS_COLUMNMASK 0x0000FFFFu
+
+#define STRRET_WSTR 0x0000u
+#define STRRET_OFFSET 0x0001u
+#define STRRET_CSTR 0x0002u
+
+// GetDisplayNameOf answers STRRET_WSTR: pOleStr is task memory the caller
+// frees.
+struct STRRET {
+    UINT uType;
+    union {
+        LPWSTR pOleStr;
+        UINT uOffset;
+        char cStr[MAX_PATH];
+    };
+};
+
+class IBindCtx;
+typedef IBindCtx *LPBC;
+
+// Items one by one, each a single-identifier list the caller frees. Next
+// answers S_OK when it gave all asked for, S_FALSE when fewer; fetched may
+// be null only when one is asked for.
+class IEnumIDList : public IUnknown {
+public:
+    virtual HRESULT Next(ULONG count, LPITEMIDLIST *items, ULONG *fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumIDList **out) = 0;
+};
+
+// A folder of the device. EnumObjects lists its items as FindFirstFileW
+// does (by name in any letter case), hidden items only with
+// SHCONTF_INCLUDEHIDDEN; BindToObject opens a folder below it as
+// IID_IShellFolder. Item lists may reach below the folder by several
+// identifiers. The members not served answer E_NOTIMPL.
+class IShellFolder : public IUnknown {
+public:
+    virtual HRESULT ParseDisplayName(HWND owner, LPBC bindCtx, LPOLESTR name, ULONG *eaten, LPITEMIDLIST *item,
+                                     ULONG *attributes) = 0;
+    virtual HRESULT EnumObjects(HWND owner, SHCONTF flags, IEnumIDList **out) = 0;
+    virtual HRESULT BindToObject(LPCITEMIDLIST item, LPBC bindCtx, REFIID iid, void **out) = 0;
+    virtual HRESULT BindToStorage(LPCITEMIDLIST item, LPBC bindCtx, REFIID iid, void **out) = 0;
+    // The code of a success result orders the two lists: its low 16 bits as
+    // a short are negative, 0 or positive, in EnumObjects' order.
+    virtual HRESULT CompareIDs(LPARAM column, LPCITEMIDLIST first, LPCITEMIDLIST second) = 0;
+    virtual HRESULT CreateViewObject(HWND owner, REFIID iid, void **out) = 0;
+    // *inOut keeps the attributes asked for that every item has.
+    virtual HRESULT GetAttributesOf(UINT count, LPCITEMIDLIST *items, SFGAOF *inOut) = 0;
+    virtual HRESULT GetUIObjectOf(HWND owner, UINT count, LPCITEMIDLIST *items, REFIID iid, UINT *reserved,
+                                  void **out) = 0;
+    // The name of the last item of the list; in the shown name a ".url"
+    // file's extension, in any case of letters, is left out.
+    virtual HRESULT GetDisplayNameOf(LPCITEMIDLIST item, SHGDNF flags, STRRET *name) = 0;
+    virtual HRESULT SetNameOf(HWND owner, LPCITEMIDLIST item, LPCOLESTR name, SHGDNF flags, LPITEMIDLIST *out) = 0;
+};
+typedef IShellFolder *LPSHELLFOLDER;
+
+extern "C" {
+PLATFORM_API HRESULT SHGetMalloc(LPMALLOC *out);
+PLATFORM_API HRESULT SHGetDesktopFolder(IShellFolder **out);
+// The folder's list from the desktop. E_INVALIDARG for a folder id the
+// device does not know; HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) when the
+// device has no such folder.
+PLATFORM_API HRESULT SHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST *out);
 }
 
 // The soft-key bar: a top-level window of this class owned by the window it

@@ -203,6 +203,10 @@ PLATFORM_API DWORD Test_ConnMgrSetStatus(const GUID *destination, DWORD status);
 // these 8000 Hz mono samples from the start of every recording, then silence.
 // Null samples take the file away, so recordings are silent.
 PLATFORM_API void Test_SetMicrophone(const int16_t *samples, size_t count);
+// Makes a device file's sound the microphone: an 8- or 16-bit PCM WAVE file,
+// mono or stereo, of 8000-48000 Hz, mixed to mono and resampled to 8000 Hz.
+// FALSE, and the microphone unchanged, for any other file.
+PLATFORM_API BOOL Test_SetMicrophoneFromWave(LPCWSTR path);
 // Takes the microphone away (no input device: waveInGetNumDevs 0, waveInOpen
 // MMSYSERR_NODRIVER) or gives it back, for every process of the device.
 PLATFORM_API void Test_SetMicrophonePresent(bool present);

@@ -8,14 +8,13 @@
 #include "platform/audio.h"
 #include "platform/user.h"
 
+using plat::audio::kHighestRate;
+using plat::audio::kLowestRate;
+using plat::audio::kMicrophoneRate;
 using plat::audio::WaveDevice;
 using plat::audio::WaveDevices;
 
 namespace {
-
-constexpr DWORD kMicrophoneRate = 8000;
-constexpr DWORD kLowestRate = 8000;
-constexpr DWORD kHighestRate = 48000;
 
 // 16-bit PCM whose fields agree with each other; the input takes 8000 Hz mono
 // only, the output one or two channels at 8000-48000 Hz.

@@ -107,14 +107,9 @@ bool MicrophonePresent()
     return marker.empty() || ::access(marker.c_str(), F_OK) != 0;
 }
 
-bool ReadPcmWave(const std::string &path, PcmSound *sound)
+bool ParsePcmWave(std::span<const BYTE> bytes, PcmSound *sound, WORD *bits)
 {
-    HostFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    std::string bytes;
-    // Ten minutes of 48 kHz stereo is far more than any sound here.
-    if (!fd || !ReadUpTo(fd.Get(), size_t(256) << 20, &bytes))
-        return false;
-    ByteReader r(reinterpret_cast<const BYTE *>(bytes.data()), bytes.size());
+    ByteReader r(bytes);
     if (r.Dword() != 0x46464952 /* RIFF */)
         return false;
     r.Dword();
@@ -131,17 +126,20 @@ bool ReadPcmWave(const std::string &path, PcmSound *sound)
             sound->rate = f.Dword();
             f.Dword();
             WORD align = f.Word();
-            WORD bits = f.Word();
-            if (!f.Ok() || tag != 1 || bits != 16 || sound->channels == 0 || align != sound->channels * 2)
+            *bits = f.Word();
+            if (!f.Ok() || tag != 1 || (*bits != 8 && *bits != 16) || sound->channels == 0 ||
+                align != sound->channels * (*bits / 8))
                 return false;
             haveFormat = true;
         } else if (id == 0x61746164 /* data */) {
             if (!haveFormat)
                 return false;
-            size_t count = std::min<size_t>(size, r.Remaining()) / 2;
+            // 8-bit samples are unsigned around 128.
+            size_t bytesPerSample = *bits / 8;
+            size_t count = std::min<size_t>(size, r.Remaining()) / bytesPerSample;
             sound->samples.resize(count);
             for (size_t i = 0; i < count; ++i)
-                sound->samples[i] = r.Short();
+                sound->samples[i] = bytesPerSample == 2 ? r.Short() : int16_t((int(r.Byte()) - 128) * 256);
             return true;
         } else {
             r.Skip(size);
@@ -149,6 +147,30 @@ bool ReadPcmWave(const std::string &path, PcmSound *sound)
         if (size % 2 && r.Remaining())
             r.Skip(1);
     }
+    return false;
+}
+
+bool ReadPcmWave(const std::string &path, PcmSound *sound)
+{
+    HostFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string bytes;
+    if (!fd || !ReadUpTo(fd.Get(), kMaxWaveBytes, &bytes))
+        return false;
+    WORD bits = 0;
+    return ParsePcmWave({reinterpret_cast<const BYTE *>(bytes.data()), bytes.size()}, sound, &bits) && bits == 16;
+}
+
+bool WriteMicrophone(const int16_t *samples, size_t count)
+{
+    std::string path = MicrophonePath();
+    if (AudioFolder().empty())
+        return false;
+    // Written beside and renamed, so a recorder never reads half a file.
+    std::string temp = path + ".new";
+    HostFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd && WriteAll(fd.Get(), PcmWaveBytes(8000, 1, samples, count)) && ::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
     return false;
 }
 
@@ -219,21 +241,11 @@ void TakeWriter::WriteSizes()
 
 PLATFORM_API void Test_SetMicrophone(const int16_t *samples, size_t count)
 {
-    using namespace plat::audio;
-    std::string path = MicrophonePath();
     if (!samples) {
-        ::unlink(path.c_str());
+        ::unlink(plat::audio::MicrophonePath().c_str());
         return;
     }
-    if (AudioFolder().empty())
-        return;
-    // Written beside and renamed, so a recorder never reads half a file.
-    std::string temp = path + ".new";
-    plat::HostFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd && plat::WriteAll(fd.Get(), PcmWaveBytes(8000, 1, samples, count)))
-        ::rename(temp.c_str(), path.c_str());
-    else
-        ::unlink(temp.c_str());
+    plat::audio::WriteMicrophone(samples, count);
 }
 
 PLATFORM_API void Test_SetMicrophonePresent(bool present)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "platform/types.h"
 
 namespace plat::audio {
+
+// The microphone records 8000 Hz mono; the speaker plays 8000-48000 Hz.
+constexpr DWORD kMicrophoneRate = 8000;
+constexpr DWORD kLowestRate = 8000;
+constexpr DWORD kHighestRate = 48000;
 
 struct PcmSound {
     DWORD rate = 0;
@@ -25,9 +31,19 @@ std::string MicrophonePath();
 bool MicrophonePresent();
 std::string NoMicrophoneMarker();
 
+// Ten minutes of 48 kHz stereo is far more than any sound here.
+constexpr size_t kMaxWaveBytes = size_t(256) << 20;
+
+// The bytes of an 8- or 16-bit PCM WAVE file, its samples widened to 16
+// bits; bits receives the file's. False for anything else. A data chunk
+// longer than the bytes keeps the samples that are there.
+bool ParsePcmWave(std::span<const BYTE> bytes, PcmSound *sound, WORD *bits);
 // A 16-bit PCM WAVE file; false for anything else or a file that cannot be
-// read. A data chunk longer than the file keeps the samples that are there.
+// read.
 bool ReadPcmWave(const std::string &path, PcmSound *sound);
+// Makes these 8000 Hz mono samples the microphone, in one step for readers
+// in any process.
+bool WriteMicrophone(const int16_t *samples, size_t count);
 // The RIFF bytes of a 16-bit PCM sound.
 std::string PcmWaveBytes(DWORD rate, WORD channels, const int16_t *samples, size_t count);
 

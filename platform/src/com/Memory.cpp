@@ -1,10 +1,13 @@
 // Task memory, BSTRs, VARIANTs and storage media: the memory that crosses
 // between a server and its caller. Everything comes from the C heap, like
 // the platform's other heaps.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "com/TaskMalloc.h"
 #include "platform/com.h"
 
 namespace {
@@ -29,7 +32,38 @@ void ReleaseInterface(IUnknown *unknown)
         unknown->Release();
 }
 
+// CoTaskMemAlloc's heap as an object. The heap is the C heap, which cannot
+// tell its own blocks, so DidAlloc answers -1 for any block.
+class TaskAllocator final : public IMalloc {
+public:
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = (iid == IID_IUnknown || iid == IID_IMalloc) ? static_cast<IMalloc *>(this) : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    void *Alloc(size_t bytes) override { return CoTaskMemAlloc(bytes); }
+    void *Realloc(void *p, size_t bytes) override { return CoTaskMemRealloc(p, bytes); }
+    void Free(void *p) override { CoTaskMemFree(p); }
+    size_t GetSize(void *p) override { return p ? malloc_usable_size(p) : size_t(-1); }
+    int DidAlloc(void *p) override { return p ? -1 : 0; }
+    void HeapMinimize() override {}
+};
+
 }  // namespace
+
+namespace plat::com {
+
+IMalloc *TaskMalloc()
+{
+    static TaskAllocator allocator;
+    return &allocator;
+}
+
+}  // namespace plat::com
 
 extern "C" {
 

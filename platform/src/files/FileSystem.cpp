@@ -154,7 +154,7 @@ PLATFORM_API DWORD GetFileAttributesW(LPCWSTR path)
 {
     std::string host;
     HostStat st;
-    return MapExisting(path, &host, &st) ? AttributesOf(st) : INVALID_FILE_ATTRIBUTES;
+    return MapExisting(path, &host, &st) ? AttributesOf(host, st) : INVALID_FILE_ATTRIBUTES;
 }
 
 PLATFORM_API BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
@@ -163,8 +163,17 @@ PLATFORM_API BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
     HostStat st;
     if (!MapExisting(path, &host, &st))
         return FALSE;
-    // Only the read-only attribute is kept; the others are accepted.
+    // Read-only, hidden and system are kept; the others are accepted. The
+    // host keeps the extended attribute of a writable file only.
     mode_t mode = st.mode & 07777;
+    if (st.readOnly && ::chmod(host.c_str(), mode | S_IWUSR) != 0)
+        return FailFromErrno();
+    if (!KeepAttributes(host, attributes)) {
+        int error = errno;
+        ::chmod(host.c_str(), mode);
+        errno = error;
+        return FailFromErrno();
+    }
     mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~kHostWriteBits) : (mode | S_IWUSR);
     return ::chmod(host.c_str(), mode) == 0 ? TRUE : FailFromErrno();
 }

@@ -73,10 +73,11 @@ struct DirCloser {
 bool Describe(const std::string &folder, const std::u16string &name, WIN32_FIND_DATAW *data)
 {
     HostStat st;
-    if (!StatHost(folder + "/" + ToUtf8(name), &st) || (!st.isDir && !st.isFile))
+    std::string host = folder + "/" + ToUtf8(name);
+    if (!StatHost(host, &st) || (!st.isDir && !st.isFile))
         return false;
     *data = WIN32_FIND_DATAW{};
-    data->dwFileAttributes = AttributesOf(st);
+    data->dwFileAttributes = AttributesOf(host, st);
     data->ftCreationTime = st.created;
     data->ftLastAccessTime = st.accessed;
     data->ftLastWriteTime = st.written;

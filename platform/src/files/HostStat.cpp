@@ -3,11 +3,27 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
 
 #include "platform/files.h"
 
 namespace plat {
 namespace {
+
+// The attributes the host has no place for, as a little-endian DWORD.
+constexpr char kKeptAttributesName[] = "user.device.attributes";
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+DWORD KeptAttributesOf(const std::string &hostPath)
+{
+    BYTE bytes[4];
+    if (::lgetxattr(hostPath.c_str(), kKeptAttributesName, bytes, sizeof bytes) != ssize_t(sizeof bytes))
+        return 0;
+    DWORD value = DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24;
+    return value & kKeptAttributes;
+}
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr int64_t kEpochDelta = 11644473600LL;
@@ -50,14 +66,31 @@ bool StatHost(int fd, HostStat *st)
     return Fill(fd, "", AT_EMPTY_PATH, st);
 }
 
-DWORD AttributesOf(const HostStat &st)
+DWORD AttributesOf(const std::string &hostPath, const HostStat &st)
 {
-    DWORD attributes = 0;
+    DWORD attributes = KeptAttributesOf(hostPath);
     if (st.isDir)
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if (st.readOnly)
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool KeepAttributes(const std::string &hostPath, DWORD attributes)
+{
+    DWORD kept = attributes & kKeptAttributes;
+    if (kept == KeptAttributesOf(hostPath))
+        return true;
+    int result;
+    if (kept) {
+        const BYTE bytes[4] = {BYTE(kept), BYTE(kept >> 8), BYTE(kept >> 16), BYTE(kept >> 24)};
+        result = ::lsetxattr(hostPath.c_str(), kKeptAttributesName, bytes, sizeof bytes, 0);
+    } else {
+        result = ::lremovexattr(hostPath.c_str(), kKeptAttributesName);
+        if (result != 0 && errno == ENODATA)
+            result = 0;
+    }
+    return result == 0 || errno == ENOTSUP;
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
-// What the device sees of a host file: identity, kind, size, times and the
-// read-only attribute kept as the owner's write bit.
+// What the device sees of a host file: identity, kind, size, times, the
+// read-only attribute kept as the owner's write bit, and the hidden and
+// system attributes kept in an extended attribute of the host file.
 #pragma once
 
 #include <string>
@@ -29,6 +30,11 @@ bool StatHost(const std::string &hostPath, HostStat *st);
 bool StatHost(int fd, HostStat *st);
 
 // The device attributes of a host file.
-DWORD AttributesOf(const HostStat &st);
+DWORD AttributesOf(const std::string &hostPath, const HostStat &st);
+
+// Keeps the hidden and system bits of attributes with the host file. False
+// with errno set when the host file system refuses; one that keeps no
+// extended attributes keeps none of them and is no failure.
+bool KeepAttributes(const std::string &hostPath, DWORD attributes);
 
 }  // namespace plat

@@ -140,6 +140,12 @@ TEST_F(ExifValues, EachValueInTheWordsOfThePage)
              r.info.lightSource = 4;
              r.tagsPresent = EXIF_PRESENT_LIGHT_SOURCE;
          },
+         EXIF_VALUE_LIGHT_SOURCE, u"Flash"},
+        {"light 6",
+         [](EXIF_INFO_TAGGED &r) {
+             r.info.lightSource = 6;
+             r.tagsPresent = EXIF_PRESENT_LIGHT_SOURCE;
+         },
          EXIF_VALUE_LIGHT_SOURCE, u"Unknown"},
         {"flash fired",
          [](EXIF_INFO_TAGGED &r) {

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
+#include "support/AudioSignals.h"
 #include "support/ClassWindow.h"
 #include "support/TestDevice.h"
 
@@ -54,8 +58,10 @@ struct Posted {
     LPARAM lParam;
 };
 
-// 16-bit PCM WAVE bytes of any rate and channel count.
-std::string WaveFileBytes(DWORD rate, WORD channels, const std::vector<int16_t> &samples)
+// PCM WAVE bytes of any rate, channel count and sample size; the samples
+// are 16-bit values, cut or widened to the size.
+std::string WaveFileBytes(DWORD rate, WORD channels, const std::vector<int16_t> &samples, WORD bits = 16,
+                          WORD tag = 1)
 {
     auto dword = [](std::string &s, DWORD v) {
         for (int i = 0; i < 4; ++i)
@@ -65,21 +71,45 @@ std::string WaveFileBytes(DWORD rate, WORD channels, const std::vector<int16_t> 
         s.push_back(char(v));
         s.push_back(char(v >> 8));
     };
+    const WORD sampleBytes = WORD(bits / 8);
+    const DWORD dataBytes = DWORD(samples.size() * sampleBytes);
     std::string b = "RIFF";
-    dword(b, DWORD(36 + samples.size() * 2));
+    dword(b, 36 + dataBytes);
     b += "WAVEfmt ";
     dword(b, 16);
-    word(b, 1);
+    word(b, tag);
     word(b, channels);
     dword(b, rate);
-    dword(b, rate * channels * 2);
-    word(b, WORD(channels * 2));
-    word(b, 16);
+    dword(b, rate * channels * sampleBytes);
+    word(b, WORD(channels * sampleBytes));
+    word(b, bits);
     b += "data";
-    dword(b, DWORD(samples.size() * 2));
-    for (int16_t s : samples)
-        word(b, WORD(s));
+    dword(b, dataBytes);
+    for (int16_t s : samples) {
+        if (bits == 8) {
+            b.push_back(char((s >> 8) + 128));
+            continue;
+        }
+        uint32_t wide = uint32_t(int32_t(s) * (1 << (bits - 16)));
+        for (WORD i = 0; i < sampleBytes; ++i)
+            b.push_back(char(wide >> (8 * i)));
+    }
     return b;
+}
+
+// A 440 Hz tone of any rate, the same in each channel but the second, which
+// has it at half the strength.
+std::vector<int16_t> ToneAt(DWORD rate, WORD channels, int ms)
+{
+    std::vector<int16_t> samples;
+    const size_t frames = size_t(rate) * size_t(ms) / 1000;
+    for (size_t i = 0; i < frames; ++i) {
+        double value = 12000 * std::sin(2 * M_PI * 440 * double(i) / rate);
+        samples.push_back(int16_t(value));
+        if (channels == 2)
+            samples.push_back(int16_t(value / 2));
+    }
+    return samples;
 }
 
 std::vector<int16_t> Ramp(size_t count, int start = 1)
@@ -336,6 +366,83 @@ TEST_F(WaveDevice, ADeviceWithoutAMicrophoneHasNoInputButStillPlays)
     Test_SetMicrophonePresent(true);
     EXPECT_EQ(waveInGetNumDevs(), 1u);
     EXPECT_EQ(waveInClose(OpenInput()), MMRESULT(MMSYSERR_NOERROR));
+}
+
+TEST_F(WaveDevice, ASoundFileBecomesTheMicrophoneAtItsRateAndLength)
+{
+    struct Case {
+        DWORD rate;
+        WORD channels;
+        WORD bits;
+        int ms;
+    };
+    const Case cases[] = {
+        {22050, 2, 16, 2000}, {11025, 1, 8, 1000}, {48000, 1, 16, 700}, {8000, 1, 16, 500}, {44100, 2, 8, 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels, " << c.bits << " bits");
+        device.WriteFile("tone.wav", WaveFileBytes(c.rate, c.channels, ToneAt(c.rate, c.channels, c.ms), c.bits));
+        ASSERT_TRUE(Test_SetMicrophoneFromWave(u"\\tone.wav"));
+
+        HWAVEIN in = OpenInput();
+        WaveBuffer b(size_t(c.ms) * 8 + 800);
+        Add(in, b);
+        ASSERT_EQ(waveInStart(in), MMRESULT(MMSYSERR_NOERROR));
+        Test_AdvanceClock(c.ms + 100);
+        ASSERT_EQ(Returned(MM_WIM_DATA), std::vector<WAVEHDR *>{&b.header});
+        EXPECT_EQ(waveInClose(in), MMRESULT(MMSYSERR_NOERROR));
+
+        auto lastSound = std::find_if(b.data.rbegin(), b.data.rend(), [](int16_t v) { return v != 0; });
+        const long length = long(b.data.rend() - lastSound);
+        EXPECT_LE(std::labs(length - long(c.ms) * 8), 160L) << length;
+        EXPECT_NEAR(StrongestFrequency(std::vector<int16_t>(b.data.begin(), b.data.begin() + length)), 440, 20);
+        // Two channels mix to their mean.
+        const double peak = *std::max_element(b.data.begin(), b.data.end());
+        const double strength = c.channels == 2 ? 9000 : 12000;
+        EXPECT_NEAR(peak, strength, strength / 20);
+    }
+}
+
+TEST_F(WaveDevice, AnyOtherFileLeavesTheMicrophoneAsItWas)
+{
+    const std::vector<int16_t> tone = ToneAt(8000, 1, 100);
+    const std::vector<int16_t> stereo = ToneAt(8000, 2, 100);
+    std::string noData = WaveFileBytes(8000, 1, {});
+    noData.resize(36);
+    std::string misaligned = WaveFileBytes(8000, 1, tone);
+    misaligned[32] = 4;
+    struct Case {
+        const char *what;
+        std::string bytes;  // empty: no file
+    };
+    const Case cases[] = {
+        {"no file", ""},
+        {"not a sound", std::string(200, 'x')},
+        {"24 bits", WaveFileBytes(8000, 1, tone, 24)},
+        {"not PCM", WaveFileBytes(8000, 1, tone, 16, 2)},
+        {"three channels", WaveFileBytes(8000, 3, tone)},
+        {"below 8000 Hz", WaveFileBytes(7999, 1, tone)},
+        {"above 48000 Hz", WaveFileBytes(48001, 2, stereo)},
+        {"no data chunk", noData},
+        {"block size of another format", misaligned},
+    };
+    const std::vector<int16_t> kept = Ramp(800);
+    Test_SetMicrophone(kept.data(), kept.size());
+    auto microphoneBytes = [&] {
+        std::ifstream file(device.Root() + "/audio/microphone.wav", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string microphone = microphoneBytes();
+    ASSERT_EQ(microphone.size(), 44u + 1600u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(u"\\sound.wav");
+        if (!c.bytes.empty())
+            device.WriteFile("sound.wav", c.bytes);
+        EXPECT_FALSE(Test_SetMicrophoneFromWave(u"\\sound.wav"));
+        EXPECT_EQ(microphoneBytes(), microphone);
+    }
+    EXPECT_FALSE(Test_SetMicrophoneFromWave(nullptr));
 }
 
 TEST_F(WaveDevice, StopReturnsThePartlyFilledBufferAndResetReturnsTheRest)

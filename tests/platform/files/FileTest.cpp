@@ -195,6 +195,39 @@ TEST_F(FileTest, ReadOnlyFileRefusesWritesAndDeletion)
     EXPECT_TRUE(DeleteFileW(u"\\ro.txt"));
 }
 
+TEST_F(FileTest, HiddenAndSystemAreKeptWithTheFileAndItsMoves)
+{
+    device.WriteFile("h.txt", "x");
+    ASSERT_TRUE(CreateDirectoryW(u"\\d", nullptr));
+    struct Case {
+        LPCWSTR path;
+        DWORD set;
+        DWORD read;
+    } cases[] = {
+        {u"\\h.txt", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+        {u"\\h.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY,
+         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY},
+        // A read-only file takes a change of its other attributes too.
+        {u"\\h.txt", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY,
+         FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY},
+        {u"\\h.txt", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL},
+        {u"\\h.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+        {u"\\d", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.set);
+        ASSERT_TRUE(SetFileAttributesW(c.path, c.set));
+        EXPECT_EQ(GetFileAttributesW(c.path), c.read);
+    }
+    ASSERT_TRUE(MoveFileW(u"\\h.txt", u"\\d\\moved.txt"));
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(u"\\d\\*", &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::u16string(found.cFileName), u"moved.txt");
+    EXPECT_EQ(found.dwFileAttributes, DWORD(FILE_ATTRIBUTE_HIDDEN));
+    FindClose(find);
+}
+
 TEST_F(FileTest, FileCreatedReadOnlyIsWritableThroughItsOwnHandleOnly)
 {
     ScopedHandle file(CreateFileW(u"\\new.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY,

@@ -248,12 +248,9 @@ TEST_F(Recorder, TwoSecondsMakeAnAmrFileOfTheMicrophoneAndTheBarFollows)
     EXPECT_EQ(HostOutput("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of "
                          "default=noprint_wrappers=1 '" + Host() + "'"),
               "codec_name=amr_nb\nsample_rate=8000\nchannels=1\n");
-    const std::string raw = device.Root() + "/clip.raw";
-    HostOutput("ffmpeg -nostdin -v error -y -i '" + Host() + "' -f s16le -ac 1 -ar 8000 '" + raw + "'");
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<int16_t> decoded(16000);
-    in.read(reinterpret_cast<char *>(decoded.data()), std::streamsize(decoded.size() * 2));
-    ASSERT_EQ(in.gcount(), std::streamsize(decoded.size() * 2));
+    std::vector<int16_t> decoded = DecodedSamples(Host());
+    ASSERT_EQ(decoded.size(), 16000u);
+    // The encoder settles over its first frames.
     decoded.erase(decoded.begin(), decoded.begin() + 1600);
     EXPECT_NEAR(StrongestFrequency(decoded), 440, 20);
 }

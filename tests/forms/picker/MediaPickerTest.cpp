@@ -408,6 +408,39 @@ TEST_F(MediaPickerTest, ModalPickClosedWithTheFormGivesNothing)
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
 }
 
+// The form closing while the picker's recorder records: both go, nothing
+// is chosen and the recording is not left behind.
+TEST_F(MediaPickerTest, APickerClosedWhileItsRecorderRecordsGivesNothing)
+{
+    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    const std::vector<int16_t> microphone = Tone(440, 30000);
+    Test_SetMicrophone(microphone.data(), microphone.size());
+    HWND picker = nullptr;
+    int recorderSteps = 0;
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (Picker_IsPicker(modal.hwnd)) {
+            if (picker)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            picker = modal.hwnd;
+            EXPECT_TRUE(Auto_ToolbarTap(Picker_RecordButtons(picker), PICKER_DRIVER_RECORD));
+        } else if (recorderSteps++ == 0) {
+            EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, PICKER_DRIVER_RECORD)));
+        } else {
+            for (int ms = 0; ms < 600; ms += 100)
+                Auto_AdvanceClock(100);
+            SendMessageW(picker, WM_MMS_CLOSE, 0, 0);
+        }
+        PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    MEDIA_PICK_REQUEST request = Request(TRUE, 100000);
+    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_EQ(recorderSteps, 2);
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_FALSE(std::filesystem::exists(device.Host("My Documents/UAContents/temp/record.amr")));
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
 void SetCameraFile(LPCWSTR value, LPCWSTR path)
 {
     HKEY key = nullptr;

@@ -85,6 +85,18 @@ PLATFORM_API BOOL Auto_DeviceChooseSoftKeyCommand(HWND parent, int command);
 // The navigation bar's title-bar button, while it shows one for the
 // window's top-level window.
 PLATFORM_API BOOL Auto_DevicePressTitleButton(HWND hwnd);
+struct AUTO_LIST_ITEM;
+struct AUTO_TOOLBAR_BUTTON;
+// Auto_ListGetItems and Auto_ToolbarGetButtons read in the window's process,
+// one row or button per request: a toolbar's first 64 buttons, and lParam 0,
+// as the item data means nothing in another process. Empty for a bad handle
+// or a window that is no list or toolbar.
+PLATFORM_API std::vector<AUTO_LIST_ITEM> Auto_DeviceListGetItems(HWND list);
+PLATFORM_API std::vector<AUTO_TOOLBAR_BUTTON> Auto_DeviceToolbarGetButtons(HWND toolbar);
+// Auto_ListTapItem and Auto_ToolbarTap as input: FALSE for a row or a
+// visible button of the command that is not there.
+PLATFORM_API BOOL Auto_DeviceListTapItem(HWND list, int index);
+PLATFORM_API BOOL Auto_DeviceToolbarTap(HWND toolbar, int command);
 
 // ---- Another application taking the screen ---------------------------------
 // A window standing for another application, as an incoming call brings one

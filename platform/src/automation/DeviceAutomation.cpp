@@ -8,6 +8,7 @@
 #include "platform/automation.h"
 #include "user/Remote.h"
 
+using plat::automation::kDeviceToolbarLimit;
 using plat::wm::DeviceRequest;
 using plat::wm::DeviceVerb;
 
@@ -25,6 +26,32 @@ bool Ask(DeviceVerb verb, HWND hwnd, int32_t arg, uint64_t *result = nullptr)
     if (result)
         *result = answer;
     return true;
+}
+
+// The items the other process reads one request at a time, for as many as
+// it says it has; empty when any request or answer fails.
+template <typename Item>
+std::vector<Item> AskItems(DeviceVerb verb, HWND hwnd, size_t limit,
+                           bool (*decode)(std::u16string_view, Item *))
+{
+    std::vector<Item> items;
+    for (size_t index = 0; index < limit; ++index) {
+        DeviceRequest request;
+        request.verb = verb;
+        request.hwnd = hwnd;
+        request.arg = int32_t(index);
+        uint64_t count = 0;
+        std::u16string text;
+        if (!plat::wm::AskDevice(request, &count, &text))
+            return {};
+        if (index >= count)
+            break;
+        Item item;
+        if (!decode(text, &item))
+            return {};
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 // Input the other process queued: TRUE only when it says so.
@@ -141,4 +168,33 @@ PLATFORM_API BOOL Auto_DevicePressTitleButton(HWND hwnd)
     if (!plat::automation::TitleButtonFor(hwnd, &centre))
         return FALSE;
     return Auto_PressTitleButton();
+}
+
+PLATFORM_API std::vector<AUTO_LIST_ITEM> Auto_DeviceListGetItems(HWND list)
+{
+    if (!plat::wm::IsRemote(list))
+        return Auto_ListGetItems(list);
+    return AskItems<AUTO_LIST_ITEM>(DeviceVerb::ListItem, list, size_t(INT32_MAX), plat::automation::DecodeListRow);
+}
+
+PLATFORM_API std::vector<AUTO_TOOLBAR_BUTTON> Auto_DeviceToolbarGetButtons(HWND toolbar)
+{
+    if (!plat::wm::IsRemote(toolbar))
+        return Auto_ToolbarGetButtons(toolbar);
+    return AskItems<AUTO_TOOLBAR_BUTTON>(DeviceVerb::ToolbarButton, toolbar, kDeviceToolbarLimit,
+                                         plat::automation::DecodeToolbarButton);
+}
+
+PLATFORM_API BOOL Auto_DeviceListTapItem(HWND list, int index)
+{
+    if (!plat::wm::IsRemote(list))
+        return Auto_ListTapItem(list, index);
+    return AskInput(DeviceVerb::ListTap, list, index);
+}
+
+PLATFORM_API BOOL Auto_DeviceToolbarTap(HWND toolbar, int command)
+{
+    if (!plat::wm::IsRemote(toolbar))
+        return Auto_ToolbarTap(toolbar, command);
+    return AskInput(DeviceVerb::ToolbarTap, toolbar, command);
 }

@@ -5,12 +5,15 @@
 // a modal loop too, and the thread never runs a loop of its own for it.
 #include "automation/DeviceInput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+#include "automation/PenTargets.h"
 #include "automation/PrivateMessages.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
@@ -27,6 +30,8 @@ using wm::DeviceVerb;
 // Answered before the asker's 5000 ms run out, so a late answer is never
 // mistaken for the next request's.
 constexpr auto kQueueWait = std::chrono::milliseconds(4500);
+constexpr auto kInputLook = std::chrono::milliseconds(5);
+using Deadline = std::chrono::steady_clock::time_point;
 
 struct Job {
     uint64_t id = 0;
@@ -90,13 +95,13 @@ public:
 
     // Whether the job was done in time; it is gone either way, and a popup
     // responder of one that was not goes with it.
-    bool Wait(const std::shared_ptr<Job> &job)
+    bool Wait(const std::shared_ptr<Job> &job, Deadline deadline)
     {
         DWORD responder = 0;
         bool done = false;
         {
             std::unique_lock lock(m_mutex);
-            done = m_done.wait_for(lock, kQueueWait, [&] { return job->done; });
+            done = m_done.wait_until(lock, deadline, [&] { return job->done; });
             responder = done ? 0 : job->responder;
             m_jobs.erase(job->id);
         }
@@ -126,7 +131,90 @@ uint64_t StateBits(const AUTO_WINDOW_STATE &state)
 
 bool IsReading(DeviceVerb verb)
 {
-    return verb == DeviceVerb::FindChild || verb == DeviceVerb::State || verb == DeviceVerb::Text;
+    return verb == DeviceVerb::FindChild || verb == DeviceVerb::State || verb == DeviceVerb::Text ||
+           verb == DeviceVerb::ListItem || verb == DeviceVerb::ToolbarButton;
+}
+
+// Numbers travel as two UTF-16 units each, low first; a text as its length,
+// then its units.
+void PutNumber(std::u16string &out, int32_t value)
+{
+    uint32_t bits = uint32_t(value);
+    out.push_back(char16_t(bits & 0xFFFF));
+    out.push_back(char16_t(bits >> 16));
+}
+
+void PutText(std::u16string &out, const std::u16string &text)
+{
+    PutNumber(out, int32_t(text.size()));
+    out += text;
+}
+
+void PutRect(std::u16string &out, const RECT &r)
+{
+    for (LONG edge : {r.left, r.top, r.right, r.bottom})
+        PutNumber(out, edge);
+}
+
+class UnitReader {
+public:
+    explicit UnitReader(std::u16string_view text) : m_rest(text) {}
+
+    bool Ok() const { return m_ok; }
+    bool AtEnd() const { return m_ok && m_rest.empty(); }
+
+    int32_t Number()
+    {
+        if (m_rest.size() < 2) {
+            m_ok = false;
+            return 0;
+        }
+        uint32_t bits = uint32_t(m_rest[0]) | uint32_t(m_rest[1]) << 16;
+        m_rest.remove_prefix(2);
+        return int32_t(bits);
+    }
+    std::u16string Text()
+    {
+        int32_t length = Number();
+        if (!m_ok || length < 0 || size_t(length) > m_rest.size()) {
+            m_ok = false;
+            return std::u16string();
+        }
+        std::u16string text(m_rest.substr(0, size_t(length)));
+        m_rest.remove_prefix(size_t(length));
+        return text;
+    }
+    RECT Rect()
+    {
+        RECT r{};
+        r.left = Number();
+        r.top = Number();
+        r.right = Number();
+        r.bottom = Number();
+        return r;
+    }
+
+private:
+    std::u16string_view m_rest;
+    bool m_ok = true;
+};
+
+// The rows and buttons come whole from this process's automation; the one
+// asked for is answered, with their count.
+void ReadListRow(HWND list, int32_t index, uint64_t *result, std::u16string *text)
+{
+    std::vector<AUTO_LIST_ITEM> rows = Auto_ListGetItems(list);
+    *result = rows.size();
+    if (index >= 0 && size_t(index) < rows.size())
+        *text = EncodeListRow(rows[size_t(index)]);
+}
+
+void ReadToolbarButton(HWND toolbar, int32_t index, uint64_t *result, std::u16string *text)
+{
+    std::vector<AUTO_TOOLBAR_BUTTON> buttons = Auto_ToolbarGetButtons(toolbar);
+    *result = std::min(buttons.size(), kDeviceToolbarLimit);
+    if (index >= 0 && uint64_t(index) < *result)
+        *text = EncodeToolbarButton(buttons[size_t(index)]);
 }
 
 // Reading goes through the calls this process's automation makes; what
@@ -141,11 +229,37 @@ void Read(const DeviceRequest &r, uint64_t *result, std::u16string *text)
     case DeviceVerb::State:
         *result = StateBits(Auto_GetState(r.hwnd));
         break;
+    case DeviceVerb::ListItem:
+        ReadListRow(r.hwnd, r.arg, result, text);
+        break;
+    case DeviceVerb::ToolbarButton:
+        ReadToolbarButton(r.hwnd, r.arg, result, text);
+        break;
     default:
         *text = Auto_GetText(r.hwnd);
         *result = text->size();
         break;
     }
+}
+
+// A tap on a row first scrolls it into view, which moves the rows under
+// input still waiting to be taken.
+bool MovesWhatInputMeets(DeviceVerb verb)
+{
+    return verb == DeviceVerb::ListTap;
+}
+
+// Waits, on the server thread, until the input queued before is taken, as a
+// person's second tap comes after the first one landed; false when it was
+// not by the deadline.
+bool AwaitInputTaken(Deadline deadline)
+{
+    while (wm::InputWaiting()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kInputLook);
+    }
+    return true;
 }
 
 // A key a keyboard has.
@@ -155,6 +269,67 @@ bool IsKey(int32_t vk)
 }
 
 }  // namespace
+
+std::u16string EncodeListRow(const AUTO_LIST_ITEM &row)
+{
+    std::u16string out;
+    PutNumber(out, row.index);
+    PutNumber(out, int32_t(row.state));
+    PutRect(out, row.screen);
+    PutNumber(out, int32_t(row.texts.size()));
+    for (const std::u16string &column : row.texts)
+        PutText(out, column);
+    return out;
+}
+
+bool DecodeListRow(std::u16string_view text, AUTO_LIST_ITEM *row)
+{
+    UnitReader r(text);
+    AUTO_LIST_ITEM got;
+    got.index = r.Number();
+    got.state = UINT(r.Number());
+    got.screen = r.Rect();
+    int32_t columns = r.Number();
+    // Each column takes at least its length's two units.
+    if (!r.Ok() || columns < 0 || size_t(columns) > text.size() / 2)
+        return false;
+    for (int32_t i = 0; i < columns && r.Ok(); ++i)
+        got.texts.push_back(r.Text());
+    if (!r.AtEnd())
+        return false;
+    *row = std::move(got);
+    return true;
+}
+
+std::u16string EncodeToolbarButton(const AUTO_TOOLBAR_BUTTON &button)
+{
+    std::u16string out;
+    PutNumber(out, button.index);
+    PutNumber(out, button.command);
+    PutNumber(out, button.image);
+    PutNumber(out, button.state);
+    PutNumber(out, button.style);
+    PutRect(out, button.screen);
+    PutText(out, button.tooltip);
+    return out;
+}
+
+bool DecodeToolbarButton(std::u16string_view text, AUTO_TOOLBAR_BUTTON *button)
+{
+    UnitReader r(text);
+    AUTO_TOOLBAR_BUTTON got;
+    got.index = r.Number();
+    got.command = r.Number();
+    got.image = r.Number();
+    got.state = BYTE(r.Number());
+    got.style = BYTE(r.Number());
+    got.screen = r.Rect();
+    got.tooltip = r.Text();
+    if (!r.AtEnd())
+        return false;
+    *button = std::move(got);
+    return true;
+}
 
 bool TitleButtonFor(HWND window, POINT *centre)
 {
@@ -177,13 +352,16 @@ DeviceOutcome ServeDeviceRequest(const DeviceRequest &request, uint64_t *result,
     DWORD thread = GetWindowThreadProcessId(request.hwnd, nullptr);
     if (!thread)
         return DeviceOutcome::NoWindow;
+    Deadline deadline = std::chrono::steady_clock::now() + kQueueWait;
+    if (MovesWhatInputMeets(request.verb) && !AwaitInputTaken(deadline))
+        return DeviceOutcome::NoAnswer;
     std::shared_ptr<Job> job = Jobs::Get().Add(request);
     if (!PostThreadMessageW(thread, WM_AUTO_DEVICEINPUT, WPARAM(job->id), 0)) {
         Jobs::Get().Finish(job->id, false);
-        Jobs::Get().Wait(job);
+        Jobs::Get().Wait(job, deadline);
         return DeviceOutcome::Done;
     }
-    if (!Jobs::Get().Wait(job))
+    if (!Jobs::Get().Wait(job, deadline))
         return DeviceOutcome::NoAnswer;
     *result = job->result ? TRUE : FALSE;
     return DeviceOutcome::Done;
@@ -216,6 +394,18 @@ void RunDeviceInput(WPARAM id)
     case DeviceVerb::TitleButton: {
         POINT centre{};
         if ((queued = TitleButtonFor(r.hwnd, &centre)))
+            wm::Click(centre);
+        break;
+    }
+    case DeviceVerb::ListTap: {
+        POINT centre{};
+        if ((queued = ListRowCentre(r.hwnd, r.arg, &centre)))
+            wm::Click(centre);
+        break;
+    }
+    case DeviceVerb::ToolbarTap: {
+        POINT centre{};
+        if ((queued = ToolbarButtonCentre(r.hwnd, r.arg, &centre)))
             wm::Click(centre);
         break;
     }

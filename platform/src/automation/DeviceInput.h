@@ -5,10 +5,23 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "platform/automation.h"
 #include "user/Remote.h"
 
 namespace plat::automation {
+
+// The buttons a toolbar's read in another process gives at most.
+constexpr size_t kDeviceToolbarLimit = 64;
+
+// One list row or toolbar button as the text of a device answer; the item
+// data is not carried, it means nothing in another process. Decoding fails
+// for a text that is not exactly one.
+std::u16string EncodeListRow(const AUTO_LIST_ITEM &row);
+bool DecodeListRow(std::u16string_view text, AUTO_LIST_ITEM *row);
+std::u16string EncodeToolbarButton(const AUTO_TOOLBAR_BUTTON &button);
+bool DecodeToolbarButton(std::u16string_view text, AUTO_TOOLBAR_BUTTON *button);
 
 enum class DeviceOutcome {
     Done,      // *result (and *text) hold the answer

@@ -1,21 +1,33 @@
 // Reading and choosing in list controls as a person would: the rows come from
 // the control itself, the taps go through the real input.
+#include "automation/PenTargets.h"
 #include "automation/PrivateMessages.h"
 #include "automation/Settle.h"
 #include "platform/automation.h"
 
 using namespace plat::automation;
 
-namespace {
+namespace plat::automation {
 
-bool ShowRow(HWND list, int index, POINT *center)
+bool ListRowCentre(HWND list, int index, POINT *centre)
 {
     RECT row{};
     if (index < 0 || !IsWindow(list) || !SendMessageW(list, WM_AUTO_SHOWROW, WPARAM(index), LPARAM(&row)))
         return false;
+    *centre = POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    return true;
+}
+
+}  // namespace plat::automation
+
+namespace {
+
+bool ShowRow(HWND list, int index, POINT *center)
+{
+    if (!ListRowCentre(list, index, center))
+        return false;
     // The scroll may repaint and move things; let it land before the tap.
     SettleInput();
-    *center = POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
     return true;
 }
 

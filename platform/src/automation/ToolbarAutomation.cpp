@@ -1,15 +1,15 @@
 // Reading and tapping toolbars as a person would: the buttons come from the
 // toolbar's own messages, the taps go through the real input.
+#include "automation/PenTargets.h"
 #include "automation/PrivateMessages.h"
 #include "platform/automation.h"
 #include "platform/commctrl.h"
 
 using plat::automation::WM_AUTO_TOOLBARTIP;
 
-namespace {
+namespace plat::automation {
 
-// The centre of the command's visible button on the screen.
-bool ButtonCentre(HWND toolbar, int command, POINT *centre)
+bool ToolbarButtonCentre(HWND toolbar, int command, POINT *centre)
 {
     if (!IsWindow(toolbar))
         return false;
@@ -22,11 +22,15 @@ bool ButtonCentre(HWND toolbar, int command, POINT *centre)
     return true;
 }
 
+}  // namespace plat::automation
+
+namespace {
+
 // A tap or a hold on the command's visible button.
 BOOL PenOnButton(HWND toolbar, int command, void (*pen)(POINT))
 {
     POINT centre;
-    if (!ButtonCentre(toolbar, command, &centre))
+    if (!plat::automation::ToolbarButtonCentre(toolbar, command, &centre))
         return FALSE;
     pen(centre);
     return TRUE;

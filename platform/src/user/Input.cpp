@@ -386,6 +386,13 @@ void Click(POINT screen)
     MouseUp(screen);
 }
 
+bool InputWaiting()
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    return !s.input.empty();
+}
+
 bool ClickWindow(HWND hwnd)
 {
     POINT origin;

@@ -47,8 +47,12 @@ enum class DeviceVerb : uint16_t {
     TypeText = 6,        // the text
     SoftKeyCommand = 7,  // arg: the command
     TitleButton = 8,
+    ListItem = 9,        // arg: the row; the result is the count of rows, the text the row asked for
+    ToolbarButton = 10,  // arg: the index; the result is the count of buttons, the text the button asked for
+    ListTap = 11,        // arg: the row
+    ToolbarTap = 12,     // arg: the command
 };
-constexpr uint16_t kLastDeviceVerb = 8;
+constexpr uint16_t kLastDeviceVerb = 12;
 
 // The bits of a DeviceVerb::State result.
 constexpr uint64_t kStateExists = 1;

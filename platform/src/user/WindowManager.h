@@ -73,6 +73,8 @@ PLATFORM_API void Click(POINT screen);
 PLATFORM_API void TapAndHold(POINT screen);
 // Whether the press now being handled is such a press.
 bool IsHoldPress();
+// Whether input is queued that no thread took yet.
+bool InputWaiting();
 // Button down and up at the centre of a window's client area; false for a
 // bad handle.
 PLATFORM_API bool ClickWindow(HWND hwnd);

@@ -2,11 +2,13 @@
 // clicked and typed into, its soft keys and title button used, a message box
 // it shows answered by a key, and the frames that carry all of it.
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,10 +16,16 @@
 
 #include "HelperProcess.h"
 #include "platform/automation.h"
+#include "platform/commctrl.h"
 #include "support/TestDevice.h"
 #include "support/programs/inputhelper/InputHelper.h"
 
 namespace deviceinput_test {
+
+std::u16string Utf16(const std::string &ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 class DeviceInput : public DeviceTest {
 protected:
@@ -94,7 +102,8 @@ TEST_F(DeviceInput, ReturnWhileAMessageBoxShowsPressesItsDefaultButton)
     EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_ASK));
     HWND box = Auto_WaitForDeviceWindow(nullptr, u"Ask", kStartMs);
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(Auto_GetDeviceState(box).active);
+    // Listed before it is activated.
+    EXPECT_TRUE(Auto_WaitFor([&] { return Auto_GetDeviceState(box).active; }, kStartMs));
     EXPECT_FALSE(Auto_DevicePressTitleButton(window)) << "the bar shows the box, not the window";
 
     ASSERT_TRUE(Auto_DeviceKeyPress(window, VK_RETURN));
@@ -130,14 +139,138 @@ TEST_F(DeviceInput, BadHandlesAndMissingKeysGiveFalse)
         EXPECT_FALSE(Auto_DevicePressTitleButton(c.hwnd));
         EXPECT_EQ(Auto_FindDeviceChild(c.hwnd, -1, nullptr, nullptr), nullptr);
         EXPECT_FALSE(Auto_GetDeviceState(c.hwnd).exists);
+        EXPECT_TRUE(Auto_DeviceListGetItems(c.hwnd).empty());
+        EXPECT_TRUE(Auto_DeviceToolbarGetButtons(c.hwnd).empty());
+        EXPECT_FALSE(Auto_DeviceListTapItem(c.hwnd, 0));
+        EXPECT_FALSE(Auto_DeviceToolbarTap(c.hwnd, IDC_INPUT_PLAY));
     }
     EXPECT_FALSE(Auto_DeviceKeyPress(window, 0));
     EXPECT_FALSE(Auto_DeviceKeyPress(window, 0x1FF));
+
+    // A window of the helper that is no list or no toolbar.
+    HWND list = Auto_FindDeviceChild(window, IDC_INPUT_LIST, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(Auto_DeviceListGetItems(edit).empty());
+    EXPECT_TRUE(Auto_DeviceToolbarGetButtons(list).empty());
+    EXPECT_FALSE(Auto_DeviceListTapItem(edit, 0));
+    EXPECT_FALSE(Auto_DeviceToolbarTap(list, IDC_INPUT_PLAY));
+}
+
+TEST_F(DeviceInput, ListRowsAreReadAndTappedInTheOtherProcess)
+{
+    HWND list = Auto_FindDeviceChild(window, IDC_INPUT_LIST, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    std::vector<AUTO_LIST_ITEM> rows = Auto_DeviceListGetItems(list);
+    ASSERT_EQ(rows.size(), size_t(INPUT_LIST_ROWS));
+    for (int i = 0; i < INPUT_LIST_ROWS; ++i) {
+        SCOPED_TRACE(i);
+        const std::string square = std::to_string(i * i);
+        EXPECT_EQ(rows[size_t(i)].index, i);
+        EXPECT_EQ(rows[size_t(i)].texts,
+                  (std::vector<std::u16string>{u"Row " + Utf16(std::to_string(i)), Utf16(square)}));
+        EXPECT_EQ(rows[size_t(i)].lParam, 0) << "the item data stays in its process";
+        EXPECT_EQ(rows[size_t(i)].state, 0u);
+    }
+    EXPECT_LT(rows[0].screen.top, rows[0].screen.bottom);
+    EXPECT_GT(rows[INPUT_LIST_ROWS - 1].screen.top, GetSystemMetrics(SM_CYSCREEN)) << "below the list's view";
+
+    // A row out of view is scrolled in first; input keeps its order.
+    ASSERT_TRUE(Auto_DeviceListTapItem(list, INPUT_LIST_ROWS - 2));
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND));
+    ASSERT_TRUE(Auto_DeviceListTapItem(list, 1));
+    EXPECT_EQ(Next(), "tap " + std::to_string(INPUT_LIST_ROWS - 2));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_SEND));
+    EXPECT_EQ(Next(), "tap 1");
+    rows = Auto_DeviceListGetItems(list);
+    ASSERT_EQ(rows.size(), size_t(INPUT_LIST_ROWS));
+    EXPECT_EQ(rows[1].state & LVIS_SELECTED, UINT(LVIS_SELECTED));
+    EXPECT_EQ(rows[INPUT_LIST_ROWS - 2].state & LVIS_SELECTED, 0u);
+
+    EXPECT_FALSE(Auto_DeviceListTapItem(list, INPUT_LIST_ROWS));
+    EXPECT_FALSE(Auto_DeviceListTapItem(list, -1));
+}
+
+TEST_F(DeviceInput, ToolbarButtonsAreReadAndTappedInTheOtherProcess)
+{
+    HWND bar = Auto_FindDeviceChild(window, IDC_INPUT_TOOLBAR, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    struct Expected {
+        int command;
+        int image;
+        BYTE state;
+        BYTE style;
+        std::u16string tooltip;
+        bool shown;
+    };
+    const Expected expected[] = {
+        {IDC_INPUT_PLAY, 0, TBSTATE_ENABLED, TBSTYLE_BUTTON, u"Play", true},
+        {IDC_INPUT_PAUSE, 1, TBSTATE_ENABLED, TBSTYLE_CHECK, u"Pause", true},
+        {0, 0, TBSTATE_ENABLED, TBSTYLE_SEP, u"", true},
+        {IDC_INPUT_STOP, 2, 0, TBSTYLE_BUTTON, u"Stop", true},
+        {IDC_INPUT_HIDDEN, 3, TBSTATE_ENABLED | TBSTATE_HIDDEN, TBSTYLE_BUTTON, u"Hidden", false},
+    };
+    std::vector<AUTO_TOOLBAR_BUTTON> buttons = Auto_DeviceToolbarGetButtons(bar);
+    ASSERT_EQ(buttons.size(), std::size(expected));
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i].index, int(i));
+        EXPECT_EQ(buttons[i].command, expected[i].command);
+        EXPECT_EQ(buttons[i].image, expected[i].image);
+        EXPECT_EQ(buttons[i].state, expected[i].state);
+        EXPECT_EQ(buttons[i].style, expected[i].style);
+        EXPECT_EQ(buttons[i].tooltip, expected[i].tooltip);
+        EXPECT_EQ(buttons[i].screen.right > buttons[i].screen.left, expected[i].shown);
+    }
+
+    // The grey stop takes the pen and gives no command.
+    ASSERT_TRUE(Auto_DeviceToolbarTap(bar, IDC_INPUT_PAUSE));
+    ASSERT_TRUE(Auto_DeviceToolbarTap(bar, IDC_INPUT_STOP));
+    ASSERT_TRUE(Auto_DeviceToolbarTap(bar, IDC_INPUT_PLAY));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_PAUSE));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_PLAY));
+    buttons = Auto_DeviceToolbarGetButtons(bar);
+    ASSERT_EQ(buttons.size(), std::size(expected));
+    EXPECT_EQ(buttons[1].state, TBSTATE_ENABLED | TBSTATE_CHECKED);
+
+    EXPECT_FALSE(Auto_DeviceToolbarTap(bar, IDC_INPUT_HIDDEN));
+    EXPECT_FALSE(Auto_DeviceToolbarTap(bar, 999));
+
+    HWND wide = Auto_FindDeviceChild(window, IDC_INPUT_WIDEBAR, nullptr, nullptr);
+    ASSERT_NE(wide, nullptr);
+    std::vector<AUTO_TOOLBAR_BUTTON> first = Auto_DeviceToolbarGetButtons(wide);
+    ASSERT_EQ(first.size(), 64u) << "of " << INPUT_WIDE_BUTTONS;
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].command, IDC_INPUT_WIDE_FIRST + int(i));
+}
+
+TEST_F(DeviceInput, AModalDialogsListIsReadAndTakesTheTap)
+{
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_CHOOSE));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_CHOOSE));
+    HWND chooser = Auto_WaitForDeviceWindow(nullptr, u"Choose", kStartMs);
+    ASSERT_NE(chooser, nullptr);
+    // Listed before its controls are made.
+    HWND choices = nullptr;
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] { return (choices = Auto_FindDeviceChild(chooser, IDC_INPUT_CHOICES, nullptr, nullptr)) != nullptr; },
+        kStartMs));
+    std::vector<AUTO_LIST_ITEM> rows = Auto_DeviceListGetItems(choices);
+    ASSERT_EQ(rows.size(), size_t(INPUT_CHOICE_ROWS));
+    EXPECT_EQ(rows[1].texts, std::vector<std::u16string>{u"Choice 1"});
+
+    ASSERT_TRUE(Auto_DeviceListTapItem(choices, 1));
+    EXPECT_EQ(Next(), "chose 1");
+    EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_GetDeviceState(chooser).exists; }, kStartMs));
 }
 
 TEST_F(DeviceInput, InputNobodyTakesGivesFalseAndIsNotGivenLate)
 {
     ASSERT_EQ(kill(helper->Pid(), SIGSTOP), 0);
+    // The signal stops the helper soon, not at once: no thread of it may
+    // take the click before it does.
+    int status = 0;
+    ASSERT_EQ(waitpid(helper->Pid(), &status, WUNTRACED), helper->Pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
     auto start = std::chrono::steady_clock::now();
     SetLastError(0);
     EXPECT_FALSE(Auto_DeviceClick(edit));
@@ -184,7 +317,7 @@ TEST_F(DeviceInput, FramesOutOfBoundsAreRefusedWithoutInput)
         {"text over 4096 units", InputFrame(kTypeText, kHasText, edit, 0, 4097, 4097)},
         {"truncated", InputFrame(kTypeText, kHasText, edit, 0, 10, 5)},
         {"sizes beyond the frame", InputFrame(kTypeText, kHasText, edit, 0, 10, 5, 24 + 10)},
-        {"unknown verb", InputFrame(9, 0, edit, 0, 0, 0)},
+        {"unknown verb", InputFrame(13, 0, edit, 0, 0, 0)},
         {"a class where the verb takes none", InputFrame(kTypeText, kHasClass | kHasText, edit, 3, 2, 5)},
         {"text without its flag", InputFrame(kTypeText, 0, edit, 0, 2, 2)},
     };

@@ -3,13 +3,35 @@
 #ifndef INPUT_HELPER_H
 #define INPUT_HELPER_H
 
-// The soft-key bar: a command key, and a popup key with two commands.
+// The soft-key bar: a command key, and a popup key with three commands.
 #define IDM_INPUT_SOFTKEYS 100
 #define IDC_INPUT_SEND 101
 #define IDC_INPUT_REPLY 102
 #define IDC_INPUT_ASK 103
+#define IDC_INPUT_CHOOSE 104
 
-// The window's EDIT.
+// The window's EDIT, report list view and toolbars.
 #define IDC_INPUT_EDIT 110
+#define IDC_INPUT_LIST 114
+#define IDC_INPUT_TOOLBAR 115
+#define IDC_INPUT_WIDEBAR 116
+
+// The toolbar's commands: play and pause, stop (disabled) and a hidden one.
+#define IDC_INPUT_PLAY 120
+#define IDC_INPUT_PAUSE 121
+#define IDC_INPUT_STOP 122
+#define IDC_INPUT_HIDDEN 123
+// The wide toolbar's commands run from this one on.
+#define IDC_INPUT_WIDE_FIRST 200
+
+// The chooser dialog and its list view.
+#define IDD_INPUT_CHOOSER 130
+#define IDC_INPUT_CHOICES 131
+
+// Rows of the window's list view, and of the chooser's.
+#define INPUT_LIST_ROWS 30
+#define INPUT_CHOICE_ROWS 3
+// Buttons of the wide toolbar.
+#define INPUT_WIDE_BUTTONS 70
 
 #endif

@@ -6,17 +6,32 @@
 // A top-level window of class "InputHelper", title "Input Helper", between
 // the navigation bar (which shows its OK button) and its soft-key bar: the
 // left key "Send" (IDC_INPUT_SEND), the right key "Menu", a popup with
-// "Reply" and "Ask" (InputHelper.h). A single-line EDIT of id IDC_INPUT_EDIT
-// runs along its top. It prints "ready" once all of it is there, "command <id>" for
-// each WM_COMMAND it gets but the EDIT's notifications, in the order they
-// come. Command IDC_INPUT_ASK
+// "Reply", "Ask" and "Choose" (InputHelper.h). A single-line EDIT of id
+// IDC_INPUT_EDIT runs along its top; below it a toolbar (IDC_INPUT_TOOLBAR)
+// with play, pause, a disabled stop and a hidden button, each with its
+// tooltip, and under that a report list view (IDC_INPUT_LIST) of
+// INPUT_LIST_ROWS rows "Row <i>" | "<i * i>", more than it shows at once,
+// each with item data 1000 + i. A hidden toolbar (IDC_INPUT_WIDEBAR) holds
+// INPUT_WIDE_BUTTONS buttons, commands from IDC_INPUT_WIDE_FIRST on.
+//
+// It prints "ready" once all of it is there, "command <id>" for each
+// WM_COMMAND it gets but the EDIT's notifications, and "tap <row>" for each
+// tap on a row of the list, in the order they come. Command IDC_INPUT_ASK
 // shows a message box captioned "Ask" with Yes and No, No being the default,
-// and prints "box <result>" when it ends. The box waits for a person: the
-// process's automation leaves it open. It runs until WM_CLOSE.
+// and prints "box <result>" when it ends. The box, like the chooser below,
+// waits for a person: the process's automation leaves it open. Command IDC_INPUT_CHOOSE shows the
+// modal dialog "Choose" (IDD_INPUT_CHOOSER) whose list view
+// (IDC_INPUT_CHOICES) has INPUT_CHOICE_ROWS rows "Choice <i>"; a tap on one
+// ends it, and it prints "chose <row>". It runs until WM_CLOSE.
 #include <cstdio>
+#include <iterator>
+
+#include <string>
 
 #include "InputHelper.h"
 #include "platform/automation.h"
+#include "platform/commctrl.h"
+#include "platform/resource.h"
 #include "platform/shell.h"
 #include "platform/windows.h"
 
@@ -28,6 +43,66 @@ void Print(const char *what, long value)
     std::fflush(stdout);
 }
 
+void AddRow(HWND list, int row, std::u16string first, std::u16string second, LPARAM data)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = first.data();
+    item.lParam = data;
+    SendMessageW(list, LVM_INSERTITEMW, 0, LPARAM(&item));
+    if (second.empty())
+        return;
+    item.mask = LVIF_TEXT;
+    item.iSubItem = 1;
+    item.pszText = second.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), LPARAM(&item));
+}
+
+void AddColumn(HWND list, int column, int width)
+{
+    LVCOLUMNW c{};
+    c.mask = LVCF_WIDTH;
+    c.cx = width;
+    SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(column), LPARAM(&c));
+}
+
+// The row a tap on a list reached, or -1 for another notice.
+int TappedRow(LPARAM lParam)
+{
+    const auto *notice = reinterpret_cast<const NMITEMACTIVATE *>(lParam);
+    return notice->hdr.code == NM_CLICK ? notice->iItem : -1;
+}
+
+INT_PTR ChooserProcedure(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG) {
+        HWND list = GetDlgItem(dialog, IDC_INPUT_CHOICES);
+        AddColumn(list, 0, 100);
+        for (int i = 0; i < INPUT_CHOICE_ROWS; ++i)
+            AddRow(list, i, u"Choice " + std::u16string(1, char16_t(u'0' + i)), u"", 0);
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+        int row = TappedRow(lParam);
+        if (row >= 0) {
+            Print("chose", row);
+            EndDialog(dialog, row);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void Choose(HWND owner)
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_INPUT_CHOOSER), RT_DIALOG);
+    auto *dialog = found ? static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(instance, found))) : nullptr;
+    if (dialog)
+        DialogBoxIndirectParamW(instance, dialog, owner, ChooserProcedure, 0);
+}
+
 LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     // The EDIT's notifications are no commands of a person's.
@@ -35,6 +110,14 @@ LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Print("command", long(LOWORD(wParam)));
         if (LOWORD(wParam) == IDC_INPUT_ASK)
             Print("box", long(MessageBoxW(hwnd, u"Keep it?", u"Ask", MB_YESNO | MB_DEFBUTTON2)));
+        if (LOWORD(wParam) == IDC_INPUT_CHOOSE)
+            Choose(hwnd);
+        return 0;
+    }
+    if (msg == WM_NOTIFY && wParam == IDC_INPUT_LIST) {
+        int row = TappedRow(lParam);
+        if (row >= 0)
+            Print("tap", row);
         return 0;
     }
     if (msg == WM_DESTROY) {
@@ -42,6 +125,50 @@ LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+std::u16string Number(int value)
+{
+    std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A strip of four 16 x 16 images.
+HBITMAP Strip()
+{
+    HBITMAP strip = CreateBitmap(64, 16, 1, 32, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, strip);
+    RECT all{0, 0, 64, 16};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return strip;
+}
+
+bool BuildToolbars(HWND hwnd, int width)
+{
+    constexpr DWORD kStyle = WS_CHILD | CCS_NOPARENTALIGN | TBSTYLE_TOOLTIPS;
+    const TBBUTTON buttons[] = {
+        {0, IDC_INPUT_PLAY, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+        {1, IDC_INPUT_PAUSE, TBSTATE_ENABLED, TBSTYLE_CHECK, {}, 0, 0},
+        {0, 0, TBSTATE_ENABLED, TBSTYLE_SEP, {}, 0, 0},
+        {2, IDC_INPUT_STOP, 0, TBSTYLE_BUTTON, {}, 0, 0},
+        {3, IDC_INPUT_HIDDEN, TBSTATE_ENABLED | TBSTATE_HIDDEN, TBSTYLE_BUTTON, {}, 0, 0},
+    };
+    HWND bar = CreateToolbarEx(hwnd, kStyle | WS_VISIBLE, IDC_INPUT_TOOLBAR, 4, nullptr, UINT_PTR(Strip()), buttons,
+                               int(std::size(buttons)), 0, 0, 16, 16, sizeof(TBBUTTON));
+    if (!bar)
+        return false;
+    const LPCWSTR tips[] = {u"Play", u"Pause", u"Stop", u"Hidden"};
+    SendMessageW(bar, TB_SETTOOLTIPS, WPARAM(std::size(tips)), LPARAM(tips));
+    MoveWindow(bar, 0, 32, width, 28, TRUE);
+
+    TBBUTTON wide[INPUT_WIDE_BUTTONS];
+    for (int i = 0; i < INPUT_WIDE_BUTTONS; ++i)
+        wide[i] = TBBUTTON{i % 4, IDC_INPUT_WIDE_FIRST + i, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0};
+    return CreateToolbarEx(hwnd, kStyle, IDC_INPUT_WIDEBAR, 4, nullptr, UINT_PTR(Strip()), wide, INPUT_WIDE_BUTTONS,
+                           0, 0, 16, 16, sizeof(TBBUTTON)) != nullptr;
 }
 
 bool Build()
@@ -62,6 +189,14 @@ bool Build()
     HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                                 4, 4, width - 8, 24, hwnd, HMENU(uintptr_t(IDC_INPUT_EDIT)), instance,
                                 nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 64,
+                                width, height - 52 - 64, hwnd, HMENU(uintptr_t(IDC_INPUT_LIST)), instance, nullptr);
+    if (!list || !BuildToolbars(hwnd, width))
+        return false;
+    AddColumn(list, 0, width / 2);
+    AddColumn(list, 1, width / 2);
+    for (int i = 0; i < INPUT_LIST_ROWS; ++i)
+        AddRow(list, i, u"Row " + Number(i), Number(i * i), 1000 + i);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = hwnd;
@@ -77,9 +212,10 @@ int main()
 {
     if (!Build())
         return 1;
-    // Message boxes stay until input ends them.
+    // Message boxes and dialogs stay until input ends them.
     Auto_AddResponder([](const AUTO_MODAL &modal) {
-        return AUTO_ANSWER{modal.kind == AUTO_MODAL_MESSAGEBOX ? AUTO_REPLY::Wait : AUTO_REPLY::Pass, 0};
+        bool waits = modal.kind == AUTO_MODAL_MESSAGEBOX || modal.kind == AUTO_MODAL_DIALOG;
+        return AUTO_ANSWER{waits ? AUTO_REPLY::Wait : AUTO_REPLY::Pass, 0};
     });
     std::printf("ready\n");
     std::fflush(stdout);

@@ -12,6 +12,7 @@
 #include "forms/picker/standin/PickerJournal.h"
 #include "forms/picker/standin/PickerTemplate.h"
 #include "forms/picker/standin/RecordingChild.h"
+#include "forms/toolkit/FrameworkExt.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ LRESULT CMediaPickerDlg::OnInitDialog(WPARAM, LPARAM)
     SetWindowTextW(GetDlgItem(PICKER_FLAG_EDIT), u"0");
     AttachToForm();
     if (m_bSound) {
+        // The input panel would cover the record toolbar: down with it, as
+        // the picker puts it down.
+        Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, SHIDIF_SIPDOWN);
         // Where the sound list will stand: as high as the record toolbar.
         Ui_InitScreenDpi();
         RECT client{};

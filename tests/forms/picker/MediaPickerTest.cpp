@@ -266,6 +266,8 @@ TEST_F(MediaPickerTest, ARecordingKeptInASoundPickIsItsChoice)
     const std::string host = device.Host("My Documents/UAContents/temp/record.amr");
     device.WriteFile("My Documents/UAContents/temp/record.amr", "an earlier recording");
 
+    // The input panel, up from the form's typing, would cover the toolbar.
+    Auto_SetInputPanel(TRUE);
     Auto_AddResponder(Picker_Record(1000));
     MEDIA_PICK_REQUEST request = Request(TRUE, 100000);
     request.pszNameBuf = m_name;
@@ -276,6 +278,7 @@ TEST_F(MediaPickerTest, ARecordingKeptInASoundPickIsItsChoice)
     EXPECT_EQ(std::u16string(m_path), std::u16string(recording));
     EXPECT_EQ(std::u16string(m_name), u"record.amr");
     EXPECT_EQ(std::filesystem::file_size(host), uintmax_t(6 + 50 * 32));
+    EXPECT_FALSE(Auto_GetShellState().panelOn) << "the sound picker put the input panel down";
     // The toolbar's selection news went to the picker, not to its owner.
     EXPECT_TRUE(g_ownerHeard.empty());
     QVR_Global::UninitAudioInstance();

@@ -11,6 +11,7 @@
 #include "../toolkit/FormDialogFixture.h"
 #include "core/files/RecordFiles.h"
 #include "core/framework/Global.h"
+#include "core/settings/Settings.h"
 #include "forms/picker/MediaPicker.h"
 #include "forms/picker/RecordToolbar.h"
 #include "forms/toolkit/FormMessages.h"
@@ -18,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/testing.h"
+#include "resources/tessaly_res.h"
 #include "support/AudioSignals.h"
 #include "support/PickerDriver.h"
 
@@ -252,6 +254,25 @@ TEST_F(MediaPickerTest, SoundAndFilePicksHandBackTheirOwnWords)
     EXPECT_EQ(calls[0].switches, 729u) << "the recording budget as asked";
     EXPECT_EQ(calls[2].filter, u"vcf;vcs;");
     EXPECT_EQ(calls[3].filter, u"");
+}
+
+// A room smaller than a QCELP header leaves a limit of 0, not a wrapped
+// huge one: the record button is greyed and disabled.
+TEST_F(MediaPickerTest, ASoundPickWithoutRoomCannotRecord)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 0, TRUE));
+    std::vector<AUTO_TOOLBAR_BUTTON> buttons;
+    Steps({[&](const AUTO_MODAL &modal) {
+        buttons = Auto_ToolbarGetButtons(Picker_RecordButtons(modal.hwnd));
+        return Press(IDCANCEL);
+    }});
+    MEDIA_PICK_REQUEST request = Request(TRUE, 100);
+    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_EQ(g_nRecordSizeLimit, 0);
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(buttons[0].command, PICKER_DRIVER_RECORD);
+    EXPECT_EQ(buttons[0].image, RECORD_IMAGE_RECORD_OFF);
+    EXPECT_EQ(buttons[0].state & TBSTATE_ENABLED, 0);
 }
 
 // The sound picker records for real: a kept recording is its choice, with

@@ -1119,4 +1119,22 @@
 #define IDS_WALLPAPER_TRANSPARENCY 41075
 #define IDS_WALLPAPER_NOT_SAVED 41076
 
+// The voice recorder (template 373): the picture control that holds the
+// microphone (bitmap 171) and the time bar, the main button (record, stop,
+// play), done and cancel, and the main button's first text.
+#define IDD_RECORDER 373
+#define IDC_RECORDER_PICTURE 40757
+#define IDC_RECORDER_MAIN 40016
+#define IDC_RECORDER_DONE 1459
+#define IDB_RECORDER_MICROPHONE 171
+#define IDS_RECORDER_RECORD 40278
+// The record toolbar: record opens the recorder (its main button's
+// command); play, pause and stop are the player's. Its images in strip 101.
+#define IDM_RECORD_TOOLBAR_RECORD 40016
+#define RECORD_IMAGE_PLAY 0
+#define RECORD_IMAGE_PAUSE 1
+#define RECORD_IMAGE_STOP 2
+#define RECORD_IMAGE_RECORD 17
+#define RECORD_IMAGE_RECORD_OFF 65
+
 #endif

@@ -391,6 +391,33 @@ forward_current() {
 step "B forwards it through Corvane, as another program would, and sends the compose form that opens" forward_current
 step "A receives that forward too" eval 'until_messages 60 "$device_a" "^Fw: ?From A$" 2'
 
+voice_key=""
+record_voice() {
+    ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -ac 2 -c:a pcm_s16le \
+        "$device_a/fs/My Documents/tone.wav" || return 1
+    said_by "$device_a" compose --to +15550002 --subject "Voice" --record '/My Documents/tone.wav' --send \
+        --screenshots "$shots/7-record" || return 1
+    voice_key=$(composed sent)
+    follow "$device_a" "$voice_key"
+}
+step "A records a voice clip into a new message, a 2 s 440 Hz tone (made with FFmpeg) as the microphone, and sends it" \
+    record_voice
+voice_heard() {
+    until_messages 60 "$device_b" '^Voice$' 1 || return 1
+    local package amr
+    package=$(package_of "$device_b" "$found_key")
+    [ -n "$package" ] || return 1
+    on "$device_b" package list "$package" || return 1
+    rm -rf "$device_b/fs/Demo/Voice"
+    "$tessaly" --device "$device_b" package unpack "$package" /Demo/Voice >/dev/null || return 1
+    amr=$(find "$device_b/fs/Demo/Voice" -iname '*.amr' | head -n 1)
+    [ -n "$amr" ] || { echo "(no AMR part)"; return 1; }
+    echo "\$ ffprobe $(basename "$amr")"
+    ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=duration \
+        -of default=noprint_wrappers=1 "$amr"
+}
+step "B receives the recording: an AMR sound of about two seconds" voice_heard
+
 later_key=""
 save_later() {
     said_by "$device_b" compose --to +15550001 --subject "Later" --text "To finish later" --attach "$picture" --save \

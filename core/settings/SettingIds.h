@@ -184,6 +184,11 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_DATE_USE_LOCAL_TIME = 207,
     SETTING_DWORD_NEED_JUDGE_CAMERA_SENSOR = 212,
     SETTING_DWORD_CAMERA_SENSOR_TYPE = 213,
+    // The voice recorder: the share, in percent, of a sound's room that a
+    // recording may fill, and whether a QCELP recording's time is the new
+    // encoder's own.
+    SETTING_DWORD_RECORD_RATIO = 164,
+    SETTING_DWORD_USE_NEW_QCELP_ENCODER = 208,
 };
 
 // String settings: Config_GetString and Config_SetString.

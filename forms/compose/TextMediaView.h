@@ -10,6 +10,7 @@
 
 #include "core/text/CString.h"
 #include "core/text/PointerList.h"
+#include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/FrameworkExt.h"
 #include "platform/commctrl.h"
 #include "platform/windows.h"
@@ -18,10 +19,6 @@ class CEmoticonTextRenderer;
 class CListView;
 class CStringList;
 class CTextEditWnd;
-
-// The dialog to its view when the input panel changed: wParam 224, lParam
-// the view's new rectangle.
-#define WM_MMS_INPUT_PANEL_CHANGED 1329
 
 class CTextMediaView : public CRotatableWnd {
 public:

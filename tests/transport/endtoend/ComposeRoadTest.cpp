@@ -4,7 +4,8 @@
 // picture and kept, resumed and sent, answered and forwarded from the other
 // device, forwarded through the program export; then the refusals, and
 // a draft shot on a landscape screen. A slide's text, picture and layout
-// chosen in the form arrive with the message.
+// chosen in the form arrive with the message, and so does a sound recorded
+// in it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -29,6 +30,7 @@
 #include "platform/mapi.h"
 #include "resources/tessaly_res.h"
 #include "store/MimePackage.h"
+#include "support/AudioSignals.h"
 #include "support/ComposeFixtures.h"
 #include "support/DeviceHosts.h"
 #include "tools/common/Utf8.h"
@@ -436,6 +438,34 @@ TEST_F(ComposeRoad, ASlideWrittenInTheFormReachesBWithItsTextPictureAndLayout)
     ASSERT_EQ(smil.status, 0) << smil.err;
     EXPECT_NE(smil.out.find(" Text left=0 top=0 "), std::string::npos) << smil.out;
     EXPECT_EQ(smil.out.find(" Image left=0 "), std::string::npos) << smil.out;
+}
+
+TEST_F(ComposeRoad, ASoundRecordedInTheFormReachesBAsAnAmrOfTheTone)
+{
+    // Two seconds of a 440 Hz tone, 22050 Hz stereo, as A's microphone.
+    a.device.WriteFile("My Documents/tone.wav", "");
+    ASSERT_EQ(HostOutput("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=22050:duration=2"
+                         " -ac 2 -c:a pcm_s16le '" + a.device.Host("My Documents/tone.wav") + "' 2>&1; echo $?"),
+              "0\n");
+    ToolRun run = Compose(a, "--to +15550002 --subject Voice --record '/My Documents/tone.wav' --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+
+    const InboxEntry atB = NewMessage(b, "Voice");
+    ASSERT_NE(atB.key, 0);
+    ASSERT_EQ(Tool(b, "package unpack '" + PackagePath(b, atB.key) + "' '\\My Documents\\voice'").status, 0);
+    const ToolRun smil = Tool(b, "smil '\\My Documents\\voice\\mms.smil'");
+    ASSERT_EQ(smil.status, 0) << smil.err;
+    const size_t audio = smil.out.find("\n  audio ");
+    ASSERT_NE(audio, std::string::npos) << smil.out;
+    const std::string name = smil.out.substr(audio + 9, smil.out.find(' ', audio + 9) - audio - 9);
+    const std::string host = b.device.Host("My Documents/voice/" + name);
+    EXPECT_EQ(HostOutput("ffprobe -v error -show_entries stream=codec_name,sample_rate -of "
+                         "default=noprint_wrappers=1 '" + host + "'"),
+              "codec_name=amr_nb\nsample_rate=8000\n");
+    const std::vector<int16_t> samples = DecodedSamples(host);
+    ASSERT_GE(samples.size(), 16000u) << "two seconds or more";
+    EXPECT_NEAR(StrongestFrequency(std::vector<int16_t>(samples.begin() + 1600, samples.begin() + 14400)), 440, 20);
 }
 
 }  // namespace compose_road

@@ -56,6 +56,8 @@
 
 // The add-favourite dialog's folder list, sorted as it is filled.
 #define CBS_SORT 0x0100L
+// The wallpaper dialog's transparency box: digits only.
+#define ES_NUMBER 0x2000L
 
 #define IDOK 1
 #define IDCANCEL 2
@@ -1079,5 +1081,96 @@
 #define IDS_TIP_PAN 40508
 #define IDS_TIP_RESTART 40509
 #define IDS_SVG_OPEN_LINK 40498
+
+// The picture properties dialog: the file's name, size, date and dimensions
+// under a title on a band of the button face, the labels bold with the
+// title. Its soft keys: menu 342 for a protected picture, 410 for one with
+// camera details too, 407 for a plain one with them.
+#define IDD_IMAGE_PROPS 212
+#define IDC_IMAGE_PROPS_DIMENSIONS 1112
+#define IDC_IMAGE_PROPS_SIZE 1113
+#define IDC_IMAGE_PROPS_NAME 1114
+#define IDC_IMAGE_PROPS_DATE 1126
+#define IDC_IMAGE_PROPS_TITLE 1192
+#define IDC_IMAGE_PROPS_LABEL_FIRST 1202  // to 1205: name, size, date, dimensions
+#define IDC_IMAGE_PROPS_BAND 1206
+#define IDM_PROPS_RIGHTS 342
+#define IDM_PROPS_DETAILS 407
+#define IDM_PROPS_DETAILS_RIGHTS 410
+#define IDM_PROPS_SHOW_RIGHTS 40638
+#define IDM_PROPS_CLOSE 40639
+#define IDM_PROPS_SHOW_DETAILS 41094
+
+// The sound (213) and object (338) properties dialogs: name, size, date and,
+// for a sound, its play length, under a header on a band.
+#define IDD_FILE_PROPS 213
+#define IDD_OBJECT_PROPS 338
+#define IDC_PROPS_NAME 1127
+#define IDC_PROPS_DATE 1128
+#define IDC_PROPS_LENGTH 1129
+#define IDC_PROPS_SIZE 1130
+#define IDC_PROPS_HEADER 1193
+#define IDC_PROPS_BAND 1213
+#define IDC_PROPS_NAME_LABEL 1207
+#define IDC_PROPS_LENGTH_LABEL 1209
+#define IDC_PROPS_DATE_LABEL 1210
+#define IDC_PROPS_SIZE_LABEL 1211
+
+// The video (220) and drawing (333) properties dialogs: name, date,
+// dimensions (videos), length and size, the size last, so that its bottom is
+// the body's; the length of a drawing that does not move.
+#define IDD_MEDIA_PROPS 220
+#define IDD_SVG_PROPS 333
+#define IDC_MEDIA_PROPS_DATE_LABEL 1212
+#define IDC_MEDIA_PROPS_NAME_LABEL 1238
+#define IDC_MEDIA_PROPS_SIZE_LABEL 1239
+#define IDC_MEDIA_PROPS_DIMENSIONS_LABEL 1240
+#define IDC_MEDIA_PROPS_LENGTH_LABEL 1241
+#define IDC_MEDIA_PROPS_SIZE 1242
+#define IDC_MEDIA_PROPS_DATE 1243
+#define IDC_MEDIA_PROPS_LENGTH 1244
+#define IDC_MEDIA_PROPS_DIMENSIONS 1245
+#define IDC_MEDIA_PROPS_NAME 1246
+#define IDC_MEDIA_PROPS_HEADER 1247
+#define IDC_MEDIA_PROPS_BAND 1250
+#define IDS_LENGTH_NONE 40463
+
+// The picture preview's soft keys: Done, and a menu holding the command that
+// makes the picture the wallpaper.
+#define IDM_IMAGE_PREVIEW 1455
+#define IDM_PREVIEW_WALLPAPER 1449
+
+// The wallpaper dialog (a template of the resolution libraries): the bottom
+// of 1443 bounds the preview, the transparency in percent in edit 1448 with
+// its label 1452 and up-down 1454, the hint 1451 below them. Its header, the
+// two labels' texts and what a failed save says.
+#define IDD_WALLPAPER 1447
+#define IDC_WALLPAPER_AREA 1443
+#define IDC_WALLPAPER_TRANSPARENCY 1448
+#define IDC_WALLPAPER_HINT 1451
+#define IDC_WALLPAPER_TRANSPARENCY_LABEL 1452
+#define IDC_WALLPAPER_SPIN 1454
+#define IDS_WALLPAPER_TITLE 41073
+#define IDS_WALLPAPER_HINT 41074
+#define IDS_WALLPAPER_TRANSPARENCY 41075
+#define IDS_WALLPAPER_NOT_SAVED 41076
+
+// The voice recorder (template 373): the picture control that holds the
+// microphone (bitmap 171) and the time bar, the main button (record, stop,
+// play), done and cancel, and the main button's first text.
+#define IDD_RECORDER 373
+#define IDC_RECORDER_PICTURE 40757
+#define IDC_RECORDER_MAIN 40016
+#define IDC_RECORDER_DONE 1459
+#define IDB_RECORDER_MICROPHONE 171
+#define IDS_RECORDER_RECORD 40278
+// The record toolbar: record opens the recorder (its main button's
+// command); play, pause and stop are the player's. Its images in strip 101.
+#define IDM_RECORD_TOOLBAR_RECORD 40016
+#define RECORD_IMAGE_PLAY 0
+#define RECORD_IMAGE_PAUSE 1
+#define RECORD_IMAGE_STOP 2
+#define RECORD_IMAGE_RECORD 17
+#define RECORD_IMAGE_RECORD_OFF 65
 
 #endif

@@ -391,21 +391,41 @@ forward_current() {
 step "B forwards it through Corvane, as another program would, and sends the compose form that opens" forward_current
 step "A receives that forward too" eval 'until_messages 60 "$device_a" "^Fw: ?From A$" 2'
 
-favourite_key=""
-send_favourite() {
+voice_key=""
+send_favourite_and_voice() {
     on "$device_a" favourites add News 'http://news.example/today' &&
         on "$device_a" reg set 'HKCU\Software\Microsoft\Internet Explorer\Main\FavoritesEntries\Weather' \
             URL sz 'http://weather.example/' &&
         on "$device_a" favourites || return 1
-    said_by "$device_a" compose --to +15550002 --subject "A link" --favourite News --send \
-        --screenshots "$shots/7-favourite" || return 1
-    favourite_key=$(composed sent)
-    follow "$device_a" "$favourite_key"
+    ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -ac 2 -c:a pcm_s16le \
+        "$device_a/fs/My Documents/tone.wav" || return 1
+    said_by "$device_a" compose --to +15550002 --subject "Voice" --favourite News --record '/My Documents/tone.wav' \
+        --send --screenshots "$shots/7-favourite-record" || return 1
+    voice_key=$(composed sent)
+    follow "$device_a" "$voice_key"
 }
-step "A keeps two favourites and sends one to B: Insert from, Favourites puts its address into the slide" \
-    send_favourite
-step "B receives the address as the message's text" eval 'until_messages 60 "$device_b" "^A link$" 1 &&
-    parts_of "$device_b" "$found_key"'
+step "A keeps two favourites and sends B one with a voice clip: Insert from, Favourites puts its address into the slide, and the recorder records a 2 s 440 Hz tone (made with FFmpeg) as the microphone" \
+    send_favourite_and_voice
+voice_heard() {
+    until_messages 60 "$device_b" '^Voice$' 1 || return 1
+    local package amr unpacked text
+    package=$(package_of "$device_b" "$found_key")
+    [ -n "$package" ] || return 1
+    on "$device_b" package list "$package" || return 1
+    rm -rf "$device_b/fs/Demo/Voice"
+    unpacked=$(on "$device_b" package unpack "$package" /Demo/Voice) || return 1
+    echo "$unpacked"
+    # The slide's text file (UTF-16, as a message's part folder keeps it).
+    text=$(printf '%s\n' "$unpacked" | sed -n 's/^slide 0\t.*\ttext=\([^\t]*\)\t.*/\1/p')
+    [ -n "$text" ] && [ "$text" != - ] || { echo "(no text on the slide)"; return 1; }
+    echo "the slide's text: $(iconv -f UTF-16 -t UTF-8 "$device_b/fs/Demo/Voice/$text")"
+    amr=$(find "$device_b/fs/Demo/Voice" -iname '*.amr' | head -n 1)
+    [ -n "$amr" ] || { echo "(no AMR part)"; return 1; }
+    echo "\$ ffprobe $(basename "$amr")"
+    ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=duration \
+        -of default=noprint_wrappers=1 "$amr"
+}
+step "B receives the address as the message's text and the recording, an AMR sound of about two seconds" voice_heard
 
 later_key=""
 save_later() {

@@ -35,8 +35,18 @@ and the slide text editor's insert buttons, enabled and greyed:
     58  contact       59  appointment or task
     60-64  the same five greyed, in that order
 
-The other images are empty. Shapes are drawn in a 16-unit square and their
-edges smoothed towards the face colour.
+and the record toolbar's buttons, each in whole pixels of one flat colour
+of its own, so that pixels tell them apart:
+
+    0   play (green)      1   pause (teal)      2   stop (blue)
+    17  record (red)      65  record, greyed
+
+The other images are empty. Shapes are drawn in a 16-unit square and,
+but for the record toolbar's, their edges smoothed towards the face colour.
+
+recorder_171.bmp, recorder_171_2x.bmp: the voice recorder's microphone,
+24 x 32 in "Holmet.dll" and 48 x 64 in its 480x640 variant, 24 bits per
+pixel, one flat colour on white.
 
 layout_<id>.bmp, layout_<id>_2x.bmp: the slide layout chooser's previews,
 80 x 60 in "Holmet.dll" and 160 x 120 in its 480x640 variant, 24 bits per
@@ -405,7 +415,7 @@ def icon_file(shapes):
 
 # The player strip.
 
-STRIP_IMAGES = 65
+STRIP_IMAGES = 66
 STRIP_UNITS = 16
 FACE = (192, 192, 192)      # the strip's transparent key
 INK = (24, 40, 96)
@@ -593,11 +603,32 @@ def render_on_face(shapes, size, face=FACE, units=STRIP_UNITS):
     return rows
 
 
+# The record toolbar's buttons, in flat colours.
+
+RECORD_PLAY = (25, 150, 70)
+RECORD_PAUSE = (0, 140, 160)
+RECORD_STOP = (40, 60, 170)
+RECORD_DOT = (210, 25, 25)
+RECORD_DOT_OFF = (160, 160, 168)
+
+FLAT_STRIP = {
+    0: lambda: [(triangle_right(4, 3, 12.5, 13), RECORD_PLAY)],
+    1: lambda: [(rect(4, 3, 7, 13), RECORD_PAUSE), (rect(9, 3, 12, 13), RECORD_PAUSE)],
+    2: lambda: [(rect(4, 4, 12, 12), RECORD_STOP)],
+    17: lambda: [(circle(8, 8, 5), RECORD_DOT)],
+    65: lambda: [(circle(8, 8, 5), RECORD_DOT_OFF)],
+}
+
+
 def strip_file(size):
     width = STRIP_IMAGES * size
     pixels = [[FACE] * width for _ in range(size)]
     for index, shapes in STRIP.items():
         for y, row in enumerate(render_on_face(shapes(), size)):
+            pixels[y][index * size:(index + 1) * size] = row
+    scale = size // STRIP_UNITS
+    for index, shapes in FLAT_STRIP.items():
+        for y, row in enumerate(voice_flat(shapes(), (STRIP_UNITS, STRIP_UNITS), scale, FACE)):
             pixels[y][index * size:(index + 1) * size] = row
     return bmp_file(pixels)
 
@@ -855,6 +886,21 @@ def check_file(art_id, scale):
     return bmp_file(pixels)
 
 
+# The voice recorder's microphone.
+
+RECORDER_MICROPHONE = (70, 90, 150)
+RECORDER_MICROPHONE_SIZE = (24, 32)
+
+
+def recorder_microphone_shapes():
+    return [
+        (rounded(7, 2, 17, 19, 5), RECORDER_MICROPHONE),
+        (polyline(arc(12, 14, 8, 0, 180), 1.6), RECORDER_MICROPHONE),
+        (rect(11, 22, 13, 28), RECORDER_MICROPHONE),
+        (rect(6, 28, 18, 30), RECORDER_MICROPHONE),
+    ]
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -892,6 +938,9 @@ def main():
         for suffix, scale in (('', 1), ('_2x', 2)):
             with open(os.path.join(folder, 'check_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
                 out.write(check_file(art_id, scale))
+    for suffix, scale in (('', 1), ('_2x', 2)):
+        with open(os.path.join(folder, 'recorder_171%s.bmp' % suffix), 'wb') as out:
+            out.write(bmp_file(voice_flat(recorder_microphone_shapes(), RECORDER_MICROPHONE_SIZE, scale, PAPER)))
     for (art_id, scale), data in voice_art_files().items():
         with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
             out.write(data)

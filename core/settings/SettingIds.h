@@ -129,6 +129,10 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_CAMERA_VIDEO_PROFILE = 148,
     // The Inbox's own "keep sent messages" (HKCU).
     SETTING_DWORD_SAVE_SENT = 159,
+    // The wallpaper's transparency in percent: two rows of the one value
+    // "Transparency", the first written, the second read.
+    SETTING_DWORD_TRANSPARENCY_SAVED = 161,
+    SETTING_DWORD_TRANSPARENCY = 162,
     // The platform's MMS unread count (HKCU), which the transport keeps.
     SETTING_DWORD_MMS_UNREAD_COUNT = 163,
     SETTING_DWORD_SUPPORT_FDN = 165,
@@ -180,6 +184,11 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_DATE_USE_LOCAL_TIME = 207,
     SETTING_DWORD_NEED_JUDGE_CAMERA_SENSOR = 212,
     SETTING_DWORD_CAMERA_SENSOR_TYPE = 213,
+    // The voice recorder: the share, in percent, of a sound's room that a
+    // recording may fill, and whether a QCELP recording's time is the new
+    // encoder's own.
+    SETTING_DWORD_RECORD_RATIO = 164,
+    SETTING_DWORD_USE_NEW_QCELP_ENCODER = 208,
 };
 
 // String settings: Config_GetString and Config_SetString.

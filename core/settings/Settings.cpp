@@ -87,7 +87,16 @@ CString *GetString(int id, CString *out, int maxChars, Access access)
     return ReadString(row->root, row->keyPath, row->valueName, out, maxChars, access);
 }
 
-CString *GetFolder(int id, CString *out, Access access)
+// Whether the key holds the value at all, whatever it holds.
+bool HasValue(HKEY root, LPCWSTR keyPath, LPCWSTR valueName)
+{
+    ScopedRegKey key;
+    DWORD size = 0;
+    return key.Open(root, keyPath) == ERROR_SUCCESS &&
+           RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+}
+
+CString *GetFolder(int id, CString *out, Access access, bool blankIsNone = false)
 {
     if (!out)
         return out;
@@ -96,6 +105,8 @@ CString *GetFolder(int id, CString *out, Access access)
     if (!row)
         return out;
     ReadString(HKEY_LOCAL_MACHINE, Setting_FolderKeyPath(*row), row->valueName, out, CONFIG_STRING_CHARS, access);
+    if (out->IsEmpty() && blankIsNone && HasValue(HKEY_LOCAL_MACHINE, Setting_FolderKeyPath(*row), row->valueName))
+        return out;
     if (out->IsEmpty())
         *out = row->defaultPath;
     if (!row->isFolder)
@@ -154,6 +165,11 @@ BOOL Config_SetString(int id, const CString &value, BOOL flush)
 CString *Config_GetFolder(int id, CString *out)
 {
     return GetFolder(id, out, Access::Create);
+}
+
+CString *Config_GetFolderUnlessBlank(int id, CString *out)
+{
+    return GetFolder(id, out, Access::Create, true);
 }
 
 CString *Config_PeekFolder(int id, CString *out)

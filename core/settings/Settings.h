@@ -15,6 +15,10 @@ CString *Config_GetString(int id, CString *out, int maxChars);
 BOOL Config_SetString(int id, const CString &value, BOOL flush);
 // A folder row's path is created when missing and ends with a backslash.
 CString *Config_GetFolder(int id, CString *out);
+// Config_GetFolder, except that a value written blank names no folder: out
+// stays empty and nothing is made. The default stands only for a missing
+// value.
+CString *Config_GetFolderUnlessBlank(int id, CString *out);
 BOOL Config_GetNumberedDwords(DWORD *values, int count, int listId);
 // The bits of mask set in the setting of a SETTING_BITS_* group.
 DWORD Config_TestSettingBits(int group, DWORD mask);

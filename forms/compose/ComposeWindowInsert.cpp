@@ -6,11 +6,10 @@
 
 #include "core/files/FileSpace.h"
 #include "core/files/FileUtils.h"
+#include "core/files/RecordFiles.h"
 #include "core/framework/Global.h"
 #include "core/framework/UiUtils.h"
 #include "core/media/DrmChecks.h"
-#include "core/settings/SettingIds.h"
-#include "core/settings/Settings.h"
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/CreationMode.h"
 #include "forms/compose/ImageResizeDlg.h"
@@ -204,9 +203,7 @@ BOOL CComposeWindow::PutSoundInSlide(MEDIA_TYPE type, LPCWSTR path)
         RefreshVisualPanel();
     }
     CString recording;
-    Path_GetContentTempFolder(&recording);
-    recording += u"record";
-    recording += Config_GetDword(SETTING_DWORD_RECORD_TYPE) ? u".amr" : u".qcp";
+    Record_GetTempFileName(&recording);
     const BOOL result = AddMedia(current, path, type, kTextColor, kBackColor, kFontSize, recording, TRUE);
     RefreshAudioPanel();
     RefreshVoicePanel();

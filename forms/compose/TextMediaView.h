@@ -10,6 +10,7 @@
 
 #include "core/text/CString.h"
 #include "core/text/PointerList.h"
+#include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/FrameworkExt.h"
 #include "platform/commctrl.h"
 #include "platform/windows.h"

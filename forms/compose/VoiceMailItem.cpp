@@ -132,7 +132,7 @@ CVoiceMailItem::~CVoiceMailItem()
     StopKeepAwake();
     StopRecording();
     StopPlayback();
-    ReleaseRecorder();
+    Engine_DeleteRecorder(&m_pRecorder);
     FreeImages();
 }
 
@@ -408,17 +408,6 @@ void CVoiceMailItem::StopKeepAwake()
     m_nTimerId = 0;
 }
 
-// The engine's record instance goes with the recorder: stopping alone would
-// leave it behind.
-void CVoiceMailItem::ReleaseRecorder()
-{
-    if (!m_pRecorder)
-        return;
-    Engine_DestroyRecordEngine(m_pRecorder);
-    delete m_pRecorder;
-    m_pRecorder = nullptr;
-}
-
 void CVoiceMailItem::StartRecording()
 {
     if (m_nState == VOICE_STATE_RECORDING || m_nState == VOICE_STATE_PLAYING)
@@ -433,7 +422,7 @@ void CVoiceMailItem::StartRecording()
     QVR_Global::InitAudioInstance();
     StopPlayback();
 
-    ReleaseRecorder();
+    Engine_DeleteRecorder(&m_pRecorder);
     m_pRecorder = new (std::nothrow) CEngineRecorder();
     if (!m_pRecorder)
         return;
@@ -443,7 +432,7 @@ void CVoiceMailItem::StartRecording()
     CString path = folder + kFileStem + (recordType ? kAmrExtension : kQcpExtension);
     ::DeleteFileW(path);
     if (!Engine_RecordStart(m_pRecorder, path, m_hWnd, m_nRecordLimit, int(recordType))) {
-        ReleaseRecorder();
+        Engine_DeleteRecorder(&m_pRecorder);
         return;
     }
     m_strFile = path;
@@ -480,7 +469,7 @@ void CVoiceMailItem::StopRecording()
     } else {
         m_nState = VOICE_STATE_RECORDING;
     }
-    ReleaseRecorder();
+    Engine_DeleteRecorder(&m_pRecorder);
     SettleProgress(FALSE);
     Redraw();
 }

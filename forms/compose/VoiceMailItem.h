@@ -124,7 +124,6 @@ private:
     void StartPlayback();
     void PausePlayback();
     void StopPlayback();
-    void ReleaseRecorder();
     void StartKeepAwake();
     void StopKeepAwake();
     // What Enter does on the chosen button.

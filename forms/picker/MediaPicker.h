@@ -37,6 +37,8 @@ struct MEDIA_PICK_REQUEST {
 #define MEDIA_PICK_FLAG_PHOTO_GAVE_VIDEO 1
 #define MEDIA_PICK_FLAG_VIDEO_GAVE_PHOTO 2
 
+class CPickerRecordingChild;
+
 // The picker dialog. A modeless picker ends by posting WM_MMS_PICKER_DONE
 // or WM_MMS_PICKER_CANCELLED (0, 0) to its owner while the owner exists; the
 // owner then reads the choice with GetSelectedPath and deletes the object,
@@ -51,8 +53,13 @@ public:
     LRESULT OnCancel(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
+    // A sound pick: the recording the person kept is the choice.
+    LRESULT OnRecordingAdded(WPARAM wParam, LPARAM lParam);
+    // A sound pick: the sound typed is the one the record toolbar plays.
+    LRESULT OnPathChanged(WPARAM wParam, LPARAM lParam);
 
-    // Always 1: the chosen path, and the flag word when flag is given.
+    // Always 1: the chosen path, and the flag word when flag is given (for
+    // a sound pick 1 when the choice is a new recording, else 0).
     BOOL GetSelectedPath(CString *path, DWORD *flag);
 
     // The run's setting, given before the dialog is shown.
@@ -60,6 +67,8 @@ public:
     DWORD m_dwSizeBudget = DWORD(-1);
     HWND m_hOwner = nullptr;
     BOOL m_bModeless = FALSE;
+    // A sound pick, which offers recording with the record toolbar.
+    BOOL m_bSound = FALSE;
 
     // The choice, once OK took it.
     CString m_strPath;
@@ -72,7 +81,11 @@ private:
     // Tells a modeless picker's owner how it ended and hides it until the
     // owner deletes it.
     void Finish(UINT message);
+    // Ends a modal pick with IDOK, a modeless one with WM_MMS_PICKER_DONE.
+    void Choose();
     BOOL m_bFinished = FALSE;
+    // A sound pick's place of the sound list, with the record toolbar.
+    CPickerRecordingChild *m_pRecording = nullptr;
 };
 
 BOOL MediaPicker_PickImageOrVideo(MEDIA_PICK_REQUEST *request, CMediaPickerDlg **picker);

@@ -184,6 +184,15 @@ int Engine_RecordStop(CEngineRecorder *recorder)
     return 0;
 }
 
+void Engine_DeleteRecorder(CEngineRecorder **recorder)
+{
+    if (!recorder || !*recorder)
+        return;
+    Engine_DestroyRecordEngine(*recorder);
+    delete *recorder;
+    *recorder = nullptr;
+}
+
 CEngineRecorder::~CEngineRecorder()
 {
     Engine_RecordStop(this);

@@ -80,9 +80,14 @@ int Engine_RecordStart(CEngineRecorder *recorder, LPCWSTR path, HWND window, int
 // The engine's result; without the "Record_Stop" entry the instance is
 // released and the result 0.
 int Engine_RecordStop(CEngineRecorder *recorder);
+// Releases the record instance, then deletes the recorder and clears the
+// pointer: deleting a recorder alone would leave the instance behind.
+void Engine_DeleteRecorder(CEngineRecorder **recorder);
 
 // The volume the forms play at: 100.
 int Audio_GetDefaultVolume();
 // Plays the loaded sound at the default volume, loop passed as the engine's
 // second argument; 0 without an engine.
 int Audio_PlayFullVolume(QVR_AudioEngine *engine, int loop);
+// The loop value that plays a sound once.
+constexpr int AUDIO_PLAY_ONCE = -1;

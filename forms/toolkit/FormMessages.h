@@ -81,8 +81,8 @@ enum : WPARAM {
 #define WM_MMS_CELL_TAPPED 1932
 // The top strip menu to its parent; wParam the item's command id.
 #define WM_MMS_TOPMENU_CLICK 1937
-// A dialog to its list or view after the input panel changed: wParam 224,
-// lParam the list's new rectangle.
+// A dialog to its list or view after the input panel changed: wParam 224
+// (SPI_SETSIPINFO), lParam the list's or view's new rectangle.
 #define WM_MMS_INPUT_PANEL_CHANGED 1329
 #define WM_MMS_SIP_LAYOUT WM_MMS_INPUT_PANEL_CHANGED
 // A modeless picker to its owner when a file was chosen, or when it was left.
@@ -90,3 +90,12 @@ enum : WPARAM {
 #define WM_MMS_PICKER_CANCELLED 1977
 // A slide panel to the compose window: a key the panel does not use itself.
 #define WM_MMS_SLIDEITEM_KEY 1987
+
+// The voice recorder and the record toolbar. The engine's elapsed recording
+// time as the recorder names it; the engine to a recorder of QCELP sound
+// (wParam the time-text mode of its bar); a record toolbar to its list
+// window after a recording was kept, and at the start of every play (0, 0).
+#define WM_MMS_RECORD_PROGRESS WM_MMS_RECORD_TIME
+#define WM_MMS_RECORD_TIME_MODE 1335
+#define WM_MMS_RECORDING_ADDED 1940
+#define WM_MMS_MARK_CURRENT_ITEM 1978

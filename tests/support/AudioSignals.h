@@ -1,10 +1,17 @@
 // Sounds the tests feed the device's microphone and how they judge what came
-// back: a pure tone, and the strongest frequency of 8000 Hz samples.
+// back: a pure tone, a sound file's samples as FFmpeg decodes them, and the
+// strongest frequency of 8000 Hz samples.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "support/TestDevice.h"
 
 // A sine wave of 8000 Hz mono samples.
 inline std::vector<int16_t> Tone(double hz, int ms, int amplitude = 8000)
@@ -35,4 +42,19 @@ inline double StrongestFrequency(const std::vector<int16_t> &samples)
         }
     }
     return best;
+}
+
+// The samples of a sound file of the host, decoded by the ffmpeg program to
+// 8000 Hz mono; empty when it cannot be decoded.
+inline std::vector<int16_t> DecodedSamples(const std::string &hostFile)
+{
+    const std::string raw = hostFile + ".s16";
+    HostOutput("ffmpeg -nostdin -v error -y -i '" + hostFile + "' -f s16le -ac 1 -ar 8000 '" + raw + "'");
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+    return samples;
 }

@@ -1,8 +1,11 @@
 // Choosing in the media picker, the camera's stand-in aside: responders that
-// answer a modal pick, calls that answer a picker left open (a modeless
+// answer a modal pick, by a path or by a recording made with the sound
+// picker's record toolbar, calls that answer a picker left open (a modeless
 // pick), and the picker's journal of every call.
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,4 +112,66 @@ inline BOOL Picker_CancelOpen(LPCWSTR title)
     BOOL tapped = Auto_Click(GetDlgItem(picker, IDCANCEL));
     Auto_RunUntilIdle();
     return tapped;
+}
+
+// A sound picker's record toolbar, found by its class, its platform toolbar
+// and the record button; the recorder it opens, with its main button
+// (record, stop, play) and Done.
+constexpr char16_t PICKER_DRIVER_RECORD_TOOLBAR[] = u"MMSRECORDTOOLBAR_CLASS";
+constexpr int PICKER_DRIVER_RECORD_BUTTONS = 40499;
+constexpr int PICKER_DRIVER_RECORD = 40016;
+constexpr int PICKER_DRIVER_RECORDER_DONE = 1459;
+
+// The platform toolbar of the picker's record toolbar; null without one.
+inline HWND Picker_RecordButtons(HWND picker)
+{
+    HWND strip = picker ? Auto_FindChild(picker, -1, PICKER_DRIVER_RECORD_TOOLBAR, nullptr) : nullptr;
+    return strip ? Auto_FindChild(strip, PICKER_DRIVER_RECORD_BUTTONS, nullptr, nullptr) : nullptr;
+}
+
+inline bool Picker_IsRecorder(HWND dialog)
+{
+    return dialog && GetDlgItem(dialog, PICKER_DRIVER_RECORD) && GetDlgItem(dialog, PICKER_DRIVER_RECORDER_DONE);
+}
+
+// "Record ms of the microphone": answers the next sound picker by tapping
+// its record button, then in the recorder (also one opened by a tap of the
+// test's own) presses record, lets ms of the driven clock pass, stops
+// (unless the size limit stopped it first) and presses Done, or Cancel when
+// the recording is not to be kept. The picker then takes a kept recording by
+// itself; after a dropped one it is left to the next responder.
+inline AUTO_RESPONDER Picker_Record(int ms, bool keep = true)
+{
+    auto tapped = std::make_shared<bool>(false);
+    auto step = std::make_shared<int>(0);
+    return [tapped, step, ms, keep](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG)
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        if (Picker_IsPicker(modal.hwnd)) {
+            HWND buttons = Picker_RecordButtons(modal.hwnd);
+            if (*tapped || !buttons || !Auto_ToolbarTap(buttons, PICKER_DRIVER_RECORD))
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            *tapped = true;
+        } else if (!Picker_IsRecorder(modal.hwnd)) {
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        } else {
+            HWND main = GetDlgItem(modal.hwnd, PICKER_DRIVER_RECORD);
+            switch ((*step)++) {
+            case 0:
+                Auto_Click(main);
+                break;
+            case 1:
+                for (int left = ms; left > 0; left -= 100)
+                    Auto_AdvanceClock(ULONGLONG(std::min(left, 100)));
+                // Done waits for the first stop, which the limit may have made.
+                if (!IsWindowEnabled(GetDlgItem(modal.hwnd, PICKER_DRIVER_RECORDER_DONE)))
+                    Auto_Click(main);
+                break;
+            default:
+                return AUTO_ANSWER{AUTO_REPLY::Answered, keep ? PICKER_DRIVER_RECORDER_DONE : IDCANCEL};
+            }
+        }
+        PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    };
 }

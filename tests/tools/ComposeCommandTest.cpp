@@ -21,6 +21,7 @@
 #include "tools/common/Utf8.h"
 #include "platform/automation.h"
 #include "platform/testing.h"
+#include "support/AudioSignals.h"
 #include "support/FavoritesDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
@@ -72,8 +73,9 @@ TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
     for (const char *args : {"--colour", "--send --save", "--discard --leave-open", "reply", "reply x", "forward 1x",
                              "edit 12 --text a", "current --attach a.jpg", "--to", "--wait 0", "--wait x", "send",
                              "--to a --to b", "--template", "reply 12 --template a", "current --template a",
-                             "--slide-text", "--insert", "--insert a.jpg --insert b.jpg", "--layout", "--layout 2",
-                             "--layout x", "--layout 1 --layout 3", "--favourite", "--favourite a --favourite b"}) {
+                             "--slide-text", "--insert", "--insert a.jpg --insert b.jpg", "--record",
+                             "--record a.wav --record b.wav", "--layout", "--layout 2", "--layout x",
+                             "--layout 1 --layout 3", "--favourite", "--favourite a --favourite b"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
         EXPECT_EQ(out, "");
@@ -96,6 +98,8 @@ TEST_F(ComposeCommand, WhatCannotStartIsRefusedBeforeTheHostIsAsked)
         {"--attach 'My Documents/none.jpg'", "no file My Documents/none.jpg"},
         {"--insert 'My Documents/none.jpg'", "no file My Documents/none.jpg"},
         {"--insert 'My Documents/notes.txt'", "My Documents/notes.txt is no picture, video or sound"},
+        {"--record 'My Documents/none.wav'", "no file My Documents/none.wav"},
+        {"--record 'My Documents/notes.txt'", "My Documents/notes.txt is no PCM WAV sound"},
         {"reply 999", "no message with key 999"},
         {"forward 65536", "no message with key 65536"},
         {"edit " + received, received + " is not a draft"},
@@ -348,6 +352,75 @@ TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem
         << err;
     ASSERT_EQ(Tessaly("smil '\\My Documents\\sound\\mms.smil'"), 0) << err;
     EXPECT_NE(out.find("\n  audio ring.wav "), std::string::npos) << out;
+}
+
+// A sound recorded with the sound picker's recorder, the sound being the
+// microphone: the message keeps an AMR of it, and the recorder is shot while
+// it records and once it has.
+TEST_F(ComposeWithTheForm, ASoundIsRecordedWithTheRecorderOfTheSoundPicker)
+{
+    device.WriteFile("My Documents/tone.wav", "");
+    ASSERT_EQ(HostOutput("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=22050:duration=2"
+                         " -ac 2 -c:a pcm_s16le '" + device.Host("My Documents/tone.wav") + "' 2>&1; echo $?"),
+              "0\n");
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("compose --to +15550002 --record '/My Documents/tone.wav' --save --wait 60 --screenshots '" +
+                      shots + "'"),
+              0)
+        << out << err;
+    for (const char *name : {"recorder-1-recording.png", "recorder-2-recorded.png"}) {
+        const std::string path = (std::filesystem::path(shots) / name).string();
+        EXPECT_NE(out.find("screenshot " + path + " 240x320\n"), std::string::npos) << out;
+        EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG 240x320") << name;
+    }
+    EXPECT_EQ(out.find("size limit"), std::string::npos) << out;
+    const size_t saved = out.find("saved ");
+    ASSERT_NE(saved, std::string::npos) << out;
+    const std::string key = out.substr(saved + 6, out.find('\n', saved) - saved - 6);
+    ASSERT_EQ(Tessaly("package unpack '\\My Documents\\UAContents\\" + key + ".dat' '\\My Documents\\rec'"), 0)
+        << err;
+    ASSERT_EQ(Tessaly("smil '\\My Documents\\rec\\mms.smil'"), 0) << err;
+    const size_t audio = out.find("\n  audio ");
+    ASSERT_NE(audio, std::string::npos) << out;
+    const std::string name = out.substr(audio + 9, out.find(' ', audio + 9) - audio - 9);
+    EXPECT_EQ(name.substr(name.size() - 4), ".amr") << name;
+    const std::string host = device.Host("My Documents/rec/" + name);
+    EXPECT_EQ(HostOutput("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of "
+                         "default=noprint_wrappers=1 '" + host + "'"),
+              "codec_name=amr_nb\nsample_rate=8000\nchannels=1\n");
+    std::vector<int16_t> samples = DecodedSamples(host);
+    ASSERT_GE(samples.size(), 16000u);
+    EXPECT_NEAR(StrongestFrequency(std::vector<int16_t>(samples.begin() + 1600, samples.begin() + 14400)), 440, 20);
+}
+
+// A message with no room for a recording, a recorder that cannot record,
+// and a recording the size limit ends before the sound does.
+TEST_F(ComposeWithTheForm, TheRecordButtonTheRecorderAndTheLimitSayHowTheRecordingWent)
+{
+    device.WriteFile("My Documents/tone.wav", "");
+    ASSERT_EQ(HostOutput("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=8000:duration=4"
+                         " -c:a pcm_s16le '" + device.Host("My Documents/tone.wav") + "' 2>&1; echo $?"),
+              "0\n");
+    const std::string record = "compose --to +15550002 --record '/My Documents/tone.wav' --wait 60 ";
+
+    // Each refusal leaves the form open: the messaging program goes with it.
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MINIMUM_RECORD_SIZE, 0x7FFFFFFF, TRUE));
+    EXPECT_EQ(Tessaly(record + "--discard"), 1) << out;
+    EXPECT_EQ(err, "compose: the record button is not enabled\n");
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+
+    // QCELP: the engine records none.
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_MINIMUM_RECORD_SIZE, 0, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 0, TRUE));
+    EXPECT_EQ(Tessaly(record + "--discard"), 1) << out;
+    EXPECT_EQ(err, "compose: the recorder did not record\n");
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+
+    // One percent of the room: less than the sound's four seconds.
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 1, TRUE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_RATIO, 1, TRUE));
+    ASSERT_EQ(Tessaly(record + "--save"), 0) << out << err;
+    EXPECT_EQ(out.rfind("recording stopped at its size limit\n", 0), 0u) << out;
 }
 
 }  // namespace

@@ -101,32 +101,28 @@ TEST_F(ImageViewCommand, DrawingZoomsAndItsLinksFollowTheAnswers)
     }
 }
 
-TEST_F(ImageViewCommand, AnimatedPictureCountsItsFramesOnTheClock)
+// A picture opens in its preview: a JPEG's menu offers the wallpaper, a
+// WBMP's does not, and one that cannot be decoded shows the placeholder.
+TEST_F(ImageViewCommand, APictureOpensInItsPreviewWithTheWallpaperAsItsMenuOffersIt)
 {
-    ASSERT_EQ(std::system(("/usr/bin/convert -delay 10 -size 30x20 xc:red xc:green xc:blue -loop 0 " +
-                           Host("anim.gif"))
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 30x20 xc:red " + Host("red.jpg") + " && /usr/bin/convert " +
+                           "-size 16x16 xc:black " + Host("black.wbmp"))
                               .c_str()),
               0);
-    ASSERT_EQ(Run("'/My Documents/anim.gif' --press play --wait 150 --press pause --wait 500 --press stop "
-                  "--press play --press done"),
-              0)
-        << err;
-    EXPECT_EQ(out,
-              "opened picture /My Documents/anim.gif screen 240x320\n"
-              "1 press play -> state=showing code=0 frame=0\n"
-              "2 wait 150 -> state=showing code=0 frame=1\n"
-              "3 press pause -> state=paused code=0 frame=1\n"
-              "4 wait 500 -> state=paused code=0 frame=1\n"
-              "5 press stop -> state=stopped code=0 frame=0\n"
-              "6 press play -> state=showing code=0 frame=0\n"
-              "7 press done -> state=closed\n"
-              "closed\n");
-
-    // A picture that cannot be decoded shows the placeholder.
-    ASSERT_EQ(Run("'/My Documents/broken.jpg' --press play"), 1);
-    EXPECT_EQ(out, "opened picture /My Documents/broken.jpg screen 240x320\n"
-                   "1 press play -> state=failed code=-2 frame=-\nclosed\n");
-    EXPECT_EQ(err, "image: step 1: nothing to press play\n");
+    const struct {
+        const char *file, *state;
+    } cases[] = {
+        {"red.jpg", "state=shown wallpaper=on"},
+        {"black.wbmp", "state=shown wallpaper=off"},
+        {"broken.jpg", "state=failed wallpaper=off"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(Run(std::string("'/My Documents/") + c.file + "' --wait 100 --press done"), 0) << err;
+        EXPECT_EQ(out, std::string("opened picture /My Documents/") + c.file + " screen 240x320\n"
+                                                                                "1 wait 100 -> " +
+                           c.state + "\n2 press done -> state=closed\nclosed\n");
+    }
 }
 
 TEST_F(ImageViewCommand, RefusalsSayWhyBeforeAnythingOpens)
@@ -139,6 +135,7 @@ TEST_F(ImageViewCommand, RefusalsSayWhyBeforeAnythingOpens)
         {"'/My Documents/missing.svg'", 1, "image: no file /My Documents/missing.svg\n"},
         {"'/My Documents/notes.txt'", 1, "image: /My Documents/notes.txt is not a picture, video or drawing\n"},
         {"'/My Documents/broken.jpg' --press zoom-in", 2, "image: a picture viewer has no zoom-in button\n"},
+        {"'/My Documents/broken.jpg' --press play", 2, "image: a picture viewer has no play button\n"},
         {"'/My Documents/web.svg' --press fly", 2, nullptr},
         {"'/My Documents/web.svg' --tap 10", 2, nullptr},
         {"'/My Documents/web.svg' --answer maybe", 2, nullptr},

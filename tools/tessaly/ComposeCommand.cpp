@@ -16,10 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/files/FileUtils.h"
 #include "core/framework/ResModule.h"
 #include "core/media/MediaTypes.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "forms/picker/RecordToolbar.h"
+#include "forms/toolkit/Toolbar.h"
 #include "platform/automation.h"
 #include "platform/mapi.h"
 #include "platform/testing.h"
@@ -90,6 +93,8 @@ struct ComposeOptions {
     std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots, templateName;
     std::optional<std::string> slideText, insert, layout;
     std::optional<std::string> favourite;
+    // A sound made the microphone and recorded with the sound picker.
+    std::optional<std::string> record;
     Leave leave = Leave::Save;
     int waitSeconds = kDefaultWaitSeconds;
 };
@@ -730,6 +735,153 @@ bool ChooseLayout(HWND frame, const std::string &layout)
     return WaitClosed(chooser, "layout chooser");
 }
 
+// ---- A recording ---------------------------------------------------------------
+
+// The length in ms of the samples of a WAV file, read from its format and
+// data chunks; false when it has none such.
+bool WavLength(const std::u16string &path, DWORD *ms)
+{
+    std::string bytes;
+    if (!File_ReadAll(path.c_str(), &bytes))
+        return false;
+    auto word = [&bytes](size_t at, int size) {
+        uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+        return value;
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return false;
+    uint32_t frameBytes = 0, rate = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = word(at + 4, 4);
+        if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 8 + 16 <= bytes.size()) {
+            rate = word(at + 12, 4);
+            frameBytes = word(at + 20, 2);
+        } else if (bytes.compare(at, 4, "data") == 0) {
+            if (!rate || !frameBytes)
+                return false;
+            const uint64_t data = std::min<uint64_t>(size, bytes.size() - at - 8);
+            *ms = DWORD(data / frameBytes * 1000 / rate);
+            return true;
+        }
+        at += 8 + uint64_t(size) + (size & 1);
+    }
+    return false;
+}
+
+// Waits for the condition, polling, until the time; whether it held.
+template <class Done>
+bool WaitUntil(Done done, Clock::time_point until)
+{
+    for (;;) {
+        if (done())
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+bool ButtonEnabled(HWND dialog, int id)
+{
+    HWND button = Auto_FindDeviceChild(dialog, id, nullptr, nullptr);
+    return button && Auto_GetDeviceState(button).enabled;
+}
+
+// The recorder the record button opened: a window of the form's process
+// with the recorder's picture control.
+HWND FindRecorder()
+{
+    HWND recorder = Auto_FindDeviceWindow(u"Dialog", u"");
+    return recorder && Shown(recorder) && Auto_FindDeviceChild(recorder, IDC_RECORDER_PICTURE, nullptr, nullptr)
+               ? recorder
+               : nullptr;
+}
+
+// Leaves a window that could not be used by its Cancel button.
+void CancelWindow(HWND window)
+{
+    if (window)
+        Auto_DeviceClick(Auto_FindDeviceChild(window, IDCANCEL, nullptr, nullptr));
+}
+
+// Insert sound, then the record button of the picker's record toolbar
+// (found by its class); in the recorder Record, the sound's length of the
+// microphone, Stop unless the size limit came first, and Done. The picker
+// takes the recording by itself.
+bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
+{
+    HWND picker = OpenModal(frame, IDM_COMPOSE_INSERT_SOUND, UiText(IDS_COMPOSE_PICK_SOUND_TITLE), nullptr, 0,
+                            "sound picker");
+    if (!picker)
+        return false;
+    HWND buttons = nullptr;
+    WaitUntil(
+        [&] {
+            HWND strip = Auto_FindDeviceChild(picker, -1, MMSRECORDTOOLBAR_CLASS, nullptr);
+            buttons = strip ? Auto_FindDeviceChild(strip, IDC_PLAYER_TOOLBAR, nullptr, nullptr) : nullptr;
+            return buttons != nullptr;
+        },
+        Clock::now() + kTypingSettle);
+    bool enabled = false;
+    for (const AUTO_TOOLBAR_BUTTON &button : Auto_DeviceToolbarGetButtons(buttons))
+        enabled = enabled || (button.command == IDM_RECORD_TOOLBAR_RECORD && (button.state & TBSTATE_ENABLED));
+    if (!enabled) {
+        CancelWindow(picker);
+        Fail("the record button is not enabled");
+        return false;
+    }
+    // The recorder is the person's too.
+    HWND recorder = nullptr;
+    if (!Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS) || !Auto_DeviceToolbarTap(buttons, IDM_RECORD_TOOLBAR_RECORD) ||
+        !WaitUntil([&] { return (recorder = FindRecorder()) != nullptr; }, Clock::now() + kTypingSettle)) {
+        Auto_ClearDeviceAnswerQueue();
+        CancelWindow(picker);
+        Fail("the recorder did not record");
+        return false;
+    }
+    HWND main = Auto_FindDeviceChild(recorder, IDC_RECORDER_MAIN, nullptr, nullptr);
+    const std::u16string ready = UiText(IDS_RECORDER_RECORD);
+    if (!Auto_DeviceClick(main) ||
+        !WaitUntil([&] { return Auto_GetText(main) != ready; }, Clock::now() + kTypingSettle)) {
+        CancelWindow(recorder);
+        CancelWindow(picker);
+        Fail("the recorder did not record");
+        return false;
+    }
+
+    // Done waits for the first stop: enabled early, the limit stopped it.
+    const auto started = Clock::now();
+    const auto halfway = started + std::chrono::milliseconds(lengthMs / 2);
+    const auto end = started + std::chrono::milliseconds(lengthMs);
+    auto stopped = [&] { return ButtonEnabled(recorder, IDC_RECORDER_DONE); };
+    bool limited = WaitUntil(stopped, halfway);
+    if (!limited && !Screenshot(o, recorder, "recorder-1-recording.png")) {
+        CancelWindow(recorder);
+        CancelWindow(picker);
+        return false;
+    }
+    limited = limited || WaitUntil(stopped, end);
+    if (limited)
+        std::printf("recording stopped at its size limit\n");
+    else
+        Auto_DeviceClick(main);
+    if (!WaitUntil(stopped, Clock::now() + kTypingSettle)) {
+        CancelWindow(recorder);
+        CancelWindow(picker);
+        Fail("the recorder did not record");
+        return false;
+    }
+    if (!Screenshot(o, recorder, "recorder-2-recorded.png")) {
+        CancelWindow(recorder);
+        CancelWindow(picker);
+        return false;
+    }
+    return Auto_DeviceClick(Auto_FindDeviceChild(recorder, IDC_RECORDER_DONE, nullptr, nullptr)) &&
+           WaitClosed(recorder, "recorder") && WaitClosed(picker, "sound picker");
+}
+
 // Queues the answers the road's questions get from a person leaving this way.
 void QueueLeaveAnswers(Leave leave)
 {
@@ -799,9 +951,14 @@ const char *OutcomeWord(Leave leave)
 int Compose(const ComposeOptions &o)
 {
     // What can be known before the form is asked for.
-    for (const std::optional<std::string> *file : {&o.attach, &o.insert})
+    for (const std::optional<std::string> *file : {&o.attach, &o.insert, &o.record})
         if (*file && GetFileAttributesW(DevicePath(**file).c_str()) == INVALID_FILE_ATTRIBUTES)
             return Fail("no file " + **file);
+    // The sound is the microphone from here on.
+    DWORD recordMs = 0;
+    if (o.record &&
+        (!WavLength(DevicePath(*o.record), &recordMs) || !Test_SetMicrophoneFromWave(DevicePath(*o.record).c_str())))
+        return Fail(*o.record + " is no PCM WAV sound");
     if (o.insert && InsertKind(*o.insert) != MEDIA_KIND_PICTURE && InsertKind(*o.insert) != MEDIA_KIND_VIDEO &&
         InsertKind(*o.insert) != MEDIA_KIND_SOUND)
         return Fail(*o.insert + " is no picture, video or sound");
@@ -838,7 +995,9 @@ int Compose(const ComposeOptions &o)
     for (const Field &f : fields)
         if (f.text && !TypeField(frame, f))
             return 1;
+    // The favourite first, then the recording, then the typed text after both.
     const bool slideDone = (!o.favourite || InsertFavourite(o, frame, favouriteUrl)) &&
+                           (!o.record || RecordSound(o, frame, recordMs)) &&
                            (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
                            (!o.insert || InsertFile(frame, *o.insert)) && (!o.layout || ChooseLayout(frame, *o.layout));
     // A person's answer no window took must not hold a later one.
@@ -930,8 +1089,8 @@ void AddComposeCommand(Command &root)
     Command &compose =
         root.Add("compose", "writes a message with the device's compose form as a person would, and leaves it",
                  {"[new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT] [--attach FILE]\n"
-                  "[--template NAME] [--favourite NAME|URL] [--slide-text TEXT] [--insert FILE] [--layout 1|3|4|5]\n"
-                  "[--send | --save | --discard | --leave-open] [--screenshots DIR] [--wait SECONDS]"},
+                  "[--template NAME] [--favourite NAME|URL] [--record SOUND] [--slide-text TEXT] [--insert FILE]\n"
+                  "[--layout 1|3|4|5] [--send | --save | --discard | --leave-open] [--screenshots DIR] [--wait SECONDS]"},
                  [line](const Command &self) { return ComposeFrom(self, Start::New, "new", *line); })
             .Option("--to", "LIST", "typed into the To field", &o.to)
             .Option("--cc", "LIST", "typed into the Cc field", &o.cc)
@@ -942,6 +1101,8 @@ void AddComposeCommand(Command &root)
             .Option("--template", "NAME", "the template chosen in the chooser a new message opens", &o.templateName)
             .Option("--favourite", "NAME|URL", "a favourite's address put into the slide's text from the favourites",
                     &o.favourite)
+            .Option("--record", "SOUND", "a PCM WAV made the microphone and recorded into the slide with the recorder",
+                    &o.record)
             .Option("--slide-text", "TEXT", "typed into the slide's text editor", &o.slideText)
             .Option("--insert", "FILE", "a picture, video or sound inserted into the slide with its picker", &o.insert)
             .Option("--layout", "1|3|4|5", "the slide's layout: text top, bottom, left or right", &o.layout,

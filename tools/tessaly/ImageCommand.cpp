@@ -21,6 +21,8 @@
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/DevicePath.h"
 #include "tools/tessaly/ImageExif.h"
+#include "tools/tessaly/ImageFormats.h"
+#include "tools/tessaly/ImageProps.h"
 #include "tools/tessaly/ImageView.h"
 #include "tools/tessaly/ViewerRun.h"
 
@@ -54,20 +56,7 @@ const char *MotionTypeName(MEDIA_TYPE type)
 // The name of a picture type the drivers read and write, or null.
 const char *TypeName(MEDIA_TYPE type)
 {
-    switch (type) {
-    case MEDIA_TYPE_JPEG:
-        return "JPEG";
-    case MEDIA_TYPE_GIF:
-        return "GIF";
-    case MEDIA_TYPE_PNG:
-        return "PNG";
-    case MEDIA_TYPE_BMP:
-        return "BMP";
-    case MEDIA_TYPE_WBMP:
-        return "WBMP";
-    default:
-        return nullptr;
-    }
+    return Image_FormatName(type);
 }
 
 MEDIA_TYPE PictureType(LPCWSTR path)
@@ -283,6 +272,46 @@ void AddImageCommand(Command &root)
         .Option("--screenshots", "DIR", "a host folder for a screenshot after opening and after each step",
                 &view->screenshots)
         .Steps(Image_ViewStepOptions(), &view->steps);
+
+    auto props = std::make_shared<IMAGE_PROPS_LINE>();
+    auto propsScreen = std::make_shared<std::optional<std::string>>();
+    auto propsSize = std::make_shared<std::optional<std::string>>();
+    image
+        .Add("properties", "opens the properties dialog of a file and takes steps in it as a person would",
+             {"FILE [--size BYTES] [--screen WxH] [--screenshots DIR] [STEP]...\n"
+              "STEP: --press details|rights|close|done | --input-panel up|down | --rotate | --wait MS"},
+             [props, propsScreen, propsSize](const Command &) {
+                 if (*propsScreen)
+                     props->screen.emplace(), Viewer_ParseScreen(**propsScreen, &*props->screen);
+                 if (*propsSize)
+                     props->size = DWORD(std::stoul(**propsSize));
+                 return Image_ShowProperties(*props);
+             })
+        .Argument("FILE", "a device path", &props->file)
+        .Option("--size", "BYTES", "the size an object's dialog shows (0, the default: the file's own)",
+                propsSize.get(), Cli_WholeNumber(0, 4294967295L))
+        .Option("--screen", "WxH", "the screen's size", propsScreen.get(), ScreenCheck())
+        .Option("--screenshots", "DIR", "a host folder for a screenshot after opening and after each step",
+                &props->screenshots)
+        .Steps(Image_PropsStepOptions(), &props->steps);
+
+    auto wallpaper = std::make_shared<IMAGE_WALLPAPER_LINE>();
+    auto wallpaperScreen = std::make_shared<std::optional<std::string>>();
+    image
+        .Add("wallpaper", "makes a picture the home screen's background through the wallpaper dialog",
+             {"FILE [--transparency N] [--key up|down]... [--tap X,Y]... [--screen WxH] [--screenshots DIR]\n"
+              "     [--cancel]"},
+             [wallpaper, wallpaperScreen](const Command &) {
+                 if (*wallpaperScreen)
+                     wallpaper->screen.emplace(), Viewer_ParseScreen(**wallpaperScreen, &*wallpaper->screen);
+                 return Image_SetWallpaper(*wallpaper);
+             })
+        .Argument("FILE", "a device path", &wallpaper->file)
+        .Option("--screen", "WxH", "the screen's size", wallpaperScreen.get(), ScreenCheck())
+        .Option("--screenshots", "DIR", "a host folder for a screenshot after opening and after each step",
+                &wallpaper->screenshots)
+        .Flag("--cancel", "cancels the dialog after the steps instead of confirming it", &wallpaper->cancel)
+        .Steps(Image_WallpaperStepOptions(), &wallpaper->steps);
 
     auto convert = std::make_shared<ImageLine>();
     image

@@ -186,6 +186,14 @@ void PrintLine(const std::string &key, const std::string &value)
 
 }  // namespace
 
+void Image_PrintShownExifValues(HWND dialog)
+{
+    for (int value = 0; value < EXIF_VALUE_COUNT; ++value) {
+        HWND control = Auto_FindChild(dialog, IDC_EXIF_VALUE_FIRST + value, nullptr, nullptr);
+        PrintLine(std::string("shown ") + kValueKeys[value] + ":", control ? Narrow(Auto_GetText(control)) : "-");
+    }
+}
+
 namespace {
 
 // The details dialog on the record, as a person sees it: each value's text,
@@ -206,11 +214,7 @@ int ShowDialog(const IMAGE_EXIF_LINE &line, const CString &path, const EXIF_INFO
         HWND last = Auto_FindChild(modal.hwnd, IDC_EXIF_VALUE_FIRST + EXIF_VALUE_COUNT - 1, nullptr, nullptr);
         if (!dialog) {
             dialog = modal.hwnd;
-            for (int value = 0; value < EXIF_VALUE_COUNT; ++value) {
-                HWND control = Auto_FindChild(modal.hwnd, IDC_EXIF_VALUE_FIRST + value, nullptr, nullptr);
-                PrintLine(std::string("shown ") + kValueKeys[value] + ":",
-                          control ? Narrow(Auto_GetText(control)) : "-");
-            }
+            Image_PrintShownExifValues(modal.hwnd);
             saved = session.Screenshot("exif") && saved;
             // A tap on the first value gives the keys a place to start from.
             if (HWND first = Auto_FindChild(modal.hwnd, IDC_EXIF_VALUE_FIRST, nullptr, nullptr))

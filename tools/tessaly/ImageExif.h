@@ -20,3 +20,6 @@ struct IMAGE_EXIF_LINE {
 // then the text of each value the dialog shows. 1, after saying why, for a
 // missing file, EXIF reading switched off or a picture without EXIF.
 int Image_PrintExif(const IMAGE_EXIF_LINE &line);
+// "shown <key>: <text>" for each of the thirteen values the open picture
+// details dialog shows.
+void Image_PrintShownExifValues(HWND dialog);

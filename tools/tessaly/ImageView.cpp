@@ -10,7 +10,7 @@
 #include "core/files/PathUtils.h"
 #include "core/framework/Global.h"
 #include "core/media/MediaTypes.h"
-#include "forms/read/viewers/ImageView.h"
+#include "forms/read/viewers/ImagePreviewDlg.h"
 #include "forms/read/viewers/SvgLargeView.h"
 #include "forms/read/viewers/SvgViewDlg.h"
 #include "forms/read/viewers/VideoDlg.h"
@@ -76,26 +76,18 @@ int CommandOf(const std::string &word)
     return 0;
 }
 
-// The buttons a viewer of the kind has; a picture's are its calls.
+// The buttons a viewer of the kind has; a picture's preview has Done alone.
 bool KindHasButton(Kind kind, int command)
 {
     switch (kind) {
     case Kind::Svg:
         return true;
+    case Kind::Picture:
+        return command == IDOK;
     default:
         return command == IDM_PLAYER_PLAY || command == IDM_PLAYER_PAUSE || command == IDM_PLAYER_STOP ||
                command == IDOK;
     }
-}
-
-bool ParsePoint(const std::string &text, POINT *point)
-{
-    int x = 0, y = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &tail) != 2 || x < 0 || y < 0)
-        return false;
-    *point = POINT{x, y};
-    return true;
 }
 
 template <typename T>
@@ -139,8 +131,10 @@ public:
 
 private:
     // Shows the viewer and takes every step; false when it never opened.
-    bool RunPicture();
     bool RunDialog();
+    // The picture preview's menu is opened once, to see whether it offers
+    // the wallpaper; true while it is open.
+    bool ProbeWallpaper(const AUTO_MODAL &modal);
     // The state line's text for the kind.
     std::string State();
     std::string PictureState();
@@ -153,7 +147,6 @@ private:
     void Report(size_t index, bool taken);
     // false when the viewer had nothing for it.
     bool Press(const std::string &word);
-    bool PressPicture(int command);
     // The viewer's window that holds the bar: the video or SVG view.
     HWND ViewWindow() const;
     void Fail(const std::string &text);
@@ -166,12 +159,12 @@ private:
     std::unique_ptr<CViewerSession> m_session;
     int m_result = 0;
 
-    // The picture's view and what was last done to it.
-    std::unique_ptr<CImageView> m_picture;
-    std::string m_pictureState;
-    int m_code = 0;
+    // Whether the preview's menu offered the wallpaper when opened: unknown
+    // until the menu was seen.
+    std::optional<bool> m_wallpaper;
+    bool m_probing = false;
 
-    // The dialog of a video or drawing, once its loop first ran dry.
+    // The viewer's dialog, once its loop first ran dry.
     HWND m_dialog = nullptr;
     bool m_closed = false;
     size_t m_next = 0;
@@ -180,6 +173,7 @@ private:
     std::optional<std::pair<size_t, bool>> m_pending;
     bool m_busy = false;
     bool m_donePressed = false;
+    bool m_opened = false;
     // The video view said it reached the end, since the last press.
     static bool s_ended;
     static WNDPROC s_dialogProc;
@@ -216,7 +210,7 @@ int CViewRun::Run()
         Fail("no window for the viewer");
         return 1;
     }
-    const bool opened = m_kind == Kind::Picture ? RunPicture() : RunDialog();
+    const bool opened = RunDialog();
     if (!opened) {
         Fail("the viewer did not open " + m_line.file);
         return 1;
@@ -234,6 +228,7 @@ int CViewRun::Run()
 
 void CViewRun::Opened()
 {
+    m_opened = true;
     std::printf("opened %s %s screen %s\n", KindName(m_kind), m_line.file.c_str(),
                 CViewerSession::ScreenText().c_str());
     if (!m_session->Screenshot("0-opened"))
@@ -249,7 +244,7 @@ bool CViewRun::Act(size_t index)
         CViewerSession::Wait(unsigned(std::stoul(value)));
     } else if (name == "--tap") {
         POINT point{};
-        ParsePoint(value, &point);
+        Viewer_ParsePoint(value, &point);
         Auto_ClickAt(point);
     } else if (name == "--key") {
         for (const auto &key : kKeys)
@@ -270,9 +265,7 @@ void CViewRun::Report(size_t index, bool taken)
         Fail("step " + std::to_string(index + 1) + ": nothing to " + text);
     m_session->PrintLaunches();
     std::printf("%zu %s -> %s\n", index + 1, text.c_str(), State().c_str());
-    std::string file = std::to_string(index + 1) + "-" + text;
-    std::replace(file.begin(), file.end(), ' ', '-');
-    if (!m_session->Screenshot(file))
+    if (!m_session->Screenshot(Viewer_StepShotName(index, text)))
         m_result = 1;
     std::fflush(stdout);
 }
@@ -280,88 +273,40 @@ void CViewRun::Report(size_t index, bool taken)
 bool CViewRun::Press(const std::string &word)
 {
     const int command = CommandOf(word);
-    if (m_kind == Kind::Picture)
-        return PressPicture(command);
     if (command == IDOK)
         return Auto_PressTitleButton();
     s_ended = false;
     return Auto_ToolbarTap(BarOf(ViewWindow()), command);
 }
 
-// ---- A picture on the frame -------------------------------------------------------
+// ---- A picture in its preview ----------------------------------------------------
 
-bool CViewRun::PressPicture(int command)
+bool CViewRun::ProbeWallpaper(const AUTO_MODAL &modal)
 {
-    if (!m_picture)
-        return false;
-    switch (command) {
-    case IDM_PLAYER_PLAY:
-        if (m_pictureState == "paused" || m_pictureState == "stopped")
-            m_picture->Resume();
-        else if (m_pictureState != "failed")
-            m_picture->Play();
-        else
-            return false;
-        m_pictureState = "showing";
+    if (modal.kind == AUTO_MODAL_MENU && m_probing) {
+        m_wallpaper = std::any_of(modal.buttons.begin(), modal.buttons.end(),
+                                  [](const AUTO_BUTTON &b) { return b.id == IDM_PREVIEW_WALLPAPER; });
+        m_probing = false;
         return true;
-    case IDM_PLAYER_PAUSE:
-        m_picture->Pause(0);
-        m_pictureState = "paused";
-        return true;
-    case IDM_PLAYER_STOP:
-        m_picture->Stop();
-        m_pictureState = "stopped";
-        return true;
-    case IDOK:
-        m_picture.reset();
-        DestroyWindow(m_session->Frame());
-        m_closed = true;
-        return true;
-    default:
-        return false;
     }
-}
-
-bool CViewRun::RunPicture()
-{
-    RECT client{};
-    GetClientRect(m_session->Frame(), &client);
-    m_picture = std::make_unique<CImageView>();
-    if (!m_picture->Create(m_session->Frame(), &client, nullptr, nullptr, RGB(0xFF, 0xFF, 0xFF)))
+    if (m_kind != Kind::Picture || m_wallpaper || m_probing || modal.hwnd != m_dialog)
         return false;
-    m_session->FrameWindow().m_onTurn = [this] {
-        RECT r{};
-        GetClientRect(m_session->Frame(), &r);
-        if (m_picture)
-            m_picture->MoveToRect(&r);
-    };
-    if (m_picture->LoadFile(m_path, m_type, &m_code, FALSE, TRUE, 0)) {
-        m_pictureState = "loaded";
-    } else {
-        m_pictureState = "failed";
-        m_picture->SetStatusIcon(m_session->Resources().LoadIcon(IDI_MEDIA_PICTURE), TRUE, TRUE);
-    }
-    m_picture->InvalidateRect(nullptr, TRUE);
-    Auto_RunUntilIdle();
-    Opened();
-    for (; m_next < m_steps.size() && !m_closed; ++m_next) {
-        const bool taken = Act(m_next);
-        Auto_RunUntilIdle();
-        Report(m_next, taken);
-    }
-    if (!m_closed)
-        PressPicture(IDOK);
-    return true;
+    for (const AUTO_SOFTKEY &key : Auto_GetSoftKeys(m_dialog))
+        if (key.popup && Auto_PressSoftKey(m_dialog, key.index)) {
+            m_probing = true;
+            return true;
+        }
+    m_wallpaper = false;
+    return false;
 }
 
 std::string CViewRun::PictureState()
 {
-    if (m_closed)
+    auto *preview = ObjectOf<CImagePreviewDlg>(m_dialog);
+    if (!preview)
         return "state=closed";
-    std::string frame = "-";
-    if (m_picture && m_picture->m_pGif)
-        frame = std::to_string(std::max(m_picture->m_nNextFrame - 1, 0));
-    return "state=" + m_pictureState + " code=" + std::to_string(m_code) + " frame=" + frame;
+    return std::string("state=") + (preview->m_bFailed ? "failed" : "shown") +
+           " wallpaper=" + OnOff(m_wallpaper.value_or(false));
 }
 
 // ---- A video or drawing in its dialog ----------------------------------------------
@@ -377,6 +322,10 @@ bool CViewRun::RunDialog()
 {
     const DWORD responder = Auto_AddResponder([this](const AUTO_MODAL &modal) {
         const AUTO_ANSWER pass{AUTO_REPLY::Pass, 0};
+        if (modal.kind == AUTO_MODAL_MENU && m_probing) {
+            ProbeWallpaper(modal);
+            return AUTO_ANSWER{AUTO_REPLY::Answered, 0};
+        }
         if (modal.kind != AUTO_MODAL_DIALOG || m_busy || (m_dialog && modal.hwnd != m_dialog))
             return pass;
         if (!m_dialog) {
@@ -384,6 +333,11 @@ bool CViewRun::RunDialog()
             s_ended = false;
             s_dialogProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(m_dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CViewRun::WatchEnd)));
+            if (!ProbeWallpaper(modal))
+                Opened();
+        } else if (m_probing) {
+            // The menu is on its way.
+        } else if (!m_opened) {
             Opened();
         } else if (m_pending) {
             Report(m_pending->first, m_pending->second);
@@ -403,7 +357,9 @@ bool CViewRun::RunDialog()
             PostMessageW(modal.hwnd, WM_NULL, 0, 0);
         return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
     });
-    if (m_kind == Kind::Video)
+    if (m_kind == Kind::Picture)
+        CImagePreviewDlg::Show(m_session->Frame(), m_path, m_type, TRUE);
+    else if (m_kind == Kind::Video)
         CVideoDlg::Show(m_path, m_session->Frame(), TRUE);
     else
         CSVGViewDlg::Show(m_session->Frame(), m_path, m_type);
@@ -500,7 +456,7 @@ std::vector<Command::StepOption> Image_ViewStepOptions()
         {"--tap", "X,Y", "taps the screen at a point",
          [](const std::string &v) {
              POINT point;
-             return ParsePoint(v, &point);
+             return Viewer_ParsePoint(v, &point);
          }},
         {"--key", "KEY", "presses a key: up, down, left, right or enter",
          [](const std::string &v) { return OneOf(v, {"up", "down", "left", "right", "enter"}); }},

@@ -74,6 +74,23 @@ std::string Viewer_StepText(const std::pair<std::string, std::string> &step)
     return text;
 }
 
+std::string Viewer_StepShotName(size_t index, const std::string &text)
+{
+    std::string name = std::to_string(index + 1) + "-" + text;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    return name;
+}
+
+bool Viewer_ParsePoint(const std::string &text, POINT *point)
+{
+    int x = 0, y = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &tail) != 2 || x < 0 || y < 0)
+        return false;
+    *point = POINT{x, y};
+    return true;
+}
+
 // ---- The frame -------------------------------------------------------------------
 
 CViewerFrame::CViewerFrame(LPCWSTR title)

@@ -76,3 +76,7 @@ private:
 // A step of a viewer run as its line and file name say it: "press pause",
 // "wait 1000", "rotate".
 std::string Viewer_StepText(const std::pair<std::string, std::string> &step);
+// The screenshot's name of step index (from 0): "2-press-pause".
+std::string Viewer_StepShotName(size_t index, const std::string &text);
+// "<x>,<y>" with both at least 0.
+bool Viewer_ParsePoint(const std::string &text, POINT *point);

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "core/files/PathUtils.h"
+#include "core/files/RecordFiles.h"
 #include "core/framework/Global.h"
 #include "forms/picker/MediaPicker.h"
+#include "forms/picker/RecordToolbar.h"
 #include "forms/picker/standin/PickerJournal.h"
 #include "forms/picker/standin/PickerTemplate.h"
 
@@ -40,6 +42,8 @@ BOOL RunPick(LPCWSTR entry, PickKind kind, MEDIA_PICK_REQUEST *request, CMediaPi
         global->m_bAllowVideo = HIWORD(asked.dwSwitches);
     } else if (kind == PickKind::File) {
         global->m_strPickerFilter = asked.pszFilter ? asked.pszFilter : u"";
+    } else {
+        g_nRecordSizeLimit = Record_GetSizeLimit(asked.dwSwitches);
     }
 
     CMediaPickerDlg *dialog = new (std::nothrow) CMediaPickerDlg;
@@ -51,7 +55,8 @@ BOOL RunPick(LPCWSTR entry, PickKind kind, MEDIA_PICK_REQUEST *request, CMediaPi
     if (kind == PickKind::PictureOrVideo)
         dialog->m_dwSizeBudget = asked.dwSizeBudget;
     dialog->m_hOwner = asked.hwndOwner;
-    CDialogTemplate dialogTemplate = PickerTemplate_Build(dialog->m_strTitle);
+    dialog->m_bSound = kind == PickKind::Sound;
+    CDialogTemplate dialogTemplate = PickerTemplate_Build(dialog->m_strTitle, dialog->m_bSound);
 
     if (!asked.bModal) {
         dialog->m_bModeless = TRUE;

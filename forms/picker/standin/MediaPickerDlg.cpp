@@ -2,18 +2,25 @@
 // field for the flag word, OK and Cancel, built at run time.
 #include <cstring>
 
+#include <new>
+
 #include "core/files/PathUtils.h"
 #include "core/framework/DialogTemplate.h"
 #include "core/framework/Global.h"
+#include "core/framework/UiUtils.h"
 #include "forms/picker/MediaPicker.h"
 #include "forms/picker/standin/PickerJournal.h"
 #include "forms/picker/standin/PickerTemplate.h"
+#include "forms/picker/standin/RecordingChild.h"
+#include "forms/toolkit/FrameworkExt.h"
 
 namespace {
 
 const MSGMAP_ENTRY kEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CMediaPickerDlg::OnInitDialog>(WM_INITDIALOG),
+    MsgMap_Message<&CMediaPickerDlg::OnRecordingAdded>(WM_MMS_RECORDING_ADDED),
+    MsgMap_Command<&CMediaPickerDlg::OnPathChanged>(PICKER_PATH_EDIT),
     MsgMap_End(),
 };
 
@@ -86,6 +93,7 @@ CMediaPickerDlg::CMediaPickerDlg() = default;
 CMediaPickerDlg::~CMediaPickerDlg()
 {
     DetachFromForm();
+    delete m_pRecording;
 }
 
 const MSGMAP *CMediaPickerDlg::GetMessageMap() const
@@ -99,6 +107,21 @@ LRESULT CMediaPickerDlg::OnInitDialog(WPARAM, LPARAM)
     SetWindowTextW(GetDlgItem(PICKER_PATH_EDIT), u"");
     SetWindowTextW(GetDlgItem(PICKER_FLAG_EDIT), u"0");
     AttachToForm();
+    if (m_bSound) {
+        // The input panel would cover the record toolbar: down with it, as
+        // the picker puts it down.
+        Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, SHIDIF_SIPDOWN);
+        // Where the sound list will stand: as high as the record toolbar.
+        Ui_InitScreenDpi();
+        RECT client{};
+        GetClientRect(&client);
+        const RECT place{0, client.bottom - Ui_ScaleX(PICKER_RECORDING_UNITS), client.right, client.bottom};
+        m_pRecording = new (std::nothrow) CPickerRecordingChild;
+        if (m_pRecording && !m_pRecording->Create(m_hWnd, place)) {
+            delete m_pRecording;
+            m_pRecording = nullptr;
+        }
+    }
     // The framework's procedure leaves the focus where WM_INITDIALOG puts it.
     ::SetFocus(GetDlgItem(PICKER_PATH_EDIT));
     return FALSE;
@@ -110,18 +133,45 @@ LRESULT CMediaPickerDlg::OnOK(WPARAM, LPARAM)
         return 0;
     CString path = TextOf(GetDlgItem(PICKER_PATH_EDIT));
     DWORD flag = 0;
-    if (!NamesDeviceFile(path) || !ParseFlag(TextOf(GetDlgItem(PICKER_FLAG_EDIT)), &flag)) {
+    // A sound's flag word says whether it was recorded here, which a typed
+    // path never was.
+    if (!NamesDeviceFile(path) ||
+        (!m_bSound && !ParseFlag(TextOf(GetDlgItem(PICKER_FLAG_EDIT)), &flag))) {
         // The dialog stays for another try or Cancel.
         ::SetFocus(GetDlgItem(PICKER_PATH_EDIT));
         return 0;
     }
     m_strPath = path;
     m_dwFlag = flag;
+    Choose();
+    return 0;
+}
+
+LRESULT CMediaPickerDlg::OnRecordingAdded(WPARAM, LPARAM)
+{
+    if (m_bFinished || !m_pRecording)
+        return 0;
+    m_strPath = m_pRecording->GetRecordingPath();
+    m_dwFlag = 1;
+    Choose();
+    return 0;
+}
+
+LRESULT CMediaPickerDlg::OnPathChanged(WPARAM wParam, LPARAM)
+{
+    if (HIWORD(wParam) != EN_CHANGE || !m_pRecording)
+        return 0;
+    const CString path = TextOf(GetDlgItem(PICKER_PATH_EDIT));
+    m_pRecording->SelectFile(NamesDeviceFile(path) ? LPCWSTR(path) : nullptr);
+    return 0;
+}
+
+void CMediaPickerDlg::Choose()
+{
     if (m_bModeless)
         Finish(WM_MMS_PICKER_DONE);
     else
         EndDialog(IDOK);
-    return 0;
 }
 
 LRESULT CMediaPickerDlg::OnCancel(WPARAM, LPARAM)

@@ -510,6 +510,11 @@ struct DEVMODEW {
 };
 typedef DEVMODEW *LPDEVMODEW, *PDEVMODEW;
 
+// PostMessageW to it reaches every top-level window of the process and those
+// of the device's other processes that let the message in; no window has it,
+// and SendMessageW refuses it.
+#define HWND_BROADCAST ((HWND)0xFFFF)
+
 #define HWND_TOP ((HWND)0)
 #define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)-1)

@@ -10,6 +10,7 @@
 #include "internal/Clock.h"
 #include "platform/kernel.h"
 #include "user/Remote.h"
+#include "user/RunTable.h"
 #include "user/WindowManager.h"
 #include "user/WmState.h"
 
@@ -479,6 +480,11 @@ extern "C" PLATFORM_API LRESULT DispatchMessageW(const MSG *msg)
 
 extern "C" PLATFORM_API LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // A sent broadcast would wait on every program of the device.
+    if (hwnd == HWND_BROADCAST) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     if (IsRemote(hwnd))
         return RemoteSend(hwnd, msg, wParam, lParam);
     State &s = State::Get();
@@ -499,8 +505,58 @@ extern "C" PLATFORM_API BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM
     return PostTo(*q, MakeMsg(nullptr, msg, wParam, lParam));
 }
 
+namespace {
+
+// The system messages whose parameters point into the sender's memory,
+// which no other process could read.
+bool CarriesPointer(UINT msg, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SETTINGCHANGE:
+        return lParam != 0;
+    case WM_CREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_COPYDATA:
+    case WM_NOTIFY:
+    case WM_HELP:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every top-level window of this process, then, for a message without
+// pointers, those of the device's other processes that let it in, as a post
+// to each of them would.
+BOOL PostBroadcast(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        for (Window *w : s.topLevels)
+            if (QueueRef q = FindQueue(w->thread))
+                PostTo(*q, MakeMsg(w->hwnd, msg, wParam, lParam));
+    }
+    if (CarriesPointer(msg, lParam))
+        return TRUE;
+    for (HWND remote : run::OtherTopLevels())
+        RemotePost(remote, msg, wParam, lParam);
+    return TRUE;
+}
+
+}  // namespace
+
 extern "C" PLATFORM_API BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (hwnd == HWND_BROADCAST)
+        return PostBroadcast(msg, wParam, lParam);
     if (hwnd && IsRemote(hwnd))
         return RemotePost(hwnd, msg, wParam, lParam);
     State &s = State::Get();

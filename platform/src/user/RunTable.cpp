@@ -216,10 +216,11 @@ WindowRow ReadRow(const Statement &q, uint64_t *start)
     return row;
 }
 
-// Rows of other live processes matching the query's parameters; dead ones
-// are purged once the statement is done.
-template <typename Binder, typename Accept>
-bool Scan(Registration &reg, const char *where, Binder bind, Accept accept, WindowRow *out)
+// Hands each row of another live process matching the query's parameters to
+// take, until take says it has what it wanted; dead ones are purged once the
+// statement is done. Whether take stopped the scan.
+template <typename Binder, typename Take>
+bool Scan(Registration &reg, const char *where, Binder bind, Take take)
 {
     struct Dead {
         uint32_t serial, pid;
@@ -227,27 +228,38 @@ bool Scan(Registration &reg, const char *where, Binder bind, Accept accept, Wind
         std::string socket;
     };
     std::vector<Dead> dead;
-    bool found = false;
+    bool stopped = false;
     {
         std::string sql = std::string(kSelectWindows) + where + " ORDER BY w.rowid";
         Statement q = reg.Db().Query(sql.c_str());
         bind(q);
-        while (!found && q.Row()) {
+        while (!stopped && q.Row()) {
             uint64_t start = 0;
             WindowRow row = ReadRow(q, &start);
-            if (row.serial == reg.Serial() || !accept(row))
+            if (row.serial == reg.Serial())
                 continue;
             if (!Alive(row.pid, start)) {
                 dead.push_back({row.serial, row.pid, start, row.socket});
                 continue;
             }
-            *out = std::move(row);
-            found = true;
+            stopped = take(std::move(row));
         }
     }
     for (auto &d : dead)
         PurgeIfDead(reg, d.serial, d.pid, d.start, d.socket);
-    return found;
+    return stopped;
+}
+
+// The first row accept takes, into *out.
+template <typename Binder, typename Accept>
+bool ScanFirst(Registration &reg, const char *where, Binder bind, Accept accept, WindowRow *out)
+{
+    return Scan(reg, where, bind, [&](WindowRow row) {
+        if (!accept(row))
+            return false;
+        *out = std::move(row);
+        return true;
+    });
 }
 
 }  // namespace
@@ -288,7 +300,7 @@ bool Lookup(HWND hwnd, WindowRow *row)
 {
     auto reg = Current();
     auto bind = [hwnd](Statement &q) { q.Bind(1, uintptr_t(hwnd)); };
-    return Scan(*reg, " WHERE w.hwnd = ?", bind, [](const WindowRow &) { return true; }, row);
+    return ScanFirst(*reg, " WHERE w.hwnd = ?", bind, [](const WindowRow &) { return true; }, row);
 }
 
 HWND Find(LPCWSTR className, LPCWSTR title)
@@ -301,9 +313,20 @@ HWND Find(LPCWSTR className, LPCWSTR title)
         return !title || row.title == title;
     };
     WindowRow row;
-    if (!Scan(*reg, "", [](Statement &) {}, accept, &row))
+    if (!ScanFirst(*reg, "", [](Statement &) {}, accept, &row))
         return nullptr;
     return HWND(uintptr_t(row.hwnd));
+}
+
+std::vector<HWND> OtherTopLevels()
+{
+    auto reg = Current();
+    std::vector<HWND> windows;
+    Scan(*reg, "", [](Statement &) {}, [&windows](WindowRow row) {
+        windows.push_back(HWND(uintptr_t(row.hwnd)));
+        return false;
+    });
+    return windows;
 }
 
 int64_t AddWatch(uint32_t root, const std::u16string &foldedKey, const std::u16string *foldedValue)

@@ -47,6 +47,8 @@ bool Lookup(HWND hwnd, WindowRow *row);
 // The first top-level window of another live process with that class
 // (without case) and title (exact; null matches any).
 HWND Find(LPCWSTR className, LPCWSTR title);
+// Every top-level window of the other live processes, oldest first.
+std::vector<HWND> OtherTopLevels();
 
 // A registry watch of another process: the key and value names folded.
 struct WatchRow {

@@ -12,6 +12,7 @@
 #include "ComposeWindowFixture.h"
 #include "core/files/FileUtils.h"
 #include "core/files/PathUtils.h"
+#include "core/files/RecordFiles.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/compose/ComposeHeader.h"
@@ -28,6 +29,7 @@
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "store/SlideModel.h"
+#include "support/AudioSignals.h"
 #include "support/FavoritesDriver.h"
 #include "support/PickerDriver.h"
 
@@ -65,6 +67,15 @@ protected:
             m_boxes.push_back(modal);
             return AUTO_ANSWER{AUTO_REPLY::Answered, (modal.flags & 0xF) == MB_YESNO ? answer : IDOK};
         });
+    }
+    // The driven clock and a 440 Hz microphone, once the form is open (its
+    // focus hand-back runs on the real clock).
+    static void RecordOnTheClock()
+    {
+        Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+        const std::vector<int16_t> microphone = Tone(440, 30000);
+        Test_SetMicrophone(microphone.data(), microphone.size());
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 1, TRUE));
     }
     // The command chosen from the soft-key menu.
     void Choose(int command)
@@ -320,10 +331,47 @@ TEST_F(ComposeInsertTest, ASoundPickCarriesTheRoomAndRemembersTheFolder)
     EXPECT_EQ(calls[0].budget, DWORD(100000 - size - 1024));
     EXPECT_TRUE(calls[0].folder.empty());
 
-    // A recording lands in the sound folder the pick started from.
-    PickerAnswers(sound, 1);
+    // A recording, made in the temporary folder, leaves the sound folder the
+    // pick started from as it was.
+    RecordOnTheClock();
+    Auto_ClearResponders();
+    Auto_AddResponder(Picker_Record(1000));
     Choose(IDM_COMPOSE_INSERT_SOUND);
-    EXPECT_EQ(CurrentFolder(kSoundFolderIndex), std::u16string(Window()->m_strSoundFolder));
+    ASSERT_NE(Current(SLIDE_SLOT_AUDIO), nullptr);
+    EXPECT_EQ(DeviceBytes(PartPath(Current(SLIDE_SLOT_AUDIO))).size(), size_t(6 + 50 * 32));
+    EXPECT_EQ(CurrentFolder(kSoundFolderIndex), u"\\My Documents\\in\\");
+    EXPECT_EQ(std::u16string(Window()->m_strSoundFolder), u"\\My Documents\\in\\");
+}
+
+// With recordings not kept, every recording is the one temporary file; the
+// message keeps a copy of each, so a second recording on another slide is
+// a sound of its own.
+TEST_F(ComposeInsertTest, TwoRecordingsOnTwoSlidesAreTwoSounds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForm());
+    SaveGsmMaxSendSize(300000);
+    RecordOnTheClock();
+    Auto_AddResponder(Picker_Record(1000));
+    Choose(IDM_COMPOSE_INSERT_SOUND);
+    Auto_ClearResponders();
+    Choose(IDM_COMPOSE_ADD_SLIDE);
+    ASSERT_EQ(Model()->m_nCurrentSlide, 1);
+    Auto_AddResponder(Picker_Record(2000));
+    Choose(IDM_COMPOSE_INSERT_SOUND);
+
+    const MMS_PART *first = Part(Model(), 0, SLIDE_SLOT_AUDIO);
+    const MMS_PART *second = Part(Model(), 1, SLIDE_SLOT_AUDIO);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_NE(std::u16string(first->fileName), std::u16string(second->fileName));
+    EXPECT_EQ(DeviceBytes(PartPath(first)).size(), size_t(6 + 50 * 32));
+    EXPECT_EQ(DeviceBytes(PartPath(second)).size(), size_t(6 + 100 * 32));
+    // The temporary name is no source a later pick could share.
+    CString recording, shared;
+    ASSERT_TRUE(Record_GetTempFileName(&recording));
+    Model()->GetPartNameOfSource(recording, shared);
+    EXPECT_TRUE(shared.IsEmpty());
 }
 
 TEST_F(ComposeInsertTest, EditTextOpensTheEditorAndAnHtmlTextIsLeftAlone)

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../toolkit/FormDialogFixture.h"
+#include "core/files/RecordFiles.h"
 #include "core/framework/Global.h"
+#include "core/settings/Settings.h"
 #include "forms/picker/MediaPicker.h"
+#include "forms/picker/RecordToolbar.h"
 #include "forms/toolkit/FormMessages.h"
 #include "platform/automation.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/testing.h"
+#include "resources/tessaly_res.h"
+#include "support/AudioSignals.h"
 #include "support/PickerDriver.h"
 
 namespace media_picker_test {
@@ -23,6 +30,8 @@ std::vector<UINT> g_ownerHeard;
 LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if ((msg == WM_MMS_PICKER_DONE || msg == WM_MMS_PICKER_CANCELLED) && wParam == 0 && lParam == 0)
+        g_ownerHeard.push_back(msg);
+    if (msg == WM_MMS_SELECTION_CHANGED)
         g_ownerHeard.push_back(msg);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -49,6 +58,8 @@ protected:
         if (m_owner && IsWindow(m_owner))
             DestroyWindow(m_owner);
         QVR_Global::GetGlobal()->m_strPickerFilter.Empty();
+        QVR_Global::UninitAudioInstance();
+        g_nRecordSizeLimit = 102400;
         FormDialogTest::TearDown();
     }
 
@@ -213,17 +224,16 @@ TEST_F(MediaPickerTest, OkRefusesWhatNamesNoDeviceFileAndCancelLeavesTheRequest)
 
 TEST_F(MediaPickerTest, SoundAndFilePicksHandBackTheirOwnWords)
 {
-    struct Case {
-        DWORD flag;
-        DWORD switchesAfter;
-    } sounds[] = {{0, 0}, {1, 1}, {7, 1}};
-    for (const Case &c : sounds) {
+    // A typed sound was not recorded here, whatever the flag field says.
+    for (const DWORD typed : {0u, 7u}) {
         Auto_ClearResponders();
-        Auto_AddResponder(Picker_Pick(u"\\My Documents\\song.amr", c.flag));
+        Auto_AddResponder(Picker_Pick(u"\\My Documents\\song.amr", typed));
         MEDIA_PICK_REQUEST request = Request(TRUE, 729);
-        ASSERT_TRUE(MediaPicker_PickSound(&request, nullptr)) << c.flag;
-        EXPECT_EQ(request.dwSwitches, c.switchesAfter) << c.flag;
+        ASSERT_TRUE(MediaPicker_PickSound(&request, nullptr)) << typed;
+        EXPECT_EQ(request.dwSwitches, 0u) << typed;
     }
+    // The budget set the recording limit before the picker showed.
+    EXPECT_EQ(g_nRecordSizeLimit, 583);
     // A sound pick leaves the picture and video switches alone.
     EXPECT_TRUE(QVR_Global::GetGlobal()->m_bAllowPicture);
 
@@ -239,11 +249,96 @@ TEST_F(MediaPickerTest, SoundAndFilePicksHandBackTheirOwnWords)
     EXPECT_TRUE(QVR_Global::GetGlobal()->m_strPickerFilter.IsEmpty());
 
     auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 5u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].entry, u"MediaPicker_PickSound");
     EXPECT_EQ(calls[0].switches, 729u) << "the recording budget as asked";
-    EXPECT_EQ(calls[3].filter, u"vcf;vcs;");
-    EXPECT_EQ(calls[4].filter, u"");
+    EXPECT_EQ(calls[2].filter, u"vcf;vcs;");
+    EXPECT_EQ(calls[3].filter, u"");
+}
+
+// A room smaller than a QCELP header leaves a limit of 0, not a wrapped
+// huge one: the record button is greyed and disabled.
+TEST_F(MediaPickerTest, ASoundPickWithoutRoomCannotRecord)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 0, TRUE));
+    std::vector<AUTO_TOOLBAR_BUTTON> buttons;
+    Steps({[&](const AUTO_MODAL &modal) {
+        buttons = Auto_ToolbarGetButtons(Picker_RecordButtons(modal.hwnd));
+        return Press(IDCANCEL);
+    }});
+    MEDIA_PICK_REQUEST request = Request(TRUE, 100);
+    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_EQ(g_nRecordSizeLimit, 0);
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(buttons[0].command, PICKER_DRIVER_RECORD);
+    EXPECT_EQ(buttons[0].image, RECORD_IMAGE_RECORD_OFF);
+    EXPECT_EQ(buttons[0].state & TBSTATE_ENABLED, 0);
+}
+
+// The sound picker records for real: a kept recording is its choice, with
+// the recorded flag; a dropped one leaves the picker as it was and no file.
+TEST_F(MediaPickerTest, ARecordingKeptInASoundPickIsItsChoice)
+{
+    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    const std::vector<int16_t> microphone = Tone(440, 30000);
+    Test_SetMicrophone(microphone.data(), microphone.size());
+    CString recording;
+    ASSERT_TRUE(Record_GetTempFileName(&recording));
+    const std::string host = device.Host("My Documents/UAContents/temp/record.amr");
+    device.WriteFile("My Documents/UAContents/temp/record.amr", "an earlier recording");
+
+    // The input panel, up from the form's typing, would cover the toolbar.
+    Auto_SetInputPanel(TRUE);
+    Auto_AddResponder(Picker_Record(1000));
+    MEDIA_PICK_REQUEST request = Request(TRUE, 100000);
+    request.pszNameBuf = m_name;
+    request.cchNameBuf = MAX_PATH;
+    ASSERT_TRUE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_EQ(g_nRecordSizeLimit, 80000);
+    EXPECT_EQ(request.dwSwitches, 1u) << "recorded";
+    EXPECT_EQ(std::u16string(m_path), std::u16string(recording));
+    EXPECT_EQ(std::u16string(m_name), u"record.amr");
+    EXPECT_EQ(std::filesystem::file_size(host), uintmax_t(6 + 50 * 32));
+    EXPECT_FALSE(Auto_GetShellState().panelOn) << "the sound picker put the input panel down";
+    // The toolbar's selection news went to the picker, not to its owner.
+    EXPECT_TRUE(g_ownerHeard.empty());
+    QVR_Global::UninitAudioInstance();
+
+    // Dropped: the picker stays for the next answer, and the file goes.
+    Auto_ClearResponders();
+    Auto_AddResponder(Picker_Record(600, false));
+    Auto_AddResponder(Picker_Cancel());
+    memcpy(m_path, u"untouched", sizeof u"untouched");
+    request = Request(TRUE, 100000);
+    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_FALSE(std::filesystem::exists(host));
+    QVR_Global::UninitAudioInstance();
+
+    // Modeless: the owner hears the choice and reads the recorded flag.
+    Auto_ClearResponders();
+    Auto_AddResponder(Picker_Record(600));
+    CMediaPickerDlg *picker = nullptr;
+    request = Request(FALSE, 100000);
+    ASSERT_TRUE(MediaPicker_PickSound(&request, &picker));
+    // The record toolbar along the picker's bottom edge, wholly inside it.
+    const RECT place = Auto_GetRect(picker->m_hWnd);
+    const RECT strip = Auto_GetRect(GetParent(Picker_RecordButtons(picker->m_hWnd)));
+    EXPECT_GE(strip.left, place.left);
+    EXPECT_LE(strip.right, place.right);
+    EXPECT_LE(strip.bottom, place.bottom);
+    EXPECT_GT(strip.top, Auto_GetRect(GetDlgItem(picker->m_hWnd, IDOK)).bottom) << "below the buttons";
+    ASSERT_TRUE(Auto_ToolbarTap(Picker_RecordButtons(picker->m_hWnd), PICKER_DRIVER_RECORD));
+    Auto_RunUntilIdle();
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_DONE});
+    CString path;
+    DWORD flag = 0;
+    picker->GetSelectedPath(&path, &flag);
+    EXPECT_EQ(std::u16string(path), std::u16string(recording));
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(std::filesystem::file_size(host), uintmax_t(6 + 30 * 32));
+    delete picker;
+    QVR_Global::UninitAudioInstance();
 }
 
 TEST_F(MediaPickerTest, ModelessPickReturnsAtOnceAndTellsItsOwner)
@@ -334,6 +429,39 @@ TEST_F(MediaPickerTest, ModalPickClosedWithTheFormGivesNothing)
     EXPECT_FALSE(MediaPicker_PickImageOrVideo(&request, nullptr));
     EXPECT_EQ(std::u16string(m_path), u"untouched");
     EXPECT_EQ(request.dwSwitches, 0x00010001u);
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
+// The form closing while the picker's recorder records: both go, nothing
+// is chosen and the recording is not left behind.
+TEST_F(MediaPickerTest, APickerClosedWhileItsRecorderRecordsGivesNothing)
+{
+    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    const std::vector<int16_t> microphone = Tone(440, 30000);
+    Test_SetMicrophone(microphone.data(), microphone.size());
+    HWND picker = nullptr;
+    int recorderSteps = 0;
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (Picker_IsPicker(modal.hwnd)) {
+            if (picker)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            picker = modal.hwnd;
+            EXPECT_TRUE(Auto_ToolbarTap(Picker_RecordButtons(picker), PICKER_DRIVER_RECORD));
+        } else if (recorderSteps++ == 0) {
+            EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, PICKER_DRIVER_RECORD)));
+        } else {
+            for (int ms = 0; ms < 600; ms += 100)
+                Auto_AdvanceClock(100);
+            SendMessageW(picker, WM_MMS_CLOSE, 0, 0);
+        }
+        PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    MEDIA_PICK_REQUEST request = Request(TRUE, 100000);
+    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_EQ(recorderSteps, 2);
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_FALSE(std::filesystem::exists(device.Host("My Documents/UAContents/temp/record.amr")));
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
 }
 

@@ -4,8 +4,8 @@
 // picture and kept, resumed and sent, answered and forwarded from the other
 // device, forwarded through the program export; then the refusals, and
 // a draft shot on a landscape screen. A slide's text, picture and layout
-// chosen in the form arrive with the message, and so does a favourite's
-// address chosen in the favourites.
+// chosen in the form arrive with the message, and so do a favourite's
+// address chosen in the favourites and a sound recorded in the form.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/mapi.h"
 #include "resources/tessaly_res.h"
 #include "store/MimePackage.h"
+#include "support/AudioSignals.h"
 #include "support/ComposeFixtures.h"
 #include "support/DeviceHosts.h"
 #include "tools/common/Utf8.h"
@@ -439,27 +441,37 @@ TEST_F(ComposeRoad, ASlideWrittenInTheFormReachesBWithItsTextPictureAndLayout)
     EXPECT_EQ(smil.out.find(" Image left=0 "), std::string::npos) << smil.out;
 }
 
-TEST_F(ComposeRoad, AFavouriteChosenInTheFormReachesBAsTheSlidesText)
+TEST_F(ComposeRoad, AFavouriteAndARecordingMadeInTheFormReachB)
 {
     const std::string url = "http://news.example/today";
     for (const std::string &add : {"favourites add News " + url, std::string("favourites add Other http://other/")})
         ASSERT_EQ(Tool(a, add).status, 0) << add;
+    // Two seconds of a 440 Hz tone, 22050 Hz stereo, as A's microphone.
+    a.device.WriteFile("My Documents/tone.wav", "");
+    ASSERT_EQ(HostOutput("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=22050:duration=2"
+                         " -ac 2 -c:a pcm_s16le '" + a.device.Host("My Documents/tone.wav") + "' 2>&1; echo $?"),
+              "0\n");
     const std::string shots = a.device.Root() + "/shots";
-    ToolRun run = Compose(a, "--to +15550002 --subject Favourite --favourite News --send --screenshots '" + shots + "'");
+    ToolRun run = Compose(a, "--to +15550002 --subject Voice --favourite News --record '/My Documents/tone.wav' --send"
+                             " --screenshots '" + shots + "'");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
-    // The chooser as it showed before the tap, between the opened form and the typed one.
+    // The chooser before the tap, then the recorder, between the opened form
+    // and the typed one.
     const std::vector<std::pair<std::string, std::string>> printed = Screenshots(run.out);
-    ASSERT_EQ(printed.size(), 4u) << run.out;
-    EXPECT_EQ(printed[1].first, shots + "/favourites.png");
+    ASSERT_EQ(printed.size(), 6u) << run.out;
+    const char *const names[] = {"1-opened.png", "favourites.png", "recorder-1-recording.png",
+                                 "recorder-2-recorded.png", "2-typed.png", "3-leaving.png"};
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(printed[i].first, shots + "/" + names[i]);
     EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + printed[1].first + "'"), "PNG 240x320");
 
-    const InboxEntry atB = NewMessage(b, "Favourite");
+    const InboxEntry atB = NewMessage(b, "Voice");
     ASSERT_NE(atB.key, 0);
     const RoadPackage arrived = PackageOf(b, atB.key);
     ASSERT_NE(arrived.OfType("text/plain"), nullptr);
     EXPECT_EQ(arrived.OfType("text/plain")->bytes, Utf8Of(a, url));
-    const ToolRun unpacked = Tool(b, "package unpack '" + PackagePath(b, atB.key) + "' '\\My Documents\\fav'");
+    const ToolRun unpacked = Tool(b, "package unpack '" + PackagePath(b, atB.key) + "' '\\My Documents\\voice'");
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
     // The slide's text file, as unpack names it, holds the address (an
     // opened message keeps its texts in UTF-16).
@@ -469,7 +481,20 @@ TEST_F(ComposeRoad, AFavouriteChosenInTheFormReachesBAsTheSlidesText)
     std::string utf16 = "\xFF\xFE";
     for (char c : url)
         utf16 += std::string{c, '\0'};
-    EXPECT_EQ(b.device.ReadFile("My Documents/fav/" + file), utf16) << unpacked.out;
+    EXPECT_EQ(b.device.ReadFile("My Documents/voice/" + file), utf16) << unpacked.out;
+
+    const ToolRun smil = Tool(b, "smil '\\My Documents\\voice\\mms.smil'");
+    ASSERT_EQ(smil.status, 0) << smil.err;
+    const size_t audio = smil.out.find("\n  audio ");
+    ASSERT_NE(audio, std::string::npos) << smil.out;
+    const std::string name = smil.out.substr(audio + 9, smil.out.find(' ', audio + 9) - audio - 9);
+    const std::string host = b.device.Host("My Documents/voice/" + name);
+    EXPECT_EQ(HostOutput("ffprobe -v error -show_entries stream=codec_name,sample_rate -of "
+                         "default=noprint_wrappers=1 '" + host + "'"),
+              "codec_name=amr_nb\nsample_rate=8000\n");
+    const std::vector<int16_t> samples = DecodedSamples(host);
+    ASSERT_GE(samples.size(), 16000u) << "two seconds or more";
+    EXPECT_NEAR(StrongestFrequency(std::vector<int16_t>(samples.begin() + 1600, samples.begin() + 14400)), 440, 20);
 }
 
 }  // namespace compose_road

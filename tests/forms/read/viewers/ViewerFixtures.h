@@ -188,6 +188,34 @@ protected:
         QVR_Global::UnloadEngineModule();
         unsetenv("TESSALY_MODULE_PATH");
     }
+    // As Steps, passing over the popup menus a soft key opens, which the
+    // soft key's own chooser answers.
+    void DialogSteps(std::vector<Step> steps)
+    {
+        auto next = std::make_shared<size_t>(0);
+        auto all = std::make_shared<std::vector<Step>>(std::move(steps));
+        Auto_AddResponder([next, all](const AUTO_MODAL &modal) {
+            if (modal.kind == AUTO_MODAL_MENU || *next >= all->size())
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            AUTO_ANSWER answer = (*all)[(*next)++](modal);
+            if (answer.reply == AUTO_REPLY::Wait)
+                PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+            return answer;
+        });
+    }
+    // Dates a file under "\My Documents\in\" 6 May 2024, whatever the
+    // host's clock; DatedText is that day as the dialogs show a date.
+    void TouchDated(const std::string &name)
+    {
+        const std::string host = device.Host("My Documents/in/" + name);
+        EXPECT_EQ(std::system(("touch -d '2024-05-06 12:00:00 UTC' '" + host + "'").c_str()), 0);
+    }
+    std::u16string DatedText()
+    {
+        CString text;
+        m_resources.FormatDate(&text, 2024, 5, 6);
+        return std::u16string(static_cast<LPCWSTR>(text));
+    }
     // A BMP of one colour (0xRRGGBB), width a multiple of 4.
     std::u16string SolidBmp(const std::string &name, int width, int height, uint32_t rgb)
     {

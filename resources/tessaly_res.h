@@ -816,6 +816,13 @@
 #define IDS_COMPOSE_POLICY_OFF 41134
 #define IDS_COMPOSE_SEND_FAILED_KEPT 41990
 
+// The read side's title strip over a received message or notification
+// (voice mail when the voice-mail class is set up) and the sender field of a
+// message without sender.
+#define IDS_READ_TITLE_VOICEMAIL 40248
+#define IDS_READ_TITLE_MESSAGE 40374
+#define IDS_READ_NO_SENDER 40519
+
 // The attachments dialog: its soft keys (menu 336) and their commands, the
 // list's context menu (sub-menu 16 of IDM_FORMS_CONTEXT), the list, its
 // title, the text without attachments and the question before removing one

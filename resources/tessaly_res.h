@@ -812,9 +812,14 @@
 #define IDS_COMPOSE_NO_CONTENT 40908
 #define IDS_COMPOSE_CONFIRM_SIZE 41123
 #define IDS_COMPOSE_TOO_MANY_SLIDES 41124
-#define IDS_COMPOSE_POLICY_CAPTION 41133
-#define IDS_COMPOSE_POLICY_OFF 41134
 #define IDS_COMPOSE_SEND_FAILED_KEPT 41990
+
+// The security policy's notices, shown by every window that sends or
+// composes when the policy changed under it: the caption, sending now
+// forbidden, sending allowed again.
+#define IDS_POLICY_CAPTION 41133
+#define IDS_POLICY_OFF 41134
+#define IDS_POLICY_ON 41135
 
 // The read side's title strip over a received message or notification
 // (voice mail when the voice-mail class is set up) and the sender field of a

@@ -7,6 +7,7 @@
 #include "core/files/FileSpace.h"
 #include "core/files/FileUtils.h"
 #include "core/framework/Global.h"
+#include "core/framework/TransportMessages.h"
 #include "core/framework/UiUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"

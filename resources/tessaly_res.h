@@ -1180,4 +1180,18 @@
 #define RECORD_IMAGE_RECORD 17
 #define RECORD_IMAGE_RECORD_OFF 65
 
+// The dial dialog (template 200): the number's edit 997 between the label
+// 998 above it and the hint 999 below, whose bottom is the content's; its
+// soft keys (menu 1488: call, cancel), its title and what a call the phone
+// refused says.
+#define IDD_DIAL 200
+#define IDC_DIAL_NUMBER 997
+#define IDC_DIAL_LABEL 998
+#define IDC_DIAL_HINT 999
+#define IDM_DIAL 1488
+#define IDM_DIAL_CALL 1487
+#define IDM_DIAL_CANCEL 1297
+#define IDS_DIAL_CAPTION 42060
+#define IDS_DIAL_NOT_PLACED 42061
+
 #endif

@@ -1194,4 +1194,17 @@
 #define IDS_DIAL_CAPTION 42060
 #define IDS_DIAL_NOT_PLACED 42061
 
+// The save-contact dialog (template 327, titled "Save Contact", soft keys
+// of menu 260): the name label 1332 and edit 1333, the label 1334 naming
+// the address's kind (e-mail address or mobile number) and the read-only
+// address 1346 last; what a contact the store refused says.
+#define IDD_SAVE_CONTACT 327
+#define IDC_SAVE_CONTACT_NAME_LABEL 1332
+#define IDC_SAVE_CONTACT_NAME 1333
+#define IDC_SAVE_CONTACT_KIND 1334
+#define IDC_SAVE_CONTACT_ADDRESS 1346
+#define IDS_SAVE_CONTACT_EMAIL 40308
+#define IDS_SAVE_CONTACT_MOBILE 40338
+#define IDS_SAVE_CONTACT_NOT_SAVED 42062
+
 #endif

@@ -17,7 +17,6 @@
 #include "resources/tessaly_res.h"
 #include "support/CStringText.h"
 #include "support/LaunchJournal.h"
-#include "viewers/ViewerFixtures.h"
 
 namespace dial_dlg_test {
 
@@ -260,18 +259,7 @@ TEST_F(DialDlg, ATurnedScreenIsLaidOutAgainAtTheNextActivation)
 
 TEST_F(DialDlg, ScreenshotsOfBothScreens)
 {
-    for (int width : {240, 320}) {
-        SCOPED_TRACE(width);
-        const int height = width == 240 ? 320 : 240;
-        SetScreen(width, height);
-        std::string shot;
-        Steps({[&](const AUTO_MODAL &) {
-            shot = viewers::SaveScreen("dial");
-            return Press(IDCANCEL);
-        }});
-        CDialDlg::Show(Form(), CString(u"+4411122233"));
-        EXPECT_EQ(shot, "PNG " + std::to_string(width) + "x" + std::to_string(height));
-    }
+    ExpectScreenshots("dial", [&] { CDialDlg::Show(Form(), CString(u"+4411122233")); });
 }
 
 }  // namespace dial_dlg_test

@@ -1,13 +1,16 @@
 // What the tests of the dialogs a message's links open (dial, save contact)
 // share: the form's resources and window, the screen set for a test, how a
-// dialog's run ended, and what its input panel and scroll bar look like.
+// dialog's run ended, what its input panel and scroll bar look like, and its
+// screenshots.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "../toolkit/FormDialogFixture.h"
 #include "forms/toolkit/UiHelpers.h"
+#include "viewers/ViewerFixtures.h"
 #include "platform/automation.h"
 #include "platform/shell.h"
 
@@ -175,6 +178,28 @@ protected:
             EXPECT_EQ(turned.place.top, opened.place.top - (opened.bar ? 10 : 0)) << "still scrolled";
             EXPECT_EQ(active.bar, turn.barActive);
             EXPECT_EQ(active.place.top, opened.place.top) << "back at its place";
+        }
+    }
+
+    // The dialog on a portrait and a landscape screen, saved as a PNG named
+    // after it and the screen, which ImageMagick reads back at the screen's
+    // size. ready runs first on the open dialog; show runs the dialog.
+    void ExpectScreenshots(const std::string &name, const std::function<void()> &show,
+                           const std::function<void()> &ready = [] {})
+    {
+        for (int width : {240, 320}) {
+            SCOPED_TRACE(width);
+            const int height = width == 240 ? 320 : 240;
+            SetScreen(width, height);
+            std::string shot;
+            Steps({[&](const AUTO_MODAL &) {
+                ready();
+                Auto_RunUntilIdle();
+                shot = viewers::SaveScreen(name);
+                return Press(IDCANCEL);
+            }});
+            show();
+            EXPECT_EQ(shot, "PNG " + std::to_string(width) + "x" + std::to_string(height));
         }
     }
 

@@ -1,0 +1,16 @@
+// RECT compared and printed in test expectations.
+#pragma once
+
+#include <ostream>
+
+#include "platform/windows.h"
+
+inline bool operator==(const RECT &a, const RECT &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline std::ostream &operator<<(std::ostream &os, const RECT &r)
+{
+    return os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}

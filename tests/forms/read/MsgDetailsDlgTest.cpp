@@ -13,8 +13,10 @@
 
 #include "../compose/ComposeContacts.h"
 #include "DetailsFixtures.h"
+#include "forms/compose/MessageTexts.h"
 #include "forms/read/DetailsListDlg.h"
 #include "forms/read/MsgDetailsDlg.h"
+#include "forms/toolkit/HyperTextCtrl.h"
 #include "resources/tessaly_res.h"
 #include "support/CStringText.h"
 
@@ -376,6 +378,67 @@ TEST_F(MsgDetailsDlg, TheAddressListOpensAndTheStatusIsFilledAgainAfterIt)
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(after, u"Differs by recipient");
     EXPECT_EQ(FormEvents().size(), 4u) << "both dialogs attached and detached";
+}
+
+// The subject's button shows the subject whole in the text viewer, and the
+// left soft key the message's text with its links, each over the dialog,
+// which stays. Without a subject the button is gone.
+TEST_F(MsgDetailsDlg, TheSubjectAndTheMessageTextOpenInTheirViewers)
+{
+    RECEIVED_MESSAGE received;
+    received.subject = u"Holiday pictures from the lake, all of them";
+    std::unique_ptr<CMMSMessage> message = FileReceived(received);
+    ASSERT_TRUE(message);
+    struct Seen {
+        std::u16string caption;
+        std::u16string text;
+    };
+    std::vector<Seen> seen;
+    HWND details = nullptr;
+    // A viewer over the dialog, noted and closed.
+    auto lookAndClose = [&](const AUTO_MODAL &modal) {
+        EXPECT_NE(modal.hwnd, details);
+        HWND view = Auto_FindChild(modal.hwnd, -1, HYPERTEXT_CLASS, nullptr);
+        seen.push_back({modal.caption, view ? Auto_GetText(view) : u"<no view>"});
+        return Press(IDOK);
+    };
+    DialogSteps({
+        [&](const AUTO_MODAL &modal) {
+            details = modal.hwnd;
+            EXPECT_TRUE(Auto_Click(Auto_FindChild(modal.hwnd, IDC_DETAILS_SUBJECT_VIEW, nullptr, nullptr)));
+            return Wait();
+        },
+        lookAndClose,
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.hwnd, details);
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_DETAILS_MESSAGE_TEXT));
+            return Wait();
+        },
+        lookAndClose,
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.hwnd, details);
+            EXPECT_TRUE(Auto_PressTitleButton());
+            return Wait();
+        },
+    });
+    EXPECT_EQ(MsgDetailsDlg_Show(Form(), message.get()), 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, Text(IDS_TEXTVIEW_TITLE));
+    EXPECT_EQ(seen[0].text, u"Holiday pictures from the lake, all of them");
+    EXPECT_EQ(seen[1].caption, Text(IDS_MSGTEXT_TITLE));
+    CString expected;
+    ASSERT_TRUE(Msg_BuildDetailsText(message.get(), &expected));
+    EXPECT_EQ(seen[1].text, S(expected));
+    EXPECT_NE(seen[1].text.find(u"+15550001111"), std::u16string::npos);
+    EXPECT_EQ(FormEvents().size(), 6u) << "three dialogs attached and detached";
+
+    received.subject = nullptr;
+    std::unique_ptr<CMMSMessage> untitled = FileReceived(received);
+    ASSERT_TRUE(untitled);
+    const PAGE_SEEN page = Show(untitled.get());
+    EXPECT_EQ(page[IDC_DETAILS_SUBJECT].text, u"");
+    EXPECT_FALSE(page[IDC_DETAILS_SUBJECT_VIEW].visible);
+    EXPECT_FALSE(page[IDC_DETAILS_SUBJECT_VIEW].enabled);
 }
 
 // The read view's commands on the soft keys reach the window the dialog

@@ -380,6 +380,37 @@ TEST_F(MsgDetailsDlg, TheAddressListOpensAndTheStatusIsFilledAgainAfterIt)
     EXPECT_EQ(FormEvents().size(), 4u) << "both dialogs attached and detached";
 }
 
+// The form closing while the address list is open over the dialog: the
+// form is gone, then each open dialog is asked to close, the list first.
+// Both go, the page touches nothing after the list, and the dialog gives 0.
+TEST_F(MsgDetailsDlg, ClosingTheFormWithTheAddressListOpenEndsBoth)
+{
+    ShowStatus(TRUE);
+    SENT_MESSAGE sent;
+    sent.to = u"+15550002222;+15550003333";
+    std::unique_ptr<CMMSMessage> message = FileSent(sent);
+    ASSERT_TRUE(message);
+    HWND details = nullptr, list = nullptr;
+    DialogSteps({
+        [&](const AUTO_MODAL &modal) {
+            details = modal.hwnd;
+            EXPECT_TRUE(Auto_Click(Auto_FindChild(modal.hwnd, IDC_DETAILS_ADDRESSES, nullptr, nullptr)));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            list = modal.hwnd;
+            QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+            SendMessageW(list, WM_MMS_CLOSE, 0, 0);
+            SendMessageW(details, WM_MMS_CLOSE, 0, 0);
+            return Wait();
+        },
+    });
+    EXPECT_EQ(MsgDetailsDlg_Show(Form(), message.get()), 0);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_FALSE(IsWindow(details));
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
 // The subject's button shows the subject whole in the text viewer, and the
 // left soft key the message's text with its links, each over the dialog,
 // which stays. Without a subject the button is gone.

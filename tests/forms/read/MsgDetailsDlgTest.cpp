@@ -232,9 +232,10 @@ TEST_F(MsgDetailsDlg, MarkersAndClassesFollowTheHeader)
 }
 
 // A sent message without the status setting: the status row is gone and
-// the rows under it sit 18 pixels higher than with the setting, whose date
+// the rows under it sit 18 units higher than with the setting, whose date
 // label becomes the sent label. Either way the sent page shows To, Cc and
-// Bcc, and the date the send stamped.
+// Bcc, and the date the send stamped. At 192 DPI the units are 2 pixels and
+// the list's button takes the large screen's bitmap.
 TEST_F(MsgDetailsDlg, WithoutTheStatusSettingTheRowsBelowItMoveUp)
 {
     SENT_MESSAGE sent;
@@ -243,31 +244,45 @@ TEST_F(MsgDetailsDlg, WithoutTheStatusSettingTheRowsBelowItMoveUp)
     sent.reports = {{u"+15550002222", '1'}, {u"dave@mail.example", '1'}};
     std::unique_ptr<CMMSMessage> message = FileSent(sent);
     ASSERT_TRUE(message);
-    ShowStatus(FALSE);
-    const PAGE_SEEN without = Show(message.get());
-    ShowStatus(TRUE);
-    const PAGE_SEEN with = Show(message.get());
+    const struct {
+        int width, height, dpi;
+        int rise, button;
+    } screens[] = {{240, 320, 96, 18, 14}, {480, 640, 192, 36, 28}};
+    for (const auto &screen : screens) {
+        SCOPED_TRACE(screen.dpi);
+        Auto_SetScreen(screen.width, screen.height, screen.dpi);
+        g_nDpiX = g_nDpiY = 0;
+        Ui_InitScreenDpi();
+        // The resource library of the new screen's size.
+        m_resources.Unload();
+        m_resources.Attach(nullptr, u"Holmet.dll");
+        ShowStatus(FALSE);
+        const PAGE_SEEN without = Show(message.get());
+        ShowStatus(TRUE);
+        const PAGE_SEEN with = Show(message.get());
 
-    for (const PAGE_SEEN *seen : {&without, &with}) {
-        EXPECT_FALSE((*seen)[IDC_DETAILS_SENDER].exists) << "the sent page";
-        EXPECT_EQ((*seen)[IDC_DETAILS_TO].text, u"+15550002222;");
-        EXPECT_EQ((*seen)[IDC_DETAILS_CC].text, u"");
-        EXPECT_EQ((*seen)[IDC_DETAILS_BCC].text, u"dave@mail.example;");
-        EXPECT_EQ((*seen)[IDC_DETAILS_DATE].text, DateText(2026, 3, 1, 11, 30));
-        EXPECT_EQ((*seen)[IDC_DETAILS_PLAYING].text, u"3 s");
+        for (const PAGE_SEEN *seen : {&without, &with}) {
+            EXPECT_FALSE((*seen)[IDC_DETAILS_SENDER].exists) << "the sent page";
+            EXPECT_EQ((*seen)[IDC_DETAILS_TO].text, u"+15550002222;");
+            EXPECT_EQ((*seen)[IDC_DETAILS_CC].text, u"");
+            EXPECT_EQ((*seen)[IDC_DETAILS_BCC].text, u"dave@mail.example;");
+            EXPECT_EQ((*seen)[IDC_DETAILS_DATE].text, DateText(2026, 3, 1, 11, 30));
+            EXPECT_EQ((*seen)[IDC_DETAILS_PLAYING].text, u"3 s");
+        }
+        for (int id : {IDC_DETAILS_STATUS_LABEL, IDC_DETAILS_STATUS, IDC_DETAILS_ADDRESSES})
+            EXPECT_FALSE(without[id].visible) << id;
+        EXPECT_TRUE(with[IDC_DETAILS_STATUS].visible);
+        EXPECT_EQ(with[IDC_DETAILS_STATUS].text, u"Delivered");
+        EXPECT_TRUE(with[IDC_DETAILS_ADDRESSES].visible) << "two recipients";
+        EXPECT_EQ(Width(with[IDC_DETAILS_ADDRESSES].rect), screen.button);
+        for (int id : {IDC_DETAILS_CLASS_LABEL, IDC_DETAILS_CLASS, IDC_DETAILS_PLAYING, IDC_DETAILS_SIZE_LABEL,
+                       IDC_DETAILS_DATE_LABEL, IDC_DETAILS_DATE})
+            EXPECT_EQ(without[id].rect.top, with[id].rect.top - screen.rise) << id;
+        for (int id : {IDC_DETAILS_TO, IDC_DETAILS_BCC, IDC_DETAILS_SUBJECT})
+            EXPECT_EQ(without[id].rect.top, with[id].rect.top) << id;
+        EXPECT_EQ(without[IDC_DETAILS_DATE_LABEL].text, u"Date:");
+        EXPECT_EQ(with[IDC_DETAILS_DATE_LABEL].text, u"Sent:");
     }
-    for (int id : {IDC_DETAILS_STATUS_LABEL, IDC_DETAILS_STATUS, IDC_DETAILS_ADDRESSES})
-        EXPECT_FALSE(without[id].visible) << id;
-    EXPECT_TRUE(with[IDC_DETAILS_STATUS].visible);
-    EXPECT_EQ(with[IDC_DETAILS_STATUS].text, u"Delivered");
-    EXPECT_TRUE(with[IDC_DETAILS_ADDRESSES].visible) << "two recipients";
-    for (int id : {IDC_DETAILS_CLASS_LABEL, IDC_DETAILS_CLASS, IDC_DETAILS_PLAYING, IDC_DETAILS_SIZE_LABEL,
-                   IDC_DETAILS_DATE_LABEL, IDC_DETAILS_DATE})
-        EXPECT_EQ(without[id].rect.top, with[id].rect.top - 18) << id;
-    for (int id : {IDC_DETAILS_TO, IDC_DETAILS_BCC, IDC_DETAILS_SUBJECT})
-        EXPECT_EQ(without[id].rect.top, with[id].rect.top) << id;
-    EXPECT_EQ(without[IDC_DETAILS_DATE_LABEL].text, u"Date:");
-    EXPECT_EQ(with[IDC_DETAILS_DATE_LABEL].text, u"Sent:");
 }
 
 // The delivery status of a sent message: recipients whose reports differ,

@@ -68,6 +68,9 @@ struct DLGITEM_PLACE {
 // Moves a control by (dx, dy) in its dialog's client area without painting.
 void Ui_OffsetDlgItem(HWND dialog, int controlId, int dx, int dy);
 void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place);
+// Moves each control back to its recorded place, without painting; places
+// of id 0 and controls the dialog lacks are passed over.
+void Ui_MoveDlgItemsToPlaces(HWND dialog, const DLGITEM_PLACE *places, int count);
 // Enabled, or greyed as indeterminate.
 void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled);
 // A soft-key bar from a menu of the resource module's string module.

@@ -1185,6 +1185,25 @@
 #define RECORD_IMAGE_RECORD 17
 #define RECORD_IMAGE_RECORD_OFF 65
 
+// The message text and text viewer dialogs (template 217): the text area
+// the text or HTML view takes over; the message text's soft keys (menu 399),
+// the focused link's action key and a menu of the link commands, whose call
+// is 40682 here; the action key's texts for a web link, a phone number and
+// an e-mail address; what a message without text shows; the two dialogs'
+// titles and what the viewer says of a text file it cannot read.
+#define IDD_TEXT_VIEW 217
+#define IDC_TEXT_VIEW_AREA 1195
+#define IDM_MSGTEXT 399
+#define IDM_MSGTEXT_ACTION 40737
+#define IDM_LINK_CALL_NUMBER 40682
+#define IDS_MSGTEXT_OPEN 40953
+#define IDS_MSGTEXT_CALL 40954
+#define IDS_MSGTEXT_EMAIL 40955
+#define IDS_MSGTEXT_EMPTY 40957
+#define IDS_MSGTEXT_TITLE 42040
+#define IDS_TEXTVIEW_TITLE 42041
+#define IDS_TEXTVIEW_UNREADABLE 42042
+
 // The message details dialog (on IDD_BLANK_FULLSCREEN): its page for a
 // received message (314) and for a sent or unsent one (315), each field's
 // label, value and marker or button, the soft keys (menu 400) with the read
@@ -1250,23 +1269,31 @@
 #define IDS_RECIPIENT_STATUS_READ 40512
 #define IDS_RECIPIENT_STATUS_DELETED 40513
 
-// The message text and text viewer dialogs (template 217): the text area
-// the text or HTML view takes over; the message text's soft keys (menu 399),
-// the focused link's action key and a menu of the link commands, whose call
-// is 40682 here; the action key's texts for a web link, a phone number and
-// an e-mail address; what a message without text shows; the two dialogs'
-// titles and what the viewer says of a text file it cannot read.
-#define IDD_TEXT_VIEW 217
-#define IDC_TEXT_VIEW_AREA 1195
-#define IDM_MSGTEXT 399
-#define IDM_MSGTEXT_ACTION 40737
-#define IDM_LINK_CALL_NUMBER 40682
-#define IDS_MSGTEXT_OPEN 40953
-#define IDS_MSGTEXT_CALL 40954
-#define IDS_MSGTEXT_EMAIL 40955
-#define IDS_MSGTEXT_EMPTY 40957
-#define IDS_MSGTEXT_TITLE 42040
-#define IDS_TEXTVIEW_TITLE 42041
-#define IDS_TEXTVIEW_UNREADABLE 42042
+// The dial dialog (template 200): the number's edit 997 between the label
+// 998 above it and the hint 999 below, whose bottom is the content's; its
+// soft keys (menu 1488: call, cancel), its title and what a call the phone
+// refused says.
+#define IDD_DIAL 200
+#define IDC_DIAL_NUMBER 997
+#define IDC_DIAL_LABEL 998
+#define IDC_DIAL_HINT 999
+#define IDM_DIAL 1488
+#define IDM_DIAL_CALL 1487
+#define IDM_DIAL_CANCEL 1297
+#define IDS_DIAL_CAPTION 42060
+#define IDS_DIAL_NOT_PLACED 42061
+
+// The save-contact dialog (template 327, titled "Save Contact", soft keys
+// of menu 260): the name label 1332 and edit 1333, the label 1334 naming
+// the address's kind (e-mail address or mobile number) and the read-only
+// address 1346 last; what a contact the store refused says.
+#define IDD_SAVE_CONTACT 327
+#define IDC_SAVE_CONTACT_NAME_LABEL 1332
+#define IDC_SAVE_CONTACT_NAME 1333
+#define IDC_SAVE_CONTACT_KIND 1334
+#define IDC_SAVE_CONTACT_ADDRESS 1346
+#define IDS_SAVE_CONTACT_EMAIL 40308
+#define IDS_SAVE_CONTACT_MOBILE 40338
+#define IDS_SAVE_CONTACT_NOT_SAVED 42062
 
 #endif

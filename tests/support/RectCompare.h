@@ -1,4 +1,5 @@
-// RECT compared and printed in test expectations.
+// Rectangles compared and printed whole, so a layout check names the
+// rectangle it got when it fails.
 #pragma once
 
 #include <ostream>

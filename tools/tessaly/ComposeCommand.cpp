@@ -697,8 +697,10 @@ bool InsertFavourite(const ComposeOptions &o, HWND frame, const std::u16string &
         return false;
     HWND list = Auto_FindDeviceChild(chooser, -1, u"SysListView32", nullptr);
     int row = -1;
+    // A row shows the favourite's name over its address, which may be cut.
     for (const AUTO_LIST_ITEM &item : Auto_DeviceListGetItems(list)) {
-        if (!item.texts.empty() && item.texts[0] == url) {
+        if (std::any_of(item.texts.begin(), item.texts.end(),
+                        [&](const std::u16string &text) { return CaptionShows(text, url); })) {
             row = item.index;
             break;
         }

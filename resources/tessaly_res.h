@@ -812,9 +812,14 @@
 #define IDS_COMPOSE_NO_CONTENT 40908
 #define IDS_COMPOSE_CONFIRM_SIZE 41123
 #define IDS_COMPOSE_TOO_MANY_SLIDES 41124
-#define IDS_COMPOSE_POLICY_CAPTION 41133
-#define IDS_COMPOSE_POLICY_OFF 41134
 #define IDS_COMPOSE_SEND_FAILED_KEPT 41990
+
+// The security policy's notices, shown by every window that sends or
+// composes when the policy changed under it: the caption, sending now
+// forbidden, sending allowed again.
+#define IDS_POLICY_CAPTION 41133
+#define IDS_POLICY_OFF 41134
+#define IDS_POLICY_ON 41135
 
 // The read side's title strip over a received message or notification
 // (voice mail when the voice-mail class is set up) and the sender field of a
@@ -1179,5 +1184,24 @@
 #define RECORD_IMAGE_STOP 2
 #define RECORD_IMAGE_RECORD 17
 #define RECORD_IMAGE_RECORD_OFF 65
+
+// The message text and text viewer dialogs (template 217): the text area
+// the text or HTML view takes over; the message text's soft keys (menu 399),
+// the focused link's action key and a menu of the link commands, whose call
+// is 40682 here; the action key's texts for a web link, a phone number and
+// an e-mail address; what a message without text shows; the two dialogs'
+// titles and what the viewer says of a text file it cannot read.
+#define IDD_TEXT_VIEW 217
+#define IDC_TEXT_VIEW_AREA 1195
+#define IDM_MSGTEXT 399
+#define IDM_MSGTEXT_ACTION 40737
+#define IDM_LINK_CALL_NUMBER 40682
+#define IDS_MSGTEXT_OPEN 40953
+#define IDS_MSGTEXT_CALL 40954
+#define IDS_MSGTEXT_EMAIL 40955
+#define IDS_MSGTEXT_EMPTY 40957
+#define IDS_MSGTEXT_TITLE 42040
+#define IDS_TEXTVIEW_TITLE 42041
+#define IDS_TEXTVIEW_UNREADABLE 42042
 
 #endif

@@ -282,16 +282,16 @@ int CMsgProps::GetState()
 {
     int state = GetLong(PR_MMS_MSG_STATE, FALSE);
     switch (state) {
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
+    case MMS_KIND_MESSAGE:
+    case MMS_KIND_NOTIFICATION:
+    case MMS_KIND_DELIVERY_REPORT:
+    case MMS_KIND_READ_REPORT:
+    case MMS_KIND_COMPOSED:
+    case MMS_KIND_SENT_WITHOUT_UI:
+    case MMS_KIND_VOICEMAIL:
         return state;
     default:
-        return 1;
+        return MMS_KIND_MESSAGE;
     }
 }
 

@@ -20,6 +20,20 @@
 #define MSGFLAG_CDMA 0x2000u
 #define MSGFLAG_GSM 0x4000u
 
+// What a stored entry is, as GetState reads it from PR_MMS_MSG_STATE; the
+// read side chooses its viewer by it.
+enum MMS_MESSAGE_KIND {
+    MMS_KIND_MESSAGE = 1,
+    MMS_KIND_NOTIFICATION = 3,
+    MMS_KIND_DELIVERY_REPORT = 4,
+    MMS_KIND_READ_REPORT = 5,
+    // Written by the compose form, saved or sent.
+    MMS_KIND_COMPOSED = 6,
+    // Built by the send calls that show nothing.
+    MMS_KIND_SENT_WITHOUT_UI = 7,
+    MMS_KIND_VOICEMAIL = 8,
+};
+
 // PR_MSG_STATUS bit of entries that wait for a download or a forward.
 #define MSGSTATUS_PENDING 0x00010000u
 
@@ -118,6 +132,7 @@ public:
     virtual BOOL IsValid();
     virtual int GetSize();
     virtual BOOL SetSize(int size);
+    // An MMS_MESSAGE_KIND: MMS_KIND_MESSAGE when missing or unknown.
     virtual int GetState();
     virtual BOOL SetState(int state);
     virtual DWORD GetFlags();

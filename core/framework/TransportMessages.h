@@ -6,6 +6,18 @@
 // receiver does not free unless its handler says so.
 #pragma once
 
+// The kinds of transport job: what the window queues, and what
+// WM_MMS_IS_JOB_QUEUED asks about.
+enum TRANSPORT_JOB_TYPE {
+    TRANSPORT_JOB_SEND = 1,
+    TRANSPORT_JOB_RETRIEVE = 2,
+    TRANSPORT_JOB_NOTIFY_RESPONSE = 3,
+    TRANSPORT_JOB_READ_REPORT = 4,
+    TRANSPORT_JOB_FORWARD = 5,
+    TRANSPORT_JOB_REJECT = 6,
+    TRANSPORT_JOB_EXPIRED = 7,
+};
+
 // The class of the transport's hidden window; the message-id queue also asks
 // for an empty title.
 #define MMS_TRANSPORT_WND_CLASS u"Ppc_WndCls_MainFrme"

@@ -53,9 +53,6 @@
 
 // The compose frame.
 
-// The registry watch to the compose window, posted: the MMS policy value
-// changed.
-#define WM_MMS_POLICY_CHANGED 1326
 // The compose frame to itself, posted once the first panels exist: put the
 // attachment handed over with the compose request into the message.
 #define WM_MMS_STARTUP_ATTACHMENT 1314

@@ -315,8 +315,8 @@ LRESULT CComposeWindow::OnPolicyClose(WPARAM, LPARAM)
 {
     if (!LEAVE_GUARD(FALSE, FALSE))
         return 0;
-    const CString caption = LoadText(IDS_COMPOSE_POLICY_CAPTION);
-    ::MessageBoxW(m_hWnd, LoadText(IDS_COMPOSE_POLICY_OFF), caption, MB_ICONEXCLAMATION);
+    const CString caption = LoadText(IDS_POLICY_CAPTION);
+    ::MessageBoxW(m_hWnd, LoadText(IDS_POLICY_OFF), caption, MB_ICONEXCLAMATION);
     if (!IsWindow())
         return 0;
     if (LEAVE_GUARD(TRUE, TRUE)) {

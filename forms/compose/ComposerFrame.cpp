@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/framework/Global.h"
+#include "core/framework/TransportMessages.h"
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
 #include "core/settings/SettingIds.h"

@@ -23,6 +23,8 @@ constexpr int kMenuTextChars = 260;
 constexpr UINT kMenuInfoTextChars = 50;
 constexpr int kMenuItemsCounted = 256;
 constexpr WCHAR kLineSample[] = u"for get height";
+constexpr int kNoticeFontKind = 1;
+constexpr int kNoticeFontPoints = 12;
 
 // PIM recurrence types.
 enum {
@@ -173,6 +175,26 @@ void Ui_DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT *rect, BOOL centre)
         return;
     SelectedObject selected(source.Get(), bitmap);
     BitBlt(hdc, std::max(x, 0), std::max(y, 0), size.cx, size.cy, source.Get(), 0, 0, SRCCOPY);
+}
+
+void Ui_DrawEmptyNotice(HDC hdc, const RECT *rect, UINT textId)
+{
+    if (!hdc || !rect)
+        return;
+    DWORD fontPixels = 0;
+    if (FAILED(SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &fontPixels, sizeof(fontPixels), nullptr)))
+        fontPixels = 0;
+    RECT area = *rect;
+    const int down = (area.bottom - area.top - int(fontPixels)) / 2;
+    area.top += down;
+    area.bottom += down;
+    CResModule *resources = Res_GetProcessModule();
+    FontHandle bold(resources ? resources->CreateFont(kNoticeFontKind, TRUE, kNoticeFontPoints, FALSE) : nullptr);
+    SelectedObject selected(hdc, bold.Get());
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    const CString text = Res_LoadUiString(textId);
+    DrawTextW(hdc, text, text.GetLength(), &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 void Ui_DrawBitmapResource(HDC hdc, UINT bitmapId, const RECT *rect, BOOL centre)

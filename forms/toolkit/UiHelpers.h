@@ -28,6 +28,10 @@ void Ui_DrawTransparentBitmap(HDC hdc, int x, int y, HBITMAP bitmap, COLORREF tr
 // The bitmap at its own size at the rectangle's top-left corner or centred
 // in it, never left of or above 0.
 void Ui_DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT *rect, BOOL centre);
+// What a window with nothing to show says instead: the UI string centred and
+// word-wrapped in the rectangle, bold at 12 points in the forms' first font
+// kind, moved down by half of the height the system font leaves free.
+void Ui_DrawEmptyNotice(HDC hdc, const RECT *rect, UINT textId);
 // The same with a bitmap of the resource library.
 void Ui_DrawBitmapResource(HDC hdc, UINT bitmapId, const RECT *rect, BOOL centre);
 // An icon of the resource library, a 32-unit square centred in the
@@ -134,6 +138,13 @@ struct LINK_CHOICE {
 // 16 bits) shows the link's menu, whose command goes to owner as
 // WM_COMMAND. 0.
 int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM point, LINK_CHOICE *chosen);
+// A link as the link commands take it: an e-mail address without its
+// "mailto:", any other link's address as it stands.
+LINK_CHOICE Ui_GetLinkChoice(const CHyperLink &link);
+// The voice-mail item of a link menu names the voice-mail message type when
+// the platform has one registered (the text of the item is its format);
+// without one the item goes.
+void Ui_AdjustVoiceMailItem(HMENU menu);
 
 // ---- Message boxes, captioned with the application's name and a blank ----
 

@@ -1,16 +1,9 @@
-// The kinds of transport job and the results a job ends with, besides the
-// protocol library's own failure codes, which are passed on unchanged.
+// The results a transport job ends with, besides the protocol library's own
+// failure codes, which are passed on unchanged. The kinds of job are the
+// transport window's contract (core/framework/TransportMessages.h).
 #pragma once
 
-enum TRANSPORT_JOB_TYPE {
-    TRANSPORT_JOB_SEND = 1,
-    TRANSPORT_JOB_RETRIEVE = 2,
-    TRANSPORT_JOB_NOTIFY_RESPONSE = 3,
-    TRANSPORT_JOB_READ_REPORT = 4,
-    TRANSPORT_JOB_FORWARD = 5,
-    TRANSPORT_JOB_REJECT = 6,
-    TRANSPORT_JOB_EXPIRED = 7,
-};
+#include "core/framework/TransportMessages.h"
 
 enum TRANSPORT_RESULT {
     TRANSPORT_RESULT_OK = 0,

@@ -527,7 +527,7 @@ TEST_F(ComposeWindowTest, PolicyTurnedOffTellsTheUserAndKeepsTheDraft)
     RegCloseKey(key);
 
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(std::u16string(m_boxes[0].text), ComposeModelTest::Text(IDS_COMPOSE_POLICY_OFF));
+    EXPECT_EQ(std::u16string(m_boxes[0].text), ComposeModelTest::Text(IDS_POLICY_OFF));
     EXPECT_EQ(LOWORD(m_host->Heard(WM_COMMAND)[0].wParam), IDOK) << "the host closes the form";
     CString subject;
     m_draft->GetProps()->GetSubject(&subject);

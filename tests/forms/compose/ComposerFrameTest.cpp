@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ComposeModelFixture.h"
+#include "core/framework/TransportMessages.h"
 #include "core/framework/UiUtils.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"

@@ -1204,4 +1204,12 @@
 #define IDS_TEXTVIEW_TITLE 42041
 #define IDS_TEXTVIEW_UNREADABLE 42042
 
+// ---- Ids of the read view stand-in (42080-42099) ----
+// The stand-in read view's soft keys: Details, and a Menu pop-up with the
+// message text and the slide's text part, the read view's own commands.
+#define IDM_READVIEW_STANDIN 42080
+#define IDM_READVIEW_DETAILS 40723
+#define IDM_READVIEW_MESSAGE_TEXT 40949
+#define IDM_READVIEW_TEXT_PART 41143
+
 #endif

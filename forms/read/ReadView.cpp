@@ -7,6 +7,7 @@
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/media/MediaTypes.h"
+#include "forms/read/MsgDetailsDlg.h"
 #include "forms/read/MsgTextDlg.h"
 #include "forms/read/TextViewDlg.h"
 #include "platform/shell.h"
@@ -21,6 +22,7 @@ const MSGMAP_ENTRY kEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CReadView::OnInitDialog>(WM_INITDIALOG),
     MsgMap_Message<&CReadView::OnInitMenuPopup>(WM_INITMENUPOPUP),
+    MsgMap_Command<&CReadView::OnDetails>(IDM_READVIEW_DETAILS),
     MsgMap_Command<&CReadView::OnMessageText>(IDM_READVIEW_MESSAGE_TEXT),
     MsgMap_Command<&CReadView::OnTextPart>(IDM_READVIEW_TEXT_PART),
     MsgMap_End(),
@@ -87,6 +89,13 @@ LRESULT CReadView::OnInitMenuPopup(WPARAM wParam, LPARAM)
 {
     EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_READVIEW_TEXT_PART,
                    MF_BYCOMMAND | (m_strTextPath.IsEmpty() ? MF_GRAYED : MF_ENABLED));
+    return 0;
+}
+
+LRESULT CReadView::OnDetails(WPARAM, LPARAM)
+{
+    MsgDetailsDlg_Show(m_hWnd, m_pMessage);
+    SipShowIM(SIPF_OFF);
     return 0;
 }
 

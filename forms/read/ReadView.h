@@ -25,7 +25,9 @@ public:
     // The text part command is grey while no slide has a text.
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     // The read view's commands on the message; the stand-in plays nothing,
-    // so none stops or pauses a show first.
+    // so none stops or pauses a show first. The details dialog hands its
+    // Details back here, and the view opens them again over it.
+    LRESULT OnDetails(WPARAM wParam, LPARAM lParam);
     LRESULT OnMessageText(WPARAM wParam, LPARAM lParam);
     LRESULT OnTextPart(WPARAM wParam, LPARAM lParam);
 

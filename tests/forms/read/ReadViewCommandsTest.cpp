@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "MsgTextFixtures.h"
 #include "forms/compose/MessageTexts.h"
+#include "forms/read/MsgDetailsDlg.h"
 #include "forms/read/ReadView.h"
 #include "resources/tessaly_res.h"
 
@@ -64,10 +66,17 @@ protected:
             if (modal.kind != AUTO_MODAL_DIALOG)
                 return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
             if (modal.caption != kSubject) {
-                Opened opened{modal.caption, Auto_GetText(TextViewOf(modal.hwnd)), {}};
-                if (HWND page = Auto_FindChild(modal.hwnd, -1, DISPLAYCLASS, nullptr))
-                    opened.pages = Auto_HtmlGetNavigations(page);
-                m_opened.push_back(opened);
+                if (m_seen.insert(modal.hwnd).second) {
+                    Opened opened{modal.caption, Auto_GetText(TextViewOf(modal.hwnd)), {}};
+                    if (HWND page = Auto_FindChild(modal.hwnd, -1, DISPLAYCLASS, nullptr))
+                        opened.pages = Auto_HtmlGetNavigations(page);
+                    m_opened.push_back(opened);
+                    if (m_inDialog) {
+                        m_inDialog(modal);
+                        PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+                        return Wait();
+                    }
+                }
                 return Press(IDOK);
             }
             if (*next >= all->size())
@@ -79,6 +88,9 @@ protected:
         return CReadView::ShowMessage(message, Form(), nullptr, 0);
     }
 
+    // Run once in each dialog the view opens, before its OK.
+    std::function<void(const AUTO_MODAL &)> m_inDialog;
+    std::set<HWND> m_seen;
     std::vector<Opened> m_opened;
     std::vector<HMENU> m_menus;
     // The text part item's state in each menu that opened.
@@ -142,6 +154,29 @@ TEST_F(ReadViewCommands, AnHtmlTextPartOpensAsAPage)
     const std::u16string page = m_opened[0].pages[0];
     ASSERT_GE(page.size(), 9u);
     EXPECT_EQ(page.substr(page.size() - 9), u"\\page.htm") << Narrow(page);
+}
+
+// Details opens the message details over the view; the Details the dialog
+// hands back opens them again over it, a reply it hands back does nothing
+// here.
+TEST_F(ReadViewCommands, DetailsOpenOverTheViewAndTheirHandedBackDetailsOpenThemAgain)
+{
+    CMMSMessage *message =
+        FiledSlides({slideshow::Part("one.txt", "text/plain", slideshow::Utf16Text(u"Meet at noon"))});
+    int handedBack = 0;
+    m_inDialog = [&](const AUTO_MODAL &dialog) {
+        if (dialog.caption != Ui(IDS_DETAILS_TITLE) || handedBack++)
+            return;
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog.hwnd, IDM_DETAILS_REPLY_SMS));
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog.hwnd, IDM_DETAILS_SHOW));
+    };
+    bool chose = false;
+    EXPECT_TRUE(Show(message, {[&](HWND view) { chose = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS); }}));
+    EXPECT_TRUE(chose);
+    ASSERT_EQ(m_opened.size(), 2u);
+    EXPECT_EQ(m_opened[0].caption, Ui(IDS_DETAILS_TITLE));
+    EXPECT_EQ(m_opened[1].caption, Ui(IDS_DETAILS_TITLE));
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
 }
 
 }  // namespace read_view_commands_test

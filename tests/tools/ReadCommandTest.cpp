@@ -50,7 +50,8 @@ private:
 TEST_F(ReadCommand, UsageErrorsExitTwoAndAskNothing)
 {
     for (const char *args : {"", "x", "1x", "1 2", "1 --wait 0", "1 --wait x", "1 --colour", "1 --screenshots",
-                             "1 --wait 5 --wait 6"}) {
+                             "1 --wait 5 --wait 6", "1 --addresses", "1 --subject", "1 --favourite News",
+                             "1 --message-text --favourite", "1 --details --details"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("read ") + args), 2);
         EXPECT_EQ(out, "");
@@ -64,6 +65,8 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
 {
     const std::string draft = File(PR_STORE_DRAFTS_ENTRYID, MMS_KIND_COMPOSED);
     const std::string received = File(PR_STORE_INBOX_ENTRYID, MMS_KIND_MESSAGE);
+    const std::string notification = File(PR_STORE_INBOX_ENTRYID, MMS_KIND_NOTIFICATION);
+    const std::string report = File(PR_STORE_INBOX_ENTRYID, MMS_KIND_DELIVERY_REPORT);
     device.WriteFile("My Documents/plain", "not a folder");
     const std::string notAFolder = device.Host("My Documents/plain") + "/shots";
     const struct {
@@ -74,6 +77,9 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
         {"0", "no message with key 0"},
         {draft, draft + " is a draft (tessaly compose edit " + draft + " opens it)"},
         {received + " --screenshots '" + notAFolder + "'", "cannot write screenshots to " + notAFolder},
+        {notification + " --details", "--details is for a message"},
+        {notification + " --text-part", "--text-part is for a message"},
+        {report + " --message-text", "--message-text is for a message or a notification"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);

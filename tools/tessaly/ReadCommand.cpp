@@ -149,11 +149,17 @@ private:
 
     // Leaves the window to this command's input, then chooses the command
     // on the soft keys of `keys` (or presses the button of that id on it)
-    // and waits for the window titled so on top; null when none came. The
-    // window is printed as "dialog <name>" and shot.
-    HWND OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name);
+    // and waits for the window titled so on top, printed as "dialog
+    // <name>"; null, with `missing` printed, when none came.
+    HWND OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
+                    const std::string &missing);
+    // Shoots the dialog under its name and leaves it with its Done.
+    bool Finish(HWND dialog, const char *name);
     // Done: the title button, then the wait for the window to go.
     bool Close(HWND window, const char *what);
+    // Whether the button shows and takes the pen; `otherwise` is printed
+    // when not.
+    static bool ButtonShown(HWND dialog, int id, const std::string &otherwise);
     // Leaves the open dialogs and the view, the newest first, and waits for
     // the form to close; false when any stayed.
     bool LeaveAll();
@@ -287,7 +293,8 @@ void CReading::PrintIndented(const std::u16string &text)
     }
 }
 
-HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name)
+HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
+                          const std::string &missing)
 {
     HWND before = Top();
     Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS);
@@ -305,11 +312,30 @@ HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16str
             FormClock::now() + kFormSettle);
     if (!opened) {
         Auto_ClearDeviceAnswerQueue();
+        Fail(missing);
         return nullptr;
     }
     m_open.push_back(OpenWindow{opened, name});
     std::printf("dialog %s\n", name);
     return opened;
+}
+
+bool CReading::Finish(HWND dialog, const char *name)
+{
+    if (!Screenshot(dialog, name))
+        return false;
+    m_open.pop_back();
+    return Close(dialog, name);
+}
+
+bool CReading::ButtonShown(HWND dialog, int id, const std::string &otherwise)
+{
+    HWND button = Auto_FindDeviceChild(dialog, id, nullptr, nullptr);
+    const AUTO_WINDOW_STATE state = Auto_GetDeviceState(button);
+    if (button && state.visible && state.enabled)
+        return true;
+    Fail(otherwise);
+    return false;
 }
 
 bool CReading::Close(HWND window, const char *what)
@@ -374,12 +400,10 @@ void CReading::PrintTextOf(HWND dialog)
 
 bool CReading::Details()
 {
-    HWND view = Top();
-    HWND details = OpenDialog(view, IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details");
-    if (!details) {
-        Fail("the view offered no details");
+    HWND details = OpenDialog(Top(), IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
+                              "the view offered no details");
+    if (!details)
         return false;
-    }
     // The fields lie on the dialog's page, which the search reaches.
     PrintFields(details, kDetailsFields);
     if (!Screenshot(details, "details"))
@@ -396,17 +420,12 @@ bool CReading::Details()
 
 bool CReading::Addresses(HWND details)
 {
-    HWND button = Auto_FindDeviceChild(details, IDC_DETAILS_ADDRESSES, nullptr, nullptr);
-    const AUTO_WINDOW_STATE state = Auto_GetDeviceState(button);
-    if (!button || !state.visible || !state.enabled) {
-        Fail("the message has one recipient");
+    if (!ButtonShown(details, IDC_DETAILS_ADDRESSES, "the message has one recipient"))
         return false;
-    }
-    HWND list = OpenDialog(details, IDC_DETAILS_ADDRESSES, true, Form_UiText(IDS_ADDRESS_LIST_TITLE), "addresses");
-    if (!list) {
-        Fail("no address list opened");
+    HWND list = OpenDialog(details, IDC_DETAILS_ADDRESSES, true, Form_UiText(IDS_ADDRESS_LIST_TITLE), "addresses",
+                           "no address list opened");
+    if (!list)
         return false;
-    }
     HWND rows = Auto_FindDeviceChild(list, IDC_ADDRESS_LIST, nullptr, nullptr);
     // The rows read as drawn, once drawn.
     std::vector<AUTO_LIST_ITEM> items;
@@ -423,60 +442,44 @@ bool CReading::Addresses(HWND details)
             line += (line.empty() ? "" : "\t") + Narrow(text);
         std::printf("  %s\n", line.c_str());
     }
-    if (!Screenshot(list, "addresses"))
-        return false;
-    m_open.pop_back();
-    return Close(list, "address list");
+    return Finish(list, "addresses");
 }
 
 bool CReading::Subject(HWND details)
 {
-    HWND button = Auto_FindDeviceChild(details, IDC_DETAILS_SUBJECT_VIEW, nullptr, nullptr);
-    const AUTO_WINDOW_STATE state = Auto_GetDeviceState(button);
-    if (!button || !state.visible || !state.enabled) {
-        Fail("the subject is empty");
+    if (!ButtonShown(details, IDC_DETAILS_SUBJECT_VIEW, "the subject is empty"))
         return false;
-    }
-    HWND viewer = OpenDialog(details, IDC_DETAILS_SUBJECT_VIEW, true, Form_UiText(IDS_TEXTVIEW_TITLE), "subject");
-    if (!viewer) {
-        Fail("no subject viewer opened");
+    HWND viewer = OpenDialog(details, IDC_DETAILS_SUBJECT_VIEW, true, Form_UiText(IDS_TEXTVIEW_TITLE), "subject",
+                             "no subject viewer opened");
+    if (!viewer)
         return false;
-    }
     PrintTextOf(viewer);
-    if (!Screenshot(viewer, "subject"))
-        return false;
-    m_open.pop_back();
-    return Close(viewer, "subject viewer");
+    return Finish(viewer, "subject");
 }
 
 bool CReading::MessageText(HWND on)
 {
-    HWND dialog = OpenDialog(on, IDM_READVIEW_MESSAGE_TEXT, false, Form_UiText(IDS_MSGTEXT_TITLE), "text");
-    if (!dialog) {
-        Fail("no message text opened");
+    HWND dialog = OpenDialog(on, IDM_READVIEW_MESSAGE_TEXT, false, Form_UiText(IDS_MSGTEXT_TITLE), "text",
+                             "no message text opened");
+    if (!dialog)
         return false;
-    }
     PrintTextOf(dialog);
     if (!Screenshot(dialog, "text"))
         return false;
     if (m_line.favourite && !Favourite(dialog))
         return false;
     m_open.pop_back();
-    return Close(dialog, "message text");
+    return Close(dialog, "text");
 }
 
 bool CReading::TextPart()
 {
-    HWND viewer = OpenDialog(Top(), IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part");
-    if (!viewer) {
-        Fail("the message has no text part");
+    HWND viewer = OpenDialog(Top(), IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
+                             "the message has no text part");
+    if (!viewer)
         return false;
-    }
     PrintTextOf(viewer);
-    if (!Screenshot(viewer, "text-part"))
-        return false;
-    m_open.pop_back();
-    return Close(viewer, "text viewer");
+    return Finish(viewer, "text-part");
 }
 
 bool CReading::FocusLink(HWND dialog, const std::function<bool(int)> &kind, UINT key)
@@ -509,12 +512,10 @@ bool CReading::Favourite(HWND dialog)
         return false;
     }
     // The add dialog has no title of its own: the next window is it.
-    HWND add = OpenDialog(dialog, IDM_LINK_FAVOURITES, false, u"", "favourite");
+    HWND add = OpenDialog(dialog, IDM_LINK_FAVOURITES, false, u"", "favourite", "no favourite dialog opened");
     HWND name = add ? Auto_FindDeviceChild(add, IDC_ADDFAV_NAME, nullptr, nullptr) : nullptr;
-    if (!name) {
-        Fail("no favourite dialog opened");
+    if (!name)
         return false;
-    }
     // Over the default name: its characters go one by one.
     const size_t old = Auto_GetText(name).size();
     bool typed = Auto_DeviceClick(name) && Auto_DeviceKeyPress(name, VK_END);

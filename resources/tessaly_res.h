@@ -1269,6 +1269,33 @@
 #define IDS_RECIPIENT_STATUS_READ 40512
 #define IDS_RECIPIENT_STATUS_DELETED 40513
 
+// The dial dialog (template 200): the number's edit 997 between the label
+// 998 above it and the hint 999 below, whose bottom is the content's; its
+// soft keys (menu 1488: call, cancel), its title and what a call the phone
+// refused says.
+#define IDD_DIAL 200
+#define IDC_DIAL_NUMBER 997
+#define IDC_DIAL_LABEL 998
+#define IDC_DIAL_HINT 999
+#define IDM_DIAL 1488
+#define IDM_DIAL_CALL 1487
+#define IDM_DIAL_CANCEL 1297
+#define IDS_DIAL_CAPTION 42060
+#define IDS_DIAL_NOT_PLACED 42061
+
+// The save-contact dialog (template 327, titled "Save Contact", soft keys
+// of menu 260): the name label 1332 and edit 1333, the label 1334 naming
+// the address's kind (e-mail address or mobile number) and the read-only
+// address 1346 last; what a contact the store refused says.
+#define IDD_SAVE_CONTACT 327
+#define IDC_SAVE_CONTACT_NAME_LABEL 1332
+#define IDC_SAVE_CONTACT_NAME 1333
+#define IDC_SAVE_CONTACT_KIND 1334
+#define IDC_SAVE_CONTACT_ADDRESS 1346
+#define IDS_SAVE_CONTACT_EMAIL 40308
+#define IDS_SAVE_CONTACT_MOBILE 40338
+#define IDS_SAVE_CONTACT_NOT_SAVED 42062
+
 // ---- Ids of the read view stand-in (42080-42099) ----
 // The stand-in read view's soft keys: Details, and a Menu pop-up with the
 // message text and the slide's text part, the read view's own commands.

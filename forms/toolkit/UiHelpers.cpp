@@ -319,6 +319,15 @@ void Ui_OffsetDlgItem(HWND dialog, int controlId, int dx, int dy)
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
+RECT Ui_GetDlgItemClientRect(HWND dialog, int controlId)
+{
+    RECT rect{};
+    HWND item = dialog ? GetDlgItem(dialog, controlId) : nullptr;
+    if (!item || !GetWindowRect(item, &rect) || !Ui_ScreenToClientRect(dialog, &rect))
+        return RECT{};
+    return rect;
+}
+
 void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place)
 {
     HWND item = dialog ? GetDlgItem(dialog, controlId) : nullptr;
@@ -395,6 +404,20 @@ int Ui_ScrollRequestPosition(HWND hwnd, WPARAM request, const SCROLLINFO &info, 
     default:
         return info.nPos;
     }
+}
+
+int Ui_ScrollDialogBy(HWND dialog, WPARAM request, int line, UI_THUMB_TRACK track, BOOL lastPage)
+{
+    SCROLLINFO info{};
+    if (!Ui_GetScrollInfo(dialog, SB_VERT, SIF_RANGE | SIF_PAGE | SIF_POS, &info))
+        return 0;
+    int position = Ui_ScrollRequestPosition(dialog, request, info, std::max(line, 1), track);
+    const int last = lastPage ? info.nMax - std::max(int(info.nPage) - 1, 0) : info.nMax;
+    position = std::clamp(position, info.nMin, std::max(info.nMin, last));
+    if (position == info.nPos)
+        return 0;
+    Ui_SetScrollInfo(dialog, SB_VERT, SIF_POS, position, 0, 0, 0, 0);
+    return info.nPos - position;
 }
 
 BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect)
@@ -553,6 +576,11 @@ int Ui_InputPanelHeight()
     if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) || !(sip.fdwFlags & SIPF_ON))
         return 0;
     return sip.rcSipRect.bottom - sip.rcSipRect.top;
+}
+
+int Ui_FullScreenDialogHeight()
+{
+    return GetSystemMetrics(SM_CYSCREEN) - 2 * GetSystemMetrics(SM_CYMENU);
 }
 
 BOOL Ui_FitAboveInputPanel(HWND dialog, int fullHeight, BOOL *shrunk)

@@ -72,6 +72,9 @@ struct DLGITEM_PLACE {
 // Moves a control by (dx, dy) in its dialog's client area without painting.
 void Ui_OffsetDlgItem(HWND dialog, int controlId, int dx, int dy);
 void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place);
+// A control's rectangle in its dialog's client area; empty for a missing
+// control.
+RECT Ui_GetDlgItemClientRect(HWND dialog, int controlId);
 // Enabled, or greyed as indeterminate.
 void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled);
 // A soft-key bar from a menu of the resource module's string module.
@@ -79,6 +82,9 @@ HWND Ui_CreateMenuBar(HWND hwnd, UINT menuId);
 
 // The input panel's height while it is up, else 0.
 int Ui_InputPanelHeight();
+// The height of a full-screen dialog: the screen less the navigation bar
+// above and the soft-key bar below, each a menu bar high.
+int Ui_FullScreenDialogHeight();
 // Shortens a full-screen dialog by the input panel's height while the panel
 // is up and gives it back fullHeight when it goes down; *shrunk keeps which
 // of the two the dialog is in. TRUE when the dialog was resized (not painted).
@@ -97,6 +103,11 @@ enum UI_THUMB_TRACK {
 // Where a WM_VSCROLL request moves a dialog from info.nPos: by line, by the
 // client's height, or to the thumb. Not clamped: each dialog keeps its range.
 int Ui_ScrollRequestPosition(HWND hwnd, WPARAM request, const SCROLLINFO &info, int line, UI_THUMB_TRACK track);
+// Moves a scrolled dialog's vertical position where a WM_VSCROLL request
+// asks (Ui_ScrollRequestPosition, lines of at least 1), held within the
+// range, whose last page is the end when lastPage is set. How far the
+// content moves: the old position less the new, 0 when it stays.
+int Ui_ScrollDialogBy(HWND dialog, WPARAM request, int line, UI_THUMB_TRACK track, BOOL lastPage);
 // Both corners of a rectangle between a window's client and screen
 // coordinates; FALSE for a missing window or rectangle.
 BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect);

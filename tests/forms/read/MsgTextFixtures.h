@@ -19,6 +19,7 @@
 #include "support/RectCompare.h"
 #include "store/StoreSession.h"
 #include "support/LaunchJournal.h"
+#include "support/RectCompare.h"
 #include "support/CStringText.h"
 #include "support/SlideShowFixtures.h"
 #include "tools/common/Utf8.h"

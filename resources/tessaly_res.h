@@ -1329,4 +1329,12 @@
 #define IDS_SAVE_CONTACT_MOBILE 40338
 #define IDS_SAVE_CONTACT_NOT_SAVED 42062
 
+// ---- Ids of the read view stand-in (42080-42099) ----
+// The stand-in read view's soft keys: Details, and a Menu pop-up with the
+// message text and the slide's text part, the read view's own commands.
+#define IDM_READVIEW_STANDIN 42080
+#define IDM_READVIEW_DETAILS 40723
+#define IDM_READVIEW_MESSAGE_TEXT 40949
+#define IDM_READVIEW_TEXT_PART 41143
+
 #endif

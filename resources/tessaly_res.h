@@ -1218,4 +1218,115 @@
 #define RECORD_IMAGE_RECORD 17
 #define RECORD_IMAGE_RECORD_OFF 65
 
+// The message text and text viewer dialogs (template 217): the text area
+// the text or HTML view takes over; the message text's soft keys (menu 399),
+// the focused link's action key and a menu of the link commands, whose call
+// is 40682 here; the action key's texts for a web link, a phone number and
+// an e-mail address; what a message without text shows; the two dialogs'
+// titles and what the viewer says of a text file it cannot read.
+#define IDD_TEXT_VIEW 217
+#define IDC_TEXT_VIEW_AREA 1195
+#define IDM_MSGTEXT 399
+#define IDM_MSGTEXT_ACTION 40737
+#define IDM_LINK_CALL_NUMBER 40682
+#define IDS_MSGTEXT_OPEN 40953
+#define IDS_MSGTEXT_CALL 40954
+#define IDS_MSGTEXT_EMAIL 40955
+#define IDS_MSGTEXT_EMPTY 40957
+#define IDS_MSGTEXT_TITLE 42040
+#define IDS_TEXTVIEW_TITLE 42041
+#define IDS_TEXTVIEW_UNREADABLE 42042
+
+// The message details dialog (on IDD_BLANK_FULLSCREEN): its page for a
+// received message (314) and for a sent or unsent one (315), each field's
+// label, value and marker or button, the soft keys (menu 400) with the read
+// view's commands it hands back, the address-list button's bitmap, the
+// window title, the playing time, the sent label and the status of
+// recipients who differ.
+#define IDD_DETAILS_RECEIVED 314
+#define IDD_DETAILS_SENT 315
+#define IDC_DETAILS_SENDER_LABEL 1223
+#define IDC_DETAILS_SENDER 1096
+#define IDC_DETAILS_SENDER_MARK 1336
+#define IDC_DETAILS_TO_LABEL 1079
+#define IDC_DETAILS_TO 1314
+#define IDC_DETAILS_TO_MARK 1335
+#define IDC_DETAILS_CC_LABEL 1313
+#define IDC_DETAILS_CC 1315
+#define IDC_DETAILS_CC_MARK 1348
+#define IDC_DETAILS_BCC_LABEL 1309
+#define IDC_DETAILS_BCC 1311
+#define IDC_DETAILS_BCC_MARK 1328
+#define IDC_DETAILS_SUBJECT_LABEL 1080
+#define IDC_DETAILS_SUBJECT 1099
+#define IDC_DETAILS_SUBJECT_VIEW 1390
+#define IDC_DETAILS_STATUS_LABEL 1305
+#define IDC_DETAILS_STATUS 1304
+#define IDC_DETAILS_ADDRESSES 1396
+#define IDC_DETAILS_CLASS_LABEL 1323
+#define IDC_DETAILS_CLASS 1324
+#define IDC_DETAILS_PLAYING_LABEL 1001
+#define IDC_DETAILS_PLAYING 1316
+#define IDC_DETAILS_SIZE_LABEL 1077
+#define IDC_DETAILS_SIZE 1105
+#define IDC_DETAILS_RECEIVED_LABEL 1228
+#define IDC_DETAILS_RECEIVED 1103
+#define IDC_DETAILS_DATE_LABEL 1226
+#define IDC_DETAILS_DATE 1101
+#define IDM_DETAILS 400
+#define IDM_DETAILS_MESSAGE_TEXT 40949
+#define IDM_DETAILS_PLAY 40500
+#define IDM_DETAILS_PREVIOUS_SLIDE 40740
+#define IDM_DETAILS_NEXT_SLIDE 40739
+#define IDM_DETAILS_SHOW 40723
+#define IDM_DETAILS_OBJECTS 40049
+#define IDM_DETAILS_REPLY_SMS 40633
+#define IDM_DETAILS_REPLY_MMS 40632
+#define IDM_DETAILS_DONE 40655
+#define IDB_DETAILS_STATUS 120
+#define IDS_DETAILS_TITLE 40914
+#define IDS_DETAILS_PLAYING_TIME 40371
+#define IDS_DETAILS_SENT_LABEL 40397
+#define IDS_DETAILS_STATUS_DIFFERS 40702
+// The address list of a sent message (on IDD_BLANK_FULLSCREEN): its list,
+// its title and the texts of a recipient's status (unknown is
+// IDS_VALUE_UNKNOWN).
+#define IDC_ADDRESS_LIST 42020
+#define IDS_ADDRESS_LIST_TITLE 40704
+#define IDS_RECIPIENT_STATUS_EXPIRED 40362
+#define IDS_RECIPIENT_STATUS_RETRIEVED 40363
+#define IDS_RECIPIENT_STATUS_REJECTED 40364
+#define IDS_RECIPIENT_STATUS_DEFERRED 40365
+#define IDS_RECIPIENT_STATUS_UNDECIDED 40366
+#define IDS_RECIPIENT_STATUS_FORWARDED 40703
+#define IDS_RECIPIENT_STATUS_READ 40512
+#define IDS_RECIPIENT_STATUS_DELETED 40513
+
+// The dial dialog (template 200): the number's edit 997 between the label
+// 998 above it and the hint 999 below, whose bottom is the content's; its
+// soft keys (menu 1488: call, cancel), its title and what a call the phone
+// refused says.
+#define IDD_DIAL 200
+#define IDC_DIAL_NUMBER 997
+#define IDC_DIAL_LABEL 998
+#define IDC_DIAL_HINT 999
+#define IDM_DIAL 1488
+#define IDM_DIAL_CALL 1487
+#define IDM_DIAL_CANCEL 1297
+#define IDS_DIAL_CAPTION 42060
+#define IDS_DIAL_NOT_PLACED 42061
+
+// The save-contact dialog (template 327, titled "Save Contact", soft keys
+// of menu 260): the name label 1332 and edit 1333, the label 1334 naming
+// the address's kind (e-mail address or mobile number) and the read-only
+// address 1346 last; what a contact the store refused says.
+#define IDD_SAVE_CONTACT 327
+#define IDC_SAVE_CONTACT_NAME_LABEL 1332
+#define IDC_SAVE_CONTACT_NAME 1333
+#define IDC_SAVE_CONTACT_KIND 1334
+#define IDC_SAVE_CONTACT_ADDRESS 1346
+#define IDS_SAVE_CONTACT_EMAIL 40308
+#define IDS_SAVE_CONTACT_MOBILE 40338
+#define IDS_SAVE_CONTACT_NOT_SAVED 42062
+
 #endif

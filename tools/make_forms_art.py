@@ -98,6 +98,12 @@ check mark of an owner-drawn colour item, 7 x 7 in "Holmet.dll" and
 14 x 14 in its 480x640 variant, on 0xC0C0C0 drawn transparent: 322 dark for
 a row not selected, 323 white for the selected row.
 
+details_120.bmp, details_120_2x.bmp: the message details page's button of
+the address list, 14 x 12 in "Holmet.dll" and 28 x 24 in its 480x640
+variant, 24 bits per pixel: a rounded face in a flat blue of its own with
+three white list lines, each led by a dot, on white, in whole pixels so
+that pixels find it.
+
 Only the standard library is used.
 """
 
@@ -901,6 +907,20 @@ def recorder_microphone_shapes():
     ]
 
 
+# The details page's address-list button.
+
+DETAILS_STATUS_FACE = (40, 100, 180)
+DETAILS_STATUS_SIZE = (14, 12)
+
+
+def details_status_shapes():
+    shapes = [(rounded(0, 0, 14, 12, 2), DETAILS_STATUS_FACE)]
+    for top in (2, 5, 8):
+        shapes.append((rect(3, top, 5, top + 2), PAPER))
+        shapes.append((rect(6, top, 11, top + 2), PAPER))
+    return shapes
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -941,6 +961,9 @@ def main():
     for suffix, scale in (('', 1), ('_2x', 2)):
         with open(os.path.join(folder, 'recorder_171%s.bmp' % suffix), 'wb') as out:
             out.write(bmp_file(voice_flat(recorder_microphone_shapes(), RECORDER_MICROPHONE_SIZE, scale, PAPER)))
+    for suffix, scale in (('', 1), ('_2x', 2)):
+        with open(os.path.join(folder, 'details_120%s.bmp' % suffix), 'wb') as out:
+            out.write(bmp_file(voice_flat(details_status_shapes(), DETAILS_STATUS_SIZE, scale, PAPER)))
     for (art_id, scale), data in voice_art_files().items():
         with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
             out.write(data)

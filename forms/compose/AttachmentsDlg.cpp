@@ -125,15 +125,6 @@ void DrawCellText(HDC dc, RECT cell, LPCWSTR text)
         Ui_DrawTextEllipsis(dc, &cell, text, -1, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-// The pixel height of the system font, for centring the empty text.
-int SystemFontHeight()
-{
-    DWORD pixels = 0;
-    if (FAILED(SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &pixels, sizeof(pixels), nullptr)))
-        return 0;
-    return int(pixels);
-}
-
 // A copy the slide model could not take: why, as the slides say it.
 void TellCopyFailure(HWND owner, DWORD error)
 {
@@ -417,21 +408,7 @@ BOOL CAttachmentsDlg::OnDraw(HDC dc, PAINTSTRUCT *)
         return TRUE;
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    CResModule *resources = Res_GetProcessModule();
-    HFONT font = resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr;
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    RECT text = client;
-    const int down = (client.bottom - client.top - SystemFontHeight()) / 2;
-    text.top += down;
-    text.bottom += down;
-    const CString empty = Res_LoadUiString(IDS_ATTACH_NONE);
-    DrawTextW(dc, empty, empty.GetLength(), &text, DT_CENTER | DT_WORDBREAK);
-    if (font) {
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
+    Ui_DrawEmptyNotice(dc, &client, IDS_ATTACH_NONE);
     return TRUE;
 }
 

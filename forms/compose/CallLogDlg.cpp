@@ -426,18 +426,7 @@ LRESULT CCallLogDlg::OnPaint(WPARAM, LPARAM)
     if (m_bEmpty) {
         RECT area{};
         ::GetClientRect(m_hWnd, &area);
-        DWORD fontPixels = 0;
-        SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &fontPixels, sizeof(fontPixels), nullptr);
-        const int down = (area.bottom - area.top - int(fontPixels)) / 2;
-        area.top += down;
-        area.bottom += down;
-        CResModule *resources = Res_GetProcessModule();
-        FontHandle bold(resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr);
-        SelectedObject selected(dc, bold.Get());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        const CString text = Res_LoadUiString(IDS_CALLLOG_EMPTY);
-        DrawTextW(dc, text, -1, &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        Ui_DrawEmptyNotice(dc, &area, IDS_CALLLOG_EMPTY);
     }
     EndPaint(m_hWnd, &ps);
     return 1;

@@ -16,6 +16,7 @@
 #include "forms/compose/ComposeHeader.h"
 #include "forms/compose/ComposeMessages.h"
 #include "forms/compose/ComposeRadioPane.h"
+#include "forms/compose/ContactChooser.h"
 #include "forms/compose/MsgOptionsDlg.h"
 #include "forms/compose/SendOptionsDlg.h"
 #include "forms/compose/SimpleItem.h"
@@ -50,7 +51,6 @@ constexpr UINT kCmdSend = 40020;
 constexpr UINT kPolicyClose = WM_USER + 303;
 constexpr UINT kUnloadVideo = WM_USER + 233;
 constexpr UINT kNotifyCode3002 = 0x3002;
-constexpr LPCWSTR kContactChooserClass = u"MSContactChooser";
 
 template <class T>
 void DeleteAndClear(T **object)
@@ -91,23 +91,6 @@ SIPINFO ReadSip()
     if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0))
         sip.fdwFlags = SIPF_OFF;
     return sip;
-}
-
-struct CHOOSER_SEARCH {
-    HWND parent;
-    HWND found;
-};
-
-BOOL FindOwnedChooser(HWND hwnd, LPARAM lParam)
-{
-    auto *search = reinterpret_cast<CHOOSER_SEARCH *>(lParam);
-    WCHAR name[64] = {};
-    if (GetClassNameW(hwnd, name, 64) > 0 && lstrcmpW(name, kContactChooserClass) == 0 &&
-        GetParent(hwnd) == search->parent) {
-        search->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 }  // namespace
@@ -326,10 +309,7 @@ LRESULT CComposeWindow::OnCloseRequest(WPARAM, LPARAM)
     if (!IsWindow())
         return 0;
 
-    CHOOSER_SEARCH search{m_hWnd, nullptr};
-    EnumWindows(&FindOwnedChooser, reinterpret_cast<LPARAM>(&search));
-    if (search.found)
-        ::SendMessageW(search.found, WM_COMMAND, IDCANCEL, 0);
+    Contact_CancelChooser(m_hWnd);
     DestroyAll();
     return 0;
 }

@@ -18,6 +18,23 @@
 
 namespace {
 
+struct CHOOSER_SEARCH {
+    HWND parent;
+    HWND found;
+};
+
+BOOL FindOwnedChooser(HWND hwnd, LPARAM lParam)
+{
+    auto *search = reinterpret_cast<CHOOSER_SEARCH *>(lParam);
+    WCHAR name[64] = {};
+    if (GetClassNameW(hwnd, name, 64) > 0 && lstrcmpW(name, CHOOSECONTACT_CLASS) == 0 &&
+        GetParent(hwnd) == search->parent) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The chooser's flag words as each job passes them.
 constexpr DWORD kItemFlags = 0x801A;
 constexpr DWORD kMediaFlags = 0x0002;
@@ -317,4 +334,12 @@ BOOL Contact_GetFileAsName(QVR_Poom *contacts, LONG *oid, CString *name)
     if (!contacts->GetSinglePoomItemString(POOM_CONTACTS, *oid, name, 0))
         return FALSE;
     return !name->IsEmpty();
+}
+
+void Contact_CancelChooser(HWND parent)
+{
+    CHOOSER_SEARCH search{parent, nullptr};
+    EnumWindows(&FindOwnedChooser, reinterpret_cast<LPARAM>(&search));
+    if (search.found)
+        ::SendMessageW(search.found, WM_COMMAND, IDCANCEL, 0);
 }

@@ -24,6 +24,9 @@ int Contact_AssignMediaToChosen(HWND parent, CString path, int kind);
 // Stores the number or e-mail address into the chosen property of a chosen
 // contact after asking; 1 when stored.
 BOOL Contact_SaveNumberToExisting(HWND parent, const CString &text);
+// Cancels the contact chooser open over parent, when there is one: a window
+// closing under its chooser takes it down first.
+void Contact_CancelChooser(HWND parent);
 BOOL Contact_IsPhoneProperty(ULONG id);
 BOOL Contact_IsEmailProperty(ULONG id);
 // The contact's file-as text; 1 when not empty.

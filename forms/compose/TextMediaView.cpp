@@ -180,22 +180,7 @@ BOOL CTextMediaView::OnDraw(HDC dc, PAINTSTRUCT *)
         return TRUE;
     RECT client{};
     GetClientRect(&client);
-    int fontPixels = 0;
-    SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &fontPixels, sizeof(fontPixels), nullptr);
-    const int down = (client.bottom - client.top - fontPixels) / 2;
-    client.top += down;
-    client.bottom += down;
-    CResModule *resources = Res_GetProcessModule();
-    HFONT font = resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr;
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    const CString text = Res_LoadUiString(IDS_QUICKTEXT_EMPTY);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    DrawTextW(dc, text, -1, &client, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    if (font) {
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
+    Ui_DrawEmptyNotice(dc, &client, IDS_QUICKTEXT_EMPTY);
     return TRUE;
 }
 

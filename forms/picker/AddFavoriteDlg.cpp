@@ -1,6 +1,5 @@
 #include "forms/picker/AddFavoriteDlg.h"
 
-#include <algorithm>
 #include <new>
 
 #include "core/files/Favorites.h"
@@ -356,17 +355,9 @@ LRESULT CAddFavoriteDlg::OnCancelButton(WPARAM, LPARAM)
 
 LRESULT CAddFavoriteDlg::OnVScroll(WPARAM wParam, LPARAM)
 {
-    SCROLLINFO info{};
-    if (!Ui_GetScrollInfo(m_hWnd, SB_VERT, SIF_RANGE | SIF_PAGE | SIF_POS, &info))
+    const int dy = Ui_ScrollDialogBy(m_hWnd, wParam, Ui_ScaleY(kAddFavScrollLine), UI_THUMB_TRACK_EXACT, TRUE);
+    if (dy == 0)
         return 0;
-    const int line = std::max(Ui_ScaleY(kAddFavScrollLine), 1);
-    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, line, UI_THUMB_TRACK_EXACT);
-    const int last = info.nMax - std::max(int(info.nPage) - 1, 0);
-    position = std::clamp(position, info.nMin, std::max(info.nMin, last));
-    if (position == info.nPos)
-        return 0;
-    Ui_SetScrollInfo(m_hWnd, SB_VERT, SIF_POS, position, 0, 0, 0, 0);
-    const int dy = info.nPos - position;
     for (int id : kAddFavPlacedIds)
         Ui_OffsetDlgItem(m_hWnd, id, 0, dy);
     m_rcHeader.top += dy;

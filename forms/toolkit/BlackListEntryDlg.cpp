@@ -1,6 +1,5 @@
 #include "forms/toolkit/BlackListEntryDlg.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -191,16 +190,9 @@ BOOL CBlackListEntryDlg::ValidateAddress(const CString &address)
 
 LRESULT CBlackListEntryDlg::OnVScroll(WPARAM wParam, LPARAM)
 {
-    SCROLLINFO info{};
-    if (!Ui_GetScrollInfo(m_hWnd, SB_VERT, SIF_RANGE | SIF_POS, &info))
-        return 0;
-    const int line = std::max(Ui_ScaleY(kScrollLine), 1);
-    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, line, UI_THUMB_TRACK_LINES);
-    position = std::clamp(position, info.nMin, std::max(info.nMin, info.nMax));
-    if (position != info.nPos) {
-        Ui_SetScrollInfo(m_hWnd, SB_VERT, SIF_POS, position, 0, 0, 0, 0);
-        OffsetControls(0, info.nPos - position);
-    }
+    const int dy = Ui_ScrollDialogBy(m_hWnd, wParam, Ui_ScaleY(kScrollLine), UI_THUMB_TRACK_LINES, FALSE);
+    if (dy != 0)
+        OffsetControls(0, dy);
     return 0;
 }
 

@@ -49,12 +49,12 @@ int TypeOfScheme(DWORD scheme)
     }
 }
 
-bool IsWebType(int type)
+}  // namespace
+
+BOOL Link_IsWebType(int type)
 {
     return type >= LINK_TYPE_FTP && type <= LINK_TYPE_SOCKS;
 }
-
-}  // namespace
 
 LINK_LIMITS Link_GetLimits()
 {
@@ -202,7 +202,7 @@ void CHyperLinkList::Parse(BOOL detect)
                 else
                     continue;
                 int type = Link_Classify(candidate, limits.phoneMin, limits.phoneMax, limits.emailMin, limits.emailMax);
-                if (IsWebType(type)) {
+                if (Link_IsWebType(type)) {
                     AddLink(pos + k, pos + usable - 1, candidate, token.Mid(k, usable - k), type);
                     break;
                 }

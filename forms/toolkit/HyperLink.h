@@ -20,6 +20,9 @@ enum LINK_TYPE {
     LINK_TYPE_PHONE = 11,
 };
 
+// The kinds 1 to 9: an address with a scheme, a web link.
+BOOL Link_IsWebType(int type);
+
 // One link: the characters start..end (inclusive) of the list's text, what
 // it opens (the address: "http://" put before a bare "www." host) and the
 // characters as they stand.

@@ -25,6 +25,7 @@ const MSGMAP_ENTRY kHyperTextEntries[] = {
     MsgMap_Message<&CHyperTextCtrl::OnShowWindow>(WM_SHOWWINDOW),
     MsgMap_Message<&CHyperTextCtrl::OnSetText>(WM_SETTEXT),
     MsgMap_Message<&CHyperTextCtrl::OnGetText>(WM_GETTEXT),
+    MsgMap_Message<&CHyperTextCtrl::OnGetTextLength>(WM_GETTEXTLENGTH),
     MsgMap_Message<&CHyperTextCtrl::OnSetFont>(WM_SETFONT),
     MsgMap_Message<&CHyperTextCtrl::OnGetFont>(WM_GETFONT),
     MsgMap_Message<&CHyperTextCtrl::OnEraseBkgnd>(WM_ERASEBKGND),
@@ -403,6 +404,20 @@ LRESULT CHyperTextCtrl::OnSetText(WPARAM, LPARAM lParam)
     return 1;
 }
 
+BOOL CHyperTextCtrl::AppendLink(const CString &target, const CString &shown, int type)
+{
+    if (!m_links.AppendLink(target, shown, type))
+        return FALSE;
+    Relayout(IsWindowVisible(m_hWnd));
+    return TRUE;
+}
+
+void CHyperTextCtrl::AppendText(const CString &text)
+{
+    m_links.AppendText(text);
+    Relayout(IsWindowVisible(m_hWnd));
+}
+
 LRESULT CHyperTextCtrl::OnGetText(WPARAM wParam, LPARAM lParam)
 {
     auto *buffer = reinterpret_cast<LPWSTR>(lParam);
@@ -413,6 +428,11 @@ LRESULT CHyperTextCtrl::OnGetText(WPARAM wParam, LPARAM lParam)
     std::copy_n(static_cast<LPCWSTR>(text), count, buffer);
     buffer[count] = 0;
     return count;
+}
+
+LRESULT CHyperTextCtrl::OnGetTextLength(WPARAM, LPARAM)
+{
+    return m_links.GetText().GetLength();
 }
 
 BOOL CHyperTextCtrl::MeasureSingleLine()

@@ -98,6 +98,11 @@ public:
     // Moves the window to (0, 0) with the rectangle's size; a focused link
     // still laid out gets the focus again. FALSE without window or rectangle.
     BOOL Resize(const RECT *rect);
+    // Appends shown as one link to target (type 0: the target's own kind),
+    // or a text with the links found in it, behind the text shown, and lays
+    // the whole out again. AppendLink is FALSE when no link was made.
+    BOOL AppendLink(const CString &target, const CString &shown, int type);
+    void AppendText(const CString &text);
     // TRUE: a new text is not measured for the automatic scroll.
     void SetFixedLayout(BOOL fixed) { m_bNoMeasure = fixed; }
     // 1 when no automatic scroll runs or it has reached the text's end.
@@ -124,6 +129,7 @@ public:
     LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetTextLength(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetFont(WPARAM wParam, LPARAM lParam);
     LRESULT OnEraseBkgnd(WPARAM wParam, LPARAM lParam);

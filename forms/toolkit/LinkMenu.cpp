@@ -23,11 +23,6 @@ constexpr int kMailtoChars = 7;
 // Items that only the MMS policy (setting 181) lets the user choose.
 constexpr UINT kPolicyItems[] = {IDM_LINK_SMS, IDM_LINK_MMS, IDM_LINK_VOICE_MAIL, IDM_LINK_BLACK_LIST};
 
-bool IsWebLink(int kind)
-{
-    return kind >= LINK_TYPE_FTP && kind <= LINK_TYPE_SOCKS;
-}
-
 CString WithoutMailto(const CString &address)
 {
     if (address.GetLength() >= kMailtoChars && _wcsnicmp(address, kMailtoScheme, kMailtoChars) == 0)
@@ -38,7 +33,7 @@ CString WithoutMailto(const CString &address)
 // The popup for a link activated at a point; -1 for a kind without one.
 int PopupOfKind(int kind)
 {
-    if (IsWebLink(kind))
+    if (Link_IsWebType(kind))
         return LINK_MENU_WEB;
     if (kind == LINK_TYPE_EMAIL)
         return LINK_MENU_EMAIL;
@@ -53,29 +48,14 @@ int PopupOfKind(int kind)
 // folder of its own, so no link of it names a part.
 void OpenByKey(HWND owner, const CHyperLink &link)
 {
-    if (IsWebLink(link.type))
+    if (Link_IsWebType(link.type))
         Link_OpenReceived(owner, link.address, nullptr);
-}
-
-// The voice-mail item names the voice-mail message type when the platform
-// has one registered; without it the item goes.
-void AdjustVoiceMailItem(HMENU popup)
-{
-    if (Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) == 0) {
-        DeleteMenu(popup, IDM_LINK_VOICE_MAIL, MF_BYCOMMAND);
-        return;
-    }
-    CString format, typeName, text;
-    Ui_GetMenuItemTextById(popup, IDM_LINK_VOICE_MAIL, &format);
-    Config_GetString(SETTING_STRING_VOICEMAIL_NAME, &typeName, CONFIG_STRING_CHARS);
-    text.Format(format, static_cast<LPCWSTR>(typeName));
-    Ui_SetMenuItemText(popup, IDM_LINK_VOICE_MAIL, text);
 }
 
 void AdjustItems(HMENU popup, int position)
 {
     if (position != LINK_MENU_WEB)
-        AdjustVoiceMailItem(popup);
+        Ui_AdjustVoiceMailItem(popup);
     if (Config_GetDword(SETTING_DWORD_SUPPORT_BLACK_LIST) == 0)
         DeleteMenu(popup, IDM_LINK_BLACK_LIST, MF_BYCOMMAND);
     if (Config_GetDword(SETTING_DWORD_PUSH_POLICY) == 0)
@@ -100,7 +80,7 @@ int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM
     HMENU popup = menu ? GetSubMenu(menu, position) : nullptr;
     if (popup) {
         if (chosen)
-            *chosen = {link->type == LINK_TYPE_EMAIL ? WithoutMailto(link->address) : link->address, link->type};
+            *chosen = Ui_GetLinkChoice(*link);
         AdjustItems(popup, position);
         TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN, short(LOWORD(point)), short(HIWORD(point)), owner,
                          nullptr);
@@ -108,4 +88,22 @@ int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM
     if (menu)
         DestroyMenu(menu);
     return 0;
+}
+
+LINK_CHOICE Ui_GetLinkChoice(const CHyperLink &link)
+{
+    return {link.type == LINK_TYPE_EMAIL ? WithoutMailto(link.address) : link.address, link.type};
+}
+
+void Ui_AdjustVoiceMailItem(HMENU menu)
+{
+    if (Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) == 0) {
+        DeleteMenu(menu, IDM_LINK_VOICE_MAIL, MF_BYCOMMAND);
+        return;
+    }
+    CString format, typeName, text;
+    Ui_GetMenuItemTextById(menu, IDM_LINK_VOICE_MAIL, &format);
+    Config_GetString(SETTING_STRING_VOICEMAIL_NAME, &typeName, CONFIG_STRING_CHARS);
+    text.Format(format, static_cast<LPCWSTR>(typeName));
+    Ui_SetMenuItemText(menu, IDM_LINK_VOICE_MAIL, text);
 }

@@ -23,6 +23,8 @@ constexpr int kMenuTextChars = 260;
 constexpr UINT kMenuInfoTextChars = 50;
 constexpr int kMenuItemsCounted = 256;
 constexpr WCHAR kLineSample[] = u"for get height";
+constexpr int kNoticeFontKind = 1;
+constexpr int kNoticeFontPoints = 12;
 
 // PIM recurrence types.
 enum {
@@ -175,6 +177,26 @@ void Ui_DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT *rect, BOOL centre)
     BitBlt(hdc, std::max(x, 0), std::max(y, 0), size.cx, size.cy, source.Get(), 0, 0, SRCCOPY);
 }
 
+void Ui_DrawEmptyNotice(HDC hdc, const RECT *rect, UINT textId)
+{
+    if (!hdc || !rect)
+        return;
+    DWORD fontPixels = 0;
+    if (FAILED(SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &fontPixels, sizeof(fontPixels), nullptr)))
+        fontPixels = 0;
+    RECT area = *rect;
+    const int down = (area.bottom - area.top - int(fontPixels)) / 2;
+    area.top += down;
+    area.bottom += down;
+    CResModule *resources = Res_GetProcessModule();
+    FontHandle bold(resources ? resources->CreateFont(kNoticeFontKind, TRUE, kNoticeFontPoints, FALSE) : nullptr);
+    SelectedObject selected(hdc, bold.Get());
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    const CString text = Res_LoadUiString(textId);
+    DrawTextW(hdc, text, text.GetLength(), &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+}
+
 void Ui_DrawBitmapResource(HDC hdc, UINT bitmapId, const RECT *rect, BOOL centre)
 {
     CResModule *resources = Res_GetProcessModule();
@@ -227,6 +249,18 @@ void Ui_FormatDimensions(int width, int height, CString *out)
 {
     if (out)
         out->Format(u"%dx%d", width, height);
+}
+
+CString Ui_FormatDateTime(const SYSTEMTIME &time)
+{
+    CString text;
+    CResModule *resources = Res_GetProcessModule();
+    if (!resources)
+        return text;
+    CString clock;
+    resources->FormatDate(&text, time.wYear, time.wMonth, time.wDay);
+    resources->FormatTime(&clock, time.wHour, time.wMinute, time.wSecond);
+    return text + u" " + clock;
 }
 
 void Ui_FormatSizeText(int bytes, CString *out)
@@ -295,6 +329,15 @@ void Ui_OffsetDlgItem(HWND dialog, int controlId, int dx, int dy)
         return;
     SetWindowPos(item, nullptr, rect.left + dx, rect.top + dy, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+RECT Ui_GetDlgItemClientRect(HWND dialog, int controlId)
+{
+    RECT rect{};
+    HWND item = dialog ? GetDlgItem(dialog, controlId) : nullptr;
+    if (!item || !GetWindowRect(item, &rect) || !Ui_ScreenToClientRect(dialog, &rect))
+        return RECT{};
+    return rect;
 }
 
 void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place)
@@ -392,6 +435,20 @@ int Ui_ScrollRequestPosition(HWND hwnd, WPARAM request, const SCROLLINFO &info, 
     default:
         return info.nPos;
     }
+}
+
+int Ui_ScrollDialogBy(HWND dialog, WPARAM request, int line, UI_THUMB_TRACK track, BOOL lastPage)
+{
+    SCROLLINFO info{};
+    if (!Ui_GetScrollInfo(dialog, SB_VERT, SIF_RANGE | SIF_PAGE | SIF_POS, &info))
+        return 0;
+    int position = Ui_ScrollRequestPosition(dialog, request, info, std::max(line, 1), track);
+    const int last = lastPage ? info.nMax - std::max(int(info.nPage) - 1, 0) : info.nMax;
+    position = std::clamp(position, info.nMin, std::max(info.nMin, last));
+    if (position == info.nPos)
+        return 0;
+    Ui_SetScrollInfo(dialog, SB_VERT, SIF_POS, position, 0, 0, 0, 0);
+    return info.nPos - position;
 }
 
 BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect)
@@ -550,6 +607,11 @@ int Ui_InputPanelHeight()
     if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0) || !(sip.fdwFlags & SIPF_ON))
         return 0;
     return sip.rcSipRect.bottom - sip.rcSipRect.top;
+}
+
+int Ui_FullScreenDialogHeight()
+{
+    return GetSystemMetrics(SM_CYSCREEN) - 2 * GetSystemMetrics(SM_CYMENU);
 }
 
 BOOL Ui_FitAboveInputPanel(HWND dialog, int fullHeight, BOOL *shrunk)

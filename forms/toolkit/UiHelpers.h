@@ -28,6 +28,10 @@ void Ui_DrawTransparentBitmap(HDC hdc, int x, int y, HBITMAP bitmap, COLORREF tr
 // The bitmap at its own size at the rectangle's top-left corner or centred
 // in it, never left of or above 0.
 void Ui_DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT *rect, BOOL centre);
+// What a window with nothing to show says instead: the UI string centred and
+// word-wrapped in the rectangle, bold at 12 points in the forms' first font
+// kind, moved down by half of the height the system font leaves free.
+void Ui_DrawEmptyNotice(HDC hdc, const RECT *rect, UINT textId);
 // The same with a bitmap of the resource library.
 void Ui_DrawBitmapResource(HDC hdc, UINT bitmapId, const RECT *rect, BOOL centre);
 // An icon of the resource library, a 32-unit square centred in the
@@ -44,6 +48,8 @@ BOOL Ui_DrawMediaTypeIcon(HDC hdc, const RECT *rect, LPCWSTR fileName, const PAC
 
 // "<width>x<height>".
 void Ui_FormatDimensions(int width, int height, CString *out);
+// "<date> <time>" as the resource module writes them; empty without one.
+CString Ui_FormatDateTime(const SYSTEMTIME &time);
 // Kilobytes rounded up (at least 1) up to 1024 of them, else megabytes.
 void Ui_FormatSizeText(int bytes, CString *out);
 // Replaces the PIM recurrence type in text (a decimal number) by its words.
@@ -71,6 +77,9 @@ void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place);
 // Moves each control back to its recorded place, without painting; places
 // of id 0 and controls the dialog lacks are passed over.
 void Ui_MoveDlgItemsToPlaces(HWND dialog, const DLGITEM_PLACE *places, int count);
+// A control's rectangle in its dialog's client area; empty for a missing
+// control.
+RECT Ui_GetDlgItemClientRect(HWND dialog, int controlId);
 // Enabled, or greyed as indeterminate.
 void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled);
 // A soft-key bar from a menu of the resource module's string module.
@@ -78,6 +87,9 @@ HWND Ui_CreateMenuBar(HWND hwnd, UINT menuId);
 
 // The input panel's height while it is up, else 0.
 int Ui_InputPanelHeight();
+// The height of a full-screen dialog: the screen less the navigation bar
+// above and the soft-key bar below, each a menu bar high.
+int Ui_FullScreenDialogHeight();
 // Shortens a full-screen dialog by the input panel's height while the panel
 // is up and gives it back fullHeight when it goes down; *shrunk keeps which
 // of the two the dialog is in. TRUE when the dialog was resized (not painted).
@@ -96,6 +108,11 @@ enum UI_THUMB_TRACK {
 // Where a WM_VSCROLL request moves a dialog from info.nPos: by line, by the
 // client's height, or to the thumb. Not clamped: each dialog keeps its range.
 int Ui_ScrollRequestPosition(HWND hwnd, WPARAM request, const SCROLLINFO &info, int line, UI_THUMB_TRACK track);
+// Moves a scrolled dialog's vertical position where a WM_VSCROLL request
+// asks (Ui_ScrollRequestPosition, lines of at least 1), held within the
+// range, whose last page is the end when lastPage is set. How far the
+// content moves: the old position less the new, 0 when it stays.
+int Ui_ScrollDialogBy(HWND dialog, WPARAM request, int line, UI_THUMB_TRACK track, BOOL lastPage);
 // Both corners of a rectangle between a window's client and screen
 // coordinates; FALSE for a missing window or rectangle.
 BOOL Ui_ScreenToClientRect(HWND hwnd, RECT *rect);
@@ -137,6 +154,13 @@ struct LINK_CHOICE {
 // 16 bits) shows the link's menu, whose command goes to owner as
 // WM_COMMAND. 0.
 int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM point, LINK_CHOICE *chosen);
+// A link as the link commands take it: an e-mail address without its
+// "mailto:", any other link's address as it stands.
+LINK_CHOICE Ui_GetLinkChoice(const CHyperLink &link);
+// The voice-mail item of a link menu names the voice-mail message type when
+// the platform has one registered (the text of the item is its format);
+// without one the item goes.
+void Ui_AdjustVoiceMailItem(HMENU menu);
 
 // ---- Message boxes, captioned with the application's name and a blank ----
 

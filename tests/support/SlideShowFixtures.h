@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/net/Mm1Library.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "core/text/Charset.h"
 #include "platform/comref.h"
 #include "store/MmsMessage.h"
 #include "store/MsgProps.h"
@@ -130,12 +132,21 @@ inline WrittenPart Part(const std::string &fileName, const std::string &contentT
     return WrittenPart{fileName, contentType, bytes, u"", std::u16string(fileName.begin(), fileName.end())};
 }
 
+// Header fields of a retrieved message as the centre sent them; an empty
+// one is absent.
+struct Header {
+    std::u16string from;
+    std::u16string to;
+    std::u16string cc;
+    std::u16string subject;
+};
+
 // Files a package of the parts and the SMIL in the Inbox as a retrieved
-// message of the kind (PR_MMS_MSG_STATE) and gives its key; -1 when that
-// failed. The store is the process's own (QVR_Global's), which stored
-// messages open through.
+// message of the kind (PR_MMS_MSG_STATE) with the header fields and gives its
+// key; -1 when that failed. The store is the process's own (QVR_Global's),
+// which stored messages open through.
 inline int File(const TestDevice &device, IMsgStore *store, const std::vector<WrittenPart> &parts,
-                const std::string &smil, int kind = 1)
+                const std::string &smil, int kind = 1, const Header &fields = {})
 {
     CStoreHelper helper(store);
     ComRef<IMessage> created;
@@ -151,7 +162,17 @@ inline int File(const TestDevice &device, IMsgStore *store, const std::vector<Wr
     WritePartsPackage(device, static_cast<LPCWSTR>(package), parts, smil);
     if (::testing::Test::HasFatalFailure())
         return -1;
+    auto encoded = [](const std::u16string &text) {
+        return std::unique_ptr<void, void (*)(void *)>(
+            text.empty() ? nullptr : Text_ToMm1String(CString(text.c_str()), TEXT_CODE_UTF8), &Mm1_FreeString);
+    };
+    const auto from = encoded(fields.from), to = encoded(fields.to), cc = encoded(fields.cc),
+               subject = encoded(fields.subject);
     MM1_RETRIEVE_RESULT header{};
+    header.from = from.get();
+    header.to = to.get();
+    header.cc = cc.get();
+    header.subject = subject.get();
     header.messageClass = 128;
     header.priority = 129;
     if (!stored.StoreReceived(&header))

@@ -11,8 +11,13 @@
 
 #include "core/address/ContactFinder.h"
 #include "core/framework/Global.h"
+#include "core/framework/ResModule.h"
+#include "core/pim/Poom.h"
+#include "forms/read/SaveContactDlg.h"
+#include "platform/automation.h"
 #include "platform/comref.h"
 #include "platform/windows.h"
+#include "resources/tessaly_res.h"
 #include "support/TestDevice.h"
 
 namespace {
@@ -316,6 +321,53 @@ TEST_F(ContactsCommand, VcardPrintsAFileVobjectReads)
                                       "print('+4791234567' in [t.value for t in card.contents['tel']])\n"
                                       "print(card.email.value)\n");
     EXPECT_EQ(seen, "Ødegård|Åse\nTrue\nase@example.com\n");
+    ExpectNoExportFile();
+}
+
+// A contact saved from a message's phone link through the read side's
+// save-contact dialog, over the device's own resources, exports as a vCard
+// that vobject reads with the name and the number as the mobile one.
+TEST_F(ContactsCommand, AContactSavedFromALinkExportsAsAVcardVobjectReads)
+{
+    // The process's resources for as long as the dialog runs.
+    struct Resources {
+        Resources() { QVR_Global::GetGlobal()->m_pResModule = &module; }
+        ~Resources() { QVR_Global::GetGlobal()->m_pResModule = nullptr; }
+        CResModule module;
+    } resources;
+    ASSERT_TRUE(resources.module.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll"));
+    QVR_Poom contacts(POOM_CONTACTS);
+    ASSERT_EQ(contacts.Initialize(), 1);
+    bool saved = false;
+    Auto_ClearResponders();
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_DIALOG || saved)
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        saved = true;
+        Auto_TypeText(u"Åse Ødegård");
+        Auto_RunUntilIdle();
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_BLACKLIST_DONE));
+        PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+    });
+    CSaveContactDlg::Show(nullptr, CString(u"+4791234567"), FALSE);
+    Auto_ClearResponders();
+    contacts.UnInitialize();
+    ASSERT_TRUE(saved);
+
+    ToolRun list = Tessaly({"contacts", "list", "contact"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::string::size_type tab = list.out.find('\t');
+    ASSERT_NE(tab, std::string::npos) << list.out;
+    EXPECT_EQ(list.out.substr(tab), "\tcontact\tÅse Ødegård\t+4791234567\n");
+    ToolRun r = Tessaly({"vcard", list.out.substr(0, tab)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string seen = Vobject(r.out, "card = vobject.readOne(text, allowQP=True)\n"
+                                      "print(card.fn.value)\n"
+                                      "print(card.n.value.given)\n"
+                                      "tels = card.contents['tel']\n"
+                                      "print([t.value for t in tels if 'CELL' in t.singletonparams])\n");
+    EXPECT_EQ(seen, "Åse Ødegård\nÅse Ødegård\n['+4791234567']\n") << r.out;
     ExpectNoExportFile();
 }
 

@@ -20,6 +20,7 @@
 #include "media/MediaEngine.h"
 #include "media/SvgView.h"
 #include "store/MsgContent.h"
+#include "support/RectCompare.h"
 #include "support/SlideShowFixtures.h"
 #include "viewers/ViewerFixtures.h"
 
@@ -151,16 +152,6 @@ inline RECT PlaceIn(HWND child, HWND parent)
 }
 
 }  // namespace player_test
-
-inline bool operator==(const RECT &a, const RECT &b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-inline std::ostream &operator<<(std::ostream &os, const RECT &r)
-{
-    return os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
 
 class PlayerTest : public ViewerTest {
 protected:

@@ -12,6 +12,7 @@
 #include "store/MmsMessage.h"
 #include "store/session/StoreFixture.h"
 #include "support/CStringText.h"
+#include "support/Mm1Encoded.h"
 
 namespace results {
 
@@ -34,28 +35,7 @@ enum Setting {
     kLastScannedNetworkType = 203,
 };
 
-// An encoded string of the protocol library, UTF-8, freed with the object.
-// A null text is an absent field.
-class Encoded {
-public:
-    explicit Encoded(const char16_t *text) : m_value(text ? Text_ToMm1String(CString(text), TEXT_CODE_UTF8) : nullptr) {}
-    // One that holds no bytes and so cannot be decoded.
-    static Encoded Undecodable() { return Encoded(Mm1_NewString(nullptr, 0, MM1_MIB_UTF8)); }
-    static Encoded OfCharset(const std::string &bytes, int mibenum)
-    {
-        return Encoded(Mm1_NewString(reinterpret_cast<const uint8_t *>(bytes.data()), int(bytes.size()), mibenum));
-    }
-    Encoded(Encoded &&other) noexcept : m_value(other.m_value) { other.m_value = nullptr; }
-    Encoded(const Encoded &) = delete;
-    Encoded &operator=(const Encoded &) = delete;
-    ~Encoded() { Mm1_FreeString(m_value); }
-
-    void *Get() const { return m_value; }
-
-private:
-    explicit Encoded(void *value) : m_value(value) {}
-    void *m_value;
-};
+using Encoded = Mm1Encoded;
 
 class ResultsTest : public StoreTest {
 protected:

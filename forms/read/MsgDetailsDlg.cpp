@@ -165,15 +165,8 @@ void EndWithSeparator(CString *text)
 // "<date> <time>" of message seconds; empty when they do not convert.
 CString DateTimeText(DWORD seconds, CMsgProps *props)
 {
-    CString text;
     std::unique_ptr<SYSTEMTIME> time(Time_SecondsToSystemTime(seconds, props));
-    CResModule *resources = Res_GetProcessModule();
-    if (!time || !resources)
-        return text;
-    CString date, clock;
-    resources->FormatDate(&date, time->wYear, time->wMonth, time->wDay);
-    resources->FormatTime(&clock, time->wHour, time->wMinute, time->wSecond);
-    return date + u" " + clock;
+    return time ? Ui_FormatDateTime(*time) : CString();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/net/TransportStart.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "forms/read/MsgTextDlg.h"
 #include "forms/toolkit/FormsModule.h"
 #include "forms/toolkit/MenuBar.h"
 #include "platform/shell.h"
@@ -30,34 +31,34 @@ namespace {
 // Done button, full screen, input panel down.
 constexpr DWORD kNotifyDlgFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
 // The soft-key bar and the task bar, in 96-DPI units.
-constexpr int kBarUnits = 26;
+constexpr int kNotifyBarUnits = 26;
 // What a hidden note leaves between the rows that close up.
-constexpr int kCloseUpUnits = 5;
-constexpr int kScrollLineUnits = 10;
+constexpr int kNotifyCloseUpUnits = 5;
+constexpr int kNotifyScrollLineUnits = 10;
 // The labels' font: bold, 12 points, of the first kind.
-constexpr int kLabelFontKind = 0;
-constexpr int kLabelFontPoints = 12;
+constexpr int kNotifyLabelFontKind = 0;
+constexpr int kNotifyLabelFontPoints = 12;
 // Screens of this layout class are square (other than 320 x 320).
-constexpr int kSquareScreenClass = 2;
-constexpr int kSquareHintShift = 2;
-constexpr int kSquareEdgeUnits = 1;
+constexpr int kNotifySquareScreenClass = 2;
+constexpr int kNotifySquareHintShift = 2;
+constexpr int kNotifySquareEdgeUnits = 1;
 // The encapsulation's class values, personal to auto.
-constexpr int kClassPersonal = 128;
-constexpr int kClassAuto = 131;
+constexpr int kNotifyClassPersonal = 128;
+constexpr int kNotifyClassAuto = 131;
 // The notification's network, in the low half of its flags.
-constexpr DWORD kFlagGsm = 0x4000;
-constexpr DWORD kFlagCdma = 0x2000;
+constexpr DWORD kNotifyFlagGsm = 0x4000;
+constexpr DWORD kNotifyFlagCdma = 0x2000;
 
 // Every placed control, in the order their places are kept; the scroll and
 // the closing up move them all.
-constexpr int kPlacedIds[NOTIFY_PLACE_COUNT] = {
+constexpr int kNotifyPlacedIds[NOTIFY_PLACE_COUNT] = {
     IDC_NOTIFY_FROM_LABEL,   IDC_NOTIFY_FROM,   IDC_NOTIFY_SUBJECT_LABEL, IDC_NOTIFY_SUBJECT,
     IDC_NOTIFY_CLASS_LABEL,  IDC_NOTIFY_CLASS,  IDC_NOTIFY_SIZE_LABEL,    IDC_NOTIFY_SIZE,
     IDC_NOTIFY_DATE_LABEL,   IDC_NOTIFY_DATE,   IDC_NOTIFY_EXPIRY_LABEL,  IDC_NOTIFY_EXPIRY,
     IDC_NOTIFY_ROAMING,      IDC_NOTIFY_HINT,   IDC_NOTIFY_FROM_MARK,     IDC_NOTIFY_SUBJECT_MARK,
 };
 // The labels and the title on the band.
-constexpr int kLabelIds[] = {IDC_NOTIFY_FROM_LABEL, IDC_NOTIFY_SUBJECT_LABEL, IDC_NOTIFY_EXPIRY_LABEL,
+constexpr int kNotifyLabelIds[] = {IDC_NOTIFY_FROM_LABEL, IDC_NOTIFY_SUBJECT_LABEL, IDC_NOTIFY_EXPIRY_LABEL,
                              IDC_NOTIFY_DATE_LABEL, IDC_NOTIFY_SIZE_LABEL,    IDC_NOTIFY_CLASS_LABEL,
                              IDC_NOTIFY_TITLE};
 // On a square screen these go to the right edge, and the values beside
@@ -68,8 +69,8 @@ constexpr int kNotifySquareValues[] = {1314, IDC_NOTIFY_FROM, 1315, 1311, IDC_NO
 
 // The first and the last field, subclassed so that the focus scrolls the
 // page; only one notification dialog is open at a time.
-constexpr int kFocusFields[2] = {IDC_NOTIFY_FROM, IDC_NOTIFY_EXPIRY};
-WNDPROC g_focusFieldProcs[2] = {};
+constexpr int kNotifyFocusFields[2] = {IDC_NOTIFY_FROM, IDC_NOTIFY_EXPIRY};
+WNDPROC g_notifyFieldProcs[2] = {};
 
 const MSGMAP_ENTRY kNotifyPageEntries[] = {
     MsgMap_First(),
@@ -80,53 +81,31 @@ const MSGMAP_ENTRY kNotifyPageEntries[] = {
     MsgMap_Command<&CNotificationPage::OnDownload>(IDM_NOTIFY_DOWNLOAD),
     MsgMap_Command<&CNotificationPage::OnReject>(IDM_NOTIFY_REJECT),
     MsgMap_Command<&CNotificationPage::OnDone>(IDM_NOTIFY_DONE),
+    MsgMap_Command<&CNotificationPage::OnMessageText>(IDM_NOTIFY_MESSAGE_TEXT),
     MsgMap_Message<&CNotificationPage::OnVScroll>(WM_VSCROLL),
     MsgMap_Message<&CNotificationPage::OnPolicyChanged>(WM_MMS_POLICY_CHANGED),
     MsgMap_End(),
 };
 
-const MSGMAP_ENTRY kDlgEntries[] = {
+const MSGMAP_ENTRY kNotifyDlgEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CNotificationDlg::OnActivate>(WM_ACTIVATE),
     MsgMap_End(),
 };
 
-int ShowBox(HWND owner, UINT textId, UINT flags)
+int NotifyBox(HWND owner, UINT textId, UINT flags)
 {
     if (CMMSGlobal *global = Forms_GetMMSGlobal())
         return global->MessageBoxW(owner, textId, flags);
     return Ui_MessageBoxId(owner, textId, flags);
 }
 
-// "<date> <time>"; empty for a time that cannot be shown.
-CString DateTimeText(const SYSTEMTIME &time)
-{
-    CString text;
-    CResModule *resources = Res_GetProcessModule();
-    if (!resources)
-        return text;
-    CString clock;
-    resources->FormatDate(&text, time.wYear, time.wMonth, time.wDay);
-    resources->FormatTime(&clock, time.wHour, time.wMinute, time.wSecond);
-    return text + u" " + clock;
-}
-
-SCROLLINFO PageScroll(HWND page)
+SCROLLINFO NotifyPageScroll(HWND page)
 {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     Ui_GetScrollInfo(page, SB_VERT, SIF_RANGE | SIF_POS, &info);
     return info;
-}
-
-// A control's rectangle in its dialog's client area.
-RECT ClientRectOf(HWND dialog, int id)
-{
-    RECT rect{};
-    HWND item = GetDlgItem(dialog, id);
-    if (item && GetWindowRect(item, &rect))
-        Ui_ScreenToClientRect(dialog, &rect);
-    return rect;
 }
 
 }  // namespace
@@ -143,10 +122,10 @@ const MSGMAP *CNotificationPage::GetMessageMap() const
 CNotificationPage::~CNotificationPage()
 {
     for (int i = 0; i < 2; ++i) {
-        HWND field = m_hWnd ? ::GetDlgItem(m_hWnd, kFocusFields[i]) : nullptr;
-        if (field && g_focusFieldProcs[i] &&
+        HWND field = m_hWnd ? ::GetDlgItem(m_hWnd, kNotifyFocusFields[i]) : nullptr;
+        if (field && g_notifyFieldProcs[i] &&
             GetWindowLongPtrW(field, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CNotificationPage::FieldProc))
-            SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_focusFieldProcs[i]));
+            SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_notifyFieldProcs[i]));
     }
     if (m_hLabelFont)
         DeleteObject(m_hLabelFont);
@@ -172,9 +151,9 @@ LRESULT CNotificationPage::OnInitDialog(WPARAM, LPARAM)
     m_nContentHeight = client.bottom - client.top;
 
     CResModule *resources = Res_GetProcessModule();
-    m_hLabelFont = resources ? resources->CreateFont(kLabelFontKind, TRUE, kLabelFontPoints, FALSE) : nullptr;
+    m_hLabelFont = resources ? resources->CreateFont(kNotifyLabelFontKind, TRUE, kNotifyLabelFontPoints, FALSE) : nullptr;
     if (m_hLabelFont)
-        for (int id : kLabelIds)
+        for (int id : kNotifyLabelIds)
             SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, WPARAM(m_hLabelFont), TRUE);
 
     // The note says why nothing comes in by itself while roaming.
@@ -195,11 +174,11 @@ LRESULT CNotificationPage::OnInitDialog(WPARAM, LPARAM)
     }
 
     RecordPlaces();
-    if (Ui_GetScreenLayoutClass() == kSquareScreenClass)
+    if (Ui_GetScreenLayoutClass() == kNotifySquareScreenClass)
         for (DLGITEM_PLACE &place : m_places)
             if (place.id == IDC_NOTIFY_HINT) {
-                place.left -= Ui_ScaleX(kSquareHintShift);
-                place.right -= Ui_ScaleX(kSquareHintShift);
+                place.left -= Ui_ScaleX(kNotifySquareHintShift);
+                place.right -= Ui_ScaleX(kNotifySquareHintShift);
             }
     PlaceWindow();
     FillFields();
@@ -214,8 +193,8 @@ LRESULT CNotificationPage::OnInitDialog(WPARAM, LPARAM)
 
     m_policy.Start(m_hWnd);
     for (int i = 0; i < 2; ++i)
-        if (HWND field = GetDlgItem(kFocusFields[i]))
-            g_focusFieldProcs[i] = reinterpret_cast<WNDPROC>(
+        if (HWND field = GetDlgItem(kNotifyFocusFields[i]))
+            g_notifyFieldProcs[i] = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CNotificationPage::FieldProc)));
     ShowWindow(SW_SHOW);
     return 1;
@@ -223,8 +202,8 @@ LRESULT CNotificationPage::OnInitDialog(WPARAM, LPARAM)
 
 int CNotificationPage::CloseUp(int controlId)
 {
-    const RECT rect = ClientRectOf(m_hWnd, controlId);
-    const int height = rect.bottom - rect.top + Ui_ScaleY(kCloseUpUnits);
+    const RECT rect = Ui_GetDlgItemClientRect(m_hWnd, controlId);
+    const int height = rect.bottom - rect.top + Ui_ScaleY(kNotifyCloseUpUnits);
     ::ShowWindow(GetDlgItem(controlId), SW_HIDE);
     OffsetControls(-height);
     m_nContentHeight -= height;
@@ -233,19 +212,19 @@ int CNotificationPage::CloseUp(int controlId)
 
 void CNotificationPage::OffsetControls(int dy)
 {
-    for (int id : kPlacedIds)
+    for (int id : kNotifyPlacedIds)
         Ui_OffsetDlgItem(m_hWnd, id, 0, dy);
 }
 
 void CNotificationPage::RecordPlaces()
 {
     for (int i = 0; i < NOTIFY_PLACE_COUNT; ++i)
-        Ui_GetDlgItemPlace(kPlacedIds[i], m_hWnd, &m_places[i]);
+        Ui_GetDlgItemPlace(kNotifyPlacedIds[i], m_hWnd, &m_places[i]);
 }
 
 int CNotificationPage::VisibleHeight() const
 {
-    return GetSystemMetrics(SM_CYSCREEN) - Ui_ScaleY(PAGE_HOST_STRIP_UNITS) - Ui_ScaleY(2 * kBarUnits);
+    return GetSystemMetrics(SM_CYSCREEN) - Ui_ScaleY(PAGE_HOST_STRIP_UNITS) - Ui_ScaleY(2 * kNotifyBarUnits);
 }
 
 void CNotificationPage::PlaceWindow()
@@ -268,7 +247,7 @@ void CNotificationPage::SetUpScrollRange()
 void CNotificationPage::StretchBand()
 {
     HWND band = GetDlgItem(IDC_NOTIFY_BAND);
-    const RECT rect = ClientRectOf(m_hWnd, IDC_NOTIFY_BAND);
+    const RECT rect = Ui_GetDlgItemClientRect(m_hWnd, IDC_NOTIFY_BAND);
     if (band)
         MoveWindow(band, rect.left, rect.top, GetSystemMetrics(SM_CXSCREEN), rect.bottom - rect.top, FALSE);
 }
@@ -279,13 +258,13 @@ void CNotificationPage::ApplySquareScreenLayout()
         return;
     RECT client{};
     GetClientRect(&client);
-    const int right = client.right - Ui_ScaleX(kSquareEdgeUnits) - GetSystemMetrics(SM_CXVSCROLL);
+    const int right = client.right - Ui_ScaleX(kNotifySquareEdgeUnits) - GetSystemMetrics(SM_CXVSCROLL);
     int firstLeft = -1;
     for (int id : kNotifySquareMarkers) {
         HWND marker = GetDlgItem(id);
         if (!marker)
             continue;
-        const RECT rect = ClientRectOf(m_hWnd, id);
+        const RECT rect = Ui_GetDlgItemClientRect(m_hWnd, id);
         const int left = right - (rect.right - rect.left);
         MoveWindow(marker, left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
         if (firstLeft < 0)
@@ -297,7 +276,7 @@ void CNotificationPage::ApplySquareScreenLayout()
         HWND value = GetDlgItem(id);
         if (!value)
             continue;
-        const RECT rect = ClientRectOf(m_hWnd, id);
+        const RECT rect = Ui_GetDlgItemClientRect(m_hWnd, id);
         MoveWindow(value, rect.left, rect.top, std::max(0, int(firstLeft - rect.left)), rect.bottom - rect.top,
                    FALSE);
     }
@@ -361,14 +340,14 @@ void CNotificationPage::FillFields()
     // The date the notification came; the expiry counts from the date the
     // message was sent.
     if (std::unique_ptr<SYSTEMTIME> received{Time_SecondsToSystemTime(props->GetTimestamp(), props)})
-        SetDlgItemTextW(m_hWnd, IDC_NOTIFY_DATE, DateTimeText(*received));
+        SetDlgItemTextW(m_hWnd, IDC_NOTIFY_DATE, Ui_FormatDateTime(*received));
     if (DWORD expiry = props->GetExpiry()) {
         if (!props->GetExpiryAbsolute())
             expiry += props->GetDate();
         std::unique_ptr<SYSTEMTIME> time{Time_SecondsToSystemTime(DWORD(std::abs(int(expiry))), props)};
         if (time) {
             Time_ApplyCdmaTimeStamp(time.get(), props);
-            SetDlgItemTextW(m_hWnd, IDC_NOTIFY_EXPIRY, DateTimeText(*time));
+            SetDlgItemTextW(m_hWnd, IDC_NOTIFY_EXPIRY, Ui_FormatDateTime(*time));
         }
     }
 
@@ -378,8 +357,8 @@ void CNotificationPage::FillFields()
 
     const int mmsClass = props->GetMmsClass();
     CString classText;
-    if (mmsClass >= kClassPersonal && mmsClass <= kClassAuto)
-        classText = Res_LoadUiString(IDS_SENDOPT_CLASS_PERSONAL + (mmsClass - kClassPersonal));
+    if (mmsClass >= kNotifyClassPersonal && mmsClass <= kNotifyClassAuto)
+        classText = Res_LoadUiString(IDS_SENDOPT_CLASS_PERSONAL + (mmsClass - kNotifyClassPersonal));
     SetDlgItemTextW(m_hWnd, IDC_NOTIFY_CLASS, classText);
 }
 
@@ -424,8 +403,8 @@ LRESULT CNotificationPage::OnPolicyChanged(WPARAM wParam, LPARAM)
 
 LRESULT CNotificationPage::OnVScroll(WPARAM wParam, LPARAM)
 {
-    const SCROLLINFO info = PageScroll(m_hWnd);
-    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, Ui_ScaleY(kScrollLineUnits), UI_THUMB_TRACK_LINES);
+    const SCROLLINFO info = NotifyPageScroll(m_hWnd);
+    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, Ui_ScaleY(kNotifyScrollLineUnits), UI_THUMB_TRACK_LINES);
     position = std::clamp(position, info.nMin, std::max(info.nMin, info.nMax));
     if (position == info.nPos)
         return 0;
@@ -437,11 +416,11 @@ LRESULT CNotificationPage::OnVScroll(WPARAM wParam, LPARAM)
 
 LRESULT CNotificationPage::FieldProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const int slot = GetDlgCtrlID(hwnd) == kFocusFields[0] ? 0 : 1;
-    WNDPROC previous = g_focusFieldProcs[slot];
+    const int slot = GetDlgCtrlID(hwnd) == kNotifyFocusFields[0] ? 0 : 1;
+    WNDPROC previous = g_notifyFieldProcs[slot];
     if (msg == WM_SETFOCUS) {
         HWND page = ::GetParent(hwnd);
-        const int target = slot == 0 ? 0 : PageScroll(page).nMax;
+        const int target = slot == 0 ? 0 : NotifyPageScroll(page).nMax;
         PostMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target), 0);
     }
     return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -489,6 +468,12 @@ LRESULT CNotificationPage::OnDone(WPARAM, LPARAM)
     return 0;
 }
 
+LRESULT CNotificationPage::OnMessageText(WPARAM, LPARAM)
+{
+    MsgTextDlg_Show(m_hWnd, m_pMessage);
+    return 0;
+}
+
 BOOL CNotificationPage::PostRequest(UINT msg)
 {
     CMsgProps *props = m_pMessage->GetProps();
@@ -499,14 +484,14 @@ BOOL CNotificationPage::PostRequest(UINT msg)
         return TRUE;
     // Closing would tell the user the notification is dealt with while it
     // stays as it was.
-    ShowBox(m_hWnd, IDS_NOTIFY_SERVICE_DOWN, MB_ICONEXCLAMATION);
+    NotifyBox(m_hWnd, IDS_NOTIFY_SERVICE_DOWN, MB_ICONEXCLAMATION);
     return FALSE;
 }
 
 LRESULT CNotificationPage::OnDownload(WPARAM, LPARAM)
 {
     if (Net_IsPhoneRadioOff()) {
-        ShowBox(m_hWnd, IDS_RETRIEVE_RADIO_OFF, 0);
+        NotifyBox(m_hWnd, IDS_RETRIEVE_RADIO_OFF, 0);
         if (!StillShown())
             return 0;
     }
@@ -532,9 +517,9 @@ LRESULT CNotificationPage::OnDownload(WPARAM, LPARAM)
     if (Config_GetDword(SETTING_DWORD_MULTI_NETWORK_FLAG) == 1) {
         const int current = Net_GetCurrentNetwork();
         const DWORD flags = props->GetFlags() & 0xFFFF;
-        const int network = (flags & kFlagGsm) ? NET_GSM : (flags & kFlagCdma) ? NET_CDMA : 0;
+        const int network = (flags & kNotifyFlagGsm) ? NET_GSM : (flags & kNotifyFlagCdma) ? NET_CDMA : 0;
         if (network != current) {
-            const int answer = ShowBox(
+            const int answer = NotifyBox(
                 m_hWnd, current == NET_CDMA ? IDS_OTHER_NETWORK_ON_CDMA : IDS_OTHER_NETWORK_ON_GSM, MB_YESNO);
             if (!StillShown())
                 return 0;
@@ -566,7 +551,7 @@ LRESULT CNotificationPage::OnReject(WPARAM, LPARAM)
 
 // ---- CNotificationDlg ----
 
-const MSGMAP CNotificationDlg::s_messageMap = {&CPageHostDlg::s_messageMap, kDlgEntries};
+const MSGMAP CNotificationDlg::s_messageMap = {&CPageHostDlg::s_messageMap, kNotifyDlgEntries};
 
 CNotificationDlg::CNotificationDlg() : CPageHostDlg(kNotifyDlgFlags) {}
 

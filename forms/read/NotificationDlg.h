@@ -51,6 +51,9 @@ public:
     LRESULT OnReject(WPARAM wParam, LPARAM lParam);
     // Done (40655): the container ends with IDOK.
     LRESULT OnDone(WPARAM wParam, LPARAM lParam);
+    // Message text (40949): the notification's details as a text whose
+    // links the person can use.
+    LRESULT OnMessageText(WPARAM wParam, LPARAM lParam);
 
     // The focus handler of the first and last field: the page scrolls to
     // its top or its end.

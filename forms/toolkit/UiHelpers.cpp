@@ -251,6 +251,18 @@ void Ui_FormatDimensions(int width, int height, CString *out)
         out->Format(u"%dx%d", width, height);
 }
 
+CString Ui_FormatDateTime(const SYSTEMTIME &time)
+{
+    CString text;
+    CResModule *resources = Res_GetProcessModule();
+    if (!resources)
+        return text;
+    CString clock;
+    resources->FormatDate(&text, time.wYear, time.wMonth, time.wDay);
+    resources->FormatTime(&clock, time.wHour, time.wMinute, time.wSecond);
+    return text + u" " + clock;
+}
+
 void Ui_FormatSizeText(int bytes, CString *out)
 {
     if (!out)

@@ -15,6 +15,8 @@
 #include "core/address/ContactFinder.h"
 #include "core/framework/Global.h"
 #include "core/net/EventHub.h"
+#include "forms/compose/MessageTexts.h"
+#include "forms/toolkit/HyperTextCtrl.h"
 #include "platform/comms.h"
 #include "core/files/RegUtils.h"
 #include "platform/registry.h"
@@ -464,6 +466,36 @@ TEST_F(NotificationDownload, ARequestNobodyTakesIsSaidAndTheDialogStays)
     }
 }
 
+// Message text shows the notification's details as the message text
+// dialog shows a message's, over the page; the notification stays.
+TEST_F(NotificationDownload, MessageTextShowsTheNotificationsText)
+{
+    std::unique_ptr<CMMSMessage> message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * kDay});
+    std::u16string caption, text;
+    HWND owner = nullptr, container = nullptr;
+    EXPECT_EQ(Show(message.get(), {{Dialog,
+                                    [&](const AUTO_MODAL &modal) {
+                                        container = modal.hwnd;
+                                        return Choose(modal, IDM_NOTIFY_MESSAGE_TEXT);
+                                    }},
+                                   {[](const AUTO_MODAL &modal) { return modal.kind == AUTO_MODAL_DIALOG && !Dialog(modal); },
+                                    [&](const AUTO_MODAL &modal) {
+                                        caption = modal.caption;
+                                        owner = GetWindow(modal.hwnd, GW_OWNER);
+                                        HWND view = Auto_FindChild(modal.hwnd, -1, HYPERTEXT_CLASS, nullptr);
+                                        text = view ? Auto_GetText(view) : u"<no view>";
+                                        return Press(IDOK);
+                                    }},
+                                   {Dialog, [](const AUTO_MODAL &) { return Done(); }}}),
+              IDOK);
+    EXPECT_EQ(caption, Ui(IDS_MSGTEXT_TITLE));
+    EXPECT_EQ(owner, container) << "over the notification dialog";
+    CString expected;
+    ASSERT_TRUE(Msg_BuildDetailsText(message.get(), &expected));
+    EXPECT_EQ(text, S(expected));
+    EXPECT_NE(text.find(u"+15551234567"), std::u16string::npos) << "the sender";
+}
+
 // ---- Menu and policy ----
 
 TEST_F(NotificationDownload, Setting188TrimsTheMenuOnceForGood)
@@ -631,9 +663,9 @@ TEST_F(NotificationLayout, HiddenNotesCloseUp)
                 // In Drafts nothing is offered and the hint goes.
                 std::unique_ptr<CMMSMessage> message =
                     File(hint ? PR_STORE_INBOX_ENTRYID : PR_STORE_DRAFTS_ENTRYID, {.expiry = 7 * kDay});
-                Look(message.get(), [&](HWND, HWND page) {
+                Look(message.get(), [&](HWND container, HWND page) {
                     AUTO_MODAL modal{};
-                    modal.hwnd = GetParent(page);
+                    modal.hwnd = container;
                     const Shown shown = Read(modal);
                     EXPECT_EQ(shown.roaming, roaming);
                     EXPECT_EQ(shown.hint, hint);

@@ -228,6 +228,14 @@ protected:
     // is open. Once they are done, a window gets its default answer.
     int Show(CMMSMessage *message, std::vector<Act> acts)
     {
+        Drive(std::move(acts));
+        const int result = NotificationDlg_Show(message, Form());
+        Auto_ClearResponders();
+        return result;
+    }
+    // The acts alone, for windows others open.
+    void Drive(std::vector<Act> acts)
+    {
         Auto_ClearResponders();
         auto next = std::make_shared<size_t>(0);
         auto all = std::make_shared<std::vector<Act>>(std::move(acts));
@@ -257,9 +265,6 @@ protected:
                 PostMessageW(modal.hwnd, WM_NULL, 0, 0);
             return answer;
         });
-        const int result = NotificationDlg_Show(message, Form());
-        Auto_ClearResponders();
-        return result;
     }
     // How long a step waits for its window, in real time.
     static constexpr auto kActWait = std::chrono::seconds(30);

@@ -20,7 +20,10 @@
 #include "forms/toolkit/HyperLink.h"
 #include "forms/toolkit/HyperTextCtrl.h"
 #include "platform/automation.h"
+#include "platform/comms.h"
+#include "platform/comref.h"
 #include "platform/htmlview.h"
+#include "platform/pim.h"
 #include "platform/mapi.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
@@ -30,6 +33,7 @@
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/FavouriteStore.h"
 #include "tools/tessaly/FormDriving.h"
+#include "tools/tessaly/PimSession.h"
 #include "tools/tessaly/StoreLogon.h"
 
 namespace {
@@ -40,8 +44,8 @@ constexpr int kDefaultWaitSeconds = 30;
 struct ReadLine {
     std::string key;
     bool details = false, addresses = false, subject = false;
-    bool messageText = false, textPart = false;
-    std::optional<std::string> favourite;
+    bool messageText = false, textPart = false, call = false;
+    std::optional<std::string> number, saveContact, favourite;
     std::optional<std::string> screenshots, wait;
 };
 
@@ -176,10 +180,19 @@ private:
     bool MessageText(HWND on);
     bool TextPart();
     // Walks the focus of the text dialog with Down to the first link of a
-    // kind the test takes, until the action key reads `key`; false when the
-    // text has none.
-    bool FocusLink(HWND dialog, const std::function<bool(int)> &kind, UINT key);
+    // kind the test takes, until the action key names what it does with
+    // that kind; the kind, or LINK_TYPE_NONE when the text has none.
+    int FocusLink(HWND dialog, const std::function<bool(int)> &kind);
+    bool Call(HWND dialog);
+    bool SaveContact(HWND dialog);
     bool Favourite(HWND dialog);
+    // Replaces the text of an edit as a person does: its characters go one
+    // by one, then the text is typed; whether the edit holds just it.
+    static bool Retype(HWND edit, const std::u16string &text, const char *what);
+    // Presses the key of a dialog that either ends it or makes it tell why
+    // it cannot (a box the device's default answers); false, with the box
+    // and `refused` printed, when the dialog stays.
+    bool EndsWith(HWND dialog, const std::function<bool()> &press, const std::string &refused);
 
     // Prints the boxes shown since the start and gives their texts.
     std::vector<std::string> Boxes();
@@ -466,6 +479,10 @@ bool CReading::MessageText(HWND on)
     PrintTextOf(dialog);
     if (!Screenshot(dialog, "text"))
         return false;
+    if (m_line.call && !Call(dialog))
+        return false;
+    if (m_line.saveContact && !SaveContact(dialog))
+        return false;
     if (m_line.favourite && !Favourite(dialog))
         return false;
     m_open.pop_back();
@@ -482,32 +499,147 @@ bool CReading::TextPart()
     return Finish(viewer, "text-part");
 }
 
-bool CReading::FocusLink(HWND dialog, const std::function<bool(int)> &kind, UINT key)
+int CReading::FocusLink(HWND dialog, const std::function<bool(int)> &kind)
 {
     HWND view = Auto_FindDeviceChild(dialog, -1, HYPERTEXT_CLASS, nullptr);
-    const CHyperLinkList links(CString(Auto_GetText(view).c_str()));
+    const CHyperLinkList links(CString(view ? Auto_GetText(view).c_str() : u""));
     // The focus starts on the first link; Down walks them in text order.
     int steps = 0;
     const LIST_NODE *node = links.GetHead();
     for (; node && !kind(static_cast<const CHyperLink *>(node->data)->type); node = node->pNext)
         ++steps;
     if (!node)
-        return false;
+        return LINK_TYPE_NONE;
+    const int type = static_cast<const CHyperLink *>(node->data)->type;
     for (int i = 0; i < steps; ++i)
         if (!Auto_DeviceKeyPress(dialog, VK_DOWN))
-            return false;
-    const std::u16string wanted = Form_UiText(key);
-    return Form_WaitUntil(
+            return LINK_TYPE_NONE;
+    const std::u16string wanted = Form_UiText(type == LINK_TYPE_PHONE   ? IDS_MSGTEXT_CALL
+                                              : type == LINK_TYPE_EMAIL ? IDS_MSGTEXT_EMAIL
+                                                                        : IDS_MSGTEXT_OPEN);
+    const bool focused = Form_WaitUntil(
         [&] {
             const std::vector<AUTO_SOFTKEY> keys = Auto_GetDeviceSoftKeys(dialog);
             return !keys.empty() && keys[0].text == wanted;
         },
         FormClock::now() + kFormSettle);
+    return focused ? type : LINK_TYPE_NONE;
+}
+
+bool CReading::Retype(HWND edit, const std::u16string &text, const char *what)
+{
+    const size_t old = Auto_GetText(edit).size();
+    bool typed = Auto_DeviceClick(edit) && Auto_DeviceKeyPress(edit, VK_END);
+    for (size_t i = 0; typed && i < old; ++i)
+        typed = Auto_DeviceKeyPress(edit, VK_BACK);
+    if (typed && text.empty())
+        return Form_WaitUntil([&] { return Auto_GetText(edit).empty(); }, FormClock::now() + kFormSettle);
+    return typed && Form_TypeInto(kCommand, edit, text, what) && Auto_GetText(edit) == text;
+}
+
+bool CReading::EndsWith(HWND dialog, const std::function<bool()> &press, const std::string &refused)
+{
+    const size_t boxes = Auto_ReadDeviceModalJournal().size();
+    if (!press())
+        return false;
+    Form_WaitUntil(
+        [&] { return !Auto_GetDeviceState(dialog).exists || Auto_ReadDeviceModalJournal().size() > boxes; },
+        FormClock::now() + kFormSettle);
+    if (!Auto_GetDeviceState(dialog).exists) {
+        m_open.pop_back();
+        return true;
+    }
+    for (const std::string &text : Boxes())
+        Fail(text);
+    Fail(refused);
+    return false;
+}
+
+bool CReading::Call(HWND dialog)
+{
+    if (FocusLink(dialog, [](int type) { return type == LINK_TYPE_PHONE; }) == LINK_TYPE_NONE) {
+        Fail("no phone number in the text");
+        return false;
+    }
+    HWND dial =
+        OpenDialog(dialog, IDM_MSGTEXT_ACTION, false, Form_UiText(IDS_DIAL_CAPTION), "dial", "no dial dialog opened");
+    HWND edit = dial ? Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr) : nullptr;
+    if (!edit)
+        return false;
+    std::printf("  dial %s\n", Narrow(Auto_GetText(edit)).c_str());
+    if (!Screenshot(dial, "dial"))
+        return false;
+    if (m_line.number && !Retype(edit, Widen(*m_line.number), "dial dialog"))
+        return false;
+    if (!EndsWith(dial, [&] { return Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) != FALSE; },
+                  "the call was not placed"))
+        return false;
+    // The phone logs the call it placed, newest first.
+    HANDLE log = nullptr;
+    CALLLOGENTRY entry{};
+    entry.cbSize = sizeof(entry);
+    const bool logged = SUCCEEDED(PhoneOpenCallLog(&log)) && PhoneGetCallLogEntry(log, &entry) == S_OK;
+    if (log)
+        PhoneCloseCallLog(log);
+    if (!logged) {
+        Fail("the call log holds no call");
+        return false;
+    }
+    std::printf("called %s\n", Narrow(entry.pszNumber ? entry.pszNumber : u"").c_str());
+    for (LPWSTR text : {entry.pszNumber, entry.pszName, entry.pszNameType, entry.pszNote})
+        LocalFree(text);
+    return true;
+}
+
+bool CReading::SaveContact(HWND dialog)
+{
+    const int type =
+        FocusLink(dialog, [](int kind) { return kind == LINK_TYPE_PHONE || kind == LINK_TYPE_EMAIL; });
+    if (type == LINK_TYPE_NONE) {
+        Fail("no phone number or e-mail address in the text");
+        return false;
+    }
+    HWND save = OpenDialog(dialog, IDM_LINK_NEW_CONTACT, false, u"Save Contact", "contact",
+                           "no save-contact dialog opened");
+    HWND name = save ? Auto_FindDeviceChild(save, IDC_SAVE_CONTACT_NAME, nullptr, nullptr) : nullptr;
+    if (!name || !Retype(name, Widen(*m_line.saveContact), "save-contact dialog") || !Screenshot(save, "contact"))
+        return false;
+    std::string error;
+    PimSession pim;
+    if (!pim.Open(&error)) {
+        Fail(error);
+        return false;
+    }
+    const std::vector<LONG> before = Pim_ContactOids(pim.App());
+    if (!EndsWith(save, [&] { return Auto_DeviceChooseSoftKeyCommand(save, IDM_BLACKLIST_DONE) != FALSE; },
+                  "the contact was not saved"))
+        return false;
+    // The contact the dialog made: the one that was not there before.
+    for (LONG oid : Pim_ContactOids(pim.App())) {
+        if (std::find(before.begin(), before.end(), oid) != before.end())
+            continue;
+        ComRef<IDispatch> item;
+        ComRef<IContact> contact;
+        if (FAILED(pim.App()->GetItemFromOid(oid, item.Out())) || !item ||
+            FAILED(item->QueryInterface(IID_IContact, contact.OutVoid())) || !contact)
+            continue;
+        Bstr fileAs, address;
+        contact->get_FileAs(fileAs.Out());
+        if (type == LINK_TYPE_EMAIL)
+            contact->get_Email1Address(address.Out());
+        else
+            contact->get_MobileTelephoneNumber(address.Out());
+        std::printf("contact %ld\t%s\t%s\n", long(oid), Narrow(fileAs.Text()).c_str(),
+                    Narrow(address.Text()).c_str());
+        return true;
+    }
+    Fail("the contact was not saved");
+    return false;
 }
 
 bool CReading::Favourite(HWND dialog)
 {
-    if (!FocusLink(dialog, [](int type) { return Link_IsWebType(type) != FALSE; }, IDS_MSGTEXT_OPEN)) {
+    if (FocusLink(dialog, [](int type) { return Link_IsWebType(type) != FALSE; }) == LINK_TYPE_NONE) {
         Fail("no web link in the text");
         return false;
     }
@@ -516,28 +648,11 @@ bool CReading::Favourite(HWND dialog)
     HWND name = add ? Auto_FindDeviceChild(add, IDC_ADDFAV_NAME, nullptr, nullptr) : nullptr;
     if (!name)
         return false;
-    // Over the default name: its characters go one by one.
-    const size_t old = Auto_GetText(name).size();
-    bool typed = Auto_DeviceClick(name) && Auto_DeviceKeyPress(name, VK_END);
-    for (size_t i = 0; typed && i < old; ++i)
-        typed = Auto_DeviceKeyPress(name, VK_BACK);
     const std::u16string wanted = Widen(*m_line.favourite);
-    if (!typed || !Form_TypeInto(kCommand, name, wanted, "favourite's name") || Auto_GetText(name) != wanted)
+    if (!Retype(name, wanted, "favourite dialog") || !Screenshot(add, "favourite") ||
+        !EndsWith(add, [&] { return Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)) != FALSE; },
+                  "the favourite was not saved"))
         return false;
-    const size_t boxes = Auto_ReadDeviceModalJournal().size();
-    if (!Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)))
-        return false;
-    // Add either ends the dialog or tells why it cannot, which the device's
-    // default answers; the dialog then stays.
-    Form_WaitUntil([&] { return !Auto_GetDeviceState(add).exists || Auto_ReadDeviceModalJournal().size() > boxes; },
-                   FormClock::now() + kFormSettle);
-    if (Auto_GetDeviceState(add).exists) {
-        for (const std::string &text : Boxes())
-            Fail(text);
-        Fail("the favourite was not saved");
-        return false;
-    }
-    m_open.pop_back();
     // As `tessaly favourites` lists the new entry.
     std::unique_ptr<CFavorites> store = Tool_LoadFavorites();
     if (store)
@@ -609,7 +724,8 @@ void AddReadCommand(Command &root)
 {
     auto line = std::make_shared<ReadLine>();
     root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
-             {"KEY [--details [--addresses] [--subject]] [--message-text [--favourite NAME]] [--text-part]\n"
+             {"KEY [--details [--addresses] [--subject]]\n"
+              "[--message-text [--call [--number TEXT] | --save-contact NAME | --favourite NAME]] [--text-part]\n"
               "[--screenshots DIR] [--wait SECONDS]"},
              [line](const Command &) { return Read(*line); })
         .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts", &line->key, Cli_Digits())
@@ -619,6 +735,11 @@ void AddReadCommand(Command &root)
         .Flag("--subject", "in the details, opens the subject in the text viewer and prints it", &line->subject)
         .Flag("--message-text", "chooses Message text on the window on top and prints the text",
               &line->messageText)
+        .Flag("--call", "in the message text, calls the first phone number from the dial dialog", &line->call)
+        .Option("--number", "TEXT", "the number typed over the dial dialog's before the call", &line->number)
+        .Option("--save-contact", "NAME",
+                "in the message text, saves the first phone number or e-mail address as a contact of the name",
+                &line->saveContact)
         .Option("--favourite", "NAME",
                 "in the message text, adds the first web link to the favourites under the name", &line->favourite)
         .Flag("--text-part", "chooses Text and prints the text part the viewer shows", &line->textPart)
@@ -628,5 +749,11 @@ void AddReadCommand(Command &root)
                 Cli_WholeNumber(1, 99999))
         .Needs("--addresses", "--details")
         .Needs("--subject", "--details")
-        .Needs("--favourite", "--message-text");
+        .Needs("--call", "--message-text")
+        .Needs("--number", "--call")
+        .Needs("--save-contact", "--message-text")
+        .Needs("--favourite", "--message-text")
+        .Conflicts("--call", "--save-contact")
+        .Conflicts("--call", "--favourite")
+        .Conflicts("--save-contact", "--favourite");
 }

@@ -338,6 +338,25 @@ void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place)
               rect.bottom - outer.top};
 }
 
+void Ui_MoveDlgItemsToPlaces(HWND dialog, const DLGITEM_PLACE *places, int count)
+{
+    // The places are relative to the dialog's window, controls move in its
+    // client area.
+    RECT outer{};
+    POINT client{0, 0};
+    if (!dialog || !places || !GetWindowRect(dialog, &outer) || !ClientToScreen(dialog, &client))
+        return;
+    const int dx = client.x - outer.left;
+    const int dy = client.y - outer.top;
+    for (int i = 0; i < count; ++i) {
+        const DLGITEM_PLACE &place = places[i];
+        HWND item = place.id ? GetDlgItem(dialog, place.id) : nullptr;
+        if (item)
+            MoveWindow(item, place.left - dx, place.top - dy, place.right - place.left, place.bottom - place.top,
+                       FALSE);
+    }
+}
+
 void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled)
 {
     TBBUTTONINFOW info{};

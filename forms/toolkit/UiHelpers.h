@@ -75,6 +75,9 @@ void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place);
 // A control's rectangle in its dialog's client area; empty for a missing
 // control.
 RECT Ui_GetDlgItemClientRect(HWND dialog, int controlId);
+// Moves each control back to its recorded place, without painting; places
+// of id 0 and controls the dialog lacks are passed over.
+void Ui_MoveDlgItemsToPlaces(HWND dialog, const DLGITEM_PLACE *places, int count);
 // Enabled, or greyed as indeterminate.
 void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled);
 // A soft-key bar from a menu of the resource module's string module.

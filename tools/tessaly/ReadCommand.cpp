@@ -15,6 +15,7 @@
 #include "core/media/MediaTypes.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "core/framework/ResModule.h"
 #include "forms/read/ReadForm.h"
 #include "forms/read/ReadView.h"
 #include "forms/toolkit/HyperLink.h"
@@ -43,10 +44,19 @@ constexpr int kDefaultWaitSeconds = 30;
 
 struct ReadLine {
     std::string key;
+    bool download = false, decline = false, reject = false;
     bool details = false, addresses = false, subject = false;
     bool messageText = false, textPart = false, call = false;
     std::optional<std::string> number, saveContact, favourite;
     std::optional<std::string> screenshots, wait;
+};
+
+// The notification page's fields, label and value, in order: sender,
+// subject, class, size, date and expiry.
+constexpr std::pair<int, int> kNotificationFields[] = {
+    {IDC_NOTIFY_FROM_LABEL, IDC_NOTIFY_FROM},   {IDC_NOTIFY_SUBJECT_LABEL, IDC_NOTIFY_SUBJECT},
+    {IDC_NOTIFY_CLASS_LABEL, IDC_NOTIFY_CLASS}, {IDC_NOTIFY_SIZE_LABEL, IDC_NOTIFY_SIZE},
+    {IDC_NOTIFY_DATE_LABEL, IDC_NOTIFY_DATE},   {IDC_NOTIFY_EXPIRY_LABEL, IDC_NOTIFY_EXPIRY},
 };
 
 // The details page's fields a person reads, label and value, in order:
@@ -172,7 +182,13 @@ private:
     static void PrintIndented(const std::u16string &text);
     void PrintTextOf(HWND dialog);
     template <size_t N>
-    static void PrintFields(HWND page, const std::pair<int, int> (&fields)[N]);
+    static void PrintFields(HWND page, const std::pair<int, int> (&fields)[N], const char *indent);
+    // Whether the command key of the command shows enabled on the bar.
+    static bool KeyEnabled(HWND keys, int command);
+
+    bool Notification(HWND container);
+    bool Download(HWND container, HWND page);
+    bool Reject(HWND container, HWND page);
 
     bool Details();
     bool Addresses(HWND details);
@@ -189,10 +205,10 @@ private:
     // Replaces the text of an edit as a person does: its characters go one
     // by one, then the text is typed; whether the edit holds just it.
     static bool Retype(HWND edit, const std::u16string &text, const char *what);
-    // Presses the key of a dialog that either ends it or makes it tell why
-    // it cannot (a box the device's default answers); false, with the box
-    // and `refused` printed, when the dialog stays.
-    bool EndsWith(HWND dialog, const std::function<bool()> &press, const std::string &refused);
+    // After the key that ends the dialog or makes it tell why it cannot (a
+    // box the device's default answers): false, with the boxes and
+    // `refused` printed, when the dialog stays.
+    bool Ended(HWND dialog, const std::string &refused);
 
     // Prints the boxes shown since the start and gives their texts.
     std::vector<std::string> Boxes();
@@ -213,7 +229,10 @@ bool CReading::IsShown(HWND window) const
 {
     if (!Form_Shown(window) || Auto_GetText(window) != ShownTitle())
         return false;
-    // The stand-in view is a dialog with its buttons.
+    // The notification dialog once its page holds the fields; the stand-in
+    // view, a dialog with its buttons.
+    if (m_stored.kind == MMS_KIND_NOTIFICATION)
+        return Auto_FindDeviceChild(window, IDC_NOTIFY_FROM, nullptr, nullptr) != nullptr;
     return Auto_FindDeviceChild(window, IDOK, u"Button", nullptr) != nullptr;
 }
 
@@ -387,7 +406,7 @@ bool CReading::LeaveAll()
 // ---- The options ------------------------------------------------------------
 
 template <size_t N>
-void CReading::PrintFields(HWND page, const std::pair<int, int> (&fields)[N])
+void CReading::PrintFields(HWND page, const std::pair<int, int> (&fields)[N], const char *indent)
 {
     for (const auto &[labelId, valueId] : fields) {
         HWND label = Auto_FindDeviceChild(page, labelId, nullptr, nullptr);
@@ -397,7 +416,7 @@ void CReading::PrintFields(HWND page, const std::pair<int, int> (&fields)[N])
         std::u16string name = Auto_GetText(label);
         while (!name.empty() && (name.back() == u':' || name.back() == u' '))
             name.pop_back();
-        std::printf("  %s: %s\n", Narrow(name).c_str(), Narrow(Auto_GetText(value)).c_str());
+        std::printf("%s%s: %s\n", indent, Narrow(name).c_str(), Narrow(Auto_GetText(value)).c_str());
     }
 }
 
@@ -418,7 +437,7 @@ bool CReading::Details()
     if (!details)
         return false;
     // The fields lie on the dialog's page, which the search reaches.
-    PrintFields(details, kDetailsFields);
+    PrintFields(details, kDetailsFields, "  ");
     if (!Screenshot(details, "details"))
         return false;
     if (m_line.addresses && !Addresses(details))
@@ -537,22 +556,104 @@ bool CReading::Retype(HWND edit, const std::u16string &text, const char *what)
     return typed && Form_TypeInto(kCommand, edit, text, what) && Auto_GetText(edit) == text;
 }
 
-bool CReading::EndsWith(HWND dialog, const std::function<bool()> &press, const std::string &refused)
+bool CReading::Ended(HWND dialog, const std::string &refused)
 {
-    const size_t boxes = Auto_ReadDeviceModalJournal().size();
-    if (!press())
-        return false;
-    Form_WaitUntil(
-        [&] { return !Auto_GetDeviceState(dialog).exists || Auto_ReadDeviceModalJournal().size() > boxes; },
-        FormClock::now() + kFormSettle);
-    if (!Auto_GetDeviceState(dialog).exists) {
-        m_open.pop_back();
+    if (Form_WaitUntil([&] { return !Auto_GetDeviceState(dialog).exists; }, FormClock::now() + kFormSettle)) {
+        if (!m_open.empty() && m_open.back().window == dialog)
+            m_open.pop_back();
         return true;
     }
     for (const std::string &text : Boxes())
         Fail(text);
     Fail(refused);
     return false;
+}
+
+bool CReading::KeyEnabled(HWND keys, int command)
+{
+    for (const AUTO_SOFTKEY &key : Auto_GetDeviceSoftKeys(keys))
+        if (!key.popup && key.command == command)
+            return key.enabled;
+    return false;
+}
+
+bool CReading::Notification(HWND container)
+{
+    HWND page = Auto_FindDeviceChild(container, -1, u"Dialog", nullptr);
+    PrintFields(page, kNotificationFields, "");
+    for (const auto &[id, name] : {std::pair{IDC_NOTIFY_ROAMING, "roaming note"}, {IDC_NOTIFY_HINT, "download hint"}})
+        std::printf("%s: %s\n", name,
+                    Auto_GetDeviceState(Auto_FindDeviceChild(page, id, nullptr, nullptr)).visible ? "shown" : "hidden");
+    std::printf("Download: %s\n", KeyEnabled(page, IDM_NOTIFY_DOWNLOAD) ? "enabled" : "disabled");
+    if (!Screenshot(container, "notification"))
+        return false;
+    if (m_line.download)
+        return Download(container, page);
+    if (m_line.reject)
+        return Reject(container, page);
+    return !m_line.messageText || MessageText(page);
+}
+
+bool CReading::Download(HWND container, HWND page)
+{
+    if (!KeyEnabled(page, IDM_NOTIFY_DOWNLOAD)) {
+        Fail("Download is not enabled");
+        return false;
+    }
+    // The answers a person leaving this way gives the questions on the road.
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    const std::u16string expired = Form_QuestionMatch(resources, IDS_CHOICE_EXPIRED);
+    const std::u16string tooLarge = Form_QuestionMatch(resources, IDS_CHOICE_TOO_LARGE);
+    const std::u16string networks[] = {Form_QuestionMatch(resources, IDS_OTHER_NETWORK_ON_CDMA),
+                                       Form_QuestionMatch(resources, IDS_OTHER_NETWORK_ON_GSM)};
+    const bool decline = m_line.decline;
+    Auto_QueueDeviceAnswer(Form_QuestionMatch(resources, IDS_RETRIEVE_RADIO_OFF).c_str(), IDOK);
+    for (const std::u16string &choice : {expired, tooLarge})
+        Auto_QueueDeviceAnswer(choice.c_str(), decline ? IDC_CHOICE_DELETE : IDC_CHOICE_RETRIEVE);
+    for (const std::u16string &network : networks)
+        Auto_QueueDeviceAnswer(network.c_str(), decline ? IDNO : IDYES);
+    const size_t first = Auto_ReadDeviceModalJournal().size();
+    if (!Auto_DeviceChooseSoftKeyCommand(page, IDM_NOTIFY_DOWNLOAD)) {
+        Fail("Download is not enabled");
+        return false;
+    }
+    if (!Ended(container, "the notification stayed open"))
+        return false;
+    // What the answers made of the download.
+    std::string outcome = "download requested";
+    const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
+    for (size_t i = first; i < events.size(); ++i) {
+        const AUTO_MODAL_EVENT &e = events[i];
+        auto says = [&e](const std::u16string &match) {
+            return !match.empty() && e.text.find(match) != std::u16string::npos;
+        };
+        if (says(expired) && e.answer == IDC_CHOICE_DELETE)
+            outcome = Config_GetDword(SETTING_DWORD_SEND_EXPIRED_PDU) ? "expire requested" : "delete requested";
+        else if (says(tooLarge) && e.answer == IDC_CHOICE_DELETE)
+            outcome = "delete requested";
+        else if ((says(networks[0]) || says(networks[1])) && e.answer == IDNO)
+            outcome = "download declined";
+    }
+    Boxes();
+    std::printf("%s %s\n", outcome.c_str(), m_line.key.c_str());
+    return true;
+}
+
+bool CReading::Reject(HWND container, HWND page)
+{
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    Auto_QueueDeviceAnswer(Form_QuestionMatch(resources, IDS_ASK_REJECT).c_str(), IDYES);
+    if (!Auto_DeviceChooseSoftKeyCommand(page, IDM_NOTIFY_REJECT)) {
+        Fail("Reject is not enabled");
+        return false;
+    }
+    if (!Ended(container, "the notification stayed open"))
+        return false;
+    Boxes();
+    std::printf("reject requested %s\n", m_line.key.c_str());
+    return true;
 }
 
 bool CReading::Call(HWND dialog)
@@ -571,8 +672,7 @@ bool CReading::Call(HWND dialog)
         return false;
     if (m_line.number && !Retype(edit, Widen(*m_line.number), "dial dialog"))
         return false;
-    if (!EndsWith(dial, [&] { return Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) != FALSE; },
-                  "the call was not placed"))
+    if (!Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) || !Ended(dial, "the call was not placed"))
         return false;
     // The phone logs the call it placed, newest first.
     HANDLE log = nullptr;
@@ -611,8 +711,7 @@ bool CReading::SaveContact(HWND dialog)
         return false;
     }
     const std::vector<LONG> before = Pim_ContactOids(pim.App());
-    if (!EndsWith(save, [&] { return Auto_DeviceChooseSoftKeyCommand(save, IDM_BLACKLIST_DONE) != FALSE; },
-                  "the contact was not saved"))
+    if (!Auto_DeviceChooseSoftKeyCommand(save, IDM_BLACKLIST_DONE) || !Ended(save, "the contact was not saved"))
         return false;
     // The contact the dialog made: the one that was not there before.
     for (LONG oid : Pim_ContactOids(pim.App())) {
@@ -650,8 +749,8 @@ bool CReading::Favourite(HWND dialog)
         return false;
     const std::u16string wanted = Widen(*m_line.favourite);
     if (!Retype(name, wanted, "favourite dialog") || !Screenshot(add, "favourite") ||
-        !EndsWith(add, [&] { return Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)) != FALSE; },
-                  "the favourite was not saved"))
+        !Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)) ||
+        !Ended(add, "the favourite was not saved"))
         return false;
     // As `tessaly favourites` lists the new entry.
     std::unique_ptr<CFavorites> store = Tool_LoadFavorites();
@@ -686,9 +785,14 @@ int CReading::Run()
     m_open.push_back(OpenWindow{shown, "message"});
     const bool notification = m_stored.kind == MMS_KIND_NOTIFICATION;
     std::printf("opened %s %s\n", notification ? "notification" : "message", m_line.key.c_str());
-    if (!notification)
-        PrintSlideLines(shown);
-    bool done = Screenshot(shown, notification ? "notification" : "view");
+    if (notification) {
+        const bool done = Notification(shown);
+        const bool left = LeaveAll();
+        Boxes();
+        return done && left ? 0 : 1;
+    }
+    PrintSlideLines(shown);
+    bool done = Screenshot(shown, "view");
     if (done && m_line.details)
         done = Details();
     else if (done && m_line.messageText)
@@ -710,6 +814,9 @@ int Read(const ReadLine &line)
     for (const auto &[given, option] : {std::pair{line.details, "--details"}, {line.textPart, "--text-part"}})
         if (given && !IsMessage(stored))
             return Fail(std::string(option) + " is for a message");
+    for (const auto &[given, option] : {std::pair{line.download, "--download"}, {line.reject, "--reject"}})
+        if (given && !notification)
+            return Fail(std::string(option) + " is for a notification");
     if (line.messageText && !IsMessage(stored) && !notification)
         return Fail("--message-text is for a message or a notification");
     if (line.screenshots && !Form_FolderWritable(*line.screenshots))
@@ -724,11 +831,16 @@ void AddReadCommand(Command &root)
 {
     auto line = std::make_shared<ReadLine>();
     root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
-             {"KEY [--details [--addresses] [--subject]]\n"
+             {"KEY [--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
               "[--message-text [--call [--number TEXT] | --save-contact NAME | --favourite NAME]] [--text-part]\n"
               "[--screenshots DIR] [--wait SECONDS]"},
              [line](const Command &) { return Read(*line); })
         .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts", &line->key, Cli_Digits())
+        .Flag("--download", "presses Download on a notification, answering its questions as a person going on",
+              &line->download)
+        .Flag("--decline", "with --download, answers the expired or too-large choice and the network question "
+                           "the other way", &line->decline)
+        .Flag("--reject", "chooses Reject on a notification and answers Yes", &line->reject)
         .Flag("--details", "chooses Details and prints the page's fields", &line->details)
         .Flag("--addresses", "in the details, opens the address list and prints each recipient's status",
               &line->addresses)
@@ -747,6 +859,10 @@ void AddReadCommand(Command &root)
                 &line->screenshots)
         .Option("--wait", "SECONDS", "how long the message may take to open (30 when not given)", &line->wait,
                 Cli_WholeNumber(1, 99999))
+        .Needs("--decline", "--download")
+        .Conflicts("--download", "--reject")
+        .Conflicts("--download", "--message-text")
+        .Conflicts("--reject", "--message-text")
         .Needs("--addresses", "--details")
         .Needs("--subject", "--details")
         .Needs("--call", "--message-text")

@@ -119,10 +119,13 @@ bool IsMessage(const Stored &m)
 
 // ---- Reading ----------------------------------------------------------------
 
-// A dialog the command opened, and what closes it: its title button.
+// A dialog the command opened, and what leaves it: its title button, or
+// where a dialog has none or its OK would act, its cancel key or button.
 struct OpenWindow {
     HWND window;
     const char *name;
+    int cancel = 0;
+    bool cancelIsKey = false;
 };
 
 class CReading {
@@ -169,8 +172,15 @@ private:
                     const std::string &missing);
     // Shoots the dialog under its name and leaves it with its Done.
     bool Finish(HWND dialog, const char *name);
-    // Done: the title button, then the wait for the window to go.
-    bool Close(HWND window, const char *what);
+    // Leaves the newest window the command opened as its OpenWindow says,
+    // and waits for it to go.
+    bool CloseTop();
+    // The newest window is left with this cancel key or button.
+    void CancelWith(int cancel, bool isKey)
+    {
+        m_open.back().cancel = cancel;
+        m_open.back().cancelIsKey = isKey;
+    }
     // Whether the button shows and takes the pen; `otherwise` is printed
     // when not.
     static bool ButtonShown(HWND dialog, int id, const std::string &otherwise);
@@ -354,10 +364,7 @@ HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16str
 
 bool CReading::Finish(HWND dialog, const char *name)
 {
-    if (!Screenshot(dialog, name))
-        return false;
-    m_open.pop_back();
-    return Close(dialog, name);
+    return Screenshot(dialog, name) && CloseTop();
 }
 
 bool CReading::ButtonShown(HWND dialog, int id, const std::string &otherwise)
@@ -370,26 +377,32 @@ bool CReading::ButtonShown(HWND dialog, int id, const std::string &otherwise)
     return false;
 }
 
-bool CReading::Close(HWND window, const char *what)
+bool CReading::CloseTop()
 {
-    if (!Auto_GetDeviceState(window).exists)
+    const OpenWindow open = m_open.back();
+    m_open.pop_back();
+    if (!Auto_GetDeviceState(open.window).exists)
         return true;
-    if (!Auto_DevicePressTitleButton(window) &&
-        !Auto_DeviceClick(Auto_FindDeviceChild(window, IDOK, u"Button", nullptr))) {
-        Fail(std::string("the ") + what + " has no Done");
+    bool pressed = false;
+    if (open.cancel)
+        pressed = open.cancelIsKey
+                      ? Auto_DeviceChooseSoftKeyCommand(open.window, open.cancel)
+                      : Auto_DeviceClick(Auto_FindDeviceChild(open.window, open.cancel, nullptr, nullptr));
+    else
+        pressed = Auto_DevicePressTitleButton(open.window) ||
+                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr));
+    if (!pressed) {
+        Fail(std::string("the ") + open.name + " has no Done");
         return false;
     }
-    return Form_WaitClosed(kCommand, window, what);
+    return Form_WaitClosed(kCommand, open.window, open.name);
 }
 
 bool CReading::LeaveAll()
 {
     bool left = true;
-    while (!m_open.empty()) {
-        const OpenWindow open = m_open.back();
-        m_open.pop_back();
-        left = Close(open.window, open.name) && left;
-    }
+    while (!m_open.empty())
+        left = CloseTop() && left;
     if (!left)
         return false;
     const bool closed = Form_WaitUntil(
@@ -446,8 +459,7 @@ bool CReading::Details()
         return false;
     if (m_line.messageText && !MessageText(details))
         return false;
-    m_open.pop_back();
-    return Close(details, "details");
+    return CloseTop();
 }
 
 bool CReading::Addresses(HWND details)
@@ -504,8 +516,7 @@ bool CReading::MessageText(HWND on)
         return false;
     if (m_line.favourite && !Favourite(dialog))
         return false;
-    m_open.pop_back();
-    return Close(dialog, "text");
+    return CloseTop();
 }
 
 bool CReading::TextPart()
@@ -667,6 +678,7 @@ bool CReading::Call(HWND dialog)
     HWND edit = dial ? Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr) : nullptr;
     if (!edit)
         return false;
+    CancelWith(IDM_DIAL_CANCEL, true);
     std::printf("  dial %s\n", Narrow(Auto_GetText(edit)).c_str());
     if (!Screenshot(dial, "dial"))
         return false;
@@ -674,6 +686,7 @@ bool CReading::Call(HWND dialog)
         return false;
     if (!Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) || !Ended(dial, "the call was not placed"))
         return false;
+    Boxes();
     // The phone logs the call it placed, newest first.
     HANDLE log = nullptr;
     CALLLOGENTRY entry{};
@@ -702,6 +715,8 @@ bool CReading::SaveContact(HWND dialog)
     HWND save = OpenDialog(dialog, IDM_LINK_NEW_CONTACT, false, u"Save Contact", "contact",
                            "no save-contact dialog opened");
     HWND name = save ? Auto_FindDeviceChild(save, IDC_SAVE_CONTACT_NAME, nullptr, nullptr) : nullptr;
+    if (save)
+        CancelWith(IDM_BLACKLIST_CANCEL, true);
     if (!name || !Retype(name, Widen(*m_line.saveContact), "save-contact dialog") || !Screenshot(save, "contact"))
         return false;
     std::string error;
@@ -713,6 +728,7 @@ bool CReading::SaveContact(HWND dialog)
     const std::vector<LONG> before = Pim_ContactOids(pim.App());
     if (!Auto_DeviceChooseSoftKeyCommand(save, IDM_BLACKLIST_DONE) || !Ended(save, "the contact was not saved"))
         return false;
+    Boxes();
     // The contact the dialog made: the one that was not there before.
     for (LONG oid : Pim_ContactOids(pim.App())) {
         if (std::find(before.begin(), before.end(), oid) != before.end())
@@ -747,11 +763,13 @@ bool CReading::Favourite(HWND dialog)
     HWND name = add ? Auto_FindDeviceChild(add, IDC_ADDFAV_NAME, nullptr, nullptr) : nullptr;
     if (!name)
         return false;
+    CancelWith(IDC_ADDFAV_CANCEL, false);
     const std::u16string wanted = Widen(*m_line.favourite);
     if (!Retype(name, wanted, "favourite dialog") || !Screenshot(add, "favourite") ||
         !Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)) ||
         !Ended(add, "the favourite was not saved"))
         return false;
+    Boxes();
     // As `tessaly favourites` lists the new entry.
     std::unique_ptr<CFavorites> store = Tool_LoadFavorites();
     if (store)

@@ -1337,4 +1337,15 @@
 #define IDM_READVIEW_MESSAGE_TEXT 40949
 #define IDM_READVIEW_TEXT_PART 41143
 
+// The message objects dialog and what it does with one object: a message
+// whose objects cannot be read or some of whose objects are missing; a
+// save's new name for the type (formatted with the name), where it went
+// (the name and the folder), a full store and any other failure.
+#define IDS_OBJECTS_UNREADABLE 42100
+#define IDS_OBJECTS_MISSING 42101
+#define IDS_OBJECT_NOT_SAVED 42102
+#define IDS_OBJECT_DISK_FULL 40283
+#define IDS_OBJECT_SAVED 40444
+#define IDS_OBJECT_RENAME 40446
+
 #endif

@@ -51,7 +51,10 @@ TEST_F(ReadCommand, UsageErrorsExitTwoAndAskNothing)
 {
     for (const char *args : {"", "x", "1x", "1 2", "1 --wait 0", "1 --wait x", "1 --colour", "1 --screenshots",
                              "1 --wait 5 --wait 6", "1 --addresses", "1 --subject", "1 --favourite News",
-                             "1 --message-text --favourite", "1 --details --details"}) {
+                             "1 --message-text --favourite", "1 --details --details", "1 --decline", "1 --download --reject",
+                             "1 --download --message-text", "1 --number 5", "1 --message-text --number 5",
+                             "1 --call", "1 --message-text --call --save-contact A", "1 --save-contact",
+                             "1 --message-text --call --favourite A"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("read ") + args), 2);
         EXPECT_EQ(out, "");
@@ -80,6 +83,8 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
         {notification + " --details", "--details is for a message"},
         {notification + " --text-part", "--text-part is for a message"},
         {report + " --message-text", "--message-text is for a message or a notification"},
+        {received + " --download", "--download is for a notification"},
+        {received + " --reject", "--reject is for a notification"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);

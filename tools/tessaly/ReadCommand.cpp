@@ -15,12 +15,16 @@
 #include "core/media/MediaTypes.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "core/framework/ResModule.h"
 #include "forms/read/ReadForm.h"
 #include "forms/read/ReadView.h"
 #include "forms/toolkit/HyperLink.h"
 #include "forms/toolkit/HyperTextCtrl.h"
 #include "platform/automation.h"
+#include "platform/comms.h"
+#include "platform/comref.h"
 #include "platform/htmlview.h"
+#include "platform/pim.h"
 #include "platform/mapi.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
@@ -30,6 +34,7 @@
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/FavouriteStore.h"
 #include "tools/tessaly/FormDriving.h"
+#include "tools/tessaly/PimSession.h"
 #include "tools/tessaly/StoreLogon.h"
 
 namespace {
@@ -39,10 +44,19 @@ constexpr int kDefaultWaitSeconds = 30;
 
 struct ReadLine {
     std::string key;
+    bool download = false, decline = false, reject = false;
     bool details = false, addresses = false, subject = false;
-    bool messageText = false, textPart = false;
-    std::optional<std::string> favourite;
+    bool messageText = false, textPart = false, call = false;
+    std::optional<std::string> number, saveContact, favourite;
     std::optional<std::string> screenshots, wait;
+};
+
+// The notification page's fields, label and value, in order: sender,
+// subject, class, size, date and expiry.
+constexpr std::pair<int, int> kNotificationFields[] = {
+    {IDC_NOTIFY_FROM_LABEL, IDC_NOTIFY_FROM},   {IDC_NOTIFY_SUBJECT_LABEL, IDC_NOTIFY_SUBJECT},
+    {IDC_NOTIFY_CLASS_LABEL, IDC_NOTIFY_CLASS}, {IDC_NOTIFY_SIZE_LABEL, IDC_NOTIFY_SIZE},
+    {IDC_NOTIFY_DATE_LABEL, IDC_NOTIFY_DATE},   {IDC_NOTIFY_EXPIRY_LABEL, IDC_NOTIFY_EXPIRY},
 };
 
 // The details page's fields a person reads, label and value, in order:
@@ -105,10 +119,13 @@ bool IsMessage(const Stored &m)
 
 // ---- Reading ----------------------------------------------------------------
 
-// A dialog the command opened, and what closes it: its title button.
+// A dialog the command opened, and what leaves it: its title button, or
+// where a dialog has none or its OK would act, its cancel key or button.
 struct OpenWindow {
     HWND window;
     const char *name;
+    int cancel = 0;
+    bool cancelIsKey = false;
 };
 
 class CReading {
@@ -155,8 +172,15 @@ private:
                     const std::string &missing);
     // Shoots the dialog under its name and leaves it with its Done.
     bool Finish(HWND dialog, const char *name);
-    // Done: the title button, then the wait for the window to go.
-    bool Close(HWND window, const char *what);
+    // Leaves the newest window the command opened as its OpenWindow says,
+    // and waits for it to go.
+    bool CloseTop();
+    // The newest window is left with this cancel key or button.
+    void CancelWith(int cancel, bool isKey)
+    {
+        m_open.back().cancel = cancel;
+        m_open.back().cancelIsKey = isKey;
+    }
     // Whether the button shows and takes the pen; `otherwise` is printed
     // when not.
     static bool ButtonShown(HWND dialog, int id, const std::string &otherwise);
@@ -168,7 +192,13 @@ private:
     static void PrintIndented(const std::u16string &text);
     void PrintTextOf(HWND dialog);
     template <size_t N>
-    static void PrintFields(HWND page, const std::pair<int, int> (&fields)[N]);
+    static void PrintFields(HWND page, const std::pair<int, int> (&fields)[N], const char *indent);
+    // Whether the command key of the command shows enabled on the bar.
+    static bool KeyEnabled(HWND keys, int command);
+
+    bool Notification(HWND container);
+    bool Download(HWND container, HWND page);
+    bool Reject(HWND container, HWND page);
 
     bool Details();
     bool Addresses(HWND details);
@@ -176,10 +206,19 @@ private:
     bool MessageText(HWND on);
     bool TextPart();
     // Walks the focus of the text dialog with Down to the first link of a
-    // kind the test takes, until the action key reads `key`; false when the
-    // text has none.
-    bool FocusLink(HWND dialog, const std::function<bool(int)> &kind, UINT key);
+    // kind the test takes, until the action key names what it does with
+    // that kind; the kind, or LINK_TYPE_NONE when the text has none.
+    int FocusLink(HWND dialog, const std::function<bool(int)> &kind);
+    bool Call(HWND dialog);
+    bool SaveContact(HWND dialog);
     bool Favourite(HWND dialog);
+    // Replaces the text of an edit as a person does: its characters go one
+    // by one, then the text is typed; whether the edit holds just it.
+    static bool Retype(HWND edit, const std::u16string &text, const char *what);
+    // After the key that ends the dialog or makes it tell why it cannot (a
+    // box the device's default answers): false, with the boxes and
+    // `refused` printed, when the dialog stays.
+    bool Ended(HWND dialog, const std::string &refused);
 
     // Prints the boxes shown since the start and gives their texts.
     std::vector<std::string> Boxes();
@@ -200,7 +239,10 @@ bool CReading::IsShown(HWND window) const
 {
     if (!Form_Shown(window) || Auto_GetText(window) != ShownTitle())
         return false;
-    // The stand-in view is a dialog with its buttons.
+    // The notification dialog once its page holds the fields; the stand-in
+    // view, a dialog with its buttons.
+    if (m_stored.kind == MMS_KIND_NOTIFICATION)
+        return Auto_FindDeviceChild(window, IDC_NOTIFY_FROM, nullptr, nullptr) != nullptr;
     return Auto_FindDeviceChild(window, IDOK, u"Button", nullptr) != nullptr;
 }
 
@@ -322,10 +364,7 @@ HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16str
 
 bool CReading::Finish(HWND dialog, const char *name)
 {
-    if (!Screenshot(dialog, name))
-        return false;
-    m_open.pop_back();
-    return Close(dialog, name);
+    return Screenshot(dialog, name) && CloseTop();
 }
 
 bool CReading::ButtonShown(HWND dialog, int id, const std::string &otherwise)
@@ -338,26 +377,32 @@ bool CReading::ButtonShown(HWND dialog, int id, const std::string &otherwise)
     return false;
 }
 
-bool CReading::Close(HWND window, const char *what)
+bool CReading::CloseTop()
 {
-    if (!Auto_GetDeviceState(window).exists)
+    const OpenWindow open = m_open.back();
+    m_open.pop_back();
+    if (!Auto_GetDeviceState(open.window).exists)
         return true;
-    if (!Auto_DevicePressTitleButton(window) &&
-        !Auto_DeviceClick(Auto_FindDeviceChild(window, IDOK, u"Button", nullptr))) {
-        Fail(std::string("the ") + what + " has no Done");
+    bool pressed = false;
+    if (open.cancel)
+        pressed = open.cancelIsKey
+                      ? Auto_DeviceChooseSoftKeyCommand(open.window, open.cancel)
+                      : Auto_DeviceClick(Auto_FindDeviceChild(open.window, open.cancel, nullptr, nullptr));
+    else
+        pressed = Auto_DevicePressTitleButton(open.window) ||
+                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr));
+    if (!pressed) {
+        Fail(std::string("the ") + open.name + " has no Done");
         return false;
     }
-    return Form_WaitClosed(kCommand, window, what);
+    return Form_WaitClosed(kCommand, open.window, open.name);
 }
 
 bool CReading::LeaveAll()
 {
     bool left = true;
-    while (!m_open.empty()) {
-        const OpenWindow open = m_open.back();
-        m_open.pop_back();
-        left = Close(open.window, open.name) && left;
-    }
+    while (!m_open.empty())
+        left = CloseTop() && left;
     if (!left)
         return false;
     const bool closed = Form_WaitUntil(
@@ -374,7 +419,7 @@ bool CReading::LeaveAll()
 // ---- The options ------------------------------------------------------------
 
 template <size_t N>
-void CReading::PrintFields(HWND page, const std::pair<int, int> (&fields)[N])
+void CReading::PrintFields(HWND page, const std::pair<int, int> (&fields)[N], const char *indent)
 {
     for (const auto &[labelId, valueId] : fields) {
         HWND label = Auto_FindDeviceChild(page, labelId, nullptr, nullptr);
@@ -384,7 +429,7 @@ void CReading::PrintFields(HWND page, const std::pair<int, int> (&fields)[N])
         std::u16string name = Auto_GetText(label);
         while (!name.empty() && (name.back() == u':' || name.back() == u' '))
             name.pop_back();
-        std::printf("  %s: %s\n", Narrow(name).c_str(), Narrow(Auto_GetText(value)).c_str());
+        std::printf("%s%s: %s\n", indent, Narrow(name).c_str(), Narrow(Auto_GetText(value)).c_str());
     }
 }
 
@@ -405,7 +450,7 @@ bool CReading::Details()
     if (!details)
         return false;
     // The fields lie on the dialog's page, which the search reaches.
-    PrintFields(details, kDetailsFields);
+    PrintFields(details, kDetailsFields, "  ");
     if (!Screenshot(details, "details"))
         return false;
     if (m_line.addresses && !Addresses(details))
@@ -414,8 +459,7 @@ bool CReading::Details()
         return false;
     if (m_line.messageText && !MessageText(details))
         return false;
-    m_open.pop_back();
-    return Close(details, "details");
+    return CloseTop();
 }
 
 bool CReading::Addresses(HWND details)
@@ -466,10 +510,13 @@ bool CReading::MessageText(HWND on)
     PrintTextOf(dialog);
     if (!Screenshot(dialog, "text"))
         return false;
+    if (m_line.call && !Call(dialog))
+        return false;
+    if (m_line.saveContact && !SaveContact(dialog))
+        return false;
     if (m_line.favourite && !Favourite(dialog))
         return false;
-    m_open.pop_back();
-    return Close(dialog, "text");
+    return CloseTop();
 }
 
 bool CReading::TextPart()
@@ -482,32 +529,232 @@ bool CReading::TextPart()
     return Finish(viewer, "text-part");
 }
 
-bool CReading::FocusLink(HWND dialog, const std::function<bool(int)> &kind, UINT key)
+int CReading::FocusLink(HWND dialog, const std::function<bool(int)> &kind)
 {
     HWND view = Auto_FindDeviceChild(dialog, -1, HYPERTEXT_CLASS, nullptr);
-    const CHyperLinkList links(CString(Auto_GetText(view).c_str()));
+    const CHyperLinkList links(CString(view ? Auto_GetText(view).c_str() : u""));
     // The focus starts on the first link; Down walks them in text order.
     int steps = 0;
     const LIST_NODE *node = links.GetHead();
     for (; node && !kind(static_cast<const CHyperLink *>(node->data)->type); node = node->pNext)
         ++steps;
     if (!node)
-        return false;
+        return LINK_TYPE_NONE;
+    const int type = static_cast<const CHyperLink *>(node->data)->type;
     for (int i = 0; i < steps; ++i)
         if (!Auto_DeviceKeyPress(dialog, VK_DOWN))
-            return false;
-    const std::u16string wanted = Form_UiText(key);
-    return Form_WaitUntil(
+            return LINK_TYPE_NONE;
+    const std::u16string wanted = Form_UiText(type == LINK_TYPE_PHONE   ? IDS_MSGTEXT_CALL
+                                              : type == LINK_TYPE_EMAIL ? IDS_MSGTEXT_EMAIL
+                                                                        : IDS_MSGTEXT_OPEN);
+    const bool focused = Form_WaitUntil(
         [&] {
             const std::vector<AUTO_SOFTKEY> keys = Auto_GetDeviceSoftKeys(dialog);
             return !keys.empty() && keys[0].text == wanted;
         },
         FormClock::now() + kFormSettle);
+    return focused ? type : LINK_TYPE_NONE;
+}
+
+bool CReading::Retype(HWND edit, const std::u16string &text, const char *what)
+{
+    const size_t old = Auto_GetText(edit).size();
+    bool typed = Auto_DeviceClick(edit) && Auto_DeviceKeyPress(edit, VK_END);
+    for (size_t i = 0; typed && i < old; ++i)
+        typed = Auto_DeviceKeyPress(edit, VK_BACK);
+    if (typed && text.empty())
+        return Form_WaitUntil([&] { return Auto_GetText(edit).empty(); }, FormClock::now() + kFormSettle);
+    return typed && Form_TypeInto(kCommand, edit, text, what) && Auto_GetText(edit) == text;
+}
+
+bool CReading::Ended(HWND dialog, const std::string &refused)
+{
+    if (Form_WaitUntil([&] { return !Auto_GetDeviceState(dialog).exists; }, FormClock::now() + kFormSettle)) {
+        if (!m_open.empty() && m_open.back().window == dialog)
+            m_open.pop_back();
+        return true;
+    }
+    for (const std::string &text : Boxes())
+        Fail(text);
+    Fail(refused);
+    return false;
+}
+
+bool CReading::KeyEnabled(HWND keys, int command)
+{
+    for (const AUTO_SOFTKEY &key : Auto_GetDeviceSoftKeys(keys))
+        if (!key.popup && key.command == command)
+            return key.enabled;
+    return false;
+}
+
+bool CReading::Notification(HWND container)
+{
+    HWND page = Auto_FindDeviceChild(container, -1, u"Dialog", nullptr);
+    PrintFields(page, kNotificationFields, "");
+    for (const auto &[id, name] : {std::pair{IDC_NOTIFY_ROAMING, "roaming note"}, {IDC_NOTIFY_HINT, "download hint"}})
+        std::printf("%s: %s\n", name,
+                    Auto_GetDeviceState(Auto_FindDeviceChild(page, id, nullptr, nullptr)).visible ? "shown" : "hidden");
+    std::printf("Download: %s\n", KeyEnabled(page, IDM_NOTIFY_DOWNLOAD) ? "enabled" : "disabled");
+    if (!Screenshot(container, "notification"))
+        return false;
+    if (m_line.download)
+        return Download(container, page);
+    if (m_line.reject)
+        return Reject(container, page);
+    return !m_line.messageText || MessageText(page);
+}
+
+bool CReading::Download(HWND container, HWND page)
+{
+    if (!KeyEnabled(page, IDM_NOTIFY_DOWNLOAD)) {
+        Fail("Download is not enabled");
+        return false;
+    }
+    // The answers a person leaving this way gives the questions on the road.
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    const std::u16string expired = Form_QuestionMatch(resources, IDS_CHOICE_EXPIRED);
+    const std::u16string tooLarge = Form_QuestionMatch(resources, IDS_CHOICE_TOO_LARGE);
+    const std::u16string networks[] = {Form_QuestionMatch(resources, IDS_OTHER_NETWORK_ON_CDMA),
+                                       Form_QuestionMatch(resources, IDS_OTHER_NETWORK_ON_GSM)};
+    const bool decline = m_line.decline;
+    Auto_QueueDeviceAnswer(Form_QuestionMatch(resources, IDS_RETRIEVE_RADIO_OFF).c_str(), IDOK);
+    for (const std::u16string &choice : {expired, tooLarge})
+        Auto_QueueDeviceAnswer(choice.c_str(), decline ? IDC_CHOICE_DELETE : IDC_CHOICE_RETRIEVE);
+    for (const std::u16string &network : networks)
+        Auto_QueueDeviceAnswer(network.c_str(), decline ? IDNO : IDYES);
+    const size_t first = Auto_ReadDeviceModalJournal().size();
+    if (!Auto_DeviceChooseSoftKeyCommand(page, IDM_NOTIFY_DOWNLOAD)) {
+        Fail("Download is not enabled");
+        return false;
+    }
+    if (!Ended(container, "the notification stayed open"))
+        return false;
+    // What the answers made of the download.
+    std::string outcome = "download requested";
+    const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
+    for (size_t i = first; i < events.size(); ++i) {
+        const AUTO_MODAL_EVENT &e = events[i];
+        auto says = [&e](const std::u16string &match) {
+            return !match.empty() && e.text.find(match) != std::u16string::npos;
+        };
+        if (says(expired) && e.answer == IDC_CHOICE_DELETE)
+            outcome = Config_GetDword(SETTING_DWORD_SEND_EXPIRED_PDU) ? "expire requested" : "delete requested";
+        else if (says(tooLarge) && e.answer == IDC_CHOICE_DELETE)
+            outcome = "delete requested";
+        else if ((says(networks[0]) || says(networks[1])) && e.answer == IDNO)
+            outcome = "download declined";
+    }
+    Boxes();
+    std::printf("%s %s\n", outcome.c_str(), m_line.key.c_str());
+    return true;
+}
+
+bool CReading::Reject(HWND container, HWND page)
+{
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    Auto_QueueDeviceAnswer(Form_QuestionMatch(resources, IDS_ASK_REJECT).c_str(), IDYES);
+    if (!Auto_DeviceChooseSoftKeyCommand(page, IDM_NOTIFY_REJECT)) {
+        Fail("Reject is not enabled");
+        return false;
+    }
+    if (!Ended(container, "the notification stayed open"))
+        return false;
+    Boxes();
+    std::printf("reject requested %s\n", m_line.key.c_str());
+    return true;
+}
+
+bool CReading::Call(HWND dialog)
+{
+    if (FocusLink(dialog, [](int type) { return type == LINK_TYPE_PHONE; }) == LINK_TYPE_NONE) {
+        Fail("no phone number in the text");
+        return false;
+    }
+    HWND dial =
+        OpenDialog(dialog, IDM_MSGTEXT_ACTION, false, Form_UiText(IDS_DIAL_CAPTION), "dial", "no dial dialog opened");
+    HWND edit = dial ? Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr) : nullptr;
+    if (!edit)
+        return false;
+    CancelWith(IDM_DIAL_CANCEL, true);
+    std::printf("  dial %s\n", Narrow(Auto_GetText(edit)).c_str());
+    if (!Screenshot(dial, "dial"))
+        return false;
+    if (m_line.number && !Retype(edit, Widen(*m_line.number), "dial dialog"))
+        return false;
+    if (!Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) || !Ended(dial, "the call was not placed"))
+        return false;
+    Boxes();
+    // The phone logs the call it placed, newest first.
+    HANDLE log = nullptr;
+    CALLLOGENTRY entry{};
+    entry.cbSize = sizeof(entry);
+    const bool logged = SUCCEEDED(PhoneOpenCallLog(&log)) && PhoneGetCallLogEntry(log, &entry) == S_OK;
+    if (log)
+        PhoneCloseCallLog(log);
+    if (!logged) {
+        Fail("the call log holds no call");
+        return false;
+    }
+    std::printf("called %s\n", Narrow(entry.pszNumber ? entry.pszNumber : u"").c_str());
+    for (LPWSTR text : {entry.pszNumber, entry.pszName, entry.pszNameType, entry.pszNote})
+        LocalFree(text);
+    return true;
+}
+
+bool CReading::SaveContact(HWND dialog)
+{
+    const int type =
+        FocusLink(dialog, [](int kind) { return kind == LINK_TYPE_PHONE || kind == LINK_TYPE_EMAIL; });
+    if (type == LINK_TYPE_NONE) {
+        Fail("no phone number or e-mail address in the text");
+        return false;
+    }
+    HWND save = OpenDialog(dialog, IDM_LINK_NEW_CONTACT, false, u"Save Contact", "contact",
+                           "no save-contact dialog opened");
+    HWND name = save ? Auto_FindDeviceChild(save, IDC_SAVE_CONTACT_NAME, nullptr, nullptr) : nullptr;
+    if (save)
+        CancelWith(IDM_BLACKLIST_CANCEL, true);
+    if (!name || !Retype(name, Widen(*m_line.saveContact), "save-contact dialog") || !Screenshot(save, "contact"))
+        return false;
+    std::string error;
+    PimSession pim;
+    if (!pim.Open(&error)) {
+        Fail(error);
+        return false;
+    }
+    const std::vector<LONG> before = Pim_ContactOids(pim.App());
+    if (!Auto_DeviceChooseSoftKeyCommand(save, IDM_BLACKLIST_DONE) || !Ended(save, "the contact was not saved"))
+        return false;
+    Boxes();
+    // The contact the dialog made: the one that was not there before.
+    for (LONG oid : Pim_ContactOids(pim.App())) {
+        if (std::find(before.begin(), before.end(), oid) != before.end())
+            continue;
+        ComRef<IDispatch> item;
+        ComRef<IContact> contact;
+        if (FAILED(pim.App()->GetItemFromOid(oid, item.Out())) || !item ||
+            FAILED(item->QueryInterface(IID_IContact, contact.OutVoid())) || !contact)
+            continue;
+        Bstr fileAs, address;
+        contact->get_FileAs(fileAs.Out());
+        if (type == LINK_TYPE_EMAIL)
+            contact->get_Email1Address(address.Out());
+        else
+            contact->get_MobileTelephoneNumber(address.Out());
+        std::printf("contact %ld\t%s\t%s\n", long(oid), Narrow(fileAs.Text()).c_str(),
+                    Narrow(address.Text()).c_str());
+        return true;
+    }
+    Fail("the contact was not saved");
+    return false;
 }
 
 bool CReading::Favourite(HWND dialog)
 {
-    if (!FocusLink(dialog, [](int type) { return Link_IsWebType(type) != FALSE; }, IDS_MSGTEXT_OPEN)) {
+    if (FocusLink(dialog, [](int type) { return Link_IsWebType(type) != FALSE; }) == LINK_TYPE_NONE) {
         Fail("no web link in the text");
         return false;
     }
@@ -516,28 +763,13 @@ bool CReading::Favourite(HWND dialog)
     HWND name = add ? Auto_FindDeviceChild(add, IDC_ADDFAV_NAME, nullptr, nullptr) : nullptr;
     if (!name)
         return false;
-    // Over the default name: its characters go one by one.
-    const size_t old = Auto_GetText(name).size();
-    bool typed = Auto_DeviceClick(name) && Auto_DeviceKeyPress(name, VK_END);
-    for (size_t i = 0; typed && i < old; ++i)
-        typed = Auto_DeviceKeyPress(name, VK_BACK);
+    CancelWith(IDC_ADDFAV_CANCEL, false);
     const std::u16string wanted = Widen(*m_line.favourite);
-    if (!typed || !Form_TypeInto(kCommand, name, wanted, "favourite's name") || Auto_GetText(name) != wanted)
+    if (!Retype(name, wanted, "favourite dialog") || !Screenshot(add, "favourite") ||
+        !Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)) ||
+        !Ended(add, "the favourite was not saved"))
         return false;
-    const size_t boxes = Auto_ReadDeviceModalJournal().size();
-    if (!Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)))
-        return false;
-    // Add either ends the dialog or tells why it cannot, which the device's
-    // default answers; the dialog then stays.
-    Form_WaitUntil([&] { return !Auto_GetDeviceState(add).exists || Auto_ReadDeviceModalJournal().size() > boxes; },
-                   FormClock::now() + kFormSettle);
-    if (Auto_GetDeviceState(add).exists) {
-        for (const std::string &text : Boxes())
-            Fail(text);
-        Fail("the favourite was not saved");
-        return false;
-    }
-    m_open.pop_back();
+    Boxes();
     // As `tessaly favourites` lists the new entry.
     std::unique_ptr<CFavorites> store = Tool_LoadFavorites();
     if (store)
@@ -571,9 +803,14 @@ int CReading::Run()
     m_open.push_back(OpenWindow{shown, "message"});
     const bool notification = m_stored.kind == MMS_KIND_NOTIFICATION;
     std::printf("opened %s %s\n", notification ? "notification" : "message", m_line.key.c_str());
-    if (!notification)
-        PrintSlideLines(shown);
-    bool done = Screenshot(shown, notification ? "notification" : "view");
+    if (notification) {
+        const bool done = Notification(shown);
+        const bool left = LeaveAll();
+        Boxes();
+        return done && left ? 0 : 1;
+    }
+    PrintSlideLines(shown);
+    bool done = Screenshot(shown, "view");
     if (done && m_line.details)
         done = Details();
     else if (done && m_line.messageText)
@@ -595,6 +832,9 @@ int Read(const ReadLine &line)
     for (const auto &[given, option] : {std::pair{line.details, "--details"}, {line.textPart, "--text-part"}})
         if (given && !IsMessage(stored))
             return Fail(std::string(option) + " is for a message");
+    for (const auto &[given, option] : {std::pair{line.download, "--download"}, {line.reject, "--reject"}})
+        if (given && !notification)
+            return Fail(std::string(option) + " is for a notification");
     if (line.messageText && !IsMessage(stored) && !notification)
         return Fail("--message-text is for a message or a notification");
     if (line.screenshots && !Form_FolderWritable(*line.screenshots))
@@ -609,16 +849,27 @@ void AddReadCommand(Command &root)
 {
     auto line = std::make_shared<ReadLine>();
     root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
-             {"KEY [--details [--addresses] [--subject]] [--message-text [--favourite NAME]] [--text-part]\n"
+             {"KEY [--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
+              "[--message-text [--call [--number TEXT] | --save-contact NAME | --favourite NAME]] [--text-part]\n"
               "[--screenshots DIR] [--wait SECONDS]"},
              [line](const Command &) { return Read(*line); })
         .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts", &line->key, Cli_Digits())
+        .Flag("--download", "presses Download on a notification, answering its questions as a person going on",
+              &line->download)
+        .Flag("--decline", "with --download, answers the expired or too-large choice and the network question "
+                           "the other way", &line->decline)
+        .Flag("--reject", "chooses Reject on a notification and answers Yes", &line->reject)
         .Flag("--details", "chooses Details and prints the page's fields", &line->details)
         .Flag("--addresses", "in the details, opens the address list and prints each recipient's status",
               &line->addresses)
         .Flag("--subject", "in the details, opens the subject in the text viewer and prints it", &line->subject)
         .Flag("--message-text", "chooses Message text on the window on top and prints the text",
               &line->messageText)
+        .Flag("--call", "in the message text, calls the first phone number from the dial dialog", &line->call)
+        .Option("--number", "TEXT", "the number typed over the dial dialog's before the call", &line->number)
+        .Option("--save-contact", "NAME",
+                "in the message text, saves the first phone number or e-mail address as a contact of the name",
+                &line->saveContact)
         .Option("--favourite", "NAME",
                 "in the message text, adds the first web link to the favourites under the name", &line->favourite)
         .Flag("--text-part", "chooses Text and prints the text part the viewer shows", &line->textPart)
@@ -626,7 +877,17 @@ void AddReadCommand(Command &root)
                 &line->screenshots)
         .Option("--wait", "SECONDS", "how long the message may take to open (30 when not given)", &line->wait,
                 Cli_WholeNumber(1, 99999))
+        .Needs("--decline", "--download")
+        .Conflicts("--download", "--reject")
+        .Conflicts("--download", "--message-text")
+        .Conflicts("--reject", "--message-text")
         .Needs("--addresses", "--details")
         .Needs("--subject", "--details")
-        .Needs("--favourite", "--message-text");
+        .Needs("--call", "--message-text")
+        .Needs("--number", "--call")
+        .Needs("--save-contact", "--message-text")
+        .Needs("--favourite", "--message-text")
+        .Conflicts("--call", "--save-contact")
+        .Conflicts("--call", "--favourite")
+        .Conflicts("--save-contact", "--favourite");
 }

@@ -174,6 +174,9 @@ TEST_F(NotificationOffer, DownloadAndRejectOnlyWhenTheTransportMayTakeThem)
     KeepNewBox();
     // The answers to the centre stay on their way: a reject or an expiry
     // stays the transport's running job.
+    // With the radio off the transport keeps its jobs queued and runs
+    // none, so a queued job stays queued while the dialog looks.
+    ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_RADIO_OFF, TRUE, HKEY_LOCAL_MACHINE));
     StallingCentre centre;
     const HWND transport = StartTransport();
     ASSERT_NE(transport, nullptr);
@@ -189,10 +192,12 @@ TEST_F(NotificationOffer, DownloadAndRejectOnlyWhenTheTransportMayTakeThem)
         {"new-message box", PR_MMS_NEWBOX_ENTRYID, 0, false, true, true},
         {"Drafts", PR_STORE_DRAFTS_ENTRYID, 0, false, false, false},
         {"Sent Items", PR_IPM_SENTMAIL_ENTRYID, 0, false, false, false},
-        {"policy off", PR_STORE_INBOX_ENTRYID, 0, true, false, true},
         {"retrieve queued", PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_RETRIEVE, false, false, false},
         {"reject queued", PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_REJECT, false, false, false},
         {"expiry queued", PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_EXPIRED, false, false, false},
+        // Last: the transport drops every job when it hears the policy go
+        // off, whenever that reaches it.
+        {"policy off", PR_STORE_INBOX_ENTRYID, 0, true, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +246,8 @@ TEST_F(NotificationOffer, TheTransportTakesTheDownloadAndTheReject)
     EXPECT_EQ(Show(download.get(), {{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_DOWNLOAD); }},
                                     {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_RETRIEVE); }}}),
               IDOK);
-    EXPECT_TRUE(download->GetProps()->GetInitFlag());
+    // The transport's store watcher takes the mark back as it queues the
+    // download, so the queued download is what shows the mark was made.
     EXPECT_TRUE(WaitQueued(transport, TRANSPORT_JOB_RETRIEVE, download.get()));
 
     const Act reject{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_REJECT); }};

@@ -147,16 +147,21 @@ bool PartListFormIsOpen()
 }
 
 // Keeps the list from taking the focus back while another window has a
-// part: a viewer, a properties dialog, the shell or its messages.
+// part: a viewer, a properties dialog, the shell or its messages. When that
+// window has gone the list takes the focus back.
 class CPartListFocusHold {
 public:
-    explicit CPartListFocusHold(BOOL *flag) : m_flag(flag) { *m_flag = FALSE; }
-    ~CPartListFocusHold() { *m_flag = TRUE; }
+    explicit CPartListFocusHold(CPartListDlg *dialog) : m_dialog(dialog) { m_dialog->m_bFocusOnPaint = FALSE; }
+    ~CPartListFocusHold()
+    {
+        m_dialog->m_bFocusOnPaint = TRUE;
+        m_dialog->PostMessage(WM_MMS_FOCUS_LIST, 0, 0);
+    }
     CPartListFocusHold(const CPartListFocusHold &) = delete;
     CPartListFocusHold &operator=(const CPartListFocusHold &) = delete;
 
 private:
-    BOOL *m_flag;
+    CPartListDlg *m_dialog;
 };
 
 }  // namespace
@@ -578,7 +583,7 @@ BOOL CPartListDlg::OpenSelected()
 
 void CPartListDlg::OpenPart(MEDIA_TYPE type, const CString &path)
 {
-    CPartListFocusHold hold(&m_bFocusOnPaint);
+    CPartListFocusHold hold(this);
     switch (Media_Kind(type)) {
     case MEDIA_KIND_PICTURE:
         if (type == MEDIA_TYPE_SVG)
@@ -612,7 +617,7 @@ void CPartListDlg::OpenPart(MEDIA_TYPE type, const CString &path)
 
 void CPartListDlg::OpenWithShell(const CString &path)
 {
-    CPartListFocusHold hold(&m_bFocusOnPaint);
+    CPartListFocusHold hold(this);
     CString name;
     Path_SplitDirAndFile(path, nullptr, &name);
     m_strShellName = name;
@@ -932,7 +937,7 @@ LRESULT CPartListDlg::OnProperties(WPARAM, LPARAM)
         return 0;
     const CString path = PartPath(part);
     const MEDIA_TYPE type = part->type;
-    CPartListFocusHold hold(&m_bFocusOnPaint);
+    CPartListFocusHold hold(this);
     switch (Media_Kind(type)) {
     case MEDIA_KIND_PICTURE:
         if (type != MEDIA_TYPE_SVG) {

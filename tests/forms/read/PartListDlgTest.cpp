@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeindex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "store/MsgContent.h"
 #include "store/StoreSession.h"
 #include "support/CStringText.h"
+#include "platform/testing.h"
 #include "support/MediaFixtures.h"
 #include "support/SlideShowFixtures.h"
 #include "viewers/ViewerFixtures.h"
@@ -115,7 +117,8 @@ const char kVCard[] = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Zebra;Zoe\r\nTEL:+1555000
 // A viewer or properties dialog the list opened, as it was found while open.
 struct NESTED {
     HWND owner = nullptr;
-    CBaseWnd *object = nullptr;
+    // The dialog object's class, read while it lives.
+    std::type_index type = typeid(void);
     std::u16string caption;
     // The list's focus-on-paint flag, and where the focus was after the
     // list had painted.
@@ -150,7 +153,8 @@ protected:
 
     // A received message filed as the transport files it: a slide showing
     // the slide parts (a text when none are given), and the attachments.
-    void File(const std::vector<WrittenPart> &attachments, std::vector<WrittenPart> slideParts = {})
+    void File(const std::vector<WrittenPart> &attachments, std::vector<WrittenPart> slideParts = {},
+              bool decode = true)
     {
         std::vector<std::string> items;
         if (slideParts.empty())
@@ -167,7 +171,9 @@ protected:
         m_message = slideshow::Open(m_session.store, key);
         ASSERT_TRUE(m_message);
         // Decoded as the read view decodes it before its commands run.
-        ASSERT_TRUE(m_message->GetContent(FALSE));
+        if (decode) {
+            ASSERT_TRUE(m_message->GetContent(FALSE));
+        }
     }
 
     // The decoded part of that file name, and its file in the part folder.
@@ -188,11 +194,27 @@ protected:
         return S(folder) + name;
     }
     DWORD PartSize(const std::u16string &name) { return File_GetSize(PartFile(name).c_str()); }
+    // Wraps the part's file as a protected file, whose use the rights allow
+    // or not, and turns the DRM support on that reads it as such.
+    void Protect(const std::u16string &name, bool usable)
+    {
+        Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 1, FALSE);
+        Test_MarkDrmFile(PartFile(name).c_str(), usable ? -1 : 0, usable ? -1 : 0, 0);
+    }
+    // The device's launches since `from` launches were journalled.
+    static std::vector<std::string> LaunchesSince(size_t from)
+    {
+        std::vector<std::string> programs;
+        const std::vector<TEST_LAUNCH> launches = Test_ReadLaunchJournal();
+        for (size_t i = from; i < launches.size(); ++i)
+            programs.push_back(launches[i].program + " " + launches[i].outcome);
+        return programs;
+    }
 
     // Runs the list on the message, each action on the open dialog once its
     // loop is idle, then Done. Message boxes are answered with OK and their
     // texts kept; popup menus keep their enabled commands and are answered
-    // with m_menuAnswer (0 chooses nothing); any other dialog the list
+    // with m_menuAnswer, else left to whoever opened them; any other dialog the list
     // opens is looked at (m_nested, then onNested) and cancelled.
     int Run(std::vector<Action> actions)
     {
@@ -200,6 +222,7 @@ protected:
         m_boxes.clear();
         m_menus.clear();
         m_nested.clear();
+        m_dialog = nullptr;
         auto next = std::make_shared<size_t>(0);
         auto all = std::make_shared<std::vector<Action>>(std::move(actions));
         Auto_AddResponder([this, next, all](const AUTO_MODAL &modal) {
@@ -212,7 +235,8 @@ protected:
                 for (const AUTO_BUTTON &button : modal.buttons)
                     offered.push_back(button.id);
                 m_menus.push_back(offered);
-                return Press(m_menuAnswer);
+                // A soft key's own chooser answers the menus it opened.
+                return m_menuAnswer ? Press(m_menuAnswer) : AUTO_ANSWER{AUTO_REPLY::Pass, 0};
             }
             case AUTO_MODAL_DIALOG:
                 break;
@@ -240,7 +264,8 @@ protected:
     {
         part_list_test::NESTED nested;
         nested.owner = GetParent(modal.hwnd);
-        nested.object = part_list_test::ObjectOf(modal.hwnd);
+        if (CBaseWnd *object = part_list_test::ObjectOf(modal.hwnd))
+            nested.type = typeid(*object);
         nested.caption = modal.caption;
         if (CPartListDlg *list = part_list_test::DialogOf(m_dialog)) {
             nested.focusOnPaint = list->m_bFocusOnPaint;
@@ -275,6 +300,7 @@ protected:
     std::vector<std::vector<int>> m_menus;
     std::vector<part_list_test::NESTED> m_nested;
     std::function<void(const AUTO_MODAL &)> m_onNested;
+    // What the menus are answered with; 0 leaves them to their opener.
     int m_menuAnswer = 0;
 };
 
@@ -435,6 +461,205 @@ TEST_F(PartListDlgTest, SaveIsGreyForAForwardLockedMessage)
             std::find(m_menus[i].begin(), m_menus[i].end(), IDM_PART_LIST_SAVE) != m_menus[i].end();
         EXPECT_EQ(offered, cases[i].offered) << i;
     }
+}
+
+// Each kind opens in its viewer, owned by the list's own parent; while the
+// viewer runs the list does not take the focus back, and afterwards it does.
+TEST_F(PartListDlgTest, OpensEachKindInItsViewerOwnedByTheListsParent)
+{
+    File({slideshow::Part("p.jpg", "image/jpeg", slideshow::Picture("p.jpg", 40, 30, "red")),
+          slideshow::Part("d.svg", "image/svg+xml", slideshow::Drawing(40, 30, "green")),
+          slideshow::Part("t.txt", "text/plain", slideshow::Utf16Text(u"A note")),
+          slideshow::Part("h.html", "text/html", slideshow::Html("<p>A page</p>")),
+          slideshow::Part("v.3gp", "video/3gpp", Video3gp(1))});
+    const struct {
+        const char16_t *name;
+        MEDIA_TYPE type;
+        std::type_index viewer;
+    } cases[] = {
+        {u"p.jpg", MEDIA_TYPE_JPEG, typeid(CImagePreviewDlg)},
+        {u"d.svg", MEDIA_TYPE_SVG, typeid(CSVGViewDlg)},
+        {u"t.txt", MEDIA_TYPE_TEXT, typeid(CTextViewDlg)},
+        {u"h.html", MEDIA_TYPE_HTML, typeid(CTextViewDlg)},
+        {u"v.3gp", MEDIA_TYPE_3GPP, typeid(CVideoDlg)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        ASSERT_TRUE(Part(c.name));
+        EXPECT_EQ(Part(c.name)->type, c.type);
+        bool focusBack = false;
+        BOOL flagBack = FALSE;
+        EXPECT_EQ(Run({
+                      [&](HWND dialog) {
+                          EXPECT_TRUE(SelectByKeys(dialog, c.name));
+                          Auto_KeyPress(VK_RETURN);
+                      },
+                      [&](HWND dialog) {
+                          flagBack = DialogOf(dialog)->m_bFocusOnPaint;
+                          focusBack = GetFocus() == ListOf(dialog);
+                      },
+                  }),
+                  1);
+        ASSERT_EQ(m_nested.size(), 1u);
+        EXPECT_EQ(m_nested[0].type, c.viewer);
+        EXPECT_EQ(m_nested[0].owner, Form());
+        EXPECT_FALSE(m_nested[0].focusOnPaint);
+        EXPECT_FALSE(m_nested[0].listTookFocus);
+        EXPECT_TRUE(flagBack);
+        EXPECT_TRUE(focusBack);
+        EXPECT_TRUE(m_boxes.empty());
+    }
+}
+
+// What no viewer of the list shows goes to the shell as a copy in
+// "UATemp", never a program: a file of no known kind, another attachment,
+// a vCard, a picture of no particular format, a sound the media player
+// plays; a protected file of no known kind too, while a protected vCard
+// stays closed without the save-object setting.
+TEST_F(PartListDlgTest, OpensWhatNoViewerShowsThroughTheShellButNeverAProgram)
+{
+    File({slideshow::Part("notes.xyz", "application/octet-stream", "some notes"),
+          slideshow::Part("setup.exe", "application/octet-stream", "MZ a program"),
+          slideshow::Part("readme.txt", "application/octet-stream", "plain text"),
+          slideshow::Part("card.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("odd.foo", "image/x-foo", "a picture"),
+          slideshow::Part("song.mp3", "audio/mpeg", "ID3 a song"),
+          slideshow::Part("locked.xyz", "application/octet-stream", "locked notes"),
+          slideshow::Part("locked.vcf", "text/x-vCard", kVCard)});
+    Protect(u"locked.xyz", true);
+    Protect(u"locked.vcf", true);
+    const std::u16string refused = S(Res_LoadUiString(IDS_FILE_TYPE_REFUSED));
+    const struct {
+        const char16_t *name;
+        uint32_t kind;
+        std::vector<std::string> launches;
+        bool refused;
+        bool playerBar;
+    } cases[] = {
+        {u"notes.xyz", 0xFFFF, {"\\Temp\\UATemp\\notes.xyz shell"}, false, false},
+        {u"setup.exe", 0xFFFF, {}, true, false},
+        {u"readme.txt", MEDIA_KIND_OTHER, {"\\Temp\\UATemp\\readme.txt shell"}, false, false},
+        {u"card.vcf", MEDIA_KIND_PIM, {"\\Temp\\UATemp\\card.vcf shell"}, false, false},
+        {u"odd.foo", MEDIA_KIND_PICTURE, {"\\Temp\\UATemp\\odd.foo shell"}, false, false},
+        {u"song.mp3", MEDIA_KIND_SOUND, {"\\Temp\\UATemp\\song.mp3 shell"}, false, true},
+        {u"locked.xyz", 0xFFFF, {"\\Temp\\UATemp\\locked.xyz shell"}, false, false},
+        {u"locked.vcf", MEDIA_KIND_PIM, {}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        ASSERT_TRUE(Part(c.name));
+        EXPECT_EQ(Media_Kind(Part(c.name)->type), c.kind);
+        const size_t before = Test_ReadLaunchJournal().size();
+        bool bar = false;
+        EXPECT_EQ(Run({
+                      [&](HWND dialog) {
+                          EXPECT_TRUE(SelectByKeys(dialog, c.name));
+                          EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_OPEN));
+                      },
+                      [&](HWND dialog) { bar = PlayerBarOf(dialog) != nullptr; },
+                  }),
+                  1);
+        EXPECT_EQ(LaunchesSince(before), c.launches);
+        EXPECT_EQ(m_boxes, c.refused ? std::vector<std::u16string>{refused} : std::vector<std::u16string>{});
+        EXPECT_EQ(bar, c.playerBar);
+        EXPECT_TRUE(m_nested.empty());
+    }
+}
+
+// The properties dialog of the part's kind opens over the list.
+TEST_F(PartListDlgTest, PropertiesOpenTheDialogOfThePartsKind)
+{
+    File({slideshow::Part("p.jpg", "image/jpeg", slideshow::Picture("p.jpg", 40, 30, "red")),
+          slideshow::Part("d.svg", "image/svg+xml", slideshow::Drawing(40, 30, "green")),
+          slideshow::Part("v.3gp", "video/3gpp", Video3gp(1)), slideshow::Part("s.wav", "audio/wav", Wav(500)),
+          slideshow::Part("c.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("t.txt", "text/plain", slideshow::Utf16Text(u"A note"))});
+    const struct {
+        const char16_t *name;
+        std::type_index dialog;
+    } cases[] = {
+        {u"p.jpg", typeid(CImagePropsDlg)},
+        {u"d.svg", typeid(CMediaPropsDlg)},
+        {u"v.3gp", typeid(CMediaPropsDlg)},
+        {u"s.wav", typeid(CFilePropsDlg)},
+        {u"c.vcf", typeid(CObjectPropsDlg)},
+        {u"t.txt", typeid(CObjectPropsDlg)},
+    };
+    std::vector<Action> actions;
+    for (const auto &c : cases) {
+        actions.push_back([&](HWND dialog) {
+            EXPECT_TRUE(SelectByKeys(dialog, c.name));
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_PROPERTIES));
+        });
+    }
+    EXPECT_EQ(Run(actions), 1);
+    ASSERT_EQ(m_nested.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(m_nested[i].type, cases[i].dialog) << i;
+        EXPECT_EQ(m_nested[i].owner, m_dialog) << i;
+        EXPECT_FALSE(m_nested[i].listTookFocus) << i;
+    }
+}
+
+// Parts whose files are missing or whose names would reach outside the
+// part folder are left out, and the user is told once; a message whose body
+// cannot be read, and a call without a message, owner or form, show no list.
+TEST_F(PartListDlgTest, TellsOnceWhenPartsAreLeftOutAndShowsNothingWithoutABody)
+{
+    File({slideshow::Part("kept.jpg", "image/jpeg", slideshow::Picture("kept.jpg", 16, 16, "red")),
+          slideshow::Part("gone.jpg", "image/jpeg", slideshow::Picture("gone.jpg", 16, 16, "red")),
+          slideshow::Part("up.jpg", "image/jpeg", slideshow::Picture("up.jpg", 16, 16, "red")),
+          slideshow::Part("slash.jpg", "image/jpeg", slideshow::Picture("slash.jpg", 16, 16, "red"))});
+    ASSERT_TRUE(DeleteFileW(PartFile(u"gone.jpg").c_str()));
+    // Names as a package that was never checked could give them; files of
+    // those names wait where they would lead.
+    MmsPart_SetFile(Part(u"up.jpg"), MEDIA_TYPE_JPEG, u"..\\x.jpg");
+    MmsPart_SetFile(Part(u"slash.jpg"), MEDIA_TYPE_JPEG, u"a/b.jpg");
+    CString folder;
+    m_message->GetPartFolder(&folder);
+    CopyFileW(PartFile(u"kept.jpg").c_str(), folder + u"..\\x.jpg", FALSE);
+    CreateDirectoryW(folder + u"a", nullptr);
+    CopyFileW(PartFile(u"kept.jpg").c_str(), folder + u"a\\b.jpg", FALSE);
+
+    const std::u16string missing = S(Res_LoadUiString(IDS_PART_LIST_MISSING));
+    std::vector<std::u16string> names, refilled;
+    std::vector<std::u16string> boxesAtFirst;
+    EXPECT_EQ(Run({
+                  [&](HWND dialog) {
+                      names = Names(dialog);
+                      boxesAtFirst = m_boxes;
+                      DialogOf(dialog)->FillList();
+                      refilled = Names(dialog);
+                  },
+                  [&](HWND) {},
+              }),
+              1);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"kept.jpg"});
+    EXPECT_EQ(refilled, std::vector<std::u16string>{u"kept.jpg"});
+    EXPECT_EQ(boxesAtFirst, std::vector<std::u16string>{missing}) << "as the list opened";
+    EXPECT_EQ(m_boxes, std::vector<std::u16string>{missing}) << "once";
+
+    // Without a message, an owner or a form nothing shows.
+    Auto_ClearModalJournal();
+    EXPECT_EQ(CPartListDlg::Show(Form(), nullptr), 0);
+    EXPECT_EQ(CPartListDlg::Show(nullptr, m_message.get()), 0);
+    QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+    EXPECT_EQ(CPartListDlg::Show(Form(), m_message.get()), 0);
+    QVR_Global::GetGlobal()->m_hFormWnd = Form();
+    EXPECT_TRUE(Auto_ReadModalJournal().empty());
+
+    // A package that cannot be decoded: the user is told, and no list.
+    File({slideshow::Part("a.jpg", "image/jpeg", slideshow::Picture("a.jpg", 16, 16, "red"))}, {}, false);
+    CString package;
+    m_message->GetPackagePath(&package);
+    HANDLE file = CreateFileW(package, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "not a package", 13, &written, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(m_boxes, std::vector<std::u16string>{S(Res_LoadUiString(IDS_PART_LIST_UNREADABLE))});
+    EXPECT_EQ(m_dialog, nullptr) << "no list was shown";
 }
 
 }  // namespace part_list_test

@@ -237,12 +237,13 @@ TEST_F(NotificationOffer, TheTransportTakesTheDownloadAndTheReject)
     const Filed expired{.expiry = kSent + 1800, .absolute = TRUE};
     const Filed kept{.expiry = 2000000000, .absolute = TRUE};
 
-    std::unique_ptr<CMMSMessage> download = File(PR_STORE_INBOX_ENTRYID, expired);
-    EXPECT_EQ(Show(download.get(), {{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_DOWNLOAD); }},
+    std::unique_ptr<CMMSMessage> expiredOne = File(PR_STORE_INBOX_ENTRYID, expired);
+    const Act download{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_DOWNLOAD); }};
+    EXPECT_EQ(Show(expiredOne.get(), {download,
                                     {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_RETRIEVE); }}}),
               IDOK);
-    EXPECT_TRUE(download->GetProps()->GetInitFlag());
-    EXPECT_TRUE(WaitQueued(transport, TRANSPORT_JOB_RETRIEVE, download.get()));
+    EXPECT_TRUE(expiredOne->GetProps()->GetInitFlag());
+    EXPECT_TRUE(WaitQueued(transport, TRANSPORT_JOB_RETRIEVE, expiredOne.get()));
 
     const Act reject{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_REJECT); }};
     const Act yes{Question, [](const AUTO_MODAL &) { return Press(IDYES); }};
@@ -400,7 +401,8 @@ TEST_F(NotificationDownload, TheOtherNetworksNotificationIsAskedAbout)
         const Outcome outcome = Download(message.get(), 0, answers);
         EXPECT_EQ(outcome.result, IDOK);
         EXPECT_EQ(outcome.downloadMark, c.downloadMark);
-        EXPECT_EQ(outcome.boxes, c.question ? std::vector<std::u16string>{Ui(c.question)} : std::vector<std::u16string>{});
+        const std::vector<std::u16string> question = {Ui(c.question)};
+        EXPECT_EQ(outcome.boxes, c.question ? question : std::vector<std::u16string>{});
     }
 }
 
@@ -438,7 +440,8 @@ TEST_F(NotificationDownload, ARequestNobodyTakesIsSaidAndTheDialogStays)
          {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_DELETE); }}},
         {"expire", {.expiry = kSent + 1800, .absolute = TRUE}, IDM_NOTIFY_DOWNLOAD,
          {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_DELETE); }}},
-        {"reject", {.expiry = 7 * kDay}, IDM_NOTIFY_REJECT, {Question, [](const AUTO_MODAL &) { return Press(IDYES); }}},
+        {"reject", {.expiry = 7 * kDay}, IDM_NOTIFY_REJECT,
+         {Question, [](const AUTO_MODAL &) { return Press(IDYES); }}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,7 +481,7 @@ TEST_F(NotificationDownload, MessageTextShowsTheNotificationsText)
                                         container = modal.hwnd;
                                         return Choose(modal, IDM_NOTIFY_MESSAGE_TEXT);
                                     }},
-                                   {[](const AUTO_MODAL &modal) { return modal.kind == AUTO_MODAL_DIALOG && !Dialog(modal); },
+                                   {[](const AUTO_MODAL &m) { return m.kind == AUTO_MODAL_DIALOG && !Dialog(m); },
                                     [&](const AUTO_MODAL &modal) {
                                         caption = modal.caption;
                                         owner = GetWindow(modal.hwnd, GW_OWNER);
@@ -686,7 +689,8 @@ TEST_F(NotificationLayout, HiddenNotesCloseUp)
         EXPECT_EQ(noNote.hintRect.top, both.hintRect.top - noteStep);
         EXPECT_EQ(noNote.row.top, both.row.top - noteStep);
         EXPECT_EQ(neither.row.top, both.row.top - noteStep - hintStep);
-        EXPECT_EQ(neither.lastRow.top - neither.row.top, both.lastRow.top - both.row.top) << "the rows keep their spacing";
+        EXPECT_EQ(neither.lastRow.top - neither.row.top, both.lastRow.top - both.row.top)
+            << "the rows keep their spacing";
     }
 }
 
@@ -719,7 +723,7 @@ TEST_F(NotificationLayout, InLandscapeTheFieldsScrollTheFocusIntoView)
                     {focused(IDC_NOTIFY_CLASS), [](const AUTO_MODAL &) { Auto_KeyPress(VK_TAB); return Wait(); }},
                     {focused(IDC_NOTIFY_SIZE), [](const AUTO_MODAL &) { Auto_KeyPress(VK_TAB); return Wait(); }},
                     {focused(IDC_NOTIFY_DATE), [](const AUTO_MODAL &) { Auto_KeyPress(VK_TAB); return Wait(); }},
-                    {[&](const AUTO_MODAL &modal) { return focused(IDC_NOTIFY_EXPIRY)(modal) && PageScroll(page(modal)).nPos > 0; },
+                    {[&](const AUTO_MODAL &m) { return focused(IDC_NOTIFY_EXPIRY)(m) && PageScroll(page(m)).nPos > 0; },
                      [&](const AUTO_MODAL &modal) {
                          end = PageScroll(page(modal));
                          lastField = Auto_GetRect(GetDlgItem(page(modal), IDC_NOTIFY_EXPIRY));
@@ -729,7 +733,7 @@ TEST_F(NotificationLayout, InLandscapeTheFieldsScrollTheFocusIntoView)
                          Auto_KeyPress(VK_TAB);
                          return Wait();
                      }},
-                    {[&](const AUTO_MODAL &modal) { return focused(IDC_NOTIFY_FROM)(modal) && PageScroll(page(modal)).nPos == 0; },
+                    {[&](const AUTO_MODAL &m) { return focused(IDC_NOTIFY_FROM)(m) && PageScroll(page(m)).nPos == 0; },
                      [&](const AUTO_MODAL &modal) {
                          back = PageScroll(page(modal));
                          return Done();

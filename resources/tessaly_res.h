@@ -1329,4 +1329,23 @@
 #define IDS_SAVE_CONTACT_MOBILE 40338
 #define IDS_SAVE_CONTACT_NOT_SAVED 42062
 
+// ---- Ids of the read view stand-in (42080-42099) ----
+// The stand-in read view's soft keys: Details, and a Menu pop-up with the
+// message text and the slide's text part, the read view's own commands.
+#define IDM_READVIEW_STANDIN 42080
+#define IDM_READVIEW_DETAILS 40723
+#define IDM_READVIEW_MESSAGE_TEXT 40949
+#define IDM_READVIEW_TEXT_PART 41143
+
+// The message objects dialog and what it does with one object: a message
+// whose objects cannot be read or some of whose objects are missing; a
+// save's new name for the type (formatted with the name), where it went
+// (the name and the folder), a full store and any other failure.
+#define IDS_OBJECTS_UNREADABLE 42100
+#define IDS_OBJECTS_MISSING 42101
+#define IDS_OBJECT_NOT_SAVED 42102
+#define IDS_OBJECT_DISK_FULL 40283
+#define IDS_OBJECT_SAVED 40444
+#define IDS_OBJECT_RENAME 40446
+
 #endif

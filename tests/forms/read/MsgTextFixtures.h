@@ -16,7 +16,6 @@
 #include "core/settings/Settings.h"
 #include "forms/toolkit/HyperTextCtrl.h"
 #include "platform/htmlview.h"
-#include "support/RectCompare.h"
 #include "store/StoreSession.h"
 #include "support/LaunchJournal.h"
 #include "support/RectCompare.h"

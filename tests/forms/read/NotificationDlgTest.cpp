@@ -172,9 +172,9 @@ const std::vector<int> kRefused = {IDM_NOTIFY_MESSAGE_TEXT, IDM_NOTIFY_DONE};
 TEST_F(NotificationOffer, DownloadAndRejectOnlyWhenTheTransportMayTakeThem)
 {
     KeepNewBox();
-    // The answers to the centre stay on their way: a reject or an expiry
-    // stays the transport's running job.
-    StallingCentre centre;
+    // With the radio off the transport keeps its jobs queued and runs
+    // none, so a queued job stays queued while the dialog looks.
+    ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_RADIO_OFF, TRUE, HKEY_LOCAL_MACHINE));
     const HWND transport = StartTransport();
     ASSERT_NE(transport, nullptr);
     struct Case {
@@ -189,10 +189,12 @@ TEST_F(NotificationOffer, DownloadAndRejectOnlyWhenTheTransportMayTakeThem)
         {"new-message box", PR_MMS_NEWBOX_ENTRYID, 0, false, true, true},
         {"Drafts", PR_STORE_DRAFTS_ENTRYID, 0, false, false, false},
         {"Sent Items", PR_IPM_SENTMAIL_ENTRYID, 0, false, false, false},
-        {"policy off", PR_STORE_INBOX_ENTRYID, 0, true, false, true},
         {"retrieve queued", PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_RETRIEVE, false, false, false},
         {"reject queued", PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_REJECT, false, false, false},
         {"expiry queued", PR_STORE_INBOX_ENTRYID, TRANSPORT_JOB_EXPIRED, false, false, false},
+        // Last: the transport drops every job when it hears the policy go
+        // off, whenever that reaches it.
+        {"policy off", PR_STORE_INBOX_ENTRYID, 0, true, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +232,8 @@ TEST_F(NotificationOffer, DownloadAndRejectOnlyWhenTheTransportMayTakeThem)
 // dialog leaves the reject refused with a word, and the dialog open.
 TEST_F(NotificationOffer, TheTransportTakesTheDownloadAndTheReject)
 {
+    // The centre never answers: the reject stays the transport's running
+    // job while the test looks.
     StallingCentre centre;
     const HWND transport = StartTransport();
     ASSERT_NE(transport, nullptr);
@@ -239,10 +243,10 @@ TEST_F(NotificationOffer, TheTransportTakesTheDownloadAndTheReject)
 
     std::unique_ptr<CMMSMessage> expiredOne = File(PR_STORE_INBOX_ENTRYID, expired);
     const Act download{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_DOWNLOAD); }};
-    EXPECT_EQ(Show(expiredOne.get(), {download,
-                                    {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_RETRIEVE); }}}),
-              IDOK);
-    EXPECT_TRUE(expiredOne->GetProps()->GetInitFlag());
+    const Act retrieve{Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_RETRIEVE); }};
+    EXPECT_EQ(Show(expiredOne.get(), {download, retrieve}), IDOK);
+    // The transport's store watcher takes the mark back as it queues the
+    // download, so the queued download is what shows the mark was made.
     EXPECT_TRUE(WaitQueued(transport, TRANSPORT_JOB_RETRIEVE, expiredOne.get()));
 
     const Act reject{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_REJECT); }};

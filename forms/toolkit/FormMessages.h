@@ -81,6 +81,9 @@ enum : WPARAM {
 #define WM_MMS_CELL_TAPPED 1932
 // The top strip menu to its parent; wParam the item's command id.
 #define WM_MMS_TOPMENU_CLICK 1937
+// A list dialog to itself after its list was painted: the list takes the
+// focus back.
+#define WM_MMS_FOCUS_LIST 1958
 // A dialog to its list or view after the input panel changed: wParam 224
 // (SPI_SETSIPINFO), lParam the list's or view's new rectangle.
 #define WM_MMS_INPUT_PANEL_CHANGED 1329

@@ -8,14 +8,98 @@
 #include <vector>
 
 #include "ObjectsFixtures.h"
+#include "forms/read/TextViewDlg.h"
+#include "forms/read/viewers/ImagePreviewDlg.h"
+#include "forms/read/viewers/ImagePropsDlg.h"
+#include "forms/read/viewers/PropsDlg.h"
+#include "forms/read/viewers/SvgViewDlg.h"
+#include "forms/read/viewers/VideoDlg.h"
+#include "support/LaunchJournal.h"
 
 namespace objects_dlg_test {
 
 using namespace objects_fixtures;
 using namespace msg_text_fixtures;
 
+// A forward-lock DRM message holding a JPEG, as a sender wraps one.
+std::string ForwardLocked(const std::string &jpeg)
+{
+    return "--b7\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: binary\r\n\r\n" + jpeg +
+           "\r\n--b7--\r\n";
+}
+
+// The kind of window a modal step shows.
+std::string KindOf(HWND hwnd)
+{
+    auto *window = reinterpret_cast<CBaseWnd *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (dynamic_cast<CImagePreviewDlg *>(window))
+        return "picture preview";
+    if (dynamic_cast<CSVGViewDlg *>(window))
+        return "drawing";
+    if (auto *text = dynamic_cast<CTextViewDlg *>(window))
+        return text->m_bHtml ? "html view" : "text view";
+    if (dynamic_cast<CVideoDlg *>(window))
+        return "video";
+    if (dynamic_cast<CImagePropsDlg *>(window))
+        return "picture properties";
+    if (dynamic_cast<CMediaPropsDlg *>(window))
+        return "media properties";
+    if (dynamic_cast<CFilePropsDlg *>(window))
+        return "sound properties";
+    if (dynamic_cast<CObjectPropsDlg *>(window))
+        return "object properties";
+    return "other";
+}
+
 class ObjectsDlg : public ObjectsTest {
 protected:
+    // One object of every kind the dialog tells apart.
+    CMMSMessage *EveryKind()
+    {
+        return FiledObjects({
+            slideshow::Part("a.jpg", "image/jpeg", slideshow::Picture("a.jpg", 80, 60, "red")),
+            slideshow::Part("drm.jpg", "image/jpeg", slideshow::Picture("drm.jpg", 80, 60, "green")),
+            slideshow::Part("draw.svg", "image/svg+xml", slideshow::Drawing(40, 30, "blue")),
+            slideshow::Part("any.img", "image/x-unknown", "picture of no known format"),
+            slideshow::Part("beep.wav", "audio/wav", Wav(500)),
+            slideshow::Part("tone.amr", "audio/amr", "#!AMR\n"),
+            slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"A note")),
+            slideshow::Part("page.html", "text/html", slideshow::Html("<p>page</p>")),
+            slideshow::Part("clip.3gp", "video/3gpp", Video3gp(1)),
+            slideshow::Part("card.vcf", "text/x-vcard", "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n"),
+            slideshow::Part("memo.txt", "application/octet-stream", "memo"),
+            slideshow::Part("notes.xyz", "application/octet-stream", "notes"),
+            slideshow::Part("setup.exe", "application/octet-stream", "MZ"),
+        });
+    }
+    // Opens the dialog's Menu soft key over the selected row and keeps the
+    // soft key's and the menu's states: properties, save, assign, quick text.
+    std::string CommandStates(CMMSMessage *message, const std::u16string &row)
+    {
+        std::string states;
+        Steps({
+            [&](const AUTO_MODAL &modal) {
+                EXPECT_TRUE(SelectRow(modal.hwnd, row));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                const std::vector<AUTO_SOFTKEY> keys = Auto_GetSoftKeys(modal.hwnd);
+                states += !keys.empty() && keys[0].enabled ? 'E' : 'G';
+                EXPECT_TRUE(Auto_PressSoftKey(modal.hwnd, 1));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                EXPECT_EQ(modal.kind, AUTO_MODAL_MENU);
+                states += States(modal.menu, {IDM_OBJECTS_SAVE, IDM_OBJECTS_ASSIGN, IDM_OBJECTS_QUICK_TEXT});
+                return Press(0);
+            },
+            [&](const AUTO_MODAL &) { return Press(IDOK); },
+        });
+        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+        Auto_ClearResponders();
+        return states;
+    }
+
     // Taps the strip's sort item, which opens the sort menu under it; a
     // second later than anything before, so that no two taps make a double
     // tap.
@@ -180,6 +264,191 @@ TEST_F(ObjectsDlg, TheSortMenuUnderTheStripOrdersByNameOrSize)
     EXPECT_EQ(checked, (std::vector<UINT>{IDM_FILE_SORT_NAME, IDM_FILE_SORT_NAME, IDM_FILE_SORT_SIZE}));
     EXPECT_EQ(captions, (std::vector<std::u16string>(3, u"Sort by")));
     EXPECT_EQ(shots, (std::vector<std::string>{"PNG 240x320", "PNG 240x320", "PNG 320x240"}));
+}
+
+// Which commands an object offers: by its kind, whether it is protected,
+// the settings, and whether the message may be forwarded. 'E' enabled, 'G'
+// grey: the properties key, then save, assign to a contact and add to the
+// quick texts.
+TEST_F(ObjectsDlg, EachObjectOffersTheCommandsOfItsKindAsTheSettingsAllow)
+{
+    CMMSMessage *message = EveryKind();
+    ASSERT_TRUE(message->GetContent(FALSE));
+    Test_MarkDrmFile(PartPath(u"drm.jpg").c_str(), -1, -1, 0);
+    struct Case {
+        const char16_t *row;
+        DWORD saveObject, drmPhoto, saveAudio;  // settings 113, 66, 102
+        const char *states;
+    } cases[] = {
+        {u"a.jpg", 1, 0, 1, "EEEG"},
+        {u"drm.jpg", 1, 0, 1, "EEGG"},
+        {u"drm.jpg", 1, 1, 1, "EEEG"},
+        {u"draw.svg", 1, 0, 1, "EEGG"},
+        {u"any.img", 1, 0, 1, "EEGG"},
+        {u"beep.wav", 1, 0, 1, "EEEG"},
+        {u"beep.wav", 1, 0, 0, "EGGG"},
+        {u"tone.amr", 1, 0, 1, "EEGG"},
+        {u"note.txt", 1, 0, 1, "EEGE"},
+        {u"page.html", 1, 0, 1, "EEGG"},
+        {u"clip.3gp", 1, 0, 1, "EEGG"},
+        {u"card.vcf", 1, 0, 1, "EEGG"},
+        {u"memo.txt", 1, 0, 1, "EEGG"},
+        {u"notes.xyz", 1, 0, 1, "EEGG"},
+        // Setting 113 at its default keeps every object in the message.
+        {u"a.jpg", 0, 1, 1, "EGGG"},
+        {u"beep.wav", 0, 1, 1, "EGGG"},
+        {u"note.txt", 0, 1, 1, "EGGE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Narrow(c.row) + " 113=" + std::to_string(c.saveObject) + " 66=" + std::to_string(c.drmPhoto) +
+                     " 102=" + std::to_string(c.saveAudio));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, c.saveObject, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ALLOW_ASSIGN_DRM_PHOTO_TO_CONTACT, c.drmPhoto, FALSE));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_AUDIO_OBJECT, c.saveAudio, FALSE));
+        EXPECT_EQ(CommandStates(message, c.row), c.states);
+    }
+
+    // A held row offers the same commands as the soft keys.
+    std::string held;
+    Steps({
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_TRUE(Auto_ListHoldItem(ListOf(modal.hwnd), RowOf(modal.hwnd, u"note.txt")));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.kind, AUTO_MODAL_MENU);
+            held = States(modal.menu, {IDM_OBJECTS_PROPERTIES, IDM_OBJECTS_SAVE, IDM_OBJECTS_ASSIGN,
+                                       IDM_OBJECTS_QUICK_TEXT});
+            return Press(0);
+        },
+        [&](const AUTO_MODAL &) { return Press(IDOK); },
+    });
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(held, "EGGE");
+}
+
+// A message that may not be forwarded keeps its objects: nothing is saved
+// or assigned while the device has no DRM agent but keeps forward locks.
+TEST_F(ObjectsDlg, AForwardLockedMessageKeepsItsObjectsWithoutADrmAgent)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_IS_SUPPORT_DRM, 0, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_DRM_FORWARD_LOCK, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    const std::string jpeg = slideshow::Picture("a.jpg", 80, 60, "red");
+    CMMSMessage *locked =
+        FiledObjects({slideshow::Part("a.dm", "application/vnd.oma.drm.message", ForwardLocked(jpeg))});
+    ASSERT_TRUE(locked->GetContent(FALSE));
+    EXPECT_EQ(CommandStates(locked, u"a.jpg"), "EGGG");
+    CMMSMessage *plain = FiledObjects({slideshow::Part("a.jpg", "image/jpeg", jpeg)});
+    EXPECT_EQ(CommandStates(plain, u"a.jpg"), "EEEG");
+}
+
+// A tap opens an object in the viewer of its kind, owned by the dialog,
+// and the list has its place back afterwards.
+TEST_F(ObjectsDlg, ATapOpensTheViewerOfTheObjectsKind)
+{
+    CMMSMessage *message = EveryKind();
+    const std::vector<std::pair<std::u16string, std::string>> expected = {
+        {u"a.jpg", "picture preview"}, {u"draw.svg", "drawing"}, {u"note.txt", "text view"},
+        {u"page.html", "html view"},   {u"clip.3gp", "video"},
+    };
+    std::vector<std::pair<std::u16string, std::string>> opened;
+    std::vector<HWND> owners;
+    std::vector<RECT> lists;
+    HWND dialog = nullptr;
+    RECT full{};
+    std::vector<FormDialogTest::Step> steps;
+    for (const auto &[name, kind] : expected) {
+        const std::u16string row = name;
+        steps.push_back([&, row](const AUTO_MODAL &modal) {
+            dialog = modal.hwnd;
+            full = DialogOf(modal.hwnd)->m_rcList;
+            MapWindowPoints(modal.hwnd, nullptr, reinterpret_cast<POINT *>(&full), 2);
+            EXPECT_TRUE(Auto_ListTapItem(ListOf(modal.hwnd), RowOf(modal.hwnd, row)));
+            return Wait();
+        });
+        steps.push_back([&, row](const AUTO_MODAL &modal) {
+            opened.emplace_back(row, KindOf(modal.hwnd));
+            owners.push_back(GetWindow(modal.hwnd, GW_OWNER));
+            return Press(IDOK);
+        });
+        steps.push_back([&](const AUTO_MODAL &modal) {
+            lists.push_back(Auto_GetRect(ListOf(modal.hwnd)));
+            return Wait();
+        });
+    }
+    steps.push_back([&](const AUTO_MODAL &) { return Press(IDOK); });
+    Steps(steps);
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(owners, std::vector<HWND>(expected.size(), dialog));
+    for (const RECT &list : lists)
+        EXPECT_EQ(list, full);
+    EXPECT_TRUE(Test_ReadLaunchJournal().empty());
+}
+
+// Kinds the device's own programs open go to the shell as a copy, and only
+// on a tap: a program never, a vCard only while objects may leave the
+// message.
+TEST_F(ObjectsDlg, OtherKindsOpenAsACopyInTheShellButNeverAProgram)
+{
+    CMMSMessage *message = EveryKind();
+    struct Case {
+        const char16_t *row;
+        DWORD saveObject;
+        std::vector<std::string> launched;
+        std::vector<std::u16string> boxes;
+    } cases[] = {
+        {u"setup.exe", 0, {}, {Ui(IDS_FILE_TYPE_REFUSED)}},
+        {u"card.vcf", 0, {}, {}},
+        {u"card.vcf", 1, {"\\Temp\\UATemp\\card.vcf"}, {}},
+        {u"notes.xyz", 0, {"\\Temp\\UATemp\\notes.xyz"}, {}},
+        {u"memo.txt", 0, {"\\Temp\\UATemp\\memo.txt"}, {}},
+        {u"any.img", 0, {"\\Temp\\UATemp\\any.img"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Narrow(c.row) + " 113=" + std::to_string(c.saveObject));
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, c.saveObject, FALSE));
+        const size_t before = ShellOpens().size();
+        Auto_ClearModalJournal();
+        ActThenCancel({[&](HWND hwnd) { EXPECT_TRUE(Auto_ListTapItem(ListOf(hwnd), RowOf(hwnd, c.row))); }});
+        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 0);
+        const std::vector<std::string> opens = ShellOpens();
+        EXPECT_EQ(std::vector<std::string>(opens.begin() + long(before), opens.end()), c.launched);
+        EXPECT_EQ(m_boxes, c.boxes);
+    }
+}
+
+// The properties key opens the properties dialog of the object's kind.
+TEST_F(ObjectsDlg, PropertiesOpenTheDialogOfTheObjectsKind)
+{
+    CMMSMessage *message = EveryKind();
+    const std::vector<std::pair<std::u16string, std::string>> expected = {
+        {u"a.jpg", "picture properties"}, {u"draw.svg", "media properties"}, {u"clip.3gp", "media properties"},
+        {u"beep.wav", "sound properties"}, {u"note.txt", "object properties"}, {u"card.vcf", "object properties"},
+    };
+    std::vector<std::pair<std::u16string, std::string>> opened;
+    for (const auto &[name, kind] : expected) {
+        const std::u16string row = name;
+        Steps({
+            [&](const AUTO_MODAL &modal) {
+                EXPECT_TRUE(SelectRow(modal.hwnd, row));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                EXPECT_TRUE(Auto_PressSoftKey(modal.hwnd, 0));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                opened.emplace_back(row, KindOf(modal.hwnd));
+                return Press(IDOK);
+            },
+            [&](const AUTO_MODAL &) { return Press(IDOK); },
+        });
+        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+        Auto_ClearResponders();
+    }
+    EXPECT_EQ(opened, expected);
 }
 
 }  // namespace objects_dlg_test

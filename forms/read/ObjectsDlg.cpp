@@ -999,15 +999,16 @@ void CObjectsDlg::AssignRingTone(const CString &path)
     if (!File_CopyToSoundFolder(path, &copy))
         return;
     const int result = Contact_AssignMediaToChosen(m_hWnd, copy, kObjectsAssignRingTone);
+    // A copy no contact took does not stay, whether or not the dialog is
+    // still there to say so.
+    if (result != kObjectsAssignDone)
+        File_Delete(copy);
     if (!StillOpen())
         return;
-    if (result == kObjectsAssignDone) {
+    if (result == kObjectsAssignDone)
         Ui_MessageBoxId(m_hWnd, IDS_OBJECTS_RINGTONE_ASSIGNED, MB_OK);
-        return;
-    }
-    if (result == kObjectsAssignFailed)
+    else if (result == kObjectsAssignFailed)
         Ui_MessageBoxId(m_hWnd, IDS_OBJECTS_RINGTONE_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    File_Delete(copy);
 }
 
 LRESULT CObjectsDlg::OnAddToQuickText(WPARAM, LPARAM)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../compose/ComposeContacts.h"
 #include "ObjectsFixtures.h"
 #include "forms/read/TextViewDlg.h"
 #include "forms/read/viewers/ImagePreviewDlg.h"
@@ -14,6 +15,8 @@
 #include "forms/read/viewers/PropsDlg.h"
 #include "forms/read/viewers/SvgViewDlg.h"
 #include "forms/read/viewers/VideoDlg.h"
+#include "forms/toolkit/EngineWrappers.h"
+#include "forms/toolkit/Toolbar.h"
 #include "support/LaunchJournal.h"
 
 namespace objects_dlg_test {
@@ -72,6 +75,35 @@ protected:
             slideshow::Part("setup.exe", "application/octet-stream", "MZ"),
         });
     }
+    static void Advance(int ms)
+    {
+        for (; ms > 0; ms -= 100)
+            Auto_AdvanceClock(std::min(ms, 100));
+    }
+    static HWND BarOf(HWND dialog)
+    {
+        return Auto_FindChild(dialog, IDC_PLAYER_TOOLBAR, nullptr, nullptr);
+    }
+    // The player bar's play or pause button (the first) as command and image.
+    static std::pair<int, int> PlayButton(HWND dialog)
+    {
+        const std::vector<AUTO_TOOLBAR_BUTTON> buttons = Auto_ToolbarGetButtons(BarOf(dialog));
+        return buttons.empty() ? std::make_pair(0, 0) : std::make_pair(buttons[0].command, buttons[0].image);
+    }
+    static std::pair<int, int> Progress(HWND dialog)
+    {
+        const CToolbarProgressBar *bar = DialogOf(dialog)->m_pProgressBar;
+        return bar ? std::make_pair(bar->m_position, bar->m_total) : std::make_pair(-1, -1);
+    }
+    static int EngineState() { return Engine_AudioGetState(QVR_Global::InitAudioInstance()); }
+    static size_t SpeakerSamples()
+    {
+        size_t samples = 0;
+        for (const TEST_SPEAKER_TAKE &take : Test_ReadSpeakerTakes())
+            samples += take.samples.size();
+        return samples;
+    }
+
     // Opens the dialog's Menu soft key over the selected row and keeps the
     // soft key's and the menu's states: properties, save, assign, quick text.
     std::string CommandStates(CMMSMessage *message, const std::u16string &row)
@@ -449,6 +481,230 @@ TEST_F(ObjectsDlg, PropertiesOpenTheDialogOfTheObjectsKind)
         Auto_ClearResponders();
     }
     EXPECT_EQ(opened, expected);
+}
+
+// A tap on a sound previews it in place on the device's speaker: the player
+// bar's play button turns to pause while it plays and back at pause, stop,
+// the end of the clip and when the dialog loses the screen; stop unloads the
+// sound and play loads it again; the device stays awake while it plays; and
+// another row takes the bar away.
+TEST_F(ObjectsDlg, ASoundPlaysInPlaceWithItsPlayerBar)
+{
+    UseRealEngine();
+    CMMSMessage *message = FiledObjects({slideshow::Part("long.wav", "audio/wav", Wav(12000)),
+                                         slideshow::Part("a.jpg", "image/jpeg", "jpeg")});
+    constexpr std::pair<int, int> kPlay{IDM_PLAYER_PLAY, PLAYER_IMAGE_PLAY};
+    constexpr std::pair<int, int> kPause{IDM_PLAYER_PAUSE, PLAYER_IMAGE_PAUSE};
+    struct Seen {
+        std::pair<int, int> button;
+        int state;
+        std::pair<int, int> progress;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::string> shots;
+    RECT full{}, shortened{}, restored{};
+    int idleResets = -1;
+    size_t heard = 0;
+    HWND foreign = nullptr;
+    auto note = [&](HWND dialog) { seen.push_back({PlayButton(dialog), EngineState(), Progress(dialog)}); };
+    auto tap = [](HWND dialog, int command) { EXPECT_TRUE(Auto_ToolbarTap(BarOf(dialog), command)); };
+    Steps({
+        [&](const AUTO_MODAL &modal) {
+            full = Auto_GetRect(ListOf(modal.hwnd));
+            EXPECT_TRUE(Auto_ListTapItem(ListOf(modal.hwnd), RowOf(modal.hwnd, u"long.wav")));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            Advance(1000);
+            note(modal.hwnd);  // 0: playing
+            shortened = Auto_GetRect(ListOf(modal.hwnd));
+            shots.push_back(viewers::SaveScreen("objects_player"));
+            tap(modal.hwnd, IDM_PLAYER_PAUSE);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            Advance(1000);
+            note(modal.hwnd);  // 1: paused where it was
+            tap(modal.hwnd, IDM_PLAYER_PLAY);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            idleResets = int(Test_GetIdleTimerResets().count);
+            Advance(5500);
+            idleResets = int(Test_GetIdleTimerResets().count) - idleResets;
+            note(modal.hwnd);  // 2: played on
+            tap(modal.hwnd, IDM_PLAYER_STOP);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            note(modal.hwnd);  // 3: stopped and unloaded
+            heard = SpeakerSamples();
+            tap(modal.hwnd, IDM_PLAYER_PLAY);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            Advance(500);
+            note(modal.hwnd);  // 4: loaded again, from the start
+            foreign = Auto_ShowForeignWindow(u"Incoming call");
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            note(modal.hwnd);  // 5: paused by the call
+            EXPECT_TRUE(Auto_CloseForeignWindow(foreign));
+            tap(modal.hwnd, IDM_PLAYER_PLAY);
+            Advance(13000);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            note(modal.hwnd);  // 6: the end of the clip
+            Auto_KeyPress(VK_DOWN);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            restored = Auto_GetRect(ListOf(modal.hwnd));
+            EXPECT_FALSE(BarOf(modal.hwnd));
+            return Press(IDOK);
+        },
+    });
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0].button, kPause);
+    EXPECT_EQ(seen[0].state, ENGINE_AUDIO_PLAYING);
+    EXPECT_EQ(seen[0].progress.second, 12000);
+    EXPECT_GE(seen[0].progress.first, 900);
+    EXPECT_EQ(seen[1].button, kPlay);
+    EXPECT_EQ(seen[1].state, ENGINE_AUDIO_PAUSED);
+    EXPECT_EQ(seen[1].progress, seen[0].progress);
+    EXPECT_EQ(seen[2].button, kPause);
+    EXPECT_GT(seen[2].progress.first, seen[1].progress.first + 5000);
+    EXPECT_EQ(idleResets, 1) << "one reset every 5 s of playing";
+    EXPECT_EQ(seen[3].button, kPlay);
+    EXPECT_EQ(seen[3].state, ENGINE_AUDIO_EMPTY);
+    EXPECT_GT(heard, size_t(8000 * 6)) << "the speaker played what was heard";
+    EXPECT_EQ(seen[4].button, kPause);
+    EXPECT_EQ(seen[4].state, ENGINE_AUDIO_PLAYING);
+    EXPECT_LT(seen[4].progress.first, 1000);
+    EXPECT_EQ(seen[5].button, kPlay);
+    EXPECT_EQ(seen[5].state, ENGINE_AUDIO_PAUSED);
+    EXPECT_EQ(seen[6].button, kPlay);
+    EXPECT_EQ(seen[6].progress, std::make_pair(0, 12000));
+    EXPECT_GT(SpeakerSamples(), heard);
+    EXPECT_LT(shortened.bottom, full.bottom);
+    EXPECT_EQ(shortened.top, full.top);
+    EXPECT_EQ(restored, full);
+    EXPECT_EQ(EngineState(), ENGINE_AUDIO_EMPTY);
+    EXPECT_EQ(shots, std::vector<std::string>{"PNG 240x320"});
+}
+
+// A turn lays the dialog out again over the new screen and makes the player
+// bar again where the sound was; the rows show their type and protection
+// icons and their sizes either way.
+TEST_F(ObjectsDlg, ATurnLaysOutAgainAndKeepsThePlayerWhereItWas)
+{
+    UseRealEngine();
+    CMMSMessage *message = FiledObjects({
+        slideshow::Part("long.wav", "audio/wav", Wav(12000)),
+        slideshow::Part("a.jpg", "image/jpeg", slideshow::Picture("a.jpg", 160, 120, "red")),
+        slideshow::Part("locked.jpg", "image/jpeg", slideshow::Picture("locked.jpg", 160, 120, "green")),
+        slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"A note of some length")),
+        slideshow::Part("card.vcf", "text/x-vcard", "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n"),
+    });
+    ASSERT_TRUE(message->GetContent(FALSE));
+    Test_MarkDrmFile(PartPath(u"locked.jpg").c_str(), -1, 0, 0);
+    std::vector<std::string> shots;
+    std::pair<int, int> before{}, after{}, later{};
+    std::pair<int, int> button{};
+    RECT window{}, list{}, strip{}, bar{};
+    int columns[2] = {};
+    Steps({
+        [&](const AUTO_MODAL &modal) {
+            shots.push_back(viewers::SaveScreen("objects_rows"));
+            EXPECT_TRUE(Auto_ListTapItem(ListOf(modal.hwnd), RowOf(modal.hwnd, u"long.wav")));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            Advance(2000);
+            before = Progress(modal.hwnd);
+            Auto_Rotate();
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            after = Progress(modal.hwnd);
+            button = PlayButton(modal.hwnd);
+            window = Auto_GetRect(modal.hwnd);
+            list = Auto_GetRect(ListOf(modal.hwnd));
+            strip = Auto_GetRect(Auto_FindChild(modal.hwnd, -1, u"CPTopMenu", nullptr));
+            bar = Auto_GetRect(BarOf(modal.hwnd));
+            for (int i = 0; i < 2; ++i)
+                columns[i] = int(SendMessageW(ListOf(modal.hwnd), LVM_GETCOLUMNWIDTH, WPARAM(i), 0));
+            Advance(1000);
+            later = Progress(modal.hwnd);
+            shots.push_back(viewers::SaveScreen("objects_player"));
+            Auto_KeyPress(VK_DOWN);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &) {
+            shots.push_back(viewers::SaveScreen("objects_rows"));
+            return Press(IDOK);
+        },
+    });
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(shots, (std::vector<std::string>{"PNG 240x320", "PNG 320x240", "PNG 320x240"}));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.second, 12000);
+    EXPECT_EQ(button, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE))) << "still playing";
+    EXPECT_GT(later.first, after.first);
+    const int band = Ui_ScaleY(26);
+    EXPECT_EQ(window, (RECT{0, band, 320, 240 - band}));
+    EXPECT_EQ(strip.right - strip.left, 320);
+    EXPECT_EQ(list.top, strip.bottom);
+    EXPECT_EQ(list.bottom, window.bottom - Ui_ScaleY(26)) << "the list ends above the bar";
+    EXPECT_EQ(bar.right - bar.left, 320);
+    EXPECT_EQ(columns[0], 320 * 3 / 4 - 10);
+    EXPECT_EQ(columns[1], 320);
+}
+
+// The form's close request takes down a contact chooser open over the
+// dialog and lets go of the sound it played.
+TEST_F(ObjectsDlg, TheCloseRequestCancelsTheChooserAndUnloadsTheSound)
+{
+    UseRealEngine();
+    ComposeContacts people;
+    ASSERT_NO_FATAL_FAILURE(people.Open());
+    ASSERT_NE(people.Add({.fileAs = u"Ann", .mobile = u"5550001"}), 0);
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    CMMSMessage *message = FiledObjects({slideshow::Part("long.wav", "audio/wav", Wav(12000))});
+    HWND dialog = nullptr;
+    bool chooserGone = false;
+    int stateWhileChoosing = 0;
+    DialogSteps({
+        [&](const AUTO_MODAL &modal) {
+            dialog = modal.hwnd;
+            EXPECT_TRUE(Auto_ListTapItem(ListOf(modal.hwnd), 0));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            Advance(500);
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_OBJECTS_ASSIGN));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.kind, AUTO_MODAL_CONTACTS);
+            stateWhileChoosing = EngineState();
+            HWND chooser = modal.hwnd;
+            SendMessageW(dialog, WM_MMS_CLOSE, 0, 0);
+            chooserGone = !IsWindow(chooser);
+            return Wait();
+        },
+    });
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 0);
+    EXPECT_TRUE(chooserGone);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(stateWhileChoosing, ENGINE_AUDIO_PAUSED);
+    EXPECT_EQ(EngineState(), ENGINE_AUDIO_EMPTY);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(device.Host("My Documents/My Sounds/long.wav"))) << "the copy went";
+    people.Close();
 }
 
 }  // namespace objects_dlg_test

@@ -707,4 +707,99 @@ TEST_F(ObjectsDlg, TheCloseRequestCancelsTheChooserAndUnloadsTheSound)
     people.Close();
 }
 
+// Save files each object in the folder of its kind: a picture among the
+// pictures, a sound in a 3GPP container among the videos, a plain text as
+// UTF-8 and HTML as it came among the documents; a vCard opens instead. A
+// name that does not fit the type is offered with the type's extension.
+// Nothing else on the device changes.
+TEST_F(ObjectsDlg, SaveFilesEachObjectInTheFolderOfItsKind)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    const std::string jpeg = slideshow::Picture("a.jpg", 640, 480, "red");
+    const std::string clip = Video3gp(1, true);
+    const std::string html = slideshow::Html("<p>page</p>");
+    CMMSMessage *message = FiledObjects({
+        slideshow::Part("a.jpg", "image/jpeg", jpeg),
+        slideshow::Part("voice.3gp", "audio/3gpp", clip),
+        slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"Gr\u00fc\u00dfe")),
+        slideshow::Part("page.html", "text/html", html),
+        slideshow::Part("card.vcf", "text/x-vcard", "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n"),
+        slideshow::Part("photo.bin", "image/jpeg", jpeg),
+    });
+    ASSERT_TRUE(message->GetContent(FALSE));
+    const std::set<std::string> before = Listing();
+    m_answers = {IDCANCEL};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE), Choose(u"voice.3gp", IDM_OBJECTS_SAVE),
+           Choose(u"note.txt", IDM_OBJECTS_SAVE), Choose(u"page.html", IDM_OBJECTS_SAVE),
+           Choose(u"card.vcf", IDM_OBJECTS_SAVE), Choose(u"photo.bin", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+
+    std::u16string rename = Ui(IDS_OBJECT_RENAME);
+    rename.replace(rename.find(u"%s"), 2, u"photo.jpg");
+    EXPECT_EQ(m_boxes, (std::vector<std::u16string>{Saved(u"a.jpg", u"\\My Documents\\My Pictures\\"),
+                                                     Saved(u"voice.3gp", u"\\My Documents\\My Videos\\"),
+                                                     Saved(u"note.txt", u"\\My Documents\\"),
+                                                     Saved(u"page.html", u"\\My Documents\\"), rename}));
+    EXPECT_TRUE(device.ReadFile("My Documents/My Pictures/a.jpg") == jpeg);
+    EXPECT_TRUE(device.ReadFile("My Documents/My Videos/voice.3gp") == clip);
+    EXPECT_EQ(device.ReadFile("My Documents/note.txt"), "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(device.ReadFile("My Documents/page.html"), html);
+    EXPECT_EQ(ShellOpens(), std::vector<std::string>{"\\Temp\\UATemp\\card.vcf"});
+    EXPECT_EQ(Added(before, Listing()),
+              (std::set<std::string>{"My Documents/My Pictures/a.jpg", "My Documents/My Videos/voice.3gp",
+                                     "My Documents/note.txt", "My Documents/page.html", "Temp/UATemp/card.vcf"}));
+}
+
+// Saving over a file the user has: a second save offers to keep both, with
+// the next free name each time, or to replace it; with the store full the
+// user's file keeps its bytes, and a name too long for the folder fails;
+// each failure says so and leaves nothing behind.
+TEST_F(ObjectsDlg, SavingOverAFileKeepsItUnlessReplacedAndAFailureLeavesItAsItWas)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    // A long picture folder, as the settings may name one: the longest name
+    // a part keeps fits the part folder but not there.
+    const std::u16string longFolder = u"\\My Documents\\" + std::u16string(185, u'p') + u"\\";
+    const std::string longName = std::string(60, 'n') + ".jpg";
+    ASSERT_GE(longFolder.size() + longName.size(), size_t(MAX_PATH));
+    const std::string jpeg = slideshow::Picture("a.jpg", 640, 480, "red");
+    CMMSMessage *message = FiledObjects({slideshow::Part("a.jpg", "image/jpeg", jpeg),
+                                         slideshow::Part(longName, "image/jpeg", "small")});
+    ASSERT_TRUE(message->GetContent(FALSE));
+    device.WriteFile("My Documents/My Pictures/a.jpg", "the user's own");
+    const std::set<std::string> before = Listing();
+
+    m_dialogAnswers = {IDC_FILE_EXISTS_KEEP, IDC_FILE_EXISTS_KEEP, IDC_FILE_EXISTS_REPLACE};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE), Choose(u"a.jpg", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(m_boxes, (std::vector<std::u16string>{Saved(u"a_0.jpg", u"\\My Documents\\My Pictures\\"),
+                                                     Saved(u"a_1.jpg", u"\\My Documents\\My Pictures\\")}));
+    ASSERT_EQ(m_dialogs.size(), 2u);
+    EXPECT_NE(m_dialogs[0].find(u"\"a.jpg\""), std::u16string::npos);
+    EXPECT_EQ(device.ReadFile("My Documents/My Pictures/a.jpg"), "the user's own");
+
+    // Replacing with the store full.
+    ASSERT_TRUE(Reg_WriteDword(u"\\Platform\\Storage", u"FreeKB", 1, FALSE, HKEY_LOCAL_MACHINE));
+    m_dialogAnswers = {IDC_FILE_EXISTS_REPLACE};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(m_boxes, std::vector<std::u16string>{Ui(IDS_OBJECT_DISK_FULL)});
+    EXPECT_EQ(device.ReadFile("My Documents/My Pictures/a.jpg"), "the user's own");
+    ASSERT_TRUE(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"\\Platform\\Storage") == ERROR_SUCCESS);
+
+    // Replacing with room: the user chose it.
+    m_dialogAnswers = {IDC_FILE_EXISTS_REPLACE};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_TRUE(device.ReadFile("My Documents/My Pictures/a.jpg") == jpeg);
+
+    SetFolder(SETTING_FOLDER_PICTURE, longFolder);
+    Drive({Choose(std::u16string(longName.begin(), longName.end()), IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(m_boxes, std::vector<std::u16string>{Ui(IDS_OBJECT_NOT_SAVED)});
+
+    EXPECT_EQ(Added(before, Listing()),
+              (std::set<std::string>{"My Documents/My Pictures/a_0.jpg", "My Documents/My Pictures/a_1.jpg"}));
+}
+
 }  // namespace objects_dlg_test

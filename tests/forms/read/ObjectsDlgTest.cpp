@@ -58,6 +58,23 @@ std::string KindOf(HWND hwnd)
 
 class ObjectsDlg : public ObjectsTest {
 protected:
+    // Assigns the row's object to the contact chosen by its row (none:
+    // cancelled), the contact lost (when given) while the chooser is open;
+    // the boxes shown.
+    std::vector<std::u16string> Assign(CMMSMessage *message, const std::u16string &row, const std::u16string &contact,
+                                       LONG lost)
+    {
+        m_contact = contact;
+        m_beforeChoosing = [this, lost] {
+            if (lost)
+                DeleteContact(lost);
+        };
+        Drive({Choose(row, IDM_OBJECTS_ASSIGN)});
+        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+        m_beforeChoosing = nullptr;
+        return m_boxes;
+    }
+
     // Takes a contact out of the device's contacts database, as another
     // program might while the chooser is open.
     void DeleteContact(LONG oid)
@@ -853,25 +870,14 @@ TEST_F(ObjectsDlg, APictureBecomesTheChosenContactsPhoto)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        m_contact = c.contact;
-        m_beforeChoosing = [&] {
-            if (c.lose)
-                DeleteContact(bob);
-        };
-        Drive({Choose(c.row, IDM_OBJECTS_ASSIGN)});
-        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
-        EXPECT_EQ(m_boxes, c.boxes);
+        EXPECT_EQ(Assign(message, c.row, c.contact, c.lose ? bob : 0), c.boxes);
         EXPECT_FALSE(std::filesystem::exists(photoFolder));
     }
     ASSERT_EQ(people.m_contacts.GetPhotoByContact(ann, u"\\ann.jpg"), 1);
     EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %wx%h' '" + device.Host("ann.jpg") + "'"), "JPEG 72x54");
 
     // A protected picture is not copied: the contact gets it as it is.
-    m_contact = u"Ann";
-    m_beforeChoosing = nullptr;
-    Drive({Choose(u"locked.jpg", IDM_OBJECTS_ASSIGN)});
-    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
-    EXPECT_EQ(m_boxes, std::vector<std::u16string>{Ui(IDS_OBJECTS_PHOTO_ASSIGNED)});
+    EXPECT_EQ(Assign(message, u"locked.jpg", u"Ann", 0), std::vector<std::u16string>{Ui(IDS_OBJECTS_PHOTO_ASSIGNED)});
     ASSERT_EQ(people.m_contacts.GetPhotoByContact(ann, u"\\ann-locked.jpg"), 1);
     EXPECT_TRUE(device.ReadFile("ann-locked.jpg") == locked);
     EXPECT_FALSE(std::filesystem::exists(photoFolder));
@@ -902,14 +908,7 @@ TEST_F(ObjectsDlg, ASoundBecomesTheChosenContactsRingTone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        m_contact = c.contact;
-        m_beforeChoosing = [&] {
-            if (c.lose)
-                DeleteContact(bob);
-        };
-        Drive({Choose(u"beep.wav", IDM_OBJECTS_ASSIGN)});
-        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
-        EXPECT_EQ(m_boxes, c.boxes);
+        EXPECT_EQ(Assign(message, u"beep.wav", c.contact, c.lose ? bob : 0), c.boxes);
     }
     ComRef<IItem> item;
     *item.Out() = people.m_contacts.GetItemFromOid(ann);

@@ -51,11 +51,18 @@ inline std::vector<std::u16string> Names(HWND dialog)
     return names;
 }
 
+// The row showing the name, whole or cut short with "..." as a row too
+// narrow for it draws it; -1 for none.
 inline int RowOf(HWND dialog, const std::u16string &name)
 {
     const std::vector<std::u16string> names = Names(dialog);
-    const auto found = std::find(names.begin(), names.end(), name);
-    return found == names.end() ? -1 : int(found - names.begin());
+    for (size_t row = 0; row < names.size(); ++row) {
+        const std::u16string &shown = names[row];
+        const size_t cut = shown.size() > 3 && shown.ends_with(u"...") ? shown.size() - 3 : std::u16string::npos;
+        if (shown == name || (cut != std::u16string::npos && name.compare(0, cut, shown, 0, cut) == 0))
+            return int(row);
+    }
+    return -1;
 }
 
 // Selects the row as a person does without opening it: Up or Down from
@@ -185,7 +192,8 @@ protected:
     static Action Choose(const std::u16string &row, UINT command)
     {
         return [row, command](HWND dialog) {
-            EXPECT_TRUE(objects_fixtures::SelectRow(dialog, row));
+            EXPECT_TRUE(objects_fixtures::SelectRow(dialog, row))
+                << Narrow(row) << " among " << ::testing::PrintToString(objects_fixtures::Names(dialog));
             EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, int(command))) << command;
         };
     }

@@ -3,6 +3,7 @@
 // order and the sort menu under the strip, and which commands each object
 // offers.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "forms/read/viewers/SvgViewDlg.h"
 #include "forms/read/viewers/VideoDlg.h"
 #include "forms/toolkit/EngineWrappers.h"
+#include "forms/toolkit/StringList.h"
 #include "forms/toolkit/Toolbar.h"
 #include "support/LaunchJournal.h"
 
@@ -56,6 +58,37 @@ std::string KindOf(HWND hwnd)
 
 class ObjectsDlg : public ObjectsTest {
 protected:
+    // Assigns the row's object to the contact chosen by its row (none:
+    // cancelled), the contact lost (when given) while the chooser is open;
+    // the boxes shown.
+    std::vector<std::u16string> Assign(CMMSMessage *message, const std::u16string &row, const std::u16string &contact,
+                                       LONG lost)
+    {
+        m_contact = contact;
+        m_beforeChoosing = [this, lost] {
+            if (lost)
+                DeleteContact(lost);
+        };
+        Drive({Choose(row, IDM_OBJECTS_ASSIGN)});
+        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+        m_beforeChoosing = nullptr;
+        return m_boxes;
+    }
+
+    // Takes a contact out of the device's contacts database, as another
+    // program might while the chooser is open.
+    void DeleteContact(LONG oid)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open((device.Root() + "/pim.db").c_str(), &db), SQLITE_OK);
+        const std::string sql = "DELETE FROM props WHERE oid = " + std::to_string(oid) +
+                                "; DELETE FROM items WHERE oid = " + std::to_string(oid) + ";";
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
     // One object of every kind the dialog tells apart.
     CMMSMessage *EveryKind()
     {
@@ -705,6 +738,230 @@ TEST_F(ObjectsDlg, TheCloseRequestCancelsTheChooserAndUnloadsTheSound)
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_FALSE(std::filesystem::exists(device.Host("My Documents/My Sounds/long.wav"))) << "the copy went";
     people.Close();
+}
+
+// Save files each object in the folder of its kind: a picture among the
+// pictures, a sound in a 3GPP container among the videos, a plain text as
+// UTF-8 and HTML as it came among the documents; a vCard opens instead. A
+// name that does not fit the type is offered with the type's extension.
+// Nothing else on the device changes.
+TEST_F(ObjectsDlg, SaveFilesEachObjectInTheFolderOfItsKind)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    const std::string jpeg = slideshow::Picture("a.jpg", 640, 480, "red");
+    const std::string clip = Video3gp(1, true);
+    const std::string html = slideshow::Html("<p>page</p>");
+    CMMSMessage *message = FiledObjects({
+        slideshow::Part("a.jpg", "image/jpeg", jpeg),
+        slideshow::Part("voice.3gp", "audio/3gpp", clip),
+        slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"Gr\u00fc\u00dfe")),
+        slideshow::Part("page.html", "text/html", html),
+        slideshow::Part("card.vcf", "text/x-vcard", "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n"),
+        slideshow::Part("photo.bin", "image/jpeg", jpeg),
+    });
+    ASSERT_TRUE(message->GetContent(FALSE));
+    const std::set<std::string> before = Listing();
+    m_answers = {IDCANCEL};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE), Choose(u"voice.3gp", IDM_OBJECTS_SAVE),
+           Choose(u"note.txt", IDM_OBJECTS_SAVE), Choose(u"page.html", IDM_OBJECTS_SAVE),
+           Choose(u"card.vcf", IDM_OBJECTS_SAVE), Choose(u"photo.bin", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+
+    std::u16string rename = Ui(IDS_OBJECT_RENAME);
+    rename.replace(rename.find(u"%s"), 2, u"photo.jpg");
+    EXPECT_EQ(m_boxes, (std::vector<std::u16string>{Saved(u"a.jpg", u"\\My Documents\\My Pictures\\"),
+                                                     Saved(u"voice.3gp", u"\\My Documents\\My Videos\\"),
+                                                     Saved(u"note.txt", u"\\My Documents\\"),
+                                                     Saved(u"page.html", u"\\My Documents\\"), rename}));
+    EXPECT_TRUE(device.ReadFile("My Documents/My Pictures/a.jpg") == jpeg);
+    EXPECT_TRUE(device.ReadFile("My Documents/My Videos/voice.3gp") == clip);
+    EXPECT_EQ(device.ReadFile("My Documents/note.txt"), "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(device.ReadFile("My Documents/page.html"), html);
+    EXPECT_EQ(ShellOpens(), std::vector<std::string>{"\\Temp\\UATemp\\card.vcf"});
+    EXPECT_EQ(Added(before, Listing()),
+              (std::set<std::string>{"My Documents/My Pictures/a.jpg", "My Documents/My Videos/voice.3gp",
+                                     "My Documents/note.txt", "My Documents/page.html", "Temp/UATemp/card.vcf"}));
+}
+
+// Saving over a file the user has: a second save offers to keep both, with
+// the next free name each time, or to replace it; with the store full the
+// user's file keeps its bytes, and a name too long for the folder fails;
+// each failure says so and leaves nothing behind.
+TEST_F(ObjectsDlg, SavingOverAFileKeepsItUnlessReplacedAndAFailureLeavesItAsItWas)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    // A long picture folder, as the settings may name one: the longest name
+    // a part keeps fits the part folder but not there.
+    const std::u16string longFolder = u"\\My Documents\\" + std::u16string(185, u'p') + u"\\";
+    const std::string longName = std::string(60, 'n') + ".jpg";
+    ASSERT_GE(longFolder.size() + longName.size(), size_t(MAX_PATH));
+    const std::string jpeg = slideshow::Picture("a.jpg", 640, 480, "red");
+    CMMSMessage *message = FiledObjects({slideshow::Part("a.jpg", "image/jpeg", jpeg),
+                                         slideshow::Part(longName, "image/jpeg", "small")});
+    ASSERT_TRUE(message->GetContent(FALSE));
+    device.WriteFile("My Documents/My Pictures/a.jpg", "the user's own");
+    const std::set<std::string> before = Listing();
+
+    m_dialogAnswers = {IDC_FILE_EXISTS_KEEP, IDC_FILE_EXISTS_KEEP, IDC_FILE_EXISTS_REPLACE};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE), Choose(u"a.jpg", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(m_boxes, (std::vector<std::u16string>{Saved(u"a_0.jpg", u"\\My Documents\\My Pictures\\"),
+                                                     Saved(u"a_1.jpg", u"\\My Documents\\My Pictures\\")}));
+    ASSERT_EQ(m_dialogs.size(), 2u);
+    EXPECT_NE(m_dialogs[0].find(u"\"a.jpg\""), std::u16string::npos);
+    EXPECT_EQ(device.ReadFile("My Documents/My Pictures/a.jpg"), "the user's own");
+
+    // Replacing with the store full.
+    ASSERT_TRUE(Reg_WriteDword(u"\\Platform\\Storage", u"FreeKB", 1, FALSE, HKEY_LOCAL_MACHINE));
+    m_dialogAnswers = {IDC_FILE_EXISTS_REPLACE};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(m_boxes, std::vector<std::u16string>{Ui(IDS_OBJECT_DISK_FULL)});
+    EXPECT_EQ(device.ReadFile("My Documents/My Pictures/a.jpg"), "the user's own");
+    ASSERT_TRUE(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"\\Platform\\Storage") == ERROR_SUCCESS);
+
+    // Replacing with room: the user chose it.
+    m_dialogAnswers = {IDC_FILE_EXISTS_REPLACE};
+    Drive({Choose(u"a.jpg", IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_TRUE(device.ReadFile("My Documents/My Pictures/a.jpg") == jpeg);
+
+    SetFolder(SETTING_FOLDER_PICTURE, longFolder);
+    Drive({Choose(std::u16string(longName.begin(), longName.end()), IDM_OBJECTS_SAVE)});
+    EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+    EXPECT_EQ(m_boxes, std::vector<std::u16string>{Ui(IDS_OBJECT_NOT_SAVED)});
+
+    EXPECT_EQ(Added(before, Listing()),
+              (std::set<std::string>{"My Documents/My Pictures/a_0.jpg", "My Documents/My Pictures/a_1.jpg"}));
+}
+
+// A picture becomes the chosen contact's photo as a small copy, fitted
+// within 72 x 96, and nothing of the copy stays; a protected picture goes
+// as it is. A cancelled chooser says nothing, a contact the store lost says
+// so.
+TEST_F(ObjectsDlg, APictureBecomesTheChosenContactsPhoto)
+{
+    ComposeContacts people;
+    ASSERT_NO_FATAL_FAILURE(people.Open());
+    const LONG ann = people.Add({.fileAs = u"Ann"});
+    const LONG bob = people.Add({.fileAs = u"Bob"});
+    ASSERT_NE(ann, 0);
+    ASSERT_NE(bob, 0);
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ALLOW_ASSIGN_DRM_PHOTO_TO_CONTACT, 1, FALSE));
+    CMMSMessage *message =
+        FiledObjects({slideshow::Part("a.jpg", "image/jpeg", slideshow::Picture("a.jpg", 640, 480, "red")),
+                      slideshow::Part("locked.jpg", "image/jpeg", slideshow::Picture("locked.jpg", 64, 48, "blue"))});
+    ASSERT_TRUE(message->GetContent(FALSE));
+    Test_MarkDrmFile(PartPath(u"locked.jpg").c_str(), -1, -1, 0);
+    const std::string locked = device.ReadFile(Narrow(PartPath(u"locked.jpg").substr(1)));
+    const std::string photoFolder = HostOf(PartPath(u"phototemp"));
+
+    struct Case {
+        const char *what;
+        const char16_t *row;
+        const char16_t *contact;
+        bool lose;  // the contact goes while the chooser is open
+        std::vector<std::u16string> boxes;
+    } cases[] = {
+        {"cancelled", u"a.jpg", u"", false, {}},
+        {"stored", u"a.jpg", u"Ann", false, {Ui(IDS_OBJECTS_PHOTO_ASSIGNED)}},
+        {"lost", u"a.jpg", u"Bob", true, {Ui(IDS_OBJECTS_PHOTO_FAILED)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Assign(message, c.row, c.contact, c.lose ? bob : 0), c.boxes);
+        EXPECT_FALSE(std::filesystem::exists(photoFolder));
+    }
+    ASSERT_EQ(people.m_contacts.GetPhotoByContact(ann, u"\\ann.jpg"), 1);
+    EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %wx%h' '" + device.Host("ann.jpg") + "'"), "JPEG 72x54");
+
+    // A protected picture is not copied: the contact gets it as it is.
+    EXPECT_EQ(Assign(message, u"locked.jpg", u"Ann", 0), std::vector<std::u16string>{Ui(IDS_OBJECTS_PHOTO_ASSIGNED)});
+    ASSERT_EQ(people.m_contacts.GetPhotoByContact(ann, u"\\ann-locked.jpg"), 1);
+    EXPECT_TRUE(device.ReadFile("ann-locked.jpg") == locked);
+    EXPECT_FALSE(std::filesystem::exists(photoFolder));
+    people.Close();
+}
+
+// A sound becomes the chosen contact's ring tone as a copy among the sounds
+// under a free name; a copy no contact took does not stay.
+TEST_F(ObjectsDlg, ASoundBecomesTheChosenContactsRingTone)
+{
+    ComposeContacts people;
+    ASSERT_NO_FATAL_FAILURE(people.Open());
+    const LONG ann = people.Add({.fileAs = u"Ann"});
+    const LONG bob = people.Add({.fileAs = u"Bob"});
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    const std::string wav = Wav(500);
+    CMMSMessage *message = FiledObjects({slideshow::Part("beep.wav", "audio/wav", wav)});
+    device.WriteFile("My Documents/My Sounds/beep.wav", "the user's own");
+    struct Case {
+        const char *what;
+        const char16_t *contact;
+        bool lose;
+        std::vector<std::u16string> boxes;
+    } cases[] = {
+        {"stored", u"Ann", false, {Ui(IDS_OBJECTS_RINGTONE_ASSIGNED)}},
+        {"cancelled", u"", false, {}},
+        {"lost", u"Bob", true, {Ui(IDS_OBJECTS_RINGTONE_FAILED)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Assign(message, u"beep.wav", c.contact, c.lose ? bob : 0), c.boxes);
+    }
+    ComRef<IItem> item;
+    *item.Out() = people.m_contacts.GetItemFromOid(ann);
+    ASSERT_TRUE(item);
+    CString tone;
+    ASSERT_EQ(people.m_contacts.GetItemProps(item.Get(), PIMPROP_RINGTONE, tone), S_OK);
+    EXPECT_EQ(S(tone), u"\\My Documents\\My Sounds\\beep_0.wav");
+    EXPECT_TRUE(device.ReadFile("My Documents/My Sounds/beep_0.wav") == wav);
+    EXPECT_EQ(device.ReadFile("My Documents/My Sounds/beep.wav"), "the user's own");
+    std::set<std::string> sounds;
+    for (const auto &entry : std::filesystem::directory_iterator(device.Host("My Documents/My Sounds")))
+        sounds.insert(entry.path().filename().string());
+    EXPECT_EQ(sounds, (std::set<std::string>{"beep.wav", "beep_0.wav"}));
+    people.Close();
+}
+
+// A text object joins the quick texts: the text after its UTF-16 mark,
+// however many bytes the file holds, and never read beyond them.
+TEST_F(ObjectsDlg, ATextJoinsTheQuickTextsExactlyAsItsBytesGiveIt)
+{
+    const struct {
+        const char16_t *name;
+        std::string bytes;
+        std::vector<std::u16string> boxes;
+    } files[] = {
+        {u"q2.txt", std::string("\xFF\xFE", 2), {}},
+        {u"q3.txt", std::string("\xFF\xFE" "A", 3), {Ui(IDS_QUICKTEXT_ADDED)}},
+        {u"q4.txt", std::string("\xFF\xFE" "A\0", 4), {Ui(IDS_QUICKTEXT_EXISTS)}},
+        {u"q5.txt", std::string("\xFF\xFE" "A\0" "B", 5), {Ui(IDS_QUICKTEXT_ADDED)}},
+        {u"plain.txt", std::string("AB"), {}},
+    };
+    std::vector<WrittenPart> parts;
+    for (const auto &file : files)
+        parts.push_back(slideshow::Part(Narrow(file.name), "text/plain", slideshow::Utf16Text(u"stored")));
+    CMMSMessage *message = FiledObjects(parts);
+    ASSERT_TRUE(message->GetContent(FALSE));
+    // The files as they may come to be, whatever the store wrote.
+    for (const auto &file : files)
+        WriteHostFile(HostOf(PartPath(file.name)), file.bytes);
+    for (const auto &file : files) {
+        SCOPED_TRACE(Narrow(file.name));
+        Drive({Choose(file.name, IDM_OBJECTS_QUICK_TEXT)});
+        EXPECT_EQ(CObjectsDlg::Show(Form(), message), 1);
+        EXPECT_EQ(m_boxes, file.boxes);
+    }
+    CString path;
+    Config_GetFolder(SETTING_FOLDER_CANNED_TEXT, &path);
+    CStringList texts;
+    ASSERT_TRUE(texts.LoadFromFile(path));
+    std::vector<std::u16string> added;
+    for (LIST_NODE *node = texts.GetHead(); node; node = node->pNext)
+        added.push_back(S(CStringList::GetText(node)));
+    EXPECT_EQ(added, (std::vector<std::u16string>{u"A", u"AB"}));
 }
 
 }  // namespace objects_dlg_test

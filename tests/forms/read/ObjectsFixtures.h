@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
 #include "MsgTextFixtures.h"
 #include "core/files/PathUtils.h"
+#include "core/files/RegUtils.h"
+#include "core/settings/SettingsTables.h"
 #include "forms/read/ObjectsDlg.h"
 #include "forms/toolkit/TopMenu.h"
 #include "resources/tessaly_res.h"
@@ -44,23 +51,34 @@ inline std::vector<std::u16string> Names(HWND dialog)
     return names;
 }
 
+// The row showing the name, whole or cut short with "..." as a row too
+// narrow for it draws it; -1 for none.
 inline int RowOf(HWND dialog, const std::u16string &name)
 {
     const std::vector<std::u16string> names = Names(dialog);
-    const auto found = std::find(names.begin(), names.end(), name);
-    return found == names.end() ? -1 : int(found - names.begin());
+    for (size_t row = 0; row < names.size(); ++row) {
+        const std::u16string &shown = names[row];
+        const size_t cut = shown.size() > 3 && shown.ends_with(u"...") ? shown.size() - 3 : std::u16string::npos;
+        if (shown == name || (cut != std::u16string::npos && name.compare(0, cut, shown, 0, cut) == 0))
+            return int(row);
+    }
+    return -1;
 }
 
-// Selects the row as a person does without opening it: Down from the
-// first row, which is selected when the list is filled.
+// Selects the row as a person does without opening it: Up or Down from
+// the selected row.
 inline bool SelectRow(HWND dialog, const std::u16string &name)
 {
     const int row = RowOf(dialog, name);
     if (row < 0)
         return false;
-    SetFocus(ListOf(dialog));
-    for (int step = 0; step < row; ++step)
+    HWND list = ListOf(dialog);
+    SetFocus(list);
+    const int selected = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    for (int step = std::max(selected, 0); step < row; ++step)
         Auto_KeyPress(VK_DOWN);
+    for (int step = selected; step > row; --step)
+        Auto_KeyPress(VK_UP);
     return true;
 }
 
@@ -115,6 +133,111 @@ protected:
         EXPECT_TRUE(m_message);
         return m_message.get();
     }
+
+    // Runs the actions on the objects dialog, one each time its loop is
+    // idle, then leaves it with Done. Message boxes keep their texts in
+    // m_boxes and are answered OK, a question from m_answers (OK when it is
+    // empty); any other dialog (the file-exists question) keeps its text in
+    // m_dialogs and is answered from m_dialogAnswers (cancelled when it is
+    // empty); the contact chooser runs m_beforeChoosing, then chooses the
+    // row m_contact (Cancel for an empty one). Menus are left to whoever
+    // opens them.
+    using Action = std::function<void(HWND)>;
+    void Drive(std::vector<Action> actions)
+    {
+        auto next = std::make_shared<size_t>(0);
+        auto all = std::make_shared<std::vector<Action>>(std::move(actions));
+        Auto_ClearResponders();
+        m_boxes.clear();
+        m_dialogs.clear();
+        Auto_AddResponder([this, next, all](const AUTO_MODAL &modal) {
+            switch (modal.kind) {
+            case AUTO_MODAL_MENU:
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            case AUTO_MODAL_MESSAGEBOX:
+                m_boxes.push_back(modal.text);
+                return Press((modal.flags & 0xF) == MB_OK ? IDOK : Take(&m_answers, IDOK));
+            case AUTO_MODAL_CONTACTS: {
+                if (m_beforeChoosing)
+                    m_beforeChoosing();
+                int press = IDCANCEL;
+                for (const AUTO_BUTTON &button : modal.buttons)
+                    if (!m_contact.empty() && button.label == m_contact)
+                        press = button.id;
+                return Press(press);
+            }
+            default:
+                break;
+            }
+            if (!objects_fixtures::DialogOf(modal.hwnd)) {
+                m_dialogs.push_back(modal.text);
+                return Press(Take(&m_dialogAnswers, IDCANCEL));
+            }
+            if (*next >= all->size())
+                return Press(IDOK);
+            (*all)[(*next)++](modal.hwnd);
+            PostMessageW(modal.hwnd, WM_NULL, 0, 0);
+            return Wait();
+        });
+    }
+    static int Take(std::vector<int> *answers, int otherwise)
+    {
+        if (answers->empty())
+            return otherwise;
+        const int answer = answers->front();
+        answers->erase(answers->begin());
+        return answer;
+    }
+    // Selects the row and chooses the command from the soft keys.
+    static Action Choose(const std::u16string &row, UINT command)
+    {
+        return [row, command](HWND dialog) {
+            EXPECT_TRUE(objects_fixtures::SelectRow(dialog, row))
+                << Narrow(row) << " among " << ::testing::PrintToString(objects_fixtures::Names(dialog));
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, int(command))) << command;
+        };
+    }
+
+    // A media folder setting.
+    static void SetFolder(int id, const std::u16string &path)
+    {
+        const SETTING_FOLDER *row = Setting_FindFolder(id);
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(Reg_WriteString(Setting_FolderKeyPath(*row), row->valueName, path.c_str(), FALSE,
+                                    HKEY_LOCAL_MACHINE));
+    }
+
+    // Every file of the device's file system, by its path under it.
+    std::set<std::string> Listing() const
+    {
+        std::set<std::string> files;
+        const std::filesystem::path root = device.Host("");
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.is_regular_file())
+                files.insert(std::filesystem::relative(entry.path(), root).string());
+        return files;
+    }
+    static std::set<std::string> Added(const std::set<std::string> &before, const std::set<std::string> &after)
+    {
+        std::set<std::string> added;
+        for (const std::string &file : after)
+            if (!before.count(file))
+                added.insert(file);
+        return added;
+    }
+
+    std::u16string Saved(const std::u16string &name, const std::u16string &folder)
+    {
+        std::u16string text = Ui(IDS_OBJECT_SAVED);
+        text.replace(text.find(u"%s"), 2, name);
+        text.replace(text.find(u"%s"), 2, folder);
+        return text;
+    }
+
+    std::vector<std::u16string> m_dialogs;
+    std::vector<int> m_dialogAnswers;
+    std::u16string m_contact;
+    std::function<void()> m_beforeChoosing;
 
     // The host file of a device path.
     std::string HostOf(const std::u16string &devicePath) const

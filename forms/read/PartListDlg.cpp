@@ -127,13 +127,6 @@ bool PartListIsPartFile(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void PartListDrawRowIcon(HDC dc, UINT iconId, int x, int y)
-{
-    CResModule *resources = Res_GetProcessModule();
-    if (resources)
-        Icon_DrawAndDestroy(dc, x, y, resources->LoadIcon(iconId));
-}
-
 void PartListDrawCellText(HDC dc, RECT cell, LPCWSTR text)
 {
     if (cell.right > cell.left && text && *text)
@@ -302,6 +295,9 @@ void CPartListDlg::Layout(BOOL initial)
     PlaceList();
     if (row >= 0)
         SelectRow(row);
+    // The dialog's own paint for its new size is still to come, and the new
+    // strip was not there to be told it covers it.
+    InvalidateRect(nullptr, TRUE);
 }
 
 BOOL CPartListDlg::CreateTopStrip()
@@ -907,12 +903,12 @@ LRESULT CPartListDlg::OnDrawItem(WPARAM, LPARAM lParam)
         const UINT typeIcon = GetTypeIconId(part->type);
         const int top = row.top + Ui_ScaleY(kPartsIconTop);
         if (typeIcon) {
-            PartListDrawRowIcon(dc, typeIcon, first.left, top);
+            Ui_DrawSmallIconResource(dc, typeIcon, first.left, top);
             textLeft += step;
         }
         if (Drm_CheckFile(path, FALSE, nullptr)) {
             const UINT drmIcon = Drm_CanUse(path) ? IDI_SLIDEITEM_DRM_USABLE : IDI_SLIDEITEM_DRM_LOCKED;
-            PartListDrawRowIcon(dc, drmIcon, typeIcon ? first.left + step : first.left, top);
+            Ui_DrawSmallIconResource(dc, drmIcon, typeIcon ? first.left + step : first.left, top);
         }
     }
     first.left = textLeft;

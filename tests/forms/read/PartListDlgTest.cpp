@@ -37,6 +37,7 @@
 #include "support/CStringText.h"
 #include "platform/testing.h"
 #include "support/MediaFixtures.h"
+#include "support/ScreenPixels.h"
 #include "support/SlideShowFixtures.h"
 #include "viewers/ViewerFixtures.h"
 
@@ -660,6 +661,210 @@ TEST_F(PartListDlgTest, TellsOnceWhenPartsAreLeftOutAndShowsNothingWithoutABody)
     EXPECT_EQ(Run({}), 0);
     EXPECT_EQ(m_boxes, std::vector<std::u16string>{S(Res_LoadUiString(IDS_PART_LIST_UNREADABLE))});
     EXPECT_EQ(m_dialog, nullptr) << "no list was shown";
+}
+
+// A sound plays in place on the real engine under a player bar with its
+// time, the device kept awake by timer 4114: pause and play resume, stop
+// unloads and play loads again, the clip's end leaves the bar at zero of its
+// length with the play button, leaving the dialog pauses, and another row
+// takes the bar away.
+TEST_F(PartListDlgTest, PlaysASoundInPlaceUnderAPlayerBar)
+{
+    File({slideshow::Part("tone.wav", "audio/wav", Wav(6000)), slideshow::Part("a.vcf", "text/x-vCard", kVCard)});
+    QVR_AudioEngine *audio = QVR_Global::InitAudioInstance();
+    ASSERT_TRUE(audio);
+    const size_t takesBefore = Test_ReadSpeakerTakes().size();
+    int listHeight = 0, shortHeight = 0, barHeight = 0, restoredHeight = 0;
+    std::pair<int, int> playing, paused, resumed, stopped, replayed, ended, inactive;
+    int playingState = 0, pausedState = 0, resumedState = 0, stoppedState = 0, replayedState = 0;
+    int inactiveState = 0, idleResets = 0, position = 0, endPosition = -1, endTotal = 0;
+    bool barGone = false;
+    std::string shot;
+    auto play = [](int ms) {
+        for (int step = 0; step < ms; step += 10)
+            Auto_AdvanceClock(10);
+    };
+    auto bar = [](HWND dialog) { return DialogOf(dialog)->m_pProgressBar; };
+    EXPECT_EQ(Run({
+                  [&](HWND dialog) {
+                      listHeight = form_dialogs::Height(Auto_GetRect(ListOf(dialog)));
+                      const std::vector<std::u16string> names = Names(dialog);
+                      const auto row = std::find(names.begin(), names.end(), u"tone.wav") - names.begin();
+                      EXPECT_TRUE(Auto_ListTapItem(ListOf(dialog), int(row)));
+                  },
+                  [&](HWND dialog) {
+                      playing = PlayButton(dialog);
+                      playingState = Engine_AudioGetState(audio);
+                      shortHeight = form_dialogs::Height(Auto_GetRect(ListOf(dialog)));
+                      barHeight = form_dialogs::Height(Auto_GetRect(PlayerBarOf(dialog)));
+                      const DWORD idles = Test_GetIdleTimerResets().count;
+                      play(5100);
+                      idleResets = int(Test_GetIdleTimerResets().count - idles);
+                      position = bar(dialog) ? bar(dialog)->m_position : 0;
+                      shot = viewers::SaveScreen("part_list_playing");
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PAUSE));
+                  },
+                  [&](HWND dialog) {
+                      paused = PlayButton(dialog);
+                      pausedState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PLAY));
+                  },
+                  [&](HWND dialog) {
+                      resumed = PlayButton(dialog);
+                      resumedState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_STOP));
+                  },
+                  [&](HWND dialog) {
+                      stopped = PlayButton(dialog);
+                      stoppedState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PLAY));
+                  },
+                  [&](HWND dialog) {
+                      replayed = PlayButton(dialog);
+                      replayedState = Engine_AudioGetState(audio);
+                      play(6500);
+                  },
+                  [&](HWND dialog) {
+                      ended = PlayButton(dialog);
+                      endPosition = bar(dialog) ? bar(dialog)->m_position : -1;
+                      endTotal = bar(dialog) ? bar(dialog)->m_total : 0;
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PLAY));
+                  },
+                  [&](HWND dialog) {
+                      HWND other = Auto_ShowForeignWindow(u"Other");
+                      inactive = PlayButton(dialog);
+                      inactiveState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_CloseForeignWindow(other));
+                      EXPECT_TRUE(Auto_Activate(dialog));
+                  },
+                  [&](HWND dialog) {
+                      Auto_KeyPress(VK_DOWN);
+                      Auto_KeyPress(VK_UP);
+                      Auto_RunUntilIdle();
+                      barGone = PlayerBarOf(dialog) == nullptr;
+                      restoredHeight = form_dialogs::Height(Auto_GetRect(ListOf(dialog)));
+                  },
+              }),
+              1);
+    EXPECT_EQ(playing, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE)));
+    EXPECT_EQ(playingState, ENGINE_AUDIO_PLAYING);
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(shortHeight, listHeight - barHeight);
+    EXPECT_EQ(idleResets, 1) << "timer 4114 every 5 s while playing";
+    EXPECT_NEAR(position, 5100, 200);
+    EXPECT_EQ(shot, "PNG 240x320");
+    EXPECT_EQ(paused, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(pausedState, ENGINE_AUDIO_PAUSED);
+    EXPECT_EQ(resumed, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE)));
+    EXPECT_EQ(resumedState, ENGINE_AUDIO_PLAYING);
+    EXPECT_EQ(stopped, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(stoppedState, ENGINE_AUDIO_EMPTY) << "unloaded";
+    EXPECT_EQ(replayed, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE)));
+    EXPECT_EQ(replayedState, ENGINE_AUDIO_PLAYING) << "loaded again";
+    EXPECT_EQ(ended, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(endPosition, 0);
+    EXPECT_NEAR(endTotal, 6000, 50);
+    EXPECT_EQ(inactive, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(inactiveState, ENGINE_AUDIO_PAUSED);
+    EXPECT_TRUE(barGone);
+    EXPECT_EQ(restoredHeight, listHeight);
+    EXPECT_GT(Test_ReadSpeakerTakes().size(), takesBefore) << "the speaker played";
+    EXPECT_EQ(Engine_AudioGetState(audio), ENGINE_AUDIO_EMPTY) << "nothing left loaded";
+}
+
+// A turn lays the list out over the new screen with the selected row kept,
+// and a sound that plays keeps its bar with its time.
+TEST_F(PartListDlgTest, ATurnKeepsTheSelectedRowAndThePlayerBar)
+{
+    File({slideshow::Part("tone.wav", "audio/wav", Wav(6000)), slideshow::Part("b.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("c.txt", "text/plain", slideshow::Utf16Text(u"A note"))});
+    std::vector<std::u16string> names;
+    int selectedBefore = -1, selectedAfter = -1;
+    int positionBefore = 0, totalBefore = 0, positionAfter = 0, totalAfter = 0;
+    std::pair<int, int> button;
+    RECT list{}, playerBar{};
+    std::string shot;
+    EXPECT_EQ(Run({
+                  [&](HWND dialog) {
+                      names = Names(dialog);
+                      const auto row = std::find(names.begin(), names.end(), u"tone.wav") - names.begin();
+                      EXPECT_TRUE(Auto_ListTapItem(ListOf(dialog), int(row)));
+                  },
+                  [&](HWND dialog) {
+                      for (int step = 0; step < 1500; step += 10)
+                          Auto_AdvanceClock(10);
+                      selectedBefore = SelectedRow(dialog);
+                      positionBefore = DialogOf(dialog)->m_pProgressBar->m_position;
+                      totalBefore = DialogOf(dialog)->m_pProgressBar->m_total;
+                      Auto_Rotate();
+                      Auto_RunUntilIdle();
+                      selectedAfter = SelectedRow(dialog);
+                      CToolbarProgressBar *bar = DialogOf(dialog)->m_pProgressBar;
+                      positionAfter = bar ? bar->m_position : -1;
+                      totalAfter = bar ? bar->m_total : -1;
+                      button = PlayButton(dialog);
+                      list = Auto_GetRect(ListOf(dialog));
+                      playerBar = Auto_GetRect(PlayerBarOf(dialog));
+                      shot = viewers::SaveScreen("part_list_playing");
+                  },
+              }),
+              1);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(selectedAfter, selectedBefore);
+    EXPECT_EQ(names[size_t(selectedAfter)], u"tone.wav");
+    EXPECT_GT(positionBefore, 1000);
+    EXPECT_NEAR(positionAfter, positionBefore, 20) << "the bar made again keeps the time";
+    EXPECT_EQ(totalAfter, totalBefore);
+    EXPECT_EQ(button, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE))) << "still playing";
+    EXPECT_EQ(form_dialogs::Width(list), 320);
+    EXPECT_EQ(list.bottom, playerBar.bottom + 2 - form_dialogs::Height(playerBar)) << "shortened by the bar";
+    EXPECT_EQ(form_dialogs::Width(playerBar), 320);
+    EXPECT_EQ(shot, "PNG 320x240");
+}
+
+// The rows with their type icons, a protected file's icon beside its type
+// and their sizes, on both screens.
+TEST_F(PartListDlgTest, RowsShowTheirTypeAndProtectionOnBothScreens)
+{
+    File({slideshow::Part("photo.jpg", "image/jpeg", slideshow::Picture("photo.jpg", 40, 30, "red")),
+          slideshow::Part("locked.jpg", "image/jpeg", slideshow::Picture("locked.jpg", 40, 30, "blue")),
+          slideshow::Part("tone.wav", "audio/wav", Wav(800)), slideshow::Part("card.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"A note")),
+          slideshow::Part("page.html", "text/html", slideshow::Html("<p>A page</p>")),
+          slideshow::Part("notes.xyz", "application/octet-stream", "no kind")});
+    Protect(u"locked.jpg", false);
+    for (int width : {240, 320}) {
+        SCOPED_TRACE(width);
+        const int height = width == 240 ? 320 : 240;
+        SetScreen(width, height);
+        std::string shot;
+        std::vector<int> inked;
+        std::vector<std::u16string> order;
+        EXPECT_EQ(Run({
+                      [&](HWND dialog) {
+                          Auto_RunUntilIdle();
+                          order = Names(dialog);
+                          for (const AUTO_LIST_ITEM &row : Auto_ListGetItems(ListOf(dialog))) {
+                              // The icons' column, left of the name.
+                              const RECT icons{row.screen.left + 4, row.screen.top + 2, row.screen.left + 44,
+                                               row.screen.bottom - 2};
+                              const COLORREF ground = row.state & LVIS_SELECTED ? GetSysColor(COLOR_HIGHLIGHT)
+                                                                                  : RGB(0xFF, 0xFF, 0xFF);
+                              inked.push_back(form_dialogs::Width(icons) * form_dialogs::Height(icons) -
+                                              CountOnScreen(ground, icons));
+                          }
+                          shot = viewers::SaveScreen("part_list_rows");
+                      },
+                  }),
+                  1);
+        EXPECT_EQ(shot, "PNG " + std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_EQ(inked.size(), 7u);
+        const int photo = int(std::find(order.begin(), order.end(), u"photo.jpg") - order.begin());
+        const int locked = int(std::find(order.begin(), order.end(), u"locked.jpg") - order.begin());
+        for (size_t i = 0; i < inked.size(); ++i)
+            EXPECT_GT(inked[i], 20) << "an icon on row " << i;
+        EXPECT_GT(inked[size_t(locked)], inked[size_t(photo)] + 20) << "the protection's icon beside the type's";
+    }
 }
 
 }  // namespace part_list_test

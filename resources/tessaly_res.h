@@ -830,6 +830,39 @@
 #define IDS_READ_TITLE_MESSAGE 40374
 #define IDS_READ_NO_SENDER 40519
 
+// The notification dialog: its page (template 209, in the blank full-screen
+// container) and soft keys (menu 401). The page's title on its band, the
+// roaming note and the download hint above the six fields: a label and a
+// read-only value each, the sender and the subject with a marker beside.
+// The menu's first item is the one phones with setting 188 go without.
+#define IDD_NOTIFICATION_PAGE 209
+#define IDC_NOTIFY_TITLE 1237
+#define IDC_NOTIFY_BAND 1252
+#define IDC_NOTIFY_ROAMING 1395
+#define IDC_NOTIFY_HINT 1425
+#define IDC_NOTIFY_FROM_LABEL 1223
+#define IDC_NOTIFY_FROM 1096
+#define IDC_NOTIFY_FROM_MARK 1336
+#define IDC_NOTIFY_SUBJECT_LABEL 1080
+#define IDC_NOTIFY_SUBJECT 1099
+#define IDC_NOTIFY_SUBJECT_MARK 1390
+#define IDC_NOTIFY_CLASS_LABEL 1331
+#define IDC_NOTIFY_CLASS 1330
+#define IDC_NOTIFY_SIZE_LABEL 1077
+#define IDC_NOTIFY_SIZE 1105
+#define IDC_NOTIFY_DATE_LABEL 1228
+#define IDC_NOTIFY_DATE 1103
+#define IDC_NOTIFY_EXPIRY_LABEL 1226
+#define IDC_NOTIFY_EXPIRY 1101
+#define IDM_NOTIFICATION 401
+#define IDM_NOTIFY_DOWNLOAD 40654
+#define IDM_NOTIFY_REJECT 40713
+#define IDM_NOTIFY_MESSAGE_TEXT 40949
+#define IDM_NOTIFY_DONE 40655
+// What a delete, expire or reject request says when the transport could
+// not be asked.
+#define IDS_NOTIFY_SERVICE_DOWN 42000
+
 // The attachments dialog: its soft keys (menu 336) and their commands, the
 // list's context menu (sub-menu 16 of IDM_FORMS_CONTEXT), the list, its
 // title, the text without attachments and the question before removing one
@@ -1297,6 +1330,25 @@
 #define IDS_SAVE_CONTACT_EMAIL 40308
 #define IDS_SAVE_CONTACT_MOBILE 40338
 #define IDS_SAVE_CONTACT_NOT_SAVED 42062
+
+// ---- Ids of the read view stand-in (42080-42099) ----
+// The stand-in read view's soft keys: Details, and a Menu pop-up with the
+// message text and the slide's text part, the read view's own commands.
+#define IDM_READVIEW_STANDIN 42080
+#define IDM_READVIEW_DETAILS 40723
+#define IDM_READVIEW_MESSAGE_TEXT 40949
+#define IDM_READVIEW_TEXT_PART 41143
+
+// The message objects dialog and what it does with one object: a message
+// whose objects cannot be read or some of whose objects are missing; a
+// save's new name for the type (formatted with the name), where it went
+// (the name and the folder), a full store and any other failure.
+#define IDS_OBJECTS_UNREADABLE 42100
+#define IDS_OBJECTS_MISSING 42101
+#define IDS_OBJECT_NOT_SAVED 42102
+#define IDS_OBJECT_DISK_FULL 40283
+#define IDS_OBJECT_SAVED 40444
+#define IDS_OBJECT_RENAME 40446
 
 // The part list of a received message (template 221): its list, its soft
 // keys (menu 406: open; properties and save) and the same commands on a

@@ -6,6 +6,8 @@
 #include "forms/compose/ComposeHandOff.h"
 #include "forms/compose/ContactChooser.h"
 #include "forms/picker/AddFavoriteDlg.h"
+#include "forms/read/DialDlg.h"
+#include "forms/read/SaveContactDlg.h"
 #include "forms/toolkit/BlackListEntryDlg.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/HyperLink.h"
@@ -29,6 +31,9 @@ const MSGMAP_ENTRY kLinkTextEntries[] = {
     MsgMap_Message<&CLinkTextDlg::OnLinkFocus>(WM_HYPERTEXT_FOCUS),
     MsgMap_Message<&CLinkTextDlg::OnHotKey>(WM_HOTKEY),
     MsgMap_Message<&CLinkTextDlg::OnActivate>(WM_ACTIVATE),
+    MsgMap_Command<&CLinkTextDlg::OnCall>(IDM_LINK_CALL),
+    MsgMap_Command<&CLinkTextDlg::OnCall>(IDM_LINK_CALL_NUMBER),
+    MsgMap_Command<&CLinkTextDlg::OnNewContact>(IDM_LINK_NEW_CONTACT),
     MsgMap_Command<&CLinkTextDlg::OnOpen>(IDM_LINK_OPEN),
     MsgMap_Command<&CLinkTextDlg::OnFavourite>(IDM_LINK_FAVOURITES),
     MsgMap_Command<&CLinkTextDlg::OnExistingContact>(IDM_LINK_EXISTING_CONTACT),
@@ -129,6 +134,26 @@ LRESULT CLinkTextDlg::OnHotKey(WPARAM wParam, LPARAM lParam)
         return DefWindowProc(m_hWnd, WM_HOTKEY, wParam, lParam);
     if (m_nLinkKind != LINK_TYPE_PHONE)
         Phone_Dial(u"", TRUE);
+    else if (!m_strLink.IsEmpty())
+        DialLink();
+    return 0;
+}
+
+void CLinkTextDlg::DialLink()
+{
+    CDialDlg::Show(m_hWnd, m_strLink);
+}
+
+LRESULT CLinkTextDlg::OnCall(WPARAM, LPARAM)
+{
+    DialLink();
+    OnLinkUsed();
+    return 0;
+}
+
+LRESULT CLinkTextDlg::OnNewContact(WPARAM, LPARAM)
+{
+    CSaveContactDlg::Show(m_hWnd, m_strLink, m_nLinkKind == LINK_TYPE_EMAIL);
     return 0;
 }
 

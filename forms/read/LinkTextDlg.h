@@ -33,8 +33,11 @@ public:
     LRESULT OnLinkFocus(WPARAM wParam, LPARAM lParam);
     // The keys go to the view whenever the dialog becomes active again.
     LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
-    // The Talk key: on anything but a phone number it starts the dialer.
+    // The Talk key: a phone number goes to the dial dialog; on anything
+    // else the dialer starts.
     LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCall(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewContact(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpen(WPARAM wParam, LPARAM lParam);
     LRESULT OnFavourite(WPARAM wParam, LPARAM lParam);
     LRESULT OnExistingContact(WPARAM wParam, LPARAM lParam);
@@ -64,6 +67,8 @@ protected:
     // button hidden, which passes the Talk key on to the dialog. FALSE when
     // there is no memory for it.
     BOOL CreateMenuBar(UINT menuId);
+    // The dial dialog with the link's number.
+    void DialLink();
     // Opens the link as a received one: a web address through the shell, a
     // file of the document's folder as a copy; anything else is refused.
     void OpenLink();

@@ -14,6 +14,8 @@
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/read/DetailsListDlg.h"
+#include "forms/read/MsgTextDlg.h"
+#include "forms/read/TextViewDlg.h"
 #include "forms/toolkit/FormMessages.h"
 #include "forms/toolkit/MenuBar.h"
 #include "forms/toolkit/TopMenu.h"
@@ -113,6 +115,7 @@ const MSGMAP_ENTRY kPageEntries[] = {
     MsgMap_Message<&CMsgDetailsPage::OnInitDialog>(WM_INITDIALOG),
     MsgMap_Message<&CMsgDetailsPage::OnVScroll>(WM_VSCROLL),
     MsgMap_Command<&CMsgDetailsPage::OnAddressList>(IDC_DETAILS_ADDRESSES),
+    MsgMap_Command<&CMsgDetailsPage::OnSubject>(IDC_DETAILS_SUBJECT_VIEW),
     MsgMap_End(),
 };
 
@@ -122,6 +125,7 @@ const MSGMAP_ENTRY kDialogEntries[] = {
     MsgMap_Message<&CMsgDetailsDlg::OnNotify>(WM_NOTIFY),
     MsgMap_Message<&CMsgDetailsDlg::OnInitMenuPopup>(WM_INITMENUPOPUP),
     MsgMap_Command<&CMsgDetailsDlg::OnOK>(IDM_DETAILS_DONE),
+    MsgMap_Command<&CMsgDetailsDlg::OnMessageText>(IDM_DETAILS_MESSAGE_TEXT),
     MsgMap_Command<&CMsgDetailsDlg::OnForward>(IDM_DETAILS_PLAY),
     MsgMap_Command<&CMsgDetailsDlg::OnForward>(IDM_DETAILS_PREVIOUS_SLIDE),
     MsgMap_Command<&CMsgDetailsDlg::OnForward>(IDM_DETAILS_NEXT_SLIDE),
@@ -161,15 +165,8 @@ void EndWithSeparator(CString *text)
 // "<date> <time>" of message seconds; empty when they do not convert.
 CString DateTimeText(DWORD seconds, CMsgProps *props)
 {
-    CString text;
     std::unique_ptr<SYSTEMTIME> time(Time_SecondsToSystemTime(seconds, props));
-    CResModule *resources = Res_GetProcessModule();
-    if (!time || !resources)
-        return text;
-    CString date, clock;
-    resources->FormatDate(&date, time->wYear, time->wMonth, time->wDay);
-    resources->FormatTime(&clock, time->wHour, time->wMinute, time->wSecond);
-    return date + u" " + clock;
+    return time ? Ui_FormatDateTime(*time) : CString();
 }
 
 }  // namespace
@@ -525,6 +522,15 @@ LRESULT CMsgDetailsPage::OnAddressList(WPARAM, LPARAM)
     return 0;
 }
 
+LRESULT CMsgDetailsPage::OnSubject(WPARAM, LPARAM)
+{
+    CString subject;
+    m_pMessage->GetProps()->GetSubject(&subject);
+    // The subject whole, as it was written: no emoticons.
+    TextViewDlg_Show(m_hWnd, subject, 0, 0, 1, 0);
+    return 0;
+}
+
 LRESULT CMsgDetailsPage::OnSettingChange(WPARAM wParam, LPARAM)
 {
     if (Ui_OrientationChanged(wParam, &m_bPortrait))
@@ -624,6 +630,12 @@ LRESULT CMsgDetailsDlg::OnNotify(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMsgDetailsDlg::OnInitMenuPopup(WPARAM, LPARAM)
 {
+    return 0;
+}
+
+LRESULT CMsgDetailsDlg::OnMessageText(WPARAM, LPARAM)
+{
+    MsgTextDlg_Show(m_hWnd, m_pMessage);
     return 0;
 }
 

@@ -49,7 +49,9 @@ public:
 
     LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
     LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
+    // The list of every recipient with its status.
     LRESULT OnAddressList(WPARAM wParam, LPARAM lParam);
+    // The subject in the text viewer.
     LRESULT OnSubject(WPARAM wParam, LPARAM lParam);
 
     // The delivery status of a sent message, when the page shows it: the
@@ -109,6 +111,8 @@ public:
     LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+    // The message's text with its links.
+    LRESULT OnMessageText(WPARAM wParam, LPARAM lParam);
     // The read view's commands go back to the view unchanged.
     LRESULT OnForward(WPARAM wParam, LPARAM lParam);
 

@@ -159,7 +159,9 @@ LRESULT CMsgTextDlg::OnInitMenuPopup(WPARAM wParam, LPARAM)
 
 LRESULT CMsgTextDlg::OnAction(WPARAM, LPARAM)
 {
-    if (m_nLinkKind == LINK_TYPE_EMAIL)
+    if (m_nLinkKind == LINK_TYPE_PHONE)
+        DialLink();
+    else if (m_nLinkKind == LINK_TYPE_EMAIL)
         ComposeToLink(MSG_COMPOSE_EMAIL);
     else if (Link_IsWebType(m_nLinkKind))
         OpenLink();

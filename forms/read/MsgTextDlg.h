@@ -30,7 +30,8 @@ public:
     LRESULT OnFocusChanged(WPARAM wParam, LPARAM lParam);
     // The menu offers what fits the link's kind and the sending policy.
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
-    // The action key: write to an e-mail address, open a web link.
+    // The action key: call a number, write to an e-mail address, open a
+    // web link.
     LRESULT OnAction(WPARAM wParam, LPARAM lParam);
 
     CMMSMessage *m_pMessage;

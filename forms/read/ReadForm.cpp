@@ -1,10 +1,16 @@
 #include "forms/read/ReadForm.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/framework/Global.h"
+#include "core/framework/ResModule.h"
+#include "core/framework/TransportMessages.h"
+#include "core/net/TransportStart.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "forms/read/NotificationDlg.h"
+#include "forms/read/ReadView.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "store/MmsMessage.h"
 #include "store/MsgProps.h"
@@ -14,6 +20,7 @@ namespace {
 const MSGMAP_ENTRY kReadFrameEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CReadFrame::OnLoad>(WM_MMS_READFRAME_LOAD),
+    MsgMap_Message<&CReadFrame::OnDialogActive>(WM_MMS_DIALOG_ACTIVE),
     MsgMap_Message<&CReadFrame::OnClose>(WM_MMS_CLOSE),
     MsgMap_End(),
 };
@@ -22,6 +29,21 @@ void SetFormWindow(HWND hwnd)
 {
     if (QVR_Global *global = QVR_Global::GetGlobal())
         global->m_hFormWnd = hwnd;
+}
+
+// The high half's bits of an opened notification: its state bits kept, the
+// notification's kind bit; the read bit in the low half.
+constexpr DWORD kFlagRead = 0x0001;
+constexpr DWORD kKindBitNotification = 0x0100;
+
+// Marks the notification read as the Inbox shows it, and tells the
+// transport, which counts what is unread.
+void MarkNotificationRead(CMsgProps *props)
+{
+    const DWORD high = ((props->GetFlags() >> 16) & MSGFLAGS_GROUP_STATE) | kKindBitNotification;
+    props->SetFlags(high << 16 | kFlagRead, FALSE, FALSE);
+    if (HWND transport = Wnd_FindMainFrame())
+        PostMessageW(transport, WM_MMS_MESSAGE_READ, 0, 0);
 }
 
 }  // namespace
@@ -38,6 +60,16 @@ const MSGMAP *CReadFrame::GetMessageMap() const
 CReadFrame::~CReadFrame()
 {
     ForgetMessage();
+}
+
+void CReadFrame::Release()
+{
+    if (m_bLoading) {
+        m_bReleased = TRUE;
+        OnClose(0, 0);
+        return;
+    }
+    delete this;
 }
 
 void CReadFrame::ForgetMessage()
@@ -71,6 +103,9 @@ HRESULT CReadFrame::LoadMessage(int mode, LPMESSAGE message)
 {
     if (!message)
         return ERROR_INVALID_PARAMETER;
+    // The viewer still shows the message it has.
+    if (m_bLoading)
+        return E_FAIL;
     ForgetMessage();
     auto *opened = new (std::nothrow) CMMSMessage;
     if (!opened)
@@ -87,16 +122,45 @@ HRESULT CReadFrame::LoadMessage(int mode, LPMESSAGE message)
     return S_OK;
 }
 
-// Nothing is shown yet: the message is only looked at, and the host is told
-// it has been dealt with.
+// Runs the viewer of the message's kind; reports and the rest show nothing
+// yet. Then the host is told the item has been dealt with.
 LRESULT CReadFrame::OnLoad(WPARAM, LPARAM)
 {
-    if (!m_pMessage)
+    if (!m_pMessage || m_bLoading)
         return 0;
     const HWND host = m_hParent;
-    if (CMsgProps *props = m_pMessage->GetProps()) {
+    CMMSMessage *message = m_pMessage;
+    CMsgProps *props = message->GetProps();
+    if (props) {
         m_nKey = props->GetKey();
         m_nState = props->GetState();
+    }
+    // A close or the form's release meanwhile only closes the dialogs and
+    // the window: the viewer's loop returns into this frame.
+    m_bLoading = TRUE;
+    switch (m_nState) {
+    case MMS_KIND_MESSAGE:
+    case MMS_KIND_VOICEMAIL:
+        CReadView::ShowMessage(message, host, Res_GetStringModule(), 0);
+        break;
+    case MMS_KIND_NOTIFICATION:
+        if (props)
+            MarkNotificationRead(props);
+        NotificationDlg_Show(message, host);
+        break;
+    default:
+        break;
+    }
+    m_bLoading = FALSE;
+
+    if (m_bReleased) {
+        delete this;
+        return 1;
+    }
+    // Closed while the viewer ran: the message waited for it.
+    if (!IsWindow()) {
+        ForgetMessage();
+        return 1;
     }
     ++m_nLoads;
     if (::IsWindow(host))
@@ -104,16 +168,42 @@ LRESULT CReadFrame::OnLoad(WPARAM, LPARAM)
     return 1;
 }
 
-LRESULT CReadFrame::OnClose(WPARAM, LPARAM)
+LRESULT CReadFrame::OnDialogActive(WPARAM wParam, LPARAM lParam)
 {
-    m_hParent = nullptr;
-    ForgetMessage();
-    if (m_hWnd) {
-        const HWND hwnd = m_hWnd;
-        m_hWnd = nullptr;
-        DestroyWindow(hwnd);
+    if (lParam) {
+        if (m_nDialogs < READ_FRAME_MAX_DIALOGS)
+            m_hDialogs[m_nDialogs++] = reinterpret_cast<HWND>(wParam);
+    } else if (m_nDialogs > 0) {
+        --m_nDialogs;
     }
     return 0;
+}
+
+LRESULT CReadFrame::OnClose(WPARAM, LPARAM)
+{
+    // A dialog that goes tells the frame, which would change the stack
+    // under the loop.
+    HWND dialogs[READ_FRAME_MAX_DIALOGS];
+    const int count = m_nDialogs;
+    std::copy(m_hDialogs, m_hDialogs + count, dialogs);
+    for (int i = count - 1; i >= 0; --i)
+        if (::IsWindow(dialogs[i]))
+            SendMessageW(dialogs[i], WM_MMS_CLOSE, 0, 0);
+    m_hParent = nullptr;
+    m_nDialogs = 0;
+    if (!m_bLoading)
+        ForgetMessage();
+    DestroyFrameWindow();
+    return 0;
+}
+
+void CReadFrame::DestroyFrameWindow()
+{
+    if (!m_hWnd)
+        return;
+    const HWND hwnd = m_hWnd;
+    m_hWnd = nullptr;
+    DestroyWindow(hwnd);
 }
 
 // ---- CReadForm ----
@@ -131,7 +221,8 @@ CReadForm::~CReadForm()
         m_pMessage->Release();
         m_pMessage = nullptr;
     }
-    delete m_pFrame;
+    if (m_pFrame)
+        m_pFrame->Release();
     m_pFrame = nullptr;
 }
 

@@ -1,7 +1,9 @@
-// The read form the messaging host gets for a stored message. It shows
-// nothing yet: its hidden frame takes the message, notes what it is and
-// tells the host the item has been dealt with, so the host closes the form
-// again. It keeps what it was given for those who look at it.
+// The read form the messaging host gets for a stored message. Its hidden
+// frame takes the message, runs the viewer of its kind modally (the read
+// view for a message or voice mail, the notification dialog for a
+// notification; reports and the rest show nothing yet) and then tells the
+// host the item has been dealt with, so the host closes the form again. It
+// keeps what it was given for those who look at it.
 #pragma once
 
 #include "core/framework/BaseWnd.h"
@@ -14,6 +16,10 @@ class CMMSMessage;
 // Posted by the frame to itself once it has a message, so that the host
 // gets control back before the message is dealt with.
 #define WM_MMS_READFRAME_LOAD 1962
+
+// The frame remembers at most this many dialogs open over it; a further one
+// is not closed with the form.
+#define READ_FRAME_MAX_DIALOGS 100
 
 constexpr LPCWSTR READ_FRAME_CLASS = u"Ppc_WndCls_ReadFrame";
 constexpr LPCWSTR READ_FRAME_TITLE = u"ReadFrame";
@@ -30,12 +36,22 @@ public:
     // pop-up at the parent's corner, owned by it; its handle goes to *out
     // when out is given. FALSE when no window could be made.
     BOOL Create(HWND parent, HWND *out);
-    // 87 for a null message; E_FAIL when it cannot be opened; else the load
-    // is posted to the window and the result is S_OK.
+    // 87 for a null message; E_FAIL when it cannot be opened or a viewer
+    // still shows the last one; else the load is posted to the window and
+    // the result is S_OK.
     HRESULT LoadMessage(int mode, LPMESSAGE message);
 
     LRESULT OnLoad(WPARAM wParam, LPARAM lParam);
+    // WM_MMS_DIALOG_ACTIVE (dialog, flag): a framework dialog opened over
+    // the form (pushed, up to READ_FRAME_MAX_DIALOGS) or went (one popped).
+    LRESULT OnDialogActive(WPARAM wParam, LPARAM lParam);
+    // WM_MMS_CLOSE: every open dialog is asked to close, newest first, then
+    // the message and the window go; while a viewer runs in OnLoad the
+    // message waits for OnLoad to return.
     LRESULT OnClose(WPARAM wParam, LPARAM lParam);
+    // For the form that no longer wants the frame: deleted at once, or by
+    // OnLoad once its viewer returned.
+    void Release();
 
     HWND m_hParent = nullptr;
     CMMSMessage *m_pMessage = nullptr;
@@ -46,12 +62,21 @@ public:
     int m_nState = -1;
     // How many loads posted the host its IDOK.
     int m_nLoads = 0;
+    // The framework dialogs open over the form, most recent last.
+    HWND m_hDialogs[READ_FRAME_MAX_DIALOGS]{};
+    int m_nDialogs = 0;
 
 protected:
     static const MSGMAP s_messageMap;
 
 private:
     void ForgetMessage();
+    void DestroyFrameWindow();
+
+    // OnLoad is running its viewer: what would delete the message or the
+    // frame under it waits until it returns.
+    BOOL m_bLoading = FALSE;
+    BOOL m_bReleased = FALSE;
 };
 
 class CReadForm : public CFormObject {

@@ -212,20 +212,7 @@ LRESULT CBlackListEntryDlg::OnSettingChange(WPARAM wParam, LPARAM)
 
 void CBlackListEntryDlg::LayoutControls()
 {
-    // The places are relative to the dialog's window, controls move in its
-    // client area.
-    RECT outer{};
-    POINT client{0, 0};
-    if (!::GetWindowRect(m_hWnd, &outer) || !ClientToScreen(m_hWnd, &client))
-        return;
-    const int dx = client.x - outer.left;
-    const int dy = client.y - outer.top;
-    for (const DLGITEM_PLACE &place : m_places) {
-        HWND item = place.id ? ::GetDlgItem(m_hWnd, place.id) : nullptr;
-        if (item)
-            MoveWindow(item, place.left - dx, place.top - dy, place.right - place.left, place.bottom - place.top,
-                       FALSE);
-    }
+    Ui_MoveDlgItemsToPlaces(m_hWnd, m_places, kPlaceCount);
 }
 
 void CBlackListEntryDlg::OffsetControls(int dx, int dy)

@@ -267,6 +267,18 @@ void Ui_FormatDimensions(int width, int height, CString *out)
         out->Format(u"%dx%d", width, height);
 }
 
+CString Ui_FormatDateTime(const SYSTEMTIME &time)
+{
+    CString text;
+    CResModule *resources = Res_GetProcessModule();
+    if (!resources)
+        return text;
+    CString clock;
+    resources->FormatDate(&text, time.wYear, time.wMonth, time.wDay);
+    resources->FormatTime(&clock, time.wHour, time.wMinute, time.wSecond);
+    return text + u" " + clock;
+}
+
 void Ui_FormatSizeText(int bytes, CString *out)
 {
     if (!out)
@@ -352,6 +364,25 @@ void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place)
         return;
     *place = {controlId, rect.left - outer.left, rect.top - outer.top, rect.right - outer.left,
               rect.bottom - outer.top};
+}
+
+void Ui_MoveDlgItemsToPlaces(HWND dialog, const DLGITEM_PLACE *places, int count)
+{
+    // The places are relative to the dialog's window, controls move in its
+    // client area.
+    RECT outer{};
+    POINT client{0, 0};
+    if (!dialog || !places || !GetWindowRect(dialog, &outer) || !ClientToScreen(dialog, &client))
+        return;
+    const int dx = client.x - outer.left;
+    const int dy = client.y - outer.top;
+    for (int i = 0; i < count; ++i) {
+        const DLGITEM_PLACE &place = places[i];
+        HWND item = place.id ? GetDlgItem(dialog, place.id) : nullptr;
+        if (item)
+            MoveWindow(item, place.left - dx, place.top - dy, place.right - place.left, place.bottom - place.top,
+                       FALSE);
+    }
 }
 
 void Ui_EnableToolbarButton(HWND toolbar, int commandId, BOOL enabled)

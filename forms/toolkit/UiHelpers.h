@@ -51,6 +51,8 @@ BOOL Ui_DrawMediaTypeIcon(HDC hdc, const RECT *rect, LPCWSTR fileName, const PAC
 
 // "<width>x<height>".
 void Ui_FormatDimensions(int width, int height, CString *out);
+// "<date> <time>" as the resource module writes them; empty without one.
+CString Ui_FormatDateTime(const SYSTEMTIME &time);
 // Kilobytes rounded up (at least 1) up to 1024 of them, else megabytes.
 void Ui_FormatSizeText(int bytes, CString *out);
 // Replaces the PIM recurrence type in text (a decimal number) by its words.
@@ -75,6 +77,9 @@ struct DLGITEM_PLACE {
 // Moves a control by (dx, dy) in its dialog's client area without painting.
 void Ui_OffsetDlgItem(HWND dialog, int controlId, int dx, int dy);
 void Ui_GetDlgItemPlace(int controlId, HWND dialog, DLGITEM_PLACE *place);
+// Moves each control back to its recorded place, without painting; places
+// of id 0 and controls the dialog lacks are passed over.
+void Ui_MoveDlgItemsToPlaces(HWND dialog, const DLGITEM_PLACE *places, int count);
 // A control's rectangle in its dialog's client area; empty for a missing
 // control.
 RECT Ui_GetDlgItemClientRect(HWND dialog, int controlId);

@@ -4,6 +4,8 @@
 // the row of an address, or the Cancel key.
 #pragma once
 
+#include <algorithm>
+
 #include <string>
 
 #include "core/files/Favorites.h"
@@ -69,11 +71,12 @@ inline HWND Favorites_FindList(HWND dialog)
     return window ? Auto_FindChild(window, -1, u"SysListView32", nullptr) : nullptr;
 }
 
-// The first row showing that address; -1 when none does.
+// The first row showing that address (under its name once drawn); -1 when
+// none does.
 inline int Favorites_RowOf(HWND list, const std::u16string &url)
 {
     for (const AUTO_LIST_ITEM &row : Auto_ListGetItems(list))
-        if (!row.texts.empty() && row.texts[0] == url)
+        if (std::find(row.texts.begin(), row.texts.end(), url) != row.texts.end())
             return row.index;
     return -1;
 }

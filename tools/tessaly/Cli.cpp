@@ -484,6 +484,14 @@ Command::Check Cli_WholeNumber(long least, long most)
     };
 }
 
+Command::Check Cli_Digits()
+{
+    return [](const std::string &text) {
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+    };
+}
+
 Command::Check Cli_OneOf(std::vector<std::string> words)
 {
     return [words = std::move(words)](const std::string &text) {

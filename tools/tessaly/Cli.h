@@ -149,5 +149,7 @@ private:
 std::string Cli_BadValue(const std::string &value, const std::string &name);
 // A whole number of decimal digits from least to most.
 Command::Check Cli_WholeNumber(long least, long most);
+// Decimal digits, any number of them but none.
+Command::Check Cli_Digits();
 // One of the words.
 Command::Check Cli_OneOf(std::vector<std::string> words);

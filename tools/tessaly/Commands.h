@@ -35,5 +35,6 @@ void AddScreenshotCommand(Command &root);
 void AddMessagingCommand(Command &root);
 void AddForwardCommand(Command &root);
 void AddComposeCommand(Command &root);
+void AddReadCommand(Command &root);
 void AddCallLogCommand(Command &root);
 void AddFavouritesCommand(Command &root);

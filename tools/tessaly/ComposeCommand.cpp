@@ -34,6 +34,7 @@
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/DevicePath.h"
 #include "tools/tessaly/FavouriteStore.h"
+#include "tools/tessaly/FormDriving.h"
 #include "tools/tessaly/StoreLogon.h"
 
 namespace {
@@ -69,9 +70,6 @@ constexpr auto kPageSettle = std::chrono::milliseconds(500);
 
 constexpr int kDefaultWaitSeconds = 30;
 constexpr int kMaxClassChars = 64;
-// How long a field may take to show the text typed into it.
-constexpr auto kTypingSettle = std::chrono::seconds(5);
-constexpr auto kPoll = std::chrono::milliseconds(20);
 
 // The slide's own commands: the text editor, the pickers and the layout
 // chooser, each a modal window of the form that a person answers.
@@ -106,17 +104,11 @@ struct ComposeLine {
     std::optional<std::string> wait;
 };
 
-bool AllDigits(const std::string &text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 // ---- Before anything starts -------------------------------------------------
 
 int Fail(const std::string &text)
 {
-    std::fprintf(stderr, "compose: %s\n", text.c_str());
-    return 1;
+    return Form_Fail("compose", text);
 }
 
 std::vector<BYTE> EntryIdOf(CMMSMessage *message)
@@ -158,68 +150,7 @@ std::vector<BYTE> MessageOfKey(const ComposeOptions &o, std::string *failure)
     return id;
 }
 
-// Whether files can be written in the folder, made when missing.
-bool FolderWritable(const std::string &folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error))
-        return false;
-    const std::filesystem::path probe = std::filesystem::path(folder) / ".compose-probe";
-    bool written = static_cast<bool>(std::ofstream(probe) << "");
-    written = written && std::filesystem::exists(probe, error);
-    std::filesystem::remove(probe, error);
-    return written;
-}
-
-// A box's text loaded from the UI strings, cut to the part before its first
-// format argument so that it matches the box whatever was put in.
-std::u16string QuestionMatch(CResModule &resources, UINT id)
-{
-    CString text;
-    resources.LoadString(&text, id);
-    std::u16string match(static_cast<LPCWSTR>(text));
-    const size_t argument = match.find(u'%');
-    if (argument != std::u16string::npos)
-        match.resize(argument);
-    while (!match.empty() && match.back() == u' ')
-        match.pop_back();
-    return match;
-}
-
 // ---- The host's journal -----------------------------------------------------
-
-struct JournalLine {
-    std::string kind, result, seq, key;
-    DWORD status = 0;
-};
-
-std::vector<JournalLine> ReadHostJournal()
-{
-    std::vector<JournalLine> lines;
-    std::ifstream in(Test_GetDevice() + "/messaging.journal");
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');)
-            fields.push_back(field);
-        if (fields.size() != 7 || fields[5].rfind("seq=", 0) != 0 || fields[6].rfind("key=", 0) != 0)
-            continue;
-        JournalLine parsed{fields[1], fields[3], fields[5].substr(4), fields[6].substr(4)};
-        parsed.status = DWORD(std::strtoul(fields[4].c_str(), nullptr, 10));
-        lines.push_back(std::move(parsed));
-    }
-    return lines;
-}
-
-std::vector<JournalLine> LinesOfRequest(LONGLONG sequence)
-{
-    std::vector<JournalLine> lines;
-    for (JournalLine &line : ReadHostJournal())
-        if (line.seq == std::to_string(sequence))
-            lines.push_back(std::move(line));
-    return lines;
-}
 
 bool IsOpening(const JournalLine &line)
 {
@@ -229,18 +160,13 @@ bool IsOpening(const JournalLine &line)
     return false;
 }
 
-bool Succeeded(const JournalLine &line)
-{
-    return line.result == "0x00000000";
-}
-
 // The request whose form is open: the last one a form opened for and not
 // closed since; 0 when there is none.
 LONGLONG OpenFormRequest()
 {
-    const std::vector<JournalLine> lines = ReadHostJournal();
+    const std::vector<JournalLine> lines = Form_ReadHostJournal();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (!IsOpening(*it) || !Succeeded(*it))
+        if (!IsOpening(*it) || !Form_Succeeded(*it))
             continue;
         const bool closed = std::any_of(lines.begin(), lines.end(),
                                         [&](const JournalLine &l) { return l.seq == it->seq && l.kind == "closed"; });
@@ -250,97 +176,17 @@ LONGLONG OpenFormRequest()
     return 0;
 }
 
-std::string LastJournalLine()
-{
-    std::ifstream in(Test_GetDevice() + "/messaging.journal");
-    std::string last;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            last = line;
-    return last.empty() ? "the host's journal is empty" : last;
-}
-
-// ---- The boxes the form showed ----------------------------------------------
-
-std::string AnswerName(INT_PTR answer)
-{
-    switch (answer) {
-        case IDOK:
-            return "OK";
-        case IDCANCEL:
-            return "Cancel";
-        case IDYES:
-            return "Yes";
-        case IDNO:
-            return "No";
-        default:
-            return std::to_string(answer);
-    }
-}
-
-// Prints the boxes ended since `seen`, and gives their texts.
-std::vector<std::string> ReportBoxes(size_t *seen)
-{
-    std::vector<std::string> texts;
-    const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
-    for (size_t i = *seen; i < events.size(); ++i) {
-        if (events[i].kind != AUTO_MODAL_MESSAGEBOX && events[i].kind != AUTO_MODAL_DIALOG)
-            continue;
-        // The slide's dialogs this command answered itself are no news.
-        if (events[i].kind == AUTO_MODAL_DIALOG && events[i].how == AUTO_HOW::Window)
-            continue;
-        const std::string text = Narrow(events[i].text);
-        std::printf("message: %s [%s]\n", text.c_str(), AnswerName(events[i].answer).c_str());
-        texts.push_back(text);
-    }
-    *seen = std::max(*seen, events.size());
-    return texts;
-}
-
 // ---- The form ---------------------------------------------------------------
-
-using Clock = std::chrono::steady_clock;
-
-bool Shown(HWND window)
-{
-    const AUTO_WINDOW_STATE state = Auto_GetDeviceState(window);
-    return state.exists && state.visible;
-}
 
 HWND ShownForm()
 {
     HWND frame = Auto_FindDeviceWindow(kFrameClass, kFrameTitle);
-    return frame && Shown(frame) ? frame : nullptr;
-}
-
-// The width and height a PNG file declares.
-bool PngSize(const std::string &path, unsigned *width, unsigned *height)
-{
-    unsigned char header[24] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char *>(header), sizeof header) || header[1] != 'P' || header[2] != 'N')
-        return false;
-    auto word = [&](int at) {
-        return unsigned(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-    };
-    *width = word(16);
-    *height = word(20);
-    return true;
+    return frame && Form_Shown(frame) ? frame : nullptr;
 }
 
 bool Screenshot(const ComposeOptions &o, HWND frame, const char *name)
 {
-    if (!o.screenshots)
-        return true;
-    const std::string path = (std::filesystem::path(*o.screenshots) / name).string();
-    unsigned width = 0, height = 0;
-    if (!Auto_SaveProcessScreenshot(frame, path.c_str()) || !PngSize(path, &width, &height)) {
-        std::fprintf(stderr, "compose: no screenshot written to %s (error %lu)\n", path.c_str(),
-                     (unsigned long)GetLastError());
-        return false;
-    }
-    std::printf("screenshot %s %ux%u\n", path.c_str(), width, height);
-    return true;
+    return Form_Screenshot("compose", o.screenshots, frame, name);
 }
 
 struct Field {
@@ -368,14 +214,14 @@ bool TypeField(HWND frame, const Field &f)
     // The caret goes after what the field holds already (a reply's sender).
     given = given && Auto_DeviceKeyPress(field, VK_END) && Auto_DeviceTypeText(field, text.c_str());
     size_t took = 0;
-    const auto until = Clock::now() + kTypingSettle;
+    const auto until = FormClock::now() + kFormSettle;
     do {
         const size_t now = Auto_GetText(field).size();
         took = now > before ? now - before : 0;
         if (took >= text.size())
             break;
-        std::this_thread::sleep_for(kPoll);
-    } while (given && Clock::now() < until);
+        std::this_thread::sleep_for(kFormPoll);
+    } while (given && FormClock::now() < until);
     if (took < text.size()) {
         std::fprintf(stderr, "compose: the %s field took %zu of %zu characters\n", f.name, took, text.size());
         return false;
@@ -432,15 +278,6 @@ LONGLONG StartRequest(const ComposeOptions &o, std::vector<BYTE> &id)
 
 // ---- The template chooser ----------------------------------------------------
 
-std::u16string UiText(UINT id)
-{
-    CResModule resources;
-    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
-    CString text;
-    resources.LoadString(&text, id);
-    return std::u16string(static_cast<LPCWSTR>(text));
-}
-
 // Whether a caption shows the name: whole, or cut short with "...".
 bool CaptionShows(const std::u16string &caption, const std::u16string &name)
 {
@@ -459,7 +296,7 @@ std::vector<std::u16string> PageCaptions(HWND chooser)
     std::vector<std::u16string> captions;
     for (int i = 0; i < kTemplatePagePositions; ++i) {
         HWND caption = Auto_FindDeviceChild(chooser, kTemplateCaptionBase + i, u"STATIC", nullptr);
-        captions.push_back(caption && Shown(caption) ? Auto_GetText(caption) : std::u16string());
+        captions.push_back(caption && Form_Shown(caption) ? Auto_GetText(caption) : std::u16string());
     }
     return captions;
 }
@@ -480,11 +317,11 @@ bool TapTemplate(HWND chooser, const std::u16string &name)
         if (!Auto_DeviceKeyPress(chooser, VK_DOWN))
             return false;
         std::vector<std::u16string> next;
-        const auto settle = Clock::now() + kPageSettle;
+        const auto settle = FormClock::now() + kPageSettle;
         do {
-            std::this_thread::sleep_for(kPoll);
+            std::this_thread::sleep_for(kFormPoll);
             next = PageCaptions(chooser);
-        } while (next == page && Clock::now() < settle);
+        } while (next == page && FormClock::now() < settle);
         still = next == page ? still + 1 : 0;
         page = std::move(next);
     }
@@ -512,29 +349,29 @@ bool AnswerChooser(const ComposeOptions &o, HWND chooser)
 // Waits for the request's form to show, answering the template chooser a
 // new message opens first; null, with the reason printed, when the host
 // made none or the form closed at once.
-HWND WaitForForm(const ComposeOptions &o, LONGLONG sequence, const Clock::time_point until, size_t *seenBoxes)
+HWND WaitForForm(const ComposeOptions &o, LONGLONG sequence, const FormClock::time_point until, size_t *seenBoxes)
 {
-    const std::u16string chooserTitle = UiText(kChooserTitle);
+    const std::u16string chooserTitle = Form_UiText(kChooserTitle);
     bool chooserAnswered = false;
     for (;;) {
-        const std::vector<JournalLine> lines = LinesOfRequest(sequence);
+        const std::vector<JournalLine> lines = Form_LinesOfRequest(sequence);
         const auto closed = std::find_if(
             lines.begin(), lines.end(), [](const JournalLine &l) { return l.kind == "closing" || l.kind == "closed"; });
         if (closed != lines.end()) {
             // The form refused its request: its boxes say why.
             std::fflush(stdout);
-            for (const std::string &text : ReportBoxes(seenBoxes))
+            for (const std::string &text : Form_ReportBoxes(seenBoxes))
                 Fail(text);
             return nullptr;
         }
         const auto opened = std::find_if(lines.begin(), lines.end(), IsOpening);
-        if (!lines.empty() && (opened == lines.end() || !Succeeded(*opened))) {
-            Fail("no compose form opened: " + LastJournalLine());
+        if (!lines.empty() && (opened == lines.end() || !Form_Succeeded(*opened))) {
+            Fail("no compose form opened: " + Form_LastJournalLine());
             return nullptr;
         }
         if (opened != lines.end() && !chooserAnswered && !chooserTitle.empty()) {
             HWND chooser = Auto_FindDeviceWindow(nullptr, chooserTitle.c_str());
-            if (chooser && Shown(chooser)) {
+            if (chooser && Form_Shown(chooser)) {
                 chooserAnswered = true;
                 if (!AnswerChooser(o, chooser))
                     return nullptr;
@@ -552,11 +389,11 @@ HWND WaitForForm(const ComposeOptions &o, LONGLONG sequence, const Clock::time_p
             }
             return frame;
         }
-        if (Clock::now() >= until) {
-            Fail("no compose form opened: " + LastJournalLine());
+        if (FormClock::now() >= until) {
+            Fail("no compose form opened: " + Form_LastJournalLine());
             return nullptr;
         }
-        std::this_thread::sleep_for(kPoll);
+        std::this_thread::sleep_for(kFormPoll);
     }
 }
 
@@ -575,51 +412,18 @@ HWND OpenModal(HWND frame, int command, const std::u16string &match, LPCWSTR cla
         Fail(std::string("the form offered no ") + what);
         return nullptr;
     }
-    const auto until = Clock::now() + kTypingSettle;
+    const auto until = FormClock::now() + kFormSettle;
     for (;;) {
         HWND window = Auto_FindDeviceWindow(className, match.empty() ? nullptr : match.c_str());
-        if (window && Shown(window) && (!childId || Auto_FindDeviceChild(window, childId, nullptr, nullptr)))
+        if (window && Form_Shown(window) && (!childId || Auto_FindDeviceChild(window, childId, nullptr, nullptr)))
             return window;
-        if (Clock::now() >= until) {
+        if (FormClock::now() >= until) {
             Auto_ClearDeviceAnswerQueue();
             Fail(std::string("no ") + what + " opened");
             return nullptr;
         }
-        std::this_thread::sleep_for(kPoll);
+        std::this_thread::sleep_for(kFormPoll);
     }
-}
-
-// Waits for a modal window to end after the key that ends it; false, with
-// the reason printed, when it stays.
-bool WaitClosed(HWND window, const char *what)
-{
-    const auto until = Clock::now() + kTypingSettle;
-    while (Auto_GetDeviceState(window).exists) {
-        if (Clock::now() >= until) {
-            Fail(std::string("the ") + what + " stayed open");
-            return false;
-        }
-        std::this_thread::sleep_for(kPoll);
-    }
-    return true;
-}
-
-// Types the text into the field that has the focus, and waits until it
-// ends with it; false, with the reason printed, when it does not.
-bool TypeInto(HWND field, const std::u16string &text, const char *what)
-{
-    bool typed = Auto_DeviceTypeText(field, text.c_str());
-    const auto until = Clock::now() + kTypingSettle;
-    while (typed) {
-        const std::u16string now = Auto_GetText(field);
-        if (now.size() >= text.size() && now.compare(now.size() - text.size(), text.size(), text) == 0)
-            return true;
-        if (Clock::now() >= until)
-            break;
-        std::this_thread::sleep_for(kPoll);
-    }
-    Fail(std::string("the ") + what + " did not take the text");
-    return false;
 }
 
 // The kind of media a file is by its name.
@@ -636,11 +440,11 @@ bool TypeSlideText(HWND frame, const std::string &text)
     if (!editor)
         return false;
     HWND edit = Auto_FindDeviceChild(editor, IDC_TEXTSLIDE_EDIT, nullptr, nullptr);
-    if (!TypeInto(edit, Widen(text), "slide text editor")) {
+    if (!Form_TypeInto("compose", edit, Widen(text), "slide text editor")) {
         Auto_DeviceChooseSoftKeyCommand(editor, IDM_TEXTSLIDE_CANCEL);
         return false;
     }
-    return Auto_DeviceChooseSoftKeyCommand(editor, IDM_TEXTSLIDE_DONE) && WaitClosed(editor, "slide text editor");
+    return Auto_DeviceChooseSoftKeyCommand(editor, IDM_TEXTSLIDE_DONE) && Form_WaitClosed("compose", editor, "slide text editor");
 }
 
 // Insert picture or video, or Insert sound, by the file's kind: the path is
@@ -649,18 +453,18 @@ bool InsertFile(HWND frame, const std::string &file)
 {
     const std::u16string path = DevicePath(file);
     const bool sound = InsertKind(file) == MEDIA_KIND_SOUND;
-    const std::u16string title = UiText(sound ? IDS_COMPOSE_PICK_SOUND_TITLE : IDS_COMPOSE_PICK_VISUAL_TITLE);
+    const std::u16string title = Form_UiText(sound ? IDS_COMPOSE_PICK_SOUND_TITLE : IDS_COMPOSE_PICK_VISUAL_TITLE);
     HWND picker = OpenModal(frame, sound ? IDM_COMPOSE_INSERT_SOUND : IDM_COMPOSE_INSERT_VISUAL, title, nullptr,
                             kPickerPathField, sound ? "sound picker" : "picture picker");
     if (!picker)
         return false;
     HWND field = Auto_FindDeviceChild(picker, kPickerPathField, nullptr, nullptr);
     HWND ok = Auto_FindDeviceChild(picker, IDOK, nullptr, nullptr);
-    if (!ok || !Auto_DeviceClick(field) || !TypeInto(field, path, "picker") || !Auto_DeviceClick(ok)) {
+    if (!ok || !Auto_DeviceClick(field) || !Form_TypeInto("compose", field, path, "picker") || !Auto_DeviceClick(ok)) {
         Auto_DeviceClick(Auto_FindDeviceChild(picker, IDCANCEL, nullptr, nullptr));
         return false;
     }
-    return WaitClosed(picker, "picker");
+    return Form_WaitClosed("compose", picker, "picker");
 }
 
 // ---- The favourite -----------------------------------------------------------
@@ -691,14 +495,16 @@ std::u16string FavouriteAddress(const std::string &text)
 // chooses it.
 bool InsertFavourite(const ComposeOptions &o, HWND frame, const std::u16string &url)
 {
-    HWND chooser = OpenModal(frame, IDM_COMPOSE_INSERT_FAVOURITE, UiText(IDS_FAVORITES_TITLE), nullptr, 0,
+    HWND chooser = OpenModal(frame, IDM_COMPOSE_INSERT_FAVOURITE, Form_UiText(IDS_FAVORITES_TITLE), nullptr, 0,
                              "favourites chooser");
     if (!chooser)
         return false;
     HWND list = Auto_FindDeviceChild(chooser, -1, u"SysListView32", nullptr);
     int row = -1;
+    // A row shows the favourite's name over its address, which may be cut.
     for (const AUTO_LIST_ITEM &item : Auto_DeviceListGetItems(list)) {
-        if (!item.texts.empty() && item.texts[0] == url) {
+        if (std::any_of(item.texts.begin(), item.texts.end(),
+                        [&](const std::u16string &text) { return CaptionShows(text, url); })) {
             row = item.index;
             break;
         }
@@ -710,7 +516,7 @@ bool InsertFavourite(const ComposeOptions &o, HWND frame, const std::u16string &
             Fail("the favourites chooser shows no " + Narrow(url));
         return false;
     }
-    return WaitClosed(chooser, "favourites chooser");
+    return Form_WaitClosed("compose", chooser, "favourites chooser");
 }
 
 // Layout: the choice is made in the layout chooser and kept with OK.
@@ -718,7 +524,7 @@ bool ChooseLayout(HWND frame, const std::string &layout)
 {
     const auto chosen = std::find_if(std::begin(kLayouts), std::end(kLayouts),
                                      [&](const auto &l) { return layout == std::to_string(l.value); });
-    HWND chooser = OpenModal(frame, IDM_COMPOSE_SLIDE_LAYOUT, UiText(IDS_LAYOUT_TITLE), nullptr, kLayouts[0].radio,
+    HWND chooser = OpenModal(frame, IDM_COMPOSE_SLIDE_LAYOUT, Form_UiText(IDS_LAYOUT_TITLE), nullptr, kLayouts[0].radio,
                              "layout chooser");
     if (!chooser)
         return false;
@@ -732,7 +538,7 @@ bool ChooseLayout(HWND frame, const std::string &layout)
         Fail("the layout chooser took no choice");
         return false;
     }
-    return WaitClosed(chooser, "layout chooser");
+    return Form_WaitClosed("compose", chooser, "layout chooser");
 }
 
 // ---- A recording ---------------------------------------------------------------
@@ -770,19 +576,6 @@ bool WavLength(const std::u16string &path, DWORD *ms)
     return false;
 }
 
-// Waits for the condition, polling, until the time; whether it held.
-template <class Done>
-bool WaitUntil(Done done, Clock::time_point until)
-{
-    for (;;) {
-        if (done())
-            return true;
-        if (Clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(kPoll);
-    }
-}
-
 bool ButtonEnabled(HWND dialog, int id)
 {
     HWND button = Auto_FindDeviceChild(dialog, id, nullptr, nullptr);
@@ -794,7 +587,7 @@ bool ButtonEnabled(HWND dialog, int id)
 HWND FindRecorder()
 {
     HWND recorder = Auto_FindDeviceWindow(u"Dialog", u"");
-    return recorder && Shown(recorder) && Auto_FindDeviceChild(recorder, IDC_RECORDER_PICTURE, nullptr, nullptr)
+    return recorder && Form_Shown(recorder) && Auto_FindDeviceChild(recorder, IDC_RECORDER_PICTURE, nullptr, nullptr)
                ? recorder
                : nullptr;
 }
@@ -812,18 +605,18 @@ void CancelWindow(HWND window)
 // takes the recording by itself.
 bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
 {
-    HWND picker = OpenModal(frame, IDM_COMPOSE_INSERT_SOUND, UiText(IDS_COMPOSE_PICK_SOUND_TITLE), nullptr, 0,
+    HWND picker = OpenModal(frame, IDM_COMPOSE_INSERT_SOUND, Form_UiText(IDS_COMPOSE_PICK_SOUND_TITLE), nullptr, 0,
                             "sound picker");
     if (!picker)
         return false;
     HWND buttons = nullptr;
-    WaitUntil(
+    Form_WaitUntil(
         [&] {
             HWND strip = Auto_FindDeviceChild(picker, -1, MMSRECORDTOOLBAR_CLASS, nullptr);
             buttons = strip ? Auto_FindDeviceChild(strip, IDC_PLAYER_TOOLBAR, nullptr, nullptr) : nullptr;
             return buttons != nullptr;
         },
-        Clock::now() + kTypingSettle);
+        FormClock::now() + kFormSettle);
     bool enabled = false;
     for (const AUTO_TOOLBAR_BUTTON &button : Auto_DeviceToolbarGetButtons(buttons))
         enabled = enabled || (button.command == IDM_RECORD_TOOLBAR_RECORD && (button.state & TBSTATE_ENABLED));
@@ -835,16 +628,16 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
     // The recorder is the person's too.
     HWND recorder = nullptr;
     if (!Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS) || !Auto_DeviceToolbarTap(buttons, IDM_RECORD_TOOLBAR_RECORD) ||
-        !WaitUntil([&] { return (recorder = FindRecorder()) != nullptr; }, Clock::now() + kTypingSettle)) {
+        !Form_WaitUntil([&] { return (recorder = FindRecorder()) != nullptr; }, FormClock::now() + kFormSettle)) {
         Auto_ClearDeviceAnswerQueue();
         CancelWindow(picker);
         Fail("the recorder did not record");
         return false;
     }
     HWND main = Auto_FindDeviceChild(recorder, IDC_RECORDER_MAIN, nullptr, nullptr);
-    const std::u16string ready = UiText(IDS_RECORDER_RECORD);
+    const std::u16string ready = Form_UiText(IDS_RECORDER_RECORD);
     if (!Auto_DeviceClick(main) ||
-        !WaitUntil([&] { return Auto_GetText(main) != ready; }, Clock::now() + kTypingSettle)) {
+        !Form_WaitUntil([&] { return Auto_GetText(main) != ready; }, FormClock::now() + kFormSettle)) {
         CancelWindow(recorder);
         CancelWindow(picker);
         Fail("the recorder did not record");
@@ -852,22 +645,22 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
     }
 
     // Done waits for the first stop: enabled early, the limit stopped it.
-    const auto started = Clock::now();
+    const auto started = FormClock::now();
     const auto halfway = started + std::chrono::milliseconds(lengthMs / 2);
     const auto end = started + std::chrono::milliseconds(lengthMs);
     auto stopped = [&] { return ButtonEnabled(recorder, IDC_RECORDER_DONE); };
-    bool limited = WaitUntil(stopped, halfway);
+    bool limited = Form_WaitUntil(stopped, halfway);
     if (!limited && !Screenshot(o, recorder, "recorder-1-recording.png")) {
         CancelWindow(recorder);
         CancelWindow(picker);
         return false;
     }
-    limited = limited || WaitUntil(stopped, end);
+    limited = limited || Form_WaitUntil(stopped, end);
     if (limited)
         std::printf("recording stopped at its size limit\n");
     else
         Auto_DeviceClick(main);
-    if (!WaitUntil(stopped, Clock::now() + kTypingSettle)) {
+    if (!Form_WaitUntil(stopped, FormClock::now() + kFormSettle)) {
         CancelWindow(recorder);
         CancelWindow(picker);
         Fail("the recorder did not record");
@@ -879,7 +672,7 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
         return false;
     }
     return Auto_DeviceClick(Auto_FindDeviceChild(recorder, IDC_RECORDER_DONE, nullptr, nullptr)) &&
-           WaitClosed(recorder, "recorder") && WaitClosed(picker, "sound picker");
+           Form_WaitClosed("compose", recorder, "recorder") && Form_WaitClosed("compose", picker, "sound picker");
 }
 
 // Queues the answers the road's questions get from a person leaving this way.
@@ -888,7 +681,7 @@ void QueueLeaveAnswers(Leave leave)
     CResModule resources;
     resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
     auto queue = [&](UINT id, int button) {
-        const std::u16string match = QuestionMatch(resources, id);
+        const std::u16string match = Form_QuestionMatch(resources, id);
         if (!match.empty())
             Auto_QueueDeviceAnswer(match.c_str(), button);
     };
@@ -905,7 +698,7 @@ void QueueLeaveAnswers(Leave leave)
 // form is gone: the outcome's word and key, empty while none is written.
 std::string Outcome(LONGLONG sequence)
 {
-    const std::vector<JournalLine> lines = LinesOfRequest(sequence);
+    const std::vector<JournalLine> lines = Form_LinesOfRequest(sequence);
     const auto closing =
         std::find_if(lines.begin(), lines.end(), [](const JournalLine &l) { return l.kind == "closing"; });
     if (closing == lines.end())
@@ -972,13 +765,13 @@ int Compose(const ComposeOptions &o)
     std::u16string favouriteUrl;
     if (o.favourite && (favouriteUrl = FavouriteAddress(*o.favourite)).empty())
         return 1;
-    if (o.screenshots && !FolderWritable(*o.screenshots))
+    if (o.screenshots && !Form_FolderWritable(*o.screenshots))
         return Fail("cannot write screenshots to " + *o.screenshots);
     if (o.start == Start::Current && (!ShownForm() || !OpenFormRequest()))
         return Fail("no compose form is open");
 
     size_t seenBoxes = Auto_ReadDeviceModalJournal().size();
-    const auto until = Clock::now() + std::chrono::seconds(o.waitSeconds);
+    const auto until = FormClock::now() + std::chrono::seconds(o.waitSeconds);
     const LONGLONG sequence = StartRequest(o, id);
     if (!sequence)
         return 1;
@@ -1004,7 +797,7 @@ int Compose(const ComposeOptions &o)
     Auto_ClearDeviceAnswerQueue();
     if (!slideDone) {
         std::fflush(stdout);
-        for (const std::string &text : ReportBoxes(&seenBoxes))
+        for (const std::string &text : Form_ReportBoxes(&seenBoxes))
             Fail(text);
         return 1;
     }
@@ -1012,7 +805,7 @@ int Compose(const ComposeOptions &o)
         return 1;
 
     if (o.leave == Leave::LeaveOpen) {
-        ReportBoxes(&seenBoxes);
+        Form_ReportBoxes(&seenBoxes);
         return 0;
     }
     QueueLeaveAnswers(o.leave);
@@ -1022,7 +815,7 @@ int Compose(const ComposeOptions &o)
             left = Auto_DeviceChooseSoftKeyCommand(frame, kSendCommand);
             if (!left) {
                 Auto_ClearDeviceAnswerQueue();
-                ReportBoxes(&seenBoxes);
+                Form_ReportBoxes(&seenBoxes);
                 return Fail("the Send key is not enabled");
             }
             break;
@@ -1035,17 +828,17 @@ int Compose(const ComposeOptions &o)
     }
 
     // The form goes once its checks let it; whatever they asked is shown.
-    const auto leaveUntil = Clock::now() + std::chrono::seconds(o.waitSeconds);
-    while (left && Auto_GetDeviceState(frame).exists && Clock::now() < leaveUntil)
-        std::this_thread::sleep_for(kPoll);
+    const auto leaveUntil = FormClock::now() + std::chrono::seconds(o.waitSeconds);
+    while (left && Auto_GetDeviceState(frame).exists && FormClock::now() < leaveUntil)
+        std::this_thread::sleep_for(kFormPoll);
     std::string outcome;
     while (left && !Auto_GetDeviceState(frame).exists && (outcome = Outcome(sequence)).empty() &&
-           Clock::now() < leaveUntil)
-        std::this_thread::sleep_for(kPoll);
+           FormClock::now() < leaveUntil)
+        std::this_thread::sleep_for(kFormPoll);
     // Answers no question took must not answer a later one.
     Auto_ClearDeviceAnswerQueue();
     std::fflush(stdout);
-    const std::vector<std::string> boxes = ReportBoxes(&seenBoxes);
+    const std::vector<std::string> boxes = Form_ReportBoxes(&seenBoxes);
     std::fflush(stdout);
     if (!left || Auto_GetDeviceState(frame).exists) {
         for (const std::string &text : boxes)
@@ -1053,7 +846,7 @@ int Compose(const ComposeOptions &o)
         return Fail(left ? "the form is still open" : "the form could not be left that way; it is still open");
     }
     if (outcome.empty())
-        return Fail("the form closed and the host wrote no outcome: " + LastJournalLine());
+        return Fail("the form closed and the host wrote no outcome: " + Form_LastJournalLine());
     std::printf("%s\n", outcome.c_str());
     // A message that did not go the way asked is not reported as gone so.
     return outcome.rfind(OutcomeWord(o.leave), 0) == 0 ? 0 : 1;
@@ -1143,7 +936,7 @@ void AddComposeCommand(Command &root)
         compose
             .Add(word, from.about, {from.synopsis},
                  [line, start, word](const Command &self) { return ComposeFrom(self, start, word, *line); })
-            .Argument("KEY", "the message's key", &o.keyText, AllDigits);
+            .Argument("KEY", "the message's key", &o.keyText, Cli_Digits());
     }
     compose.Add("current", "goes on with the compose form that is open", {kOtherOptions}, [line](const Command &self) {
         return ComposeFrom(self, Start::Current, "current", *line);

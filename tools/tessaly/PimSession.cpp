@@ -99,6 +99,28 @@ bool PimSession::KindOf(LONG oid, PimKind *kind) const
     return false;
 }
 
+std::vector<LONG> Pim_ContactOids(IPOutlookApp2 *app)
+{
+    std::vector<LONG> oids;
+    ComRef<IFolder> folder;
+    ComRef<IPOutlookItemCollection> items;
+    int count = 0;
+    const PimKindInfo &contacts = PimKind_Info(PimKind::Contact);
+    if (!app || FAILED(app->GetDefaultFolder(contacts.folder, folder.Out())) || !folder ||
+        FAILED(folder->get_Items(items.Out())) || !items || FAILED(items->get_Count(&count)))
+        return oids;
+    for (int i = 1; i <= count; ++i) {
+        ComRef<IDispatch> item;
+        ComRef<IContact> contact;
+        LONG oid = 0;
+        if (SUCCEEDED(items->Item(i, item.Out())) && item &&
+            SUCCEEDED(item->QueryInterface(IID_IContact, contact.OutVoid())) && contact &&
+            SUCCEEDED(contact->get_Oid(&oid)))
+            oids.push_back(oid);
+    }
+    return oids;
+}
+
 std::string Pim_DateText(DATE date)
 {
     SYSTEMTIME time{};

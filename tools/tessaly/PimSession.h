@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/pim/Poom.h"
 #include "platform/comref.h"
@@ -45,6 +46,9 @@ private:
     ComRef<IPOutlookApp2> m_app;
 };
 
+// The oids of the contacts folder's items, in the folder's order; empty when
+// it cannot be read.
+std::vector<LONG> Pim_ContactOids(IPOutlookApp2 *app);
 // "YYYY-MM-DDTHH:MM:SS" of a DATE; empty for the store's no-date value or a
 // value that does not convert.
 std::string Pim_DateText(DATE date);

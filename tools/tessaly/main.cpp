@@ -40,6 +40,7 @@ int main(int argc, char **argv)
     AddMessagingCommand(root);
     AddForwardCommand(root);
     AddComposeCommand(root);
+    AddReadCommand(root);
     AddImageCommand(root);
     AddCallLogCommand(root);
     AddFavouritesCommand(root);

@@ -5,8 +5,6 @@
 
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
-#include "forms/toolkit/MenuBar.h"
-#include "forms/toolkit/TopMenu.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
@@ -16,13 +14,6 @@ namespace {
 // Done button, full-screen size.
 constexpr DWORD kExifDlgFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
 constexpr COLORREF kExifPageWhite = RGB(0xFF, 0xFF, 0xFF);
-// The title strip's height and its item's extent.
-constexpr int kExifStripUnits = 20;
-constexpr int kExifTitleLeft = 8;
-constexpr int kExifTitleRight = 240;
-constexpr UINT kExifTitleCommand = 1;
-// Style bytes 6 and 0x21: the text centred on its line.
-constexpr UINT kExifTitleStyle = 0x2106;
 // The navigation bar and the soft-key bar, above and below the dialog.
 constexpr int kExifBandUnits = 26;
 constexpr int kExifLineUnits = 10;
@@ -33,11 +24,6 @@ constexpr int kExifControlCount = 2 * EXIF_VALUE_COUNT;
 // The square 320 x 320 screen takes the portrait page.
 constexpr int kSquareScreenClass = 3;
 
-const MSGMAP_ENTRY kExifDlgEntries[] = {
-    MsgMap_First(),
-    MsgMap_Message<&CExifDlg::OnInitDialog>(WM_INITDIALOG),
-    MsgMap_End(),
-};
 
 SCROLLINFO PageScrollInfo(HWND hwnd)
 {
@@ -120,12 +106,12 @@ void CExifPage::FillValues()
 
 void CExifPage::PlaceWindow()
 {
-    MoveWindow(m_hWnd, 0, Ui_ScaleY(kExifStripUnits), GetSystemMetrics(SM_CXSCREEN), GetPageHeight(), FALSE);
+    MoveWindow(m_hWnd, 0, Ui_ScaleY(PAGE_HOST_STRIP_UNITS), GetSystemMetrics(SM_CXSCREEN), GetPageHeight(), FALSE);
 }
 
 int CExifPage::GetPageHeight()
 {
-    return GetSystemMetrics(SM_CYSCREEN) - Ui_ScaleY(2 * kExifBandUnits) - Ui_ScaleY(kExifStripUnits);
+    return GetSystemMetrics(SM_CYSCREEN) - Ui_ScaleY(2 * kExifBandUnits) - Ui_ScaleY(PAGE_HOST_STRIP_UNITS);
 }
 
 LRESULT CExifPage::OnVScroll(WPARAM wParam, LPARAM)
@@ -168,8 +154,6 @@ LRESULT CExifPage::ValueProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return CallWindowProcW(page->m_valueProcs[index], hwnd, msg, wParam, lParam);
 }
 
-const MSGMAP CExifDlg::s_messageMap = {&CBaseDialog::s_messageMap, kExifDlgEntries};
-
 int CExifDlg::Show(const EXIF_INFO *info, HWND parent)
 {
     if (!info)
@@ -181,73 +165,27 @@ int CExifDlg::Show(const EXIF_INFO *info, HWND parent)
     return dialog->DoModal(Res_GetStringModule(), IDD_BLANK_FULLSCREEN, parent);
 }
 
-CExifDlg::CExifDlg() = default;
+CExifDlg::CExifDlg() : CPageHostDlg(kExifDlgFlags) {}
 
 CExifDlg::~CExifDlg()
 {
-    DetachFromForm();
-    if (m_pPage && m_pPage->IsWindow())
-        DestroyWindow(m_pPage->m_hWnd);
     m_pPage.reset();
-    m_pMenuBar.reset();
-    m_pTopStrip.reset();
 }
 
-const MSGMAP *CExifDlg::GetMessageMap() const
+BOOL CExifDlg::CreatePage()
 {
-    return &s_messageMap;
-}
-
-LRESULT CExifDlg::OnInitDialog(WPARAM, LPARAM)
-{
-    AttachToForm();
-    Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kExifDlgFlags);
-    m_bPortrait = Ui_IsPortrait();
-    m_pMenuBar.reset(new (std::nothrow) CMenuBar);
-    if (m_pMenuBar)
-        m_pMenuBar->Create(Res_GetStringModule(), m_hWnd, 0, nullptr, TRUE, 0, 0);
-    CreateTopStrip();
     m_pPage.reset(new (std::nothrow) CExifPage);
-    if (!m_pPage || !m_pPage->Create(m_pInfo, m_hWnd))
-        EndDialog(1);
-    return 0;
+    return m_pPage && m_pPage->Create(m_pInfo, m_hWnd);
 }
 
-void CExifDlg::CreateTopStrip()
+HWND CExifDlg::PageWindow() const
 {
-    if (m_pTopStrip)
-        return;
-    RECT client{};
-    GetClientRect(&client);
-    const RECT strip{client.left, client.top, client.right, client.top + Ui_ScaleY(kExifStripUnits)};
-    m_pTopStrip.reset(new (std::nothrow) CPTopMenu);
-    if (!m_pTopStrip || !m_pTopStrip->Create(Res_GetStringModule(), m_hWnd, &strip, u"CPTopMenu")) {
-        m_pTopStrip.reset();
-        return;
-    }
-    const CString title = Res_LoadUiString(IDS_EXIF_TITLE);
-    TOPMENU_ITEM item{};
-    item.command = kExifTitleCommand;
-    item.text = title;
-    item.style = kExifTitleStyle;
-    item.rect = RECT{Ui_ScaleX(kExifTitleLeft), 0, Ui_ScaleX(kExifTitleRight), Ui_ScaleY(kExifStripUnits)};
-    m_pTopStrip->SetItems(&item, 1);
-    m_pTopStrip->ShowWindow(SW_SHOW);
-    m_pTopStrip->UpdateWindow();
+    return m_pPage && m_pPage->IsWindow() ? m_pPage->m_hWnd : nullptr;
 }
 
-LRESULT CExifDlg::OnSettingChange(WPARAM wParam, LPARAM lParam)
+CString CExifDlg::GetTitle()
 {
-    if (!Ui_OrientationChanged(wParam, &m_bPortrait))
-        return 0;
-    // The shell sizes the dialog when it is made; a turn is the dialog's to
-    // follow.
-    Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, SHIDIF_SIZEDLGFULLSCREEN);
-    m_pTopStrip.reset();
-    CreateTopStrip();
-    if (m_pPage)
-        m_pPage->SendMessage(WM_SETTINGCHANGE, wParam, lParam);
-    return 0;
+    return Res_LoadUiString(IDS_EXIF_TITLE);
 }
 
 LRESULT CExifDlg::OnOK(WPARAM, LPARAM)

@@ -7,10 +7,8 @@
 
 #include "core/framework/BaseDialog.h"
 #include "forms/toolkit/FrameworkExt.h"
+#include "forms/toolkit/PageHostDlg.h"
 #include "media/Exif.h"
-
-class CMenuBar;
-class CPTopMenu;
 
 // The page of values, a child of the dialog: portrait and landscape
 // templates, each value control a read-only edit that scrolls itself into
@@ -53,7 +51,7 @@ private:
     void ScrollIntoView(HWND value, int index);
 };
 
-class CExifDlg : public CBaseDialog {
+class CExifDlg : public CPageHostDlg {
 public:
     CExifDlg();
     ~CExifDlg() override;
@@ -62,20 +60,15 @@ public:
     // the dialog's result.
     static int Show(const EXIF_INFO *info, HWND parent);
 
-    const MSGMAP *GetMessageMap() const override;
     // Done, IDOK and IDCANCEL end the dialog with 1.
     LRESULT OnOK(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCancel(WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
-    // The title strip along the top, when there is none.
-    void CreateTopStrip();
 
     std::unique_ptr<CExifPage> m_pPage;
     const EXIF_INFO *m_pInfo = nullptr;
-    std::unique_ptr<CMenuBar> m_pMenuBar;
-    std::unique_ptr<CPTopMenu> m_pTopStrip;
 
 protected:
-    static const MSGMAP s_messageMap;
+    BOOL CreatePage() override;
+    HWND PageWindow() const override;
+    CString GetTitle() override;
 };

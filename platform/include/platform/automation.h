@@ -97,6 +97,14 @@ PLATFORM_API std::vector<AUTO_TOOLBAR_BUTTON> Auto_DeviceToolbarGetButtons(HWND 
 // visible button of the command that is not there.
 PLATFORM_API BOOL Auto_DeviceListTapItem(HWND list, int index);
 PLATFORM_API BOOL Auto_DeviceToolbarTap(HWND toolbar, int command);
+// The active window of the thread owning the window (any window of a
+// process): the window a person sees and types into there, a dialog or box
+// over the window too. Null for a bad handle, or while the active window of
+// that process is another thread's.
+PLATFORM_API HWND Auto_GetDeviceActiveWindow(HWND any);
+struct AUTO_SOFTKEY;
+// Auto_GetSoftKeys in the parent's process, one key per request.
+PLATFORM_API std::vector<AUTO_SOFTKEY> Auto_GetDeviceSoftKeys(HWND parent);
 
 // ---- Another application taking the screen ---------------------------------
 // A window standing for another application, as an incoming call brings one
@@ -142,6 +150,8 @@ PLATFORM_API HWND Auto_WaitForDeviceWindow(LPCWSTR className, LPCWSTR title, DWO
 // ---- Controls ----------------------------------------------------------------
 
 // A row of a LISTBOX, a COMBOBOX's list or a list view as a person sees it.
+// A row of an owner-drawn list view gives the texts its owner drew into it
+// at its last WM_DRAWITEM, left to right; a row never drawn its item texts.
 struct AUTO_LIST_ITEM {
     int index = 0;
     std::vector<std::u16string> texts;  // one per column; one for a list box

@@ -166,6 +166,11 @@ extern "C" {
 PLATFORM_API BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
 }
 
+// The sounds the shell plays for events and ring tones: under
+// HKEY_LOCAL_MACHINE, one subkey per file extension it plays ("wav", "mid",
+// "midi", "wma", "mp3"), without its dot.
+constexpr LPCWSTR EVENT_SOUNDS_KEY = u"Software\\Microsoft\\Shell\\Extensions\\EventSounds";
+
 // ---- Shell namespace -----------------------------------------------------------
 // The device's files as the shell's folders and items ("aygshell.dll", by
 // name). The desktop is the device root; an item identifier list holds one

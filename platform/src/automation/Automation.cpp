@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "automation/DeviceInput.h"
 #include "automation/Settle.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
@@ -31,6 +32,17 @@ void SettleInput()
     }
     if (ownsWindows)
         RunUntilIdle();
+}
+
+HWND ActiveWindowOfThread(HWND any)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    WindowRef w = FindWindow(any);
+    WindowRef active = FindWindow(s.active);
+    if (!w || w->dead || !active || active->dead || active->thread != w->thread)
+        return nullptr;
+    return active->hwnd;
 }
 
 }  // namespace plat::automation

@@ -9,6 +9,7 @@
 #include "user/Remote.h"
 
 using plat::automation::kDeviceToolbarLimit;
+using plat::automation::kSoftKeyLimit;
 using plat::wm::DeviceRequest;
 using plat::wm::DeviceVerb;
 
@@ -54,6 +55,13 @@ std::vector<Item> AskItems(DeviceVerb verb, HWND hwnd, size_t limit,
     return items;
 }
 
+// A window the other process answered with: only one of its own.
+HWND OfProcessAsked(uint64_t found, HWND asked)
+{
+    HWND window = HWND(uintptr_t(found));
+    return uint32_t(uintptr_t(window) >> 32) == uint32_t(uintptr_t(asked) >> 32) ? window : nullptr;
+}
+
 // Input the other process queued: TRUE only when it says so.
 BOOL AskInput(DeviceVerb verb, HWND hwnd, int32_t arg)
 {
@@ -93,9 +101,7 @@ PLATFORM_API HWND Auto_FindDeviceChild(HWND parent, int id, LPCWSTR className, L
     uint64_t found = 0;
     if (!plat::wm::AskDevice(request, &found, nullptr))
         return nullptr;
-    HWND child = HWND(uintptr_t(found));
-    // Only a window of the process asked.
-    return uint32_t(uintptr_t(child) >> 32) == uint32_t(uintptr_t(parent) >> 32) ? child : nullptr;
+    return OfProcessAsked(found, parent);
 }
 
 PLATFORM_API AUTO_WINDOW_STATE Auto_GetDeviceState(HWND hwnd)
@@ -197,4 +203,21 @@ PLATFORM_API BOOL Auto_DeviceToolbarTap(HWND toolbar, int command)
     if (!plat::wm::IsRemote(toolbar))
         return Auto_ToolbarTap(toolbar, command);
     return AskInput(DeviceVerb::ToolbarTap, toolbar, command);
+}
+
+PLATFORM_API HWND Auto_GetDeviceActiveWindow(HWND any)
+{
+    if (!plat::wm::IsRemote(any))
+        return plat::automation::ActiveWindowOfThread(any);
+    uint64_t found = 0;
+    if (!Ask(DeviceVerb::ActiveWindow, any, 0, &found))
+        return nullptr;
+    return OfProcessAsked(found, any);
+}
+
+PLATFORM_API std::vector<AUTO_SOFTKEY> Auto_GetDeviceSoftKeys(HWND parent)
+{
+    if (!plat::wm::IsRemote(parent))
+        return Auto_GetSoftKeys(parent);
+    return AskItems<AUTO_SOFTKEY>(DeviceVerb::SoftKey, parent, kSoftKeyLimit, plat::automation::DecodeSoftKey);
 }

@@ -132,7 +132,8 @@ uint64_t StateBits(const AUTO_WINDOW_STATE &state)
 bool IsReading(DeviceVerb verb)
 {
     return verb == DeviceVerb::FindChild || verb == DeviceVerb::State || verb == DeviceVerb::Text ||
-           verb == DeviceVerb::ListItem || verb == DeviceVerb::ToolbarButton;
+           verb == DeviceVerb::ListItem || verb == DeviceVerb::ToolbarButton ||
+           verb == DeviceVerb::ActiveWindow || verb == DeviceVerb::SoftKey;
 }
 
 // Numbers travel as two UTF-16 units each, low first; a text as its length,
@@ -217,6 +218,14 @@ void ReadToolbarButton(HWND toolbar, int32_t index, uint64_t *result, std::u16st
         *text = EncodeToolbarButton(buttons[size_t(index)]);
 }
 
+void ReadSoftKey(HWND parent, int32_t index, uint64_t *result, std::u16string *text)
+{
+    std::vector<AUTO_SOFTKEY> keys = Auto_GetSoftKeys(parent);
+    *result = keys.size();
+    if (index >= 0 && size_t(index) < keys.size())
+        *text = EncodeSoftKey(keys[size_t(index)]);
+}
+
 // Reading goes through the calls this process's automation makes; what
 // only the window's thread knows it is sent there as any cross-thread read.
 void Read(const DeviceRequest &r, uint64_t *result, std::u16string *text)
@@ -234,6 +243,12 @@ void Read(const DeviceRequest &r, uint64_t *result, std::u16string *text)
         break;
     case DeviceVerb::ToolbarButton:
         ReadToolbarButton(r.hwnd, r.arg, result, text);
+        break;
+    case DeviceVerb::ActiveWindow:
+        *result = uint64_t(uintptr_t(ActiveWindowOfThread(r.hwnd)));
+        break;
+    case DeviceVerb::SoftKey:
+        ReadSoftKey(r.hwnd, r.arg, result, text);
         break;
     default:
         *text = Auto_GetText(r.hwnd);
@@ -328,6 +343,32 @@ bool DecodeToolbarButton(std::u16string_view text, AUTO_TOOLBAR_BUTTON *button)
     if (!r.AtEnd())
         return false;
     *button = std::move(got);
+    return true;
+}
+
+std::u16string EncodeSoftKey(const AUTO_SOFTKEY &key)
+{
+    std::u16string out;
+    PutNumber(out, key.index);
+    PutNumber(out, key.command);
+    PutNumber(out, key.enabled ? 1 : 0);
+    PutNumber(out, key.popup ? 1 : 0);
+    PutText(out, key.text);
+    return out;
+}
+
+bool DecodeSoftKey(std::u16string_view text, AUTO_SOFTKEY *key)
+{
+    UnitReader r(text);
+    AUTO_SOFTKEY got;
+    got.index = r.Number();
+    got.command = r.Number();
+    got.enabled = r.Number() != 0;
+    got.popup = r.Number() != 0;
+    got.text = r.Text();
+    if (!r.AtEnd())
+        return false;
+    *key = std::move(got);
     return true;
 }
 

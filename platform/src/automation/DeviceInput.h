@@ -14,6 +14,8 @@ namespace plat::automation {
 
 // The buttons a toolbar's read in another process gives at most.
 constexpr size_t kDeviceToolbarLimit = 64;
+// A bar has two keys; a read asking for more than this is not a bar's.
+constexpr size_t kSoftKeyLimit = 16;
 
 // One list row or toolbar button as the text of a device answer; the item
 // data is not carried, it means nothing in another process. Decoding fails
@@ -22,6 +24,13 @@ std::u16string EncodeListRow(const AUTO_LIST_ITEM &row);
 bool DecodeListRow(std::u16string_view text, AUTO_LIST_ITEM *row);
 std::u16string EncodeToolbarButton(const AUTO_TOOLBAR_BUTTON &button);
 bool DecodeToolbarButton(std::u16string_view text, AUTO_TOOLBAR_BUTTON *button);
+std::u16string EncodeSoftKey(const AUTO_SOFTKEY &key);
+bool DecodeSoftKey(std::u16string_view text, AUTO_SOFTKEY *key);
+
+// The active window of the thread owning a window of this process, which
+// is where a person's strokes go; null for a bad handle, or while the
+// process's active window belongs to another thread.
+HWND ActiveWindowOfThread(HWND any);
 
 enum class DeviceOutcome {
     Done,      // *result (and *text) hold the answer

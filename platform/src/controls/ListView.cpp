@@ -580,8 +580,11 @@ public:
             const ListRow &row = view.rows[size_t(i)];
             AUTO_LIST_ITEM item;
             item.index = i;
-            for (const ListColumn &column : shown)
-                item.texts.push_back(row.Text(column.subItem));
+            if (view.IsOwnerDraw() && row.ownerDrawn)
+                item.texts = row.drawnTexts;
+            else
+                for (const ListColumn &column : shown)
+                    item.texts.push_back(row.Text(column.subItem));
             item.state = row.state;
             item.lParam = row.lParam;
             item.screen = ScreenRow(i);

@@ -20,6 +20,10 @@ struct ListRow {
     UINT state = 0;
     LPARAM lParam = 0;
     bool deletionTold = false;  // LVN_DELETEITEM sent
+    // What the owner of an owner-drawn list drew into the row at its last
+    // WM_DRAWITEM, left to right: all a person sees of it.
+    bool ownerDrawn = false;
+    std::vector<std::u16string> drawnTexts;
 
     const std::u16string &Text(int subItem) const;
     int Image(int subItem) const;
@@ -99,7 +103,8 @@ private:
 };
 
 // Paints the whole control, or hands each row to the parent for
-// LVS_OWNERDRAWFIXED, between NM_CUSTOMDRAW's prepaint and postpaint.
-void PaintListView(const ListView &view, HDC dc, RECT client);
+// LVS_OWNERDRAWFIXED, noting the texts it drew, between NM_CUSTOMDRAW's
+// prepaint and postpaint.
+void PaintListView(ListView &view, HDC dc, RECT client);
 
 }  // namespace plat::controls

@@ -5,6 +5,7 @@
 
 #include "controls/Controls.h"
 #include "controls/ListView.h"
+#include "gdi/TextRecord.h"
 
 namespace plat::controls {
 
@@ -107,13 +108,15 @@ UINT OwnerDrawState(const ListView &view, const ListRow &row)
 }
 
 // The parent draws the row; whatever it selects into the DC or changes in
-// it is undone before the next row.
-void DrawByOwner(const ListView &view, HDC dc, int index)
+// it is undone before the next row. The texts it drew stay with the row,
+// unless its drawing took the row away.
+void DrawByOwner(ListView &view, HDC dc, int index)
 {
     HWND parent = GetParent(view.Hwnd());
     if (!parent)
         return;
     const ListRow &row = view.rows[size_t(index)];
+    const uint64_t id = row.id;
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_LISTVIEW;
     item.CtlID = UINT(GetDlgCtrlID(view.Hwnd()));
@@ -125,8 +128,18 @@ void DrawByOwner(const ListView &view, HDC dc, int index)
     item.rcItem = view.RowRect(index);
     item.itemData = ULONG_PTR(row.lParam);
     int saved = SaveDC(dc);
-    SendMessageW(parent, WM_DRAWITEM, WPARAM(item.CtlID), LPARAM(&item));
+    std::vector<std::u16string> drawn;
+    {
+        plat::gdi::TextRecording recording(dc);
+        SendMessageW(parent, WM_DRAWITEM, WPARAM(item.CtlID), LPARAM(&item));
+        drawn = recording.LeftToRight();
+    }
     RestoreDC(dc, saved);
+    if (!view.Valid(index) || view.rows[size_t(index)].id != id)
+        return;
+    ListRow &drawnRow = view.rows[size_t(index)];
+    drawnRow.ownerDrawn = true;
+    drawnRow.drawnTexts = std::move(drawn);
 }
 
 void CustomDraw(const ListView &view, HDC dc, RECT client, DWORD stage)
@@ -140,7 +153,7 @@ void CustomDraw(const ListView &view, HDC dc, RECT client, DWORD stage)
 
 }  // namespace
 
-void PaintListView(const ListView &view, HDC dc, RECT client)
+void PaintListView(ListView &view, HDC dc, RECT client)
 {
     HWND hwnd = view.Hwnd();
     CustomDraw(view, dc, client, CDDS_PREPAINT);

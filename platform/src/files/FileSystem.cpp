@@ -72,7 +72,8 @@ void CopyAttributes(int from, int to)
         ::fchmod(to, source.st_mode & 07777 & ~kHostWriteBits);
 }
 
-// The copy's path names may not reach MAX_PATH units with their terminator.
+// The path names of a copy or a move may not reach MAX_PATH units with their
+// terminator.
 
 bool ExceedsMaxPath(LPCWSTR path)
 {
@@ -114,6 +115,8 @@ bool RenameNoReplace(const std::string &from, const std::string &to)
 
 BOOL Move(LPCWSTR source, LPCWSTR target, DWORD flags)
 {
+    if (ExceedsMaxPath(source) || ExceedsMaxPath(target))
+        return Fail(ERROR_FILENAME_EXCED_RANGE);
     std::string from;
     HostStat src;
     if (!MapExisting(source, &from, &src))

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "gdi/Text.h"
+#include "gdi/TextRecord.h"
+#include "internal/Utf.h"
 #include "platform/kernel.h"
 #include "platform/wstring.h"
 
@@ -140,6 +142,19 @@ void Wrap(const Paragraph &p, int maxWidth, std::vector<Line> *lines)
     }
 }
 
+// The lines as a person reads them: prefixes gone, one CR LF between lines.
+std::u16string ShownText(const std::vector<Line> &lines)
+{
+    std::u16string text;
+    for (const Line &line : lines) {
+        if (&line != &lines.front())
+            text += u"\r\n";
+        for (size_t i = line.begin; i < line.end; ++i)
+            plat::AppendCodePoint(text, (*line.paragraph)[i].ch);
+    }
+    return text;
+}
+
 int LineX(const RECT &rect, int width, UINT format)
 {
     if (format & DT_CENTER)
@@ -219,6 +234,10 @@ extern "C" PLATFORM_API int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT *re
     else if (singleLine && (format & DT_BOTTOM))
         y = rect->bottom - lineHeight;
     const RECT *clip = (format & DT_NOCLIP) ? nullptr : rect;
+    if (!lines.empty()) {
+        std::u16string shown = ShownText(lines);
+        NoteDrawnText(hdc, POINT{LineX(*rect, lines.front().width, format), y}, shown.c_str(), shown.size());
+    }
     for (const Line &line : lines) {
         DrawTextLine(*dc, *font, line, LineX(*rect, line.width, format), y, clip);
         y += lineHeight;

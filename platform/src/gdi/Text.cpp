@@ -1,5 +1,6 @@
 // Text metrics, extents and ExtTextOutW.
 #include "gdi/Text.h"
+#include "gdi/TextRecord.h"
 
 #include <algorithm>
 
@@ -242,6 +243,7 @@ extern "C" PLATFORM_API BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, co
     TextDc t = FindTextDc(hdc);
     if (!t.dc || count > INT32_MAX || !ValidText(text, int(count)))
         return FALSE;
+    NoteDrawnText(hdc, POINT{x, y}, text, count);
     Canvas canvas = t.dc->GetCanvas();
     const RECT *clip = (options & ETO_CLIPPED) ? rect : nullptr;
     if ((options & ETO_OPAQUE) && rect)

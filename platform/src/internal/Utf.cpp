@@ -81,17 +81,22 @@ std::u16string FromUtf8(std::string_view s)
             continue;
         }
         i += extra + 1;
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else if (c > 0x10FFFF) {
-            out += u'\xFFFD';
-        } else {
-            out += char16_t(c);
-        }
+        AppendCodePoint(out, c);
     }
     return out;
+}
+
+void AppendCodePoint(std::u16string &out, char32_t c)
+{
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        c -= 0x10000;
+        out += char16_t(0xD800 + (c >> 10));
+        out += char16_t(0xDC00 + (c & 0x3FF));
+    } else if (c > 0x10FFFF) {
+        out += u'\xFFFD';
+    } else {
+        out += char16_t(c);
+    }
 }
 
 namespace {

@@ -15,6 +15,9 @@ inline std::string ToUtf8(LPCWSTR s)
     return s ? ToUtf8(std::u16string_view(s)) : std::string();
 }
 std::u16string FromUtf8(std::string_view s);
+// One code point as UTF-16: a surrogate pair above U+FFFF, U+FFFD above
+// U+10FFFF.
+void AppendCodePoint(std::u16string &out, char32_t c);
 
 // Simple case folding of one UTF-16 unit, for case-insensitive names.
 WCHAR FoldCase(WCHAR c);

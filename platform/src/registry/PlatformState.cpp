@@ -5,6 +5,7 @@
 
 #include "platform/comms.h"
 #include "platform/connmgr.h"
+#include "platform/shell.h"
 #include "registry/Rows.h"
 
 namespace plat::reg {
@@ -80,6 +81,22 @@ LONG AddDestinations(Database &db)
     return ERROR_SUCCESS;
 }
 
+// The sound formats the shell plays as event and ring tones, one subkey by
+// extension.
+constexpr LPCWSTR kEventSoundTypes[] = {u"wav", u"mid", u"midi", u"wma", u"mp3"};
+
+LONG AddEventSoundTypes(Database &db)
+{
+    for (LPCWSTR type : kEventSoundTypes) {
+        std::u16string key = std::u16string(EVENT_SOUNDS_KEY) + u"\\" + type;
+        int64_t row = 0;
+        LONG e = SeedKey(db, kLocalMachine, key.c_str(), &row);
+        if (e != ERROR_SUCCESS)
+            return e;
+    }
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG AddPlatformState(Database &db)
@@ -89,7 +106,8 @@ LONG AddPlatformState(Database &db)
         if (e != ERROR_SUCCESS)
             return e;
     }
-    return AddDestinations(db);
+    LONG e = AddDestinations(db);
+    return e == ERROR_SUCCESS ? AddEventSoundTypes(db) : e;
 }
 
 }  // namespace plat::reg

@@ -163,7 +163,7 @@ LONG CreatePath(Database &db, int root, int64_t base, const std::vector<KeyName>
     return ERROR_SUCCESS;
 }
 
-LONG SeedValue(Database &db, int root, LPCWSTR keyPath, LPCWSTR valueName, DWORD type, std::span<const BYTE> data)
+LONG SeedKey(Database &db, int root, LPCWSTR keyPath, int64_t *key)
 {
     std::vector<KeyName> components;
     LONG e = SplitKeyPath(keyPath, &components);
@@ -171,9 +171,14 @@ LONG SeedValue(Database &db, int root, LPCWSTR keyPath, LPCWSTR valueName, DWORD
         return e;
     std::vector<std::u16string> names;
     std::vector<Change> made;
-    int64_t key = 0;
     bool created = false;
-    e = CreatePath(db, root, RootRow(root), components, &names, &key, &created, &made);
+    return CreatePath(db, root, RootRow(root), components, &names, key, &created, &made);
+}
+
+LONG SeedValue(Database &db, int root, LPCWSTR keyPath, LPCWSTR valueName, DWORD type, std::span<const BYTE> data)
+{
+    int64_t key = 0;
+    LONG e = SeedKey(db, root, keyPath, &key);
     if (e != ERROR_SUCCESS)
         return e;
     std::u16string stored;

@@ -53,6 +53,9 @@ LONG BumpCounter(Database &db);
 LONG CreatePath(Database &db, int root, int64_t base, const std::vector<KeyName> &path,
                 std::vector<std::u16string> *names, int64_t *id, bool *createdLast, std::vector<Change> *made);
 
+// Makes the keys of a path from a root that are missing, while a new
+// registry is made: nobody is told. key receives the last one's row.
+LONG SeedKey(Database &db, int root, LPCWSTR keyPath, int64_t *key);
 // Writes a value at a path from a root, making the keys on the way, while a
 // new registry is made: nobody is told.
 LONG SeedValue(Database &db, int root, LPCWSTR keyPath, LPCWSTR valueName, DWORD type, std::span<const BYTE> data);

@@ -51,8 +51,10 @@ enum class DeviceVerb : uint16_t {
     ToolbarButton = 10,  // arg: the index; the result is the count of buttons, the text the button asked for
     ListTap = 11,        // arg: the row
     ToolbarTap = 12,     // arg: the command
+    ActiveWindow = 13,   // the result is the active window of the window's thread, or 0
+    SoftKey = 14,        // arg: the key; the result is the count of keys, the text the key asked for
 };
-constexpr uint16_t kLastDeviceVerb = 12;
+constexpr uint16_t kLastDeviceVerb = 14;
 
 // The bits of a DeviceVerb::State result.
 constexpr uint64_t kStateExists = 1;

@@ -64,6 +64,19 @@ HWND ListOf(HWND sheet)
     return GetDlgItem(CurrentPage(sheet), IDC_PIM_LIST);
 }
 
+// The time the row keeps under its subject, as the list holds it: the
+// drawing may cut it short.
+std::u16string TimeText(HWND list, int row)
+{
+    WCHAR text[128] = {};
+    LVITEMW item{};
+    item.iSubItem = 1;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+    return text;
+}
+
 std::vector<std::u16string> Subjects(HWND list)
 {
     std::vector<std::u16string> subjects;
@@ -185,6 +198,7 @@ TEST_F(PimPicker, AppointmentsEndingAtOrAfterTheChosenMomentAreListed)
 
     std::vector<std::u16string> opened, filtered;
     std::vector<AUTO_LIST_ITEM> rows;
+    std::u16string endTime;
     SYSTEMTIME shownDay{}, shownTime{};
     bool timeVisible = false;
     BOOL isTask = 7;
@@ -202,6 +216,7 @@ TEST_F(PimPicker, AppointmentsEndingAtOrAfterTheChosenMomentAreListed)
             [&](const AUTO_MODAL &modal) {
                 rows = Auto_ListGetItems(ListOf(modal.hwnd));
                 filtered = Subjects(ListOf(modal.hwnd));
+                endTime = TimeText(ListOf(modal.hwnd), 0);
                 return Press(IDCANCEL);
             }},
            &isTask);
@@ -216,8 +231,8 @@ TEST_F(PimPicker, AppointmentsEndingAtOrAfterTheChosenMomentAreListed)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].lParam, atMoment);
     EXPECT_EQ(rows[1].lParam, spanning);
-    ASSERT_EQ(rows[0].texts.size(), 2u);
-    EXPECT_EQ(rows[0].texts[1], u"2:30 PM Thursday, March 05, 2026") << "the end time, without seconds";
+    ASSERT_EQ(rows[0].texts.size(), 2u) << "the subject over the end time";
+    EXPECT_EQ(endTime, u"2:30 PM Thursday, March 05, 2026") << "the end time, without seconds";
     EXPECT_EQ(isTask, 7) << "a cancel leaves the flag";
 }
 
@@ -231,6 +246,7 @@ TEST_F(PimPicker, TasksAreListedByTheirStartDayWithTheTimePickerHidden)
 
     std::vector<std::u16string> opened, filtered;
     std::vector<AUTO_LIST_ITEM> rows;
+    std::u16string dueDate;
     bool timeVisible = true;
     BOOL isTask = 0;
     const LONG chosen =
@@ -246,6 +262,7 @@ TEST_F(PimPicker, TasksAreListedByTheirStartDayWithTheTimePickerHidden)
                 [&](const AUTO_MODAL &modal) {
                     rows = Auto_ListGetItems(ListOf(modal.hwnd));
                     filtered = Subjects(ListOf(modal.hwnd));
+                    dueDate = TimeText(ListOf(modal.hwnd), 0);
                     return TapRow(modal.hwnd, 0);
                 },
                 [&](const AUTO_MODAL &) { return Press(IDOK); }},
@@ -258,8 +275,8 @@ TEST_F(PimPicker, TasksAreListedByTheirStartDayWithTheTimePickerHidden)
     EXPECT_EQ(filtered, (std::vector<std::u16string>{u"Starts late that day", u"Starts a week later"}));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].lParam, after);
-    ASSERT_EQ(rows[0].texts.size(), 2u);
-    EXPECT_EQ(rows[0].texts[1], u"12:00 AM Thursday, March 12, 2026") << "the due date";
+    EXPECT_EQ(rows[0].texts, std::vector<std::u16string>{u"Starts late that day"}) << "the subject alone shows";
+    EXPECT_EQ(dueDate, u"12:00 AM Thursday, March 12, 2026") << "the due date";
     EXPECT_EQ(chosen, late);
     EXPECT_EQ(isTask, TRUE);
 }

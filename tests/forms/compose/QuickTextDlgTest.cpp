@@ -303,7 +303,9 @@ TEST_F(QuickText, RowsShowTheFirstLineWithDotsAndTabsAsEightBlanks)
     }
     texts.push_back(u"first");
     WriteTexts(texts);
+    // By the text each row holds: its right edge and what it was drawn as.
     std::map<std::u16string, int> edges;
+    std::map<std::u16string, std::vector<std::u16string>> drawn;
     int textLeft = 0;
     EXPECT_FALSE(Choose({[&](HWND dialog) {
                             // No row selected: each is drawn on white.
@@ -313,7 +315,13 @@ TEST_F(QuickText, RowsShowTheFirstLineWithDotsAndTabsAsEightBlanks)
                             SendMessageW(list, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
                             UpdateWindow(list);
                             for (const AUTO_LIST_ITEM &row : Auto_ListGetItems(list)) {
-                                edges[row.texts[0]] = TextRightEdge(row.screen);
+                                WCHAR held[64] = {};
+                                LVITEMW item{};
+                                item.pszText = held;
+                                item.cchTextMax = 64;
+                                SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row.index), LPARAM(&item));
+                                edges[held] = TextRightEdge(row.screen);
+                                drawn[held] = row.texts;
                                 textLeft = row.screen.left + 25;
                             }
                         }},
@@ -322,6 +330,7 @@ TEST_F(QuickText, RowsShowTheFirstLineWithDotsAndTabsAsEightBlanks)
         SCOPED_TRACE(std::string(c.shown.begin(), c.shown.end()));
         EXPECT_GT(edges[c.shown], textLeft);
         EXPECT_EQ(edges[c.text], edges[c.shown]);
+        EXPECT_EQ(drawn[c.text], std::vector<std::u16string>{c.shown});
     }
     EXPECT_GT(edges[u"first\r\nsecond"], edges[u"first"]) << "the dots follow the first line";
 }

@@ -26,7 +26,10 @@ namespace favorites_dlg_test {
 // The star of icon 376 (tools/make_forms_art.py).
 constexpr COLORREF kStar = RGB(200, 30, 90);
 
+// A row as drawn: the name over the address (or the text that stands for a
+// missing one).
 struct Row {
+    std::u16string name;
     std::u16string url;
     bool selected;
     RECT screen;
@@ -36,8 +39,8 @@ std::vector<Row> RowsOf(HWND dialog)
 {
     std::vector<Row> rows;
     for (const AUTO_LIST_ITEM &item : Auto_ListGetItems(Favorites_FindList(dialog)))
-        rows.push_back(Row{item.texts.empty() ? u"" : item.texts[0], (item.state & LVIS_SELECTED) != 0,
-                           item.screen});
+        rows.push_back(Row{item.texts.size() == 2 ? item.texts[0] : u"", item.texts.empty() ? u"" : item.texts.back(),
+                           (item.state & LVIS_SELECTED) != 0, item.screen});
     return rows;
 }
 
@@ -133,6 +136,9 @@ TEST_F(FavoritesChooser, EveryFavouriteIsOneRowSortedByAddressWithItsStarNameAnd
         EXPECT_EQ(rows[0].url, u"http://daily.example/");
         EXPECT_EQ(rows[1].url, u"http://weather.example/");
         EXPECT_EQ(rows[2].url, u"https://bank.example/");
+        EXPECT_EQ(rows[0].name, u"Daily");
+        EXPECT_EQ(rows[1].name, u"Weather");
+        EXPECT_EQ(rows[2].name, u"Bank");
         EXPECT_TRUE(rows[0].selected);
         EXPECT_EQ(stars, 3);
         const RECT &first = rows[0].screen;
@@ -251,8 +257,8 @@ TEST_F(FavoritesChooser, AFavouriteWithoutAnAddressShowsSoAndCannotBeChosen)
                            &url));
         EXPECT_EQ(S(url), u"http://shop.example/");
         ASSERT_EQ(rows.size(), 3u);
-        EXPECT_EQ(rows[0].url, u"") << "no address sorts first";
-        EXPECT_EQ(rows[1].url, u"");
+        EXPECT_EQ(rows[0].url, u"No address") << "no address sorts first";
+        EXPECT_EQ(rows[1].url, u"No address");
         EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
         EXPECT_GT(noAddressInk, 20) << "the text drawn in the selected row";
         EXPECT_EQ(S(Res_LoadUiString(IDS_FAVORITES_NO_ADDRESS)), u"No address");

@@ -13,8 +13,10 @@
 
 #include "../compose/ComposeContacts.h"
 #include "DetailsFixtures.h"
+#include "forms/compose/MessageTexts.h"
 #include "forms/read/DetailsListDlg.h"
 #include "forms/read/MsgDetailsDlg.h"
+#include "forms/toolkit/HyperTextCtrl.h"
 #include "resources/tessaly_res.h"
 #include "support/CStringText.h"
 
@@ -230,9 +232,10 @@ TEST_F(MsgDetailsDlg, MarkersAndClassesFollowTheHeader)
 }
 
 // A sent message without the status setting: the status row is gone and
-// the rows under it sit 18 pixels higher than with the setting, whose date
+// the rows under it sit 18 units higher than with the setting, whose date
 // label becomes the sent label. Either way the sent page shows To, Cc and
-// Bcc, and the date the send stamped.
+// Bcc, and the date the send stamped. At 192 DPI the units are 2 pixels and
+// the list's button takes the large screen's bitmap.
 TEST_F(MsgDetailsDlg, WithoutTheStatusSettingTheRowsBelowItMoveUp)
 {
     SENT_MESSAGE sent;
@@ -241,31 +244,45 @@ TEST_F(MsgDetailsDlg, WithoutTheStatusSettingTheRowsBelowItMoveUp)
     sent.reports = {{u"+15550002222", '1'}, {u"dave@mail.example", '1'}};
     std::unique_ptr<CMMSMessage> message = FileSent(sent);
     ASSERT_TRUE(message);
-    ShowStatus(FALSE);
-    const PAGE_SEEN without = Show(message.get());
-    ShowStatus(TRUE);
-    const PAGE_SEEN with = Show(message.get());
+    const struct {
+        int width, height, dpi;
+        int rise, button;
+    } screens[] = {{240, 320, 96, 18, 14}, {480, 640, 192, 36, 28}};
+    for (const auto &screen : screens) {
+        SCOPED_TRACE(screen.dpi);
+        Auto_SetScreen(screen.width, screen.height, screen.dpi);
+        g_nDpiX = g_nDpiY = 0;
+        Ui_InitScreenDpi();
+        // The resource library of the new screen's size.
+        m_resources.Unload();
+        m_resources.Attach(nullptr, u"Holmet.dll");
+        ShowStatus(FALSE);
+        const PAGE_SEEN without = Show(message.get());
+        ShowStatus(TRUE);
+        const PAGE_SEEN with = Show(message.get());
 
-    for (const PAGE_SEEN *seen : {&without, &with}) {
-        EXPECT_FALSE((*seen)[IDC_DETAILS_SENDER].exists) << "the sent page";
-        EXPECT_EQ((*seen)[IDC_DETAILS_TO].text, u"+15550002222;");
-        EXPECT_EQ((*seen)[IDC_DETAILS_CC].text, u"");
-        EXPECT_EQ((*seen)[IDC_DETAILS_BCC].text, u"dave@mail.example;");
-        EXPECT_EQ((*seen)[IDC_DETAILS_DATE].text, DateText(2026, 3, 1, 11, 30));
-        EXPECT_EQ((*seen)[IDC_DETAILS_PLAYING].text, u"3 s");
+        for (const PAGE_SEEN *seen : {&without, &with}) {
+            EXPECT_FALSE((*seen)[IDC_DETAILS_SENDER].exists) << "the sent page";
+            EXPECT_EQ((*seen)[IDC_DETAILS_TO].text, u"+15550002222;");
+            EXPECT_EQ((*seen)[IDC_DETAILS_CC].text, u"");
+            EXPECT_EQ((*seen)[IDC_DETAILS_BCC].text, u"dave@mail.example;");
+            EXPECT_EQ((*seen)[IDC_DETAILS_DATE].text, DateText(2026, 3, 1, 11, 30));
+            EXPECT_EQ((*seen)[IDC_DETAILS_PLAYING].text, u"3 s");
+        }
+        for (int id : {IDC_DETAILS_STATUS_LABEL, IDC_DETAILS_STATUS, IDC_DETAILS_ADDRESSES})
+            EXPECT_FALSE(without[id].visible) << id;
+        EXPECT_TRUE(with[IDC_DETAILS_STATUS].visible);
+        EXPECT_EQ(with[IDC_DETAILS_STATUS].text, u"Delivered");
+        EXPECT_TRUE(with[IDC_DETAILS_ADDRESSES].visible) << "two recipients";
+        EXPECT_EQ(Width(with[IDC_DETAILS_ADDRESSES].rect), screen.button);
+        for (int id : {IDC_DETAILS_CLASS_LABEL, IDC_DETAILS_CLASS, IDC_DETAILS_PLAYING, IDC_DETAILS_SIZE_LABEL,
+                       IDC_DETAILS_DATE_LABEL, IDC_DETAILS_DATE})
+            EXPECT_EQ(without[id].rect.top, with[id].rect.top - screen.rise) << id;
+        for (int id : {IDC_DETAILS_TO, IDC_DETAILS_BCC, IDC_DETAILS_SUBJECT})
+            EXPECT_EQ(without[id].rect.top, with[id].rect.top) << id;
+        EXPECT_EQ(without[IDC_DETAILS_DATE_LABEL].text, u"Date:");
+        EXPECT_EQ(with[IDC_DETAILS_DATE_LABEL].text, u"Sent:");
     }
-    for (int id : {IDC_DETAILS_STATUS_LABEL, IDC_DETAILS_STATUS, IDC_DETAILS_ADDRESSES})
-        EXPECT_FALSE(without[id].visible) << id;
-    EXPECT_TRUE(with[IDC_DETAILS_STATUS].visible);
-    EXPECT_EQ(with[IDC_DETAILS_STATUS].text, u"Delivered");
-    EXPECT_TRUE(with[IDC_DETAILS_ADDRESSES].visible) << "two recipients";
-    for (int id : {IDC_DETAILS_CLASS_LABEL, IDC_DETAILS_CLASS, IDC_DETAILS_PLAYING, IDC_DETAILS_SIZE_LABEL,
-                   IDC_DETAILS_DATE_LABEL, IDC_DETAILS_DATE})
-        EXPECT_EQ(without[id].rect.top, with[id].rect.top - 18) << id;
-    for (int id : {IDC_DETAILS_TO, IDC_DETAILS_BCC, IDC_DETAILS_SUBJECT})
-        EXPECT_EQ(without[id].rect.top, with[id].rect.top) << id;
-    EXPECT_EQ(without[IDC_DETAILS_DATE_LABEL].text, u"Date:");
-    EXPECT_EQ(with[IDC_DETAILS_DATE_LABEL].text, u"Sent:");
 }
 
 // The delivery status of a sent message: recipients whose reports differ,
@@ -376,6 +393,98 @@ TEST_F(MsgDetailsDlg, TheAddressListOpensAndTheStatusIsFilledAgainAfterIt)
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(after, u"Differs by recipient");
     EXPECT_EQ(FormEvents().size(), 4u) << "both dialogs attached and detached";
+}
+
+// The form closing while the address list is open over the dialog: the
+// form is gone, then each open dialog is asked to close, the list first.
+// Both go, the page touches nothing after the list, and the dialog gives 0.
+TEST_F(MsgDetailsDlg, ClosingTheFormWithTheAddressListOpenEndsBoth)
+{
+    ShowStatus(TRUE);
+    SENT_MESSAGE sent;
+    sent.to = u"+15550002222;+15550003333";
+    std::unique_ptr<CMMSMessage> message = FileSent(sent);
+    ASSERT_TRUE(message);
+    HWND details = nullptr, list = nullptr;
+    DialogSteps({
+        [&](const AUTO_MODAL &modal) {
+            details = modal.hwnd;
+            EXPECT_TRUE(Auto_Click(Auto_FindChild(modal.hwnd, IDC_DETAILS_ADDRESSES, nullptr, nullptr)));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            list = modal.hwnd;
+            QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+            SendMessageW(list, WM_MMS_CLOSE, 0, 0);
+            SendMessageW(details, WM_MMS_CLOSE, 0, 0);
+            return Wait();
+        },
+    });
+    EXPECT_EQ(MsgDetailsDlg_Show(Form(), message.get()), 0);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_FALSE(IsWindow(details));
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
+// The subject's button shows the subject whole in the text viewer, and the
+// left soft key the message's text with its links, each over the dialog,
+// which stays. Without a subject the button is gone.
+TEST_F(MsgDetailsDlg, TheSubjectAndTheMessageTextOpenInTheirViewers)
+{
+    RECEIVED_MESSAGE received;
+    received.subject = u"Holiday pictures from the lake, all of them";
+    std::unique_ptr<CMMSMessage> message = FileReceived(received);
+    ASSERT_TRUE(message);
+    struct Seen {
+        std::u16string caption;
+        std::u16string text;
+    };
+    std::vector<Seen> seen;
+    HWND details = nullptr;
+    // A viewer over the dialog, noted and closed.
+    auto lookAndClose = [&](const AUTO_MODAL &modal) {
+        EXPECT_NE(modal.hwnd, details);
+        HWND view = Auto_FindChild(modal.hwnd, -1, HYPERTEXT_CLASS, nullptr);
+        seen.push_back({modal.caption, view ? Auto_GetText(view) : u"<no view>"});
+        return Press(IDOK);
+    };
+    DialogSteps({
+        [&](const AUTO_MODAL &modal) {
+            details = modal.hwnd;
+            EXPECT_TRUE(Auto_Click(Auto_FindChild(modal.hwnd, IDC_DETAILS_SUBJECT_VIEW, nullptr, nullptr)));
+            return Wait();
+        },
+        lookAndClose,
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.hwnd, details);
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_DETAILS_MESSAGE_TEXT));
+            return Wait();
+        },
+        lookAndClose,
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.hwnd, details);
+            EXPECT_TRUE(Auto_PressTitleButton());
+            return Wait();
+        },
+    });
+    EXPECT_EQ(MsgDetailsDlg_Show(Form(), message.get()), 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, Text(IDS_TEXTVIEW_TITLE));
+    EXPECT_EQ(seen[0].text, u"Holiday pictures from the lake, all of them");
+    EXPECT_EQ(seen[1].caption, Text(IDS_MSGTEXT_TITLE));
+    CString expected;
+    ASSERT_TRUE(Msg_BuildDetailsText(message.get(), &expected));
+    EXPECT_EQ(seen[1].text, S(expected));
+    EXPECT_NE(seen[1].text.find(u"+15550001111"), std::u16string::npos);
+    EXPECT_EQ(FormEvents().size(), 6u) << "three dialogs attached and detached";
+
+    received.subject = nullptr;
+    std::unique_ptr<CMMSMessage> untitled = FileReceived(received);
+    ASSERT_TRUE(untitled);
+    const PAGE_SEEN page = Show(untitled.get());
+    EXPECT_EQ(page[IDC_DETAILS_SUBJECT].text, u"");
+    EXPECT_FALSE(page[IDC_DETAILS_SUBJECT_VIEW].visible);
+    EXPECT_FALSE(page[IDC_DETAILS_SUBJECT_VIEW].enabled);
 }
 
 // The read view's commands on the soft keys reach the window the dialog

@@ -5,6 +5,7 @@
 // the contact chooser is open.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,89 @@ TEST_F(MsgTextDlg, TheMenuOffersWhatServesTheLinkKind)
         Auto_ClearResponders();
         EXPECT_EQ(states, c.states);
         EXPECT_EQ(voiceMailText, c.voiceMail ? u"Send Voice note" : u"");
+    }
+}
+
+// The action key, the call item and the Talk key each open the dial dialog
+// over the message text with the focused number; Call there places it.
+TEST_F(MsgTextDlg, ANumberGoesToTheDialDialog)
+{
+    CMMSMessage *message = ThreeLinks();
+    const struct {
+        const char *way;
+        std::function<void(HWND)> act;
+    } ways[] = {
+        {"action key", [](HWND hwnd) { EXPECT_TRUE(Auto_PressSoftKey(hwnd, 0)); }},
+        {"menu", [](HWND hwnd) { EXPECT_TRUE(Auto_ChooseSoftKeyCommand(hwnd, IDM_LINK_CALL_NUMBER)); }},
+        {"Talk key", [](HWND) { Auto_KeyPress(VK_TTALK); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        HWND dialog = nullptr, owner = nullptr;
+        std::u16string number;
+        DialogSteps({
+            [&](const AUTO_MODAL &modal) {
+                dialog = modal.hwnd;
+                w.act(modal.hwnd);
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                owner = GetParent(modal.hwnd);
+                number = Auto_GetText(GetDlgItem(modal.hwnd, IDC_DIAL_NUMBER));
+                return Press(IDM_DIAL_CALL);
+            },
+            [&](const AUTO_MODAL &) { return Press(IDOK); },
+        });
+        EXPECT_EQ(MsgTextDlg_Show(Form(), message), 1);
+        Auto_ClearResponders();
+        EXPECT_EQ(owner, dialog);
+        EXPECT_EQ(number, kNumber);
+    }
+    std::vector<std::string> called;
+    for (const TEST_LAUNCH &launch : Test_ReadLaunchJournal())
+        if (launch.outcome == "call")
+            called.push_back(launch.args);
+    EXPECT_EQ(called, std::vector<std::string>(3, "+4930123456"));
+    EXPECT_TRUE(LaunchesOf(kDialer).empty());
+}
+
+// A new contact is made from a phone number or an e-mail address in the
+// save-contact dialog, which shows the address and its kind.
+TEST_F(MsgTextDlg, NewContactOpensTheSaveDialogForTheAddress)
+{
+    CMMSMessage *message = ThreeLinks();
+    const struct {
+        int kind;
+        std::u16string address;
+        UINT label;
+    } cases[] = {{LINK_TYPE_PHONE, kNumber, IDS_SAVE_CONTACT_MOBILE}, {LINK_TYPE_EMAIL, kAddress, IDS_SAVE_CONTACT_EMAIL}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        HWND dialog = nullptr, owner = nullptr;
+        std::u16string address, label;
+        DialogSteps({
+            [&](const AUTO_MODAL &modal) {
+                dialog = modal.hwnd;
+                EXPECT_TRUE(FocusFirst(modal.hwnd, c.kind));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                EXPECT_TRUE(Auto_ChooseSoftKeyCommand(modal.hwnd, IDM_LINK_NEW_CONTACT));
+                return Wait();
+            },
+            [&](const AUTO_MODAL &modal) {
+                owner = GetParent(modal.hwnd);
+                address = Auto_GetText(GetDlgItem(modal.hwnd, IDC_SAVE_CONTACT_ADDRESS));
+                label = Auto_GetText(GetDlgItem(modal.hwnd, IDC_SAVE_CONTACT_KIND));
+                return Press(IDCANCEL);
+            },
+            [&](const AUTO_MODAL &) { return Press(IDOK); },
+        });
+        EXPECT_EQ(MsgTextDlg_Show(Form(), message), 1);
+        Auto_ClearResponders();
+        EXPECT_EQ(owner, dialog);
+        EXPECT_EQ(address, c.address);
+        EXPECT_EQ(label, Ui(c.label));
     }
 }
 

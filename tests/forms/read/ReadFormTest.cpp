@@ -1,15 +1,26 @@
-// The read form that shows nothing yet: its hidden frame takes the message,
-// keeps what it found and has the host close the form; its form interface
-// answers the host as the compose form's does.
+// The read form: its hidden frame takes the message, runs the viewer of its
+// kind and has the host close the form; its form interface answers the host
+// as the compose form's does. Closing the form closes every dialog over it,
+// and a viewer still running never finds its frame or message gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "../compose/ComposeModelFixture.h"
+#include "NotificationFixture.h"
+#include "core/files/FileUtils.h"
+#include "core/files/RegUtils.h"
+#include "core/net/EventHub.h"
+#include "platform/comms.h"
 #include "forms/read/ReadForm.h"
+#include "forms/read/ReadView.h"
 #include "support/MessagePump.h"
 #include "support/RecordingHost.h"
+#include "transport/service/RecordingWindow.h"
+#include "tools/TransportHostFixture.h"
 
 namespace read_form_test {
 
@@ -24,18 +35,24 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// The host's window, which keeps what the form tells it, afresh.
+HWND MakeHost()
+{
+    g_hostReceived.clear();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.lpszClassName = u"ReadFormTestHost";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, u"ReadFormTestHost", u"Host", WS_POPUP | WS_VISIBLE, 10, 20, 240, 294, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
 class ReadFormTest : public ComposeModelTest {
 protected:
     void SetUp() override
     {
         ComposeModelTest::SetUp();
-        g_hostReceived.clear();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = HostProc;
-        wc.lpszClassName = u"ReadFormTestHost";
-        RegisterClassW(&wc);
-        m_host = CreateWindowExW(0, u"ReadFormTestHost", u"Host", WS_POPUP | WS_VISIBLE, 10, 20, 240, 294, nullptr,
-                                 nullptr, nullptr, nullptr);
+        m_host = MakeHost();
         ASSERT_NE(m_host, nullptr);
         CStoreHelper helper(m_session.store);
         ASSERT_EQ(helper.CreateMessage(PR_STORE_INBOX_ENTRYID, &m_stored), S_OK);
@@ -132,6 +149,243 @@ TEST_F(ReadFormTest, FormInterfaceAnswersTheHost)
     form->CloseForm(FALSE);
     EXPECT_EQ(m_recorder.closing.size(), 1u);
     EXPECT_EQ(form->Release(), 0u);
+}
+
+// ---- The frame's viewers and its dialogs ----
+
+class ReadFrame : public NotificationTest {
+protected:
+    void SetUp() override
+    {
+        NotificationTest::SetUp();
+        m_host = MakeHost();
+        ASSERT_NE(m_host, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_host);
+        NotificationTest::TearDown();
+    }
+
+    // The form of the message as the host makes it: shown, given the
+    // message; its load then waits in the queue.
+    CReadForm *Open(CMMSMessage *message)
+    {
+        IMessage *stored = message->OpenMapiMessage();
+        EXPECT_NE(stored, nullptr);
+        auto *form = new CReadForm(&m_recorder, stored, m_host);
+        HWND body = nullptr;
+        EXPECT_EQ(form->Show(&body), S_OK);
+        EXPECT_EQ(form->SetMessage(FORMTYPE_LOAD, stored), S_OK);
+        stored->Release();
+        return form;
+    }
+    static bool Pump(const std::function<bool()> &done)
+    {
+        return PumpMessagesUntil(done, std::chrono::seconds(30));
+    }
+    static size_t Received(UINT msg) { return g_hostReceived[msg].size(); }
+    // A device path as the host's file system has it.
+    std::string HostPath(const CString &path)
+    {
+        std::string relative;
+        for (char16_t c : std::u16string(static_cast<LPCWSTR>(path)).substr(1))
+            relative += c == u'\\' ? '/' : char(c);
+        return device.Host(relative);
+    }
+
+    RecordingHost m_recorder;
+    HWND m_host = nullptr;
+};
+
+// A notification is marked read (its kind's bits kept, the notification's
+// set), the transport told, and the notification dialog shown over the host;
+// once it ends, the host hears IDOK.
+TEST_F(ReadFrame, ANotificationOpensTheNotificationDialog)
+{
+    RecordingWindow transport;
+    std::unique_ptr<CMMSMessage> message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
+    CMsgProps *props = message->GetProps();
+    ASSERT_TRUE(props->SetFlags(0x0CE5u << 16, TRUE, FALSE));
+    CReadForm *form = Open(message.get());
+    std::u16string caption;
+    HWND owner = nullptr;
+    Drive({{Dialog, [&](const AUTO_MODAL &modal) {
+                caption = modal.caption;
+                owner = GetWindow(modal.hwnd, GW_OWNER);
+                return Done();
+            }}});
+    ASSERT_TRUE(Pump([] { return Received(WM_COMMAND) == 1; }));
+    EXPECT_EQ(caption, Ui(IDS_READ_TITLE_MESSAGE));
+    EXPECT_EQ(owner, m_host);
+    EXPECT_EQ(g_hostReceived[WM_COMMAND][0], WPARAM(IDOK));
+    EXPECT_EQ(props->GetFlags(), (0x00E5u | 0x0100u) << 16 | 0x0001u);
+    std::vector<UINT> told;
+    for (const RecordedMessage &m : transport.Take())
+        told.push_back(m.msg);
+    EXPECT_EQ(std::count(told.begin(), told.end(), UINT(WM_MMS_MESSAGE_READ)), 1);
+    form->CloseForm(FALSE);
+    EXPECT_EQ(form->Release(), 0u);
+}
+
+// Messages and voice mail open the read view; a report shows nothing yet.
+// Each load ends with IDOK to the host.
+TEST_F(ReadFrame, MessagesAndVoiceMailOpenTheReadView)
+{
+    const struct {
+        int kind;
+        bool view;
+    } cases[] = {{MMS_KIND_MESSAGE, true}, {MMS_KIND_VOICEMAIL, true}, {MMS_KIND_DELIVERY_REPORT, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_hostReceived.clear();
+        std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
+        ASSERT_TRUE(message->GetProps()->SetState(c.kind));
+        CReadForm *form = Open(message.get());
+        int views = 0;
+        Drive({{[](const AUTO_MODAL &modal) { return Auto_FindChild(modal.hwnd, IDOK, nullptr, nullptr) != nullptr; },
+                [&views](const AUTO_MODAL &) {
+                    ++views;
+                    return Press(IDOK);
+                }}});
+        ASSERT_TRUE(Pump([] { return Received(WM_COMMAND) == 1; }));
+        EXPECT_EQ(views, c.view ? 1 : 0);
+        EXPECT_EQ(form->m_pFrame->m_nState, c.kind);
+        form->CloseForm(FALSE);
+        EXPECT_EQ(form->Release(), 0u);
+    }
+}
+
+// The frame keeps the dialogs open over it, at most 100, and closes them
+// newest first.
+TEST_F(ReadFrame, TheDialogStackClosesNewestFirst)
+{
+    std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
+    ASSERT_TRUE(message->GetProps()->SetState(MMS_KIND_DELIVERY_REPORT));
+    CReadForm *form = Open(message.get());
+    ASSERT_TRUE(Pump([] { return Received(WM_COMMAND) == 1; }));
+    CReadFrame *frame = form->m_pFrame;
+
+    static std::vector<int> s_closed;
+    s_closed.clear();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_MMS_CLOSE)
+            s_closed.push_back(int(GetWindowLongPtrW(hwnd, GWLP_ID)));
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    };
+    wc.lpszClassName = u"ReadFrameTestDialog";
+    RegisterClassW(&wc);
+    std::vector<HWND> dialogs;
+    for (int i = 0; i < READ_FRAME_MAX_DIALOGS + 1; ++i) {
+        dialogs.push_back(CreateWindowExW(0, u"ReadFrameTestDialog", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                          nullptr, nullptr));
+        SetWindowLongPtrW(dialogs.back(), GWLP_ID, i);
+        frame->SendMessage(WM_MMS_DIALOG_ACTIVE, WPARAM(dialogs.back()), 1);
+    }
+    EXPECT_EQ(frame->m_nDialogs, READ_FRAME_MAX_DIALOGS) << "the 101st is not kept";
+    // Two went again; popping never goes below none.
+    frame->SendMessage(WM_MMS_DIALOG_ACTIVE, 0, 0);
+    frame->SendMessage(WM_MMS_DIALOG_ACTIVE, 0, 0);
+    EXPECT_EQ(frame->m_nDialogs, READ_FRAME_MAX_DIALOGS - 2);
+    form->CloseForm(FALSE);
+    std::vector<int> expected;
+    for (int i = READ_FRAME_MAX_DIALOGS - 3; i >= 0; --i)
+        expected.push_back(i);
+    EXPECT_EQ(s_closed, expected);
+    EXPECT_EQ(frame->m_nDialogs, 0);
+    EXPECT_EQ(form->Release(), 0u);
+    for (HWND dialog : dialogs)
+        DestroyWindow(dialog);
+
+    std::unique_ptr<CMMSMessage> again = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
+    CReadFrame lone;
+    ASSERT_TRUE(lone.Create(m_host, nullptr));
+    lone.SendMessage(WM_MMS_DIALOG_ACTIVE, 0, 0);
+    EXPECT_EQ(lone.m_nDialogs, 0);
+}
+
+// The host closes the form and lets it go while the notification dialog
+// and a question or box over it are open: both close, the window, the
+// message and its part folder go, and the dialog's loop returns into a
+// frame that still stands. The host hears no IDOK from a closed form.
+TEST_F(ReadFrame, ClosingTheFormUnderItsViewerClosesItAll)
+{
+    RecordingWindow transport;
+    ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_RADIO_OFF, TRUE, HKEY_LOCAL_MACHINE));
+    CEventHub hub;
+    QVR_Global::GetGlobal()->m_pEventHub = &hub;
+    struct Case {
+        const char *name;
+        int command;
+        Which over;
+    };
+    const Case cases[] = {
+        {"the reject question", IDM_NOTIFY_REJECT, Question},
+        {"the radio's box", IDM_NOTIFY_DOWNLOAD, Box},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_hostReceived.clear();
+        std::unique_ptr<CMMSMessage> message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
+        CReadForm *form = Open(message.get());
+        HWND frameWindow = form->m_pFrame->m_hWnd;
+        std::string partFolder;
+        HWND dialog = nullptr, over = nullptr;
+        bool released = false;
+        Drive({{Dialog,
+                [&](const AUTO_MODAL &modal) {
+                    dialog = modal.hwnd;
+                    CString folder;
+                    form->m_pFrame->m_pMessage->GetPartFolder(&folder);
+                    partFolder = HostPath(folder);
+                    return Choose(modal, c.command);
+                }},
+               {c.over, [&](const AUTO_MODAL &modal) {
+                    over = modal.hwnd;
+                    EXPECT_EQ(form->CloseForm(FALSE), S_OK);
+                    EXPECT_EQ(form->Release(), 0u);
+                    released = true;
+                    return Wait();
+                }}});
+        ASSERT_TRUE(Pump([&] { return released && !IsWindow(dialog) && !IsWindow(over); }));
+        Auto_RunUntilIdle();
+        EXPECT_FALSE(IsWindow(frameWindow));
+        EXPECT_FALSE(partFolder.empty());
+        EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
+        EXPECT_EQ(Received(WM_COMMAND), 0u);
+        EXPECT_EQ(Received(WM_CLOSE), 1u);
+        EXPECT_TRUE(transport.Take().size() >= 1u) << "the notification was marked read";
+    }
+    QVR_Global::GetGlobal()->m_pEventHub = nullptr;
+}
+
+// The device's messaging host shows a notification and is closed the way a
+// person closes it: the notification dialog closes with the form, the host
+// ends cleanly and the message's part folder is gone.
+TEST_F(ReadFrame, TheMessagingHostClosesWithTheNotificationDialogOpen)
+{
+    using transport_host::HostProcess;
+    std::unique_ptr<CMMSMessage> message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
+    CString folder;
+    message->GetPartFolder(&folder);
+    const std::string partFolder = HostPath(folder);
+    ASSERT_TRUE(std::filesystem::exists(partFolder));
+    HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000), nullptr);
+    SBinary id{};
+    IMessage *stored = message->OpenMapiMessage();
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(Mapi_GetEntryId(stored, &id));
+    stored->Release();
+    ASSERT_EQ(MailDisplayMessage(&id), S_OK);
+    SBinary_Free(&id);
+    EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", S(Res_LoadUiString(IDS_READ_TITLE_MESSAGE)).c_str(), 60000), nullptr);
+    std::string out, err;
+    EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
+    EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
+    EXPECT_EQ(host.Errors(), "");
+    EXPECT_FALSE(std::filesystem::exists(partFolder));
 }
 
 }  // namespace read_form_test

@@ -220,6 +220,49 @@ TEST_F(TextViewDlg, APlainTextLinkOpensFromItsMenu)
         EXPECT_EQ(views[i], clients[i]);
 }
 
+// A phone number of a plain text is called from its menu in the dial
+// dialog, after which the viewer forgets the link; the Talk key on a number
+// opens the dial dialog as well.
+TEST_F(TextViewDlg, APlainTextNumberGoesToTheDialDialog)
+{
+    std::vector<std::u16string> numbers;
+    std::u16string linkAfter = u"<not read>";
+    Steps({
+        [&](const AUTO_MODAL &modal) {
+            Auto_ClickAt(TextLink(modal.hwnd, u"+4930123456"));
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            EXPECT_EQ(modal.kind, AUTO_MODAL_MENU);
+            return Press(IDM_LINK_CALL);
+        },
+        [&](const AUTO_MODAL &modal) {
+            numbers.push_back(Auto_GetText(GetDlgItem(modal.hwnd, IDC_DIAL_NUMBER)));
+            return Press(IDCANCEL);
+        },
+        [&](const AUTO_MODAL &modal) {
+            linkAfter = S(DialogOf(modal.hwnd)->m_strLink);
+            // The Talk key needs a number again: the focus moves on and back.
+            Auto_KeyPress(VK_DOWN);
+            Auto_KeyPress(VK_UP);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &) {
+            Auto_KeyPress(VK_TTALK);
+            return Wait();
+        },
+        [&](const AUTO_MODAL &modal) {
+            numbers.push_back(Auto_GetText(GetDlgItem(modal.hwnd, IDC_DIAL_NUMBER)));
+            return Press(IDCANCEL);
+        },
+        [&](const AUTO_MODAL &) { return Press(IDOK); },
+    });
+    EXPECT_EQ(TextViewDlg_Show(Form(), u"Ring +4930123456 or +4930654321 tonight.", 0, 0, 1, 0), IDOK);
+    EXPECT_EQ(linkAfter, u"");
+    EXPECT_EQ(numbers, (std::vector<std::u16string>{u"+4930123456", u"+4930123456"}));
+    EXPECT_TRUE(LaunchesOf("\\windows\\cprog.exe").empty());
+}
+
 // A page's links follow the rule for received content: a web address opens
 // through the shell, a file of the page's own folder as a copy; a mail link
 // is the menu's; a file URL, a rooted path and a way out of the folder are

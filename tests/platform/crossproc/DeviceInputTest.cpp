@@ -143,6 +143,8 @@ TEST_F(DeviceInput, BadHandlesAndMissingKeysGiveFalse)
         EXPECT_TRUE(Auto_DeviceToolbarGetButtons(c.hwnd).empty());
         EXPECT_FALSE(Auto_DeviceListTapItem(c.hwnd, 0));
         EXPECT_FALSE(Auto_DeviceToolbarTap(c.hwnd, IDC_INPUT_PLAY));
+        EXPECT_EQ(Auto_GetDeviceActiveWindow(c.hwnd), nullptr);
+        EXPECT_TRUE(Auto_GetDeviceSoftKeys(c.hwnd).empty());
     }
     EXPECT_FALSE(Auto_DeviceKeyPress(window, 0));
     EXPECT_FALSE(Auto_DeviceKeyPress(window, 0x1FF));
@@ -263,6 +265,87 @@ TEST_F(DeviceInput, AModalDialogsListIsReadAndTakesTheTap)
     EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_GetDeviceState(chooser).exists; }, kStartMs));
 }
 
+TEST_F(DeviceInput, TheActiveWindowIsTheDialogOverTheWindowWhileItShows)
+{
+    ASSERT_TRUE(Auto_DeviceClick(edit));
+    ASSERT_TRUE(Auto_WaitFor([&] { return Auto_GetDeviceActiveWindow(edit) == window; }, kStartMs));
+    EXPECT_EQ(Auto_GetDeviceActiveWindow(window), window);
+
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_CHOOSE));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_CHOOSE));
+    HWND chooser = Auto_WaitForDeviceWindow(nullptr, u"Choose", kStartMs);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(Auto_WaitFor([&] { return Auto_GetDeviceActiveWindow(window) == chooser; }, kStartMs));
+    EXPECT_EQ(Auto_GetDeviceActiveWindow(edit), chooser) << "asked through any window of the thread";
+    HWND choices = nullptr;
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] { return (choices = Auto_FindDeviceChild(chooser, IDC_INPUT_CHOICES, nullptr, nullptr)) != nullptr; },
+        kStartMs));
+    EXPECT_EQ(Auto_GetDeviceActiveWindow(choices), chooser);
+
+    ASSERT_TRUE(Auto_DeviceListTapItem(choices, 0));
+    EXPECT_EQ(Next(), "chose 0");
+    EXPECT_TRUE(Auto_WaitFor([&] { return Auto_GetDeviceActiveWindow(edit) == window; }, kStartMs));
+}
+
+TEST_F(DeviceInput, SoftKeysAreReadInTheOtherProcess)
+{
+    std::vector<AUTO_SOFTKEY> keys = Auto_GetDeviceSoftKeys(window);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].index, 0);
+    EXPECT_EQ(keys[0].command, IDC_INPUT_SEND);
+    EXPECT_EQ(keys[0].text, u"Send");
+    EXPECT_TRUE(keys[0].enabled);
+    EXPECT_FALSE(keys[0].popup);
+    EXPECT_EQ(keys[1].index, 1);
+    EXPECT_EQ(keys[1].command, 0);
+    EXPECT_EQ(keys[1].text, u"Menu");
+    EXPECT_TRUE(keys[1].enabled);
+    EXPECT_TRUE(keys[1].popup);
+    EXPECT_TRUE(Auto_GetDeviceSoftKeys(edit).empty()) << "the bar is the window's";
+
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_GREY));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_GREY));
+    keys = Auto_GetDeviceSoftKeys(window);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FALSE(keys[0].enabled);
+    EXPECT_EQ(keys[0].text, u"Send");
+    EXPECT_TRUE(keys[1].enabled);
+}
+
+TEST_F(DeviceInput, OwnerDrawnRowsGiveTheTextsTheirOwnerDrewLast)
+{
+    HWND owner = Auto_FindDeviceChild(window, IDC_INPUT_OWNERLIST, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    auto drawn = [](int row, const std::u16string &status) {
+        std::u16string number = Utf16(std::to_string(row));
+        return std::vector<std::u16string>{u"Name &" + number, u"mid " + number, status};
+    };
+    std::vector<AUTO_LIST_ITEM> rows;
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] {
+            rows = Auto_DeviceListGetItems(owner);
+            return rows.size() == size_t(INPUT_OWNER_ROWS) && rows[0].texts == drawn(0, u"Status 0");
+        },
+        kStartMs))
+        << "left to right, though drawn right to left, and as shown";
+    const int last = INPUT_OWNER_ROWS - 1;
+    EXPECT_EQ(rows[size_t(last)].texts, std::vector<std::u16string>{u"Item " + Utf16(std::to_string(last))})
+        << "never drawn: its item text";
+
+    // Scrolled in, selected and drawn again; the first row keeps what it
+    // showed last.
+    ASSERT_TRUE(Auto_DeviceListTapItem(owner, last));
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] {
+            rows = Auto_DeviceListGetItems(owner);
+            return rows.size() == size_t(INPUT_OWNER_ROWS) &&
+                   rows[size_t(last)].texts == drawn(last, u"Status " + Utf16(std::to_string(last)) + u" on");
+        },
+        kStartMs));
+    EXPECT_EQ(rows[0].texts, drawn(0, u"Status 0"));
+}
+
 TEST_F(DeviceInput, InputNobodyTakesGivesFalseAndIsNotGivenLate)
 {
     ASSERT_EQ(kill(helper->Pid(), SIGSTOP), 0);
@@ -317,7 +400,7 @@ TEST_F(DeviceInput, FramesOutOfBoundsAreRefusedWithoutInput)
         {"text over 4096 units", InputFrame(kTypeText, kHasText, edit, 0, 4097, 4097)},
         {"truncated", InputFrame(kTypeText, kHasText, edit, 0, 10, 5)},
         {"sizes beyond the frame", InputFrame(kTypeText, kHasText, edit, 0, 10, 5, 24 + 10)},
-        {"unknown verb", InputFrame(13, 0, edit, 0, 0, 0)},
+        {"unknown verb", InputFrame(15, 0, edit, 0, 0, 0)},
         {"a class where the verb takes none", InputFrame(kTypeText, kHasClass | kHasText, edit, 3, 2, 5)},
         {"text without its flag", InputFrame(kTypeText, 0, edit, 0, 2, 2)},
     };

@@ -1,5 +1,5 @@
-// Why a copy failed: a device without room for the file, and a path that
-// does not fit MAX_PATH. Neither failure leaves a target behind.
+// Why a copy or a move failed: a device without room for the file, and a
+// path that does not fit MAX_PATH. No failure leaves a target behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +69,18 @@ TEST_F(CopyErrorsTest, APathOfMaxPathUnitsGivesFilenameExceedsRange)
     }
     EXPECT_FALSE(fs::exists(device.Host("b.txt")));
     EXPECT_EQ(device.ReadFile(std::string(200, 'f') + "/" + std::string(57, 'n')), "text");
+
+    // A move is held to the same length, with or without replacing.
+    for (DWORD flags : {DWORD(0), DWORD(MOVEFILE_REPLACE_EXISTING)}) {
+        SetLastError(12345);
+        EXPECT_FALSE(MoveFileExW(u"\\a.txt", tooLong.c_str(), flags));
+        EXPECT_EQ(GetLastError(), kFilenameExcedRange);
+    }
+    EXPECT_FALSE(MoveFileW(fits.c_str(), (fits.substr(0, 202) + std::u16string(58, u'm')).c_str()));
+    EXPECT_EQ(GetLastError(), kFilenameExcedRange);
+    EXPECT_EQ(device.ReadFile("a.txt"), "text");
+    ASSERT_TRUE(MoveFileExW(u"\\a.txt", (fits.substr(0, 202) + std::u16string(57, u'm')).c_str(), 0));
+    EXPECT_EQ(device.ReadFile(std::string(200, 'f') + "/" + std::string(57, 'm')), "text");
 }
 
 }  // namespace

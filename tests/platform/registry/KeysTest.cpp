@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/registry.h"
+#include "platform/shell.h"
 #include "RegKey.h"
 #include "support/TestDevice.h"
 
@@ -226,4 +227,18 @@ TEST_F(RegistryKeys, QueryInfoGivesCountsAndLongestEntries)
     ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(empty, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &values,
                                               &maxName, &maxData, nullptr, nullptr));
     EXPECT_EQ(0u, subKeys + maxSub + values + maxName + maxData);
+}
+
+// The platform's own keys a new device holds before any seed: the sound
+// formats the shell plays as event and ring tones, each a subkey named by
+// its extension.
+TEST_F(RegistryKeys, ANewDeviceListsTheEventSoundTypes)
+{
+    RegKey sounds;
+    ASSERT_EQ(ERROR_SUCCESS, OpenKey(HKEY_LOCAL_MACHINE, u"\\Software\\Microsoft\\Shell\\Extensions\\EventSounds",
+                                     &sounds));
+    EXPECT_EQ((std::vector<std::u16string>{u"wav", u"mid", u"midi", u"wma", u"mp3"}), SubkeyNames(sounds));
+    EXPECT_TRUE(ValueNames(sounds).empty());
+    RegKey user;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, OpenKey(HKEY_CURRENT_USER, EVENT_SOUNDS_KEY, &user));
 }

@@ -9,12 +9,15 @@
 #define IDC_INPUT_REPLY 102
 #define IDC_INPUT_ASK 103
 #define IDC_INPUT_CHOOSE 104
+// Greys the left key.
+#define IDC_INPUT_GREY 105
 
 // The window's EDIT, report list view and toolbars.
 #define IDC_INPUT_EDIT 110
 #define IDC_INPUT_LIST 114
 #define IDC_INPUT_TOOLBAR 115
 #define IDC_INPUT_WIDEBAR 116
+#define IDC_INPUT_OWNERLIST 117
 
 // The toolbar's commands: play and pause, stop (disabled) and a hidden one.
 #define IDC_INPUT_PLAY 120
@@ -33,5 +36,7 @@
 #define INPUT_CHOICE_ROWS 3
 // Buttons of the wide toolbar.
 #define INPUT_WIDE_BUTTONS 70
+// Rows of the owner-drawn list, more than it shows.
+#define INPUT_OWNER_ROWS 12
 
 #endif

@@ -12,7 +12,12 @@
 // tooltip, and under that a report list view (IDC_INPUT_LIST) of
 // INPUT_LIST_ROWS rows "Row <i>" | "<i * i>", more than it shows at once,
 // each with item data 1000 + i. A hidden toolbar (IDC_INPUT_WIDEBAR) holds
-// INPUT_WIDE_BUTTONS buttons, commands from IDC_INPUT_WIDE_FIRST on.
+// INPUT_WIDE_BUTTONS buttons, commands from IDC_INPUT_WIDE_FIRST on. Along
+// the bottom an owner-drawn list view (IDC_INPUT_OWNERLIST) of
+// INPUT_OWNER_ROWS rows with item text "Item <i>", more than it shows, draws
+// into row i "Status <i>" right-aligned first, then "mid <i>" from the
+// middle and "Name &&<i>" at the left, the status reading "Status <i> on"
+// while the row is selected. Command IDC_INPUT_GREY greys the left key.
 //
 // It prints "ready" once all of it is there, "command <id>" for each
 // WM_COMMAND it gets but the EDIT's notifications, and "tap <row>" for each
@@ -41,6 +46,12 @@ void Print(const char *what, long value)
 {
     std::printf("%s %ld\n", what, value);
     std::fflush(stdout);
+}
+
+std::u16string Number(int value)
+{
+    std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 void AddRow(HWND list, int row, std::u16string first, std::u16string second, LPARAM data)
@@ -103,6 +114,20 @@ void Choose(HWND owner)
         DialogBoxIndirectParamW(instance, dialog, owner, ChooserProcedure, 0);
 }
 
+// Three texts into the row, the rightmost first.
+void DrawOwnerRow(const DRAWITEMSTRUCT &item)
+{
+    const std::u16string number = Number(int(item.itemID));
+    RECT row = item.rcItem;
+    std::u16string status = u"Status " + number + ((item.itemState & ODS_SELECTED) ? u" on" : u"");
+    DrawTextW(item.hDC, status.c_str(), -1, &row, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+    std::u16string middle = u"mid " + number;
+    ExtTextOutW(item.hDC, (row.left + row.right) / 2, row.top, 0, nullptr, middle.c_str(), UINT(middle.size()),
+                nullptr);
+    std::u16string name = u"Name &&" + number;
+    DrawTextW(item.hDC, name.c_str(), -1, &row, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+}
+
 LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     // The EDIT's notifications are no commands of a person's.
@@ -112,7 +137,13 @@ LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Print("box", long(MessageBoxW(hwnd, u"Keep it?", u"Ask", MB_YESNO | MB_DEFBUTTON2)));
         if (LOWORD(wParam) == IDC_INPUT_CHOOSE)
             Choose(hwnd);
+        if (LOWORD(wParam) == IDC_INPUT_GREY)
+            SendMessageW(SHFindMenuBar(hwnd), TB_ENABLEBUTTON, IDC_INPUT_SEND, MAKELPARAM(FALSE, 0));
         return 0;
+    }
+    if (msg == WM_DRAWITEM && wParam == IDC_INPUT_OWNERLIST) {
+        DrawOwnerRow(*reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+        return TRUE;
     }
     if (msg == WM_NOTIFY && wParam == IDC_INPUT_LIST) {
         int row = TappedRow(lParam);
@@ -125,12 +156,6 @@ LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-std::u16string Number(int value)
-{
-    std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 // A strip of four 16 x 16 images.
@@ -189,14 +214,24 @@ bool Build()
     HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                                 4, 4, width - 8, 24, hwnd, HMENU(uintptr_t(IDC_INPUT_EDIT)), instance,
                                 nullptr);
+    constexpr int kOwnerHeight = 60;
+    const int listHeight = height - 52 - 64 - kOwnerHeight;
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 64,
-                                width, height - 52 - 64, hwnd, HMENU(uintptr_t(IDC_INPUT_LIST)), instance, nullptr);
-    if (!list || !BuildToolbars(hwnd, width))
+                                width, listHeight, hwnd, HMENU(uintptr_t(IDC_INPUT_LIST)), instance, nullptr);
+    HWND owner = CreateWindowExW(0, WC_LISTVIEWW, u"",
+                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER |
+                                     LVS_OWNERDRAWFIXED,
+                                 0, 64 + listHeight, width, kOwnerHeight, hwnd,
+                                 HMENU(uintptr_t(IDC_INPUT_OWNERLIST)), instance, nullptr);
+    if (!list || !owner || !BuildToolbars(hwnd, width))
         return false;
     AddColumn(list, 0, width / 2);
     AddColumn(list, 1, width / 2);
     for (int i = 0; i < INPUT_LIST_ROWS; ++i)
         AddRow(list, i, u"Row " + Number(i), Number(i * i), 1000 + i);
+    AddColumn(owner, 0, width);
+    for (int i = 0; i < INPUT_OWNER_ROWS; ++i)
+        AddRow(owner, i, u"Item " + Number(i), u"", 0);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = hwnd;

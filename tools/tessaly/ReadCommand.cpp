@@ -1,0 +1,893 @@
+// tessaly read: a person opening a stored message with the device's
+// messaging program. The request goes to the messaging host as a program's
+// would; what the read form shows (the notification dialog, or the view of
+// a message) is read and used from outside its process through the
+// automation, and left with Done at the end.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/media/MediaTypes.h"
+#include "core/settings/SettingIds.h"
+#include "core/settings/Settings.h"
+#include "core/framework/ResModule.h"
+#include "forms/read/ReadForm.h"
+#include "forms/read/ReadView.h"
+#include "forms/toolkit/HyperLink.h"
+#include "forms/toolkit/HyperTextCtrl.h"
+#include "platform/automation.h"
+#include "platform/comms.h"
+#include "platform/comref.h"
+#include "platform/htmlview.h"
+#include "platform/pim.h"
+#include "platform/mapi.h"
+#include "platform/testing.h"
+#include "resources/tessaly_res.h"
+#include "store/MmsMessage.h"
+#include "store/MsgProps.h"
+#include "tools/tessaly/Cli.h"
+#include "tools/tessaly/Commands.h"
+#include "tools/tessaly/FavouriteStore.h"
+#include "tools/tessaly/FormDriving.h"
+#include "tools/tessaly/PimSession.h"
+#include "tools/tessaly/StoreLogon.h"
+
+namespace {
+
+constexpr char kCommand[] = "read";
+constexpr int kDefaultWaitSeconds = 30;
+
+struct ReadLine {
+    std::string key;
+    bool download = false, decline = false, reject = false;
+    bool details = false, addresses = false, subject = false;
+    bool messageText = false, textPart = false, call = false;
+    std::optional<std::string> number, saveContact, favourite;
+    std::optional<std::string> screenshots, wait;
+};
+
+// The notification page's fields, label and value, in order: sender,
+// subject, class, size, date and expiry.
+constexpr std::pair<int, int> kNotificationFields[] = {
+    {IDC_NOTIFY_FROM_LABEL, IDC_NOTIFY_FROM},   {IDC_NOTIFY_SUBJECT_LABEL, IDC_NOTIFY_SUBJECT},
+    {IDC_NOTIFY_CLASS_LABEL, IDC_NOTIFY_CLASS}, {IDC_NOTIFY_SIZE_LABEL, IDC_NOTIFY_SIZE},
+    {IDC_NOTIFY_DATE_LABEL, IDC_NOTIFY_DATE},   {IDC_NOTIFY_EXPIRY_LABEL, IDC_NOTIFY_EXPIRY},
+};
+
+// The details page's fields a person reads, label and value, in order:
+// sender, To, Cc, Bcc, subject, delivery status, class, playing time, size,
+// received and sent dates (each page shows those of its kind).
+constexpr std::pair<int, int> kDetailsFields[] = {
+    {IDC_DETAILS_SENDER_LABEL, IDC_DETAILS_SENDER},     {IDC_DETAILS_TO_LABEL, IDC_DETAILS_TO},
+    {IDC_DETAILS_CC_LABEL, IDC_DETAILS_CC},             {IDC_DETAILS_BCC_LABEL, IDC_DETAILS_BCC},
+    {IDC_DETAILS_SUBJECT_LABEL, IDC_DETAILS_SUBJECT},   {IDC_DETAILS_STATUS_LABEL, IDC_DETAILS_STATUS},
+    {IDC_DETAILS_CLASS_LABEL, IDC_DETAILS_CLASS},       {IDC_DETAILS_PLAYING_LABEL, IDC_DETAILS_PLAYING},
+    {IDC_DETAILS_SIZE_LABEL, IDC_DETAILS_SIZE},         {IDC_DETAILS_RECEIVED_LABEL, IDC_DETAILS_RECEIVED},
+    {IDC_DETAILS_DATE_LABEL, IDC_DETAILS_DATE},
+};
+
+int Fail(const std::string &text)
+{
+    return Form_Fail(kCommand, text);
+}
+
+// ---- The stored message ---------------------------------------------------
+
+struct Stored {
+    std::vector<BYTE> id;
+    int kind = 0;
+    ULONG folder = 0;
+    std::u16string subject;
+};
+
+// The message a KEY names, through a logon of its own that ends before the
+// host is asked; false with the reason when there is none to read.
+bool FindStored(const std::string &keyText, Stored *out, std::string *failure)
+{
+    *failure = "no message with key " + keyText;
+    int key = 0;
+    if (!ParseMessageKey(keyText, &key))
+        return false;
+    ScopedLogon logon;
+    if (!logon.Store() || !Store_FindMessageId(logon.Store(), key, &out->id))
+        return false;
+    CMMSMessage message;
+    CMsgProps *props = nullptr;
+    if (!message.Open(ULONG(out->id.size()), out->id.data(), nullptr, MMSMSG_OPEN_ATTACH) ||
+        !(props = message.GetProps()) || !message.GetParentFolderTag(&out->folder))
+        return false;
+    if (out->folder == PR_STORE_DRAFTS_ENTRYID) {
+        *failure = keyText + " is a draft (tessaly compose edit " + keyText + " opens it)";
+        return false;
+    }
+    out->kind = props->GetState();
+    CString subject;
+    props->GetSubject(&subject);
+    out->subject = static_cast<LPCWSTR>(subject);
+    return true;
+}
+
+bool IsMessage(const Stored &m)
+{
+    return m.kind == MMS_KIND_MESSAGE || m.kind == MMS_KIND_VOICEMAIL;
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+// A dialog the command opened, and what leaves it: its title button, or
+// where a dialog has none or its OK would act, its cancel key or button.
+struct OpenWindow {
+    HWND window;
+    const char *name;
+    int cancel = 0;
+    bool cancelIsKey = false;
+};
+
+class CReading {
+public:
+    CReading(const ReadLine &line, Stored stored)
+        : m_line(line),
+          m_stored(std::move(stored)),
+          m_until(FormClock::now() + std::chrono::seconds(line.wait ? std::stoi(*line.wait) : kDefaultWaitSeconds))
+    {
+    }
+    ~CReading()
+    {
+        // A person's answer no window took must not hold a later one.
+        Auto_ClearDeviceAnswerQueue();
+    }
+    CReading(const CReading &) = delete;
+    CReading &operator=(const CReading &) = delete;
+
+    int Run();
+
+private:
+    // What the read form shows the message in, as its title says.
+    std::u16string ShownTitle() const
+    {
+        if (m_stored.kind != MMS_KIND_NOTIFICATION)
+            return m_stored.subject;
+        return Form_UiText(Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) ? IDS_READ_TITLE_VOICEMAIL
+                                                                              : IDS_READ_TITLE_MESSAGE);
+    }
+    bool IsShown(HWND window) const;
+    // Waits for the read form to show the message; null, with the reason
+    // printed, when it showed nothing or did not open.
+    HWND WaitShown();
+    // The window on top of the read frame's thread, the one a person sees.
+    HWND Top() const { return m_frame ? Auto_GetDeviceActiveWindow(m_frame) : nullptr; }
+    bool Screenshot(HWND window, const char *name);
+    void PrintSlideLines(HWND view);
+
+    // Leaves the window to this command's input, then chooses the command
+    // on the soft keys of `keys` (or presses the button of that id on it)
+    // and waits for the window titled so on top, printed as "dialog
+    // <name>"; null, with `missing` printed, when none came.
+    HWND OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
+                    const std::string &missing);
+    // Shoots the dialog under its name and leaves it with its Done.
+    bool Finish(HWND dialog, const char *name);
+    // Leaves the newest window the command opened as its OpenWindow says,
+    // and waits for it to go.
+    bool CloseTop();
+    // The newest window is left with this cancel key or button.
+    void CancelWith(int cancel, bool isKey)
+    {
+        m_open.back().cancel = cancel;
+        m_open.back().cancelIsKey = isKey;
+    }
+    // Whether the button shows and takes the pen; `otherwise` is printed
+    // when not.
+    static bool ButtonShown(HWND dialog, int id, const std::string &otherwise);
+    // Leaves the open dialogs and the view, the newest first, and waits for
+    // the form to close; false when any stayed.
+    bool LeaveAll();
+
+    // The dialogs' contents, each line indented by two blanks.
+    static void PrintIndented(const std::u16string &text);
+    void PrintTextOf(HWND dialog);
+    template <size_t N>
+    static void PrintFields(HWND page, const std::pair<int, int> (&fields)[N], const char *indent);
+    // Whether the command key of the command shows enabled on the bar.
+    static bool KeyEnabled(HWND keys, int command);
+
+    bool Notification(HWND container);
+    bool Download(HWND container, HWND page);
+    bool Reject(HWND container, HWND page);
+
+    bool Details();
+    bool Addresses(HWND details);
+    bool Subject(HWND details);
+    bool MessageText(HWND on);
+    bool TextPart();
+    // Walks the focus of the text dialog with Down to the first link of a
+    // kind the test takes, until the action key names what it does with
+    // that kind; the kind, or LINK_TYPE_NONE when the text has none.
+    int FocusLink(HWND dialog, const std::function<bool(int)> &kind);
+    bool Call(HWND dialog);
+    bool SaveContact(HWND dialog);
+    bool Favourite(HWND dialog);
+    // Replaces the text of an edit as a person does: its characters go one
+    // by one, then the text is typed; whether the edit holds just it.
+    static bool Retype(HWND edit, const std::u16string &text, const char *what);
+    // After the key that ends the dialog or makes it tell why it cannot (a
+    // box the device's default answers): false, with the boxes and
+    // `refused` printed, when the dialog stays.
+    bool Ended(HWND dialog, const std::string &refused);
+
+    // Prints the boxes shown since the start and gives their texts.
+    std::vector<std::string> Boxes();
+
+    const ReadLine &m_line;
+    Stored m_stored;
+    const FormClock::time_point m_until;
+    LONGLONG m_sequence = 0;
+    size_t m_seenBoxes = 0;
+    int m_shots = 0;
+    HWND m_frame = nullptr;
+    std::vector<OpenWindow> m_open;
+    // The file of the text part the view offers, from its lines.
+    std::u16string m_textPart;
+};
+
+bool CReading::IsShown(HWND window) const
+{
+    if (!Form_Shown(window) || Auto_GetText(window) != ShownTitle())
+        return false;
+    // The notification dialog once its page holds the fields; the stand-in
+    // view, a dialog with its buttons.
+    if (m_stored.kind == MMS_KIND_NOTIFICATION)
+        return Auto_FindDeviceChild(window, IDC_NOTIFY_FROM, nullptr, nullptr) != nullptr;
+    return Auto_FindDeviceChild(window, IDOK, u"Button", nullptr) != nullptr;
+}
+
+std::vector<std::string> CReading::Boxes()
+{
+    std::fflush(stdout);
+    std::vector<std::string> texts = Form_ReportBoxes(&m_seenBoxes);
+    std::fflush(stdout);
+    return texts;
+}
+
+HWND CReading::WaitShown()
+{
+    const std::string key = m_line.key;
+    for (;;) {
+        const std::vector<JournalLine> lines = Form_LinesOfRequest(m_sequence);
+        const auto opened =
+            std::find_if(lines.begin(), lines.end(), [](const JournalLine &l) { return l.kind == "display"; });
+        const bool closed = std::any_of(lines.begin(), lines.end(), [](const JournalLine &l) {
+            return l.kind == "closing" || l.kind == "closed";
+        });
+        const bool refused = !lines.empty() && (opened == lines.end() || !Form_Succeeded(*opened));
+        if (closed || refused) {
+            // A form that refused the message says why in its boxes.
+            const std::vector<std::string> boxes = Boxes();
+            for (const std::string &text : boxes)
+                Fail(text);
+            if (!boxes.empty())
+                return nullptr;
+            Fail(closed ? "nothing is shown for " + key : "no read form opened: " + Form_LastJournalLine());
+            return nullptr;
+        }
+        m_frame = opened != lines.end() ? Auto_FindDeviceWindow(READ_FRAME_CLASS, READ_FRAME_TITLE) : nullptr;
+        HWND active = Top();
+        if (active && active != m_frame && IsShown(active))
+            return active;
+        if (FormClock::now() >= m_until) {
+            Fail("no read form opened: " + Form_LastJournalLine());
+            return nullptr;
+        }
+        std::this_thread::sleep_for(kFormPoll);
+    }
+}
+
+bool CReading::Screenshot(HWND window, const char *name)
+{
+    if (!m_line.screenshots)
+        return true;
+    return Form_Screenshot(kCommand, m_line.screenshots, window, std::to_string(++m_shots) + "-" + name + ".png");
+}
+
+void CReading::PrintSlideLines(HWND view)
+{
+    for (int id = READVIEW_FIRST_LINE;; ++id) {
+        HWND line = Auto_FindDeviceChild(view, id, u"STATIC", nullptr);
+        if (!line)
+            break;
+        const std::u16string text = Auto_GetText(line);
+        std::printf("%s\n", Narrow(text).c_str());
+        // "<n>: <file>, <file>": the first text file of the slides is the
+        // text part the view offers.
+        const size_t colon = text.find(u':');
+        for (size_t at = colon == std::u16string::npos ? text.size() : colon + 1;
+             m_textPart.empty() && at < text.size();) {
+            size_t end = text.find(u',', at);
+            if (end == std::u16string::npos)
+                end = text.size();
+            std::u16string file = text.substr(at, end - at);
+            file.erase(0, file.find_first_not_of(u' '));
+            if (Media_Kind(Media_TypeFromExtension(file.c_str(), FALSE)) == MEDIA_KIND_TEXT)
+                m_textPart = file;
+            at = end + 1;
+        }
+    }
+}
+
+void CReading::PrintIndented(const std::u16string &text)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        std::u16string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == u'\r')
+            line.pop_back();
+        if (end < text.size() || !line.empty())
+            std::printf("  %s\n", Narrow(line).c_str());
+        start = end + 1;
+    }
+}
+
+HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
+                          const std::string &missing)
+{
+    HWND before = Top();
+    Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS);
+    const bool chosen = button ? Auto_DeviceClick(Auto_FindDeviceChild(keys, command, nullptr, nullptr))
+                               : Auto_DeviceChooseSoftKeyCommand(keys, command);
+    HWND opened = nullptr;
+    if (chosen)
+        Form_WaitUntil(
+            [&] {
+                HWND top = Top();
+                if (top && top != before && Form_Shown(top) && Auto_GetText(top) == title)
+                    opened = top;
+                return opened != nullptr;
+            },
+            FormClock::now() + kFormSettle);
+    if (!opened) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail(missing);
+        return nullptr;
+    }
+    m_open.push_back(OpenWindow{opened, name});
+    std::printf("dialog %s\n", name);
+    return opened;
+}
+
+bool CReading::Finish(HWND dialog, const char *name)
+{
+    return Screenshot(dialog, name) && CloseTop();
+}
+
+bool CReading::ButtonShown(HWND dialog, int id, const std::string &otherwise)
+{
+    HWND button = Auto_FindDeviceChild(dialog, id, nullptr, nullptr);
+    const AUTO_WINDOW_STATE state = Auto_GetDeviceState(button);
+    if (button && state.visible && state.enabled)
+        return true;
+    Fail(otherwise);
+    return false;
+}
+
+bool CReading::CloseTop()
+{
+    const OpenWindow open = m_open.back();
+    m_open.pop_back();
+    if (!Auto_GetDeviceState(open.window).exists)
+        return true;
+    bool pressed = false;
+    if (open.cancel)
+        pressed = open.cancelIsKey
+                      ? Auto_DeviceChooseSoftKeyCommand(open.window, open.cancel)
+                      : Auto_DeviceClick(Auto_FindDeviceChild(open.window, open.cancel, nullptr, nullptr));
+    else
+        pressed = Auto_DevicePressTitleButton(open.window) ||
+                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr));
+    if (!pressed) {
+        Fail(std::string("the ") + open.name + " has no Done");
+        return false;
+    }
+    return Form_WaitClosed(kCommand, open.window, open.name);
+}
+
+bool CReading::LeaveAll()
+{
+    bool left = true;
+    while (!m_open.empty())
+        left = CloseTop() && left;
+    if (!left)
+        return false;
+    const bool closed = Form_WaitUntil(
+        [this] {
+            const std::vector<JournalLine> lines = Form_LinesOfRequest(m_sequence);
+            return std::any_of(lines.begin(), lines.end(), [](const JournalLine &l) { return l.kind == "closed"; });
+        },
+        FormClock::now() + kFormSettle);
+    if (!closed)
+        Fail("the read form stayed open: " + Form_LastJournalLine());
+    return closed;
+}
+
+// ---- The options ------------------------------------------------------------
+
+template <size_t N>
+void CReading::PrintFields(HWND page, const std::pair<int, int> (&fields)[N], const char *indent)
+{
+    for (const auto &[labelId, valueId] : fields) {
+        HWND label = Auto_FindDeviceChild(page, labelId, nullptr, nullptr);
+        HWND value = Auto_FindDeviceChild(page, valueId, nullptr, nullptr);
+        if (!label || !value || !Form_Shown(label) || !Form_Shown(value))
+            continue;
+        std::u16string name = Auto_GetText(label);
+        while (!name.empty() && (name.back() == u':' || name.back() == u' '))
+            name.pop_back();
+        std::printf("%s%s: %s\n", indent, Narrow(name).c_str(), Narrow(Auto_GetText(value)).c_str());
+    }
+}
+
+void CReading::PrintTextOf(HWND dialog)
+{
+    if (Auto_FindDeviceChild(dialog, -1, DISPLAYCLASS, nullptr)) {
+        std::printf("  html %s\n", Narrow(m_textPart).c_str());
+        return;
+    }
+    HWND view = Auto_FindDeviceChild(dialog, -1, HYPERTEXT_CLASS, nullptr);
+    PrintIndented(view ? Auto_GetText(view) : std::u16string());
+}
+
+bool CReading::Details()
+{
+    HWND details = OpenDialog(Top(), IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
+                              "the view offered no details");
+    if (!details)
+        return false;
+    // The fields lie on the dialog's page, which the search reaches.
+    PrintFields(details, kDetailsFields, "  ");
+    if (!Screenshot(details, "details"))
+        return false;
+    if (m_line.addresses && !Addresses(details))
+        return false;
+    if (m_line.subject && !Subject(details))
+        return false;
+    if (m_line.messageText && !MessageText(details))
+        return false;
+    return CloseTop();
+}
+
+bool CReading::Addresses(HWND details)
+{
+    if (!ButtonShown(details, IDC_DETAILS_ADDRESSES, "the message has one recipient"))
+        return false;
+    HWND list = OpenDialog(details, IDC_DETAILS_ADDRESSES, true, Form_UiText(IDS_ADDRESS_LIST_TITLE), "addresses",
+                           "no address list opened");
+    if (!list)
+        return false;
+    HWND rows = Auto_FindDeviceChild(list, IDC_ADDRESS_LIST, nullptr, nullptr);
+    // The rows read as drawn, once drawn.
+    std::vector<AUTO_LIST_ITEM> items;
+    Form_WaitUntil(
+        [&] {
+            items = Auto_DeviceListGetItems(rows);
+            return !items.empty() && std::all_of(items.begin(), items.end(),
+                                                 [](const AUTO_LIST_ITEM &i) { return i.texts.size() == 2; });
+        },
+        FormClock::now() + kFormSettle);
+    for (const AUTO_LIST_ITEM &item : items) {
+        std::string line;
+        for (const std::u16string &text : item.texts)
+            line += (line.empty() ? "" : "\t") + Narrow(text);
+        std::printf("  %s\n", line.c_str());
+    }
+    return Finish(list, "addresses");
+}
+
+bool CReading::Subject(HWND details)
+{
+    if (!ButtonShown(details, IDC_DETAILS_SUBJECT_VIEW, "the subject is empty"))
+        return false;
+    HWND viewer = OpenDialog(details, IDC_DETAILS_SUBJECT_VIEW, true, Form_UiText(IDS_TEXTVIEW_TITLE), "subject",
+                             "no subject viewer opened");
+    if (!viewer)
+        return false;
+    PrintTextOf(viewer);
+    return Finish(viewer, "subject");
+}
+
+bool CReading::MessageText(HWND on)
+{
+    HWND dialog = OpenDialog(on, IDM_READVIEW_MESSAGE_TEXT, false, Form_UiText(IDS_MSGTEXT_TITLE), "text",
+                             "no message text opened");
+    if (!dialog)
+        return false;
+    PrintTextOf(dialog);
+    if (!Screenshot(dialog, "text"))
+        return false;
+    if (m_line.call && !Call(dialog))
+        return false;
+    if (m_line.saveContact && !SaveContact(dialog))
+        return false;
+    if (m_line.favourite && !Favourite(dialog))
+        return false;
+    return CloseTop();
+}
+
+bool CReading::TextPart()
+{
+    HWND viewer = OpenDialog(Top(), IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
+                             "the message has no text part");
+    if (!viewer)
+        return false;
+    PrintTextOf(viewer);
+    return Finish(viewer, "text-part");
+}
+
+int CReading::FocusLink(HWND dialog, const std::function<bool(int)> &kind)
+{
+    HWND view = Auto_FindDeviceChild(dialog, -1, HYPERTEXT_CLASS, nullptr);
+    const CHyperLinkList links(CString(view ? Auto_GetText(view).c_str() : u""));
+    // The focus starts on the first link; Down walks them in text order.
+    int steps = 0;
+    const LIST_NODE *node = links.GetHead();
+    for (; node && !kind(static_cast<const CHyperLink *>(node->data)->type); node = node->pNext)
+        ++steps;
+    if (!node)
+        return LINK_TYPE_NONE;
+    const int type = static_cast<const CHyperLink *>(node->data)->type;
+    for (int i = 0; i < steps; ++i)
+        if (!Auto_DeviceKeyPress(dialog, VK_DOWN))
+            return LINK_TYPE_NONE;
+    const std::u16string wanted = Form_UiText(type == LINK_TYPE_PHONE   ? IDS_MSGTEXT_CALL
+                                              : type == LINK_TYPE_EMAIL ? IDS_MSGTEXT_EMAIL
+                                                                        : IDS_MSGTEXT_OPEN);
+    const bool focused = Form_WaitUntil(
+        [&] {
+            const std::vector<AUTO_SOFTKEY> keys = Auto_GetDeviceSoftKeys(dialog);
+            return !keys.empty() && keys[0].text == wanted;
+        },
+        FormClock::now() + kFormSettle);
+    return focused ? type : LINK_TYPE_NONE;
+}
+
+bool CReading::Retype(HWND edit, const std::u16string &text, const char *what)
+{
+    const size_t old = Auto_GetText(edit).size();
+    bool typed = Auto_DeviceClick(edit) && Auto_DeviceKeyPress(edit, VK_END);
+    for (size_t i = 0; typed && i < old; ++i)
+        typed = Auto_DeviceKeyPress(edit, VK_BACK);
+    if (typed && text.empty())
+        return Form_WaitUntil([&] { return Auto_GetText(edit).empty(); }, FormClock::now() + kFormSettle);
+    return typed && Form_TypeInto(kCommand, edit, text, what) && Auto_GetText(edit) == text;
+}
+
+bool CReading::Ended(HWND dialog, const std::string &refused)
+{
+    if (Form_WaitUntil([&] { return !Auto_GetDeviceState(dialog).exists; }, FormClock::now() + kFormSettle)) {
+        if (!m_open.empty() && m_open.back().window == dialog)
+            m_open.pop_back();
+        return true;
+    }
+    for (const std::string &text : Boxes())
+        Fail(text);
+    Fail(refused);
+    return false;
+}
+
+bool CReading::KeyEnabled(HWND keys, int command)
+{
+    for (const AUTO_SOFTKEY &key : Auto_GetDeviceSoftKeys(keys))
+        if (!key.popup && key.command == command)
+            return key.enabled;
+    return false;
+}
+
+bool CReading::Notification(HWND container)
+{
+    HWND page = Auto_FindDeviceChild(container, -1, u"Dialog", nullptr);
+    PrintFields(page, kNotificationFields, "");
+    for (const auto &[id, name] : {std::pair{IDC_NOTIFY_ROAMING, "roaming note"}, {IDC_NOTIFY_HINT, "download hint"}})
+        std::printf("%s: %s\n", name,
+                    Auto_GetDeviceState(Auto_FindDeviceChild(page, id, nullptr, nullptr)).visible ? "shown" : "hidden");
+    std::printf("Download: %s\n", KeyEnabled(page, IDM_NOTIFY_DOWNLOAD) ? "enabled" : "disabled");
+    if (!Screenshot(container, "notification"))
+        return false;
+    if (m_line.download)
+        return Download(container, page);
+    if (m_line.reject)
+        return Reject(container, page);
+    return !m_line.messageText || MessageText(page);
+}
+
+bool CReading::Download(HWND container, HWND page)
+{
+    if (!KeyEnabled(page, IDM_NOTIFY_DOWNLOAD)) {
+        Fail("Download is not enabled");
+        return false;
+    }
+    // The answers a person leaving this way gives the questions on the road.
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    const std::u16string expired = Form_QuestionMatch(resources, IDS_CHOICE_EXPIRED);
+    const std::u16string tooLarge = Form_QuestionMatch(resources, IDS_CHOICE_TOO_LARGE);
+    const std::u16string networks[] = {Form_QuestionMatch(resources, IDS_OTHER_NETWORK_ON_CDMA),
+                                       Form_QuestionMatch(resources, IDS_OTHER_NETWORK_ON_GSM)};
+    const bool decline = m_line.decline;
+    Auto_QueueDeviceAnswer(Form_QuestionMatch(resources, IDS_RETRIEVE_RADIO_OFF).c_str(), IDOK);
+    for (const std::u16string &choice : {expired, tooLarge})
+        Auto_QueueDeviceAnswer(choice.c_str(), decline ? IDC_CHOICE_DELETE : IDC_CHOICE_RETRIEVE);
+    for (const std::u16string &network : networks)
+        Auto_QueueDeviceAnswer(network.c_str(), decline ? IDNO : IDYES);
+    const size_t first = Auto_ReadDeviceModalJournal().size();
+    if (!Auto_DeviceChooseSoftKeyCommand(page, IDM_NOTIFY_DOWNLOAD)) {
+        Fail("Download is not enabled");
+        return false;
+    }
+    if (!Ended(container, "the notification stayed open"))
+        return false;
+    // What the answers made of the download.
+    std::string outcome = "download requested";
+    const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
+    for (size_t i = first; i < events.size(); ++i) {
+        const AUTO_MODAL_EVENT &e = events[i];
+        auto says = [&e](const std::u16string &match) {
+            return !match.empty() && e.text.find(match) != std::u16string::npos;
+        };
+        if (says(expired) && e.answer == IDC_CHOICE_DELETE)
+            outcome = Config_GetDword(SETTING_DWORD_SEND_EXPIRED_PDU) ? "expire requested" : "delete requested";
+        else if (says(tooLarge) && e.answer == IDC_CHOICE_DELETE)
+            outcome = "delete requested";
+        else if ((says(networks[0]) || says(networks[1])) && e.answer == IDNO)
+            outcome = "download declined";
+    }
+    Boxes();
+    std::printf("%s %s\n", outcome.c_str(), m_line.key.c_str());
+    return true;
+}
+
+bool CReading::Reject(HWND container, HWND page)
+{
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    Auto_QueueDeviceAnswer(Form_QuestionMatch(resources, IDS_ASK_REJECT).c_str(), IDYES);
+    if (!Auto_DeviceChooseSoftKeyCommand(page, IDM_NOTIFY_REJECT)) {
+        Fail("Reject is not enabled");
+        return false;
+    }
+    if (!Ended(container, "the notification stayed open"))
+        return false;
+    Boxes();
+    std::printf("reject requested %s\n", m_line.key.c_str());
+    return true;
+}
+
+bool CReading::Call(HWND dialog)
+{
+    if (FocusLink(dialog, [](int type) { return type == LINK_TYPE_PHONE; }) == LINK_TYPE_NONE) {
+        Fail("no phone number in the text");
+        return false;
+    }
+    HWND dial =
+        OpenDialog(dialog, IDM_MSGTEXT_ACTION, false, Form_UiText(IDS_DIAL_CAPTION), "dial", "no dial dialog opened");
+    HWND edit = dial ? Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr) : nullptr;
+    if (!edit)
+        return false;
+    CancelWith(IDM_DIAL_CANCEL, true);
+    std::printf("  dial %s\n", Narrow(Auto_GetText(edit)).c_str());
+    if (!Screenshot(dial, "dial"))
+        return false;
+    if (m_line.number && !Retype(edit, Widen(*m_line.number), "dial dialog"))
+        return false;
+    if (!Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) || !Ended(dial, "the call was not placed"))
+        return false;
+    Boxes();
+    // The phone logs the call it placed, newest first.
+    HANDLE log = nullptr;
+    CALLLOGENTRY entry{};
+    entry.cbSize = sizeof(entry);
+    const bool logged = SUCCEEDED(PhoneOpenCallLog(&log)) && PhoneGetCallLogEntry(log, &entry) == S_OK;
+    if (log)
+        PhoneCloseCallLog(log);
+    if (!logged) {
+        Fail("the call log holds no call");
+        return false;
+    }
+    std::printf("called %s\n", Narrow(entry.pszNumber ? entry.pszNumber : u"").c_str());
+    for (LPWSTR text : {entry.pszNumber, entry.pszName, entry.pszNameType, entry.pszNote})
+        LocalFree(text);
+    return true;
+}
+
+bool CReading::SaveContact(HWND dialog)
+{
+    const int type =
+        FocusLink(dialog, [](int kind) { return kind == LINK_TYPE_PHONE || kind == LINK_TYPE_EMAIL; });
+    if (type == LINK_TYPE_NONE) {
+        Fail("no phone number or e-mail address in the text");
+        return false;
+    }
+    HWND save = OpenDialog(dialog, IDM_LINK_NEW_CONTACT, false, u"Save Contact", "contact",
+                           "no save-contact dialog opened");
+    HWND name = save ? Auto_FindDeviceChild(save, IDC_SAVE_CONTACT_NAME, nullptr, nullptr) : nullptr;
+    if (save)
+        CancelWith(IDM_BLACKLIST_CANCEL, true);
+    if (!name || !Retype(name, Widen(*m_line.saveContact), "save-contact dialog") || !Screenshot(save, "contact"))
+        return false;
+    std::string error;
+    PimSession pim;
+    if (!pim.Open(&error)) {
+        Fail(error);
+        return false;
+    }
+    const std::vector<LONG> before = Pim_ContactOids(pim.App());
+    if (!Auto_DeviceChooseSoftKeyCommand(save, IDM_BLACKLIST_DONE) || !Ended(save, "the contact was not saved"))
+        return false;
+    Boxes();
+    // The contact the dialog made: the one that was not there before.
+    for (LONG oid : Pim_ContactOids(pim.App())) {
+        if (std::find(before.begin(), before.end(), oid) != before.end())
+            continue;
+        ComRef<IDispatch> item;
+        ComRef<IContact> contact;
+        if (FAILED(pim.App()->GetItemFromOid(oid, item.Out())) || !item ||
+            FAILED(item->QueryInterface(IID_IContact, contact.OutVoid())) || !contact)
+            continue;
+        Bstr fileAs, address;
+        contact->get_FileAs(fileAs.Out());
+        if (type == LINK_TYPE_EMAIL)
+            contact->get_Email1Address(address.Out());
+        else
+            contact->get_MobileTelephoneNumber(address.Out());
+        std::printf("contact %ld\t%s\t%s\n", long(oid), Narrow(fileAs.Text()).c_str(),
+                    Narrow(address.Text()).c_str());
+        return true;
+    }
+    Fail("the contact was not saved");
+    return false;
+}
+
+bool CReading::Favourite(HWND dialog)
+{
+    if (FocusLink(dialog, [](int type) { return Link_IsWebType(type) != FALSE; }) == LINK_TYPE_NONE) {
+        Fail("no web link in the text");
+        return false;
+    }
+    // The add dialog has no title of its own: the next window is it.
+    HWND add = OpenDialog(dialog, IDM_LINK_FAVOURITES, false, u"", "favourite", "no favourite dialog opened");
+    HWND name = add ? Auto_FindDeviceChild(add, IDC_ADDFAV_NAME, nullptr, nullptr) : nullptr;
+    if (!name)
+        return false;
+    CancelWith(IDC_ADDFAV_CANCEL, false);
+    const std::u16string wanted = Widen(*m_line.favourite);
+    if (!Retype(name, wanted, "favourite dialog") || !Screenshot(add, "favourite") ||
+        !Auto_DeviceClick(Auto_FindDeviceChild(add, IDC_ADDFAV_ADD, nullptr, nullptr)) ||
+        !Ended(add, "the favourite was not saved"))
+        return false;
+    Boxes();
+    // As `tessaly favourites` lists the new entry.
+    std::unique_ptr<CFavorites> store = Tool_LoadFavorites();
+    if (store)
+        for (const auto &entry : store->m_entries)
+            if (std::u16string_view(entry->name) == wanted) {
+                std::printf("favourite %s\t%s\n", Narrow(static_cast<LPCWSTR>(entry->name)).c_str(),
+                            Narrow(static_cast<LPCWSTR>(entry->url)).c_str());
+                return true;
+            }
+    Fail("the favourite was not saved");
+    return false;
+}
+
+int CReading::Run()
+{
+    m_seenBoxes = Auto_ReadDeviceModalJournal().size();
+    // The window the message opens in waits for this command's input.
+    if (IsMessage(m_stored) || m_stored.kind == MMS_KIND_NOTIFICATION)
+        Auto_QueueDeviceAnswer(ShownTitle().c_str(), AUTO_PERSON_ANSWERS);
+    SBinary entry{ULONG(m_stored.id.size()), m_stored.id.data()};
+    const HRESULT hr = MailDisplayMessage(&entry);
+    m_sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
+    if (!m_sequence) {
+        char result[16];
+        std::snprintf(result, sizeof result, "0x%08X", unsigned(hr));
+        return Fail(std::string("no read form opened: MailDisplayMessage gave ") + result);
+    }
+    HWND shown = WaitShown();
+    if (!shown)
+        return 1;
+    m_open.push_back(OpenWindow{shown, "message"});
+    const bool notification = m_stored.kind == MMS_KIND_NOTIFICATION;
+    std::printf("opened %s %s\n", notification ? "notification" : "message", m_line.key.c_str());
+    if (notification) {
+        const bool done = Notification(shown);
+        const bool left = LeaveAll();
+        Boxes();
+        return done && left ? 0 : 1;
+    }
+    PrintSlideLines(shown);
+    bool done = Screenshot(shown, "view");
+    if (done && m_line.details)
+        done = Details();
+    else if (done && m_line.messageText)
+        done = MessageText(shown);
+    if (done && m_line.textPart)
+        done = TextPart();
+    const bool left = LeaveAll();
+    Boxes();
+    return done && left ? 0 : 1;
+}
+
+int Read(const ReadLine &line)
+{
+    Stored stored;
+    std::string failure;
+    if (!FindStored(line.key, &stored, &failure))
+        return Fail(failure);
+    const bool notification = stored.kind == MMS_KIND_NOTIFICATION;
+    for (const auto &[given, option] : {std::pair{line.details, "--details"}, {line.textPart, "--text-part"}})
+        if (given && !IsMessage(stored))
+            return Fail(std::string(option) + " is for a message");
+    for (const auto &[given, option] : {std::pair{line.download, "--download"}, {line.reject, "--reject"}})
+        if (given && !notification)
+            return Fail(std::string(option) + " is for a notification");
+    if (line.messageText && !IsMessage(stored) && !notification)
+        return Fail("--message-text is for a message or a notification");
+    if (line.screenshots && !Form_FolderWritable(*line.screenshots))
+        return Fail("cannot write screenshots to " + *line.screenshots);
+    CReading reading(line, std::move(stored));
+    return reading.Run();
+}
+
+}  // namespace
+
+void AddReadCommand(Command &root)
+{
+    auto line = std::make_shared<ReadLine>();
+    root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
+             {"KEY [--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
+              "[--message-text [--call [--number TEXT] | --save-contact NAME | --favourite NAME]] [--text-part]\n"
+              "[--screenshots DIR] [--wait SECONDS]"},
+             [line](const Command &) { return Read(*line); })
+        .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts", &line->key, Cli_Digits())
+        .Flag("--download", "presses Download on a notification, answering its questions as a person going on",
+              &line->download)
+        .Flag("--decline", "with --download, answers the expired or too-large choice and the network question "
+                           "the other way", &line->decline)
+        .Flag("--reject", "chooses Reject on a notification and answers Yes", &line->reject)
+        .Flag("--details", "chooses Details and prints the page's fields", &line->details)
+        .Flag("--addresses", "in the details, opens the address list and prints each recipient's status",
+              &line->addresses)
+        .Flag("--subject", "in the details, opens the subject in the text viewer and prints it", &line->subject)
+        .Flag("--message-text", "chooses Message text on the window on top and prints the text",
+              &line->messageText)
+        .Flag("--call", "in the message text, calls the first phone number from the dial dialog", &line->call)
+        .Option("--number", "TEXT", "the number typed over the dial dialog's before the call", &line->number)
+        .Option("--save-contact", "NAME",
+                "in the message text, saves the first phone number or e-mail address as a contact of the name",
+                &line->saveContact)
+        .Option("--favourite", "NAME",
+                "in the message text, adds the first web link to the favourites under the name", &line->favourite)
+        .Flag("--text-part", "chooses Text and prints the text part the viewer shows", &line->textPart)
+        .Option("--screenshots", "DIR", "saves <n>-<name>.png there as each window opens, a path of the host",
+                &line->screenshots)
+        .Option("--wait", "SECONDS", "how long the message may take to open (30 when not given)", &line->wait,
+                Cli_WholeNumber(1, 99999))
+        .Needs("--decline", "--download")
+        .Conflicts("--download", "--reject")
+        .Conflicts("--download", "--message-text")
+        .Conflicts("--reject", "--message-text")
+        .Needs("--addresses", "--details")
+        .Needs("--subject", "--details")
+        .Needs("--call", "--message-text")
+        .Needs("--number", "--call")
+        .Needs("--save-contact", "--message-text")
+        .Needs("--favourite", "--message-text")
+        .Conflicts("--call", "--save-contact")
+        .Conflicts("--call", "--favourite")
+        .Conflicts("--save-contact", "--favourite");
+}

@@ -12,6 +12,7 @@
 #include "core/settings/Settings.h"
 #include "engine/Engine.h"
 #include "forms/compose/SimpleItem.h"
+#include "forms/read/ObjectFiles.h"
 #include "forms/read/TextViewDlg.h"
 #include "forms/read/viewers/ImagePreviewDlg.h"
 #include "forms/read/viewers/ImagePropsDlg.h"
@@ -89,6 +90,7 @@ const MSGMAP_ENTRY kPartListDlgEntries[] = {
     MsgMap_Command<&CPartListDlg::OnStop>(IDM_PLAYER_STOP),
     MsgMap_Command<&CPartListDlg::OnPause>(IDM_PLAYER_PAUSE),
     MsgMap_Command<&CPartListDlg::OnProperties>(IDM_PART_LIST_PROPERTIES),
+    MsgMap_Command<&CPartListDlg::OnSave>(IDM_PART_LIST_SAVE),
     MsgMap_Message<&CPartListDlg::OnPlayProgress>(WM_MMS_PLAY_PROGRESS),
     MsgMap_Message<&CPartListDlg::OnTimer>(WM_TIMER),
     MsgMap_Message<&CPartListDlg::OnReportMissing>(kPartsMsgReportMissing),
@@ -131,6 +133,23 @@ void PartListDrawCellText(HDC dc, RECT cell, LPCWSTR text)
 {
     if (cell.right > cell.left && text && *text)
         Ui_DrawTextEllipsis(dc, &cell, text, -1, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+// A sound in a container of video goes where the videos go.
+MEDIA_TYPE PartListSavedAsType(MEDIA_TYPE type)
+{
+    switch (type) {
+    case MEDIA_TYPE_3GPP_SOUND:
+        return MEDIA_TYPE_3GPP;
+    case MEDIA_TYPE_MP4_SOUND:
+        return MEDIA_TYPE_MP4;
+    case MEDIA_TYPE_MPEG4_SOUND:
+        return MEDIA_TYPE_MPEG;
+    case MEDIA_TYPE_3G2_SOUND:
+        return MEDIA_TYPE_3G2;
+    default:
+        return type;
+    }
 }
 
 bool PartListFormIsOpen()
@@ -952,6 +971,31 @@ LRESULT CPartListDlg::OnProperties(WPARAM, LPARAM)
         CObjectPropsDlg::Show(path, Res_GetStringModule(), m_hWnd, 0);
         break;
     }
+    return 0;
+}
+
+// ---- Saving ----------------------------------------------------------------------
+
+LRESULT CPartListDlg::OnSave(WPARAM, LPARAM)
+{
+    const MMS_PART *part = GetSelectedPart();
+    // The command may come by another road than its menu, which greys it.
+    if (!CanSave(part))
+        return 0;
+    const CString path = PartPath(part);
+    const MEDIA_TYPE type = PartListSavedAsType(part->type);
+    const uint32_t kind = Media_Kind(type);
+    CPartListFocusHold hold(this);
+    CString folder;
+    if (kind == MEDIA_KIND_PIM) {
+        // A vCard or vCalendar goes to the program that keeps such items.
+        Object_OpenWithShell(path, m_hWnd);
+        return 0;
+    }
+    // A text is a file of its own here, not a quick text.
+    Config_GetMediaFolder(&folder, kind == MEDIA_KIND_TEXT ? int(MEDIA_KIND_OTHER) : int(kind));
+    if (!folder.IsEmpty())
+        Object_SaveToFolder(folder, path, type, m_hWnd);
     return 0;
 }
 

@@ -69,6 +69,9 @@ public:
     LRESULT OnStop(WPARAM wParam, LPARAM lParam);
     LRESULT OnPause(WPARAM wParam, LPARAM lParam);
     LRESULT OnProperties(WPARAM wParam, LPARAM lParam);
+    // Into the media folder of the part's kind; a vCard or vCalendar goes
+    // to the shell instead.
+    LRESULT OnSave(WPARAM wParam, LPARAM lParam);
     LRESULT OnPlayProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     // Says once that parts were left out of the list.

@@ -27,6 +27,7 @@
 #include "forms/read/viewers/SvgViewDlg.h"
 #include "forms/read/viewers/VideoDlg.h"
 #include "forms/toolkit/EngineWrappers.h"
+#include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/Toolbar.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "media/MediaEngine.h"
@@ -216,7 +217,8 @@ protected:
     // loop is idle, then Done. Message boxes are answered with OK and their
     // texts kept; popup menus keep their enabled commands and are answered
     // with m_menuAnswer, else left to whoever opened them; any other dialog the list
-    // opens is looked at (m_nested, then onNested) and cancelled.
+    // opens is looked at (m_nested, then onNested) and answered with
+    // m_nestedAnswer.
     int Run(std::vector<Action> actions)
     {
         Auto_ClearResponders();
@@ -246,7 +248,7 @@ protected:
             }
             if (!part_list_test::ListOf(modal.hwnd)) {
                 LookAtNested(modal);
-                return Press(IDCANCEL);
+                return Press(m_nestedAnswer);
             }
             m_dialog = modal.hwnd;
             m_caption = modal.caption;
@@ -303,6 +305,8 @@ protected:
     std::function<void(const AUTO_MODAL &)> m_onNested;
     // What the menus are answered with; 0 leaves them to their opener.
     int m_menuAnswer = 0;
+    // What the other dialogs are answered with.
+    int m_nestedAnswer = IDCANCEL;
 };
 
 namespace part_list_test {
@@ -865,6 +869,89 @@ TEST_F(PartListDlgTest, RowsShowTheirTypeAndProtectionOnBothScreens)
             EXPECT_GT(inked[i], 20) << "an icon on row " << i;
         EXPECT_GT(inked[size_t(locked)], inked[size_t(photo)] + 20) << "the protection's icon beside the type's";
     }
+}
+
+// Save puts a part into the media folder of its kind: a picture with the
+// pictures, a sound in a video container with the videos, a text (as UTF-8
+// behind its mark) and another attachment in the generic folder, an HTML
+// page there byte for byte, a file of no known kind in the folder for
+// those; a vCard goes to the shell instead. A second save of a name keeps
+// both as the user chooses.
+TEST_F(PartListDlgTest, SavesAPartIntoTheFolderOfItsKind)
+{
+    const std::string jpeg = slideshow::Picture("a.jpg", 16, 16, "red");
+    const std::string html = slideshow::Html("<p>A page</p>");
+    File({slideshow::Part("a.jpg", "image/jpeg", jpeg), slideshow::Part("clip.3gp", "audio/3gpp", Video3gp(1, true)),
+          slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"Caf\u00e9")),
+          slideshow::Part("page.html", "text/html", html),
+          slideshow::Part("readme.txt", "application/octet-stream", "plain bytes"),
+          slideshow::Part("data.xyz", "application/octet-stream", "no kind"),
+          slideshow::Part("card.vcf", "text/x-vCard", kVCard)});
+    ASSERT_EQ(Part(u"clip.3gp")->type, MEDIA_TYPE_3GPP_SOUND);
+    auto folderOf = [](int kind) {
+        CString folder;
+        Config_GetMediaFolder(&folder, kind);
+        return S(folder);
+    };
+    auto host = [this](const std::u16string &devicePath) {
+        std::string path(devicePath.begin() + 1, devicePath.end());
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    };
+    const struct {
+        const char16_t *name;
+        std::u16string folder;
+        std::string bytes;
+    } cases[] = {
+        {u"a.jpg", folderOf(MEDIA_KIND_PICTURE), jpeg},
+        {u"clip.3gp", folderOf(MEDIA_KIND_VIDEO), ""},
+        {u"note.txt", folderOf(MEDIA_KIND_OTHER), "\xEF\xBB\xBF" "Caf\xC3\xA9"},
+        {u"page.html", folderOf(MEDIA_KIND_OTHER), html},
+        {u"readme.txt", folderOf(MEDIA_KIND_OTHER), "plain bytes"},
+        {u"data.xyz", folderOf(MEDIA_KIND_UNKNOWN), "no kind"},
+    };
+    ASSERT_NE(folderOf(MEDIA_KIND_VIDEO), folderOf(MEDIA_KIND_SOUND));
+    std::vector<Action> actions;
+    for (const auto &c : cases) {
+        actions.push_back([&](HWND dialog) {
+            EXPECT_TRUE(SelectByKeys(dialog, c.name));
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_SAVE));
+        });
+    }
+    const size_t launches = Test_ReadLaunchJournal().size();
+    actions.push_back([&](HWND dialog) {
+        EXPECT_TRUE(SelectByKeys(dialog, u"card.vcf"));
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_SAVE));
+    });
+    // The picture again, kept beside the first.
+    m_nestedAnswer = IDC_FILE_EXISTS_KEEP;
+    actions.push_back([&](HWND dialog) {
+        EXPECT_TRUE(SelectByKeys(dialog, u"a.jpg"));
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_SAVE));
+    });
+    EXPECT_EQ(Run(actions), 1);
+
+    std::vector<std::u16string> told;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        const std::string saved = device.ReadFile(host(c.folder + c.name));
+        if (c.bytes.empty())
+            EXPECT_EQ(saved, device.ReadFile(host(PartFile(c.name))));
+        else
+            EXPECT_EQ(saved, c.bytes);
+        std::u16string text = S(Res_LoadUiString(IDS_OBJECT_SAVED));
+        text.replace(text.find(u"%s"), 2, c.name);
+        text.replace(text.find(u"%s"), 2, c.folder);
+        told.push_back(text);
+    }
+    EXPECT_EQ(LaunchesSince(launches), std::vector<std::string>{"\\Temp\\UATemp\\card.vcf shell"});
+    EXPECT_EQ(device.ReadFile(host(folderOf(MEDIA_KIND_PICTURE) + u"a_0.jpg")), jpeg);
+    ASSERT_EQ(m_nested.size(), 1u) << "the file-exists question";
+    std::u16string again = S(Res_LoadUiString(IDS_OBJECT_SAVED));
+    again.replace(again.find(u"%s"), 2, u"a_0.jpg");
+    again.replace(again.find(u"%s"), 2, folderOf(MEDIA_KIND_PICTURE));
+    told.push_back(again);
+    EXPECT_EQ(m_boxes, told);
 }
 
 }  // namespace part_list_test

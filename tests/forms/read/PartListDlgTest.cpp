@@ -954,4 +954,70 @@ TEST_F(PartListDlgTest, SavesAPartIntoTheFolderOfItsKind)
     EXPECT_EQ(m_boxes, told);
 }
 
+// A single protected attachment is opened as it is used, its right
+// consumed without asking first: the open request is set so as the list
+// opens; with another attachment beside it the request stays as it was.
+TEST_F(PartListDlgTest, ASingleProtectedAttachmentSetsTheOpenRequest)
+{
+    const struct {
+        bool second;
+        DWORD count, flag;
+        ULONG_PTR value;
+    } cases[] = {{false, 1, 0, 0}, {true, 0, 1, 0x42}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.second);
+        std::vector<WrittenPart> parts = {slideshow::Part("song.wav", "audio/wav", Wav(300))};
+        if (c.second)
+            parts.push_back(slideshow::Part("b.vcf", "text/x-vCard", kVCard));
+        File(parts);
+        Protect(u"song.wav", true);
+        Drm_SetOpenOptions(FALSE, reinterpret_cast<HWND>(0x42), TRUE);
+        DRM_CONSUME request{};
+        EXPECT_EQ(Run({[&](HWND) { request = Drm_GetConsumeRecord(); }}), 1);
+        EXPECT_EQ(request.count, c.count);
+        EXPECT_EQ(request.flag, c.flag);
+        EXPECT_EQ(request.value, c.value);
+    }
+}
+
+// A held row offers the list's commands, greyed as the soft keys' are,
+// and what is chosen there acts on that row.
+TEST_F(PartListDlgTest, AHeldRowOffersTheListsCommands)
+{
+    File({slideshow::Part("p.jpg", "image/jpeg", slideshow::Picture("p.jpg", 40, 30, "red")),
+          slideshow::Part("a.vcf", "text/x-vCard", kVCard)});
+    m_menuAnswer = IDM_PART_LIST_OPEN;
+    EXPECT_EQ(Run({[&](HWND dialog) {
+                  const std::vector<std::u16string> names = Names(dialog);
+                  const auto row = std::find(names.begin(), names.end(), u"p.jpg") - names.begin();
+                  EXPECT_TRUE(Auto_ListHoldItem(ListOf(dialog), int(row)));
+              }}),
+              1);
+    ASSERT_EQ(m_menus.size(), 1u);
+    EXPECT_EQ(m_menus[0],
+              (std::vector<int>{IDM_PART_LIST_OPEN, IDM_PART_LIST_PROPERTIES, IDM_PART_LIST_SAVE}));
+    ASSERT_EQ(m_nested.size(), 1u);
+    EXPECT_EQ(m_nested[0].type, std::type_index(typeid(CImagePreviewDlg)));
+}
+
+// The form's close request while a sound plays ends the list at once with
+// the sound unloaded.
+TEST_F(PartListDlgTest, TheCloseRequestEndsThePreviewAndTheList)
+{
+    File({slideshow::Part("tone.wav", "audio/wav", Wav(3000))});
+    QVR_AudioEngine *audio = QVR_Global::InitAudioInstance();
+    int playingState = 0;
+    EXPECT_EQ(Run({
+                  [&](HWND dialog) { EXPECT_TRUE(Auto_ListTapItem(ListOf(dialog), 0)); },
+                  [&](HWND dialog) {
+                      playingState = Engine_AudioGetState(audio);
+                      SendMessageW(dialog, WM_MMS_CLOSE, 0, 0);
+                  },
+              }),
+              0);
+    EXPECT_EQ(playingState, ENGINE_AUDIO_PLAYING);
+    EXPECT_EQ(Engine_AudioGetState(audio), ENGINE_AUDIO_EMPTY);
+    EXPECT_FALSE(IsWindow(m_dialog));
+}
+
 }  // namespace part_list_test

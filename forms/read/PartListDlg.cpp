@@ -281,7 +281,7 @@ LRESULT CPartListDlg::OnInitDialog(WPARAM, LPARAM)
     return 0;
 }
 
-void CPartListDlg::Layout(BOOL initial)
+void CPartListDlg::Layout(BOOL turned)
 {
     Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kPartsInitFlags);
     RECT client{};
@@ -294,7 +294,7 @@ void CPartListDlg::Layout(BOOL initial)
     CreateTopStrip();
 
     int row = 0;
-    if (initial) {
+    if (turned) {
         row = SelectedRow();
     } else {
         if (m_pAudio)

@@ -93,9 +93,9 @@ public:
     void PlaySoundFile(const CString &path);
     // Ends the preview and gives the list back the player bar's room.
     void ClosePlayer();
-    // Strip, list and player bar over the client area; initial is 0 when
-    // the dialog opens, 1 after a turn.
-    void Layout(BOOL initial);
+    // Strip, list and player bar over the client area, as the dialog opens
+    // or after a turn of the screen, which keeps the selected row.
+    void Layout(BOOL turned);
 
     // Whether Save may take the part: its kind has a media folder, and a
     // forward-locked message's parts stay where they are unless the DRM

@@ -18,6 +18,7 @@ namespace {
 constexpr COLORREF kProgressDone = 0x3FC68D;
 constexpr COLORREF kProgressLeft = 0xFFFFFF;
 constexpr int kIconUnits = 32;
+// A list row's type icon.
 constexpr int kSmallIconUnits = 16;
 constexpr int kKilobytesShown = 1024;
 constexpr int kMenuTextChars = 260;

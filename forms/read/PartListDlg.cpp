@@ -21,7 +21,6 @@
 #include "forms/read/viewers/VideoDlg.h"
 #include "forms/toolkit/EngineWrappers.h"
 #include "forms/toolkit/FormMessages.h"
-#include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/FrameworkExt.h"
 #include "forms/toolkit/GdiHolders.h"
 #include "forms/toolkit/ListView.h"
@@ -80,8 +79,8 @@ const MSGMAP_ENTRY kPartListDlgEntries[] = {
     MsgMap_Message<&CPartListDlg::OnTopMenuClick>(WM_MMS_TOPMENU_CLICK),
     MsgMap_Command<&CPartListDlg::OnOpen>(IDM_PART_LIST_OPEN),
     MsgMap_Message<&CPartListDlg::OnInitMenuPopup>(WM_INITMENUPOPUP),
-    MsgMap_Command<&CPartListDlg::OnSort>(IDM_PART_LIST_SORT_NAME),
-    MsgMap_Command<&CPartListDlg::OnSort>(IDM_PART_LIST_SORT_SIZE),
+    MsgMap_Command<&CPartListDlg::OnSort>(IDM_FILE_SORT_NAME),
+    MsgMap_Command<&CPartListDlg::OnSort>(IDM_FILE_SORT_SIZE),
     MsgMap_Message<&CPartListDlg::OnFocusList>(WM_MMS_FOCUS_LIST),
     MsgMap_Message<&CPartListDlg::OnDrawItem>(WM_DRAWITEM),
     MsgMap_Message<&CPartListDlg::OnCancelMode>(WM_CANCELMODE),
@@ -135,23 +134,6 @@ void PartListDrawCellText(HDC dc, RECT cell, LPCWSTR text)
         Ui_DrawTextEllipsis(dc, &cell, text, -1, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
-// A sound in a container of video goes where the videos go.
-MEDIA_TYPE PartListSavedAsType(MEDIA_TYPE type)
-{
-    switch (type) {
-    case MEDIA_TYPE_3GPP_SOUND:
-        return MEDIA_TYPE_3GPP;
-    case MEDIA_TYPE_MP4_SOUND:
-        return MEDIA_TYPE_MP4;
-    case MEDIA_TYPE_MPEG4_SOUND:
-        return MEDIA_TYPE_MPEG;
-    case MEDIA_TYPE_3G2_SOUND:
-        return MEDIA_TYPE_3G2;
-    default:
-        return type;
-    }
-}
-
 bool PartListFormIsOpen()
 {
     QVR_Global *global = QVR_Global::PeekGlobal();
@@ -180,7 +162,7 @@ private:
 
 const MSGMAP CPartListDlg::s_messageMap = {&CBaseDialog::s_messageMap, kPartListDlgEntries};
 
-CPartListDlg::CPartListDlg() : m_pAudio(QVR_Global::InitAudioInstance()), m_nSortCommand(IDM_PART_LIST_SORT_SIZE)
+CPartListDlg::CPartListDlg() : m_pAudio(QVR_Global::InitAudioInstance()), m_nSortCommand(IDM_FILE_SORT_SIZE)
 {
     m_bPortrait = Ui_IsPortrait();
 }
@@ -254,7 +236,7 @@ LRESULT CPartListDlg::OnInitDialog(WPARAM, LPARAM)
         ::SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hImageList));
     InsertColumns();
     FillList();
-    OnSort(IDM_PART_LIST_SORT_NAME, 0);
+    OnSort(IDM_FILE_SORT_NAME, 0);
     SetSortText(nullptr);
 
     CResModule *resources = Res_GetProcessModule();
@@ -336,6 +318,7 @@ BOOL CPartListDlg::CreateTopStrip()
     items[0].style = kPartsTitleStyle;
     items[0].rect = RECT{Ui_ScaleX(kPartsTitleLeft), 0, Ui_ScaleX(Theme_GetValue(kPartsThemeTitleRight)), height};
     items[1].command = kPartsStripSort;
+    items[1].bitmap = IDB_TOPMENU_DROP;
     items[1].text = sort;
     items[1].style = kPartsSortStyle;
     items[1].rect = RECT{Ui_ScaleX(Theme_GetValue(kPartsThemeSortLeft)), 0, m_rcStrip.right - m_rcStrip.left, height};
@@ -517,7 +500,7 @@ LRESULT CPartListDlg::OnSort(WPARAM wParam, LPARAM)
     }
     if (m_hList) {
         const PFNLVCOMPARE compare =
-            m_nSortCommand == IDM_PART_LIST_SORT_SIZE ? &PartListCompareBySize : &PartListCompareByName;
+            m_nSortCommand == IDM_FILE_SORT_SIZE ? &PartListCompareBySize : &PartListCompareByName;
         ::SendMessageW(m_hList, LVM_SORTITEMS, WPARAM(m_bAscending), reinterpret_cast<LPARAM>(compare));
     }
     return 0;
@@ -527,9 +510,9 @@ HMENU CPartListDlg::SortPopup()
 {
     if (!m_hSortMenu) {
         CResModule *resources = Res_GetProcessModule();
-        m_hSortMenu = resources ? resources->LoadMenu(IDM_PART_LIST_SORT_MENU) : nullptr;
+        m_hSortMenu = resources ? resources->LoadMenu(IDM_FILE_SORT) : nullptr;
     }
-    return m_hSortMenu ? GetSubMenu(m_hSortMenu, IDM_PART_LIST_SORT_POPUP) : nullptr;
+    return m_hSortMenu ? GetSubMenu(m_hSortMenu, IDM_FILE_SORT_POPUP) : nullptr;
 }
 
 CString CPartListDlg::SortCommandText()
@@ -551,10 +534,10 @@ LRESULT CPartListDlg::OnTopMenuClick(WPARAM wParam, LPARAM)
     HMENU popup = wParam == kPartsStripSort ? SortPopup() : nullptr;
     if (!popup)
         return 0;
-    CheckMenuRadioItem(popup, IDM_PART_LIST_SORT_NAME, IDM_PART_LIST_SORT_SIZE, m_nSortCommand, MF_BYCOMMAND);
+    CheckMenuRadioItem(popup, IDM_FILE_SORT_NAME, IDM_FILE_SORT_SIZE, m_nSortCommand, MF_BYCOMMAND);
     // While the menu is open the strip names it.
     CString caption;
-    Ui_GetMenuItemText(m_hSortMenu, IDM_PART_LIST_SORT_POPUP, &caption, MF_BYPOSITION);
+    Ui_GetMenuItemText(m_hSortMenu, IDM_FILE_SORT_POPUP, &caption, MF_BYPOSITION);
     SetSortText(caption);
     POINT corner{m_rcStrip.right, m_rcStrip.bottom};
     ClientToScreen(m_hWnd, &corner);
@@ -623,6 +606,10 @@ void CPartListDlg::OpenPart(MEDIA_TYPE type, const CString &path)
             CVideoDlg::Show(path, m_hWnd, FALSE);
         break;
     case MEDIA_KIND_PIM:
+        // A protected vCard or vCalendar reaches the shell only when objects
+        // may leave the message at all.
+        if (Config_GetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT))
+            OpenWithShell(path);
         break;
     default:
         OpenWithShell(path);
@@ -982,20 +969,8 @@ LRESULT CPartListDlg::OnSave(WPARAM, LPARAM)
     // The command may come by another road than its menu, which greys it.
     if (!CanSave(part))
         return 0;
-    const CString path = PartPath(part);
-    const MEDIA_TYPE type = PartListSavedAsType(part->type);
-    const uint32_t kind = Media_Kind(type);
     CPartListFocusHold hold(this);
-    CString folder;
-    if (kind == MEDIA_KIND_PIM) {
-        // A vCard or vCalendar goes to the program that keeps such items.
-        Object_OpenWithShell(path, m_hWnd);
-        return 0;
-    }
-    // A text is a file of its own here, not a quick text.
-    Config_GetMediaFolder(&folder, kind == MEDIA_KIND_TEXT ? int(MEDIA_KIND_OTHER) : int(kind));
-    if (!folder.IsEmpty())
-        Object_SaveToFolder(folder, path, type, m_hWnd);
+    Object_SaveByKind(PartPath(part), part->type, m_hWnd);
     return 0;
 }
 

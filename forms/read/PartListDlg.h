@@ -58,7 +58,7 @@ public:
     // Save is offered for a part of a kind with a media folder, unless the
     // message is forward-locked; -1 without a selected row.
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
-    // By name (IDM_PART_LIST_SORT_NAME) or by size; the current sort again
+    // By name (IDM_FILE_SORT_NAME) or by size; the current sort again
     // turns the order round, the other one starts descending.
     LRESULT OnSort(WPARAM wParam, LPARAM lParam);
     LRESULT OnFocusList(WPARAM wParam, LPARAM lParam);

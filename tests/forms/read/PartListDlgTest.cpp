@@ -18,6 +18,7 @@
 #include "core/media/DrmChecks.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "ObjectsFixtures.h"
 #include "engine/Engine.h"
 #include "forms/read/PartListDlg.h"
 #include "forms/read/TextViewDlg.h"
@@ -238,6 +239,8 @@ protected:
                 for (const AUTO_BUTTON &button : modal.buttons)
                     offered.push_back(button.id);
                 m_menus.push_back(offered);
+                if (m_onMenu)
+                    m_onMenu(modal);
                 // A soft key's own chooser answers the menus it opened.
                 return m_menuAnswer ? Press(m_menuAnswer) : AUTO_ANSWER{AUTO_REPLY::Pass, 0};
             }
@@ -303,6 +306,7 @@ protected:
     std::vector<std::vector<int>> m_menus;
     std::vector<part_list_test::NESTED> m_nested;
     std::function<void(const AUTO_MODAL &)> m_onNested;
+    std::function<void(const AUTO_MODAL &)> m_onMenu;
     // What the menus are answered with; 0 leaves them to their opener.
     int m_menuAnswer = 0;
     // What the other dialogs are answered with.
@@ -335,15 +339,15 @@ TEST_F(PartListDlgTest, ListsTheAttachmentsAloneSortedByNameAndSize)
             title = m_caption;
             selected = SelectedRow(dialog);
             focus = GetFocus() == ListOf(dialog) ? dialog : nullptr;
-            SendMessageW(dialog, WM_COMMAND, IDM_PART_LIST_SORT_NAME, 0);
+            SendMessageW(dialog, WM_COMMAND, IDM_FILE_SORT_NAME, 0);
         },
         [&](HWND dialog) {
             again = Names(dialog);
-            SendMessageW(dialog, WM_COMMAND, IDM_PART_LIST_SORT_SIZE, 0);
+            SendMessageW(dialog, WM_COMMAND, IDM_FILE_SORT_SIZE, 0);
         },
         [&](HWND dialog) {
             bySize = Names(dialog);
-            SendMessageW(dialog, WM_COMMAND, IDM_PART_LIST_SORT_SIZE, 0);
+            SendMessageW(dialog, WM_COMMAND, IDM_FILE_SORT_SIZE, 0);
         },
         [&](HWND dialog) {
             sizeAgain = Names(dialog);
@@ -520,7 +524,7 @@ TEST_F(PartListDlgTest, OpensEachKindInItsViewerOwnedByTheListsParent)
 // "UATemp", never a program: a file of no known kind, another attachment,
 // a vCard, a picture of no particular format, a sound the media player
 // plays; a protected file of no known kind too, while a protected vCard
-// stays closed without the save-object setting.
+// opens only with the save-object setting.
 TEST_F(PartListDlgTest, OpensWhatNoViewerShowsThroughTheShellButNeverAProgram)
 {
     File({slideshow::Part("notes.xyz", "application/octet-stream", "some notes"),
@@ -540,6 +544,7 @@ TEST_F(PartListDlgTest, OpensWhatNoViewerShowsThroughTheShellButNeverAProgram)
         std::vector<std::string> launches;
         bool refused;
         bool playerBar;
+        DWORD saveObject = 0;
     } cases[] = {
         {u"notes.xyz", 0xFFFF, {"\\Temp\\UATemp\\notes.xyz shell"}, false, false},
         {u"setup.exe", 0xFFFF, {}, true, false},
@@ -549,9 +554,13 @@ TEST_F(PartListDlgTest, OpensWhatNoViewerShowsThroughTheShellButNeverAProgram)
         {u"song.mp3", MEDIA_KIND_SOUND, {"\\Temp\\UATemp\\song.mp3 shell"}, false, true},
         {u"locked.xyz", 0xFFFF, {"\\Temp\\UATemp\\locked.xyz shell"}, false, false},
         {u"locked.vcf", MEDIA_KIND_PIM, {}, false, false},
+        {u"locked.vcf", MEDIA_KIND_PIM, {"\\Temp\\UATemp\\locked.vcf shell"}, false, false, 1},
+        {u"card.vcf", MEDIA_KIND_PIM, {"\\Temp\\UATemp\\card.vcf shell"}, false, false, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " " +
+                     std::to_string(c.saveObject));
+        Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, c.saveObject, FALSE);
         ASSERT_TRUE(Part(c.name));
         EXPECT_EQ(Media_Kind(Part(c.name)->type), c.kind);
         const size_t before = Test_ReadLaunchJournal().size();
@@ -1018,6 +1027,50 @@ TEST_F(PartListDlgTest, TheCloseRequestEndsThePreviewAndTheList)
     EXPECT_EQ(playingState, ENGINE_AUDIO_PLAYING);
     EXPECT_EQ(Engine_AudioGetState(audio), ENGINE_AUDIO_EMPTY);
     EXPECT_FALSE(IsWindow(m_dialog));
+}
+
+// The strip's sort item opens the sort menu with the current order
+// checked; what is chosen there sorts the rows.
+TEST_F(PartListDlgTest, TheStripsSortMenuSortsTheRows)
+{
+    File({slideshow::Part("apple.wav", "audio/wav", Wav(1000)), slideshow::Part("Zebra.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("mango.jpg", "image/jpeg", slideshow::Picture("mango.jpg", 64, 48, "red"))});
+    for (int width : {240, 320}) {
+        SCOPED_TRACE(width);
+        const int height = width == 240 ? 320 : 240;
+        SetScreen(width, height);
+        UINT checked = 0;
+        std::string shot;
+        std::vector<std::u16string> sorted, strip;
+        auto stripText = [](HWND dialog) {
+            LPCWSTR text = DialogOf(dialog)->m_pTopStrip->GetItemText(2);
+            return std::u16string(text ? text : u"<none>");
+        };
+        m_menuAnswer = IDM_FILE_SORT_SIZE;
+        m_onMenu = [&](const AUTO_MODAL &menu) {
+            checked = objects_fixtures::CheckedOf(menu.menu, {IDM_FILE_SORT_NAME, IDM_FILE_SORT_SIZE});
+            strip.push_back(stripText(m_dialog));
+            shot = viewers::SaveScreen("part_list_sort_menu");
+        };
+        auto tapSort = [&](HWND dialog) {
+            strip.push_back(stripText(dialog));
+            const RECT bounds = Auto_GetRect(Auto_FindChild(dialog, -1, u"CPTopMenu", nullptr));
+            Auto_ClickAt(POINT{bounds.right - 10, (bounds.top + bounds.bottom) / 2});
+        };
+        EXPECT_EQ(Run({tapSort,
+                       [&](HWND dialog) {
+                           sorted = Names(dialog);
+                           strip.push_back(stripText(dialog));
+                       }}),
+                  1);
+        m_onMenu = nullptr;
+        ASSERT_EQ(m_menus.size(), 1u);
+        EXPECT_EQ(m_menus[0], (std::vector<int>{IDM_FILE_SORT_NAME, IDM_FILE_SORT_SIZE}));
+        EXPECT_EQ(checked, UINT(IDM_FILE_SORT_NAME)) << "by name as the list opened";
+        EXPECT_EQ(strip, (std::vector<std::u16string>{u"Name", u"Sort by", u"Size"}));
+        EXPECT_EQ(shot, "PNG " + std::to_string(width) + "x" + std::to_string(height));
+        EXPECT_EQ(sorted, (std::vector<std::u16string>{u"apple.wav", u"mango.jpg", u"Zebra.vcf"})) << "largest first";
+    }
 }
 
 }  // namespace part_list_test

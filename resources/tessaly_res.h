@@ -49,8 +49,6 @@
 #define LVS_SINGLESEL 0x0004L
 #define LVS_SHOWSELALWAYS 0x0008L
 #define LVS_NOCOLUMNHEADER 0x4000L
-// The part list's rows, which its dialog draws.
-#define LVS_OWNERDRAWFIXED 0x0400L
 
 // The picture details page: read-only values, the keys reaching into the page.
 #define ES_READONLY 0x0800L
@@ -1372,10 +1370,9 @@
 
 // The part list of a received message (template 221): its list, its soft
 // keys (menu 406: open; properties and save) and the same commands on a
-// held row (sub-menu 12 of IDM_FORMS_CONTEXT); the sort menu under its
-// strip (the pop-up at position 4 of menu 254) and its commands; the
-// strip's title, and what it says of a message whose body cannot be read or
-// whose parts are not all there.
+// held row (sub-menu 12 of IDM_FORMS_CONTEXT); the strip's title, and what
+// it says of a message whose body cannot be read or whose parts are not all
+// there. Its sort menu is IDM_FILE_SORT's.
 #define IDD_PART_LIST 221
 #define IDC_PART_LIST 1135
 #define IDM_PART_LIST 406
@@ -1383,10 +1380,6 @@
 #define IDM_PART_LIST_OPEN 40146
 #define IDM_PART_LIST_PROPERTIES 40125
 #define IDM_PART_LIST_SAVE 40144
-#define IDM_PART_LIST_SORT_NAME 40058
-#define IDM_PART_LIST_SORT_SIZE 40059
-#define IDM_PART_LIST_SORT_MENU 254
-#define IDM_PART_LIST_SORT_POPUP 4
 #define IDS_PART_LIST_TITLE 40375
 #define IDS_PART_LIST_UNREADABLE 42120
 #define IDS_PART_LIST_MISSING 42121

@@ -285,15 +285,5 @@ void CSlideItem::DrawPreviewOrIcon(HDC dc, const RECT &rect, const PACKED_DIB *p
 
 void CSlideItem::DrawSmallIcon(HDC dc, UINT iconId, int x, int y)
 {
-    CResModule *resources = Res_GetProcessModule();
-    HMODULE library = resources ? resources->GetResourceLibrary() : nullptr;
-    if (!library)
-        return;
-    const int cx = Ui_ScaleX(16);
-    const int cy = Ui_ScaleY(16);
-    auto icon = static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(iconId), IMAGE_ICON, cx, cy, 0));
-    if (!icon)
-        return;
-    DrawIconEx(dc, x, y, icon, cx, cy, 0, nullptr, DI_NORMAL);
-    DestroyIcon(icon);
+    Ui_DrawSmallIconResource(dc, iconId, x, y);
 }

@@ -6,6 +6,7 @@
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "forms/toolkit/CommonDialogs.h"
+#include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/ShellHelpers.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "resources/tessaly_res.h"
@@ -73,6 +74,23 @@ void TellNotSaved(HWND owner, DWORD error)
                     MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The containers a sound may come in are saved with the videos.
+MEDIA_TYPE SavedAsType(MEDIA_TYPE type)
+{
+    switch (type) {
+    case MEDIA_TYPE_3GPP_SOUND:
+        return MEDIA_TYPE_3GPP;
+    case MEDIA_TYPE_MP4_SOUND:
+        return MEDIA_TYPE_MP4;
+    case MEDIA_TYPE_MPEG4_SOUND:
+        return MEDIA_TYPE_MPEG;
+    case MEDIA_TYPE_3G2_SOUND:
+        return MEDIA_TYPE_3G2;
+    default:
+        return type;
+    }
+}
+
 }  // namespace
 
 BOOL Object_SaveToFolder(LPCWSTR folder, LPCWSTR sourcePath, MEDIA_TYPE type, HWND owner)
@@ -129,4 +147,19 @@ BOOL Object_OpenWithShell(LPCWSTR path, HWND owner)
     const BOOL opened = Shell_OpenTempCopy(path, owner);
     File_CheckFreeSpace(0);
     return opened;
+}
+
+BOOL Object_SaveByKind(LPCWSTR path, MEDIA_TYPE type, HWND owner)
+{
+    type = SavedAsType(type);
+    const uint32_t kind = Media_Kind(type);
+    if (kind == MEDIA_KIND_PIM)
+        return Object_OpenWithShell(path, owner);
+    // A text is a file of its own here, not the quick texts.
+    CString folder;
+    Config_GetMediaFolder(&folder, kind == MEDIA_KIND_TEXT ? int(MEDIA_KIND_OTHER) : int(kind));
+    // A kind without a media folder of its own gets only the backslash.
+    if (folder.GetLength() <= 1)
+        return FALSE;
+    return Object_SaveToFolder(folder, path, type, owner);
 }

@@ -21,6 +21,14 @@
 // went away meanwhile.
 BOOL Object_SaveToFolder(LPCWSTR folder, LPCWSTR sourcePath, MEDIA_TYPE type, HWND owner);
 
+// Saves the object file as the Save command of the objects and the part
+// list dialogs does: a sound in a container of video (3GPP, MP4, MPEG-4,
+// 3G2) with the videos, a text as a file of its own in the generic folder,
+// any other kind into the media folder of its kind (nothing for a kind
+// without one); a vCard or vCalendar is opened with the shell instead. 1
+// when saved or opened.
+BOOL Object_SaveByKind(LPCWSTR path, MEDIA_TYPE type, HWND owner);
+
 // Opens a copy of the file with the shell (Shell_OpenTempCopy, which
 // refuses programs and scripts with its own message), then checks the free
 // space. 0 for an empty path or when the shell did not take it.

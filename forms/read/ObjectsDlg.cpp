@@ -149,23 +149,6 @@ void ObjectsEnable(HMENU menu, UINT command, BOOL enabled)
     EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-// The containers a sound may come in are saved with the videos.
-MEDIA_TYPE ObjectsSavedAsType(MEDIA_TYPE type)
-{
-    switch (type) {
-    case MEDIA_TYPE_3GPP_SOUND:
-        return MEDIA_TYPE_3GPP;
-    case MEDIA_TYPE_MP4_SOUND:
-        return MEDIA_TYPE_MP4;
-    case MEDIA_TYPE_MPEG4_SOUND:
-        return MEDIA_TYPE_MPEG;
-    case MEDIA_TYPE_3G2_SOUND:
-        return MEDIA_TYPE_3G2;
-    default:
-        return type;
-    }
-}
-
 // A cell of a row, within its margins.
 RECT ObjectsCellRect(const RECT &row, int left, int width)
 {
@@ -922,21 +905,7 @@ LRESULT CObjectsDlg::OnSave(WPARAM, LPARAM)
     const CFileItem *item = SelectedItem();
     if (!item)
         return 0;
-    const CString path = item->m_strPath;
-    const MEDIA_TYPE type = ObjectsSavedAsType(item->m_nType);
-    const uint32_t kind = Media_Kind(type);
-    CString folder;
-    if (kind == MEDIA_KIND_TEXT) {
-        Config_GetMediaFolder(&folder, MEDIA_KIND_OTHER);
-        Object_SaveToFolder(folder, path, type, m_hWnd);
-    } else if (kind == MEDIA_KIND_PIM) {
-        Object_OpenWithShell(path, m_hWnd);
-    } else {
-        Config_GetMediaFolder(&folder, int(kind));
-        // A kind without a media folder of its own gets only the backslash.
-        if (folder.GetLength() > 1)
-            Object_SaveToFolder(folder, path, type, m_hWnd);
-    }
+    Object_SaveByKind(item->m_strPath, item->m_nType, m_hWnd);
     return 0;
 }
 

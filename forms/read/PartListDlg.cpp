@@ -12,6 +12,7 @@
 #include "core/settings/Settings.h"
 #include "engine/Engine.h"
 #include "forms/compose/SimpleItem.h"
+#include "forms/read/ObjectFiles.h"
 #include "forms/read/TextViewDlg.h"
 #include "forms/read/viewers/ImagePreviewDlg.h"
 #include "forms/read/viewers/ImagePropsDlg.h"
@@ -20,7 +21,6 @@
 #include "forms/read/viewers/VideoDlg.h"
 #include "forms/toolkit/EngineWrappers.h"
 #include "forms/toolkit/FormMessages.h"
-#include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/FrameworkExt.h"
 #include "forms/toolkit/GdiHolders.h"
 #include "forms/toolkit/ListView.h"
@@ -79,8 +79,8 @@ const MSGMAP_ENTRY kPartListDlgEntries[] = {
     MsgMap_Message<&CPartListDlg::OnTopMenuClick>(WM_MMS_TOPMENU_CLICK),
     MsgMap_Command<&CPartListDlg::OnOpen>(IDM_PART_LIST_OPEN),
     MsgMap_Message<&CPartListDlg::OnInitMenuPopup>(WM_INITMENUPOPUP),
-    MsgMap_Command<&CPartListDlg::OnSort>(IDM_PART_LIST_SORT_NAME),
-    MsgMap_Command<&CPartListDlg::OnSort>(IDM_PART_LIST_SORT_SIZE),
+    MsgMap_Command<&CPartListDlg::OnSort>(IDM_FILE_SORT_NAME),
+    MsgMap_Command<&CPartListDlg::OnSort>(IDM_FILE_SORT_SIZE),
     MsgMap_Message<&CPartListDlg::OnFocusList>(WM_MMS_FOCUS_LIST),
     MsgMap_Message<&CPartListDlg::OnDrawItem>(WM_DRAWITEM),
     MsgMap_Message<&CPartListDlg::OnCancelMode>(WM_CANCELMODE),
@@ -89,6 +89,7 @@ const MSGMAP_ENTRY kPartListDlgEntries[] = {
     MsgMap_Command<&CPartListDlg::OnStop>(IDM_PLAYER_STOP),
     MsgMap_Command<&CPartListDlg::OnPause>(IDM_PLAYER_PAUSE),
     MsgMap_Command<&CPartListDlg::OnProperties>(IDM_PART_LIST_PROPERTIES),
+    MsgMap_Command<&CPartListDlg::OnSave>(IDM_PART_LIST_SAVE),
     MsgMap_Message<&CPartListDlg::OnPlayProgress>(WM_MMS_PLAY_PROGRESS),
     MsgMap_Message<&CPartListDlg::OnTimer>(WM_TIMER),
     MsgMap_Message<&CPartListDlg::OnReportMissing>(kPartsMsgReportMissing),
@@ -127,13 +128,6 @@ bool PartListIsPartFile(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void PartListDrawRowIcon(HDC dc, UINT iconId, int x, int y)
-{
-    CResModule *resources = Res_GetProcessModule();
-    if (resources)
-        Icon_DrawAndDestroy(dc, x, y, resources->LoadIcon(iconId));
-}
-
 void PartListDrawCellText(HDC dc, RECT cell, LPCWSTR text)
 {
     if (cell.right > cell.left && text && *text)
@@ -168,7 +162,7 @@ private:
 
 const MSGMAP CPartListDlg::s_messageMap = {&CBaseDialog::s_messageMap, kPartListDlgEntries};
 
-CPartListDlg::CPartListDlg() : m_pAudio(QVR_Global::InitAudioInstance()), m_nSortCommand(IDM_PART_LIST_SORT_SIZE)
+CPartListDlg::CPartListDlg() : m_pAudio(QVR_Global::InitAudioInstance()), m_nSortCommand(IDM_FILE_SORT_SIZE)
 {
     m_bPortrait = Ui_IsPortrait();
 }
@@ -242,7 +236,7 @@ LRESULT CPartListDlg::OnInitDialog(WPARAM, LPARAM)
         ::SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hImageList));
     InsertColumns();
     FillList();
-    OnSort(IDM_PART_LIST_SORT_NAME, 0);
+    OnSort(IDM_FILE_SORT_NAME, 0);
     SetSortText(nullptr);
 
     CResModule *resources = Res_GetProcessModule();
@@ -269,7 +263,7 @@ LRESULT CPartListDlg::OnInitDialog(WPARAM, LPARAM)
     return 0;
 }
 
-void CPartListDlg::Layout(BOOL initial)
+void CPartListDlg::Layout(BOOL turned)
 {
     Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kPartsInitFlags);
     RECT client{};
@@ -282,7 +276,7 @@ void CPartListDlg::Layout(BOOL initial)
     CreateTopStrip();
 
     int row = 0;
-    if (initial) {
+    if (turned) {
         row = SelectedRow();
     } else {
         if (m_pAudio)
@@ -302,6 +296,9 @@ void CPartListDlg::Layout(BOOL initial)
     PlaceList();
     if (row >= 0)
         SelectRow(row);
+    // The dialog's own paint for its new size is still to come, and the new
+    // strip was not there to be told it covers it.
+    InvalidateRect(nullptr, TRUE);
 }
 
 BOOL CPartListDlg::CreateTopStrip()
@@ -321,6 +318,7 @@ BOOL CPartListDlg::CreateTopStrip()
     items[0].style = kPartsTitleStyle;
     items[0].rect = RECT{Ui_ScaleX(kPartsTitleLeft), 0, Ui_ScaleX(Theme_GetValue(kPartsThemeTitleRight)), height};
     items[1].command = kPartsStripSort;
+    items[1].bitmap = IDB_TOPMENU_DROP;
     items[1].text = sort;
     items[1].style = kPartsSortStyle;
     items[1].rect = RECT{Ui_ScaleX(Theme_GetValue(kPartsThemeSortLeft)), 0, m_rcStrip.right - m_rcStrip.left, height};
@@ -502,7 +500,7 @@ LRESULT CPartListDlg::OnSort(WPARAM wParam, LPARAM)
     }
     if (m_hList) {
         const PFNLVCOMPARE compare =
-            m_nSortCommand == IDM_PART_LIST_SORT_SIZE ? &PartListCompareBySize : &PartListCompareByName;
+            m_nSortCommand == IDM_FILE_SORT_SIZE ? &PartListCompareBySize : &PartListCompareByName;
         ::SendMessageW(m_hList, LVM_SORTITEMS, WPARAM(m_bAscending), reinterpret_cast<LPARAM>(compare));
     }
     return 0;
@@ -512,9 +510,9 @@ HMENU CPartListDlg::SortPopup()
 {
     if (!m_hSortMenu) {
         CResModule *resources = Res_GetProcessModule();
-        m_hSortMenu = resources ? resources->LoadMenu(IDM_PART_LIST_SORT_MENU) : nullptr;
+        m_hSortMenu = resources ? resources->LoadMenu(IDM_FILE_SORT) : nullptr;
     }
-    return m_hSortMenu ? GetSubMenu(m_hSortMenu, IDM_PART_LIST_SORT_POPUP) : nullptr;
+    return m_hSortMenu ? GetSubMenu(m_hSortMenu, IDM_FILE_SORT_POPUP) : nullptr;
 }
 
 CString CPartListDlg::SortCommandText()
@@ -536,10 +534,10 @@ LRESULT CPartListDlg::OnTopMenuClick(WPARAM wParam, LPARAM)
     HMENU popup = wParam == kPartsStripSort ? SortPopup() : nullptr;
     if (!popup)
         return 0;
-    CheckMenuRadioItem(popup, IDM_PART_LIST_SORT_NAME, IDM_PART_LIST_SORT_SIZE, m_nSortCommand, MF_BYCOMMAND);
+    CheckMenuRadioItem(popup, IDM_FILE_SORT_NAME, IDM_FILE_SORT_SIZE, m_nSortCommand, MF_BYCOMMAND);
     // While the menu is open the strip names it.
     CString caption;
-    Ui_GetMenuItemText(m_hSortMenu, IDM_PART_LIST_SORT_POPUP, &caption, MF_BYPOSITION);
+    Ui_GetMenuItemText(m_hSortMenu, IDM_FILE_SORT_POPUP, &caption, MF_BYPOSITION);
     SetSortText(caption);
     POINT corner{m_rcStrip.right, m_rcStrip.bottom};
     ClientToScreen(m_hWnd, &corner);
@@ -608,6 +606,10 @@ void CPartListDlg::OpenPart(MEDIA_TYPE type, const CString &path)
             CVideoDlg::Show(path, m_hWnd, FALSE);
         break;
     case MEDIA_KIND_PIM:
+        // A protected vCard or vCalendar reaches the shell only when objects
+        // may leave the message at all.
+        if (Config_GetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT))
+            OpenWithShell(path);
         break;
     default:
         OpenWithShell(path);
@@ -907,12 +909,12 @@ LRESULT CPartListDlg::OnDrawItem(WPARAM, LPARAM lParam)
         const UINT typeIcon = GetTypeIconId(part->type);
         const int top = row.top + Ui_ScaleY(kPartsIconTop);
         if (typeIcon) {
-            PartListDrawRowIcon(dc, typeIcon, first.left, top);
+            Ui_DrawSmallIconResource(dc, typeIcon, first.left, top);
             textLeft += step;
         }
         if (Drm_CheckFile(path, FALSE, nullptr)) {
             const UINT drmIcon = Drm_CanUse(path) ? IDI_SLIDEITEM_DRM_USABLE : IDI_SLIDEITEM_DRM_LOCKED;
-            PartListDrawRowIcon(dc, drmIcon, typeIcon ? first.left + step : first.left, top);
+            Ui_DrawSmallIconResource(dc, drmIcon, typeIcon ? first.left + step : first.left, top);
         }
     }
     first.left = textLeft;
@@ -956,6 +958,19 @@ LRESULT CPartListDlg::OnProperties(WPARAM, LPARAM)
         CObjectPropsDlg::Show(path, Res_GetStringModule(), m_hWnd, 0);
         break;
     }
+    return 0;
+}
+
+// ---- Saving ----------------------------------------------------------------------
+
+LRESULT CPartListDlg::OnSave(WPARAM, LPARAM)
+{
+    const MMS_PART *part = GetSelectedPart();
+    // The command may come by another road than its menu, which greys it.
+    if (!CanSave(part))
+        return 0;
+    CPartListFocusHold hold(this);
+    Object_SaveByKind(PartPath(part), part->type, m_hWnd);
     return 0;
 }
 

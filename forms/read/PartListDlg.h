@@ -58,7 +58,7 @@ public:
     // Save is offered for a part of a kind with a media folder, unless the
     // message is forward-locked; -1 without a selected row.
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
-    // By name (IDM_PART_LIST_SORT_NAME) or by size; the current sort again
+    // By name (IDM_FILE_SORT_NAME) or by size; the current sort again
     // turns the order round, the other one starts descending.
     LRESULT OnSort(WPARAM wParam, LPARAM lParam);
     LRESULT OnFocusList(WPARAM wParam, LPARAM lParam);
@@ -69,6 +69,9 @@ public:
     LRESULT OnStop(WPARAM wParam, LPARAM lParam);
     LRESULT OnPause(WPARAM wParam, LPARAM lParam);
     LRESULT OnProperties(WPARAM wParam, LPARAM lParam);
+    // Into the media folder of the part's kind; a vCard or vCalendar goes
+    // to the shell instead.
+    LRESULT OnSave(WPARAM wParam, LPARAM lParam);
     LRESULT OnPlayProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     // Says once that parts were left out of the list.
@@ -90,9 +93,9 @@ public:
     void PlaySoundFile(const CString &path);
     // Ends the preview and gives the list back the player bar's room.
     void ClosePlayer();
-    // Strip, list and player bar over the client area; initial is 0 when
-    // the dialog opens, 1 after a turn.
-    void Layout(BOOL initial);
+    // Strip, list and player bar over the client area, as the dialog opens
+    // or after a turn of the screen, which keeps the selected row.
+    void Layout(BOOL turned);
 
     // Whether Save may take the part: its kind has a media folder, and a
     // forward-locked message's parts stay where they are unless the DRM

@@ -18,6 +18,7 @@
 #include "core/media/DrmChecks.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
+#include "ObjectsFixtures.h"
 #include "engine/Engine.h"
 #include "forms/read/PartListDlg.h"
 #include "forms/read/TextViewDlg.h"
@@ -27,6 +28,7 @@
 #include "forms/read/viewers/SvgViewDlg.h"
 #include "forms/read/viewers/VideoDlg.h"
 #include "forms/toolkit/EngineWrappers.h"
+#include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/Toolbar.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "media/MediaEngine.h"
@@ -37,6 +39,7 @@
 #include "support/CStringText.h"
 #include "platform/testing.h"
 #include "support/MediaFixtures.h"
+#include "support/ScreenPixels.h"
 #include "support/SlideShowFixtures.h"
 #include "viewers/ViewerFixtures.h"
 
@@ -215,7 +218,8 @@ protected:
     // loop is idle, then Done. Message boxes are answered with OK and their
     // texts kept; popup menus keep their enabled commands and are answered
     // with m_menuAnswer, else left to whoever opened them; any other dialog the list
-    // opens is looked at (m_nested, then onNested) and cancelled.
+    // opens is looked at (m_nested, then onNested) and answered with
+    // m_nestedAnswer.
     int Run(std::vector<Action> actions)
     {
         Auto_ClearResponders();
@@ -235,6 +239,8 @@ protected:
                 for (const AUTO_BUTTON &button : modal.buttons)
                     offered.push_back(button.id);
                 m_menus.push_back(offered);
+                if (m_onMenu)
+                    m_onMenu(modal);
                 // A soft key's own chooser answers the menus it opened.
                 return m_menuAnswer ? Press(m_menuAnswer) : AUTO_ANSWER{AUTO_REPLY::Pass, 0};
             }
@@ -245,7 +251,7 @@ protected:
             }
             if (!part_list_test::ListOf(modal.hwnd)) {
                 LookAtNested(modal);
-                return Press(IDCANCEL);
+                return Press(m_nestedAnswer);
             }
             m_dialog = modal.hwnd;
             m_caption = modal.caption;
@@ -300,8 +306,11 @@ protected:
     std::vector<std::vector<int>> m_menus;
     std::vector<part_list_test::NESTED> m_nested;
     std::function<void(const AUTO_MODAL &)> m_onNested;
+    std::function<void(const AUTO_MODAL &)> m_onMenu;
     // What the menus are answered with; 0 leaves them to their opener.
     int m_menuAnswer = 0;
+    // What the other dialogs are answered with.
+    int m_nestedAnswer = IDCANCEL;
 };
 
 namespace part_list_test {
@@ -330,15 +339,15 @@ TEST_F(PartListDlgTest, ListsTheAttachmentsAloneSortedByNameAndSize)
             title = m_caption;
             selected = SelectedRow(dialog);
             focus = GetFocus() == ListOf(dialog) ? dialog : nullptr;
-            SendMessageW(dialog, WM_COMMAND, IDM_PART_LIST_SORT_NAME, 0);
+            SendMessageW(dialog, WM_COMMAND, IDM_FILE_SORT_NAME, 0);
         },
         [&](HWND dialog) {
             again = Names(dialog);
-            SendMessageW(dialog, WM_COMMAND, IDM_PART_LIST_SORT_SIZE, 0);
+            SendMessageW(dialog, WM_COMMAND, IDM_FILE_SORT_SIZE, 0);
         },
         [&](HWND dialog) {
             bySize = Names(dialog);
-            SendMessageW(dialog, WM_COMMAND, IDM_PART_LIST_SORT_SIZE, 0);
+            SendMessageW(dialog, WM_COMMAND, IDM_FILE_SORT_SIZE, 0);
         },
         [&](HWND dialog) {
             sizeAgain = Names(dialog);
@@ -515,7 +524,7 @@ TEST_F(PartListDlgTest, OpensEachKindInItsViewerOwnedByTheListsParent)
 // "UATemp", never a program: a file of no known kind, another attachment,
 // a vCard, a picture of no particular format, a sound the media player
 // plays; a protected file of no known kind too, while a protected vCard
-// stays closed without the save-object setting.
+// opens only with the save-object setting.
 TEST_F(PartListDlgTest, OpensWhatNoViewerShowsThroughTheShellButNeverAProgram)
 {
     File({slideshow::Part("notes.xyz", "application/octet-stream", "some notes"),
@@ -535,6 +544,7 @@ TEST_F(PartListDlgTest, OpensWhatNoViewerShowsThroughTheShellButNeverAProgram)
         std::vector<std::string> launches;
         bool refused;
         bool playerBar;
+        DWORD saveObject = 0;
     } cases[] = {
         {u"notes.xyz", 0xFFFF, {"\\Temp\\UATemp\\notes.xyz shell"}, false, false},
         {u"setup.exe", 0xFFFF, {}, true, false},
@@ -544,9 +554,13 @@ TEST_F(PartListDlgTest, OpensWhatNoViewerShowsThroughTheShellButNeverAProgram)
         {u"song.mp3", MEDIA_KIND_SOUND, {"\\Temp\\UATemp\\song.mp3 shell"}, false, true},
         {u"locked.xyz", 0xFFFF, {"\\Temp\\UATemp\\locked.xyz shell"}, false, false},
         {u"locked.vcf", MEDIA_KIND_PIM, {}, false, false},
+        {u"locked.vcf", MEDIA_KIND_PIM, {"\\Temp\\UATemp\\locked.vcf shell"}, false, false, 1},
+        {u"card.vcf", MEDIA_KIND_PIM, {"\\Temp\\UATemp\\card.vcf shell"}, false, false, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " " +
+                     std::to_string(c.saveObject));
+        Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, c.saveObject, FALSE);
         ASSERT_TRUE(Part(c.name));
         EXPECT_EQ(Media_Kind(Part(c.name)->type), c.kind);
         const size_t before = Test_ReadLaunchJournal().size();
@@ -660,6 +674,403 @@ TEST_F(PartListDlgTest, TellsOnceWhenPartsAreLeftOutAndShowsNothingWithoutABody)
     EXPECT_EQ(Run({}), 0);
     EXPECT_EQ(m_boxes, std::vector<std::u16string>{S(Res_LoadUiString(IDS_PART_LIST_UNREADABLE))});
     EXPECT_EQ(m_dialog, nullptr) << "no list was shown";
+}
+
+// A sound plays in place on the real engine under a player bar with its
+// time, the device kept awake by timer 4114: pause and play resume, stop
+// unloads and play loads again, the clip's end leaves the bar at zero of its
+// length with the play button, leaving the dialog pauses, and another row
+// takes the bar away.
+TEST_F(PartListDlgTest, PlaysASoundInPlaceUnderAPlayerBar)
+{
+    File({slideshow::Part("tone.wav", "audio/wav", Wav(6000)), slideshow::Part("a.vcf", "text/x-vCard", kVCard)});
+    QVR_AudioEngine *audio = QVR_Global::InitAudioInstance();
+    ASSERT_TRUE(audio);
+    const size_t takesBefore = Test_ReadSpeakerTakes().size();
+    int listHeight = 0, shortHeight = 0, barHeight = 0, restoredHeight = 0;
+    std::pair<int, int> playing, paused, resumed, stopped, replayed, ended, inactive;
+    int playingState = 0, pausedState = 0, resumedState = 0, stoppedState = 0, replayedState = 0;
+    int inactiveState = 0, idleResets = 0, position = 0, endPosition = -1, endTotal = 0;
+    bool barGone = false;
+    std::string shot;
+    auto play = [](int ms) {
+        for (int step = 0; step < ms; step += 10)
+            Auto_AdvanceClock(10);
+    };
+    auto bar = [](HWND dialog) { return DialogOf(dialog)->m_pProgressBar; };
+    EXPECT_EQ(Run({
+                  [&](HWND dialog) {
+                      listHeight = form_dialogs::Height(Auto_GetRect(ListOf(dialog)));
+                      const std::vector<std::u16string> names = Names(dialog);
+                      const auto row = std::find(names.begin(), names.end(), u"tone.wav") - names.begin();
+                      EXPECT_TRUE(Auto_ListTapItem(ListOf(dialog), int(row)));
+                  },
+                  [&](HWND dialog) {
+                      playing = PlayButton(dialog);
+                      playingState = Engine_AudioGetState(audio);
+                      shortHeight = form_dialogs::Height(Auto_GetRect(ListOf(dialog)));
+                      barHeight = form_dialogs::Height(Auto_GetRect(PlayerBarOf(dialog)));
+                      const DWORD idles = Test_GetIdleTimerResets().count;
+                      play(5100);
+                      idleResets = int(Test_GetIdleTimerResets().count - idles);
+                      position = bar(dialog) ? bar(dialog)->m_position : 0;
+                      shot = viewers::SaveScreen("part_list_playing");
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PAUSE));
+                  },
+                  [&](HWND dialog) {
+                      paused = PlayButton(dialog);
+                      pausedState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PLAY));
+                  },
+                  [&](HWND dialog) {
+                      resumed = PlayButton(dialog);
+                      resumedState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_STOP));
+                  },
+                  [&](HWND dialog) {
+                      stopped = PlayButton(dialog);
+                      stoppedState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PLAY));
+                  },
+                  [&](HWND dialog) {
+                      replayed = PlayButton(dialog);
+                      replayedState = Engine_AudioGetState(audio);
+                      play(6500);
+                  },
+                  [&](HWND dialog) {
+                      ended = PlayButton(dialog);
+                      endPosition = bar(dialog) ? bar(dialog)->m_position : -1;
+                      endTotal = bar(dialog) ? bar(dialog)->m_total : 0;
+                      EXPECT_TRUE(Auto_ToolbarTap(PlayerBarOf(dialog), IDM_PLAYER_PLAY));
+                  },
+                  [&](HWND dialog) {
+                      HWND other = Auto_ShowForeignWindow(u"Other");
+                      inactive = PlayButton(dialog);
+                      inactiveState = Engine_AudioGetState(audio);
+                      EXPECT_TRUE(Auto_CloseForeignWindow(other));
+                      EXPECT_TRUE(Auto_Activate(dialog));
+                  },
+                  [&](HWND dialog) {
+                      Auto_KeyPress(VK_DOWN);
+                      Auto_KeyPress(VK_UP);
+                      Auto_RunUntilIdle();
+                      barGone = PlayerBarOf(dialog) == nullptr;
+                      restoredHeight = form_dialogs::Height(Auto_GetRect(ListOf(dialog)));
+                  },
+              }),
+              1);
+    EXPECT_EQ(playing, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE)));
+    EXPECT_EQ(playingState, ENGINE_AUDIO_PLAYING);
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(shortHeight, listHeight - barHeight);
+    EXPECT_EQ(idleResets, 1) << "timer 4114 every 5 s while playing";
+    EXPECT_NEAR(position, 5100, 200);
+    EXPECT_EQ(shot, "PNG 240x320");
+    EXPECT_EQ(paused, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(pausedState, ENGINE_AUDIO_PAUSED);
+    EXPECT_EQ(resumed, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE)));
+    EXPECT_EQ(resumedState, ENGINE_AUDIO_PLAYING);
+    EXPECT_EQ(stopped, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(stoppedState, ENGINE_AUDIO_EMPTY) << "unloaded";
+    EXPECT_EQ(replayed, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE)));
+    EXPECT_EQ(replayedState, ENGINE_AUDIO_PLAYING) << "loaded again";
+    EXPECT_EQ(ended, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(endPosition, 0);
+    EXPECT_NEAR(endTotal, 6000, 50);
+    EXPECT_EQ(inactive, std::make_pair(int(IDM_PLAYER_PLAY), int(PLAYER_IMAGE_PLAY)));
+    EXPECT_EQ(inactiveState, ENGINE_AUDIO_PAUSED);
+    EXPECT_TRUE(barGone);
+    EXPECT_EQ(restoredHeight, listHeight);
+    EXPECT_GT(Test_ReadSpeakerTakes().size(), takesBefore) << "the speaker played";
+    EXPECT_EQ(Engine_AudioGetState(audio), ENGINE_AUDIO_EMPTY) << "nothing left loaded";
+}
+
+// A turn lays the list out over the new screen with the selected row kept,
+// and a sound that plays keeps its bar with its time.
+TEST_F(PartListDlgTest, ATurnKeepsTheSelectedRowAndThePlayerBar)
+{
+    File({slideshow::Part("tone.wav", "audio/wav", Wav(6000)), slideshow::Part("b.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("c.txt", "text/plain", slideshow::Utf16Text(u"A note"))});
+    std::vector<std::u16string> names;
+    int selectedBefore = -1, selectedAfter = -1;
+    int positionBefore = 0, totalBefore = 0, positionAfter = 0, totalAfter = 0;
+    std::pair<int, int> button;
+    RECT list{}, playerBar{};
+    std::string shot;
+    EXPECT_EQ(Run({
+                  [&](HWND dialog) {
+                      names = Names(dialog);
+                      const auto row = std::find(names.begin(), names.end(), u"tone.wav") - names.begin();
+                      EXPECT_TRUE(Auto_ListTapItem(ListOf(dialog), int(row)));
+                  },
+                  [&](HWND dialog) {
+                      for (int step = 0; step < 1500; step += 10)
+                          Auto_AdvanceClock(10);
+                      selectedBefore = SelectedRow(dialog);
+                      positionBefore = DialogOf(dialog)->m_pProgressBar->m_position;
+                      totalBefore = DialogOf(dialog)->m_pProgressBar->m_total;
+                      Auto_Rotate();
+                      Auto_RunUntilIdle();
+                      selectedAfter = SelectedRow(dialog);
+                      CToolbarProgressBar *bar = DialogOf(dialog)->m_pProgressBar;
+                      positionAfter = bar ? bar->m_position : -1;
+                      totalAfter = bar ? bar->m_total : -1;
+                      button = PlayButton(dialog);
+                      list = Auto_GetRect(ListOf(dialog));
+                      playerBar = Auto_GetRect(PlayerBarOf(dialog));
+                      shot = viewers::SaveScreen("part_list_playing");
+                  },
+              }),
+              1);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(selectedAfter, selectedBefore);
+    EXPECT_EQ(names[size_t(selectedAfter)], u"tone.wav");
+    EXPECT_GT(positionBefore, 1000);
+    EXPECT_NEAR(positionAfter, positionBefore, 20) << "the bar made again keeps the time";
+    EXPECT_EQ(totalAfter, totalBefore);
+    EXPECT_EQ(button, std::make_pair(int(IDM_PLAYER_PAUSE), int(PLAYER_IMAGE_PAUSE))) << "still playing";
+    EXPECT_EQ(form_dialogs::Width(list), 320);
+    EXPECT_EQ(list.bottom, playerBar.bottom + 2 - form_dialogs::Height(playerBar)) << "shortened by the bar";
+    EXPECT_EQ(form_dialogs::Width(playerBar), 320);
+    EXPECT_EQ(shot, "PNG 320x240");
+}
+
+// The rows with their type icons, a protected file's icon beside its type
+// and their sizes, on both screens.
+TEST_F(PartListDlgTest, RowsShowTheirTypeAndProtectionOnBothScreens)
+{
+    File({slideshow::Part("photo.jpg", "image/jpeg", slideshow::Picture("photo.jpg", 40, 30, "red")),
+          slideshow::Part("locked.jpg", "image/jpeg", slideshow::Picture("locked.jpg", 40, 30, "blue")),
+          slideshow::Part("tone.wav", "audio/wav", Wav(800)), slideshow::Part("card.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"A note")),
+          slideshow::Part("page.html", "text/html", slideshow::Html("<p>A page</p>")),
+          slideshow::Part("notes.xyz", "application/octet-stream", "no kind")});
+    Protect(u"locked.jpg", false);
+    for (int width : {240, 320}) {
+        SCOPED_TRACE(width);
+        const int height = width == 240 ? 320 : 240;
+        SetScreen(width, height);
+        std::string shot;
+        std::vector<int> inked;
+        std::vector<std::u16string> order;
+        EXPECT_EQ(Run({
+                      [&](HWND dialog) {
+                          Auto_RunUntilIdle();
+                          order = Names(dialog);
+                          for (const AUTO_LIST_ITEM &row : Auto_ListGetItems(ListOf(dialog))) {
+                              // The icons' column, left of the name.
+                              const RECT icons{row.screen.left + 4, row.screen.top + 2, row.screen.left + 44,
+                                               row.screen.bottom - 2};
+                              const COLORREF ground = row.state & LVIS_SELECTED ? GetSysColor(COLOR_HIGHLIGHT)
+                                                                                  : RGB(0xFF, 0xFF, 0xFF);
+                              inked.push_back(form_dialogs::Width(icons) * form_dialogs::Height(icons) -
+                                              CountOnScreen(ground, icons));
+                          }
+                          shot = viewers::SaveScreen("part_list_rows");
+                      },
+                  }),
+                  1);
+        EXPECT_EQ(shot, "PNG " + std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_EQ(inked.size(), 7u);
+        const int photo = int(std::find(order.begin(), order.end(), u"photo.jpg") - order.begin());
+        const int locked = int(std::find(order.begin(), order.end(), u"locked.jpg") - order.begin());
+        for (size_t i = 0; i < inked.size(); ++i)
+            EXPECT_GT(inked[i], 20) << "an icon on row " << i;
+        EXPECT_GT(inked[size_t(locked)], inked[size_t(photo)] + 20) << "the protection's icon beside the type's";
+    }
+}
+
+// Save puts a part into the media folder of its kind: a picture with the
+// pictures, a sound in a video container with the videos, a text (as UTF-8
+// behind its mark) and another attachment in the generic folder, an HTML
+// page there byte for byte, a file of no known kind in the folder for
+// those; a vCard goes to the shell instead. A second save of a name keeps
+// both as the user chooses.
+TEST_F(PartListDlgTest, SavesAPartIntoTheFolderOfItsKind)
+{
+    const std::string jpeg = slideshow::Picture("a.jpg", 16, 16, "red");
+    const std::string html = slideshow::Html("<p>A page</p>");
+    File({slideshow::Part("a.jpg", "image/jpeg", jpeg), slideshow::Part("clip.3gp", "audio/3gpp", Video3gp(1, true)),
+          slideshow::Part("note.txt", "text/plain", slideshow::Utf16Text(u"Caf\u00e9")),
+          slideshow::Part("page.html", "text/html", html),
+          slideshow::Part("readme.txt", "application/octet-stream", "plain bytes"),
+          slideshow::Part("data.xyz", "application/octet-stream", "no kind"),
+          slideshow::Part("card.vcf", "text/x-vCard", kVCard)});
+    ASSERT_EQ(Part(u"clip.3gp")->type, MEDIA_TYPE_3GPP_SOUND);
+    auto folderOf = [](int kind) {
+        CString folder;
+        Config_GetMediaFolder(&folder, kind);
+        return S(folder);
+    };
+    auto host = [this](const std::u16string &devicePath) {
+        std::string path(devicePath.begin() + 1, devicePath.end());
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    };
+    const struct {
+        const char16_t *name;
+        std::u16string folder;
+        std::string bytes;
+    } cases[] = {
+        {u"a.jpg", folderOf(MEDIA_KIND_PICTURE), jpeg},
+        {u"clip.3gp", folderOf(MEDIA_KIND_VIDEO), ""},
+        {u"note.txt", folderOf(MEDIA_KIND_OTHER), "\xEF\xBB\xBF" "Caf\xC3\xA9"},
+        {u"page.html", folderOf(MEDIA_KIND_OTHER), html},
+        {u"readme.txt", folderOf(MEDIA_KIND_OTHER), "plain bytes"},
+        {u"data.xyz", folderOf(MEDIA_KIND_UNKNOWN), "no kind"},
+    };
+    ASSERT_NE(folderOf(MEDIA_KIND_VIDEO), folderOf(MEDIA_KIND_SOUND));
+    std::vector<Action> actions;
+    for (const auto &c : cases) {
+        actions.push_back([&](HWND dialog) {
+            EXPECT_TRUE(SelectByKeys(dialog, c.name));
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_SAVE));
+        });
+    }
+    const size_t launches = Test_ReadLaunchJournal().size();
+    actions.push_back([&](HWND dialog) {
+        EXPECT_TRUE(SelectByKeys(dialog, u"card.vcf"));
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_SAVE));
+    });
+    // The picture again, kept beside the first.
+    m_nestedAnswer = IDC_FILE_EXISTS_KEEP;
+    actions.push_back([&](HWND dialog) {
+        EXPECT_TRUE(SelectByKeys(dialog, u"a.jpg"));
+        EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog, IDM_PART_LIST_SAVE));
+    });
+    EXPECT_EQ(Run(actions), 1);
+
+    std::vector<std::u16string> told;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        const std::string saved = device.ReadFile(host(c.folder + c.name));
+        if (c.bytes.empty())
+            EXPECT_EQ(saved, device.ReadFile(host(PartFile(c.name))));
+        else
+            EXPECT_EQ(saved, c.bytes);
+        std::u16string text = S(Res_LoadUiString(IDS_OBJECT_SAVED));
+        text.replace(text.find(u"%s"), 2, c.name);
+        text.replace(text.find(u"%s"), 2, c.folder);
+        told.push_back(text);
+    }
+    EXPECT_EQ(LaunchesSince(launches), std::vector<std::string>{"\\Temp\\UATemp\\card.vcf shell"});
+    EXPECT_EQ(device.ReadFile(host(folderOf(MEDIA_KIND_PICTURE) + u"a_0.jpg")), jpeg);
+    ASSERT_EQ(m_nested.size(), 1u) << "the file-exists question";
+    std::u16string again = S(Res_LoadUiString(IDS_OBJECT_SAVED));
+    again.replace(again.find(u"%s"), 2, u"a_0.jpg");
+    again.replace(again.find(u"%s"), 2, folderOf(MEDIA_KIND_PICTURE));
+    told.push_back(again);
+    EXPECT_EQ(m_boxes, told);
+}
+
+// A single protected attachment is opened as it is used, its right
+// consumed without asking first: the open request is set so as the list
+// opens; with another attachment beside it the request stays as it was.
+TEST_F(PartListDlgTest, ASingleProtectedAttachmentSetsTheOpenRequest)
+{
+    const struct {
+        bool second;
+        DWORD count, flag;
+        ULONG_PTR value;
+    } cases[] = {{false, 1, 0, 0}, {true, 0, 1, 0x42}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.second);
+        std::vector<WrittenPart> parts = {slideshow::Part("song.wav", "audio/wav", Wav(300))};
+        if (c.second)
+            parts.push_back(slideshow::Part("b.vcf", "text/x-vCard", kVCard));
+        File(parts);
+        Protect(u"song.wav", true);
+        Drm_SetOpenOptions(FALSE, reinterpret_cast<HWND>(0x42), TRUE);
+        DRM_CONSUME request{};
+        EXPECT_EQ(Run({[&](HWND) { request = Drm_GetConsumeRecord(); }}), 1);
+        EXPECT_EQ(request.count, c.count);
+        EXPECT_EQ(request.flag, c.flag);
+        EXPECT_EQ(request.value, c.value);
+    }
+}
+
+// A held row offers the list's commands, greyed as the soft keys' are,
+// and what is chosen there acts on that row.
+TEST_F(PartListDlgTest, AHeldRowOffersTheListsCommands)
+{
+    File({slideshow::Part("p.jpg", "image/jpeg", slideshow::Picture("p.jpg", 40, 30, "red")),
+          slideshow::Part("a.vcf", "text/x-vCard", kVCard)});
+    m_menuAnswer = IDM_PART_LIST_OPEN;
+    EXPECT_EQ(Run({[&](HWND dialog) {
+                  const std::vector<std::u16string> names = Names(dialog);
+                  const auto row = std::find(names.begin(), names.end(), u"p.jpg") - names.begin();
+                  EXPECT_TRUE(Auto_ListHoldItem(ListOf(dialog), int(row)));
+              }}),
+              1);
+    ASSERT_EQ(m_menus.size(), 1u);
+    EXPECT_EQ(m_menus[0],
+              (std::vector<int>{IDM_PART_LIST_OPEN, IDM_PART_LIST_PROPERTIES, IDM_PART_LIST_SAVE}));
+    ASSERT_EQ(m_nested.size(), 1u);
+    EXPECT_EQ(m_nested[0].type, std::type_index(typeid(CImagePreviewDlg)));
+}
+
+// The form's close request while a sound plays ends the list at once with
+// the sound unloaded.
+TEST_F(PartListDlgTest, TheCloseRequestEndsThePreviewAndTheList)
+{
+    File({slideshow::Part("tone.wav", "audio/wav", Wav(3000))});
+    QVR_AudioEngine *audio = QVR_Global::InitAudioInstance();
+    int playingState = 0;
+    EXPECT_EQ(Run({
+                  [&](HWND dialog) { EXPECT_TRUE(Auto_ListTapItem(ListOf(dialog), 0)); },
+                  [&](HWND dialog) {
+                      playingState = Engine_AudioGetState(audio);
+                      SendMessageW(dialog, WM_MMS_CLOSE, 0, 0);
+                  },
+              }),
+              0);
+    EXPECT_EQ(playingState, ENGINE_AUDIO_PLAYING);
+    EXPECT_EQ(Engine_AudioGetState(audio), ENGINE_AUDIO_EMPTY);
+    EXPECT_FALSE(IsWindow(m_dialog));
+}
+
+// The strip's sort item opens the sort menu with the current order
+// checked; what is chosen there sorts the rows.
+TEST_F(PartListDlgTest, TheStripsSortMenuSortsTheRows)
+{
+    File({slideshow::Part("apple.wav", "audio/wav", Wav(1000)), slideshow::Part("Zebra.vcf", "text/x-vCard", kVCard),
+          slideshow::Part("mango.jpg", "image/jpeg", slideshow::Picture("mango.jpg", 64, 48, "red"))});
+    for (int width : {240, 320}) {
+        SCOPED_TRACE(width);
+        const int height = width == 240 ? 320 : 240;
+        SetScreen(width, height);
+        UINT checked = 0;
+        std::string shot;
+        std::vector<std::u16string> sorted, strip;
+        auto stripText = [](HWND dialog) {
+            LPCWSTR text = DialogOf(dialog)->m_pTopStrip->GetItemText(2);
+            return std::u16string(text ? text : u"<none>");
+        };
+        m_menuAnswer = IDM_FILE_SORT_SIZE;
+        m_onMenu = [&](const AUTO_MODAL &menu) {
+            checked = objects_fixtures::CheckedOf(menu.menu, {IDM_FILE_SORT_NAME, IDM_FILE_SORT_SIZE});
+            strip.push_back(stripText(m_dialog));
+            shot = viewers::SaveScreen("part_list_sort_menu");
+        };
+        auto tapSort = [&](HWND dialog) {
+            strip.push_back(stripText(dialog));
+            const RECT bounds = Auto_GetRect(Auto_FindChild(dialog, -1, u"CPTopMenu", nullptr));
+            Auto_ClickAt(POINT{bounds.right - 10, (bounds.top + bounds.bottom) / 2});
+        };
+        EXPECT_EQ(Run({tapSort,
+                       [&](HWND dialog) {
+                           sorted = Names(dialog);
+                           strip.push_back(stripText(dialog));
+                       }}),
+                  1);
+        m_onMenu = nullptr;
+        ASSERT_EQ(m_menus.size(), 1u);
+        EXPECT_EQ(m_menus[0], (std::vector<int>{IDM_FILE_SORT_NAME, IDM_FILE_SORT_SIZE}));
+        EXPECT_EQ(checked, UINT(IDM_FILE_SORT_NAME)) << "by name as the list opened";
+        EXPECT_EQ(strip, (std::vector<std::u16string>{u"Name", u"Sort by", u"Size"}));
+        EXPECT_EQ(shot, "PNG " + std::to_string(width) + "x" + std::to_string(height));
+        EXPECT_EQ(sorted, (std::vector<std::u16string>{u"apple.wav", u"mango.jpg", u"Zebra.vcf"})) << "largest first";
+    }
 }
 
 }  // namespace part_list_test

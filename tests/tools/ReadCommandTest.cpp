@@ -62,8 +62,9 @@ protected:
     }
 
     // A notification of a message from +15551234567 filed in the folder as
-    // the transport files one; its key.
-    std::string Notified(ULONG folderTag)
+    // the transport files one, expiring at the absolute time (by default in
+    // 2033); its key.
+    std::string Notified(ULONG folderTag, DWORD expiresAt = 2000000000)
     {
         STORE_SESSION session{};
         EXPECT_TRUE(StoreSession_Logon(&session));
@@ -83,6 +84,8 @@ protected:
         info.messageSize = 30000;
         info.contentLocation = "http://mmsc.example/m1";
         info.transactionId = "t1";
+        info.expiry = expiresAt;
+        info.expiryAbsolute = TRUE;
         EXPECT_TRUE(message.CreateNotification(&info));
         const int key = message.GetProps()->GetKey();
         message.Close();
@@ -315,8 +318,10 @@ TEST_F(ReadCommand, ANotificationPrintsItsFieldsAndWhatItOffers)
     const std::string head = "opened notification " + key +
                              "\nFrom: +15551234567\nSubject: Holiday pictures\nClass: Personal\nSize: 30 KB\nDate: ";
     ASSERT_EQ(out.rfind(head, 0), 0u) << out;
-    const std::string date = out.substr(head.size(), out.find('\n', head.size()) - head.size());
-    EXPECT_EQ(out, head + date + "\nExpires: None\nroaming note: hidden\ndownload hint: hidden\nDownload: disabled\n");
+    const size_t expires = out.find("\nExpires: ", head.size());
+    ASSERT_NE(expires, std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.find('\n', expires + 1)),
+              "\nroaming note: hidden\ndownload hint: hidden\nDownload: disabled\n");
     EXPECT_TRUE(FormClosed());
 
     // Its message text is chosen on the dialog's own keys.
@@ -350,6 +355,7 @@ TEST_F(ReadCommand, DownloadAndRejectAreRequestedOfTheRunningTransport)
 
     ASSERT_EQ(Tessaly("read " + first + " --download --wait 60"), 0) << err;
     EXPECT_NE(out.find("\nDownload: enabled\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("message: "), std::string::npos) << "nothing to ask of a notification in time\n" << out;
     EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), "download requested " + first + "\n");
     EXPECT_TRUE(Auto_WaitFor([&] { return queued(TRANSPORT_JOB_RETRIEVE, first); }, 60000));
     EXPECT_TRUE(FormClosed());
@@ -363,6 +369,43 @@ TEST_F(ReadCommand, DownloadAndRejectAreRequestedOfTheRunningTransport)
     // A notification whose download is asked for already: Download waits.
     ASSERT_EQ(Tessaly("read " + first + " --wait 60"), 0) << err;
     EXPECT_NE(out.find("\nDownload: disabled\n"), std::string::npos) << out;
+    ASSERT_EQ(Tessaly("transport stop"), 0) << err;
+}
+
+// An expired notification asks first: downloaded all the same with its
+// first button; deleted with the third (--decline), or reported expired to
+// the centre with setting 70 on.
+TEST_F(ReadCommand, AnExpiredNotificationIsDownloadedDeletedOrExpiredAsAnswered)
+{
+    // 2001-09-09: long past.
+    const DWORD past = 1000000000;
+    const std::string fetched = Notified(PR_STORE_INBOX_ENTRYID, past);
+    const std::string deleted = Notified(PR_STORE_INBOX_ENTRYID, past);
+    const std::string expired = Notified(PR_STORE_INBOX_ENTRYID, past);
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, u"\\Windows\\TessalyTransport.exe", FALSE));
+    ASSERT_EQ(Tessaly("transport start"), 0) << err;
+    HWND transport = nullptr;
+    ASSERT_TRUE(Auto_WaitFor([&] { return (transport = Wnd_FindMainFrame()) != nullptr; }, 60000));
+    const std::string choice = Device_UiString(IDS_CHOICE_EXPIRED);
+    const std::string asked = "message: " + choice.substr(0, choice.find('%'));
+
+    ASSERT_EQ(Tessaly("read " + fetched + " --download --wait 60"), 0) << err;
+    EXPECT_NE(out.find(asked), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), "download requested " + fetched + "\n");
+
+    ASSERT_EQ(Tessaly("read " + deleted + " --download --decline --wait 60"), 0) << err;
+    EXPECT_NE(out.find(asked), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), "delete requested " + deleted + "\n");
+
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_SEND_EXPIRED_PDU, 1, FALSE));
+    ASSERT_EQ(Tessaly("read " + expired + " --download --decline --wait 60"), 0) << err;
+    EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), "expire requested " + expired + "\n");
+    EXPECT_TRUE(Auto_WaitFor(
+        [&] {
+            return SendMessageW(transport, WM_MMS_IS_JOB_QUEUED, TRANSPORT_JOB_EXPIRED, LPARAM(std::stoi(expired))) !=
+                   0;
+        },
+        60000));
     ASSERT_EQ(Tessaly("transport stop"), 0) << err;
 }
 

@@ -16,6 +16,7 @@
 #include "resources/tessaly_res.h"
 #include "store/MmsMessage.h"
 #include "store/MsgProps.h"
+#include "store/StoreFinders.h"
 #include "store/StoreSession.h"
 #include "support/DeviceUiString.h"
 #include "support/Mm1Encoded.h"
@@ -407,6 +408,49 @@ TEST_F(ReadCommand, AnExpiredNotificationIsDownloadedDeletedOrExpiredAsAnswered)
         },
         60000));
     ASSERT_EQ(Tessaly("transport stop"), 0) << err;
+}
+
+// The messaging program is closed as a person closes it while the message
+// details stand over the view: both close with the form, the program ends
+// cleanly and the message's part folder is gone.
+TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
+{
+    const std::string key = Received(kText);
+    transport_host::HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
+    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, u"Messaging", 60000), nullptr);
+
+    STORE_SESSION session{};
+    ASSERT_TRUE(StoreSession_Logon(&session));
+    QVR_Global::GetGlobal()->m_pMsgStore = session.store;
+    CStoreHelper helper(session.store);
+    std::unique_ptr<CMMSMessage> message(
+        helper.FindMessage(PR_STORE_INBOX_ENTRYID, Msg_KeyEquals, reinterpret_cast<void *>(INT_PTR(std::stoi(key)))));
+    ASSERT_TRUE(message);
+    SBinary id{};
+    ASSERT_TRUE(message->GetProps()->GetEntryId(&id));
+    CString folder;
+    message->GetPartFolder(&folder);
+    const std::string partFolder = device.Host(Narrow(static_cast<LPCWSTR>(folder)).substr(1));
+    message.reset();
+    QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
+    StoreSession_Logoff(&session);
+
+    const std::u16string details = Widen(Device_UiString(IDS_DETAILS_TITLE));
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(u"Picnic", AUTO_PERSON_ANSWERS));
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
+    ASSERT_EQ(MailDisplayMessage(&id), S_OK);
+    SBinary_Free(&id);
+    HWND view = Auto_WaitForDeviceWindow(u"Dialog", u"Picnic", 60000);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
+    ASSERT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(partFolder)) << partFolder;
+
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
+    EXPECT_EQ(host.Errors(), "");
+    EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
+    EXPECT_TRUE(FormClosed());
 }
 
 }  // namespace

@@ -1339,10 +1339,30 @@
 #define IDM_READVIEW_MESSAGE_TEXT 40949
 #define IDM_READVIEW_TEXT_PART 41143
 
-// The message objects dialog and what it does with one object: a message
-// whose objects cannot be read or some of whose objects are missing; a
-// save's new name for the type (formatted with the name), where it went
-// (the name and the folder), a full store and any other failure.
+// The message objects dialog (template 214): its list, its soft keys (menu
+// 259: properties; save, assign to a contact, add to the quick texts), the
+// same commands on a held row (sub-menu 0 of menu 40748), its strip's
+// title; what assigning a ring tone (40499 failed, 40500 done) or a photo
+// (40501 failed, 40502 done) came to; a message whose objects cannot be
+// read or some of whose objects are missing; a save's new name for the
+// type (formatted with the name), where it went (the name and the folder),
+// a full store and any other failure.
+#ifndef __cplusplus
+#define LVS_OWNERDRAWFIXED 0x0400L
+#endif
+#define IDD_OBJECTS 214
+#define IDC_OBJECTS_LIST 1135
+#define IDM_OBJECTS 259
+#define IDM_OBJECTS_CONTEXT 40748
+#define IDM_OBJECTS_PROPERTIES 40125
+#define IDM_OBJECTS_SAVE 40126
+#define IDM_OBJECTS_ASSIGN 40473
+#define IDM_OBJECTS_QUICK_TEXT 40806
+#define IDS_OBJECTS_TITLE 40276
+#define IDS_OBJECTS_RINGTONE_FAILED 40499
+#define IDS_OBJECTS_RINGTONE_ASSIGNED 40500
+#define IDS_OBJECTS_PHOTO_FAILED 40501
+#define IDS_OBJECTS_PHOTO_ASSIGNED 40502
 #define IDS_OBJECTS_UNREADABLE 42100
 #define IDS_OBJECTS_MISSING 42101
 #define IDS_OBJECT_NOT_SAVED 42102
@@ -1370,5 +1390,15 @@
 #define IDS_PART_LIST_TITLE 40375
 #define IDS_PART_LIST_UNREADABLE 42120
 #define IDS_PART_LIST_MISSING 42121
+
+// A file list's sort menu under a title strip (menu 254: the pop-up at
+// position 4; the positions before it hold nothing of use) with its radio
+// items by name and by size, and the drop mark of the strip item that
+// opens it.
+#define IDM_FILE_SORT 254
+#define IDM_FILE_SORT_POPUP 4
+#define IDM_FILE_SORT_NAME 40058
+#define IDM_FILE_SORT_SIZE 40059
+#define IDB_TOPMENU_DROP 103
 
 #endif

@@ -104,6 +104,11 @@ variant, 24 bits per pixel: a rounded face in a flat blue of its own with
 three white list lines, each led by a dot, on white, in whole pixels so
 that pixels find it.
 
+drop_103.bmp, drop_103_2x.bmp: the drop mark a title strip shows beside
+the item that opens a menu under it, a dark triangle pointing down, 9 x 5
+in "Holmet.dll" and 18 x 10 in its 480x640 variant, on 0xC0C0C0 drawn
+transparent.
+
 Only the standard library is used.
 """
 
@@ -892,6 +897,25 @@ def check_file(art_id, scale):
     return bmp_file(pixels)
 
 
+# The title strip's drop mark: a triangle pointing down on the key colour
+# the strip draws as transparent.
+
+DROP_INK = (40, 40, 40)
+DROP_MARK = (
+    '#########',
+    '.#######.',
+    '..#####..',
+    '...###...',
+    '....#....',
+)
+
+
+def drop_file(scale):
+    pixels = [[DROP_INK if DROP_MARK[y // scale][x // scale] == '#' else CHECK_KEY
+               for x in range(len(DROP_MARK[0]) * scale)] for y in range(len(DROP_MARK) * scale)]
+    return bmp_file(pixels)
+
+
 # The voice recorder's microphone.
 
 RECORDER_MICROPHONE = (70, 90, 150)
@@ -964,6 +988,9 @@ def main():
     for suffix, scale in (('', 1), ('_2x', 2)):
         with open(os.path.join(folder, 'details_120%s.bmp' % suffix), 'wb') as out:
             out.write(bmp_file(voice_flat(details_status_shapes(), DETAILS_STATUS_SIZE, scale, PAPER)))
+    for suffix, scale in (('', 1), ('_2x', 2)):
+        with open(os.path.join(folder, 'drop_103%s.bmp' % suffix), 'wb') as out:
+            out.write(drop_file(scale))
     for (art_id, scale), data in voice_art_files().items():
         with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
             out.write(data)

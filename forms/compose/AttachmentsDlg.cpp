@@ -42,7 +42,6 @@ constexpr int kStripHeight = 20;
 constexpr int kTitleLeft = 8;
 constexpr int kThemeTitleRight = 4;
 constexpr int kRowIcon = 20;
-constexpr int kIconSide = 16;
 constexpr int kIconTop = 2;
 constexpr int kCellInset = 4;
 constexpr int kFontKind = 1;
@@ -86,21 +85,6 @@ BOOL FormIsOpen()
 int ColumnWidth(int clientWidth, int column)
 {
     return clientWidth * kColumnShares[column] / 100;
-}
-
-void DrawTypeIcon(HDC dc, UINT iconId, int x, int y)
-{
-    CResModule *resources = Res_GetProcessModule();
-    HMODULE library = resources ? resources->GetResourceLibrary() : nullptr;
-    if (!library)
-        return;
-    const int cx = Ui_ScaleX(kIconSide);
-    const int cy = Ui_ScaleY(kIconSide);
-    auto icon = static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(iconId), IMAGE_ICON, cx, cy, 0));
-    if (!icon)
-        return;
-    DrawIconEx(dc, x, y, icon, cx, cy, 0, nullptr, DI_NORMAL);
-    DestroyIcon(icon);
 }
 
 // The file's last-write date as the calendar shows it and its size; empty
@@ -462,11 +446,11 @@ LRESULT CAttachmentsDlg::OnDrawItem(WPARAM, LPARAM lParam)
     const int iconTop = cells[0].top + Ui_ScaleY(kIconTop);
     int iconX = cells[0].left;
     if (typeIcon)
-        DrawTypeIcon(dc, typeIcon, iconX, iconTop);
+        Ui_DrawSmallIconResource(dc, typeIcon, iconX, iconTop);
     if (drmIcon) {
         if (typeIcon)
             iconX += Ui_ScaleX(kRowIcon);
-        DrawTypeIcon(dc, drmIcon, iconX, iconTop);
+        Ui_DrawSmallIconResource(dc, drmIcon, iconX, iconTop);
     }
     RECT name = cells[0];
     name.left = iconX + Ui_ScaleX(kRowIcon);

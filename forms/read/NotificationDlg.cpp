@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "core/address/Address.h"
@@ -44,10 +45,10 @@ constexpr int kNotifySquareHintShift = 2;
 constexpr int kNotifySquareEdgeUnits = 1;
 // The encapsulation's class values, personal to auto.
 constexpr int kNotifyClassPersonal = 128;
-constexpr int kNotifyClassAuto = 131;
-// The notification's network, in the low half of its flags.
-constexpr DWORD kNotifyFlagGsm = 0x4000;
-constexpr DWORD kNotifyFlagCdma = 0x2000;
+// The class texts from personal on: personal, advertisement,
+// informational, auto.
+constexpr UINT kNotifyClassTexts[] = {IDS_SENDOPT_CLASS_PERSONAL, IDS_SENDOPT_CLASS_ADVERTISEMENT,
+                                      IDS_SENDOPT_CLASS_INFORMATIONAL, IDS_SENDOPT_CLASS_AUTO};
 
 // Every placed control, in the order their places are kept; the scroll and
 // the closing up move them all.
@@ -59,8 +60,8 @@ constexpr int kNotifyPlacedIds[NOTIFY_PLACE_COUNT] = {
 };
 // The labels and the title on the band.
 constexpr int kNotifyLabelIds[] = {IDC_NOTIFY_FROM_LABEL, IDC_NOTIFY_SUBJECT_LABEL, IDC_NOTIFY_EXPIRY_LABEL,
-                             IDC_NOTIFY_DATE_LABEL, IDC_NOTIFY_SIZE_LABEL,    IDC_NOTIFY_CLASS_LABEL,
-                             IDC_NOTIFY_TITLE};
+                                   IDC_NOTIFY_DATE_LABEL, IDC_NOTIFY_SIZE_LABEL,    IDC_NOTIFY_CLASS_LABEL,
+                                   IDC_NOTIFY_TITLE};
 // On a square screen these go to the right edge, and the values beside
 // them end where the first of them begins; the ids of other read pages
 // that lay out the same way are passed over when missing.
@@ -151,7 +152,8 @@ LRESULT CNotificationPage::OnInitDialog(WPARAM, LPARAM)
     m_nContentHeight = client.bottom - client.top;
 
     CResModule *resources = Res_GetProcessModule();
-    m_hLabelFont = resources ? resources->CreateFont(kNotifyLabelFontKind, TRUE, kNotifyLabelFontPoints, FALSE) : nullptr;
+    m_hLabelFont =
+        resources ? resources->CreateFont(kNotifyLabelFontKind, TRUE, kNotifyLabelFontPoints, FALSE) : nullptr;
     if (m_hLabelFont)
         for (int id : kNotifyLabelIds)
             SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, WPARAM(m_hLabelFont), TRUE);
@@ -357,8 +359,9 @@ void CNotificationPage::FillFields()
 
     const int mmsClass = props->GetMmsClass();
     CString classText;
-    if (mmsClass >= kNotifyClassPersonal && mmsClass <= kNotifyClassAuto)
-        classText = Res_LoadUiString(IDS_SENDOPT_CLASS_PERSONAL + (mmsClass - kNotifyClassPersonal));
+    const int index = mmsClass - kNotifyClassPersonal;
+    if (index >= 0 && index < int(std::size(kNotifyClassTexts)))
+        classText = Res_LoadUiString(kNotifyClassTexts[index]);
     SetDlgItemTextW(m_hWnd, IDC_NOTIFY_CLASS, classText);
 }
 
@@ -404,7 +407,8 @@ LRESULT CNotificationPage::OnPolicyChanged(WPARAM wParam, LPARAM)
 LRESULT CNotificationPage::OnVScroll(WPARAM wParam, LPARAM)
 {
     const SCROLLINFO info = NotifyPageScroll(m_hWnd);
-    int position = Ui_ScrollRequestPosition(m_hWnd, wParam, info, Ui_ScaleY(kNotifyScrollLineUnits), UI_THUMB_TRACK_LINES);
+    int position =
+        Ui_ScrollRequestPosition(m_hWnd, wParam, info, Ui_ScaleY(kNotifyScrollLineUnits), UI_THUMB_TRACK_LINES);
     position = std::clamp(position, info.nMin, std::max(info.nMin, info.nMax));
     if (position == info.nPos)
         return 0;
@@ -517,7 +521,7 @@ LRESULT CNotificationPage::OnDownload(WPARAM, LPARAM)
     if (Config_GetDword(SETTING_DWORD_MULTI_NETWORK_FLAG) == 1) {
         const int current = Net_GetCurrentNetwork();
         const DWORD flags = props->GetFlags() & 0xFFFF;
-        const int network = (flags & kNotifyFlagGsm) ? NET_GSM : (flags & kNotifyFlagCdma) ? NET_CDMA : 0;
+        const int network = (flags & MSGFLAG_GSM) ? NET_GSM : (flags & MSGFLAG_CDMA) ? NET_CDMA : 0;
         if (network != current) {
             const int answer = NotifyBox(
                 m_hWnd, current == NET_CDMA ? IDS_OTHER_NETWORK_ON_CDMA : IDS_OTHER_NETWORK_ON_GSM, MB_YESNO);

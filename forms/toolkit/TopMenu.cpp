@@ -180,6 +180,14 @@ BOOL CPTopMenu::SetItemText(UINT command, LPCWSTR text)
     return UpdateItem(&update);
 }
 
+LPCWSTR CPTopMenu::GetItemText(UINT command) const
+{
+    for (int i = 0; i < m_nItems; ++i)
+        if (m_items[i].command == command)
+            return m_items[i].text ? m_items[i].text : u"";
+    return nullptr;
+}
+
 int CPTopMenu::GetHeight()
 {
     RECT client{};

@@ -53,6 +53,8 @@ public:
     // with the item's text gone when its copy cannot be made.
     BOOL UpdateItem(const TOPMENU_ITEM *update);
     BOOL SetItemText(UINT command, LPCWSTR text);
+    // The first item of the command's text, as shown; null for no such item.
+    LPCWSTR GetItemText(UINT command) const;
     int GetHeight();
 
     BOOL OnDraw(HDC dc, PAINTSTRUCT *ps) override;

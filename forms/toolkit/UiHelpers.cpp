@@ -18,6 +18,8 @@ namespace {
 constexpr COLORREF kProgressDone = 0x3FC68D;
 constexpr COLORREF kProgressLeft = 0xFFFFFF;
 constexpr int kIconUnits = 32;
+// A list row's type icon.
+constexpr int kSmallIconUnits = 16;
 constexpr int kKilobytesShown = 1024;
 constexpr int kMenuTextChars = 260;
 constexpr UINT kMenuInfoTextChars = 50;
@@ -214,6 +216,21 @@ void Ui_DrawIconResource(HDC hdc, UINT iconId, const RECT *rect, int)
     int x = (rect->left + rect->right) / 2 - Ui_ScaleX(kIconUnits) / 2;
     int y = (rect->top + rect->bottom) / 2 - Ui_ScaleY(kIconUnits) / 2;
     Icon_DrawAndDestroy(hdc, x, y, resources->LoadIcon(iconId));
+}
+
+void Ui_DrawSmallIconResource(HDC hdc, UINT iconId, int x, int y)
+{
+    CResModule *resources = Res_GetProcessModule();
+    HMODULE library = resources ? resources->GetResourceLibrary() : nullptr;
+    if (!hdc || !library)
+        return;
+    const int cx = Ui_ScaleX(kSmallIconUnits);
+    const int cy = Ui_ScaleY(kSmallIconUnits);
+    auto icon = static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(iconId), IMAGE_ICON, cx, cy, 0));
+    if (!icon)
+        return;
+    DrawIconEx(hdc, x, y, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
 }
 
 BOOL Ui_DrawMediaTypeIcon(HDC hdc, const RECT *rect, LPCWSTR fileName, const PACKED_DIB *bitmap, MEDIA_TYPE type,

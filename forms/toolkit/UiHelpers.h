@@ -37,6 +37,9 @@ void Ui_DrawBitmapResource(HDC hdc, UINT bitmapId, const RECT *rect, BOOL centre
 // An icon of the resource library, a 32-unit square centred in the
 // rectangle; flag is not used.
 void Ui_DrawIconResource(HDC hdc, UINT iconId, const RECT *rect, int flag);
+// An icon of the resource library as a list row shows it: a 16-unit square
+// with its top-left corner at (x, y).
+void Ui_DrawSmallIconResource(HDC hdc, UINT iconId, int x, int y);
 // TRUE when bitmap is a picture (the caller draws it) or a placeholder icon
 // of a picture or video was drawn; type 0 is taken from the file's
 // extension, and PACKED_DIB_MARKER_1 marks a video whose frame could not be

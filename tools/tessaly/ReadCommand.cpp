@@ -482,8 +482,13 @@ bool CReading::Addresses(HWND details)
         FormClock::now() + kFormSettle);
     for (const AUTO_LIST_ITEM &item : items) {
         std::string line;
-        for (const std::u16string &text : item.texts)
-            line += (line.empty() ? "" : "\t") + Narrow(text);
+        for (const std::u16string &text : item.texts) {
+            // Piece by piece: gcc 12's -O3 reads a joined temporary as an
+            // overflow.
+            if (!line.empty())
+                line += '\t';
+            line += Narrow(text);
+        }
         std::printf("  %s\n", line.c_str());
     }
     return Finish(list, "addresses");

@@ -172,12 +172,9 @@ const std::vector<int> kRefused = {IDM_NOTIFY_MESSAGE_TEXT, IDM_NOTIFY_DONE};
 TEST_F(NotificationOffer, DownloadAndRejectOnlyWhenTheTransportMayTakeThem)
 {
     KeepNewBox();
-    // The answers to the centre stay on their way: a reject or an expiry
-    // stays the transport's running job.
     // With the radio off the transport keeps its jobs queued and runs
     // none, so a queued job stays queued while the dialog looks.
     ASSERT_TRUE(Reg_WriteDword(PHONE_STATE_KEY, PHONE_STATUS_VALUE, PHONE_STATUS_RADIO_OFF, TRUE, HKEY_LOCAL_MACHINE));
-    StallingCentre centre;
     const HWND transport = StartTransport();
     ASSERT_NE(transport, nullptr);
     struct Case {
@@ -235,6 +232,8 @@ TEST_F(NotificationOffer, DownloadAndRejectOnlyWhenTheTransportMayTakeThem)
 // dialog leaves the reject refused with a word, and the dialog open.
 TEST_F(NotificationOffer, TheTransportTakesTheDownloadAndTheReject)
 {
+    // The centre never answers: the reject stays the transport's running
+    // job while the test looks.
     StallingCentre centre;
     const HWND transport = StartTransport();
     ASSERT_NE(transport, nullptr);
@@ -242,13 +241,13 @@ TEST_F(NotificationOffer, TheTransportTakesTheDownloadAndTheReject)
     const Filed expired{.expiry = kSent + 1800, .absolute = TRUE};
     const Filed kept{.expiry = 2000000000, .absolute = TRUE};
 
-    std::unique_ptr<CMMSMessage> download = File(PR_STORE_INBOX_ENTRYID, expired);
-    EXPECT_EQ(Show(download.get(), {{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_DOWNLOAD); }},
-                                    {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_RETRIEVE); }}}),
-              IDOK);
+    std::unique_ptr<CMMSMessage> expiredOne = File(PR_STORE_INBOX_ENTRYID, expired);
+    const Act download{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_DOWNLOAD); }};
+    const Act retrieve{Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_RETRIEVE); }};
+    EXPECT_EQ(Show(expiredOne.get(), {download, retrieve}), IDOK);
     // The transport's store watcher takes the mark back as it queues the
     // download, so the queued download is what shows the mark was made.
-    EXPECT_TRUE(WaitQueued(transport, TRANSPORT_JOB_RETRIEVE, download.get()));
+    EXPECT_TRUE(WaitQueued(transport, TRANSPORT_JOB_RETRIEVE, expiredOne.get()));
 
     const Act reject{Dialog, [](const AUTO_MODAL &modal) { return Choose(modal, IDM_NOTIFY_REJECT); }};
     const Act yes{Question, [](const AUTO_MODAL &) { return Press(IDYES); }};
@@ -406,7 +405,8 @@ TEST_F(NotificationDownload, TheOtherNetworksNotificationIsAskedAbout)
         const Outcome outcome = Download(message.get(), 0, answers);
         EXPECT_EQ(outcome.result, IDOK);
         EXPECT_EQ(outcome.downloadMark, c.downloadMark);
-        EXPECT_EQ(outcome.boxes, c.question ? std::vector<std::u16string>{Ui(c.question)} : std::vector<std::u16string>{});
+        const std::vector<std::u16string> question = {Ui(c.question)};
+        EXPECT_EQ(outcome.boxes, c.question ? question : std::vector<std::u16string>{});
     }
 }
 
@@ -444,7 +444,8 @@ TEST_F(NotificationDownload, ARequestNobodyTakesIsSaidAndTheDialogStays)
          {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_DELETE); }}},
         {"expire", {.expiry = kSent + 1800, .absolute = TRUE}, IDM_NOTIFY_DOWNLOAD,
          {Choice, [](const AUTO_MODAL &) { return Press(IDC_CHOICE_DELETE); }}},
-        {"reject", {.expiry = 7 * kDay}, IDM_NOTIFY_REJECT, {Question, [](const AUTO_MODAL &) { return Press(IDYES); }}},
+        {"reject", {.expiry = 7 * kDay}, IDM_NOTIFY_REJECT,
+         {Question, [](const AUTO_MODAL &) { return Press(IDYES); }}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,7 +485,7 @@ TEST_F(NotificationDownload, MessageTextShowsTheNotificationsText)
                                         container = modal.hwnd;
                                         return Choose(modal, IDM_NOTIFY_MESSAGE_TEXT);
                                     }},
-                                   {[](const AUTO_MODAL &modal) { return modal.kind == AUTO_MODAL_DIALOG && !Dialog(modal); },
+                                   {[](const AUTO_MODAL &m) { return m.kind == AUTO_MODAL_DIALOG && !Dialog(m); },
                                     [&](const AUTO_MODAL &modal) {
                                         caption = modal.caption;
                                         owner = GetWindow(modal.hwnd, GW_OWNER);
@@ -692,7 +693,8 @@ TEST_F(NotificationLayout, HiddenNotesCloseUp)
         EXPECT_EQ(noNote.hintRect.top, both.hintRect.top - noteStep);
         EXPECT_EQ(noNote.row.top, both.row.top - noteStep);
         EXPECT_EQ(neither.row.top, both.row.top - noteStep - hintStep);
-        EXPECT_EQ(neither.lastRow.top - neither.row.top, both.lastRow.top - both.row.top) << "the rows keep their spacing";
+        EXPECT_EQ(neither.lastRow.top - neither.row.top, both.lastRow.top - both.row.top)
+            << "the rows keep their spacing";
     }
 }
 
@@ -725,7 +727,7 @@ TEST_F(NotificationLayout, InLandscapeTheFieldsScrollTheFocusIntoView)
                     {focused(IDC_NOTIFY_CLASS), [](const AUTO_MODAL &) { Auto_KeyPress(VK_TAB); return Wait(); }},
                     {focused(IDC_NOTIFY_SIZE), [](const AUTO_MODAL &) { Auto_KeyPress(VK_TAB); return Wait(); }},
                     {focused(IDC_NOTIFY_DATE), [](const AUTO_MODAL &) { Auto_KeyPress(VK_TAB); return Wait(); }},
-                    {[&](const AUTO_MODAL &modal) { return focused(IDC_NOTIFY_EXPIRY)(modal) && PageScroll(page(modal)).nPos > 0; },
+                    {[&](const AUTO_MODAL &m) { return focused(IDC_NOTIFY_EXPIRY)(m) && PageScroll(page(m)).nPos > 0; },
                      [&](const AUTO_MODAL &modal) {
                          end = PageScroll(page(modal));
                          lastField = Auto_GetRect(GetDlgItem(page(modal), IDC_NOTIFY_EXPIRY));
@@ -735,7 +737,7 @@ TEST_F(NotificationLayout, InLandscapeTheFieldsScrollTheFocusIntoView)
                          Auto_KeyPress(VK_TAB);
                          return Wait();
                      }},
-                    {[&](const AUTO_MODAL &modal) { return focused(IDC_NOTIFY_FROM)(modal) && PageScroll(page(modal)).nPos == 0; },
+                    {[&](const AUTO_MODAL &m) { return focused(IDC_NOTIFY_FROM)(m) && PageScroll(page(m)).nPos == 0; },
                      [&](const AUTO_MODAL &modal) {
                          back = PageScroll(page(modal));
                          return Done();

@@ -27,13 +27,13 @@
 #include "forms/toolkit/FormsModule.h"
 #include "platform/automation.h"
 #include "resources/tessaly_res.h"
-#include "store/Mm1Config.h"
 #include "store/MmsGlobal.h"
 #include "store/MsgProps.h"
 #include "support/CStringText.h"
 #include "support/DeviceHosts.h"
 #include "tarvik/Tarvik.h"
 #include "transport/service/StoreMessages.h"
+#include "outside/tarvik/Mm1TestUtil.h"
 
 namespace notification {
 
@@ -115,9 +115,9 @@ private:
     void *m_value;
 };
 
-// An MMS centre that takes every connection and never answers, set as the
-// GSM profile's centre while it lives: what the transport sends it stays
-// on its way until the transport gives up.
+// An MMS centre that takes every connection and never answers, the current
+// profile's centre (WAP 2.0, direct): what the transport sends it stays on
+// its way until the transport gives up.
 class StallingCentre {
 public:
     StallingCentre()
@@ -130,14 +130,7 @@ public:
         EXPECT_EQ(bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         EXPECT_EQ(listen(m_socket, 16), 0);
         EXPECT_EQ(getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length), 0);
-        const std::string uri = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/mms";
-        CMm1Config config;
-        config.LoadDefaults(NET_GSM);
-        EXPECT_TRUE(config.SetProfileId(u"gsm"));
-        EXPECT_TRUE(config.SetProfileName(u"gsm"));
-        config.m_config.network = DWORD(NET_GSM);
-        EXPECT_TRUE(config.SetMmscUri(std::u16string(uri.begin(), uri.end()).c_str()));
-        EXPECT_TRUE(config.SaveProfile(1));
+        EXPECT_EQ(mm1_test::UseProfile("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/mms"), 1);
     }
     ~StallingCentre() { close(m_socket); }
     StallingCentre(const StallingCentre &) = delete;

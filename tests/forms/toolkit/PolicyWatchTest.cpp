@@ -62,11 +62,9 @@ protected:
     void SetPolicyElsewhere(int value)
     {
         std::string err;
-        ASSERT_EQ(RunTool(device.Root(),
-                          "tessaly reg set 'HKLM\\Security\\Policies\\Policies' 00001033 dword " + std::to_string(value),
-                          nullptr, &err),
-                  0)
-            << err;
+        const std::string command =
+            "tessaly reg set 'HKLM\\Security\\Policies\\Policies' 00001033 dword " + std::to_string(value);
+        ASSERT_EQ(RunTool(device.Root(), command, nullptr, &err), 0) << err;
     }
     static bool Hears(CWatchingWnd &window, size_t count)
     {

@@ -22,6 +22,7 @@
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "support/AudioSignals.h"
+#include "support/DeviceUiString.h"
 #include "support/FavoritesDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/TestDevice.h"
@@ -194,14 +195,6 @@ protected:
         Tessaly("messaging stop");
         TransportHostTest::TearDown();
     }
-    static std::string UiString(UINT id)
-    {
-        CResModule resources;
-        resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
-        CString text;
-        resources.LoadString(&text, id);
-        return Narrow(static_cast<LPCWSTR>(text));
-    }
 };
 
 TEST_F(ComposeWithTheForm, TextAFieldRefusesLeavesTheFormOpenAndADiscardKeepsNothing)
@@ -215,7 +208,7 @@ TEST_F(ComposeWithTheForm, TextAFieldRefusesLeavesTheFormOpenAndADiscardKeepsNot
     EXPECT_EQ(Narrow(Auto_GetText(to).c_str()), "+15550002");
 
     ASSERT_EQ(Tessaly("compose current --discard"), 0) << err;
-    EXPECT_EQ(out, "message: " + UiString(IDS_COMPOSE_KEEP_MESSAGE) + " [No]\ndiscarded\n");
+    EXPECT_EQ(out, "message: " + Device_UiString(IDS_COMPOSE_KEEP_MESSAGE) + " [No]\ndiscarded\n");
     EXPECT_FALSE(Auto_GetDeviceState(form).exists);
     ASSERT_EQ(Tessaly("store"), 0) << err;
     EXPECT_NE(out.find("Drafts\ttags=0x81040102\tmessages=0\t"), std::string::npos) << out;
@@ -235,7 +228,7 @@ TEST_F(ComposeWithTheForm, ARepliedOrForwardedMessageOpensAddressedAndPrefixed)
               0)
         << err;
     const std::string key = out.substr(0, out.find('\n'));
-    const std::string re = UiString(IDS_REPLY_PREFIX), fw = UiString(IDS_FORWARD_PREFIX);
+    const std::string re = Device_UiString(IDS_REPLY_PREFIX), fw = Device_UiString(IDS_FORWARD_PREFIX);
     ASSERT_FALSE(re.empty());
 
     const struct {

@@ -34,6 +34,7 @@
 #include "support/AudioSignals.h"
 #include "support/ComposeFixtures.h"
 #include "support/DeviceHosts.h"
+#include "support/DeviceUiString.h"
 #include "tools/common/Utf8.h"
 
 namespace endtoend {
@@ -65,16 +66,6 @@ struct RoadPackage {
         return nullptr;
     }
 };
-
-// A UI string from the device's resource module, as the form shows it.
-std::string RoadUiString(UINT id)
-{
-    CResModule resources;
-    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
-    CString text;
-    resources.LoadString(&text, id);
-    return Utf8(text);
-}
 
 // The text of a box up to its first format argument.
 std::string RoadFixedPart(const std::string &text)
@@ -249,7 +240,7 @@ protected:
     {
         Use(phone);
         const bool space = Config_GetDword(SETTING_DWORD_NEED_ADD_SPACE_AFTER_FW_RE) != 0;
-        return RoadUiString(prefixId) + (space ? " " : "") + subject;
+        return Device_UiString(prefixId) + (space ? " " : "") + subject;
     }
 
     // A text part as the phone writes it: UTF-8, with its byte-order mark
@@ -382,7 +373,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     EXPECT_EQ(run.err, "compose: the Send key is not enabled\n") << run.out;
     run = Compose(a, "current --to abc --send");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("compose: " + RoadFixedPart(RoadUiString(IDS_HEADER_INVALID_RECIPIENT)), 0), 0u)
+    EXPECT_EQ(run.err.rfind("compose: " + RoadFixedPart(Device_UiString(IDS_HEADER_INVALID_RECIPIENT)), 0), 0u)
         << run.err;
     EXPECT_TRUE(run.err.ends_with("\ncompose: the form is still open\n")) << run.err;
     EXPECT_EQ(Tool(a, "messaging stop").status, 0);
@@ -400,7 +391,7 @@ TEST_F(ComposeRoad, AMessageIsWrittenKeptSentAnsweredAndForwardedThroughTheForm)
     }));
     run = Compose(a, "forward " + std::to_string(report->key));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "compose: " + RoadUiString(IDS_COMPOSE_REPORT_SOURCE) + "\n") << run.out;
+    EXPECT_EQ(run.err, "compose: " + Device_UiString(IDS_COMPOSE_REPORT_SOURCE) + "\n") << run.out;
 
     step.emplace(__FILE__, __LINE__, "a draft resumed on a landscape screen");
     EXPECT_EQ(Tool(b, "messaging stop").status, 0);

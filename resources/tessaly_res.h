@@ -1331,11 +1331,14 @@
 
 // ---- Ids of the read view stand-in (42080-42099) ----
 // The stand-in read view's soft keys: Details, and a Menu pop-up with the
-// message text and the slide's text part, the read view's own commands.
+// message's objects and part list, its text and the slide's text part, the
+// read view's own commands.
 #define IDM_READVIEW_STANDIN 42080
 #define IDM_READVIEW_DETAILS 40723
 #define IDM_READVIEW_MESSAGE_TEXT 40949
 #define IDM_READVIEW_TEXT_PART 41143
+#define IDM_READVIEW_OBJECTS 40049
+#define IDM_READVIEW_PART_LIST 41091
 
 // The message objects dialog (template 214): its list, its soft keys (menu
 // 259: properties; save, assign to a contact, add to the quick texts), the

@@ -9,6 +9,8 @@
 #include "core/media/MediaTypes.h"
 #include "forms/read/MsgDetailsDlg.h"
 #include "forms/read/MsgTextDlg.h"
+#include "forms/read/ObjectsDlg.h"
+#include "forms/read/PartListDlg.h"
 #include "forms/read/TextViewDlg.h"
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
@@ -25,6 +27,8 @@ const MSGMAP_ENTRY kEntries[] = {
     MsgMap_Command<&CReadView::OnDetails>(IDM_READVIEW_DETAILS),
     MsgMap_Command<&CReadView::OnMessageText>(IDM_READVIEW_MESSAGE_TEXT),
     MsgMap_Command<&CReadView::OnTextPart>(IDM_READVIEW_TEXT_PART),
+    MsgMap_Command<&CReadView::OnObjects>(IDM_READVIEW_OBJECTS),
+    MsgMap_Command<&CReadView::OnPartList>(IDM_READVIEW_PART_LIST),
     MsgMap_End(),
 };
 
@@ -87,8 +91,29 @@ LRESULT CReadView::OnInitDialog(WPARAM, LPARAM)
 
 LRESULT CReadView::OnInitMenuPopup(WPARAM wParam, LPARAM)
 {
-    EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_READVIEW_TEXT_PART,
-                   MF_BYCOMMAND | (m_strTextPath.IsEmpty() ? MF_GRAYED : MF_ENABLED));
+    HMENU menu = reinterpret_cast<HMENU>(wParam);
+    EnableMenuItem(menu, IDM_READVIEW_TEXT_PART, MF_BYCOMMAND | (m_strTextPath.IsEmpty() ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(menu, IDM_READVIEW_PART_LIST, MF_BYCOMMAND | (GetPartCount() < 1 ? MF_GRAYED : MF_ENABLED));
+    return 0;
+}
+
+int CReadView::GetPartCount() const
+{
+    CMsgContent *content = m_pMessage ? m_pMessage->GetContent(FALSE) : nullptr;
+    return content ? content->GetAttachmentCount() : 0;
+}
+
+LRESULT CReadView::OnObjects(WPARAM, LPARAM)
+{
+    CObjectsDlg::Show(m_hWnd, m_pMessage);
+    SipShowIM(SIPF_OFF);
+    return 0;
+}
+
+LRESULT CReadView::OnPartList(WPARAM, LPARAM)
+{
+    CPartListDlg::Show(m_hWnd, m_pMessage);
+    SipShowIM(SIPF_OFF);
     return 0;
 }
 

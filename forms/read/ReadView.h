@@ -22,7 +22,8 @@ public:
 
     const MSGMAP *GetMessageMap() const override;
     LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
-    // The text part command is grey while no slide has a text.
+    // The text part command is grey while no slide has a text, the part
+    // list while the message has no attachment.
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     // The read view's commands on the message; the stand-in plays nothing,
     // so none stops or pauses a show first. The details dialog hands its
@@ -30,6 +31,11 @@ public:
     LRESULT OnDetails(WPARAM wParam, LPARAM lParam);
     LRESULT OnMessageText(WPARAM wParam, LPARAM lParam);
     LRESULT OnTextPart(WPARAM wParam, LPARAM lParam);
+    // The details dialog hands its Objects back here too.
+    LRESULT OnObjects(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPartList(WPARAM wParam, LPARAM lParam);
+    // The message's attachments: its parts no slide shows.
+    int GetPartCount() const;
 
     // Shows the message modally over the window: 1 when the user closed the
     // view with OK, else 0. 0 without a message or while no form is open.

@@ -1,8 +1,9 @@
 // The read view stand-in's soft keys over messages filed as the transport
-// files them: Details, and a menu with the message text and the text part
-// of the first slide that has one, each opening the read view's dialog for
-// the message; the text part grey without one, an HTML part in the viewer's
-// page mode.
+// files them: Details, and a menu with the message's objects and part list,
+// its text and the text part of the first slide that has one, each opening
+// the read view's dialog for the message; the text part grey without one,
+// the part list without an attachment, an HTML part in the viewer's page
+// mode.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,16 +29,19 @@ struct Opened {
     std::u16string caption;
     std::u16string text;  // the text view's
     std::vector<std::u16string> pages;  // what the page view was asked to show
+    int rows;  // the objects' or parts' list's
 };
 
 class ReadViewCommands : public MsgTextTest {
 protected:
     // Files the message with one slide per part, the part its slide's only
     // item, and opens it.
-    CMMSMessage *FiledSlides(const std::vector<WrittenPart> &parts)
+    // attachments: how many of the last parts no slide shows.
+    CMMSMessage *FiledSlides(const std::vector<WrittenPart> &parts, size_t attachments = 0)
     {
         std::vector<std::string> slides;
-        for (const WrittenPart &part : parts) {
+        for (size_t i = 0; i + attachments < parts.size(); ++i) {
+            const WrittenPart &part = parts[i];
             const bool text = part.contentType.rfind("text/", 0) == 0;
             slides.push_back(slideshow::Slide(
                 3000, {slideshow::Media(text ? "text" : "img", part.fileName, text ? "Text" : "Image")}));
@@ -57,17 +61,30 @@ protected:
     {
         auto next = std::make_shared<size_t>(0);
         auto all = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(actions));
-        Auto_AddResponder([this, next, all](const AUTO_MODAL &modal) {
+        // The view is the first window of the subject's caption; the part
+        // list takes its owner's caption too.
+        auto view = std::make_shared<HWND>(nullptr);
+        if (m_responder)
+            Auto_RemoveResponder(m_responder);
+        m_responder = Auto_AddResponder([this, next, all, view](const AUTO_MODAL &modal) {
             if (modal.kind == AUTO_MODAL_MENU) {
                 m_menus.push_back(modal.menu);
                 m_textPart.push_back(ItemState(modal.menu, IDM_READVIEW_TEXT_PART));
+                if (const char state = ItemState(modal.menu, IDM_READVIEW_PART_LIST); state != '-')
+                    m_partList.push_back(state);
                 return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
             }
             if (modal.kind != AUTO_MODAL_DIALOG)
                 return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-            if (modal.caption != kSubject) {
+            if (!*view && modal.caption == kSubject)
+                *view = modal.hwnd;
+            if (modal.hwnd != *view) {
                 if (m_seen.insert(modal.hwnd).second) {
-                    Opened opened{modal.caption, Auto_GetText(TextViewOf(modal.hwnd)), {}};
+                    Opened opened{modal.caption, Auto_GetText(TextViewOf(modal.hwnd)), {}, 0};
+                    // The objects' and the part list's list have one id.
+                    static_assert(IDC_OBJECTS_LIST == IDC_PART_LIST);
+                    if (HWND rows = GetDlgItem(modal.hwnd, IDC_OBJECTS_LIST))
+                        opened.rows = int(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0));
                     if (HWND page = Auto_FindChild(modal.hwnd, -1, DISPLAYCLASS, nullptr))
                         opened.pages = Auto_HtmlGetNavigations(page);
                     m_opened.push_back(opened);
@@ -95,6 +112,8 @@ protected:
     std::vector<HMENU> m_menus;
     // The text part item's state in each menu that opened.
     std::vector<char> m_textPart;
+    std::vector<char> m_partList;  // in the menus that have it
+    DWORD m_responder = 0;
 };
 
 TEST_F(ReadViewCommands, TheKeysOpenTheMessageTextAndTheFirstSlidesTextPart)
@@ -177,6 +196,45 @@ TEST_F(ReadViewCommands, DetailsOpenOverTheViewAndTheirHandedBackDetailsOpenThem
     EXPECT_EQ(m_opened[0].caption, Ui(IDS_DETAILS_TITLE));
     EXPECT_EQ(m_opened[1].caption, Ui(IDS_DETAILS_TITLE));
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
+// Objects lists every object over the view, the part list the one part no
+// slide shows; the Objects the details hand back opens the objects over the
+// view too. Without an attachment the part list is grey and opens nothing.
+TEST_F(ReadViewCommands, ObjectsAndThePartListOpenOverTheViewThePartListOnlyWithAnAttachment)
+{
+    CMMSMessage *message =
+        FiledSlides({slideshow::Part("red.png", "image/png", slideshow::Picture("red.png", 40, 30, "red")),
+                     slideshow::Part("one.txt", "text/plain", slideshow::Utf16Text(u"Meet at noon")),
+                     slideshow::Part("card.vcf", "text/x-vcard", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Reed\r\nEND:VCARD\r\n")},
+                    1);
+    m_inDialog = [&](const AUTO_MODAL &dialog) {
+        if (dialog.caption == Ui(IDS_DETAILS_TITLE)) {
+            EXPECT_TRUE(Auto_ChooseSoftKeyCommand(dialog.hwnd, IDM_DETAILS_OBJECTS));
+        }
+    };
+    bool objects = false, parts = false, details = false;
+    EXPECT_TRUE(Show(message, {[&](HWND view) { objects = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_OBJECTS); },
+                               [&](HWND view) { parts = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_PART_LIST); },
+                               [&](HWND view) { details = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS); }}));
+    EXPECT_TRUE(objects && parts && details);
+    EXPECT_EQ(m_partList, (std::vector<char>{'E', 'E'}));
+    ASSERT_EQ(m_opened.size(), 4u);
+    EXPECT_EQ(m_opened[0].rows, 3) << "every object";
+    EXPECT_EQ(m_opened[1].rows, 1) << "the attachment alone";
+    EXPECT_EQ(m_opened[2].caption, Ui(IDS_DETAILS_TITLE));
+    EXPECT_EQ(m_opened[3].rows, 3) << "the objects the details handed back";
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+
+    m_opened.clear();
+    m_partList.clear();
+    m_inDialog = nullptr;
+    message = FiledSlides({slideshow::Part("one.txt", "text/plain", slideshow::Utf16Text(u"Meet at noon"))});
+    parts = true;
+    EXPECT_TRUE(Show(message, {[&](HWND view) { parts = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_PART_LIST); }}));
+    EXPECT_FALSE(parts);
+    EXPECT_EQ(m_partList, std::vector<char>{'G'});
+    EXPECT_TRUE(m_opened.empty());
 }
 
 }  // namespace read_view_commands_test

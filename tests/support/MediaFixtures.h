@@ -39,7 +39,7 @@ inline std::string Wav(int ms)
 
 // A raw AMR-NB file of `ms` milliseconds (20 ms a frame) at 12.2 kbit/s:
 // frames of zero bits, which decode to a low hum.
-inline std::string Amr(int ms)
+inline std::string AmrClip(int ms)
 {
     std::string file = "#!AMR\n";
     for (int frame = 0; frame < ms / 20; ++frame) {

@@ -224,7 +224,7 @@ TEST_F(ReadRoad, BSavesAndPlaysTheObjectsOfAsMessageAndOpensAPackagesFiles)
     });
     ASSERT_FALSE(jpeg.empty());
     PutFile(a, "in/photo.jpg", jpeg);
-    PutFile(a, "in/hum.amr", Amr(1000));
+    PutFile(a, "in/hum.amr", AmrClip(1000));
     PutFile(a, "in/ann.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Reed;Ann\r\nTEL;CELL:+15550007\r\nEND:VCARD\r\n");
     ASSERT_NE(Send(a, "+15550002 --subject Objects --message 'Four things' --picture /in/photo.jpg --sound "
                       "/in/hum.amr --attach /in/ann.vcf"),

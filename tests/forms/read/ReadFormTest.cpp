@@ -20,6 +20,7 @@
 #include "support/MessagePump.h"
 #include "support/ReadViewDriver.h"
 #include "support/RecordingHost.h"
+#include "support/SlideShowFixtures.h"
 #include "transport/service/RecordingWindow.h"
 #include "tools/TransportHostFixture.h"
 
@@ -576,6 +577,65 @@ TEST_F(ReadFrameOpening, AReadReportWaitsForTheTransport)
         }
         EXPECT_FALSE(seen.readReport);
         EXPECT_EQ(seen.reportStatus, 128);
+    }
+}
+
+// ---- Closing the messaging host under a viewer ----
+
+// The device's messaging host shows a message and is stopped while the
+// read view, or a dialog over it, waits for a person: the viewer's loop
+// returns into a frame that still stands, the host ends cleanly and the
+// message's part folder is gone.
+TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
+{
+    using transport_host::HostProcess;
+    const std::u16string subject = u"Stopped while shown";
+    const struct {
+        const char *name;
+        bool details;
+    } cases[] = {{"the read view", false}, {"the details over the view", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        using namespace slideshow;
+        const std::string smil =
+            Smil({}, {Slide(3000, {Media("img", "a.jpg", "Image"), Media("text", "a.txt", "Text")})});
+        const int key = slideshow::File(device, m_session.store,
+                                        {Part("a.jpg", "image/jpeg", Picture("a.jpg", 40, 30, "red")),
+                                         Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
+                                        smil, MMS_KIND_MESSAGE, {u"+15550001", u"+15550002", u"", subject});
+        ASSERT_GT(key, 0);
+        std::unique_ptr<CMMSMessage> message = slideshow::Open(m_session.store, key);
+        ASSERT_NE(message, nullptr);
+        CString folder;
+        message->GetPartFolder(&folder);
+        const std::string partFolder = HostPath(folder);
+
+        HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
+        ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000), nullptr);
+        // The stand-in view is titled with the subject.
+        ASSERT_TRUE(Auto_QueueDeviceAnswer(subject.c_str(), AUTO_PERSON_ANSWERS));
+        SBinary id{};
+        IMessage *stored = message->OpenMapiMessage();
+        ASSERT_NE(stored, nullptr);
+        ASSERT_TRUE(Mapi_GetEntryId(stored, &id));
+        stored->Release();
+        ASSERT_EQ(MailDisplayMessage(&id), S_OK);
+        SBinary_Free(&id);
+        const HWND view = Auto_WaitForDeviceWindow(u"Dialog", subject.c_str(), 60000);
+        ASSERT_NE(view, nullptr);
+        if (c.details) {
+            const std::u16string title = Ui(IDS_DETAILS_TITLE);
+            ASSERT_TRUE(Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS));
+            ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
+            EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", title.c_str(), 60000), nullptr);
+        }
+        EXPECT_TRUE(Auto_WaitFor([&] { return std::filesystem::exists(partFolder); }, 60000)) << partFolder;
+        std::string out, err;
+        EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
+        EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
+        EXPECT_EQ(host.Errors(), "");
+        EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
+        Auto_ClearDeviceAnswerQueue();
     }
 }
 

@@ -1397,4 +1397,37 @@
 #define IDM_FILE_SORT_SIZE 40059
 #define IDB_TOPMENU_DROP 103
 
+
+// The report view of a delivery or read report (template 380): the title
+// and the status on the band, the report's sentence below; the soft key
+// Delete (menu 1442). The titles are the report bubbles'; the statuses
+// and the sentences by the report's kind and status byte, each sentence a
+// format of the quoted subject (ending in a blank), the recipients and the
+// time and date. What Delete or Done says when the transport could not be
+// asked.
+#define IDD_REPORT_VIEW 380
+#define IDC_REPORT_TITLE 1237
+#define IDC_REPORT_STATUS 1305
+#define IDC_REPORT_TEXT 1441
+#define IDC_REPORT_BAND 1252
+#define IDM_REPORT_VIEW 1442
+#define IDM_REPORT_DELETE 1444
+#define IDS_REPORT_TITLE_DELIVERY IDS_BUBBLE_DELIVERY_REPORT_TITLE
+#define IDS_REPORT_TITLE_READ IDS_BUBBLE_READ_REPORT_TITLE
+#define IDS_REPORT_STATUS_EXPIRED 40852
+#define IDS_REPORT_STATUS_RETRIEVED 40853
+#define IDS_REPORT_STATUS_REJECTED 40854
+#define IDS_REPORT_STATUS_DEFERRED 40855
+#define IDS_REPORT_STATUS_UNRECOGNISED 40856
+#define IDS_REPORT_TEXT_EXPIRED 40857
+#define IDS_REPORT_TEXT_RETRIEVED 40858
+#define IDS_REPORT_TEXT_REJECTED 40859
+#define IDS_REPORT_TEXT_DEFERRED 40860
+#define IDS_REPORT_TEXT_UNRECOGNISED 40861
+#define IDS_REPORT_TEXT_READ 40862
+#define IDS_REPORT_TEXT_DELETED_UNREAD 40863
+#define IDS_REPORT_STATUS_READ 40864
+#define IDS_REPORT_STATUS_DELETED_UNREAD 40865
+#define IDS_REPORT_NOT_DELETED 42180
+
 #endif

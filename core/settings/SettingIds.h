@@ -84,6 +84,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_IS_TEST_ROAM = 95,
     SETTING_DWORD_IS_ROAMING = 96,
     SETTING_DWORD_IS_SUPPORT_DRM = 97,
+    // A report the user has seen is deleted when its view is left with Done.
+    SETTING_DWORD_DELETE_REPORT_AFTER_READ = 98,
     SETTING_DWORD_SLIDE_DURATION = 100,
     SETTING_DWORD_MAX_DURATION = 101,
     // A received sound may be saved and assigned as a ring tone.

@@ -58,6 +58,17 @@ protected:
         return names;
     }
 
+    // The message boxes shown since the journal was last cleared.
+    static std::vector<AUTO_MODAL_EVENT> Boxes()
+    {
+        std::vector<AUTO_MODAL_EVENT> boxes;
+        for (const AUTO_MODAL_EVENT &event : Auto_ReadModalJournal()) {
+            if (event.kind == AUTO_MODAL_MESSAGEBOX)
+                boxes.push_back(event);
+        }
+        return boxes;
+    }
+
     // Holds the row: the commands and labels of the menu that opened (none:
     // empty), the command labelled `choose` chosen when given, a screenshot
     // of the open menu when named.
@@ -400,9 +411,9 @@ TEST_F(MediaListView, DeleteAsksByKindKeepsTheFileOnNoAndOnYesDeletesItAndSelect
         Auto_ClearModalJournal();
         Auto_QueueAnswer(q.question, IDNO);
         Hold(RowOf(q.row), u"Delete");
-        const std::vector<AUTO_MODAL_EVENT> boxes = Auto_ReadModalJournal();
-        ASSERT_EQ(boxes.size(), 2u) << "the menu, then the question";
-        EXPECT_EQ(boxes[1].text, q.question);
+        const std::vector<AUTO_MODAL_EVENT> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, q.question);
         EXPECT_EQ(Rows().size(), before);
         EXPECT_NE(GetFileAttributesW((u"\\My Documents\\Del\\" + std::u16string(q.row)).c_str()),
                   INVALID_FILE_ATTRIBUTES);
@@ -430,9 +441,9 @@ TEST_F(MediaListView, DeleteAsksByKindKeepsTheFileOnNoAndOnYesDeletesItAndSelect
     Auto_QueueAnswer(u"could not be deleted", IDOK);
     Hold(RowOf(u"a.jpg"), u"Delete");
     CloseHandle(held);
-    const std::vector<AUTO_MODAL_EVENT> boxes = Auto_ReadModalJournal();
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[2].text, u"The file could not be deleted.");
+    const std::vector<AUTO_MODAL_EVENT> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u) << "the question, then why the file stays";
+    EXPECT_EQ(boxes[1].text, u"The file could not be deleted.");
     EXPECT_EQ(Names(), std::vector<std::u16string>{u"a.jpg"});
 }
 
@@ -504,7 +515,8 @@ TEST_F(MediaListView, InASoundFolderTheSelectedRowFeedsTheToolbarWhichPlaysAndPa
     EXPECT_EQ(toolbar->m_strCurrentFile, CString(two.c_str()));
     EXPECT_EQ(toolbar->m_nLength, 2000);
     EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(Auto_GetRect(List()).bottom, Auto_GetRect(toolbar->m_hWnd).top) << "the rows end above the toolbar";
+    EXPECT_EQ(Auto_GetRect(List()).bottom, Auto_GetRect(Wnd()->m_hWnd).bottom - toolbar->GetHeight())
+        << "the rows end above the toolbar";
     for (int turn = 0; turn < 2; ++turn) {
         EXPECT_EQ(viewers::SaveScreen("media_list_sounds"), "PNG " + viewers::SizeName());
         Rotate();

@@ -19,6 +19,12 @@
 
 namespace media_list_view_test {
 
+// A CString's text, which compares by value.
+std::u16string Text(const CString &text)
+{
+    return static_cast<LPCWSTR>(text);
+}
+
 using namespace media_views;
 
 using Labels = std::vector<std::pair<int, std::u16string>>;
@@ -151,7 +157,7 @@ TEST_F(MediaListView, ATapChoosesAFileOrOpensASubFolderAndEnterDoesTheSame)
     EXPECT_GE(m_picker->Heard(WM_MMS_SELECTION_CHANGED), 2);
     Auto_KeyPress(VK_RETURN);
     EXPECT_EQ(m_picker->Told(), std::vector<PICKER_HEARD>{Command(IDM_MEDIA_CHOOSE)});
-    EXPECT_EQ(View()->GetCurrentItem()->m_strPath, CString(u"\\My Documents\\Pix\\a.jpg"));
+    EXPECT_EQ(Text(View()->GetCurrentItem()->m_strPath), u"\\My Documents\\Pix\\a.jpg");
 }
 
 TEST_F(MediaListView, ASelectionBeyondTheEndSelectsTheLastRowAndANegativeOneTheFirst)
@@ -509,10 +515,10 @@ TEST_F(MediaListView, InASoundFolderTheSelectedRowFeedsTheToolbarWhichPlaysAndPa
     Open<CMediaListView>(kSounds);
     CRecordToolbar *toolbar = Wnd()->m_pToolbar;
     ASSERT_NE(toolbar, nullptr);
-    EXPECT_EQ(toolbar->m_strCurrentFile, CString(one.c_str()));
+    EXPECT_EQ(Text(toolbar->m_strCurrentFile), one);
     EXPECT_EQ(toolbar->m_nLength, 3000);
     EXPECT_TRUE(Auto_ListTapItem(List(), 1));
-    EXPECT_EQ(toolbar->m_strCurrentFile, CString(two.c_str()));
+    EXPECT_EQ(Text(toolbar->m_strCurrentFile), two);
     EXPECT_EQ(toolbar->m_nLength, 2000);
     EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 2);
     EXPECT_EQ(Auto_GetRect(List()).bottom, Auto_GetRect(Wnd()->m_hWnd).bottom - toolbar->GetHeight())
@@ -570,7 +576,7 @@ TEST_F(MediaListView, TheToolbarsMessagesAndTheRelayReachThePickerAsTheyCame)
     CString path;
     View()->GetRecordingPath(&path);
     EXPECT_FALSE(path.IsEmpty());
-    EXPECT_EQ(path, Wnd()->m_pToolbar->m_strNewFile);
+    EXPECT_EQ(Text(path), Text(Wnd()->m_pToolbar->m_strNewFile));
 }
 
 }  // namespace media_list_view_test

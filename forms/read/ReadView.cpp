@@ -6,29 +6,28 @@
 #include "core/framework/DialogTemplate.h"
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
-#include "core/media/MediaTypes.h"
-#include "forms/read/MsgDetailsDlg.h"
-#include "forms/read/MsgTextDlg.h"
-#include "forms/read/ObjectsDlg.h"
-#include "forms/read/PartListDlg.h"
-#include "forms/read/TextViewDlg.h"
-#include "platform/shell.h"
+#include "forms/read/PlayController.h"
+#include "forms/read/viewers/ImageView.h"
+#include "forms/toolkit/Toolbar.h"
 #include "resources/tessaly_res.h"
 #include "store/MmsMessage.h"
 #include "store/MsgContent.h"
 #include "store/MsgProps.h"
+#include "store/SlideModel.h"
 
 namespace {
 
 const MSGMAP_ENTRY kEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CReadView::OnInitDialog>(WM_INITDIALOG),
+    // ---- Menus, commands and links (ReadViewMenus.cpp)
     MsgMap_Message<&CReadView::OnInitMenuPopup>(WM_INITMENUPOPUP),
     MsgMap_Command<&CReadView::OnDetails>(IDM_READVIEW_DETAILS),
     MsgMap_Command<&CReadView::OnMessageText>(IDM_READVIEW_MESSAGE_TEXT),
     MsgMap_Command<&CReadView::OnTextPart>(IDM_READVIEW_TEXT_PART),
     MsgMap_Command<&CReadView::OnObjects>(IDM_READVIEW_OBJECTS),
     MsgMap_Command<&CReadView::OnPartList>(IDM_READVIEW_PART_LIST),
+    // ---- end of menus, commands and links
     MsgMap_End(),
 };
 
@@ -58,17 +57,11 @@ std::vector<CString> SlideLines(CMMSMessage *message)
     return lines;
 }
 
-// The HTML subtype of the text kind.
-constexpr uint32_t kHtmlSubtype = 9;
-
 }  // namespace
 
 const MSGMAP CReadView::s_messageMap = {&CBaseDialog::s_messageMap, kEntries};
 
-CReadView::CReadView(CMMSMessage *message, HINSTANCE stringModule)
-    : m_pMessage(message), m_hStringModule(stringModule ? stringModule : Res_GetStringModule())
-{
-}
+CReadView::CReadView() = default;
 
 CReadView::~CReadView()
 {
@@ -83,18 +76,22 @@ const MSGMAP *CReadView::GetMessageMap() const
 LRESULT CReadView::OnInitDialog(WPARAM, LPARAM)
 {
     AttachToForm();
-    FindTextPart();
+    // The slide a person would read first with a text stands for the
+    // current one.
+    CMsgContent *content = m_pMessage ? m_pMessage->GetContent(FALSE) : nullptr;
+    for (LIST_NODE *node = content ? content->m_slides.m_pHead : nullptr; node; node = node->pNext) {
+        const MMS_SLIDE *slide = static_cast<const MMS_SLIDE *>(node->data);
+        const MMS_SLIDE_MEDIA *text = slide ? slide->media[SLIDE_SLOT_TEXT] : nullptr;
+        if (!text || !text->part || text->part->fileName.IsEmpty())
+            continue;
+        m_pMessage->GetPartFolder(&m_strTextPath);
+        m_strTextPath += text->part->fileName;
+        m_bHasText = TRUE;
+        break;
+    }
     m_pMenuBar = std::make_unique<CMenuBar>();
     m_pMenuBar->Create(m_hStringModule, m_hWnd, IDM_READVIEW_STANDIN, nullptr, FALSE, 0, 0);
     return TRUE;
-}
-
-LRESULT CReadView::OnInitMenuPopup(WPARAM wParam, LPARAM)
-{
-    HMENU menu = reinterpret_cast<HMENU>(wParam);
-    EnableMenuItem(menu, IDM_READVIEW_TEXT_PART, MF_BYCOMMAND | (m_strTextPath.IsEmpty() ? MF_GRAYED : MF_ENABLED));
-    EnableMenuItem(menu, IDM_READVIEW_PART_LIST, MF_BYCOMMAND | (GetPartCount() < 1 ? MF_GRAYED : MF_ENABLED));
-    return 0;
 }
 
 int CReadView::GetPartCount() const
@@ -103,60 +100,7 @@ int CReadView::GetPartCount() const
     return content ? content->GetAttachmentCount() : 0;
 }
 
-LRESULT CReadView::OnObjects(WPARAM, LPARAM)
-{
-    CObjectsDlg::Show(m_hWnd, m_pMessage);
-    SipShowIM(SIPF_OFF);
-    return 0;
-}
-
-LRESULT CReadView::OnPartList(WPARAM, LPARAM)
-{
-    CPartListDlg::Show(m_hWnd, m_pMessage);
-    SipShowIM(SIPF_OFF);
-    return 0;
-}
-
-LRESULT CReadView::OnDetails(WPARAM, LPARAM)
-{
-    MsgDetailsDlg_Show(m_hWnd, m_pMessage);
-    SipShowIM(SIPF_OFF);
-    return 0;
-}
-
-LRESULT CReadView::OnMessageText(WPARAM, LPARAM)
-{
-    MsgTextDlg_Show(m_hWnd, m_pMessage);
-    return 0;
-}
-
-LRESULT CReadView::OnTextPart(WPARAM, LPARAM)
-{
-    TextViewDlg_Show(m_hWnd, m_strTextPath, 1, 0, 0, m_bTextHtml);
-    SipShowIM(SIPF_OFF);
-    return 0;
-}
-
-// The stand-in plays nothing: the slide a person would read first with a
-// text stands for the current one.
-void CReadView::FindTextPart()
-{
-    CMsgContent *content = m_pMessage ? m_pMessage->GetContent(FALSE) : nullptr;
-    if (!content)
-        return;
-    for (LIST_NODE *node = content->m_slides.m_pHead; node; node = node->pNext) {
-        const MMS_SLIDE *slide = static_cast<const MMS_SLIDE *>(node->data);
-        const MMS_SLIDE_MEDIA *text = slide ? slide->media[SLIDE_SLOT_TEXT] : nullptr;
-        if (!text || !text->part || text->part->fileName.IsEmpty())
-            continue;
-        m_pMessage->GetPartFolder(&m_strTextPath);
-        m_strTextPath += text->part->fileName;
-        m_bTextHtml = Media_Subtype(Media_TypeFromExtension(m_strTextPath, TRUE)) == kHtmlSubtype;
-        return;
-    }
-}
-
-BOOL CReadView::ShowMessage(CMMSMessage *message, HWND window, HINSTANCE stringModule, int)
+BOOL CReadView::ShowMessage(CMMSMessage *message, HWND window, HINSTANCE stringModule, int preview)
 {
     QVR_Global *global = QVR_Global::GetGlobal();
     if (!message || !global->m_hFormWnd)
@@ -180,10 +124,30 @@ BOOL CReadView::ShowMessage(CMMSMessage *message, HWND window, HINSTANCE stringM
     dialog.AddControl(IDCANCEL, DIALOG_CLASS_BUTTON, u"Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 60, buttons,
                       46, 14);
 
-    CReadView *view = new (std::nothrow) CReadView(message, stringModule);
+    CReadView *view = new (std::nothrow) CReadView;
     if (!view)
         return FALSE;
+    view->m_pMessage = message;
+    view->m_hStringModule = stringModule ? stringModule : Res_GetStringModule();
+    view->m_bPreview = preview;
     int ended = Dialog_DoModalIndirect(view, global->m_hInstance, dialog.Get(), window);
     delete view;
     return ended == IDOK;
+}
+
+// Defined here until the real view comes, so that the header's members the
+// stand-in does not use are not called.
+LRESULT CReadView::OnOK(WPARAM wParam, LPARAM lParam)
+{
+    return CBaseDialog::OnOK(wParam, lParam);
+}
+
+LRESULT CReadView::OnSettingChange(WPARAM wParam, LPARAM lParam)
+{
+    return CBaseDialog::OnSettingChange(wParam, lParam);
+}
+
+LRESULT CReadView::OnCloseRequest(WPARAM wParam, LPARAM lParam)
+{
+    return CBaseDialog::OnCloseRequest(wParam, lParam);
 }

@@ -5,6 +5,8 @@
 // and the layout at both orientations and turned.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +59,12 @@ Shown Read(HWND view)
         shown.keys.emplace_back(key.command, key.enabled);
     shown.lines = int(SendDlgItemMessageW(view, IDC_REPORT_TEXT, EM_GETLINECOUNT, 0, 0));
     return shown;
+}
+
+// The view object behind its window.
+CReportView *ViewOf(HWND view)
+{
+    return dynamic_cast<CReportView *>(reinterpret_cast<CBaseWnd *>(GetWindowLongPtrW(view, GWLP_USERDATA)));
 }
 
 // Where a control is, in its dialog's client area.
@@ -355,11 +363,11 @@ TEST_F(ReportView, APolicyChangeIsToldOnceAtTheNextActivation)
                   << err;
               return Wait();
           }},
-         {IsView,
+         {[](const AUTO_MODAL &modal) { return IsView(modal) && ViewOf(modal.hwnd)->m_policy.m_bPending; },
           [&](const AUTO_MODAL &modal) {
-              // The change has reached the view once a tap brings it back.
-              if (!Auto_WaitFor([&] { return Config_GetDword(SETTING_DWORD_PUSH_POLICY) == 0; }, 10000))
-                  ADD_FAILURE() << "the policy did not change";
+              // The change reached the view while it was covered: a tap
+              // brings it back without the notice.
+              EXPECT_TRUE(told.empty());
               EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, IDC_REPORT_STATUS)));
               return Wait();
           }},
@@ -437,9 +445,13 @@ TEST_F(ReportLayout, TheTextsKeepTheirMarginAtBothOrientationsAndWhenTurned)
                                 opened = PlacesOf(modal.hwnd);
                                 const std::string png = folder + "/report_view_" + std::to_string(width) + "x" +
                                                         std::to_string(height) + ".png";
-                                EXPECT_TRUE(Auto_SaveScreenshot(png.c_str()));
-                                EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %wx%h' '" + png + "'"),
+                                // Written aside and moved in whole, so that
+                                // a run beside this one never reads half.
+                                const std::string aside = png + "." + std::to_string(getpid());
+                                EXPECT_TRUE(Auto_SaveScreenshot(aside.c_str()));
+                                EXPECT_EQ(HostOutput("/usr/bin/identify -format '%m %wx%h' '" + aside + "'"),
                                           "PNG " + std::to_string(width) + "x" + std::to_string(height));
+                                std::filesystem::rename(aside, png);
                                 // The band's colour behind the title, and
                                 // the sentence's text below.
                                 RECT band = Auto_GetRect(GetDlgItem(modal.hwnd, IDC_REPORT_BAND));
@@ -447,6 +459,12 @@ TEST_F(ReportLayout, TheTextsKeepTheirMarginAtBothOrientationsAndWhenTurned)
                                 EXPECT_EQ(CountOnScreen(GetSysColor(COLOR_BTNFACE), band), 4 * (band.bottom - band.top));
                                 EXPECT_GT(CountOnScreen(RGB(0, 0, 0), Auto_GetRect(GetDlgItem(modal.hwnd, IDC_REPORT_TEXT))),
                                           50);
+                                // Title and status in the bold label font.
+                                const auto font = [&](int id) {
+                                    return SendDlgItemMessageW(modal.hwnd, id, WM_GETFONT, 0, 0);
+                                };
+                                EXPECT_EQ(font(IDC_REPORT_TITLE), font(IDC_REPORT_STATUS));
+                                EXPECT_NE(font(IDC_REPORT_TITLE), font(IDC_REPORT_TEXT));
                                 Auto_Rotate();
                                 Auto_RunUntilIdle();
                                 turned = PlacesOf(modal.hwnd);

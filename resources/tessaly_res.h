@@ -1470,4 +1470,16 @@
 #define IDI_MEDIA_RECORD_VIDEO_OFF 414
 // ---- END of the media picker's views ----
 
+// ---- The media picker's folder drop-down ----
+// The levels of the current folder's path under the picker's title strip
+// (template 207, a borderless popup): its list of owner-drawn rows, what
+// the root level is called, and the current folder's icon, plain and on a
+// selected row.
+#define IDD_FOLDER_POPUP 207
+#define IDC_FOLDER_POPUP_LIST 1043
+#define IDS_FOLDER_ROOT 40290
+#define IDI_FOLDER_CURRENT 160
+#define IDI_FOLDER_CURRENT_SELECTED 161
+// ---- END of the media picker's folder drop-down ----
+
 #endif

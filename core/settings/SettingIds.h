@@ -166,6 +166,9 @@ enum SETTING_DWORD_ID {
     // The least room a capture must have left in the message.
     SETTING_DWORD_MIN_CAPTURE_PHOTO_SIZE = 175,
     SETTING_DWORD_MIN_CAPTURE_VIDEO_SIZE = 176,
+    // How the media picker sorts a folder: the key (name, size, date) in the
+    // high half, 1 in the low half for ascending.
+    SETTING_DWORD_FILE_SORT_TYPE = 178,
     SETTING_DWORD_NETWORK_CONTEXTS = 180,
     // The platform's voice-mail unread count (HKCU).
     SETTING_DWORD_VOICEMAIL_UNREAD_COUNT = 187,

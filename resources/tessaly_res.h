@@ -1430,4 +1430,11 @@
 #define IDS_REPORT_STATUS_DELETED_UNREAD 40865
 #define IDS_REPORT_NOT_DELETED 42180
 
+// The media picker's thumbnail grid: the sub-folder cell's folder (0xFF00FF
+// transparent) and the backgrounds under the grid in portrait and in
+// landscape, from the resource library.
+#define IDB_PICKER_FOLDER 111
+#define IDB_PICKER_GRID_PORTRAIT 397
+#define IDB_PICKER_GRID_LANDSCAPE 398
+
 #endif

@@ -1482,4 +1482,11 @@
 #define IDI_FOLDER_CURRENT_SELECTED 161
 // ---- END of the media picker's folder drop-down ----
 
+// The media picker's thumbnail grid: the sub-folder cell's folder (0xFF00FF
+// transparent) and the backgrounds under the grid in portrait and in
+// landscape, from the resource library.
+#define IDB_PICKER_FOLDER 111
+#define IDB_PICKER_GRID_PORTRAIT 397
+#define IDB_PICKER_GRID_LANDSCAPE 398
+
 #endif

@@ -130,6 +130,18 @@ draws it, each in flat colours of its own so that pixels tell them apart:
     160  on a white row: an amber folder
     161  on a selected row: a pale yellow folder
 
+picker_111.bmp, picker_111_2x.bmp: the media picker's sub-folder cell, a
+folder 32 x 24 in "Holmet.dll" and 64 x 48 in its 480x640 variant, in
+whole pixels of an amber of its own with a darker tab and edge, on magenta
+(0xFF00FF), which the grid draws transparent.
+
+picker_397.bmp, picker_398.bmp (and _2x): the backgrounds under the media
+picker's thumbnail grid, 240 x 320 (portrait) and 320 x 240 (landscape) in
+"Holmet.dll", twice that in its 480x640 variant: a pale ground, blue in
+portrait and green in landscape, shaded across and down and woven with a
+lighter diamond lattice, so that no two nearby places look alike and the
+piece a cell shows can be told by its pixels.
+
 Only the standard library is used.
 """
 
@@ -1031,6 +1043,41 @@ def single_icon_file(shapes, size):
     return icon_container((size,), [icon_image(size, lambda x, y: rows[y][x])])
 
 
+# The media picker's grid: the sub-folder cell's folder and the backgrounds.
+
+PICKER_FOLDER = (232, 172, 40)
+PICKER_FOLDER_EDGE = (150, 100, 10)
+PICKER_FOLDER_SIZE = (32, 24)
+
+
+def picker_folder_shapes():
+    return [
+        (rounded(1, 1, 14, 7, 1.5), PICKER_FOLDER_EDGE),
+        (rounded(1, 4, 31, 23, 1.5), PICKER_FOLDER_EDGE),
+        (rect(2.5, 5.5, 29.5, 21.5), PICKER_FOLDER),
+    ]
+
+
+PICKER_GROUNDS = {
+    397: ((240, 320), (196, 212, 236)),
+    398: ((320, 240), (200, 228, 200)),
+}
+
+
+def picker_ground_file(art_id, scale):
+    (width, height), (r, g, b) = PICKER_GROUNDS[art_id]
+    pixels = []
+    for py in range(height * scale):
+        row = []
+        for px in range(width * scale):
+            u, v = px // scale, py // scale
+            shade = (u * 24) // width - (v * 24) // height
+            lattice = 18 if (u + v) % 7 == 0 or (u - v) % 7 == 0 else 0
+            row.append(tuple(max(0, min(255, c + shade + lattice)) for c in (r, g - shade // 2, b)))
+        pixels.append(row)
+    return bmp_file(pixels)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -1090,6 +1137,12 @@ def main():
     for (art_id, scale), data in voice_art_files().items():
         with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
             out.write(data)
+    for suffix, scale in (('', 1), ('_2x', 2)):
+        with open(os.path.join(folder, 'picker_111%s.bmp' % suffix), 'wb') as out:
+            out.write(bmp_file(voice_flat(picker_folder_shapes(), PICKER_FOLDER_SIZE, scale, MAGENTA)))
+        for art_id in PICKER_GROUNDS:
+            with open(os.path.join(folder, 'picker_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
+                out.write(picker_ground_file(art_id, scale))
 
 
 if __name__ == '__main__':

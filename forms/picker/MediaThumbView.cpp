@@ -21,7 +21,7 @@
 namespace {
 
 // The gap around a cell's content and a cell's taps.
-constexpr int kCellInset = 5;
+constexpr int kThumbCellInset = 5;
 // The folder cell's caption: bold, in the forms' first font kind.
 constexpr int kCaptionFontKind = 1;
 constexpr int kCaptionFontPoints = 12;
@@ -101,7 +101,7 @@ BOOL CMediaThumbWnd::Fill(CFileList *files, int selection, MEDIA_TYPE type, DWOR
     m_nType = type;
     m_bEmpty = !files || files->GetCount() == 0;
     InvalidateRect(nullptr, TRUE);
-    return SetFileList(files, selection, kCellInset, TRUE);
+    return SetFileList(files, selection, kThumbCellInset, TRUE);
 }
 
 CFileItem *CMediaThumbWnd::GetCurrentItem()

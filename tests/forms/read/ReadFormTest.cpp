@@ -18,6 +18,7 @@
 #include "forms/read/ReadForm.h"
 #include "forms/read/ReadView.h"
 #include "support/MessagePump.h"
+#include "support/ReadViewDriver.h"
 #include "support/RecordingHost.h"
 #include "transport/service/RecordingWindow.h"
 #include "tools/TransportHostFixture.h"
@@ -243,7 +244,7 @@ TEST_F(ReadFrame, MessagesAndVoiceMailOpenTheReadView)
         ASSERT_TRUE(message->GetProps()->SetState(c.kind));
         CReadForm *form = Open(message.get());
         int views = 0;
-        Drive({{[](const AUTO_MODAL &modal) { return Auto_FindChild(modal.hwnd, IDOK, nullptr, nullptr) != nullptr; },
+        Drive({{[](const AUTO_MODAL &modal) { return ReadView_Is(modal); },
                 [&views](const AUTO_MODAL &) {
                     ++views;
                     return Press(IDOK);

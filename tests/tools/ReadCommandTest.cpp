@@ -436,11 +436,12 @@ TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
     StoreSession_Logoff(&session);
 
     const std::u16string details = Widen(Device_UiString(IDS_DETAILS_TITLE));
-    ASSERT_TRUE(Auto_QueueDeviceAnswer(u"Picnic", AUTO_PERSON_ANSWERS));
+    const std::u16string shown = Widen(Device_UiString(IDS_READVIEW_TITLE));
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(shown.c_str(), AUTO_PERSON_ANSWERS));
     ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
     ASSERT_EQ(MailDisplayMessage(&id), S_OK);
     SBinary_Free(&id);
-    HWND view = Auto_WaitForDeviceWindow(u"Dialog", u"Picnic", 60000);
+    HWND view = Auto_WaitForDeviceWindow(u"Dialog", shown.c_str(), 60000);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
     ASSERT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);

@@ -303,6 +303,10 @@ HWND CReading::WaitShown()
         }
         m_frame = opened != lines.end() ? Auto_FindDeviceWindow(READ_FRAME_CLASS, READ_FRAME_TITLE) : nullptr;
         HWND active = Top();
+        // While the show plays its player is the active window; the view is
+        // its owner.
+        if (active && active != m_frame && !IsShown(active) && m_stored.kind != MMS_KIND_NOTIFICATION)
+            active = Auto_FindDeviceWindow(u"Dialog", ShownTitle().c_str());
         if (active && active != m_frame && IsShown(active))
             return active;
         if (FormClock::now() >= m_until) {
@@ -411,8 +415,10 @@ bool CReading::CloseTop()
                       ? Auto_DeviceChooseSoftKeyCommand(open.window, open.cancel)
                       : Auto_DeviceClick(Auto_FindDeviceChild(open.window, open.cancel, nullptr, nullptr));
     else
+        // The view's Done is its player's while the player is active.
         pressed = Auto_DevicePressTitleButton(open.window) ||
-                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr));
+                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr)) ||
+                  (m_open.empty() && Top() && Auto_DevicePressTitleButton(Top()));
     if (!pressed) {
         Fail(std::string("the ") + open.name + " has no Done");
         return false;
@@ -467,7 +473,7 @@ void CReading::PrintTextOf(HWND dialog)
 
 bool CReading::Details()
 {
-    HWND details = OpenDialog(Top(), IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
+    HWND details = OpenDialog(m_open.front().window, IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
                               "the view offered no details");
     if (!details)
         return false;
@@ -548,7 +554,7 @@ bool CReading::MessageText(HWND on)
 
 bool CReading::TextPart()
 {
-    HWND viewer = OpenDialog(Top(), IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
+    HWND viewer = OpenDialog(m_open.front().window, IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
                              "the message has no text part");
     if (!viewer)
         return false;

@@ -205,6 +205,12 @@ enum SETTING_DWORD_ID {
     // encoder's own.
     SETTING_DWORD_RECORD_RATIO = 164,
     SETTING_DWORD_USE_NEW_QCELP_ENCODER = 208,
+    // ---- The read view: the full-screen button on its player bar, a still
+    // picture shown without player bar, and whether a message plays at once.
+    SETTING_DWORD_SUPPORT_FULL_SCREEN_PLAYER = 64,
+    SETTING_DWORD_STILL_IMAGE_HIDE_PLAYBAR = 179,
+    SETTING_DWORD_MSG_AUTO_PLAY = 190,
+    // ---- END of the read view's
 };
 
 // String settings: Config_GetString and Config_SetString.
@@ -268,6 +274,9 @@ enum SETTING_STRING_ID {
     SETTING_STRING_EMAIL_ACCOUNT = 6,
     SETTING_STRING_VOICEMAIL_ACCOUNT = 38,
     SETTING_STRING_VIDRA_ACCOUNT = 43,
+    // ---- The read view: "SMS..." puts the text-message reply first.
+    SETTING_STRING_MMS_REPLY_MENU_ORDER = 41,
+    // ---- END of the read view's
 };
 
 // Folder and file paths: Config_GetFolder.

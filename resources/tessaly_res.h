@@ -1411,4 +1411,96 @@
 #define IDM_FILE_SORT_SIZE 40059
 #define IDB_TOPMENU_DROP 103
 
+
+// The report view of a delivery or read report (template 380): the title
+// and the status on the band, the report's sentence below; the soft key
+// Delete (menu 1442). The titles are the report bubbles'; the statuses
+// and the sentences by the report's kind and status byte, each sentence a
+// format of the quoted subject (ending in a blank), the recipients and the
+// time and date. What Delete or Done says when the transport could not be
+// asked.
+#define IDD_REPORT_VIEW 380
+#define IDC_REPORT_TITLE 1237
+#define IDC_REPORT_STATUS 1305
+#define IDC_REPORT_TEXT 1441
+#define IDC_REPORT_BAND 1252
+#define IDM_REPORT_VIEW 1442
+#define IDM_REPORT_DELETE 1444
+#define IDS_REPORT_TITLE_DELIVERY IDS_BUBBLE_DELIVERY_REPORT_TITLE
+#define IDS_REPORT_TITLE_READ IDS_BUBBLE_READ_REPORT_TITLE
+#define IDS_REPORT_STATUS_EXPIRED 40852
+#define IDS_REPORT_STATUS_RETRIEVED 40853
+#define IDS_REPORT_STATUS_REJECTED 40854
+#define IDS_REPORT_STATUS_DEFERRED 40855
+#define IDS_REPORT_STATUS_UNRECOGNISED 40856
+#define IDS_REPORT_TEXT_EXPIRED 40857
+#define IDS_REPORT_TEXT_RETRIEVED 40858
+#define IDS_REPORT_TEXT_REJECTED 40859
+#define IDS_REPORT_TEXT_DEFERRED 40860
+#define IDS_REPORT_TEXT_UNRECOGNISED 40861
+#define IDS_REPORT_TEXT_READ 40862
+#define IDS_REPORT_TEXT_DELETED_UNREAD 40863
+#define IDS_REPORT_STATUS_READ 40864
+#define IDS_REPORT_STATUS_DELETED_UNREAD 40865
+#define IDS_REPORT_NOT_DELETED 42180
+
+
+// ---- The media picker's views: what the list and the grid share (42240-42259) ----
+// A held file's context menu (sub-menu 2 of IDM_FORMS_CONTEXT; sub-menu 18
+// in an any-file pick) and its commands: choose, preview (or play, for a
+// video or a drawing), play a sound, properties, delete, open; the picker's
+// own preview command, which a view's preview asks for.
+#define IDM_FORMS_CONTEXT_MEDIA_FILE 2
+#define IDM_FORMS_CONTEXT_OTHER_FILE 18
+#define IDM_MEDIA_CHOOSE 40092
+#define IDM_MEDIA_PREVIEW 40667
+#define IDM_MEDIA_PLAY 40669
+#define IDM_MEDIA_PROPERTIES 40090
+#define IDM_MEDIA_DELETE 40026
+#define IDM_MEDIA_OPEN 40525
+#define IDM_MEDIA_PICKER_PREVIEW 40024
+// The question before a file is deleted (a picture or video, a sound, any
+// other file) and what a file that stays says; what an empty folder says
+// (sounds, pictures and videos, other files); the capture entries' names.
+#define IDS_MEDIA_DELETE_PICTURE 40531
+#define IDS_MEDIA_DELETE_SOUND 40381
+#define IDS_MEDIA_DELETE_FILE 40251
+#define IDS_MEDIA_NOT_DELETED 40492
+#define IDS_MEDIA_NO_SOUNDS 40741
+#define IDS_MEDIA_NO_PICTURES 40742
+#define IDS_MEDIA_NO_FILES 40743
+#define IDS_MEDIA_RECORD_VIDEO 40928
+#define IDS_MEDIA_TAKE_PHOTO 40929
+// A sub-folder's row; the capture entries as a row shows them and as a
+// grid cell does, each with its form for a capture that is not possible.
+#define IDI_MEDIA_FOLDER 156
+#define IDI_MEDIA_TAKE_PHOTO_ROW 389
+#define IDI_MEDIA_RECORD_VIDEO_ROW 390
+#define IDI_MEDIA_TAKE_PHOTO_ROW_OFF 411
+#define IDI_MEDIA_RECORD_VIDEO_ROW_OFF 413
+#define IDI_MEDIA_TAKE_PHOTO 395
+#define IDI_MEDIA_RECORD_VIDEO 396
+#define IDI_MEDIA_TAKE_PHOTO_OFF 412
+#define IDI_MEDIA_RECORD_VIDEO_OFF 414
+// ---- END of the media picker's views ----
+
+// ---- The media picker's folder drop-down ----
+// The levels of the current folder's path under the picker's title strip
+// (template 207, a borderless popup): its list of owner-drawn rows, what
+// the root level is called, and the current folder's icon, plain and on a
+// selected row.
+#define IDD_FOLDER_POPUP 207
+#define IDC_FOLDER_POPUP_LIST 1043
+#define IDS_FOLDER_ROOT 40290
+#define IDI_FOLDER_CURRENT 160
+#define IDI_FOLDER_CURRENT_SELECTED 161
+// ---- END of the media picker's folder drop-down ----
+
+// The media picker's thumbnail grid: the sub-folder cell's folder (0xFF00FF
+// transparent) and the backgrounds under the grid in portrait and in
+// landscape, from the resource library.
+#define IDB_PICKER_FOLDER 111
+#define IDB_PICKER_GRID_PORTRAIT 397
+#define IDB_PICKER_GRID_LANDSCAPE 398
+
 #endif

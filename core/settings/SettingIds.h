@@ -43,6 +43,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_ENABLE_SLIDE_CHARS_LIMIT = 58,
     SETTING_DWORD_NEED_FAIL_PROMPT = 59,
     SETTING_DWORD_TRANSPORT_READY_TIMEOUT = 60,
+    // The read view opens the message details once its show has ended.
+    SETTING_DWORD_NEED_DISPLAY_MSG_INFO = 61,
     SETTING_DWORD_NEED_DISPLAY_MMSC_STATUS_TEXT = 62,
     SETTING_DWORD_ENABLE_FORWARD_WITHOUT_DOWNLOAD = 65,
     // A protected picture may become a contact's photo, a protected sound a
@@ -82,6 +84,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_IS_TEST_ROAM = 95,
     SETTING_DWORD_IS_ROAMING = 96,
     SETTING_DWORD_IS_SUPPORT_DRM = 97,
+    // A report the user has seen is deleted when its view is left with Done.
+    SETTING_DWORD_DELETE_REPORT_AFTER_READ = 98,
     SETTING_DWORD_SLIDE_DURATION = 100,
     SETTING_DWORD_MAX_DURATION = 101,
     // A received sound may be saved and assigned as a ring tone.
@@ -162,6 +166,9 @@ enum SETTING_DWORD_ID {
     // The least room a capture must have left in the message.
     SETTING_DWORD_MIN_CAPTURE_PHOTO_SIZE = 175,
     SETTING_DWORD_MIN_CAPTURE_VIDEO_SIZE = 176,
+    // How the media picker sorts a folder: the key (name, size, date) in the
+    // high half, 1 in the low half for ascending.
+    SETTING_DWORD_FILE_SORT_TYPE = 178,
     SETTING_DWORD_NETWORK_CONTEXTS = 180,
     // The platform's voice-mail unread count (HKCU).
     SETTING_DWORD_VOICEMAIL_UNREAD_COUNT = 187,

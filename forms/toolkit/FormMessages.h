@@ -77,6 +77,14 @@ enum : WPARAM {
 // A list or view to its dialog after its selection or content changed, so
 // that the dialog updates its soft keys.
 #define WM_MMS_SELECTION_CHANGED 1927
+// A media view or the folder drop-down to the picker: open the folder whose
+// path lParam points to (0: the drop-down's chosen level). Sent by a view,
+// posted by the drop-down.
+#define WM_MMS_PICKER_OPEN_FOLDER 1929
+// The folder drop-down to the picker after it closed.
+#define WM_MMS_PICKER_POPUP_CLOSED 1930
+// A message the picker's list window only passes on to the picker.
+#define WM_MMS_PICKER_RELAY 1957
 // A thumbnail cell to its owner after a tap.
 #define WM_MMS_CELL_TAPPED 1932
 // The top strip menu to its parent; wParam the item's command id.

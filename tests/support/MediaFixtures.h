@@ -37,6 +37,18 @@ inline std::string Wav(int ms)
     return file;
 }
 
+// A raw AMR-NB file of `ms` milliseconds (20 ms a frame) at 12.2 kbit/s:
+// frames of zero bits, which decode to a low hum.
+inline std::string AmrClip(int ms)
+{
+    std::string file = "#!AMR\n";
+    for (int frame = 0; frame < ms / 20; ++frame) {
+        file.push_back('\x3C');  // 12.2 kbit/s, quality bit set
+        file.append(31, '\0');
+    }
+    return file;
+}
+
 // A 176 x 144 3GP of `seconds` at 15 frames a second, made by the ffmpeg
 // program; with a sound track of a 440 Hz tone (AAC, 8 kHz mono) when asked.
 inline std::string Video3gp(int seconds, bool withSound = false)

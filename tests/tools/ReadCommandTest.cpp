@@ -19,6 +19,7 @@
 #include "store/StoreFinders.h"
 #include "store/StoreSession.h"
 #include "support/DeviceUiString.h"
+#include "support/MediaFixtures.h"
 #include "support/Mm1Encoded.h"
 #include "tools/StoreFixture.h"
 #include "tools/common/Utf8.h"
@@ -58,6 +59,21 @@ protected:
         EXPECT_EQ(Tessaly("store import '\\" + folder + ".mms'" + (bare ? "" : " --from +15550001 --to +15550002") +
                           (subject.empty() ? "" : " --subject '" + subject + "'")),
                   0)
+            << err;
+        return out.substr(0, out.find('\n'));
+    }
+
+    // A message received from +15550001 of the files, name and bytes, packed
+    // as `tessaly package pack` packs a folder: a slide for each picture,
+    // text, sound or video, every other file an attachment; its key.
+    std::string ReceivedFiles(const std::vector<std::pair<std::string, std::string>> &files)
+    {
+        const std::string folder = "My Documents/m" + std::to_string(++m_packages);
+        std::filesystem::create_directories(device.Host(folder));
+        for (const auto &[name, bytes] : files)
+            device.WriteFile(folder + "/" + name, bytes);
+        EXPECT_EQ(Tessaly("package pack '\\" + folder + "' '\\" + folder + ".mms'"), 0) << err;
+        EXPECT_EQ(Tessaly("store import '\\" + folder + ".mms' --from +15550001 --to +15550002 --subject Files"), 0)
             << err;
         return out.substr(0, out.find('\n'));
     }
@@ -131,7 +147,10 @@ TEST_F(ReadCommand, UsageErrorsExitTwoAndAskNothing)
                              "1 --message-text --favourite", "1 --details --details", "1 --decline", "1 --download --reject",
                              "1 --download --message-text", "1 --number 5", "1 --message-text --number 5",
                              "1 --call", "1 --message-text --call --save-contact A", "1 --save-contact",
-                             "1 --message-text --call --favourite A"}) {
+                             "1 --message-text --call --favourite A", "1 --objects --parts", "1 --open 0",
+                             "1 --objects --open x", "1 --objects --open 0 --save 1", "1 --parts --quick-text 0",
+                             "1 --parts --assign 0 Ann", "1 --objects --assign 0", "1 --objects --assign x Ann",
+                             "1 --objects --overwrite", "1 --objects --save 0 --assign 0 Ann"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("read ") + args), 2);
         EXPECT_EQ(out, "");
@@ -162,6 +181,8 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
         {report + " --message-text", "--message-text is for a message or a notification"},
         {received + " --download", "--download is for a notification"},
         {received + " --reject", "--reject is for a notification"},
+        {notification + " --objects", "--objects is for a message"},
+        {notification + " --parts --open 0", "--parts is for a message"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
@@ -454,5 +475,156 @@ TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
     EXPECT_TRUE(FormClosed());
 }
 
+
+// ---- The objects and the part list ------------------------------------------
+
+// A red PNG of 20 x 10 made by ImageMagick.
+std::string RedPng()
+{
+    return MadeFile("red.png", [](const std::string &path) {
+        return std::system(("convert -size 20x10 xc:red '" + path + "'").c_str()) == 0;
+    });
+}
+
+// A text file as the quick texts take one: UTF-16 behind its mark.
+std::string Utf16File(const std::string &ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+constexpr char kCard[] = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Reed;Ann\r\nTEL;CELL:+15550007\r\nEND:VCARD\r\n";
+
+// What follows the view's lines: the list's head line on.
+std::string FromList(const std::string &out, const std::string &head)
+{
+    const size_t at = out.find(head);
+    return at == std::string::npos ? "(no " + head + " in)\n" + out : out.substr(at);
+}
+
+// Both lists print their rows as drawn, the first order by name from Z to
+// A; a row action the menu does not offer, or a row that is not there, is
+// refused and the form left closed. With setting 113 a picture is saved
+// into the pictures folder, a second save keeps both, and --overwrite
+// replaces the first file.
+TEST_F(ReadCommand, TheObjectsAndThePartListPrintTheirRowsAndSaveOneAsAsked)
+{
+    const std::string png = RedPng();
+    ASSERT_FALSE(png.empty());
+    const std::string key = ReceivedFiles({{"a.txt", Utf16File("Meet at noon")}, {"b.png", png}, {"c.vcf", kCard}});
+    ASSERT_EQ(Tessaly("read " + key + " --objects --wait 60"), 0) << err;
+    EXPECT_EQ(FromList(out, "objects "), "objects 3\n0\tc.vcf\t1 KB\n1\tb.png\t1 KB\n2\ta.txt\t1 KB\n");
+    ASSERT_EQ(Tessaly("read " + key + " --parts --wait 60"), 0) << err;
+    EXPECT_EQ(FromList(out, "parts "), "parts 1\n0\tc.vcf\t1 KB\n");
+    EXPECT_TRUE(FormClosed());
+
+    const struct {
+        std::string args, failure;
+    } refused[] = {
+        {"--objects --save 3", "no row 3"},
+        {"--parts --open 1", "no row 1"},
+        {"--objects --save 1", "Save is not enabled for row 1"},
+        {"--objects --assign 1 Ann", "Assign is not enabled for row 1"},
+        {"--objects --quick-text 1", "Quick text is not enabled for row 1"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Tessaly("read " + key + " " + c.args + " --wait 60"), 1);
+        EXPECT_EQ(err, "read: " + c.failure + "\n");
+        EXPECT_TRUE(FormClosed());
+    }
+
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    const std::string pictures = "My Documents/My Pictures/";
+    const struct {
+        std::string args, saved;
+    } saves[] = {
+        {"--save 1", "b.png"},
+        {"--save 1", "b_0.png"},
+        {"--save 1 --overwrite", "b.png"},
+    };
+    for (const auto &c : saves) {
+        SCOPED_TRACE(c.args);
+        ASSERT_EQ(Tessaly("read " + key + " --objects " + c.args + " --wait 60"), 0) << err;
+        EXPECT_NE(out.find("\nsaved \\My Documents\\My Pictures\\" + c.saved + " " + std::to_string(png.size()) +
+                           "\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(device.ReadFile(pictures + c.saved), png);
+        EXPECT_TRUE(FormClosed());
+    }
+    EXPECT_FALSE(std::filesystem::exists(device.Host(pictures + "b_1.png"))) << "the replace wrote no third file";
+}
+
+// Opening a row does what a tap does: a picture or a text in its viewer,
+// left with Done; a sound played in place to its end; any other file
+// handed to the shell as a copy, a program refused.
+TEST_F(ReadCommand, OpeningARowShowsPlaysOrHandsItOver)
+{
+    const std::string key = ReceivedFiles({{"a.txt", Utf16File("Meet at noon")},
+                                           {"b.png", RedPng()},
+                                           {"d.wav", Wav(1500)},
+                                           {"notes.xyz", "plain notes"},
+                                           {"setup.exe", "MZ not really"}});
+    // Z to A: setup.exe, notes.xyz, d.wav, b.png, a.txt.
+    ASSERT_EQ(Tessaly("read " + key + " --objects --open 4 --wait 60"), 0) << err;
+    EXPECT_NE(out.find("\nopened " + Device_UiString(IDS_TEXTVIEW_TITLE) + "\n"), std::string::npos) << out;
+    // Shot as each window opens: the list, then the viewer over it.
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("read " + key + " --objects --open 3 --wait 60 --screenshots '" + shots + "'"), 0) << err;
+    EXPECT_NE(out.find("\nopened "), std::string::npos) << out;
+    for (const char *name : {"2-objects.png", "3-viewer.png"}) {
+        const std::string path = (std::filesystem::path(shots) / name).string();
+        EXPECT_NE(out.find("screenshot " + path + " 240x320\n"), std::string::npos) << out;
+        EXPECT_EQ(HostOutput("identify -format '%wx%h' '" + path + "'"), "240x320") << name;
+    }
+    ASSERT_EQ(Tessaly("read " + key + " --objects --open 2 --wait 60"), 0) << err;
+    EXPECT_NE(out.find("\nplaying d.wav\nplayed d.wav\n"), std::string::npos) << out;
+
+    // What reached the shell: the messaging program's tries to start the
+    // transport, which this device has not, are no news here.
+    auto handed = [] {
+        size_t count = 0;
+        for (const TEST_LAUNCH &launch : Test_ReadLaunchJournal())
+            count += launch.outcome == "shell";
+        return count;
+    };
+    ASSERT_EQ(handed(), 0u);
+    ASSERT_EQ(Tessaly("read " + key + " --objects --open 1 --wait 60"), 0) << err;
+    const size_t shell = out.find("\nshell ");
+    ASSERT_NE(shell, std::string::npos) << out;
+    EXPECT_NE(out.find("notes.xyz\n", shell), std::string::npos) << out;
+    EXPECT_EQ(handed(), 1u);
+
+    ASSERT_EQ(Tessaly("read " + key + " --objects --open 0 --wait 60"), 0) << err;
+    EXPECT_EQ(out.find("\nshell "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nmessage: "), std::string::npos) << out;
+    EXPECT_EQ(handed(), 1u) << "nothing ran";
+    EXPECT_TRUE(FormClosed());
+}
+
+// A picture becomes the photo of the contact chosen by its name's start, a
+// text joins the quick texts; each says so in its box.
+TEST_F(ReadCommand, APictureIsAssignedAndATextJoinsTheQuickTexts)
+{
+    ASSERT_EQ(Tessaly("contacts add FileAs='Marsh, Bob'"), 0) << err;
+    ASSERT_EQ(Tessaly("contacts add FileAs='Reed, Ann'"), 0) << err;
+    const std::string key = ReceivedFiles({{"a.txt", Utf16File("Meet at noon")}, {"b.png", RedPng()}});
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_SAVE_OBJECT, 1, FALSE));
+    ASSERT_EQ(Tessaly("read " + key + " --objects --assign 0 Reed --wait 60"), 0) << err;
+    EXPECT_NE(out.find("\nmessage: " + Device_UiString(IDS_OBJECTS_PHOTO_ASSIGNED) + " [OK]\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(Tessaly("read " + key + " --objects --assign 0 Zed --wait 60"), 1);
+    EXPECT_EQ(err, "read: no contact Zed in the chooser\n");
+    EXPECT_TRUE(FormClosed());
+
+    ASSERT_EQ(Tessaly("read " + key + " --objects --quick-text 1 --wait 60"), 0) << err;
+    EXPECT_NE(out.find("\nmessage: " + Device_UiString(IDS_QUICKTEXT_ADDED) + " [OK]\n"), std::string::npos) << out;
+    EXPECT_TRUE(FormClosed());
+}
 }  // namespace
 }  // namespace read_command

@@ -153,17 +153,48 @@ std::u16string Form_UiText(UINT id)
     return std::u16string(static_cast<LPCWSTR>(text));
 }
 
-std::u16string Form_QuestionMatch(CResModule &resources, UINT id)
+namespace {
+
+std::u16string BeforeArgument(std::u16string match)
 {
-    CString text;
-    resources.LoadString(&text, id);
-    std::u16string match(static_cast<LPCWSTR>(text));
     const size_t argument = match.find(u'%');
     if (argument != std::u16string::npos)
         match.resize(argument);
     while (!match.empty() && match.back() == u' ')
         match.pop_back();
     return match;
+}
+
+INT_PTR NoDialogProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+}  // namespace
+
+std::u16string Form_QuestionMatch(CResModule &resources, UINT id)
+{
+    CString text;
+    resources.LoadString(&text, id);
+    return BeforeArgument(static_cast<LPCWSTR>(text));
+}
+
+std::u16string Form_DialogTextMatch(CResModule &resources, UINT templateId, int controlId)
+{
+    // The template made here, never shown, is the plainest way to its text.
+    HMODULE module = resources.GetStringModule();
+    HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG) : nullptr;
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void *data = loaded ? LockResource(loaded) : nullptr;
+    HWND dialog = data ? CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(data), nullptr,
+                                                    &NoDialogProc, 0)
+                       : nullptr;
+    if (!dialog)
+        return {};
+    WCHAR text[512] = {};
+    GetDlgItemTextW(dialog, controlId, text, 512);
+    DestroyWindow(dialog);
+    return BeforeArgument(text);
 }
 
 // ---- Waits ------------------------------------------------------------------

@@ -66,6 +66,9 @@ std::u16string Form_UiText(UINT id);
 // A box's text loaded from the UI strings, cut to the part before its first
 // format argument so that it matches the box whatever was put in.
 std::u16string Form_QuestionMatch(CResModule &resources, UINT id);
+// The same of a static text in a dialog template of the string module, as
+// the dialog shows it before its own code fills the argument in.
+std::u16string Form_DialogTextMatch(CResModule &resources, UINT templateId, int controlId);
 
 // ---- Waits ------------------------------------------------------------------
 

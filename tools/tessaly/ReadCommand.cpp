@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +18,13 @@
 #include "core/settings/Settings.h"
 #include "core/framework/ResModule.h"
 #include "forms/read/ReadForm.h"
+#include "forms/read/ObjectsDlg.h"
+#include "forms/read/PartListDlg.h"
 #include "forms/read/ReadView.h"
 #include "forms/toolkit/HyperLink.h"
+#include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/HyperTextCtrl.h"
+#include "forms/toolkit/Toolbar.h"
 #include "platform/automation.h"
 #include "platform/comms.h"
 #include "platform/comref.h"
@@ -49,7 +54,21 @@ struct ReadLine {
     bool details = false, addresses = false, subject = false;
     bool messageText = false, textPart = false, call = false;
     std::optional<std::string> number, saveContact, favourite;
+    // The objects dialog or the part list, and what is done to one row.
+    bool objects = false, parts = false, overwrite = false;
+    std::optional<std::string> open, save, properties, quickText;
+    std::vector<std::vector<std::string>> assign;  // {N, CONTACT}
     std::optional<std::string> screenshots, wait;
+
+    bool Listed() const { return objects || parts; }
+    // The row the action is for, with the action's name; -1 for none.
+    int Row() const
+    {
+        for (const std::optional<std::string> *row : {&open, &save, &properties, &quickText})
+            if (*row)
+                return std::stoi(**row);
+        return assign.empty() ? -1 : std::stoi(assign[0][0]);
+    }
 };
 
 // The notification page's fields, label and value, in order: sender,
@@ -159,7 +178,8 @@ public:
     CReading(const ReadLine &line, Stored stored)
         : m_line(line),
           m_stored(std::move(stored)),
-          m_until(FormClock::now() + std::chrono::seconds(line.wait ? std::stoi(*line.wait) : kDefaultWaitSeconds))
+          m_waitFor(line.wait ? std::stoi(*line.wait) : kDefaultWaitSeconds),
+          m_until(FormClock::now() + m_waitFor)
     {
     }
     ~CReading()
@@ -195,7 +215,7 @@ private:
     // and waits for the window titled so on top, printed as "dialog
     // <name>"; null, with `missing` printed, when none came.
     HWND OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
-                    const std::string &missing);
+                    const std::string &missing, bool announce = true);
     // Shoots the dialog under its name and leaves it with its Done.
     bool Finish(HWND dialog, const char *name);
     // Leaves the newest window the command opened as its OpenWindow says,
@@ -246,11 +266,32 @@ private:
     // `refused` printed, when the dialog stays.
     bool Ended(HWND dialog, const std::string &refused);
 
+    // The objects dialog or the part list over the view: its rows printed,
+    // then the action on the row the line names.
+    bool ListDialog();
+    // Moves the selection with Down from row 0 to the row, as a person does.
+    bool SelectRow(HWND list, int row);
+    bool OpenRow(HWND dialog, const std::u16string &name);
+    bool SaveRow(HWND dialog, int row);
+    bool PropertiesRow(HWND dialog);
+    // Chooses Assign, then the first contact whose name begins with the text.
+    bool AssignRow(HWND dialog, int row, const std::string &contact);
+    // The window that opened over `before` in answer to the step, printed as
+    // "opened <title>" and left with its Done; false, with `missing` printed,
+    // when none came.
+    bool OpenedOver(HWND before, const std::function<bool()> &step, const std::string &missing);
+    // The list menu's command on the selected row; false, with "<what> is
+    // not enabled for row N" printed, when the menu does not offer it.
+    bool ChooseForRow(HWND dialog, int command, const char *what, int row);
+
     // Prints the boxes shown since the start and gives their texts.
     std::vector<std::string> Boxes();
 
     const ReadLine &m_line;
     Stored m_stored;
+    // How long the message may take to open, a sound to play out or a save
+    // to end.
+    const std::chrono::seconds m_waitFor;
     const FormClock::time_point m_until;
     LONGLONG m_sequence = 0;
     size_t m_seenBoxes = 0;
@@ -362,7 +403,7 @@ void CReading::PrintIndented(const std::u16string &text)
 }
 
 HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
-                          const std::string &missing)
+                          const std::string &missing, bool announce)
 {
     HWND before = Top();
     Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS);
@@ -384,7 +425,8 @@ HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16str
         return nullptr;
     }
     m_open.push_back(OpenWindow{opened, name});
-    std::printf("dialog %s\n", name);
+    if (announce)
+        std::printf("dialog %s\n", name);
     return opened;
 }
 
@@ -816,6 +858,306 @@ bool CReading::Favourite(HWND dialog)
     return false;
 }
 
+// ---- The objects and the part list --------------------------------------------
+
+// The contact chooser's title: the objects dialog gives it none of its own.
+constexpr char16_t kChooserTitle[] = u"Select a Contact";
+
+// The files of the device's media folders by device path, with their size
+// and last write, to tell which one a save made or changed.
+using MediaListing = std::map<std::u16string, std::pair<ULONGLONG, ULONGLONG>>;
+
+MediaListing ListMediaFiles()
+{
+    MediaListing files;
+    for (int kind : {MEDIA_KIND_PICTURE, MEDIA_KIND_SOUND, MEDIA_KIND_VIDEO, MEDIA_KIND_OTHER}) {
+        CString folder;
+        if (!Config_GetMediaFolder(&folder, kind) || folder.IsEmpty())
+            continue;
+        std::u16string base(static_cast<LPCWSTR>(folder));
+        if (base.back() != u'\\')
+            base += u'\\';
+        WIN32_FIND_DATAW data{};
+        HANDLE find = FindFirstFileW((base + u"*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            files[base + data.cFileName] = {
+                ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
+                ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime};
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    return files;
+}
+
+// Whether a message box ended on the device after the journal's first
+// events, other than one whose text holds `besides`.
+bool BoxEndedSince(size_t first, const std::u16string &besides)
+{
+    const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
+    for (size_t i = first; i < events.size(); ++i)
+        if (events[i].kind == AUTO_MODAL_MESSAGEBOX &&
+            (besides.empty() || events[i].text.find(besides) == std::u16string::npos))
+            return true;
+    return false;
+}
+
+bool CReading::ListDialog()
+{
+    const bool objects = m_line.objects;
+    const char *name = objects ? "objects" : "parts";
+    HWND view = Top();
+    // The objects dialog names the program; the part list takes the view's
+    // title.
+    const std::u16string title = objects ? Form_UiText(IDS_APP_NAME) : Auto_GetText(view);
+    HWND dialog = OpenDialog(view, objects ? IDM_READVIEW_OBJECTS : IDM_READVIEW_PART_LIST, false, title, name,
+                             objects ? "the view offered no objects" : "the message has no attachment", false);
+    if (!dialog)
+        return false;
+    // The objects' and the part list's list have one id.
+    static_assert(IDC_OBJECTS_LIST == IDC_PART_LIST);
+    HWND list = Auto_FindDeviceChild(dialog, IDC_OBJECTS_LIST, nullptr, nullptr);
+    // The rows read as drawn, once drawn.
+    std::vector<AUTO_LIST_ITEM> items;
+    Form_WaitUntil(
+        [&] {
+            items = Auto_DeviceListGetItems(list);
+            return std::all_of(items.begin(), items.end(), [](const AUTO_LIST_ITEM &i) { return i.texts.size() > 1; });
+        },
+        FormClock::now() + kFormSettle);
+    std::printf("%s %zu\n", name, items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::vector<std::u16string> &texts = items[i].texts;
+        std::printf("%zu\t%s\t%s\n", i, texts.empty() ? "" : Narrow(texts.front()).c_str(),
+                    texts.size() < 2 ? "" : Narrow(texts.back()).c_str());
+    }
+    if (!Screenshot(dialog, name))
+        return false;
+    const int row = m_line.Row();
+    if (row >= 0) {
+        if (row >= int(items.size())) {
+            Fail("no row " + std::to_string(row));
+            return false;
+        }
+        if (!SelectRow(list, row))
+            return false;
+        bool done = true;
+        if (m_line.open)
+            done = OpenRow(dialog, items[size_t(row)].texts.empty() ? u"" : items[size_t(row)].texts.front());
+        else if (m_line.save)
+            done = SaveRow(dialog, row);
+        else if (m_line.properties)
+            done = OpenedOver(
+                dialog, [&] { return ChooseForRow(dialog, IDM_OBJECTS_PROPERTIES, "Properties", row); },
+                "no properties opened");
+        else if (!m_line.assign.empty())
+            done = AssignRow(dialog, row, m_line.assign[0][1]);
+        else if (m_line.quickText) {
+            const size_t first = Auto_ReadDeviceModalJournal().size();
+            done = ChooseForRow(dialog, IDM_OBJECTS_QUICK_TEXT, "Quick text", row);
+            // A text the quick texts took, or had, is told in a box.
+            if (done)
+                Form_WaitUntil([&] { return BoxEndedSince(first, u""); }, FormClock::now() + kFormSettle);
+        }
+        if (!done)
+            return false;
+    }
+    Boxes();
+    return CloseTop();
+}
+
+bool CReading::SelectRow(HWND list, int row)
+{
+    auto selected = [list] {
+        for (const AUTO_LIST_ITEM &item : Auto_DeviceListGetItems(list))
+            if (item.state & LVIS_SELECTED)
+                return item.index;
+        return -1;
+    };
+    auto moveTo = [&](int wanted, UINT key, int presses) {
+        for (int i = 0; i < presses; ++i)
+            if (!Auto_DeviceKeyPress(list, key))
+                return false;
+        return Form_WaitUntil([&] { return selected() == wanted; }, FormClock::now() + kFormSettle);
+    };
+    // Row 0 first: the first Down takes it when nothing is selected yet.
+    const int start = selected();
+    const bool atFirst = start < 0 ? moveTo(0, VK_DOWN, 1) : moveTo(0, VK_UP, start);
+    if (atFirst && moveTo(row, VK_DOWN, row))
+        return true;
+    Fail("row " + std::to_string(row) + " could not be selected");
+    return false;
+}
+
+bool CReading::ChooseForRow(HWND dialog, int command, const char *what, int row)
+{
+    if (Auto_DeviceChooseSoftKeyCommand(dialog, command))
+        return true;
+    Fail(std::string(what) + " is not enabled for row " + std::to_string(row));
+    return false;
+}
+
+bool CReading::OpenedOver(HWND before, const std::function<bool()> &step, const std::string &missing)
+{
+    // The window has a title of its own that is not known here: the next
+    // window of the device waits for this command.
+    Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
+    HWND opened = nullptr;
+    const bool stepped = step();
+    if (stepped)
+        Form_WaitUntil(
+            [&] {
+                HWND top = Top();
+                if (top && top != before && Form_Shown(top))
+                    opened = top;
+                return opened != nullptr;
+            },
+            FormClock::now() + kFormSettle);
+    if (!opened) {
+        Auto_ClearDeviceAnswerQueue();
+        Boxes();
+        if (stepped)
+            Fail(missing);
+        return false;
+    }
+    m_open.push_back(OpenWindow{opened, "window"});
+    std::printf("opened %s\n", Narrow(Auto_GetText(opened)).c_str());
+    return Finish(opened, m_line.properties ? "properties" : "viewer");
+}
+
+bool CReading::OpenRow(HWND dialog, const std::u16string &name)
+{
+    HWND list = Auto_FindDeviceChild(dialog, IDC_OBJECTS_LIST, nullptr, nullptr);
+    const int kind = Media_Kind(Media_TypeFromExtension(name.c_str(), FALSE));
+    const std::string row = "row " + *m_line.open;
+    auto enter = [list] { return Auto_DeviceKeyPress(list, VK_RETURN) != FALSE; };
+    if (kind == MEDIA_KIND_PICTURE || kind == MEDIA_KIND_VIDEO || kind == MEDIA_KIND_TEXT)
+        return OpenedOver(dialog, enter, row + " opened nothing");
+
+    if (kind == MEDIA_KIND_SOUND) {
+        // Played in place: the player bar's play button turns into pause,
+        // and back at the clip's end.
+        auto shows = [dialog](int command) {
+            HWND bar = Auto_FindDeviceChild(dialog, IDC_PLAYER_TOOLBAR, nullptr, nullptr);
+            for (const AUTO_TOOLBAR_BUTTON &button : bar ? Auto_DeviceToolbarGetButtons(bar)
+                                                         : std::vector<AUTO_TOOLBAR_BUTTON>{})
+                if (button.command == command && !(button.state & TBSTATE_HIDDEN))
+                    return true;
+            return false;
+        };
+        if (!enter() || !Form_WaitUntil([&] { return shows(IDM_PLAYER_PAUSE); }, FormClock::now() + kFormSettle)) {
+            Boxes();
+            Fail(row + " did not play");
+            return false;
+        }
+        std::printf("playing %s\n", Narrow(name).c_str());
+        if (!Form_WaitUntil([&] { return shows(IDM_PLAYER_PLAY); }, FormClock::now() + m_waitFor)) {
+            Fail(row + " did not end");
+            return false;
+        }
+        std::printf("played %s\n", Narrow(name).c_str());
+        return true;
+    }
+
+    // Any other kind goes to the shell as a copy, or is refused with a box.
+    const size_t launches = Test_ReadLaunchJournal().size();
+    const size_t boxes = Auto_ReadDeviceModalJournal().size();
+    bool handled = false;
+    if (enter())
+        handled = Form_WaitUntil(
+            [&] { return Test_ReadLaunchJournal().size() > launches || BoxEndedSince(boxes, u""); },
+            FormClock::now() + kFormSettle);
+    const std::vector<TEST_LAUNCH> journal = Test_ReadLaunchJournal();
+    for (size_t i = launches; i < journal.size(); ++i)
+        if (journal[i].outcome == "shell")
+            std::printf("shell %s\n", journal[i].program.c_str());
+    if (!handled) {
+        Fail(row + " opened nothing");
+        return false;
+    }
+    return true;
+}
+
+bool CReading::SaveRow(HWND dialog, int row)
+{
+    CResModule resources;
+    resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+    const std::u16string rename = Form_QuestionMatch(resources, IDS_OBJECT_RENAME);
+    const std::u16string exists = Form_DialogTextMatch(resources, IDD_FILE_EXISTS, IDC_FILE_EXISTS_TEXT);
+    Auto_QueueDeviceAnswer(rename.c_str(), IDOK);
+    Auto_QueueDeviceAnswer(exists.c_str(), m_line.overwrite ? IDC_FILE_EXISTS_REPLACE : IDC_FILE_EXISTS_KEEP);
+    const MediaListing before = ListMediaFiles();
+    const size_t first = Auto_ReadDeviceModalJournal().size();
+    const bool chosen = ChooseForRow(dialog, m_line.objects ? IDM_OBJECTS_SAVE : IDM_PART_LIST_SAVE, "Save", row);
+    // A save ends with a box either way: where the file went, or why not.
+    if (chosen)
+        Form_WaitUntil([&] { return BoxEndedSince(first, rename); }, FormClock::now() + m_waitFor);
+    // An answer no question took must not hold a later window.
+    Auto_ClearDeviceAnswerQueue();
+    if (!chosen)
+        return false;
+    Boxes();
+    bool saved = false;
+    for (const auto &[path, file] : ListMediaFiles()) {
+        const auto was = before.find(path);
+        if (was != before.end() && was->second == file)
+            continue;
+        std::printf("saved %s %llu\n", Narrow(path).c_str(), static_cast<unsigned long long>(file.first));
+        saved = true;
+    }
+    if (!saved)
+        Fail("row " + std::to_string(row) + " was not saved");
+    return saved;
+}
+
+bool CReading::AssignRow(HWND dialog, int row, const std::string &contact)
+{
+    // The chooser waits for this command.
+    Auto_QueueDeviceAnswer(kChooserTitle, AUTO_PERSON_ANSWERS);
+    if (!ChooseForRow(dialog, IDM_OBJECTS_ASSIGN, "Assign", row)) {
+        Auto_ClearDeviceAnswerQueue();
+        return false;
+    }
+    HWND chooser = nullptr;
+    Form_WaitUntil(
+        [&] {
+            chooser = Auto_FindDeviceWindow(CHOOSECONTACT_CLASS, nullptr);
+            return chooser && Form_Shown(chooser);
+        },
+        FormClock::now() + kFormSettle);
+    if (!chooser) {
+        Auto_ClearDeviceAnswerQueue();
+        Boxes();
+        Fail("no contact chooser opened");
+        return false;
+    }
+    m_open.push_back(OpenWindow{chooser, "contact chooser", IDCANCEL, true});
+    if (!Screenshot(chooser, "chooser"))
+        return false;
+    HWND list = Auto_FindDeviceChild(chooser, -1, WC_LISTVIEWW, nullptr);
+    const std::u16string wanted = Widen(contact);
+    int contactRow = -1;
+    for (const AUTO_LIST_ITEM &item : Auto_DeviceListGetItems(list))
+        if (!item.texts.empty() && item.texts.front().compare(0, wanted.size(), wanted) == 0) {
+            contactRow = item.index;
+            break;
+        }
+    if (contactRow < 0) {
+        Fail("no contact " + contact + " in the chooser");
+        return false;
+    }
+    const size_t first = Auto_ReadDeviceModalJournal().size();
+    if (!SelectRow(list, contactRow) || !Auto_DeviceChooseSoftKeyCommand(chooser, IDOK) ||
+        !Ended(chooser, "the contact was not chosen"))
+        return false;
+    // The assignment tells how it went.
+    Form_WaitUntil([&] { return BoxEndedSince(first, u""); }, FormClock::now() + kFormSettle);
+    return true;
+}
+
 int CReading::Run()
 {
     m_seenBoxes = Auto_ReadDeviceModalJournal().size();
@@ -850,19 +1192,32 @@ int CReading::Run()
         done = MessageText(shown);
     if (done && m_line.textPart)
         done = TextPart();
+    if (done && m_line.Listed())
+        done = ListDialog();
     const bool left = LeaveAll();
     Boxes();
     return done && left ? 0 : 1;
 }
 
-int Read(const ReadLine &line)
+int Read(const ReadLine &line, const Command &command)
 {
+    const bool acts = line.open || line.save || line.properties || line.quickText || !line.assign.empty();
+    if (acts && !line.Listed())
+        return command.Refuse("--open, --save and --properties go with --objects or --parts");
+    if (line.assign.size() > 1 || (!line.assign.empty() && line.assign[0].size() != 2))
+        return command.Refuse("--assign takes a row and a contact");
+    if (!line.assign.empty()) {
+        const std::string &row = line.assign[0][0];
+        if (row.empty() || row.size() > 5 || row.find_first_not_of("0123456789") != std::string::npos)
+            return command.Refuse(Cli_BadValue(row, "--assign"));
+    }
     Stored stored;
     std::string failure;
     if (!FindStored(line.key, &stored, &failure))
         return Fail(failure);
     const bool notification = stored.kind == MMS_KIND_NOTIFICATION;
-    for (const auto &[given, option] : {std::pair{line.details, "--details"}, {line.textPart, "--text-part"}})
+    for (const auto &[given, option] : {std::pair{line.details, "--details"}, {line.textPart, "--text-part"},
+                                        {line.objects, "--objects"}, {line.parts, "--parts"}})
         if (given && !IsMessage(stored))
             return Fail(std::string(option) + " is for a message");
     for (const auto &[given, option] : {std::pair{line.download, "--download"}, {line.reject, "--reject"}})
@@ -881,11 +1236,13 @@ int Read(const ReadLine &line)
 void AddReadCommand(Command &root)
 {
     auto line = std::make_shared<ReadLine>();
-    root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
+    Command &command = root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
              {"KEY [--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
               "[--message-text [--call [--number TEXT] | --save-contact NAME | --favourite NAME]] [--text-part]\n"
+              "[--objects [--open N | --save N [--overwrite] | --properties N | --assign N CONTACT | --quick-text N]\n"
+              " | --parts [--open N | --save N [--overwrite] | --properties N]]\n"
               "[--screenshots DIR] [--wait SECONDS]"},
-             [line](const Command &) { return Read(*line); })
+             [line](const Command &command) { return Read(*line, command); })
         .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts", &line->key, Cli_Digits())
         .Flag("--download", "presses Download on a notification, answering its questions as a person going on",
               &line->download)
@@ -906,6 +1263,18 @@ void AddReadCommand(Command &root)
         .Option("--favourite", "NAME",
                 "in the message text, adds the first web link to the favourites under the name", &line->favourite)
         .Flag("--text-part", "chooses Text and prints the text part the viewer shows", &line->textPart)
+        .Flag("--objects", "chooses Objects and prints the message's objects, one row each", &line->objects)
+        .Flag("--parts", "chooses Part list and prints the message's attachments, one row each", &line->parts)
+        .Option("--open", "N", "opens row N of the list as a tap would: a viewer, the sound played, or the shell",
+                &line->open, Cli_WholeNumber(0, 99999))
+        .Option("--save", "N", "saves row N into the media folders", &line->save, Cli_WholeNumber(0, 99999))
+        .Flag("--overwrite", "with --save, replaces a file of the same name instead of keeping both",
+              &line->overwrite)
+        .Option("--properties", "N", "opens the properties of row N", &line->properties, Cli_WholeNumber(0, 99999))
+        .Groups("--assign", "N CONTACT", "makes row N the photo or ring tone of the first contact named so",
+                &line->assign)
+        .Option("--quick-text", "N", "adds the text of row N to the quick texts", &line->quickText,
+                Cli_WholeNumber(0, 99999))
         .Option("--screenshots", "DIR", "saves <n>-<name>.png there as each window opens, a path of the host",
                 &line->screenshots)
         .Option("--wait", "SECONDS", "how long the message may take to open (30 when not given)", &line->wait,
@@ -922,5 +1291,13 @@ void AddReadCommand(Command &root)
         .Needs("--favourite", "--message-text")
         .Conflicts("--call", "--save-contact")
         .Conflicts("--call", "--favourite")
-        .Conflicts("--save-contact", "--favourite");
+        .Conflicts("--save-contact", "--favourite")
+        .Conflicts("--objects", "--parts")
+        .Needs("--assign", "--objects")
+        .Needs("--quick-text", "--objects")
+        .Needs("--overwrite", "--save");
+    const char *actions[] = {"--open", "--save", "--properties", "--assign", "--quick-text"};
+    for (size_t i = 0; i < std::size(actions); ++i)
+        for (size_t j = i + 1; j < std::size(actions); ++j)
+            command.Conflicts(actions[i], actions[j]);
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "../compose/ComposeModelFixture.h"
@@ -17,9 +19,11 @@
 #include "platform/comms.h"
 #include "forms/read/ReadForm.h"
 #include "forms/read/ReadView.h"
+#include "support/LaunchJournal.h"
 #include "support/MessagePump.h"
 #include "support/ReadViewDriver.h"
 #include "support/RecordingHost.h"
+#include "support/SlideShowFixtures.h"
 #include "transport/service/RecordingWindow.h"
 #include "tools/TransportHostFixture.h"
 
@@ -124,6 +128,8 @@ TEST_F(ReadFormTest, FrameTakesTheMessageAndHasTheHostCloseTheForm)
     EXPECT_EQ(form->Release(), 0u);
 }
 
+// The host's positions 0-8 in their order; 5, 6 and 8 answer S_OK and
+// touch nothing they are given.
 TEST_F(ReadFormTest, FormInterfaceAnswersTheHost)
 {
     auto *form = new CReadForm(&m_recorder, m_stored, m_host);
@@ -133,12 +139,23 @@ TEST_F(ReadFormTest, FormInterfaceAnswersTheHost)
     EXPECT_EQ(form->QueryInterface(IID_IMessageFormEx, &out), S_OK);
     EXPECT_EQ(out, static_cast<IMessageFormEx *>(form));
     EXPECT_EQ(form->QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(form->AddRef(), 4u);
+    EXPECT_EQ(form->Release(), 3u);
     EXPECT_EQ(form->Release(), 2u);
     EXPECT_EQ(form->Release(), 1u);
 
-    DWORD kind = 0;
-    EXPECT_EQ(form->GetMenuCapabilities(0, &kind), S_OK);
-    EXPECT_EQ(kind, 2u);
+    constexpr DWORD kUntouched = 0xA5A5A5A5;
+    DWORD capabilities = kUntouched;
+    BOOL handled = BOOL(kUntouched);
+    MSG msg{m_host, WM_KEYDOWN, VK_LEFT, 0, 0, {}};
+    EXPECT_EQ(form->PreTranslateMsg(&msg, &handled), S_OK);
+    EXPECT_EQ(form->OnMessageModified(), S_OK);
+    EXPECT_EQ(form->GetMenuCapabilities(0, &capabilities), S_OK);
+    EXPECT_EQ(capabilities, kUntouched);
+    EXPECT_EQ(handled, BOOL(kUntouched));
+    EXPECT_TRUE(m_recorder.actions.empty());
+    EXPECT_TRUE(m_recorder.closing.empty());
+
     EXPECT_EQ(form->SetMessage(FORMTYPE_LOAD, nullptr), HRESULT(ERROR_INVALID_PARAMETER));
     // Before the frame exists nothing is opened.
     EXPECT_EQ(form->SetMessage(FORMTYPE_LOAD, m_stored), S_OK);
@@ -235,14 +252,15 @@ TEST_F(ReadFrame, ANotificationOpensTheNotificationDialog)
     EXPECT_EQ(form->Release(), 0u);
 }
 
-// Messages and voice mail open the read view; a report shows nothing yet.
+// Messages and voice mail open the read view; a message sent without a form
+// shows nothing.
 // Each load ends with IDOK to the host.
 TEST_F(ReadFrame, MessagesAndVoiceMailOpenTheReadView)
 {
     const struct {
         int kind;
         bool view;
-    } cases[] = {{MMS_KIND_MESSAGE, true}, {MMS_KIND_VOICEMAIL, true}, {MMS_KIND_DELIVERY_REPORT, false}};
+    } cases[] = {{MMS_KIND_MESSAGE, true}, {MMS_KIND_VOICEMAIL, true}, {MMS_KIND_SENT_WITHOUT_UI, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         g_hostReceived.clear();
@@ -367,32 +385,336 @@ TEST_F(ReadFrame, ClosingTheFormUnderItsViewerClosesItAll)
     QVR_Global::GetGlobal()->m_pEventHub = nullptr;
 }
 
-// The device's messaging host shows a notification and is closed the way a
-// person closes it: the notification dialog closes with the form, the host
-// ends cleanly and the message's part folder is gone.
-TEST_F(ReadFrame, TheMessagingHostClosesWithTheNotificationDialogOpen)
+
+// ---- Opening by kind ----
+
+// What one opening did: the viewers that ran, what the transport was told,
+// and the message's properties afterwards.
+struct Opening {
+    int views = 0;
+    int notifications = 0;
+    int reports = 0;
+    std::vector<RecordedMessage> posts;
+    DWORD flags = 0;
+    BOOL readReport = FALSE;
+    int reportStatus = 0;
+};
+
+class ReadFrameOpening : public ReadFrame {
+protected:
+    static bool Report(const AUTO_MODAL &modal)
+    {
+        return modal.kind == AUTO_MODAL_DIALOG && Auto_FindChild(modal.hwnd, IDC_REPORT_STATUS, nullptr, nullptr);
+    }
+    static constexpr char16_t kSubject[] = u"Opened";
+    static constexpr char16_t kVoiceMailClass[] = u"IPM.VoiceMail";
+
+    void SetUp() override
+    {
+        ReadFrame::SetUp();
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_CLASS, kVoiceMailClass, FALSE));
+    }
+
+    // Opens the message as the host does and lets each viewer end as a
+    // person leaves it, unless act answers it; the host has heard its IDOK
+    // once the load is done.
+    Opening Open(CMMSMessage *message, RecordingWindow *transport, AUTO_RESPONDER act = nullptr)
+    {
+        Opening seen;
+        auto view = std::make_shared<READVIEW_SEEN>();
+        Auto_AddResponder(ReadView_Answer(kSubject, IDOK, view));
+        // A window is asked again at each idle it stays open.
+        std::set<HWND> notifications, reports;
+        Auto_AddResponder([&](const AUTO_MODAL &modal) {
+            if (Dialog(modal))
+                notifications.insert(modal.hwnd);
+            if (Report(modal))
+                reports.insert(modal.hwnd);
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        });
+        if (act)
+            Auto_AddResponder(act);
+        g_hostReceived.clear();
+        CReadForm *form = ReadFrame::Open(message);
+        EXPECT_TRUE(Pump([] { return Received(WM_COMMAND) == 1; }));
+        EXPECT_EQ(g_hostReceived[WM_COMMAND], std::vector<WPARAM>{IDOK});
+        form->CloseForm(FALSE);
+        EXPECT_EQ(form->Release(), 0u);
+        Auto_ClearResponders();
+        seen.views = view->shown;
+        seen.notifications = int(notifications.size());
+        seen.reports = int(reports.size());
+        if (transport)
+            seen.posts = transport->Take();
+        CMsgProps *props = message->GetProps();
+        seen.flags = props->GetFlags();
+        seen.readReport = props->GetReadReport();
+        seen.reportStatus = props->GetReportStatus();
+        return seen;
+    }
+};
+
+// Each kind is marked opened as the Inbox shows it, the transport hears
+// what it should (the read report with the message's key and folder, the
+// Inbox for the new box), the kind's viewer runs and the host hears IDOK.
+// A report never sends or clears a read-report request, whoever sent it.
+TEST_F(ReadFrameOpening, EachKindIsMarkedToldAndShown)
 {
-    using transport_host::HostProcess;
-    std::unique_ptr<CMMSMessage> message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
-    CString folder;
-    message->GetPartFolder(&folder);
-    const std::string partFolder = HostPath(folder);
-    ASSERT_TRUE(std::filesystem::exists(partFolder));
-    HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
-    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000), nullptr);
-    SBinary id{};
-    IMessage *stored = message->OpenMapiMessage();
-    ASSERT_NE(stored, nullptr);
-    ASSERT_TRUE(Mapi_GetEntryId(stored, &id));
-    stored->Release();
-    ASSERT_EQ(MailDisplayMessage(&id), S_OK);
-    SBinary_Free(&id);
-    EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", S(Res_LoadUiString(IDS_READ_TITLE_MESSAGE)).c_str(), 60000), nullptr);
-    std::string out, err;
-    EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
-    EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
-    EXPECT_EQ(host.Errors(), "");
-    EXPECT_FALSE(std::filesystem::exists(partFolder));
+    KeepNewBox();
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, 0, FALSE));
+    enum Viewer { kNone, kView, kNotification, kReport };
+    const struct Row {
+        const char *name;
+        int kind;
+        DWORD flags;
+        const char16_t *messageClass;
+        const char16_t *from;
+        ULONG folder;
+        DWORD hide;  // setting 122
+        // Afterwards.
+        DWORD opened;
+        std::vector<UINT> posts;
+        ULONG reportFolder;  // of a 1305
+        Viewer viewer;
+    } rows[] = {
+        // The recipients' read status comes into the high half.
+        {"a message", MMS_KIND_MESSAGE, 0x10000000, u"IPM.MMS", u"+15550001", PR_STORE_INBOX_ENTRYID, 0, 0x10410001,
+         {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a message of the new box", MMS_KIND_MESSAGE, 0, u"IPM.MMS", u"+15550001", PR_MMS_NEWBOX_ENTRYID, 0,
+         0x00410001, {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a message without sender", MMS_KIND_MESSAGE, 0, u"IPM.MMS", u"", PR_STORE_INBOX_ENTRYID, 0, 0x00410001, {},
+         0, kView},
+        {"voice mail", MMS_KIND_VOICEMAIL, 0, kVoiceMailClass, u"+15550001", PR_STORE_INBOX_ENTRYID, 0, 0x00411001,
+         {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a class differing in case only", MMS_KIND_VOICEMAIL, 0, u"IPM.voicemail", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0, 0x00410001, {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a notification", MMS_KIND_NOTIFICATION, 0x0CE50000, u"IPM.MMS.NT", u"+15550001", PR_STORE_INBOX_ENTRYID, 0,
+         0x01E50001, {WM_MMS_MESSAGE_READ}, 0, kNotification},
+        {"a delivery report", MMS_KIND_DELIVERY_REPORT, 0x10210000, u"IPM.MMS.DR", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0x10, 0x12210001, {}, 0, kReport},
+        {"a read report", MMS_KIND_READ_REPORT, 0, u"IPM.MMS.RR", u"+15550001", PR_STORE_INBOX_ENTRYID, 0, 0x04000001,
+         {}, 0, kReport},
+        {"a read report without sender", MMS_KIND_READ_REPORT, 0, u"IPM.MMS.RR", u"", PR_STORE_INBOX_ENTRYID, 0,
+         0x04000001, {}, 0, kReport},
+        {"a read report hidden", MMS_KIND_READ_REPORT, 0x00030000, u"IPM.MMS.RR", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0x10, 0x00030000, {}, 0, kNone},
+        {"a message sent without a form", MMS_KIND_SENT_WITHOUT_UI, 0x00020000, u"IPM.MMS", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0, 0x00020000, {}, 0, kNone},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, row.hide, FALSE));
+        std::unique_ptr<CMMSMessage> message =
+            row.kind == MMS_KIND_NOTIFICATION ? File(row.folder) : NewStoreMessage(m_session.store, row.folder);
+        ASSERT_NE(message, nullptr);
+        CMsgProps *props = message->GetProps();
+        ASSERT_TRUE(props->SetState(row.kind));
+        ASSERT_TRUE(props->SetMessageClass(row.messageClass));
+        ASSERT_TRUE(props->SetSubject(kSubject));
+        ASSERT_TRUE(props->SetFrom(row.from));
+        ASSERT_TRUE(props->SetRecipients(u"+15550009", u"", u""));
+        ASSERT_TRUE(props->SetRecipientStatus(u"+15550009", 128, FALSE));
+        ASSERT_TRUE(props->SetFlags(row.flags, TRUE, FALSE));
+        ASSERT_EQ(props->GetFlags(), row.flags);
+        ASSERT_TRUE(props->SetReadReport(TRUE));
+        ASSERT_TRUE(props->SetReportStatus(0));
+
+        RecordingWindow transport;
+        const Opening seen = Open(message.get(), &transport);
+        EXPECT_EQ(seen.flags, row.opened) << std::hex << seen.flags;
+        // The notification dialog asks the transport its own questions.
+        std::vector<UINT> posts;
+        for (const RecordedMessage &post : seen.posts) {
+            if (post.msg != WM_MMS_SEND_READ_REPORT && post.msg != WM_MMS_MESSAGE_READ)
+                continue;
+            posts.push_back(post.msg);
+            if (post.msg == WM_MMS_SEND_READ_REPORT) {
+                EXPECT_EQ(post.wParam, WPARAM(props->GetKey()));
+                EXPECT_EQ(post.lParam, LPARAM(row.reportFolder));
+            }
+        }
+        EXPECT_EQ(posts, row.posts);
+        const bool reported = !row.posts.empty() && row.posts[0] == WM_MMS_SEND_READ_REPORT;
+        EXPECT_EQ(seen.readReport, reported ? FALSE : TRUE);
+        EXPECT_EQ(seen.reportStatus, reported ? 128 : 0);
+        EXPECT_EQ(seen.views, row.viewer == kView ? 1 : 0);
+        EXPECT_EQ(seen.notifications, row.viewer == kNotification ? 1 : 0);
+        EXPECT_EQ(seen.reports, row.viewer == kReport ? 1 : 0);
+    }
 }
 
+// A report the transport was asked to delete has the Inbox show the
+// report's folder once the form closes; a report kept, or one whose delete
+// no transport took, switches nothing.
+TEST_F(ReadFrameOpening, ADeletedReportSwitchesTheInboxToItsFolderOnClose)
+{
+    KeepNewBox();
+    JournalHostMap noHost(device.Root(), JournalHostMap::kNoMessagingHost);
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_DELETE_REPORT_AFTER_READ, 1, FALSE));
+    const struct {
+        const char *name;
+        bool transport;
+        bool done;  // else the view is left without Done
+        bool switched;
+    } cases[] = {
+        {"deleted on Done", true, true, true},
+        {"left", true, false, false},
+        {"no transport to delete it", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_MMS_REPORTBOX_ENTRYID);
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(message->GetProps()->SetState(MMS_KIND_DELIVERY_REPORT));
+        std::optional<RecordingWindow> transport;
+        if (c.transport)
+            transport.emplace();
+        AUTO_RESPONDER done = [](const AUTO_MODAL &modal) {
+            return Report(modal) ? Done() : AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        };
+        const size_t callsBefore = Test_ReadMailCalls().size();
+        const Opening seen = Open(message.get(), transport ? &*transport : nullptr, c.done ? done : nullptr);
+        EXPECT_EQ(seen.reports, 1);
+        const std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+        ASSERT_EQ(calls.size(), callsBefore + (c.switched ? 1 : 0));
+        if (!c.switched)
+            continue;
+        MAILHOST_REQUEST request;
+        ASSERT_EQ(MailHost_ReadRequest(calls.back().sequence, &request), S_OK);
+        EXPECT_EQ(request.call, MAILHOST_SWITCHTOFOLDER);
+        SBinary reports{};
+        ASSERT_TRUE(Store_GetEntryIdProp(PR_MMS_REPORTBOX_ENTRYID, &reports));
+        EXPECT_EQ(request.entryId, std::vector<BYTE>(reports.lpb, reports.lpb + reports.cb));
+        SBinary_Free(&reports);
+    }
+}
+
+// A read report asked for while no transport runs stays asked for: the
+// transport looks for none when it starts, so a request cleared now would
+// never be sent. The next opening with the transport there sends it, once.
+TEST_F(ReadFrameOpening, AReadReportWaitsForTheTransport)
+{
+    std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
+    CMsgProps *props = message->GetProps();
+    ASSERT_TRUE(props->SetSubject(kSubject));
+    ASSERT_TRUE(props->SetFrom(u"+15550001"));
+    ASSERT_TRUE(props->SetReadReport(TRUE));
+    ASSERT_TRUE(props->SetReportStatus(0));
+    ASSERT_EQ(Wnd_FindMainFrame(), nullptr);
+
+    Opening seen = Open(message.get(), nullptr);
+    EXPECT_EQ(seen.views, 1);
+    EXPECT_EQ(seen.flags, 0x00010001u);
+    EXPECT_TRUE(seen.readReport);
+    EXPECT_EQ(seen.reportStatus, 0);
+
+    RecordingWindow transport;
+    for (int opening = 2; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        seen = Open(message.get(), &transport);
+        const size_t sent = opening == 2 ? 1 : 0;
+        ASSERT_EQ(seen.posts.size(), sent);
+        if (sent) {
+            EXPECT_EQ(seen.posts[0].msg, UINT(WM_MMS_SEND_READ_REPORT));
+            EXPECT_EQ(seen.posts[0].wParam, WPARAM(props->GetKey()));
+            EXPECT_EQ(seen.posts[0].lParam, LPARAM(PR_STORE_INBOX_ENTRYID));
+        }
+        EXPECT_FALSE(seen.readReport);
+        EXPECT_EQ(seen.reportStatus, 128);
+    }
+}
+
+// ---- Closing the messaging host under a viewer ----
+
+// The device's messaging host shows a message and is stopped while its
+// viewer, or a dialog over the read view, waits for a person: each closes
+// with the form, the viewer's loop returns into a frame that still stands,
+// the host ends cleanly and the message's part folder is gone.
+TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
+{
+    using transport_host::HostProcess;
+    const std::u16string subject = u"Stopped while shown";
+    enum Kind { kNotification, kMessage, kReport };
+    const struct {
+        const char *name;
+        Kind kind;
+        bool details;
+    } cases[] = {
+        {"the notification dialog", kNotification, false},
+        {"the read view", kMessage, false},
+        {"the details over the view", kMessage, true},
+        {"the report view", kReport, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CMMSMessage> message;
+        // What the viewer is found by: its title, or for the report view
+        // (titled by its template) the text it shows.
+        std::u16string title, shows;
+        switch (c.kind) {
+        case kNotification:
+            message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
+            title = shows = Ui(IDS_READ_TITLE_MESSAGE);
+            break;
+        case kMessage: {
+            using namespace slideshow;
+            const std::string smil =
+                Smil({}, {Slide(3000, {Media("img", "a.jpg", "Image"), Media("text", "a.txt", "Text")})});
+            const int key = slideshow::File(device, m_session.store,
+                                            {Part("a.jpg", "image/jpeg", Picture("a.jpg", 40, 30, "red")),
+                                             Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
+                                            smil, MMS_KIND_MESSAGE, {u"+15550001", u"+15550002", u"", subject});
+            message = slideshow::Open(m_session.store, key);
+            // The stand-in view is titled with the subject.
+            title = shows = subject;
+            break;
+        }
+        case kReport:
+            message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
+            ASSERT_NE(message, nullptr);
+            ASSERT_TRUE(message->GetProps()->SetState(MMS_KIND_DELIVERY_REPORT));
+            shows = Ui(IDS_REPORT_TITLE_DELIVERY);
+            break;
+        }
+        ASSERT_NE(message, nullptr);
+        CString folder;
+        message->GetPartFolder(&folder);
+        const std::string partFolder = HostPath(folder);
+
+        HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
+        ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000), nullptr);
+        ASSERT_TRUE(Auto_QueueDeviceAnswer(shows.c_str(), AUTO_PERSON_ANSWERS));
+        SBinary id{};
+        IMessage *stored = message->OpenMapiMessage();
+        ASSERT_NE(stored, nullptr);
+        ASSERT_TRUE(Mapi_GetEntryId(stored, &id));
+        stored->Release();
+        ASSERT_EQ(MailDisplayMessage(&id), S_OK);
+        SBinary_Free(&id);
+        const HWND viewer = Auto_WaitForDeviceWindow(u"Dialog", title.empty() ? nullptr : title.c_str(), 60000);
+        ASSERT_NE(viewer, nullptr);
+        if (c.kind == kReport)
+            EXPECT_NE(Auto_FindDeviceChild(viewer, IDC_REPORT_STATUS, nullptr, nullptr), nullptr);
+        if (c.details) {
+            const std::u16string details = Ui(IDS_DETAILS_TITLE);
+            ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
+            ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(viewer, IDM_READVIEW_DETAILS));
+            EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
+        }
+        // The view takes the message's parts out; a notification's folder
+        // is its filing's, and a report has none.
+        if (c.kind == kMessage)
+            EXPECT_TRUE(Auto_WaitFor([&] { return std::filesystem::exists(partFolder); }, 60000)) << partFolder;
+        std::string out, err;
+        EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
+        EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
+        EXPECT_EQ(host.Errors(), "");
+        EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
+        // Every viewer went with the host, none by an answer.
+        for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal())
+            EXPECT_EQ(event.how, AUTO_HOW::Destroyed) << std::string(event.caption.begin(), event.caption.end());
+        Auto_ClearDeviceModalJournal();
+        Auto_ClearDeviceAnswerQueue();
+    }
+}
 }  // namespace read_form_test

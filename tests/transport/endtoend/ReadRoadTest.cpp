@@ -5,6 +5,7 @@
 // status of a message it sent; B calls A from a message's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/automation.h"
 #include "resources/tessaly_res.h"
 #include "support/DeviceUiString.h"
+#include "support/MediaFixtures.h"
 #include "tools/common/Utf8.h"
 
 namespace endtoend {
@@ -191,6 +193,91 @@ TEST_F(ReadRoad, BCallsAFromTheMessagesText)
     const std::string out = Run(b, "read " + std::to_string(received) + " --message-text --call --wait 60");
     EXPECT_EQ(LastLine(out), "called +15550001\n") << out;
     EXPECT_NE(Run(b, "calllog").find(" out +15550001\n"), std::string::npos);
+}
+
+// The row of the list's output whose name ends so; -1 when none.
+int RowEnding(const std::string &out, const std::string &ending)
+{
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        const size_t tail = line.rfind('\t');
+        if (tab == std::string::npos || tail == tab || line.find_first_not_of("0123456789") != tab)
+            continue;
+        const std::string name = line.substr(tab + 1, tail - tab - 1);
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            return std::atoi(line.c_str());
+    }
+    return -1;
+}
+
+// A sends B a picture, a text, a sound and a card. B lists the four
+// objects, saves the picture as A sent it and plays the sound; its part
+// list holds the card alone. A package of a program and a file of no known
+// kind, filed on B: the program is refused, the file goes to the shell.
+TEST_F(ReadRoad, BSavesAndPlaysTheObjectsOfAsMessageAndOpensAPackagesFiles)
+{
+    StartTransport(a);
+    StartTransport(b);
+    const std::string jpeg = MadeFile("blue.jpg", [](const std::string &path) {
+        return std::system(("convert -size 40x30 xc:blue '" + path + "'").c_str()) == 0;
+    });
+    ASSERT_FALSE(jpeg.empty());
+    PutFile(a, "in/photo.jpg", jpeg);
+    PutFile(a, "in/hum.amr", AmrClip(1000));
+    PutFile(a, "in/ann.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Reed;Ann\r\nTEL;CELL:+15550007\r\nEND:VCARD\r\n");
+    ASSERT_NE(Send(a, "+15550002 --subject Objects --message 'Four things' --picture /in/photo.jpg --sound "
+                      "/in/hum.amr --attach /in/ann.vcf"),
+              0);
+    const int received = WaitForEntry(b, "message", "Objects");
+    ASSERT_NE(received, 0);
+    const std::string key = std::to_string(received);
+
+    const std::string objects = Run(b, "read " + key + " --objects --wait 60");
+    ASSERT_NE(objects.find("\nobjects 4\n"), std::string::npos) << objects;
+    const int picture = RowEnding(objects, ".jpg"), sound = RowEnding(objects, ".amr");
+    ASSERT_GE(picture, 0) << objects;
+    ASSERT_GE(sound, 0) << objects;
+
+    SetSetting(b, SETTING_DWORD_ENABLE_SAVE_OBJECT, 1);
+    const std::string saved = Run(b, "read " + key + " --objects --save " + std::to_string(picture) + " --wait 60");
+    const size_t at = saved.find("\nsaved \\");
+    ASSERT_NE(at, std::string::npos) << saved;
+    // "saved <device path> <bytes>": the path may hold blanks.
+    const std::string line = saved.substr(at + 7, saved.find('\n', at + 1) - at - 7);
+    std::string path = line.substr(1, line.rfind(' ') - 1);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::ifstream in(b.device.Host(path), std::ios::binary);
+    const std::string kept(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(kept == jpeg) << "the picture as A sent it: " << path;
+
+    const std::string played = Run(b, "read " + key + " --objects --open " + std::to_string(sound) + " --wait 60");
+    EXPECT_NE(played.find("\nplaying "), std::string::npos) << played;
+    EXPECT_NE(played.find("\nplayed "), std::string::npos) << played;
+
+    const std::string parts = Run(b, "read " + key + " --parts --wait 60");
+    const size_t list = parts.find("\nparts 1\n0\t");
+    ASSERT_NE(list, std::string::npos) << parts;
+    EXPECT_EQ(RowEnding(parts, ".vcf"), 0) << parts;
+
+    // A package filed on B: a program and a file of no known kind.
+    PutFile(b, "pack/setup.exe", "MZ not really");
+    PutFile(b, "pack/notes.xyz", "plain notes");
+    Run(b, "package pack '\\pack' '\\pack.mms'");
+    const std::string imported = Run(b, "store import '\\pack.mms' --from +15550001 --subject Package");
+    const std::string filed = imported.substr(0, imported.find('\n'));
+    const std::string files = Run(b, "read " + filed + " --objects --wait 60");
+    const int program = RowEnding(files, "setup.exe"), notes = RowEnding(files, "notes.xyz");
+    ASSERT_GE(program, 0) << files;
+    ASSERT_GE(notes, 0) << files;
+    const std::string refused = Run(b, "read " + filed + " --objects --open " + std::to_string(program) + " --wait 60");
+    EXPECT_NE(refused.find("\nmessage: "), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("\nshell "), std::string::npos) << refused;
+    const std::string handed = Run(b, "read " + filed + " --objects --open " + std::to_string(notes) + " --wait 60");
+    const size_t shell = handed.find("\nshell ");
+    ASSERT_NE(shell, std::string::npos) << handed;
+    EXPECT_EQ(handed.find("\nshell ", shell + 1), std::string::npos) << "one shell entry";
+    EXPECT_NE(handed.find("notes.xyz\n", shell), std::string::npos) << handed;
 }
 
 }  // namespace read_road

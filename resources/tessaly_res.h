@@ -1329,16 +1329,30 @@
 #define IDS_SAVE_CONTACT_MOBILE 40338
 #define IDS_SAVE_CONTACT_NOT_SAVED 42062
 
-// ---- Ids of the read view stand-in (42080-42099) ----
-// The stand-in read view's soft keys: Details, and a Menu pop-up with the
-// message's objects and part list, its text and the slide's text part, the
-// read view's own commands.
-#define IDM_READVIEW_STANDIN 42080
+// ---- Ids of the read view (ours: 42140-42159) ----
+// The view (template 210, shared with the full-screen video player) and its
+// title; its soft keys (menu 253: Done, and a Menu pop-up whose position 0
+// is a Reply cascade and position 1 Forward; menu 425 the same with the
+// cascade's text-message reply first), the commands on the message and the
+// speaker choice; the box of a storage below its reserve, and what the view
+// says of a message whose content is missing or damaged.
+#define IDD_READVIEW 210
+#define IDS_READVIEW_TITLE 40913
+#define IDM_READVIEW 253
+#define IDM_READVIEW_SMS_FIRST 425
+#define IDM_READVIEW_FORWARD 40631
+#define IDM_READVIEW_REPLY_MMS 40632
+#define IDM_READVIEW_REPLY_SMS 40633
+#define IDM_READVIEW_REPLY_VOICEMAIL 41092
 #define IDM_READVIEW_DETAILS 40723
 #define IDM_READVIEW_MESSAGE_TEXT 40949
 #define IDM_READVIEW_TEXT_PART 41143
 #define IDM_READVIEW_OBJECTS 40049
 #define IDM_READVIEW_PART_LIST 41091
+#define IDM_READVIEW_SPEAKER 40942
+#define IDS_STORAGE_LOW 40810
+#define IDS_READVIEW_UNREADABLE 42140
+// ---- END of the read view's ids ----
 
 // The message objects dialog (template 214): its list, its soft keys (menu
 // 259: properties; save, assign to a contact, add to the quick texts), the
@@ -1429,5 +1443,64 @@
 #define IDS_REPORT_STATUS_READ 40864
 #define IDS_REPORT_STATUS_DELETED_UNREAD 40865
 #define IDS_REPORT_NOT_DELETED 42180
+
+
+// ---- The media picker's views: what the list and the grid share (42240-42259) ----
+// A held file's context menu (sub-menu 2 of IDM_FORMS_CONTEXT; sub-menu 18
+// in an any-file pick) and its commands: choose, preview (or play, for a
+// video or a drawing), play a sound, properties, delete, open; the picker's
+// own preview command, which a view's preview asks for.
+#define IDM_FORMS_CONTEXT_MEDIA_FILE 2
+#define IDM_FORMS_CONTEXT_OTHER_FILE 18
+#define IDM_MEDIA_CHOOSE 40092
+#define IDM_MEDIA_PREVIEW 40667
+#define IDM_MEDIA_PLAY 40669
+#define IDM_MEDIA_PROPERTIES 40090
+#define IDM_MEDIA_DELETE 40026
+#define IDM_MEDIA_OPEN 40525
+#define IDM_MEDIA_PICKER_PREVIEW 40024
+// The question before a file is deleted (a picture or video, a sound, any
+// other file) and what a file that stays says; what an empty folder says
+// (sounds, pictures and videos, other files); the capture entries' names.
+#define IDS_MEDIA_DELETE_PICTURE 40531
+#define IDS_MEDIA_DELETE_SOUND 40381
+#define IDS_MEDIA_DELETE_FILE 40251
+#define IDS_MEDIA_NOT_DELETED 40492
+#define IDS_MEDIA_NO_SOUNDS 40741
+#define IDS_MEDIA_NO_PICTURES 40742
+#define IDS_MEDIA_NO_FILES 40743
+#define IDS_MEDIA_RECORD_VIDEO 40928
+#define IDS_MEDIA_TAKE_PHOTO 40929
+// A sub-folder's row; the capture entries as a row shows them and as a
+// grid cell does, each with its form for a capture that is not possible.
+#define IDI_MEDIA_FOLDER 156
+#define IDI_MEDIA_TAKE_PHOTO_ROW 389
+#define IDI_MEDIA_RECORD_VIDEO_ROW 390
+#define IDI_MEDIA_TAKE_PHOTO_ROW_OFF 411
+#define IDI_MEDIA_RECORD_VIDEO_ROW_OFF 413
+#define IDI_MEDIA_TAKE_PHOTO 395
+#define IDI_MEDIA_RECORD_VIDEO 396
+#define IDI_MEDIA_TAKE_PHOTO_OFF 412
+#define IDI_MEDIA_RECORD_VIDEO_OFF 414
+// ---- END of the media picker's views ----
+
+// ---- The media picker's folder drop-down ----
+// The levels of the current folder's path under the picker's title strip
+// (template 207, a borderless popup): its list of owner-drawn rows, what
+// the root level is called, and the current folder's icon, plain and on a
+// selected row.
+#define IDD_FOLDER_POPUP 207
+#define IDC_FOLDER_POPUP_LIST 1043
+#define IDS_FOLDER_ROOT 40290
+#define IDI_FOLDER_CURRENT 160
+#define IDI_FOLDER_CURRENT_SELECTED 161
+// ---- END of the media picker's folder drop-down ----
+
+// The media picker's thumbnail grid: the sub-folder cell's folder (0xFF00FF
+// transparent) and the backgrounds under the grid in portrait and in
+// landscape, from the resource library.
+#define IDB_PICKER_FOLDER 111
+#define IDB_PICKER_GRID_PORTRAIT 397
+#define IDB_PICKER_GRID_LANDSCAPE 398
 
 #endif

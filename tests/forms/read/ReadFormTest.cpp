@@ -262,7 +262,7 @@ TEST_F(ReadFrame, MessagesAndVoiceMailOpenTheReadView)
         ASSERT_TRUE(message->GetProps()->SetState(c.kind));
         CReadForm *form = Open(message.get());
         int views = 0;
-        Drive({{[](const AUTO_MODAL &modal) { return Auto_FindChild(modal.hwnd, IDOK, nullptr, nullptr) != nullptr; },
+        Drive({{[](const AUTO_MODAL &modal) { return ReadView_Is(modal); },
                 [&views](const AUTO_MODAL &) {
                     ++views;
                     return Press(IDOK);

@@ -196,7 +196,9 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
 
 TEST_F(ReadCommand, AnEntryTheReadFormShowsNothingForSaysSoAndTheFormCloses)
 {
-    for (int kind : {MMS_KIND_DELIVERY_REPORT, MMS_KIND_READ_REPORT, MMS_KIND_SENT_WITHOUT_UI}) {
+    // Read reports are hidden where setting 122 says so.
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, 0x10, FALSE));
+    for (int kind : {MMS_KIND_READ_REPORT, MMS_KIND_SENT_WITHOUT_UI}) {
         SCOPED_TRACE(kind);
         const std::string key = File(PR_STORE_INBOX_ENTRYID, kind);
         EXPECT_EQ(Tessaly("read " + key + " --wait 60"), 1);

@@ -123,6 +123,25 @@ picker_<id>.ico (395, 396, 412, 414): the same capture entries as a grid
 cell shows them, entries as media_<id>.ico: 395 the camera, 396 the
 camcorder, 412 and 414 their greyed forms.
 
+folder_<id>.ico: the media picker's folder drop-down's icon of the current
+folder, a folder with its tab, entries of 16 and 32 pixels as the list row
+draws it, each in flat colours of its own so that pixels tell them apart:
+
+    160  on a white row: an amber folder
+    161  on a selected row: a pale yellow folder
+
+picker_111.bmp, picker_111_2x.bmp: the media picker's sub-folder cell, a
+folder 32 x 24 in "Holmet.dll" and 64 x 48 in its 480x640 variant, in
+whole pixels of an amber of its own with a darker tab and edge, on magenta
+(0xFF00FF), which the grid draws transparent.
+
+picker_397.bmp, picker_398.bmp (and _2x): the backgrounds under the media
+picker's thumbnail grid, 240 x 320 (portrait) and 320 x 240 (landscape) in
+"Holmet.dll", twice that in its 480x640 variant: a pale ground, blue in
+portrait and green in landscape, shaded across and down and woven with a
+lighter diamond lattice, so that no two nearby places look alike and the
+piece a cell shows can be told by its pixels.
+
 Only the standard library is used.
 """
 
@@ -402,6 +421,25 @@ FAVORITE_ICONS = {
 }
 
 
+# The folder drop-down's current folder, drawn as a 16-pixel row icon.
+
+FOLDER_ICON_SIZES = (16, 32)
+FOLDER_EDGE = (120, 80, 10)
+FOLDER_AMBER = (235, 170, 30)
+FOLDER_PALE = (255, 240, 150)
+
+
+def current_folder(body):
+    return [(polygon([(2, 6), (12, 6), (15, 9), (30, 9), (30, 27), (2, 27)]), FOLDER_EDGE),
+            (rect(4, 12, 28, 25), body)]
+
+
+FOLDER_ICONS = {
+    160: lambda: current_folder(FOLDER_AMBER),
+    161: lambda: current_folder(FOLDER_PALE),
+}
+
+
 def render(shapes, size):
     """Rows top first of (r, g, b, alpha)."""
     unit = 32 / size
@@ -430,12 +468,12 @@ def render(shapes, size):
     return rows
 
 
-def icon_file(shapes):
+def icon_file(shapes, sizes=SIZES):
     images = []
-    for size in SIZES:
+    for size in sizes:
         rows = render(shapes, size)
         images.append(icon_image(size, lambda x, y, rows=rows: rows[y][x]))
-    return icon_container(SIZES, images)
+    return icon_container(sizes, images)
 
 
 # The player strip.
@@ -1005,6 +1043,41 @@ def single_icon_file(shapes, size):
     return icon_container((size,), [icon_image(size, lambda x, y: rows[y][x])])
 
 
+# The media picker's grid: the sub-folder cell's folder and the backgrounds.
+
+PICKER_FOLDER = (232, 172, 40)
+PICKER_FOLDER_EDGE = (150, 100, 10)
+PICKER_FOLDER_SIZE = (32, 24)
+
+
+def picker_folder_shapes():
+    return [
+        (rounded(1, 1, 14, 7, 1.5), PICKER_FOLDER_EDGE),
+        (rounded(1, 4, 31, 23, 1.5), PICKER_FOLDER_EDGE),
+        (rect(2.5, 5.5, 29.5, 21.5), PICKER_FOLDER),
+    ]
+
+
+PICKER_GROUNDS = {
+    397: ((240, 320), (196, 212, 236)),
+    398: ((320, 240), (200, 228, 200)),
+}
+
+
+def picker_ground_file(art_id, scale):
+    (width, height), (r, g, b) = PICKER_GROUNDS[art_id]
+    pixels = []
+    for py in range(height * scale):
+        row = []
+        for px in range(width * scale):
+            u, v = px // scale, py // scale
+            shade = (u * 24) // width - (v * 24) // height
+            lattice = 18 if (u + v) % 7 == 0 or (u - v) % 7 == 0 else 0
+            row.append(tuple(max(0, min(255, c + shade + lattice)) for c in (r, g - shade // 2, b)))
+        pixels.append(row)
+    return bmp_file(pixels)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -1027,6 +1100,9 @@ def main():
     for icon_id, shapes in PICKER_CELL_ICONS.items():
         with open(os.path.join(folder, 'picker_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
+    for icon_id, shapes in FOLDER_ICONS.items():
+        with open(os.path.join(folder, 'folder_%d.ico' % icon_id), 'wb') as out:
+            out.write(icon_file(shapes(), FOLDER_ICON_SIZES))
     for art_id in PANEL_BITMAPS:
         for suffix, scale in (('', 1), ('_2x', 2)):
             with open(os.path.join(folder, 'panel_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
@@ -1061,6 +1137,12 @@ def main():
     for (art_id, scale), data in voice_art_files().items():
         with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
             out.write(data)
+    for suffix, scale in (('', 1), ('_2x', 2)):
+        with open(os.path.join(folder, 'picker_111%s.bmp' % suffix), 'wb') as out:
+            out.write(bmp_file(voice_flat(picker_folder_shapes(), PICKER_FOLDER_SIZE, scale, MAGENTA)))
+        for art_id in PICKER_GROUNDS:
+            with open(os.path.join(folder, 'picker_%d%s.bmp' % (art_id, suffix)), 'wb') as out:
+                out.write(picker_ground_file(art_id, scale))
 
 
 if __name__ == '__main__':

@@ -47,6 +47,31 @@ void FillClipped(HDC dc, HRGN region, const RECT &rect, HBRUSH brush)
     DeleteObject(part);
 }
 
+// The last component of an item's path, a trailing backslash removed
+// first: a sub-folder's caption, a file's or folder's name.
+CString LastPathComponent(const CFileList *list, const CFileItem *item)
+{
+    CString path;
+    CFileItem::GetPath(list, &path, item);
+    while (!path.IsEmpty() && path[path.GetLength() - 1] == u'\\')
+        path = path.Left(path.GetLength() - 1);
+    return path.Mid(path.ReverseFind(u'\\') + 1);
+}
+
+// What a person reads on a cell showing the item.
+CString CellName(const CFileList *list, const CFileItem *item)
+{
+    switch (item->m_nEntryKind) {
+    case FILE_ENTRY_PARENT:
+        return CString(u"..");
+    case FILE_ENTRY_FILE:
+    case FILE_ENTRY_FOLDER:
+        return LastPathComponent(list, item);
+    default:
+        return CString();
+    }
+}
+
 }  // namespace
 
 // ---- Pager -------------------------------------------------------------------------
@@ -291,15 +316,10 @@ void CThumbnail::DrawContent(HDC dc)
         DeleteObject(all);
     THUMB_CELL_TEXT text{dc, CString(), m_cellIndex, content};
     switch (m_entryKind) {
-    case FILE_ENTRY_FOLDER: {
-        CString path;
-        CFileItem::GetPath(m_pGrid->m_pList, &path, item);
-        while (!path.IsEmpty() && path[path.GetLength() - 1] == u'\\')
-            path = path.Left(path.GetLength() - 1);
-        text.text = path.Mid(path.ReverseFind(u'\\') + 1);
+    case FILE_ENTRY_FOLDER:
+        text.text = LastPathComponent(m_pGrid->m_pList, item);
         m_pGrid->DrawFolderCaption(&text);
         break;
-    }
     case FILE_ENTRY_PARENT:
         text.text = u"..";
         m_pGrid->DrawFolderCaption(&text);
@@ -347,6 +367,13 @@ void CThumbnail::Paint(HDC dc, BOOL focused)
     m_pGrid->DrawCellOverlay(target, &client, m_cellIndex);
     if (selected.Selected())
         BitBlt(dc, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
+}
+
+void CThumbnail::TakeItem(CFileItem *item)
+{
+    if (item)
+        m_entryKind = int(item->m_nEntryKind);
+    SetWindowTextW(m_hWnd, item && m_pGrid ? CellName(m_pGrid->m_pList, item) : CString());
 }
 
 BOOL CThumbnail::OnDraw(HDC dc, PAINTSTRUCT *)
@@ -631,11 +658,11 @@ void CThumbWnd::LayoutCells()
         GetCellRect(int(i), width, height, &r);
         MoveWindow(cell.m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
         CFileItem *item = GetVisibleItem(int(i));
+        cell.TakeItem(item);
         if (!item) {
             cell.ShowWindow(SW_HIDE);
             continue;
         }
-        cell.m_entryKind = int(item->m_nEntryKind);
         PrefetchThumbnail(cell, item);
         cell.ShowWindow(SW_SHOW);
         cell.InvalidateRect(nullptr, TRUE);
@@ -686,7 +713,7 @@ BOOL CThumbWnd::SetFileList(CFileList *list, int index, int inset, BOOL clickEna
             cell->m_clickEnabled = clickEnabled;
             if (CFileItem *item = GetVisibleItem(i)) {
                 PrefetchThumbnail(*cell, item);
-                cell->m_entryKind = int(item->m_nEntryKind);
+                cell->TakeItem(item);
                 cell->ShowWindow(SW_SHOW);
             }
             m_cells.push_back(std::move(cell));
@@ -704,23 +731,28 @@ void CThumbWnd::Move(const RECT *rect)
     MoveWindow(m_hWnd, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
     if (!HasWork())
         return;
-    int rows = 4, columns = 3;
+    int rows, columns;
+    GetScreenShape(&rows, &columns);
+    Relayout(rows, columns);
+}
+
+void CThumbWnd::GetScreenShape(int *rows, int *columns)
+{
     BOOL portrait = Ui_IsPortrait();
     switch (Ui_GetScreenLayoutClass()) {
     case 5:
-        rows = portrait ? 5 : 3;
-        columns = portrait ? 3 : 5;
+        *rows = portrait ? 5 : 3;
+        *columns = portrait ? 3 : 5;
         break;
     case 2:
-        rows = 2;
-        columns = 3;
+        *rows = 2;
+        *columns = 3;
         break;
     default:
-        rows = portrait ? 4 : 3;
-        columns = portrait ? 3 : 4;
+        *rows = portrait ? 4 : 3;
+        *columns = portrait ? 3 : 4;
         break;
     }
-    Relayout(rows, columns);
 }
 
 void CThumbWnd::MoveToRect(RECT *rect)
@@ -820,7 +852,9 @@ void CThumbWnd::ShowFrom(int index)
     }
     for (int i = index; i < page; ++i) {
         CThumbnail &cell = *m_cells[size_t(i)];
-        cell.ShowWindow(GetVisibleItem(i) ? SW_SHOW : SW_HIDE);
+        CFileItem *item = GetVisibleItem(i);
+        cell.TakeItem(item);
+        cell.ShowWindow(item ? SW_SHOW : SW_HIDE);
         cell.InvalidateRect(nullptr, TRUE);
     }
     FocusItem(index + 1);

@@ -85,6 +85,10 @@ public:
     PACKED_DIB *LoadThumbnail(const RECT *rect);
     // Paints the whole cell, focused or not, through a memory bitmap.
     void Paint(HDC dc, BOOL focused);
+    // The cell now shows item (null: none): it takes the item's entry kind
+    // and, as its window text, the name a person reads on it, which is
+    // never painted but lets the cell be found by what it shows.
+    void TakeItem(CFileItem *item);
 
     // Keys go on to the grid.
     LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
@@ -128,10 +132,13 @@ public:
     BOOL OnDraw(HDC dc, PAINTSTRUCT *ps) override;
     const MSGMAP *GetMessageMap() const override;
 
-    // Moves the window (repainting) and lays the page out for the screen:
-    // 4 x 3 cells in portrait, 3 x 4 in landscape; 5 x 3 and 3 x 5 on the
-    // 480 x 800 class; 2 x 3 on the square 240 x 240 class.
+    // Moves the window (repainting) and lays the page out for the screen
+    // (GetScreenShape).
     virtual void Move(const RECT *rect);
+    // Rows x columns of a page on the screen as it is now: 4 x 3 in
+    // portrait, 3 x 4 in landscape; 5 x 3 and 3 x 5 on the 480 x 800 class;
+    // 2 x 3 on the square 240 x 240 class.
+    static void GetScreenShape(int *rows, int *columns);
 
     // Sets the mark word of list item index.
     virtual void SetItemMark(int index, int mark);

@@ -164,16 +164,7 @@ bool IsOpening(const JournalLine &line)
 // closed since; 0 when there is none.
 LONGLONG OpenFormRequest()
 {
-    const std::vector<JournalLine> lines = Form_ReadHostJournal();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (!IsOpening(*it) || !Form_Succeeded(*it))
-            continue;
-        const bool closed = std::any_of(lines.begin(), lines.end(),
-                                        [&](const JournalLine &l) { return l.seq == it->seq && l.kind == "closed"; });
-        if (!closed)
-            return std::strtoll(it->seq.c_str(), nullptr, 10);
-    }
-    return 0;
+    return Form_OpenRequest(&IsOpening);
 }
 
 // ---- The form ---------------------------------------------------------------

@@ -1430,11 +1430,51 @@
 #define IDS_REPORT_STATUS_DELETED_UNREAD 40865
 #define IDS_REPORT_NOT_DELETED 42180
 
-// The media picker's thumbnail grid: the sub-folder cell's folder (0xFF00FF
-// transparent) and the backgrounds under the grid in portrait and in
-// landscape, from the resource library.
+// ---- The media picker's views: what the list and the grid share (42240-42259) ----
+// A held file's context menu (sub-menu 2 of IDM_FORMS_CONTEXT; sub-menu 18
+// in an any-file pick) and its commands: choose, preview (or play, for a
+// video or a drawing), play a sound, properties, delete, open; the picker's
+// own preview command, which a view's preview asks for.
+#define IDM_FORMS_CONTEXT_MEDIA_FILE 2
+#define IDM_FORMS_CONTEXT_OTHER_FILE 18
+#define IDM_MEDIA_CHOOSE 40092
+#define IDM_MEDIA_PREVIEW 40667
+#define IDM_MEDIA_PLAY 40669
+#define IDM_MEDIA_PROPERTIES 40090
+#define IDM_MEDIA_DELETE 40026
+#define IDM_MEDIA_OPEN 40525
+#define IDM_MEDIA_PICKER_PREVIEW 40024
+// The question before a file is deleted (a picture or video, a sound, any
+// other file) and what a file that stays says; what an empty folder says
+// (sounds, pictures and videos, other files); the capture entries' names.
+#define IDS_MEDIA_DELETE_PICTURE 40531
+#define IDS_MEDIA_DELETE_SOUND 40381
+#define IDS_MEDIA_DELETE_FILE 40251
+#define IDS_MEDIA_NOT_DELETED 40492
+#define IDS_MEDIA_NO_SOUNDS 40741
+#define IDS_MEDIA_NO_PICTURES 40742
+#define IDS_MEDIA_NO_FILES 40743
+#define IDS_MEDIA_RECORD_VIDEO 40928
+#define IDS_MEDIA_TAKE_PHOTO 40929
+// A sub-folder's row; the capture entries as a row shows them and as a
+// grid cell does, each with its form for a capture that is not possible.
+#define IDI_MEDIA_FOLDER 156
+#define IDI_MEDIA_TAKE_PHOTO_ROW 389
+#define IDI_MEDIA_RECORD_VIDEO_ROW 390
+#define IDI_MEDIA_TAKE_PHOTO_ROW_OFF 411
+#define IDI_MEDIA_RECORD_VIDEO_ROW_OFF 413
+#define IDI_MEDIA_TAKE_PHOTO 395
+#define IDI_MEDIA_RECORD_VIDEO 396
+#define IDI_MEDIA_TAKE_PHOTO_OFF 412
+#define IDI_MEDIA_RECORD_VIDEO_OFF 414
+// ---- END of the media picker's views ----
+
+// ---- The media picker's thumbnail grid (42260-42279) ----
+// The sub-folder cell's folder (0xFF00FF transparent) and the backgrounds
+// under the grid in portrait and in landscape, from the resource library.
 #define IDB_PICKER_FOLDER 111
 #define IDB_PICKER_GRID_PORTRAIT 397
 #define IDB_PICKER_GRID_LANDSCAPE 398
+// ---- END of the media picker's thumbnail grid ----
 
 #endif

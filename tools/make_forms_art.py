@@ -109,6 +109,20 @@ the item that opens a menu under it, a dark triangle pointing down, 9 x 5
 in "Holmet.dll" and 18 x 10 in its 480x640 variant, on 0xC0C0C0 drawn
 transparent.
 
+picker_<id>.ico, picker_<id>_2x.ico: the media picker list's row icons, one
+entry each, 16 pixels for "Holmet.dll" and 32 for its 480x640 variant, so
+that a row draws them at their own size; each in a flat colour of its own,
+greyed by lightness for a capture that is not possible:
+
+    156  a sub-folder (a yellow folder)
+    389  the take-photo entry (a blue camera)     411  389 greyed
+    390  the record-video entry (a green camcorder with a red dot)
+    413  390 greyed
+
+picker_<id>.ico (395, 396, 412, 414): the same capture entries as a grid
+cell shows them, entries as media_<id>.ico: 395 the camera, 396 the
+camcorder, 412 and 414 their greyed forms.
+
 picker_111.bmp, picker_111_2x.bmp: the media picker's sub-folder cell, a
 folder 32 x 24 in "Holmet.dll" and 64 x 48 in its 480x640 variant, in
 whole pixels of an amber of its own with a darker tab and edge, on magenta
@@ -957,6 +971,52 @@ def details_status_shapes():
     return shapes
 
 
+# The media picker's views.
+
+FOLDER = (235, 180, 40)
+CAMERA = (40, 90, 170)
+CAMCORDER = (20, 130, 100)
+LENS = (30, 30, 30)
+RECORD_DOT = (220, 30, 30)
+
+
+def folder():
+    return [(rounded(3, 6, 15, 12, 1.5), OUTLINE), (rounded(3, 9, 29, 27, 1.5), OUTLINE),
+            (rect(4.5, 10.5, 27.5, 25.5), FOLDER)]
+
+
+def camera():
+    return [(rounded(2, 9, 30, 27, 2.5), CAMERA), (rect(10, 6, 18, 10), CAMERA),
+            (circle(16, 18, 6.5), PAPER), (circle(16, 18, 4.5), LENS), (rect(23.5, 11, 27.5, 13.5), PAPER)]
+
+
+def camcorder():
+    return [(rounded(2, 10, 22, 26, 2.5), CAMCORDER),
+            (polygon([(21, 15), (30, 10), (30, 26), (21, 21)]), CAMCORDER),
+            (circle(8, 15.5, 3), RECORD_DOT), (rect(5, 20.5, 19, 23), PAPER)]
+
+
+PICKER_ROW_ICONS = {
+    156: folder,
+    389: camera,
+    390: camcorder,
+    411: greyed(camera),
+    413: greyed(camcorder),
+}
+
+PICKER_CELL_ICONS = {
+    395: camera,
+    396: camcorder,
+    412: greyed(camera),
+    414: greyed(camcorder),
+}
+
+
+def single_icon_file(shapes, size):
+    rows = render(shapes, size)
+    return icon_container((size,), [icon_image(size, lambda x, y: rows[y][x])])
+
+
 # The media picker's grid: the sub-folder cell's folder and the backgrounds.
 
 PICKER_FOLDER = (232, 172, 40)
@@ -1006,6 +1066,13 @@ def main():
             out.write(icon_file(shapes()))
     for icon_id, shapes in FAVORITE_ICONS.items():
         with open(os.path.join(folder, 'favorite_%d.ico' % icon_id), 'wb') as out:
+            out.write(icon_file(shapes()))
+    for icon_id, shapes in PICKER_ROW_ICONS.items():
+        for suffix, size in (('', 16), ('_2x', 32)):
+            with open(os.path.join(folder, 'picker_%d%s.ico' % (icon_id, suffix)), 'wb') as out:
+                out.write(single_icon_file(shapes(), size))
+    for icon_id, shapes in PICKER_CELL_ICONS.items():
+        with open(os.path.join(folder, 'picker_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
     for art_id in PANEL_BITMAPS:
         for suffix, scale in (('', 1), ('_2x', 2)):

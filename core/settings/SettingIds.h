@@ -43,6 +43,8 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_ENABLE_SLIDE_CHARS_LIMIT = 58,
     SETTING_DWORD_NEED_FAIL_PROMPT = 59,
     SETTING_DWORD_TRANSPORT_READY_TIMEOUT = 60,
+    // The read view opens the message details once its show has ended.
+    SETTING_DWORD_NEED_DISPLAY_MSG_INFO = 61,
     SETTING_DWORD_NEED_DISPLAY_MMSC_STATUS_TEXT = 62,
     SETTING_DWORD_ENABLE_FORWARD_WITHOUT_DOWNLOAD = 65,
     // A protected picture may become a contact's photo, a protected sound a

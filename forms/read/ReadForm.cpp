@@ -6,12 +6,14 @@
 #include "core/framework/Global.h"
 #include "core/framework/ResModule.h"
 #include "core/framework/TransportMessages.h"
-#include "core/net/TransportStart.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/read/NotificationDlg.h"
 #include "forms/read/ReadView.h"
+#include "forms/toolkit/StoreHelpers.h"
 #include "forms/toolkit/UiHelpers.h"
+#include "platform/shell.h"
+#include "store/MessageOpening.h"
 #include "store/MmsMessage.h"
 #include "store/MsgProps.h"
 
@@ -31,20 +33,8 @@ void SetFormWindow(HWND hwnd)
         global->m_hFormWnd = hwnd;
 }
 
-// The high half's bits of an opened notification: its state bits kept, the
-// notification's kind bit; the read bit in the low half.
-constexpr DWORD kFlagRead = 0x0001;
-constexpr DWORD kKindBitNotification = 0x0100;
-
-// Marks the notification read as the Inbox shows it, and tells the
-// transport, which counts what is unread.
-void MarkNotificationRead(CMsgProps *props)
-{
-    const DWORD high = ((props->GetFlags() >> 16) & MSGFLAGS_GROUP_STATE) | kKindBitNotification;
-    props->SetFlags(high << 16 | kFlagRead, FALSE, FALSE);
-    if (HWND transport = Wnd_FindMainFrame())
-        PostMessageW(transport, WM_MMS_MESSAGE_READ, 0, 0);
-}
+// Setting 122's bit that keeps read reports from being shown.
+constexpr DWORD kHideReadReports = 0x10;
 
 }  // namespace
 
@@ -122,8 +112,8 @@ HRESULT CReadFrame::LoadMessage(int mode, LPMESSAGE message)
     return S_OK;
 }
 
-// Runs the viewer of the message's kind; reports and the rest show nothing
-// yet. Then the host is told the item has been dealt with.
+// Marks the message opened and runs the viewer of its kind; then the host
+// is told the item has been dealt with.
 LRESULT CReadFrame::OnLoad(WPARAM, LPARAM)
 {
     if (!m_pMessage || m_bLoading)
@@ -141,12 +131,20 @@ LRESULT CReadFrame::OnLoad(WPARAM, LPARAM)
     switch (m_nState) {
     case MMS_KIND_MESSAGE:
     case MMS_KIND_VOICEMAIL:
+        SipShowIM(SIPF_OFF);
+        Msg_MarkOpened(message);
         CReadView::ShowMessage(message, host, Res_GetStringModule(), 0);
         break;
     case MMS_KIND_NOTIFICATION:
-        if (props)
-            MarkNotificationRead(props);
+        Msg_MarkOpened(message);
         NotificationDlg_Show(message, host);
+        break;
+    case MMS_KIND_READ_REPORT:
+        if (Config_TestSettingBits(SETTING_BITS_HIDE_DLG_CONTROL, kHideReadReports))
+            break;
+        [[fallthrough]];
+    case MMS_KIND_DELIVERY_REPORT:
+        Msg_MarkOpened(message);
         break;
     default:
         break;
@@ -245,13 +243,17 @@ HRESULT CReadForm::CloseForm(BOOL)
     if (::IsWindow(m_hParent))
         PostMessageW(m_hParent, WM_CLOSE, 0, 0);
     m_hParent = nullptr;
+    ULONG folderTag = 0;
     if (m_pFrame) {
+        folderTag = m_pFrame->m_nFolderTag;
         Ui_CloseOwnMessageBox();
         if (m_pFrame->IsWindow()) {
             SetFormWindow(nullptr);
             m_pFrame->SendMessage(WM_MMS_CLOSE, 0, 0);
         }
     }
+    // A report deleted from its view: the Inbox shows the folder it was in.
+    Store_SwitchToFolder(folderTag);
     return S_OK;
 }
 
@@ -274,10 +276,8 @@ HRESULT CReadForm::DoAction(DWORD action, LPARAM, BOOL *)
     return S_OK;
 }
 
-HRESULT CReadForm::GetMenuCapabilities(DWORD, DWORD *capabilities)
+HRESULT CReadForm::GetMenuCapabilities(DWORD, DWORD *)
 {
-    if (capabilities)
-        *capabilities = 2;
     return S_OK;
 }
 

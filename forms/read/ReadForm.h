@@ -1,9 +1,10 @@
 // The read form the messaging host gets for a stored message. Its hidden
-// frame takes the message, runs the viewer of its kind modally (the read
-// view for a message or voice mail, the notification dialog for a
-// notification; reports and the rest show nothing yet) and then tells the
-// host the item has been dealt with, so the host closes the form again. It
-// keeps what it was given for those who look at it.
+// frame takes the message, marks it opened (asking the transport for its
+// read report), runs the viewer of its kind modally (the read view for a
+// message or voice mail, the notification dialog for a notification; the
+// rest show nothing yet) and then tells the host the item has been dealt
+// with, so the host closes the form again. It keeps what it was given for
+// those who look at it.
 #pragma once
 
 #include "core/framework/BaseWnd.h"
@@ -62,6 +63,9 @@ public:
     int m_nState = -1;
     // How many loads posted the host its IDOK.
     int m_nLoads = 0;
+    // The folder the Inbox shows once the form closes, after a report was
+    // deleted from its view; 0 for none.
+    ULONG m_nFolderTag = 0;
     // The framework dialogs open over the form, most recent last.
     HWND m_hDialogs[READ_FRAME_MAX_DIALOGS]{};
     int m_nDialogs = 0;
@@ -96,7 +100,7 @@ public:
     // Only action 1 does something: the host is asked to close the form,
     // then the form closes.
     HRESULT DoAction(DWORD action, LPARAM value, BOOL *processed) override;
-    // Writes 2, as the compose form does.
+    // The read form adds nothing to the host's menu: nothing is written.
     HRESULT GetMenuCapabilities(DWORD flags, DWORD *capabilities) override;
 
     // Makes the frame on first use and its window (the current form window

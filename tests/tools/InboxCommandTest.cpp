@@ -206,7 +206,8 @@ TEST_F(InboxCommand, ReadOfAMessageAskingAReadReportHandsItToTheTransport)
 TEST_F(InboxCommand, ReadMarksEachKindAsTheReadFormDoesAndAsksNoReportUnwanted)
 {
     RecordingWindow transport;
-    ASSERT_TRUE(ChangeWindowMessageFilterEx(transport.Handle(), WM_MMS_SEND_READ_REPORT, MSGFLT_ALLOW, nullptr));
+    for (UINT msg : {UINT(WM_MMS_SEND_READ_REPORT), UINT(WM_MMS_MESSAGE_READ)})
+        ASSERT_TRUE(ChangeWindowMessageFilterEx(transport.Handle(), msg, MSGFLT_ALLOW, nullptr));
     const struct {
         InboxEntry entry;
         bool readReport;
@@ -218,7 +219,8 @@ TEST_F(InboxCommand, ReadMarksEachKindAsTheReadFormDoesAndAsksNoReportUnwanted)
         {{u"IPM.MMS.NT", 3, 0x10020000, u"+15550001", u"Notice"}, false, 0x11020001},
         {{u"IPM.MMS.DR", 4, 0x00210000, u"+15550001", u"Delivered"}, true, 0x02210001},
         {{u"IPM.MMS.RR", 5, 0, u"+15550001", u"Read"}, true, 0x04000001},
-        {{u"IPM.MMS", 7, 0x00020000, u"+15550001", u"Outgoing"}, true, 0x00020001},
+        // The read form shows nothing for it and leaves it as it is.
+        {{u"IPM.MMS", 7, 0x00020000, u"+15550001", u"Outgoing"}, true, 0x00020000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "flags after 0x" << std::hex << c.flags);
@@ -228,8 +230,18 @@ TEST_F(InboxCommand, ReadMarksEachKindAsTheReadFormDoesAndAsksNoReportUnwanted)
         EXPECT_EQ(InboxPropOf(message.Get(), PR_MESSAGE_FLAGS), c.flags);
         EXPECT_EQ(InboxPropOf(message.Get(), PR_MMS_READ_REPORT), c.readReport ? 1 : 0);
     }
-    // A post would be on its way by now; a short look is enough to see it.
-    EXPECT_FALSE(PumpMessagesUntil([&] { return !transport.Take().empty(); }, std::chrono::milliseconds(300)));
+    // Only the notification told the transport, which counts what is
+    // unread. Its post was on its way before the last read; a short look
+    // after the one expected is enough to see another.
+    std::vector<UINT> arrived;
+    const auto take = [&] {
+        for (const RecordedMessage &m : transport.Take())
+            arrived.push_back(m.msg);
+        return !arrived.empty();
+    };
+    EXPECT_TRUE(PumpMessagesUntil(take, std::chrono::seconds(20)));
+    PumpMessagesUntil([&] { return take() && arrived.size() > 1; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(arrived, std::vector<UINT>{WM_MMS_MESSAGE_READ});
 }
 
 TEST_F(InboxCommand, ReadWithoutATransportKeepsTheReadReportRequest)

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/framework/TransportMessages.h"
 #include "core/net/TransportStart.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "platform/comref.h"
+#include "store/MessageOpening.h"
 #include "store/MmsMessage.h"
+#include "store/MsgProps.h"
 #include "store/StoreSession.h"
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
@@ -26,36 +27,16 @@ namespace {
 // report box are folders of their own or the Inbox itself.
 constexpr DWORD kNewBoxBit = 0x1;
 constexpr DWORD kReportBoxBit = 0x2;
-constexpr int kMaxClassChars = 260;
-
-// Message kinds of the stored entries.
-enum EntryKind {
-    kKindMessage = 1,
-    kKindNotification = 3,
-    kKindDeliveryReport = 4,
-    kKindReadReport = 5,
-    kKindForward = 6,
-    kKindOutgoing = 7,
-    kKindVoiceMail = 8,
-};
-
-// High-half flag bits that mark an entry read as the read form marks it.
-constexpr DWORD kStateDone = 0x0001;
-constexpr DWORD kKindBitNotification = 0x0100;
-constexpr DWORD kKindBitDeliveryReport = 0x0200;
-constexpr DWORD kKindBitReadReport = 0x0400;
-// X-Mms-Read-Status "Read", the status the read report carries.
-constexpr int kReadStatusRead = 128;
 
 const char *KindName(int kind)
 {
     switch (kind) {
-    case kKindNotification: return "notification";
-    case kKindDeliveryReport: return "delivery-report";
-    case kKindReadReport: return "read-report";
-    case kKindForward: return "forward";
-    case kKindOutgoing: return "outgoing";
-    case kKindVoiceMail: return "voice-mail";
+    case MMS_KIND_NOTIFICATION: return "notification";
+    case MMS_KIND_DELIVERY_REPORT: return "delivery-report";
+    case MMS_KIND_READ_REPORT: return "read-report";
+    case MMS_KIND_COMPOSED: return "forward";
+    case MMS_KIND_SENT_WITHOUT_UI: return "outgoing";
+    case MMS_KIND_VOICEMAIL: return "voice-mail";
     default: return "message";
     }
 }
@@ -166,71 +147,14 @@ FoundEntry FindEntry(CStoreHelper *helper, int key)
     return found;
 }
 
-bool IsVoiceMailClass(CMsgProps *props)
-{
-    CString messageClass, voiceMail;
-    props->GetMessageClass(&messageClass);
-    Config_GetString(SETTING_STRING_VOICEMAIL_CLASS, &voiceMail, kMaxClassChars);
-    return !voiceMail.IsEmpty() && wcscmp(messageClass, voiceMail) == 0;
-}
-
-// The flags an opened entry gets, by kind, as the read form writes them:
-// kind and report bits are kept in step, the read bit is set.
-DWORD ReadFlags(CMsgProps *props)
-{
-    const DWORD high = props->GetFlags() >> 16;
-    switch (props->GetState()) {
-    case kKindMessage:
-    case kKindVoiceMail:
-        return (high | kStateDone | DWORD(props->GetReportSummary())) << 16 |
-               (IsVoiceMailClass(props) ? MSGFLAG_VOICEMAIL | MSGFLAG_READ : MSGFLAG_READ);
-    case kKindNotification: return ((high & MSGFLAGS_GROUP_STATE) | kKindBitNotification) << 16 | MSGFLAG_READ;
-    case kKindDeliveryReport: return ((high & MSGFLAGS_GROUP_STATE) | kKindBitDeliveryReport) << 16 | MSGFLAG_READ;
-    case kKindReadReport: return ((high & MSGFLAGS_GROUP_STATE) | kKindBitReadReport) << 16 | MSGFLAG_READ;
-    default: return MSGFLAG_READ;
-    }
-}
-
-// A message or voice mail whose sender asked to be told it was read.
-bool WantsReadReport(CMsgProps *props)
-{
-    const int kind = props->GetState();
-    CString from;
-    return (kind == kKindMessage || kind == kKindVoiceMail) && props->GetReadReport() && props->GetFrom(&from);
-}
-
-// Hands the read report to the transport. Without a transport window the
-// request stays on the message, since nothing the transport does at its
-// start looks for it: reading the message again once the transport runs
-// sends it.
-bool RequestReadReport(CMMSMessage *message)
-{
-    HWND transport = Wnd_FindMainFrame();
-    if (!transport)
-        return false;
-    CMsgProps *props = message->GetProps();
-    ULONG folder = 0;
-    message->GetParentFolderTag(&folder);
-    // The transport looks for the new box's entries in the Inbox.
-    if (folder == PR_MMS_NEWBOX_ENTRYID)
-        folder = PR_STORE_INBOX_ENTRYID;
-    props->SetReadReport(FALSE);
-    props->SetReportStatus(kReadStatusRead);
-    if (PostMessageW(transport, WM_MMS_SEND_READ_REPORT, WPARAM(props->GetKey()), LPARAM(folder)))
-        return true;
-    props->SetReadReport(TRUE);
-    return false;
-}
-
 int Read(CMMSMessage *message)
 {
-    CMsgProps *props = message->GetProps();
-    props->SetFlags(ReadFlags(props), FALSE, TRUE);
-    std::printf("read %d\n", props->GetKey());
-    if (!WantsReadReport(props))
-        return 0;
-    std::printf(RequestReadReport(message) ? "read report requested\n"
-                                           : "read report pending: transport not running\n");
+    const MSG_READ_REPORT report = Msg_MarkOpened(message);
+    std::printf("read %d\n", message->GetProps()->GetKey());
+    if (report == MSG_READ_REPORT_REQUESTED)
+        std::printf("read report requested\n");
+    else if (report == MSG_READ_REPORT_PENDING)
+        std::printf("read report pending: transport not running\n");
     return 0;
 }
 
@@ -240,7 +164,7 @@ int Read(CMMSMessage *message)
 int Retrieve(CMMSMessage *message)
 {
     CMsgProps *props = message->GetProps();
-    if (props->GetState() != kKindNotification) {
+    if (props->GetState() != MMS_KIND_NOTIFICATION) {
         std::fprintf(stderr, "inbox: %d is not a notification\n", props->GetKey());
         return 1;
     }

@@ -335,9 +335,11 @@ void WatchParent(HWND hwnd, UINT msg, WPARAM wParam)
         SendMessageW(bar, WM_SOFTKEY_PARENT, event, 0);
 }
 
-bool TakeKey(HWND owned, UINT vk, bool down)
+wm::KeyTake TakeKey(HWND owned, UINT vk, bool down)
 {
-    return TakesKey(owned, vk, down);
+    if (!IsRecordedBar(owned))
+        return wm::KeyTake::NotABar;
+    return TakesKey(owned, vk, down) ? wm::KeyTake::Takes : wm::KeyTake::Passes;
 }
 
 void RegisterBarClass()

@@ -64,15 +64,28 @@ Route RouteMouse(const RawInput &in)
 
 std::atomic<KeyTaker> g_keyTaker{nullptr};
 
-// A visible window the active window owns that takes the stroke first.
+// A visible window the active window owns that takes the stroke first; for
+// an active window without a bar of its own, one its nearest owner with a
+// bar owns (see SetKeyTaker).
 WindowRef OwnedKeyTaker(const Window *active, const RawInput &in)
 {
     KeyTaker taker = g_keyTaker.load();
     if (!taker || in.kind == InputKind::Char)
         return nullptr;
-    for (Window *w : State::Get().topLevels)
-        if (w->owner == active && w->Visible() && !w->dead && taker(w->hwnd, in.vk, in.kind == InputKind::KeyDown))
-            return RefOf(w);
+    bool down = in.kind == InputKind::KeyDown;
+    for (const Window *owner = active; owner; owner = owner->owner) {
+        bool hasBar = false;
+        for (Window *w : State::Get().topLevels) {
+            if (w->owner != owner || !w->Visible() || w->dead)
+                continue;
+            KeyTake take = taker(w->hwnd, in.vk, down);
+            if (take == KeyTake::Takes)
+                return RefOf(w);
+            hasBar = hasBar || take == KeyTake::Passes;
+        }
+        if (hasBar || (owner->owner && !owner->owner->Enabled()))
+            break;
+    }
     return nullptr;
 }
 

@@ -139,9 +139,13 @@ void SetShellWindow(HWND hwnd, UINT message);
 // The shell's soft-key bars take keys before the focus: asked, with the
 // window manager's lock held (so it must call no window function), for each
 // visible top-level window the active window owns, from the top down,
-// whether that window takes this stroke of the key. The first that does
-// gets the stroke as its own key message. Mouse input is not asked.
-using KeyTaker = bool (*)(HWND owned, UINT vk, bool down);
+// whether that window is a bar and takes this stroke of the key. The first
+// that does gets the stroke as its own key message. When the active window
+// has no bar showing, the bar on screen is its owner's: the road asks the
+// owner's windows next, and so on up the owner chain, but never past an
+// owner a modal window keeps disabled. Mouse input is not asked.
+enum class KeyTake { NotABar, Passes, Takes };
+using KeyTaker = KeyTake (*)(HWND owned, UINT vk, bool down);
 void SetKeyTaker(KeyTaker taker);
 
 // The shell's bars follow the windows they serve: told on the window's

@@ -18,7 +18,9 @@
 #include "forms/read/ReadForm.h"
 #include "forms/read/ReadView.h"
 #include "support/MessagePump.h"
+#include "support/ReadViewDriver.h"
 #include "support/RecordingHost.h"
+#include "support/SlideShowFixtures.h"
 #include "transport/service/RecordingWindow.h"
 #include "tools/TransportHostFixture.h"
 
@@ -120,6 +122,8 @@ TEST_F(ReadFormTest, FrameTakesTheMessageAndHasTheHostCloseTheForm)
     EXPECT_EQ(form->Release(), 0u);
 }
 
+// The host's positions 0-8 in their order; 5, 6 and 8 answer S_OK and
+// touch nothing they are given.
 TEST_F(ReadFormTest, FormInterfaceAnswersTheHost)
 {
     auto *form = new CReadForm(&m_recorder, m_stored, m_host);
@@ -129,12 +133,23 @@ TEST_F(ReadFormTest, FormInterfaceAnswersTheHost)
     EXPECT_EQ(form->QueryInterface(IID_IMessageFormEx, &out), S_OK);
     EXPECT_EQ(out, static_cast<IMessageFormEx *>(form));
     EXPECT_EQ(form->QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(form->AddRef(), 4u);
+    EXPECT_EQ(form->Release(), 3u);
     EXPECT_EQ(form->Release(), 2u);
     EXPECT_EQ(form->Release(), 1u);
 
-    DWORD kind = 0;
-    EXPECT_EQ(form->GetMenuCapabilities(0, &kind), S_OK);
-    EXPECT_EQ(kind, 2u);
+    constexpr DWORD kUntouched = 0xA5A5A5A5;
+    DWORD capabilities = kUntouched;
+    BOOL handled = BOOL(kUntouched);
+    MSG msg{m_host, WM_KEYDOWN, VK_LEFT, 0, 0, {}};
+    EXPECT_EQ(form->PreTranslateMsg(&msg, &handled), S_OK);
+    EXPECT_EQ(form->OnMessageModified(), S_OK);
+    EXPECT_EQ(form->GetMenuCapabilities(0, &capabilities), S_OK);
+    EXPECT_EQ(capabilities, kUntouched);
+    EXPECT_EQ(handled, BOOL(kUntouched));
+    EXPECT_TRUE(m_recorder.actions.empty());
+    EXPECT_TRUE(m_recorder.closing.empty());
+
     EXPECT_EQ(form->SetMessage(FORMTYPE_LOAD, nullptr), HRESULT(ERROR_INVALID_PARAMETER));
     // Before the frame exists nothing is opened.
     EXPECT_EQ(form->SetMessage(FORMTYPE_LOAD, m_stored), S_OK);
@@ -386,6 +401,242 @@ TEST_F(ReadFrame, TheMessagingHostClosesWithTheNotificationDialogOpen)
     EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
     EXPECT_EQ(host.Errors(), "");
     EXPECT_FALSE(std::filesystem::exists(partFolder));
+}
+
+// ---- Opening by kind ----
+
+// What one opening did: the viewers that ran, what the transport was told,
+// and the message's properties afterwards.
+struct Opening {
+    int views = 0;
+    int notifications = 0;
+    std::vector<RecordedMessage> posts;
+    DWORD flags = 0;
+    BOOL readReport = FALSE;
+    int reportStatus = 0;
+};
+
+class ReadFrameOpening : public ReadFrame {
+protected:
+    static constexpr char16_t kSubject[] = u"Opened";
+    static constexpr char16_t kVoiceMailClass[] = u"IPM.VoiceMail";
+
+    void SetUp() override
+    {
+        ReadFrame::SetUp();
+        ASSERT_TRUE(Config_SetString(SETTING_STRING_VOICEMAIL_CLASS, kVoiceMailClass, FALSE));
+    }
+
+    // Opens the message as the host does and lets each viewer end as a
+    // person leaves it; the host has heard its IDOK once the load is done.
+    Opening Open(CMMSMessage *message, RecordingWindow *transport)
+    {
+        Opening seen;
+        auto view = std::make_shared<READVIEW_SEEN>();
+        Auto_AddResponder(ReadView_Answer(kSubject, IDOK, view));
+        Auto_AddResponder([&seen](const AUTO_MODAL &modal) {
+            if (Dialog(modal))
+                ++seen.notifications;
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        });
+        g_hostReceived.clear();
+        CReadForm *form = ReadFrame::Open(message);
+        EXPECT_TRUE(Pump([] { return Received(WM_COMMAND) == 1; }));
+        EXPECT_EQ(g_hostReceived[WM_COMMAND], std::vector<WPARAM>{IDOK});
+        form->CloseForm(FALSE);
+        EXPECT_EQ(form->Release(), 0u);
+        Auto_ClearResponders();
+        seen.views = view->shown;
+        if (transport)
+            seen.posts = transport->Take();
+        CMsgProps *props = message->GetProps();
+        seen.flags = props->GetFlags();
+        seen.readReport = props->GetReadReport();
+        seen.reportStatus = props->GetReportStatus();
+        return seen;
+    }
+};
+
+// Each kind is marked opened as the Inbox shows it, the transport hears
+// what it should (the read report with the message's key and folder, the
+// Inbox for the new box), the kind's viewer runs and the host hears IDOK.
+// A report never sends or clears a read-report request, whoever sent it.
+TEST_F(ReadFrameOpening, EachKindIsMarkedToldAndShown)
+{
+    KeepNewBox();
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, 0, FALSE));
+    enum Viewer { kNone, kView, kNotification };
+    const struct Row {
+        const char *name;
+        int kind;
+        DWORD flags;
+        const char16_t *messageClass;
+        const char16_t *from;
+        ULONG folder;
+        DWORD hide;  // setting 122
+        // Afterwards.
+        DWORD opened;
+        std::vector<UINT> posts;
+        ULONG reportFolder;  // of a 1305
+        Viewer viewer;
+    } rows[] = {
+        // The recipients' read status comes into the high half.
+        {"a message", MMS_KIND_MESSAGE, 0x10000000, u"IPM.MMS", u"+15550001", PR_STORE_INBOX_ENTRYID, 0, 0x10410001,
+         {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a message of the new box", MMS_KIND_MESSAGE, 0, u"IPM.MMS", u"+15550001", PR_MMS_NEWBOX_ENTRYID, 0,
+         0x00410001, {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a message without sender", MMS_KIND_MESSAGE, 0, u"IPM.MMS", u"", PR_STORE_INBOX_ENTRYID, 0, 0x00410001, {},
+         0, kView},
+        {"voice mail", MMS_KIND_VOICEMAIL, 0, kVoiceMailClass, u"+15550001", PR_STORE_INBOX_ENTRYID, 0, 0x00411001,
+         {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a class differing in case only", MMS_KIND_VOICEMAIL, 0, u"IPM.voicemail", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0, 0x00410001, {WM_MMS_SEND_READ_REPORT}, PR_STORE_INBOX_ENTRYID, kView},
+        {"a notification", MMS_KIND_NOTIFICATION, 0x0CE50000, u"IPM.MMS.NT", u"+15550001", PR_STORE_INBOX_ENTRYID, 0,
+         0x01E50001, {WM_MMS_MESSAGE_READ}, 0, kNotification},
+        {"a delivery report", MMS_KIND_DELIVERY_REPORT, 0x10210000, u"IPM.MMS.DR", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0x10, 0x12210001, {}, 0, kNone},
+        {"a read report", MMS_KIND_READ_REPORT, 0, u"IPM.MMS.RR", u"+15550001", PR_STORE_INBOX_ENTRYID, 0, 0x04000001,
+         {}, 0, kNone},
+        {"a read report without sender", MMS_KIND_READ_REPORT, 0, u"IPM.MMS.RR", u"", PR_STORE_INBOX_ENTRYID, 0,
+         0x04000001, {}, 0, kNone},
+        {"a read report hidden", MMS_KIND_READ_REPORT, 0x00030000, u"IPM.MMS.RR", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0x10, 0x00030000, {}, 0, kNone},
+        {"a message sent without a form", MMS_KIND_SENT_WITHOUT_UI, 0x00020000, u"IPM.MMS", u"+15550001",
+         PR_STORE_INBOX_ENTRYID, 0, 0x00020000, {}, 0, kNone},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, row.hide, FALSE));
+        std::unique_ptr<CMMSMessage> message =
+            row.kind == MMS_KIND_NOTIFICATION ? File(row.folder) : NewStoreMessage(m_session.store, row.folder);
+        ASSERT_NE(message, nullptr);
+        CMsgProps *props = message->GetProps();
+        ASSERT_TRUE(props->SetState(row.kind));
+        ASSERT_TRUE(props->SetMessageClass(row.messageClass));
+        ASSERT_TRUE(props->SetSubject(kSubject));
+        ASSERT_TRUE(props->SetFrom(row.from));
+        ASSERT_TRUE(props->SetRecipients(u"+15550009", u"", u""));
+        ASSERT_TRUE(props->SetRecipientStatus(u"+15550009", 128, FALSE));
+        ASSERT_TRUE(props->SetFlags(row.flags, TRUE, FALSE));
+        ASSERT_EQ(props->GetFlags(), row.flags);
+        ASSERT_TRUE(props->SetReadReport(TRUE));
+        ASSERT_TRUE(props->SetReportStatus(0));
+
+        RecordingWindow transport;
+        const Opening seen = Open(message.get(), &transport);
+        EXPECT_EQ(seen.flags, row.opened) << std::hex << seen.flags;
+        // The notification dialog asks the transport its own questions.
+        std::vector<UINT> posts;
+        for (const RecordedMessage &post : seen.posts) {
+            if (post.msg != WM_MMS_SEND_READ_REPORT && post.msg != WM_MMS_MESSAGE_READ)
+                continue;
+            posts.push_back(post.msg);
+            if (post.msg == WM_MMS_SEND_READ_REPORT) {
+                EXPECT_EQ(post.wParam, WPARAM(props->GetKey()));
+                EXPECT_EQ(post.lParam, LPARAM(row.reportFolder));
+            }
+        }
+        EXPECT_EQ(posts, row.posts);
+        const bool reported = !row.posts.empty() && row.posts[0] == WM_MMS_SEND_READ_REPORT;
+        EXPECT_EQ(seen.readReport, reported ? FALSE : TRUE);
+        EXPECT_EQ(seen.reportStatus, reported ? 128 : 0);
+        EXPECT_EQ(seen.views, row.viewer == kView ? 1 : 0);
+        EXPECT_EQ(seen.notifications, row.viewer == kNotification ? 1 : 0);
+    }
+}
+
+// A read report asked for while no transport runs stays asked for: the
+// transport looks for none when it starts, so a request cleared now would
+// never be sent. The next opening with the transport there sends it, once.
+TEST_F(ReadFrameOpening, AReadReportWaitsForTheTransport)
+{
+    std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
+    CMsgProps *props = message->GetProps();
+    ASSERT_TRUE(props->SetSubject(kSubject));
+    ASSERT_TRUE(props->SetFrom(u"+15550001"));
+    ASSERT_TRUE(props->SetReadReport(TRUE));
+    ASSERT_TRUE(props->SetReportStatus(0));
+    ASSERT_EQ(Wnd_FindMainFrame(), nullptr);
+
+    Opening seen = Open(message.get(), nullptr);
+    EXPECT_EQ(seen.views, 1);
+    EXPECT_EQ(seen.flags, 0x00010001u);
+    EXPECT_TRUE(seen.readReport);
+    EXPECT_EQ(seen.reportStatus, 0);
+
+    RecordingWindow transport;
+    for (int opening = 2; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        seen = Open(message.get(), &transport);
+        const size_t sent = opening == 2 ? 1 : 0;
+        ASSERT_EQ(seen.posts.size(), sent);
+        if (sent) {
+            EXPECT_EQ(seen.posts[0].msg, UINT(WM_MMS_SEND_READ_REPORT));
+            EXPECT_EQ(seen.posts[0].wParam, WPARAM(props->GetKey()));
+            EXPECT_EQ(seen.posts[0].lParam, LPARAM(PR_STORE_INBOX_ENTRYID));
+        }
+        EXPECT_FALSE(seen.readReport);
+        EXPECT_EQ(seen.reportStatus, 128);
+    }
+}
+
+// ---- Closing the messaging host under a viewer ----
+
+// The device's messaging host shows a message and is stopped while the
+// read view, or a dialog over it, waits for a person: the viewer's loop
+// returns into a frame that still stands, the host ends cleanly and the
+// message's part folder is gone.
+TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
+{
+    using transport_host::HostProcess;
+    const std::u16string subject = u"Stopped while shown";
+    const struct {
+        const char *name;
+        bool details;
+    } cases[] = {{"the read view", false}, {"the details over the view", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        using namespace slideshow;
+        const std::string smil =
+            Smil({}, {Slide(3000, {Media("img", "a.jpg", "Image"), Media("text", "a.txt", "Text")})});
+        const int key = slideshow::File(device, m_session.store,
+                                        {Part("a.jpg", "image/jpeg", Picture("a.jpg", 40, 30, "red")),
+                                         Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
+                                        smil, MMS_KIND_MESSAGE, {u"+15550001", u"+15550002", u"", subject});
+        ASSERT_GT(key, 0);
+        std::unique_ptr<CMMSMessage> message = slideshow::Open(m_session.store, key);
+        ASSERT_NE(message, nullptr);
+        CString folder;
+        message->GetPartFolder(&folder);
+        const std::string partFolder = HostPath(folder);
+
+        HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
+        ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000), nullptr);
+        // The stand-in view is titled with the subject.
+        ASSERT_TRUE(Auto_QueueDeviceAnswer(subject.c_str(), AUTO_PERSON_ANSWERS));
+        SBinary id{};
+        IMessage *stored = message->OpenMapiMessage();
+        ASSERT_NE(stored, nullptr);
+        ASSERT_TRUE(Mapi_GetEntryId(stored, &id));
+        stored->Release();
+        ASSERT_EQ(MailDisplayMessage(&id), S_OK);
+        SBinary_Free(&id);
+        const HWND view = Auto_WaitForDeviceWindow(u"Dialog", subject.c_str(), 60000);
+        ASSERT_NE(view, nullptr);
+        if (c.details) {
+            const std::u16string title = Ui(IDS_DETAILS_TITLE);
+            ASSERT_TRUE(Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS));
+            ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
+            EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", title.c_str(), 60000), nullptr);
+        }
+        EXPECT_TRUE(Auto_WaitFor([&] { return std::filesystem::exists(partFolder); }, 60000)) << partFolder;
+        std::string out, err;
+        EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
+        EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
+        EXPECT_EQ(host.Errors(), "");
+        EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
+        Auto_ClearDeviceAnswerQueue();
+    }
 }
 
 }  // namespace read_form_test

@@ -411,6 +411,60 @@ TEST_F(SoftKeyBarTest, OverriddenTalkKeyArrivesAsOneHotKey)
     EXPECT_EQ(g_recorder.Of({WM_KEYDOWN}), (std::vector<Event>{{other, WM_KEYDOWN, VK_TTALK, 1}}));
 }
 
+// A window without a bar of its own, such as a player the view owns, shows
+// its owner's bar: the keys that bar takes reach it along the owner chain,
+// unless the window has a bar or a modal window keeps the owner disabled.
+TEST_F(SoftKeyBarTest, KeyInAnOwnedWindowReachesItsOwnersBar)
+{
+    struct Case {
+        const char *what;
+        UINT vk;
+        bool nested;     // the active window is owned by a window the owner owns
+        bool ownBar;     // the active window has a bar of its own
+        bool disabled;   // the owner is disabled as under a modal window
+        bool reaches;    // the owner's bar takes the key
+    };
+    const Case cases[] = {
+        {"talk from an owned window", VK_TTALK, false, false, false, true},
+        {"talk two owners down", VK_TTALK, true, false, false, true},
+        {"left soft key from an owned window", VK_TSOFT1, false, false, false, true},
+        {"talk from an owned window with a bar", VK_TTALK, false, true, false, false},
+        {"talk while the owner is disabled", VK_TTALK, false, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND parent = Parent();
+        HWND bar = Bar(parent, IDM_TEST_SOFTKEYS_TWO);
+        ASSERT_TRUE(SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TTALK, 0x30003));
+        HWND owned = Parent(parent);
+        if (c.nested)
+            owned = Parent(owned);
+        if (c.ownBar)
+            Bar(owned, IDM_TEST_SOFTKEYS_TWO);
+        HWND focus = Parent(owned, WS_CHILD | WS_VISIBLE);
+        SetFocus(focus);
+        if (c.disabled)
+            EnableWindow(parent, FALSE);
+        ASSERT_EQ(GetActiveWindow(), owned);
+        g_recorder.Clear();
+        Auto_KeyPress(c.vk);
+        Pump();
+        std::vector<Event> reached = c.vk == VK_TTALK ? g_recorder.Of({WM_HOTKEY}) : Commands();
+        std::vector<Event> keyDowns = g_recorder.Of({WM_KEYDOWN});
+        if (c.reaches) {
+            Event expected = c.vk == VK_TTALK ? Event{parent, WM_HOTKEY, 0, MAKELPARAM(0, VK_TTALK)}
+                                              : Event{parent, WM_COMMAND, MAKEWPARAM(IDC_SK_YES, 0), LPARAM(bar)};
+            EXPECT_EQ(reached, std::vector<Event>{expected});
+            EXPECT_TRUE(keyDowns.empty());
+        } else {
+            EXPECT_TRUE(reached.empty());
+            EXPECT_EQ(keyDowns, (std::vector<Event>{{focus, WM_KEYDOWN, c.vk, 1}}));
+        }
+        EnableWindow(parent, TRUE);
+        DestroyWindow(parent);
+    }
+}
+
 TEST_F(SoftKeyBarTest, PageBarIsFoundForThePageAndFollowsIt)
 {
     HWND sheet = Parent();

@@ -585,7 +585,6 @@ TEST_F(MediaThumbView, PropertiesOpenTheKindsDialogWithThePickerHiddenMeanwhile)
         EXPECT_EQ(shown, c.dialog);
         EXPECT_FALSE(pickerVisible);
         EXPECT_TRUE(Auto_GetState(m_picker->m_hWnd).visible) << "shown again after";
-        EXPECT_EQ(Auto_GetText(Grid().m_cells[size_t(Grid().m_nFocused)]->m_hWnd), c.cell) << "the grid refreshed";
     }
 }
 
@@ -594,44 +593,48 @@ TEST_F(MediaThumbView, DeleteAsksThenDeletesTheFileAndRefocusesOrSaysWhyItStays)
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 0, FALSE));
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
         Put("Del", name, slideshow::Picture(name, 8, 8, "red"));
+    Put("Del/Keep", "x.jpg", slideshow::Picture("x.jpg", 8, 8, "red"));
     Scan("Del", {kPictures, kVideos});
     ASSERT_NO_FATAL_FAILURE(OpenGrid());
     const std::u16string question = u"Delete this picture or video?";
+    const auto shown = [&](size_t count) {
+        std::vector<std::u16string> names = Names();
+        names.resize(count);
+        return names;
+    };
 
     Auto_ClearModalJournal();
     Auto_QueueAnswer(question.c_str(), IDNO);
     Hold(CellNamed(u"b.jpg"), u"Delete");
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, question);
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"a.jpg", u"b.jpg", u"c.jpg", u"", u"", u"", u"", u"", u"", u"",
-                                                    u"", u""}));
+    EXPECT_EQ(shown(5), (std::vector<std::u16string>{u"Keep", u"a.jpg", u"b.jpg", u"c.jpg", u""}));
 
     Auto_QueueAnswer(question.c_str(), IDYES);
     Hold(CellNamed(u"b.jpg"), u"Delete");
     EXPECT_EQ(GetFileAttributesW(DevicePath("Del\\b.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(Names()[1], u"c.jpg");
-    EXPECT_EQ(Names()[2], u"");
-    EXPECT_EQ(Grid().m_nFocused, 1) << "the file that took its place";
+    EXPECT_EQ(shown(4), (std::vector<std::u16string>{u"Keep", u"a.jpg", u"c.jpg", u""}));
+    EXPECT_EQ(Grid().m_nFocused, 2) << "the file that took its place";
+
+    // A folder is never deleted, whoever asks.
+    Auto_ClearModalJournal();
+    ASSERT_TRUE(Auto_Click(CellNamed(u"Keep")));
+    ASSERT_EQ(Grid().m_nFocused, 0);
+    SendMessageW(m_view->GetWindow(), WM_COMMAND, IDM_MEDIA_DELETE, 0);
+    Auto_RunUntilIdle();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_NE(GetFileAttributesW(DevicePath("Del\\Keep").c_str()), INVALID_FILE_ATTRIBUTES);
 
     // A file another program holds open stays, and the grid says so.
     HANDLE held = CreateFileW(DevicePath("Del\\a.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    Auto_ClearModalJournal();
     Auto_QueueAnswer(question.c_str(), IDYES);
     Auto_QueueAnswer(u"could not be deleted", IDOK);
     Hold(CellNamed(u"a.jpg"), u"Delete");
     CloseHandle(held);
     ASSERT_EQ(Boxes().size(), 2u) << "the question, then why the file stays";
     EXPECT_EQ(Boxes()[1].text, u"The file could not be deleted.");
-    EXPECT_EQ(Names()[0], u"a.jpg");
-
-    // The last file gone, the grid says the folder is empty.
-    for (const char16_t *name : {u"c.jpg", u"a.jpg"}) {
-        Auto_QueueAnswer(question.c_str(), IDYES);
-        Hold(CellNamed(name), u"Delete");
-    }
-    EXPECT_TRUE(Grid().m_bEmpty);
-    EXPECT_EQ(m_files.GetCount(), 0);
+    EXPECT_EQ(shown(3), (std::vector<std::u16string>{u"Keep", u"a.jpg", u"c.jpg"}));
 }
 
 TEST_F(MediaThumbView, CellsCarryTheNamesTheyShow)

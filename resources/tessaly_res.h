@@ -1444,7 +1444,6 @@
 #define IDS_REPORT_STATUS_DELETED_UNREAD 40865
 #define IDS_REPORT_NOT_DELETED 42180
 
-
 // ---- The media picker's views: what the list and the grid share (42240-42259) ----
 // A held file's context menu (sub-menu 2 of IDM_FORMS_CONTEXT; sub-menu 18
 // in an any-file pick) and its commands: choose, preview (or play, for a
@@ -1496,11 +1495,12 @@
 #define IDI_FOLDER_CURRENT_SELECTED 161
 // ---- END of the media picker's folder drop-down ----
 
-// The media picker's thumbnail grid: the sub-folder cell's folder (0xFF00FF
-// transparent) and the backgrounds under the grid in portrait and in
-// landscape, from the resource library.
+// ---- The media picker's thumbnail grid (42260-42279) ----
+// The sub-folder cell's folder (0xFF00FF transparent) and the backgrounds
+// under the grid in portrait and in landscape, from the resource library.
 #define IDB_PICKER_FOLDER 111
 #define IDB_PICKER_GRID_PORTRAIT 397
 #define IDB_PICKER_GRID_LANDSCAPE 398
+// ---- END of the media picker's thumbnail grid ----
 
 #endif

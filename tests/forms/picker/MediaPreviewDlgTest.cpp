@@ -336,7 +336,8 @@ TEST_F(MediaPreviewDlg, TheWallpaperCommandOpensTheWallpaperDialog)
 }
 
 // A turn lays each viewer over the turned dialog's client area; the input
-// panel's change pauses the video and leaves the drawing playing.
+// panel's change pauses the video and leaves the drawing playing. The
+// screenshots show each viewer upright and turned.
 TEST_F(MediaPreviewDlg, ATurnMovesTheViewerAndTheInputPanelReachesTheVideoOnly)
 {
     const ViewerCase cases[] = {
@@ -349,8 +350,11 @@ TEST_F(MediaPreviewDlg, ATurnMovesTheViewerAndTheInputPanelReachesTheVideoOnly)
         auto item = Item(c.path, c.type);
         RECT window{}, client{}, view{};
         int svgBefore = -1, svgAfter = -1, pauses = -1;
+        const std::string shot = "media_preview_" + std::string(c.path.end() - 3, c.path.end());
+        std::vector<std::string> shots;
         Steps({
             [&](const AUTO_MODAL &modal) {
+                shots.push_back(viewers::SaveScreen(shot));
                 if (c.type == MEDIA_TYPE_SVG)
                     svgBefore = CSvgView::GetInstance(nullptr)->GetState();
                 ForgetJournal();
@@ -368,6 +372,7 @@ TEST_F(MediaPreviewDlg, ATurnMovesTheViewerAndTheInputPanelReachesTheVideoOnly)
                 window = Auto_GetRect(modal.hwnd);
                 client = ClientOnScreen(modal.hwnd);
                 view = Auto_GetRect(Auto_FindChild(modal.hwnd, -1, c.viewer, nullptr));
+                shots.push_back(viewers::SaveScreen(shot));
                 return Press(IDCANCEL);
             },
         });
@@ -380,6 +385,7 @@ TEST_F(MediaPreviewDlg, ATurnMovesTheViewerAndTheInputPanelReachesTheVideoOnly)
         EXPECT_EQ(view.top, client.top);
         EXPECT_EQ(view.right, client.right);
         EXPECT_EQ(view.bottom, client.bottom);
+        EXPECT_EQ(shots, (std::vector<std::string>{"PNG 240x320", "PNG 320x240"}));
         EXPECT_EQ(pauses, c.type == MEDIA_TYPE_3GPP ? 1 : 0);
         if (c.type == MEDIA_TYPE_SVG) {
             EXPECT_EQ(svgBefore, SVG_STATE_PLAYING);

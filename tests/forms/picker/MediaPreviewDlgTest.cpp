@@ -205,6 +205,38 @@ TEST_F(MediaPreviewDlg, TheViewerFollowsTheTypeAndSelectChooses)
     }
 }
 
+// On the video engine itself the preview plays the video at once: a second
+// in, the frame of that second shows, upright and turned.
+TEST_F(MediaPreviewDlg, AVideoPlaysAtOnceThroughTheEngine)
+{
+    UseRealEngine();
+    const std::u16string clip = Put("clip.3gp", Video3gp(2));
+    const std::string onHost = device.Host("My Documents/in/clip.3gp");
+    for (const char *size : {"240x320", "320x240"}) {
+        SCOPED_TRACE(size);
+        auto item = Item(clip, MEDIA_TYPE_3GPP);
+        double psnr = 0;
+        std::string shot;
+        Steps({[&](const AUTO_MODAL &modal) {
+            const CVideoView *view = viewers::VideoViewOf(Auto_FindChild(modal.hwnd, -1, VIDEOVIEW_CLASS, nullptr));
+            if (!view)
+                return Press(IDCANCEL);
+            Auto_AdvanceClock(1000);
+            DibPtr shown = viewers::ScreenPicture(modal.hwnd, viewers::VideoPicture(*view, true));
+            if (shown)
+                psnr = PsnrAgainst(shown.get(), viewers::FfmpegFrame(onHost, 15, 176, 144));
+            shot = viewers::SaveScreen("media_preview_video");
+            return Press(IDCANCEL);
+        }});
+        int chosen = 0;
+        EXPECT_TRUE(MediaPreviewDlg_Show(Form(), item.get(), &chosen));
+        Auto_ClearResponders();
+        EXPECT_GT(psnr, 40) << "the frame at 1 s";
+        EXPECT_EQ(shot, std::string("PNG ") + size);
+        Auto_Rotate();
+    }
+}
+
 // Cancel from the menu, the title button and the close request each end the
 // preview with *chosen as it was; no item shows nothing.
 TEST_F(MediaPreviewDlg, CancelAndTheCloseRequestLeaveTheChoiceAlone)

@@ -422,7 +422,7 @@ protected:
     {
         Opening seen;
         auto view = std::make_shared<READVIEW_SEEN>();
-        Auto_AddResponder(ReadView_Answer(kSubject, IDOK, view));
+        Auto_AddResponder(ReadView_Answer(IDOK, view));
         // A window is asked again at each idle it stays open.
         std::set<HWND> notifications, reports;
         Auto_AddResponder([&](const AUTO_MODAL &modal) {
@@ -693,8 +693,9 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
         SBinary_Free(&id);
         const HWND viewer = Auto_WaitForDeviceWindow(u"Dialog", title.empty() ? nullptr : title.c_str(), 60000);
         ASSERT_NE(viewer, nullptr);
-        if (c.kind == kReport)
+        if (c.kind == kReport) {
             EXPECT_NE(Auto_FindDeviceChild(viewer, IDC_REPORT_STATUS, nullptr, nullptr), nullptr);
+        }
         if (c.details) {
             const std::u16string details = Ui(IDS_DETAILS_TITLE);
             ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
@@ -703,8 +704,9 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
         }
         // The view takes the message's parts out; a notification's folder
         // is its filing's, and a report has none.
-        if (c.kind == kMessage)
+        if (c.kind == kMessage) {
             EXPECT_TRUE(Auto_WaitFor([&] { return std::filesystem::exists(partFolder); }, 60000)) << partFolder;
+        }
         std::string out, err;
         EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
         EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));

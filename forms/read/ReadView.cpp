@@ -222,7 +222,9 @@ void CReadView::CreatePlayer()
     CreateMenuBar();
     CMsgContent *content = m_pController ? ContentOf(m_pMessage) : nullptr;
     BOOL started = FALSE;
-    if (content) {
+    // A package that could not be read leaves the content without parts:
+    // there is nothing to play.
+    if (content && content->m_parts.m_nCount > 0) {
         m_nSlideCount = content->m_slides.m_nCount;
         m_bNoPlayBar = HasNoPlayBar();
         CreateToolbar();

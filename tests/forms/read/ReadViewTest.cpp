@@ -718,4 +718,26 @@ TEST_F(ReadViewTest, ACloseRequestCancelsTheContactChooser)
     DestroyWindow(opener);
 }
 
+// A message whose package is gone shows our string once, without player or
+// bar; its menu still opens the details.
+TEST_F(ReadViewTest, UnreadableContentIsSaidOnceAndTheMenuWorks)
+{
+    CMMSMessage *message = ThreeSlides();
+    const int key = message->GetProps()->GetKey();
+    CString package;
+    message->GetPackagePath(&package);
+    m_message.reset();
+    ASSERT_TRUE(DeleteFileW(package));
+    m_message = slideshow::Open(m_session.store, key);
+    ASSERT_TRUE(m_message);
+    bool toolbar = true, chose = false;
+    EXPECT_TRUE(Run(m_message.get(), {[&](HWND v) { toolbar = ReadView_Toolbar(v) != nullptr; },
+                                      [&](HWND v) { chose = Auto_ChooseSoftKeyCommand(v, IDM_READVIEW_DETAILS); },
+                                      [&](HWND) {}}));
+    EXPECT_FALSE(toolbar);
+    EXPECT_TRUE(chose);
+    EXPECT_EQ(m_others, (std::vector<std::u16string>{std::u16string(Res_LoadUiString(IDS_READVIEW_UNREADABLE)),
+                                                     std::u16string(Res_LoadUiString(IDS_DETAILS_TITLE))}));
+}
+
 }  // namespace read_view_test

@@ -195,7 +195,9 @@ LRESULT CReadView::OnInitDialog(WPARAM, LPARAM)
         SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TTALK, kTalkOverride);
     if (!m_bPreview)
         m_policyWatch.Start(m_hWnd);
-    if (!ContentOf(m_pMessage))
+    // A package that is missing or damaged gives no content, or content
+    // the player cannot start on: either way nothing can be shown.
+    if (!m_pController)
         PostMessageW(m_hWnd, kShowUnreadable, 0, 0);
     return 1;
 }
@@ -220,7 +222,9 @@ void CReadView::CreatePlayer()
     CreateMenuBar();
     CMsgContent *content = m_pController ? ContentOf(m_pMessage) : nullptr;
     BOOL started = FALSE;
-    if (content) {
+    // A package that could not be read leaves the content without parts:
+    // there is nothing to play.
+    if (content && content->m_parts.m_nCount > 0) {
         m_nSlideCount = content->m_slides.m_nCount;
         m_bNoPlayBar = HasNoPlayBar();
         CreateToolbar();
@@ -748,10 +752,16 @@ void CReadView::Relayout()
         m_pProgress->SetPosition(position, total);
     if (!m_pController)
         return;
+    // A player in full screen stays over the whole of the turned screen; the
+    // view's area is its place once it comes back.
+    const BOOL fullScreen = m_pController->IsFullScreen();
     RECT area{};
-    GetPlayerArea(&area);
+    if (fullScreen)
+        area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    else
+        GetPlayerArea(&area);
     m_pController->MovePlayer(&area);
-    m_pController->Relayout(&area, m_pController->IsFullScreen());
+    m_pController->Relayout(&area, fullScreen);
 }
 
 LRESULT CReadView::OnSettingChange(WPARAM wParam, LPARAM)

@@ -665,8 +665,7 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
                                              Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
                                             smil, MMS_KIND_MESSAGE, {u"+15550001", u"+15550002", u"", subject});
             message = slideshow::Open(m_session.store, key);
-            // The stand-in view is titled with the subject.
-            title = shows = subject;
+            title = shows = Ui(IDS_READVIEW_TITLE);
             break;
         }
         case kReport:

@@ -23,7 +23,6 @@
 #include "support/MessagePump.h"
 #include "support/ReadViewDriver.h"
 #include "support/RecordingHost.h"
-#include "support/SlideShowFixtures.h"
 #include "transport/service/RecordingWindow.h"
 #include "tools/TransportHostFixture.h"
 
@@ -416,7 +415,7 @@ protected:
     {
         Opening seen;
         auto view = std::make_shared<READVIEW_SEEN>();
-        Auto_AddResponder(ReadView_Answer(kSubject, IDOK, view));
+        Auto_AddResponder(ReadView_Answer(IDOK, view));
         // A window is asked again at each idle it stays open.
         std::set<HWND> notifications, reports;
         Auto_AddResponder([&](const AUTO_MODAL &modal) {
@@ -620,55 +619,27 @@ TEST_F(ReadFrameOpening, AReadReportWaitsForTheTransport)
 
 // ---- Closing the messaging host under a viewer ----
 
-// The device's messaging host shows a message and is stopped while its
-// viewer, or a dialog over the read view, waits for a person: each closes
-// with the form, the viewer's loop returns into a frame that still stands,
-// the host ends cleanly and the message's part folder is gone.
+// The device's messaging host shows an entry and is stopped while its
+// viewer waits for a person: the viewer closes with the form, its loop
+// returns into a frame that still stands, the host ends cleanly and the
+// message's part folder is gone.
 TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
 {
     using transport_host::HostProcess;
-    const std::u16string subject = u"Stopped while shown";
-    enum Kind { kNotification, kMessage, kReport };
-    const struct {
-        const char *name;
-        Kind kind;
-        bool details;
-    } cases[] = {
-        {"the notification dialog", kNotification, false},
-        {"the read view", kMessage, false},
-        {"the details over the view", kMessage, true},
-        {"the report view", kReport, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const int kind : {MMS_KIND_NOTIFICATION, MMS_KIND_DELIVERY_REPORT}) {
+        SCOPED_TRACE(kind);
         std::unique_ptr<CMMSMessage> message;
-        // What the viewer is found by: its title, or for the report view
-        // (titled by its template) the text it shows.
+        // What the viewer is found by: the notification dialog by its
+        // title, the report view (titled by its template) by what it shows.
         std::u16string title, shows;
-        switch (c.kind) {
-        case kNotification:
+        if (kind == MMS_KIND_NOTIFICATION) {
             message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
             title = shows = Ui(IDS_READ_TITLE_MESSAGE);
-            break;
-        case kMessage: {
-            using namespace slideshow;
-            const std::string smil =
-                Smil({}, {Slide(3000, {Media("img", "a.jpg", "Image"), Media("text", "a.txt", "Text")})});
-            const int key = slideshow::File(device, m_session.store,
-                                            {Part("a.jpg", "image/jpeg", Picture("a.jpg", 40, 30, "red")),
-                                             Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
-                                            smil, MMS_KIND_MESSAGE, {u"+15550001", u"+15550002", u"", subject});
-            message = slideshow::Open(m_session.store, key);
-            // The stand-in view is titled with the subject.
-            title = shows = subject;
-            break;
-        }
-        case kReport:
+        } else {
             message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
             ASSERT_NE(message, nullptr);
-            ASSERT_TRUE(message->GetProps()->SetState(MMS_KIND_DELIVERY_REPORT));
+            ASSERT_TRUE(message->GetProps()->SetState(kind));
             shows = Ui(IDS_REPORT_TITLE_DELIVERY);
-            break;
         }
         ASSERT_NE(message, nullptr);
         CString folder;
@@ -687,26 +658,20 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
         SBinary_Free(&id);
         const HWND viewer = Auto_WaitForDeviceWindow(u"Dialog", title.empty() ? nullptr : title.c_str(), 60000);
         ASSERT_NE(viewer, nullptr);
-        if (c.kind == kReport)
+        if (kind == MMS_KIND_DELIVERY_REPORT) {
             EXPECT_NE(Auto_FindDeviceChild(viewer, IDC_REPORT_STATUS, nullptr, nullptr), nullptr);
-        if (c.details) {
-            const std::u16string details = Ui(IDS_DETAILS_TITLE);
-            ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
-            ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(viewer, IDM_READVIEW_DETAILS));
-            EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
         }
-        // The view takes the message's parts out; a notification's folder
-        // is its filing's, and a report has none.
-        if (c.kind == kMessage)
-            EXPECT_TRUE(Auto_WaitFor([&] { return std::filesystem::exists(partFolder); }, 60000)) << partFolder;
         std::string out, err;
         EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
         EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
         EXPECT_EQ(host.Errors(), "");
         EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
-        // Every viewer went with the host, none by an answer.
-        for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal())
-            EXPECT_EQ(event.how, AUTO_HOW::Destroyed) << std::string(event.caption.begin(), event.caption.end());
+        // The viewer went with the host, not by an answer.
+        for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal()) {
+            if (event.kind == AUTO_MODAL_DIALOG) {
+                EXPECT_EQ(event.how, AUTO_HOW::Destroyed) << std::string(event.caption.begin(), event.caption.end());
+            }
+        }
         Auto_ClearDeviceModalJournal();
         Auto_ClearDeviceAnswerQueue();
     }

@@ -306,6 +306,9 @@ private:
     // <name>"; null, with `missing` printed, when none came.
     HWND OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
                     const std::string &missing, bool announce = true);
+    // The window titled so that came on top over `before`, waited for;
+    // null when none came.
+    HWND WaitTopTitled(HWND before, const std::u16string &title);
     // The same after any step a person takes.
     HWND OpenDialogBy(const std::function<bool()> &step, const std::u16string &title, const char *name,
                       const std::string &missing, bool announce = true);
@@ -540,22 +543,27 @@ HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16str
         title, name, missing, announce);
 }
 
+HWND CReading::WaitTopTitled(HWND before, const std::u16string &title)
+{
+    HWND opened = nullptr;
+    Form_WaitUntil(
+        [&] {
+            HWND top = Top();
+            if (top && top != before && Form_Shown(top) && Auto_GetText(top) == title)
+                opened = top;
+            return opened != nullptr;
+        },
+        FormClock::now() + kFormSettle);
+    return opened;
+}
+
 HWND CReading::OpenDialogBy(const std::function<bool()> &step, const std::u16string &title, const char *name,
                             const std::string &missing, bool announce)
 {
     HWND before = Top();
     Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS);
     const bool chosen = step();
-    HWND opened = nullptr;
-    if (chosen)
-        Form_WaitUntil(
-            [&] {
-                HWND top = Top();
-                if (top && top != before && Form_Shown(top) && Auto_GetText(top) == title)
-                    opened = top;
-                return opened != nullptr;
-            },
-            FormClock::now() + kFormSettle);
+    HWND opened = chosen ? WaitTopTitled(before, title) : nullptr;
     if (!opened) {
         Auto_ClearDeviceAnswerQueue();
         Fail(missing);
@@ -1398,15 +1406,7 @@ bool CReading::Play()
         return false;
     if (!details)
         return true;
-    HWND opened = nullptr;
-    Form_WaitUntil(
-        [&] {
-            HWND top = Top();
-            if (top && top != m_view && Form_Shown(top) && Auto_GetText(top) == detailsTitle)
-                opened = top;
-            return opened != nullptr;
-        },
-        FormClock::now() + kFormSettle);
+    HWND opened = WaitTopTitled(m_view, detailsTitle);
     if (!opened) {
         Auto_ClearDeviceAnswerQueue();
         Fail("the end of the show opened no details");

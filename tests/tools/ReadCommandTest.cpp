@@ -225,7 +225,7 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
 
 TEST_F(ReadCommand, AnEntryTheReadFormShowsNothingForSaysSoAndTheFormCloses)
 {
-    // Read reports are hidden where setting 122 says so.
+    // A read report is hidden where reports are not shown.
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, 0x10, FALSE));
     for (int kind : {MMS_KIND_READ_REPORT, MMS_KIND_SENT_WITHOUT_UI}) {
         SCOPED_TRACE(kind);
@@ -254,7 +254,7 @@ TEST_F(ReadCommand, AMessageOpensInTheViewWithItsSlideLinesAndIsLeftWithDone)
 {
     const std::string key = Received(kText);
     ASSERT_EQ(Tessaly("read " + key + " --wait 60"), 0) << err;
-    EXPECT_EQ(out, "opened message " + key + "\n1: a.txt\nread " + key + "\n");
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\nread " + key + "\n");
     EXPECT_EQ(err, "");
     EXPECT_TRUE(FormClosed());
     EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ReadFrame", u"ReadFrame"), nullptr);
@@ -267,12 +267,12 @@ TEST_F(ReadCommand, CurrentGoesOnWithTheViewerLeftOpen)
     const std::string key = Received(kText);
     AskReadReport(key);
     ASSERT_EQ(Tessaly("read " + key + " --leave-open --wait 60"), 0) << err;
-    EXPECT_EQ(out, "opened message " + key + "\n1: a.txt\n");
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\n");
     EXPECT_FALSE(FormClosed());
     ASSERT_NE(Auto_FindDeviceWindow(u"Ppc_WndCls_ReadFrame", u"ReadFrame"), nullptr);
 
     ASSERT_EQ(Tessaly("read current --text-part --wait 60"), 0) << err;
-    EXPECT_EQ(out, "opened message " + key + "\n1: a.txt\ndialog text-part\n  " + kText + "\nread " + key +
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\ndialog text-part\n  " + kText + "\nread " + key +
                        "\nread report pending: transport not running\n");
     EXPECT_EQ(err, "");
     EXPECT_TRUE(FormClosed());
@@ -305,7 +305,7 @@ TEST_F(ReadCommand, DetailsSubjectMessageTextAndTextPartPrintWhatTheirDialogsSho
     const size_t date = out.find("  Date: ");
     ASSERT_NE(date, std::string::npos) << out;
     const std::string dateLine = out.substr(date, out.find('\n', date) + 1 - date);
-    EXPECT_EQ(out, "opened message " + key + "\n1: a.txt\n" + shot("1-view.png") + details +
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\n" + shot("1-view.png") + details +
                        "  To: +15550002;\n  Cc: \n  Bcc: \n  Subject: Picnic\n  Class: Personal\n  Length: 2 s\n"
                        "  Size: 1 KB\n" +
                        dateLine + shot("2-details.png") + "dialog subject\n  Picnic\n" + shot("3-subject.png") +
@@ -321,7 +321,7 @@ TEST_F(ReadCommand, DetailsSubjectMessageTextAndTextPartPrintWhatTheirDialogsSho
 TEST_F(ReadCommand, TheMessageTextsLinksAreCalledSavedAndKept)
 {
     const std::string key = Received(kText);
-    const std::string opened = "opened message " + key + "\n1: a.txt\ndialog text\n" + TextLines();
+    const std::string opened = "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\ndialog text\n" + TextLines();
     ASSERT_EQ(Tessaly("read " + key + " --message-text --call --wait 60"), 0) << err;
     const std::string read = "read " + key + "\n";
     EXPECT_EQ(out, opened + "dialog dial\n  dial +15550001\ncalled +15550001\nlaunch: phone +15550001 (call)\n" + read);
@@ -339,7 +339,7 @@ TEST_F(ReadCommand, TheMessageTextsLinksAreCalledSavedAndKept)
     EXPECT_NE(out.find("+15550001"), std::string::npos) << out;
 
     // The sender now shows by the contact's name.
-    const std::string named = "opened message " + key + "\n1: a.txt\ndialog text\n  From: \n  \"Ann\"<+15550001>;\n" +
+    const std::string named = "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\ndialog text\n  From: \n  \"Ann\"<+15550001>;\n" +
                               TextLines().substr(std::string("  From: \n  +15550001;\n").size());
     ASSERT_EQ(Tessaly("read " + key + " --message-text --favourite News --wait 60"), 0) << err;
     EXPECT_EQ(out, named + "dialog favourite\nfavourite News\thttp://example.com/news\n" + read);
@@ -510,12 +510,12 @@ TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
     StoreSession_Logoff(&session);
 
     const std::u16string details = Widen(Device_UiString(IDS_DETAILS_TITLE));
-    const std::u16string shown = Widen(Device_UiString(IDS_READVIEW_TITLE));
-    ASSERT_TRUE(Auto_QueueDeviceAnswer(shown.c_str(), AUTO_PERSON_ANSWERS));
+    const std::u16string title = Widen(Device_UiString(IDS_READVIEW_TITLE));
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS));
     ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
     ASSERT_EQ(MailDisplayMessage(&id), S_OK);
     SBinary_Free(&id);
-    HWND view = Auto_WaitForDeviceWindow(u"Dialog", shown.c_str(), 60000);
+    HWND view = Auto_WaitForDeviceWindow(u"Dialog", title.c_str(), 60000);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
     ASSERT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
@@ -528,6 +528,27 @@ TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
     EXPECT_TRUE(FormClosed());
 }
 
+
+// A report prints its view's texts. Delete without a transport to take
+// the request says so, and the report stays.
+TEST_F(ReadCommand, AReportPrintsItsTextsAndADeleteNoTransportTookFails)
+{
+    const std::string key = File(PR_STORE_INBOX_ENTRYID, MMS_KIND_DELIVERY_REPORT, u"Picnic");
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("read " + key + " --wait 60 --screenshots '" + shots + "'"), 0) << err;
+    const std::string path = (std::filesystem::path(shots) / "1-report.png").string();
+    EXPECT_EQ(out, "opened report " + key + "\ntitle: " + Device_UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE) +
+                       "\nstatus: \nreport: \nscreenshot " + path + " 240x320\nreport " + key + "\n");
+    EXPECT_EQ(HostOutput("identify -format '%wx%h' '" + path + "'"), "240x320");
+    EXPECT_TRUE(FormClosed());
+
+    EXPECT_EQ(Tessaly("read " + key + " --delete --wait 60"), 1);
+    EXPECT_NE(out.find("\nmessage: " + Device_UiString(IDS_REPORT_NOT_DELETED) + " [OK]\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(err, "read: the report was not deleted\n");
+    EXPECT_TRUE(FormClosed());
+    EXPECT_EQ(Tessaly("store show " + key), 0) << "the report stays: " << err;
+}
 
 // ---- The objects and the part list ------------------------------------------
 
@@ -678,6 +699,44 @@ TEST_F(ReadCommand, APictureIsAssignedAndATextJoinsTheQuickTexts)
 
     ASSERT_EQ(Tessaly("read " + key + " --objects --quick-text 1 --wait 60"), 0) << err;
     EXPECT_NE(out.find("\nmessage: " + Device_UiString(IDS_QUICKTEXT_ADDED) + " [OK]\n"), std::string::npos) << out;
+    EXPECT_TRUE(FormClosed());
+}
+
+// A show of three slides: stopped as it opens, walked with Next, then
+// played to its end.
+TEST_F(ReadCommand, AShowIsWalkedSlideBySlideAndPlayedToItsEnd)
+{
+    const std::string png = RedPng();
+    ASSERT_FALSE(png.empty());
+    const std::string key = ReceivedFiles({{"a.png", png}, {"b.txt", Utf16File("Seen")}, {"c.png", png}});
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("read " + key + " --slides --play --wait 60 --screenshots '" + shots + "'"), 0) << err;
+    const size_t played = out.find("played ");
+    ASSERT_NE(played, std::string::npos) << out;
+    const std::string total = out.substr(played + 7, out.find('\n', played) - played - 7);
+    EXPECT_NE(total, "00:00");
+    std::string expected = "opened message " + key + "\nslides 3\nplay bar: shown\n1: a.png\n2: b.txt\n3: c.png\n";
+    int shot = 0;
+    auto shotLine = [&](const std::string &name) {
+        const std::string path = (std::filesystem::path(shots) / (std::to_string(++shot) + "-" + name + ".png")).string();
+        EXPECT_EQ(HostOutput("identify -format '%wx%h' '" + path + "'"), "240x320") << name;
+        return "screenshot " + path + " 240x320\n";
+    };
+    expected += shotLine("view");
+    for (int i = 1; i <= 3; ++i)
+        expected += "slide " + std::to_string(i) + " of 3\n" + shotLine("slide-" + std::to_string(i));
+    // The end of the show opens the details (setting 61), printed and left.
+    const size_t date = out.find("  Date: ");
+    ASSERT_NE(date, std::string::npos) << out;
+    const std::string dateLine = out.substr(date, out.find('\n', date) + 1 - date);
+    expected += "played " + total + "\n";
+    expected += shotLine("played");
+    expected += "dialog details\n  To: +15550002;\n  Cc: \n  Bcc: \n  Subject: Files\n  Class: Personal\n  Length: " +
+                total.substr(total.find(':') + 1 + (total[3] == '0')) + " s\n  Size: 2 KB\n" + dateLine;
+    expected += shotLine("details");
+    expected += "read " + key + "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(err, "");
     EXPECT_TRUE(FormClosed());
 }
 }  // namespace

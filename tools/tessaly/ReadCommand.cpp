@@ -47,11 +47,6 @@ namespace {
 
 constexpr char kCommand[] = "read";
 constexpr int kDefaultWaitSeconds = 30;
-// The read view's replies and forward on its Menu.
-constexpr int kForward = 40631;
-constexpr int kReplyMms = 40632;
-constexpr int kReplySms = 40633;
-constexpr int kReplyVoiceMail = 41092;
 
 struct ReadLine {
     std::string key;
@@ -122,6 +117,8 @@ struct Stored {
     // "<n>: <file>, <file>" per slide, the slots in order: picture, text,
     // sound, video.
     std::vector<std::u16string> slides;
+    // Where each slide begins in the show, ms.
+    std::vector<int> slideBegins;
 };
 
 std::vector<std::u16string> SlideLines(CMMSMessage &message)
@@ -171,6 +168,12 @@ bool FindStored(const std::string &keyText, Stored *out, std::string *failure)
     out->subject = static_cast<LPCWSTR>(subject);
     out->readReportAsked = props->GetReadReport() && props->GetFrom(&from) && !from.IsEmpty();
     out->slides = SlideLines(message);
+    int begin = 0;
+    const CMsgContent *content = message.GetContent(FALSE);
+    for (LIST_NODE *node = content ? content->m_slides.m_pHead : nullptr; node; node = node->pNext) {
+        out->slideBegins.push_back(begin);
+        begin += static_cast<const MMS_SLIDE *>(node->data)->duration;
+    }
     return true;
 }
 
@@ -196,6 +199,52 @@ bool IsReport(const Stored &m)
 bool IsMessage(const Stored &m)
 {
     return m.kind == MMS_KIND_MESSAGE || m.kind == MMS_KIND_VOICEMAIL;
+}
+
+// ---- The read view's play bar ---------------------------------------------
+
+// What the play bar shows a person: the play button's form, the slide
+// buttons, and the time bar's "<elapsed> / <total>".
+struct BarState {
+    bool playForm = false, previous = false, next = false;
+    std::u16string elapsed, total;
+};
+
+// The view's play bar, null when the view shows none.
+HWND PlayBar(HWND view)
+{
+    HWND bar = Auto_FindDeviceChild(view, IDC_PLAYER_TOOLBAR, nullptr, nullptr);
+    return bar && Form_Shown(bar) ? bar : nullptr;
+}
+
+BarState ReadBar(HWND bar)
+{
+    BarState state;
+    for (const AUTO_TOOLBAR_BUTTON &button : Auto_DeviceToolbarGetButtons(bar)) {
+        const bool enabled = (button.state & TBSTATE_ENABLED) && !(button.state & TBSTATE_HIDDEN);
+        if (button.command == IDM_PLAYER_PLAY && !(button.state & TBSTATE_HIDDEN))
+            state.playForm = true;
+        else if (button.command == IDM_PLAYER_PREVIOUS)
+            state.previous = enabled;
+        else if (button.command == IDM_PLAYER_NEXT)
+            state.next = enabled;
+    }
+    const std::u16string text = Auto_GetText(Auto_FindDeviceChild(bar, -1, TOOLBAR_PROGRESSBAR_CLASS, nullptr));
+    const size_t slash = text.find(u" / ");
+    if (slash != std::u16string::npos) {
+        state.elapsed = text.substr(0, slash);
+        state.total = text.substr(slash + 3);
+    }
+    return state;
+}
+
+// The time bar's text of a time, whole seconds cut.
+std::u16string BarTime(int milliseconds)
+{
+    const int seconds = std::max(milliseconds, 0) / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60 % 100, seconds % 60);
+    return Widen(text);
 }
 
 // ---- Reading ----------------------------------------------------------------
@@ -257,6 +306,12 @@ private:
     // <name>"; null, with `missing` printed, when none came.
     HWND OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
                     const std::string &missing, bool announce = true);
+    // The window titled so that came on top over `before`, waited for;
+    // null when none came.
+    HWND WaitTopTitled(HWND before, const std::u16string &title);
+    // The same after any step a person takes.
+    HWND OpenDialogBy(const std::function<bool()> &step, const std::u16string &title, const char *name,
+                      const std::string &missing, bool announce = true);
     // Shoots the dialog under its name and leaves it with its Done.
     bool Finish(HWND dialog, const char *name);
     // Leaves the newest window the command opened as its OpenWindow says,
@@ -297,6 +352,9 @@ private:
     // that kind; the kind, or LINK_TYPE_NONE when the text has none.
     int FocusLink(HWND dialog, const std::function<bool(int)> &kind);
     bool Call(HWND dialog);
+    // The dial dialog open on top: its number printed, then the call placed
+    // or the dialog cancelled.
+    bool Dial(HWND dial, bool call);
     bool SaveContact(HWND dialog);
     bool Favourite(HWND dialog);
     // Replaces the text of an edit as a person does: its characters go one
@@ -328,6 +386,17 @@ private:
     // Prints the boxes shown since the start and gives their texts.
     std::vector<std::string> Boxes();
 
+    // The read view's roads: its player bar stopped as it opens, each slide
+    // in turn, the show played to its end, a link's Talk key.
+    bool OpenView();
+    bool Slides();
+    bool Play();
+    bool Talk();
+    // Waits until the play bar stands so; false, with `otherwise` printed,
+    // when it does not within the time.
+    bool WaitBar(const std::function<bool(const BarState &)> &shows, FormClock::time_point until,
+                 const std::string &otherwise);
+
     // The report view: its texts, then the delete when asked.
     bool Report(HWND view);
     // Chooses Delete; false, with why printed, when the report stays.
@@ -352,6 +421,8 @@ private:
     // A delete of the report went to the transport.
     bool m_deleteRequested = false;
     HWND m_frame = nullptr;
+    // The viewer the form showed.
+    HWND m_view = nullptr;
     std::vector<OpenWindow> m_open;
     // The file of the text part the view offers, from its lines.
     std::u16string m_textPart;
@@ -401,12 +472,14 @@ HWND CReading::WaitShown()
         }
         m_frame = opened != lines.end() ? Auto_FindDeviceWindow(READ_FRAME_CLASS, READ_FRAME_TITLE) : nullptr;
         HWND active = Top();
-        // While the show plays its player is the active window; the view is
-        // its owner.
-        if (active && active != m_frame && !IsShown(active) && m_stored.kind != MMS_KIND_NOTIFICATION)
-            active = Auto_FindDeviceWindow(u"Dialog", ShownTitle().c_str());
         if (active && active != m_frame && IsShown(active))
             return active;
+        // The view hands the input to its player, a window of its own.
+        if (IsMessage(m_stored) && active && active != m_frame) {
+            HWND view = Auto_FindDeviceWindow(u"Dialog", ShownTitle().c_str());
+            if (view && IsShown(view))
+                return view;
+        }
         if (FormClock::now() >= m_until) {
             Fail("no read form opened: " + Form_LastJournalLine());
             return nullptr;
@@ -462,20 +535,35 @@ void CReading::PrintIndented(const std::u16string &text)
 HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
                           const std::string &missing, bool announce)
 {
+    return OpenDialogBy(
+        [&] {
+            return button ? Auto_DeviceClick(Auto_FindDeviceChild(keys, command, nullptr, nullptr)) != FALSE
+                          : Auto_DeviceChooseSoftKeyCommand(keys, command) != FALSE;
+        },
+        title, name, missing, announce);
+}
+
+HWND CReading::WaitTopTitled(HWND before, const std::u16string &title)
+{
+    HWND opened = nullptr;
+    Form_WaitUntil(
+        [&] {
+            HWND top = Top();
+            if (top && top != before && Form_Shown(top) && Auto_GetText(top) == title)
+                opened = top;
+            return opened != nullptr;
+        },
+        FormClock::now() + kFormSettle);
+    return opened;
+}
+
+HWND CReading::OpenDialogBy(const std::function<bool()> &step, const std::u16string &title, const char *name,
+                            const std::string &missing, bool announce)
+{
     HWND before = Top();
     Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS);
-    const bool chosen = button ? Auto_DeviceClick(Auto_FindDeviceChild(keys, command, nullptr, nullptr))
-                               : Auto_DeviceChooseSoftKeyCommand(keys, command);
-    HWND opened = nullptr;
-    if (chosen)
-        Form_WaitUntil(
-            [&] {
-                HWND top = Top();
-                if (top && top != before && Form_Shown(top) && Auto_GetText(top) == title)
-                    opened = top;
-                return opened != nullptr;
-            },
-            FormClock::now() + kFormSettle);
+    const bool chosen = step();
+    HWND opened = chosen ? WaitTopTitled(before, title) : nullptr;
     if (!opened) {
         Auto_ClearDeviceAnswerQueue();
         Fail(missing);
@@ -585,7 +673,7 @@ void CReading::PrintTextOf(HWND dialog)
 
 bool CReading::Details()
 {
-    HWND details = OpenDialog(m_open.front().window, IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
+    HWND details = OpenDialog(m_view, IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
                               "the view offered no details");
     if (!details)
         return false;
@@ -655,7 +743,7 @@ bool CReading::MessageText(HWND on)
     PrintTextOf(dialog);
     if (!Screenshot(dialog, "text"))
         return false;
-    if (m_line.call && !Call(dialog))
+    if (m_line.call && !m_line.talk && !Call(dialog))
         return false;
     if (m_line.saveContact && !SaveContact(dialog))
         return false;
@@ -666,7 +754,7 @@ bool CReading::MessageText(HWND on)
 
 bool CReading::TextPart()
 {
-    HWND viewer = OpenDialog(m_open.front().window, IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
+    HWND viewer = OpenDialog(m_view, IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
                              "the message has no text part");
     if (!viewer)
         return false;
@@ -820,13 +908,20 @@ bool CReading::Call(HWND dialog)
     }
     HWND dial =
         OpenDialog(dialog, IDM_MSGTEXT_ACTION, false, Form_UiText(IDS_DIAL_CAPTION), "dial", "no dial dialog opened");
-    HWND edit = dial ? Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr) : nullptr;
+    return dial && Dial(dial, true);
+}
+
+bool CReading::Dial(HWND dial, bool call)
+{
+    HWND edit = Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr);
     if (!edit)
         return false;
     CancelWith(IDM_DIAL_CANCEL, true);
     std::printf("  dial %s\n", Narrow(Auto_GetText(edit)).c_str());
     if (!Screenshot(dial, "dial"))
         return false;
+    if (!call)
+        return CloseTop();
     if (m_line.number && !Retype(edit, Widen(*m_line.number), "dial dialog"))
         return false;
     if (!Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) || !Ended(dial, "the call was not placed"))
@@ -979,7 +1074,7 @@ bool CReading::ListDialog()
 {
     const bool objects = m_line.objects;
     const char *name = objects ? "objects" : "parts";
-    HWND view = Top();
+    HWND view = m_view;
     // The objects dialog names the program; the part list takes the view's
     // title.
     const std::u16string title = objects ? Form_UiText(IDS_APP_NAME) : Auto_GetText(view);
@@ -1228,6 +1323,145 @@ bool CReading::AssignRow(HWND dialog, int row, const std::string &contact)
     return true;
 }
 
+bool CReading::WaitBar(const std::function<bool(const BarState &)> &shows, FormClock::time_point until,
+                       const std::string &otherwise)
+{
+    HWND bar = PlayBar(m_view);
+    if (bar && Form_WaitUntil([&] { return shows(ReadBar(bar)); }, until))
+        return true;
+    Boxes();
+    Fail(otherwise);
+    return false;
+}
+
+bool CReading::OpenView()
+{
+    std::printf("slides %zu\n", m_stored.slides.size());
+    HWND bar = PlayBar(m_view);
+    std::printf("play bar: %s\n", bar ? "shown" : "hidden");
+    if (!bar)
+        return true;
+    // Stopped at once, what follows does not hang on the messaging
+    // program's clock.
+    if (!Auto_DeviceToolbarTap(bar, IDM_PLAYER_STOP)) {
+        Fail("the view has no Stop");
+        return false;
+    }
+    return WaitBar([](const BarState &s) { return s.playForm && s.elapsed == BarTime(0); },
+                   FormClock::now() + kFormSettle, "the show did not stop");
+}
+
+bool CReading::Slides()
+{
+    const int count = int(m_stored.slides.size());
+    HWND bar = PlayBar(m_view);
+    if (!bar) {
+        std::printf("slide 1 of 1\n");
+        return Screenshot(m_view, "slide-1");
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::u16string begin = BarTime(m_stored.slideBegins[i]);
+        const bool shown = WaitBar(
+            [&](const BarState &s) { return s.previous == (i > 0) && s.next == (i < count - 1) && s.elapsed == begin; },
+            FormClock::now() + kFormSettle, "the view did not show slide " + std::to_string(i + 1));
+        if (!shown)
+            return false;
+        std::printf("slide %d of %d\n", i + 1, count);
+        if (!Screenshot(m_view, ("slide-" + std::to_string(i + 1)).c_str()))
+            return false;
+        if (i + 1 < count && !Auto_DeviceToolbarTap(bar, IDM_PLAYER_NEXT)) {
+            Fail("Next is not offered");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CReading::Play()
+{
+    HWND bar = PlayBar(m_view);
+    if (!bar) {
+        Fail("the view has no play bar");
+        return false;
+    }
+    // The details the end of the show opens wait for this command.
+    const bool details = Config_GetDword(SETTING_DWORD_NEED_DISPLAY_MSG_INFO) != 0;
+    const std::u16string detailsTitle = Form_UiText(IDS_DETAILS_TITLE);
+    if (details)
+        Auto_QueueDeviceAnswer(detailsTitle.c_str(), AUTO_PERSON_ANSWERS);
+    if (!Auto_DeviceToolbarTap(bar, IDM_PLAYER_PLAY)) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail("Play is not offered");
+        return false;
+    }
+    BarState end;
+    const bool ended = WaitBar(
+        [&](const BarState &s) {
+            end = s;
+            return s.playForm && !s.total.empty() && s.elapsed == s.total;
+        },
+        m_until, "the show did not end");
+    if (!ended)
+        return false;
+    std::printf("played %s\n", Narrow(end.total).c_str());
+    if (!Screenshot(m_view, "played"))
+        return false;
+    if (!details)
+        return true;
+    HWND opened = WaitTopTitled(m_view, detailsTitle);
+    if (!opened) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail("the end of the show opened no details");
+        return false;
+    }
+    m_open.push_back(OpenWindow{opened, "details"});
+    std::printf("dialog details\n");
+    PrintFields(opened, kDetailsFields, "  ");
+    return Finish(opened, "details");
+}
+
+bool CReading::Talk()
+{
+    // The focus walks the slide text's links with Down, in the player that
+    // has the input.
+    const int steps = std::stoi(*m_line.link);
+    for (int i = 0; i < steps; ++i)
+        if (!Auto_DeviceKeyPress(Top(), VK_DOWN)) {
+            Fail("the view took no key");
+            return false;
+        }
+    const size_t launches = Test_ReadLaunchJournal().size();
+    const std::u16string dialTitle = Form_UiText(IDS_DIAL_CAPTION);
+    HWND before = Top();
+    Auto_QueueDeviceAnswer(dialTitle.c_str(), AUTO_PERSON_ANSWERS);
+    if (!Auto_DeviceKeyPress(before, VK_TTALK)) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail("the view took no key");
+        return false;
+    }
+    // A phone number opens the dial dialog; anything else starts the phone.
+    HWND dial = nullptr;
+    const bool answered = Form_WaitUntil(
+        [&] {
+            HWND top = Top();
+            if (top && top != before && Form_Shown(top) && Auto_GetText(top) == dialTitle)
+                dial = top;
+            return dial || Test_ReadLaunchJournal().size() > launches;
+        },
+        FormClock::now() + kFormSettle);
+    if (!dial) {
+        Auto_ClearDeviceAnswerQueue();
+        if (!answered) {
+            Boxes();
+            Fail("the Talk key did nothing");
+        }
+        return answered;
+    }
+    m_open.push_back(OpenWindow{dial, "dial"});
+    std::printf("dialog dial\n");
+    return Dial(dial, m_line.call);
+}
+
 bool CReading::Report(HWND view)
 {
     for (const auto &[id, name] : {std::pair{IDC_REPORT_TITLE, "title"}, {IDC_REPORT_STATUS, "status"},
@@ -1267,10 +1501,10 @@ bool CReading::Answer(HWND view)
         int command;
         const char *name;
     } answers[] = {
-        {m_line.reply, kReplyMms, "Reply"},
-        {m_line.replySms, kReplySms, "Reply by text message"},
-        {m_line.replyVoiceMail, kReplyVoiceMail, "Reply by voice mail"},
-        {m_line.forward, kForward, "Forward"},
+        {m_line.reply, IDM_READVIEW_REPLY_MMS, "Reply"},
+        {m_line.replySms, IDM_READVIEW_REPLY_SMS, "Reply by text message"},
+        {m_line.replyVoiceMail, IDM_READVIEW_REPLY_VOICEMAIL, "Reply by voice mail"},
+        {m_line.forward, IDM_READVIEW_FORWARD, "Forward"},
     };
     const auto answer = std::find_if(std::begin(answers), std::end(answers), [](const auto &a) { return a.chosen; });
     const std::vector<TEST_MAIL_CALL> before = Test_ReadMailCalls();
@@ -1391,6 +1625,7 @@ int CReading::Run()
     if (!shown)
         return 1;
     m_open.push_back(OpenWindow{shown, "view"});
+    m_view = shown;
     bool done = true;
     if (m_stored.kind == MMS_KIND_NOTIFICATION) {
         std::printf("opened notification %s\n", m_line.key.c_str());
@@ -1400,8 +1635,15 @@ int CReading::Run()
         done = Report(shown);
     } else {
         std::printf("opened message %s\n", m_line.key.c_str());
+        done = OpenView();
         PrintSlideLines(shown);
-        done = Screenshot(shown, "view");
+        done = done && Screenshot(shown, "view");
+        if (done && m_line.slides)
+            done = Slides();
+        if (done && m_line.play)
+            done = Play();
+        if (done && m_line.link)
+            done = Talk();
         if (done && m_line.details)
             done = Details();
         else if (done && m_line.messageText)

@@ -1329,16 +1329,30 @@
 #define IDS_SAVE_CONTACT_MOBILE 40338
 #define IDS_SAVE_CONTACT_NOT_SAVED 42062
 
-// ---- Ids of the read view stand-in (42080-42099) ----
-// The stand-in read view's soft keys: Details, and a Menu pop-up with the
-// message's objects and part list, its text and the slide's text part, the
-// read view's own commands.
-#define IDM_READVIEW_STANDIN 42080
+// ---- Ids of the read view (ours: 42140-42159) ----
+// The view (template 210, shared with the full-screen video player) and its
+// title; its soft keys (menu 253: Done, and a Menu pop-up whose position 0
+// is a Reply cascade and position 1 Forward; menu 425 the same with the
+// cascade's text-message reply first), the commands on the message and the
+// speaker choice; the box of a storage below its reserve, and what the view
+// says of a message whose content is missing or damaged.
+#define IDD_READVIEW 210
+#define IDS_READVIEW_TITLE 40913
+#define IDM_READVIEW 253
+#define IDM_READVIEW_SMS_FIRST 425
+#define IDM_READVIEW_FORWARD 40631
+#define IDM_READVIEW_REPLY_MMS 40632
+#define IDM_READVIEW_REPLY_SMS 40633
+#define IDM_READVIEW_REPLY_VOICEMAIL 41092
 #define IDM_READVIEW_DETAILS 40723
 #define IDM_READVIEW_MESSAGE_TEXT 40949
 #define IDM_READVIEW_TEXT_PART 41143
 #define IDM_READVIEW_OBJECTS 40049
 #define IDM_READVIEW_PART_LIST 41091
+#define IDM_READVIEW_SPEAKER 40942
+#define IDS_STORAGE_LOW 40810
+#define IDS_READVIEW_UNREADABLE 42140
+// ---- END of the read view's ids ----
 
 // The message objects dialog (template 214): its list, its soft keys (menu
 // 259: properties; save, assign to a contact, add to the quick texts), the
@@ -1430,6 +1444,7 @@
 #define IDS_REPORT_STATUS_DELETED_UNREAD 40865
 #define IDS_REPORT_NOT_DELETED 42180
 
+
 // ---- The media picker's views: what the list and the grid share (42240-42259) ----
 // A held file's context menu (sub-menu 2 of IDM_FORMS_CONTEXT; sub-menu 18
 // in an any-file pick) and its commands: choose, preview (or play, for a
@@ -1468,6 +1483,18 @@
 #define IDI_MEDIA_TAKE_PHOTO_OFF 412
 #define IDI_MEDIA_RECORD_VIDEO_OFF 414
 // ---- END of the media picker's views ----
+
+// ---- The media picker's folder drop-down ----
+// The levels of the current folder's path under the picker's title strip
+// (template 207, a borderless popup): its list of owner-drawn rows, what
+// the root level is called, and the current folder's icon, plain and on a
+// selected row.
+#define IDD_FOLDER_POPUP 207
+#define IDC_FOLDER_POPUP_LIST 1043
+#define IDS_FOLDER_ROOT 40290
+#define IDI_FOLDER_CURRENT 160
+#define IDI_FOLDER_CURRENT_SELECTED 161
+// ---- END of the media picker's folder drop-down ----
 
 // ---- The media picker's thumbnail grid (42260-42279) ----
 // The sub-folder cell's folder (0xFF00FF transparent) and the backgrounds

@@ -123,6 +123,13 @@ picker_<id>.ico (395, 396, 412, 414): the same capture entries as a grid
 cell shows them, entries as media_<id>.ico: 395 the camera, 396 the
 camcorder, 412 and 414 their greyed forms.
 
+folder_<id>.ico: the media picker's folder drop-down's icon of the current
+folder, a folder with its tab, entries of 16 and 32 pixels as the list row
+draws it, each in flat colours of its own so that pixels tell them apart:
+
+    160  on a white row: an amber folder
+    161  on a selected row: a pale yellow folder
+
 picker_111.bmp, picker_111_2x.bmp: the media picker's sub-folder cell, a
 folder 32 x 24 in "Holmet.dll" and 64 x 48 in its 480x640 variant, in
 whole pixels of an amber of its own with a darker tab and edge, on magenta
@@ -414,6 +421,25 @@ FAVORITE_ICONS = {
 }
 
 
+# The folder drop-down's current folder, drawn as a 16-pixel row icon.
+
+FOLDER_ICON_SIZES = (16, 32)
+FOLDER_EDGE = (120, 80, 10)
+FOLDER_AMBER = (235, 170, 30)
+FOLDER_PALE = (255, 240, 150)
+
+
+def current_folder(body):
+    return [(polygon([(2, 6), (12, 6), (15, 9), (30, 9), (30, 27), (2, 27)]), FOLDER_EDGE),
+            (rect(4, 12, 28, 25), body)]
+
+
+FOLDER_ICONS = {
+    160: lambda: current_folder(FOLDER_AMBER),
+    161: lambda: current_folder(FOLDER_PALE),
+}
+
+
 def render(shapes, size):
     """Rows top first of (r, g, b, alpha)."""
     unit = 32 / size
@@ -442,12 +468,12 @@ def render(shapes, size):
     return rows
 
 
-def icon_file(shapes):
+def icon_file(shapes, sizes=SIZES):
     images = []
-    for size in SIZES:
+    for size in sizes:
         rows = render(shapes, size)
         images.append(icon_image(size, lambda x, y, rows=rows: rows[y][x]))
-    return icon_container(SIZES, images)
+    return icon_container(sizes, images)
 
 
 # The player strip.
@@ -1074,6 +1100,9 @@ def main():
     for icon_id, shapes in PICKER_CELL_ICONS.items():
         with open(os.path.join(folder, 'picker_%d.ico' % icon_id), 'wb') as out:
             out.write(icon_file(shapes()))
+    for icon_id, shapes in FOLDER_ICONS.items():
+        with open(os.path.join(folder, 'folder_%d.ico' % icon_id), 'wb') as out:
+            out.write(icon_file(shapes(), FOLDER_ICON_SIZES))
     for art_id in PANEL_BITMAPS:
         for suffix, scale in (('', 1), ('_2x', 2)):
             with open(os.path.join(folder, 'panel_%d%s.bmp' % (art_id, suffix)), 'wb') as out:

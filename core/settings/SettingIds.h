@@ -166,6 +166,9 @@ enum SETTING_DWORD_ID {
     // The least room a capture must have left in the message.
     SETTING_DWORD_MIN_CAPTURE_PHOTO_SIZE = 175,
     SETTING_DWORD_MIN_CAPTURE_VIDEO_SIZE = 176,
+    // How the media picker sorts a folder: the key (name, size, date) in the
+    // high half, 1 in the low half for ascending.
+    SETTING_DWORD_FILE_SORT_TYPE = 178,
     SETTING_DWORD_NETWORK_CONTEXTS = 180,
     // The platform's voice-mail unread count (HKCU).
     SETTING_DWORD_VOICEMAIL_UNREAD_COUNT = 187,
@@ -202,6 +205,12 @@ enum SETTING_DWORD_ID {
     // encoder's own.
     SETTING_DWORD_RECORD_RATIO = 164,
     SETTING_DWORD_USE_NEW_QCELP_ENCODER = 208,
+    // ---- The read view: the full-screen button on its player bar, a still
+    // picture shown without player bar, and whether a message plays at once.
+    SETTING_DWORD_SUPPORT_FULL_SCREEN_PLAYER = 64,
+    SETTING_DWORD_STILL_IMAGE_HIDE_PLAYBAR = 179,
+    SETTING_DWORD_MSG_AUTO_PLAY = 190,
+    // ---- END of the read view's
 };
 
 // String settings: Config_GetString and Config_SetString.
@@ -265,6 +274,9 @@ enum SETTING_STRING_ID {
     SETTING_STRING_EMAIL_ACCOUNT = 6,
     SETTING_STRING_VOICEMAIL_ACCOUNT = 38,
     SETTING_STRING_VIDRA_ACCOUNT = 43,
+    // ---- The read view: "SMS..." puts the text-message reply first.
+    SETTING_STRING_MMS_REPLY_MENU_ORDER = 41,
+    // ---- END of the read view's
 };
 
 // Folder and file paths: Config_GetFolder.

@@ -41,17 +41,6 @@ constexpr DWORD kViewerTextFlags = HTF_LINK_NAVIGATION | HTF_DETECT_LINKS | HTF_
 constexpr int kViewerPlainOption = 1;
 constexpr COLORREF kViewerPageBackground = RGB(0xFF, 0xFF, 0xFF);
 constexpr int kViewerPagePoints = 12;
-// A page's link target is taken up to this many characters.
-constexpr int kViewerTargetChars = 1000;
-constexpr WCHAR kViewerMailto[] = u"mailto:";
-constexpr int kViewerMailtoChars = 7;
-// The link popups of the forms' context menu by position.
-constexpr int kViewerEmailPopup = 14;
-constexpr int kViewerWebPopup = 15;
-// Items of the e-mail popup the page's mail link does not serve, and those
-// only the sending policy (setting 181) allows.
-constexpr UINT kViewerMailGreyItems[] = {IDM_LINK_NEW_CONTACT, IDM_LINK_BLACK_LIST};
-constexpr UINT kViewerMailPolicyItems[] = {IDM_LINK_SMS, IDM_LINK_MMS, IDM_LINK_VOICE_MAIL};
 
 const MSGMAP_ENTRY kTextViewEntries[] = {
     MsgMap_First(),
@@ -60,20 +49,6 @@ const MSGMAP_ENTRY kTextViewEntries[] = {
     MsgMap_Message<&CTextViewDlg::OnHtmlFolder>(WM_MMS_HTMLVIEW_NAVIGATED),
     MsgMap_End(),
 };
-
-bool IsMailtoTarget(const CString &target)
-{
-    return target.GetLength() >= kViewerMailtoChars && _wcsnicmp(target, kViewerMailto, kViewerMailtoChars) == 0;
-}
-
-// The address a page's mail link writes to.
-CString MailtoAddressOf(const CString &href)
-{
-    CString address;
-    if (Link_GetMailtoAddress(href, Link_GetLimits(), &address))
-        return address;
-    return href.Mid(kViewerMailtoChars);
-}
 
 void MoveViewOver(HWND window, const RECT &area)
 {
@@ -232,40 +207,23 @@ LRESULT CTextViewDlg::OnHtmlNotify(WPARAM, LPARAM lParam)
 void CTextViewDlg::OnHotspot(const char *target)
 {
     CString link;
-    if (!target || !Text_Utf8ToString(&link, reinterpret_cast<const BYTE *>(target), int(strlen(target))))
+    if (!Link_FromPageTarget(target, &link))
         return;
-    link = link.Left(kViewerTargetChars);
     // Writing to an address is the menu's; a tap on it does nothing.
-    if (IsMailtoTarget(link))
+    if (Link_IsMailtoTarget(link))
         return;
     Link_OpenReceived(m_hWnd, link, m_strBaseFolder);
 }
 
 BOOL CTextViewDlg::ShowPageLinkMenu(LPCWSTR href, POINT point)
 {
-    const CString target(href ? href : u"");
-    if (target.IsEmpty())
-        return FALSE;
-    CResModule *resources = Res_GetProcessModule();
-    HMENU menu = resources ? resources->LoadMenu(IDM_FORMS_CONTEXT) : nullptr;
+    HMENU menu = nullptr;
+    LINK_CHOICE chosen{m_strLink, m_nLinkKind};
+    HMENU popup = Ui_LoadPageLinkMenu(href, &menu, &chosen);
     if (!menu)
         return FALSE;
-    HMENU popup = nullptr;
-    if (IsMailtoTarget(target)) {
-        m_strLink = MailtoAddressOf(target);
-        m_nLinkKind = LINK_TYPE_EMAIL;
-        popup = GetSubMenu(menu, kViewerEmailPopup);
-        Ui_AdjustVoiceMailItem(popup);
-        for (UINT item : kViewerMailGreyItems)
-            EnableMenuItem(popup, item, MF_BYCOMMAND | MF_GRAYED);
-        if (Config_GetDword(SETTING_DWORD_PUSH_POLICY) == 0)
-            for (UINT item : kViewerMailPolicyItems)
-                EnableMenuItem(popup, item, MF_BYCOMMAND | MF_GRAYED);
-    } else {
-        m_strLink = target;
-        m_nLinkKind = LINK_TYPE_NONE;
-        popup = GetSubMenu(menu, kViewerWebPopup);
-    }
+    m_strLink = chosen.text;
+    m_nLinkKind = chosen.kind;
     if (popup)
         TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN, point.x, point.y, m_hWnd, nullptr);
     DestroyMenu(menu);

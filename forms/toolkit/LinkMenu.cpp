@@ -1,6 +1,9 @@
-// The menu of a link the user activates in a text view.
+// The menu of a link the user activates in a text view or an HTML page.
+#include <cstring>
+
 #include "core/framework/ResModule.h"
 #include "core/settings/Settings.h"
+#include "core/text/Charset.h"
 #include "forms/toolkit/HyperLink.h"
 #include "forms/toolkit/HyperTextCtrl.h"
 #include "forms/toolkit/LinkPolicy.h"
@@ -22,6 +25,12 @@ constexpr int kMailtoChars = 7;
 
 // Items that only the MMS policy (setting 181) lets the user choose.
 constexpr UINT kPolicyItems[] = {IDM_LINK_SMS, IDM_LINK_MMS, IDM_LINK_VOICE_MAIL, IDM_LINK_BLACK_LIST};
+// Items of the e-mail popup a page's mail link does not serve, and those
+// only the sending policy allows there.
+constexpr UINT kPageMailGreyItems[] = {IDM_LINK_NEW_CONTACT, IDM_LINK_BLACK_LIST};
+constexpr UINT kPageMailPolicyItems[] = {IDM_LINK_SMS, IDM_LINK_MMS, IDM_LINK_VOICE_MAIL};
+// A page's link target is taken up to this many characters.
+constexpr int kPageTargetChars = 1000;
 
 CString WithoutMailto(const CString &address)
 {
@@ -97,13 +106,60 @@ LINK_CHOICE Ui_GetLinkChoice(const CHyperLink &link)
 
 void Ui_AdjustVoiceMailItem(HMENU menu)
 {
+    Ui_AdjustVoiceMailItem(menu, IDM_LINK_VOICE_MAIL);
+}
+
+void Ui_AdjustVoiceMailItem(HMENU menu, UINT item)
+{
     if (Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) == 0) {
-        DeleteMenu(menu, IDM_LINK_VOICE_MAIL, MF_BYCOMMAND);
+        DeleteMenu(menu, item, MF_BYCOMMAND);
         return;
     }
     CString format, typeName, text;
-    Ui_GetMenuItemTextById(menu, IDM_LINK_VOICE_MAIL, &format);
+    Ui_GetMenuItemTextById(menu, item, &format);
     Config_GetString(SETTING_STRING_VOICEMAIL_NAME, &typeName, CONFIG_STRING_CHARS);
     text.Format(format, static_cast<LPCWSTR>(typeName));
-    Ui_SetMenuItemText(menu, IDM_LINK_VOICE_MAIL, text);
+    Ui_SetMenuItemText(menu, item, text);
+}
+
+BOOL Link_IsMailtoTarget(LPCWSTR target)
+{
+    return target && _wcsnicmp(target, kMailtoScheme, kMailtoChars) == 0;
+}
+
+BOOL Link_FromPageTarget(LPCSTR target, CString *link)
+{
+    link->Empty();
+    if (!target || !Text_Utf8ToString(link, reinterpret_cast<const BYTE *>(target), int(strlen(target))))
+        return FALSE;
+    *link = link->Left(kPageTargetChars);
+    return TRUE;
+}
+
+HMENU Ui_LoadPageLinkMenu(LPCWSTR target, HMENU *menu, LINK_CHOICE *chosen)
+{
+    *menu = nullptr;
+    const CString href(target ? target : u"");
+    if (href.IsEmpty())
+        return nullptr;
+    CResModule *resources = Res_GetProcessModule();
+    *menu = resources ? resources->LoadMenu(IDM_FORMS_CONTEXT) : nullptr;
+    if (!*menu)
+        return nullptr;
+    if (!Link_IsMailtoTarget(href)) {
+        *chosen = LINK_CHOICE{href, LINK_TYPE_NONE};
+        return GetSubMenu(*menu, LINK_MENU_WEB);
+    }
+    CString address;
+    if (!Link_GetMailtoAddress(href, Link_GetLimits(), &address))
+        address = href.Mid(kMailtoChars);
+    *chosen = LINK_CHOICE{address, LINK_TYPE_EMAIL};
+    HMENU popup = GetSubMenu(*menu, LINK_MENU_EMAIL);
+    Ui_AdjustVoiceMailItem(popup);
+    for (UINT item : kPageMailGreyItems)
+        EnableMenuItem(popup, item, MF_BYCOMMAND | MF_GRAYED);
+    if (Config_GetDword(SETTING_DWORD_PUSH_POLICY) == 0)
+        for (UINT item : kPageMailPolicyItems)
+            EnableMenuItem(popup, item, MF_BYCOMMAND | MF_GRAYED);
+    return popup;
 }

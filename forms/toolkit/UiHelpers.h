@@ -162,8 +162,24 @@ int Ui_TrackLinkMenu(HWND textWindow, HWND owner, const CHyperLink *link, LPARAM
 LINK_CHOICE Ui_GetLinkChoice(const CHyperLink &link);
 // The voice-mail item of a link menu names the voice-mail message type when
 // the platform has one registered (the text of the item is its format);
-// without one the item goes.
+// without one the item goes. The second form does the same for another
+// item offering voice mail (a reply by voice mail).
 void Ui_AdjustVoiceMailItem(HMENU menu);
+void Ui_AdjustVoiceMailItem(HMENU menu, UINT item);
+// Whether a link's target begins with "mailto:", in any case.
+BOOL Link_IsMailtoTarget(LPCWSTR target);
+// An HTML page's link target as its tap notice gives it (UTF-8) in the form
+// the link roads take: at most 1000 characters. FALSE for none, or one that
+// is no UTF-8.
+BOOL Link_FromPageTarget(LPCSTR target, CString *link);
+// The popup of the forms' context menu for a link of an HTML page: for a
+// "mailto:" target the e-mail popup as a page offers it (the voice-mail
+// item adjusted, new contact and black list grey, and the writing items
+// grey while the sending policy is 0) with the address as the choice (kind
+// e-mail); for any other target the web popup with the target as it stands
+// (no kind). The loaded menu goes to *menu for the caller to destroy. Null,
+// with nothing loaded, for an empty target or when the menu cannot be had.
+HMENU Ui_LoadPageLinkMenu(LPCWSTR target, HMENU *menu, LINK_CHOICE *chosen);
 
 // ---- Message boxes, captioned with the application's name and a blank ----
 

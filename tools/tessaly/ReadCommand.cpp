@@ -34,6 +34,7 @@
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "store/MmsMessage.h"
+#include "store/MsgContent.h"
 #include "store/MsgProps.h"
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
@@ -102,7 +103,31 @@ struct Stored {
     int kind = 0;
     ULONG folder = 0;
     std::u16string subject;
+    // "<n>: <file>, <file>" per slide, the slots in order: picture, text,
+    // sound, video.
+    std::vector<std::u16string> slides;
 };
+
+std::vector<std::u16string> SlideLines(CMMSMessage &message)
+{
+    std::vector<std::u16string> lines;
+    CMsgContent *content = message.GetContent(FALSE);
+    for (LIST_NODE *node = content ? content->m_slides.m_pHead : nullptr; node; node = node->pNext) {
+        const MMS_SLIDE *slide = static_cast<const MMS_SLIDE *>(node->data);
+        std::u16string line = Widen(std::to_string(lines.size() + 1)) + u":";
+        const char16_t *gap = u" ";
+        for (int slot = 0; slide && slot < SLIDE_SLOTS; ++slot) {
+            const MMS_SLIDE_MEDIA *media = slide->media[slot];
+            if (!media || !media->part)
+                continue;
+            line += gap;
+            line += static_cast<LPCWSTR>(media->part->fileName);
+            gap = u", ";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 // The message a KEY names, through a logon of its own that ends before the
 // host is asked; false with the reason when there is none to read.
@@ -128,6 +153,7 @@ bool FindStored(const std::string &keyText, Stored *out, std::string *failure)
     CString subject;
     props->GetSubject(&subject);
     out->subject = static_cast<LPCWSTR>(subject);
+    out->slides = SlideLines(message);
     return true;
 }
 
@@ -171,7 +197,7 @@ private:
     std::u16string ShownTitle() const
     {
         if (m_stored.kind != MMS_KIND_NOTIFICATION)
-            return m_stored.subject;
+            return Form_UiText(IDS_READVIEW_TITLE);
         return Form_UiText(Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) ? IDS_READ_TITLE_VOICEMAIL
                                                                               : IDS_READ_TITLE_MESSAGE);
     }
@@ -280,11 +306,11 @@ bool CReading::IsShown(HWND window) const
 {
     if (!Form_Shown(window) || Auto_GetText(window) != ShownTitle())
         return false;
-    // The notification dialog once its page holds the fields; the stand-in
-    // view, a dialog with its buttons.
+    // The notification dialog once its page holds the fields; the view
+    // once its soft keys are there.
     if (m_stored.kind == MMS_KIND_NOTIFICATION)
         return Auto_FindDeviceChild(window, IDC_NOTIFY_FROM, nullptr, nullptr) != nullptr;
-    return Auto_FindDeviceChild(window, IDOK, u"Button", nullptr) != nullptr;
+    return !Auto_GetDeviceSoftKeys(window).empty();
 }
 
 std::vector<std::string> CReading::Boxes()
@@ -335,23 +361,19 @@ bool CReading::Screenshot(HWND window, const char *name)
     return Form_Screenshot(kCommand, m_line.screenshots, window, std::to_string(++m_shots) + "-" + name + ".png");
 }
 
-void CReading::PrintSlideLines(HWND view)
+void CReading::PrintSlideLines(HWND)
 {
-    for (int id = READVIEW_FIRST_LINE;; ++id) {
-        HWND line = Auto_FindDeviceChild(view, id, u"STATIC", nullptr);
-        if (!line)
-            break;
-        const std::u16string text = Auto_GetText(line);
-        std::printf("%s\n", Narrow(text).c_str());
-        // "<n>: <file>, <file>": the first text file of the slides is the
-        // text part the view offers.
-        const size_t colon = text.find(u':');
-        for (size_t at = colon == std::u16string::npos ? text.size() : colon + 1;
-             m_textPart.empty() && at < text.size();) {
-            size_t end = text.find(u',', at);
+    for (const std::u16string &line : m_stored.slides) {
+        std::printf("%s\n", Narrow(line).c_str());
+        // The first text file of the slides is the text part the view
+        // offers on its first slide.
+        const size_t colon = line.find(u':');
+        for (size_t at = colon == std::u16string::npos ? line.size() : colon + 1;
+             m_textPart.empty() && at < line.size();) {
+            size_t end = line.find(u',', at);
             if (end == std::u16string::npos)
-                end = text.size();
-            std::u16string file = text.substr(at, end - at);
+                end = line.size();
+            std::u16string file = line.substr(at, end - at);
             file.erase(0, file.find_first_not_of(u' '));
             if (Media_Kind(Media_TypeFromExtension(file.c_str(), FALSE)) == MEDIA_KIND_TEXT)
                 m_textPart = file;

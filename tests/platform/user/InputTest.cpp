@@ -145,6 +145,39 @@ TEST_F(Input, ACaptureTakenOnThePressSteersTheRestOfTheDrag)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A window holding the pen hands each press on to g_handedTo by a post; that
+// window takes the pen when the press reaches it.
+HWND g_handedTo = nullptr;
+
+LRESULT HandingOnProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_LBUTTONDOWN) {
+        POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        MapWindowPoints(hwnd, g_handedTo, &at, 1);
+        PostMessageW(g_handedTo, WM_LBUTTONDOWN, wParam, MAKELPARAM(at.x, at.y));
+    }
+    return RecordingProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Input, APressPostedOnRunsBeforeTheQueuedReleaseWhichGoesToTheWindowThatTookThePen)
+{
+    HWND holder = Create(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    HWND taker = Create(WS_POPUP | WS_VISIBLE, {100, 0, 200, 100});
+    g_handedTo = taker;
+    SetWindowLongPtrW(holder, GWLP_WNDPROC, LONG_PTR(HandingOnProc));
+    SetWindowLongPtrW(taker, GWLP_WNDPROC, LONG_PTR(CapturingProc));
+    SetCapture(holder);
+    g_recorder.Clear();
+    // Press and release are both queued before either is handled.
+    Click(POINT{150, 50});
+    Pump();
+    std::vector<Event> expected = {{holder, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 50)},
+                                   {taker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50)},
+                                   {taker, WM_LBUTTONUP, 0, MAKELPARAM(50, 50)}};
+    EXPECT_EQ(Buttons(), expected);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(Input, ClickWindowPressesTheClientCentre)
 {
     HWND w = Create(WS_POPUP | WS_VISIBLE | WS_CAPTION, {20, 20, 120, 120});

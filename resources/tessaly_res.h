@@ -1185,6 +1185,14 @@
 #define IDM_IMAGE_PREVIEW 1455
 #define IDM_PREVIEW_WALLPAPER 1449
 
+// ---- The media picker's preview ----
+// Its soft keys: Select (IDM_MEDIA_CHOOSE), and a menu holding the
+// wallpaper command and Cancel. Its title is IDS_APP_NAME, its template
+// IDD_BLANK_FULLSCREEN and a picture that cannot be decoded shows
+// IDI_MEDIA_PICTURE.
+#define IDM_MEDIA_PREVIEW_BAR 1450
+// ---- END of the media picker's preview ----
+
 // The wallpaper dialog (a template of the resolution libraries): the bottom
 // of 1443 bounds the preview, the transparency in percent in edit 1448 with
 // its label 1452 and up-down 1454, the hint 1451 below them. Its header, the
@@ -1443,7 +1451,6 @@
 #define IDS_REPORT_STATUS_READ 40864
 #define IDS_REPORT_STATUS_DELETED_UNREAD 40865
 #define IDS_REPORT_NOT_DELETED 42180
-
 
 // ---- The media picker's views: what the list and the grid share (42240-42259) ----
 // A held file's context menu (sub-menu 2 of IDM_FORMS_CONTEXT; sub-menu 18

@@ -310,7 +310,15 @@ void CReadView::GetPlayerArea(RECT *area)
     ::GetClientRect(m_hWnd, area);
     if (m_bNoPlayBar)
         return;
-    area->bottom -= m_pToolbar ? m_pToolbar->GetHeight() : GetSystemMetrics(SM_CYMENU);
+    if (!m_pToolbar || !m_pToolbar->m_hToolbar) {
+        area->bottom -= GetSystemMetrics(SM_CYMENU);
+        return;
+    }
+    // The bar stands a little above the bottom: the player ends at its top.
+    RECT bar{};
+    ::GetWindowRect(m_pToolbar->m_hToolbar, &bar);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&bar), 2);
+    area->bottom = bar.top;
 }
 
 void CReadView::UpdateNavButtons()

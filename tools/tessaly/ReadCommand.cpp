@@ -47,6 +47,11 @@ namespace {
 
 constexpr char kCommand[] = "read";
 constexpr int kDefaultWaitSeconds = 30;
+// The read view's replies and forward on its Menu.
+constexpr int kForward = 40631;
+constexpr int kReplyMms = 40632;
+constexpr int kReplySms = 40633;
+constexpr int kReplyVoiceMail = 41092;
 
 struct ReadLine {
     std::string key;
@@ -59,8 +64,17 @@ struct ReadLine {
     std::optional<std::string> open, save, properties, quickText;
     std::vector<std::vector<std::string>> assign;  // {N, CONTACT}
     std::optional<std::string> screenshots, wait;
+    // The view's own roads, and how the viewer is left.
+    bool slides = false, play = false, talk = false;
+    std::optional<std::string> link;
+    bool reply = false, replySms = false, replyVoiceMail = false, forward = false;
+    bool deleteReport = false, leaveOpen = false;
 
     bool Listed() const { return objects || parts; }
+    // The viewer already open is taken, not a KEY's.
+    bool current = false;
+    bool Current() const { return current; }
+    bool Answers() const { return reply || replySms || replyVoiceMail || forward; }
     // The row the action is for, with the action's name; -1 for none.
     int Row() const
     {
@@ -103,6 +117,8 @@ struct Stored {
     int kind = 0;
     ULONG folder = 0;
     std::u16string subject;
+    // The sender asked to be told the message was read, and is known.
+    bool readReportAsked = false;
     // "<n>: <file>, <file>" per slide, the slots in order: picture, text,
     // sound, video.
     std::vector<std::u16string> slides;
@@ -150,11 +166,31 @@ bool FindStored(const std::string &keyText, Stored *out, std::string *failure)
         return false;
     }
     out->kind = props->GetState();
-    CString subject;
+    CString subject, from;
     props->GetSubject(&subject);
     out->subject = static_cast<LPCWSTR>(subject);
+    out->readReportAsked = props->GetReadReport() && props->GetFrom(&from) && !from.IsEmpty();
     out->slides = SlideLines(message);
     return true;
+}
+
+// Whether the entry still stands in the store under its key.
+bool StillStored(const std::string &keyText)
+{
+    int key = 0;
+    std::vector<BYTE> id;
+    ScopedLogon logon;
+    return ParseMessageKey(keyText, &key) && logon.Store() && Store_FindMessageId(logon.Store(), key, &id);
+}
+
+bool IsOpenedForm(const JournalLine &line)
+{
+    return line.kind == "display";
+}
+
+bool IsReport(const Stored &m)
+{
+    return m.kind == MMS_KIND_DELIVERY_REPORT || m.kind == MMS_KIND_READ_REPORT;
 }
 
 bool IsMessage(const Stored &m)
@@ -196,6 +232,11 @@ private:
     // What the read form shows the message in, as its title says.
     std::u16string ShownTitle() const
     {
+        if (IsReport(m_stored)) {
+            CResModule resources;
+            resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+            return Form_DialogCaption(resources, IDD_REPORT_VIEW);
+        }
         if (m_stored.kind != MMS_KIND_NOTIFICATION)
             return Form_UiText(IDS_READVIEW_TITLE);
         return Form_UiText(Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) ? IDS_READ_TITLE_VOICEMAIL
@@ -287,6 +328,17 @@ private:
     // Prints the boxes shown since the start and gives their texts.
     std::vector<std::string> Boxes();
 
+    // The report view: its texts, then the delete when asked.
+    bool Report(HWND view);
+    // Chooses Delete; false, with why printed, when the report stays.
+    bool DeleteReport(HWND view);
+    // Chooses the reply or forward on the view's menu and tells which form
+    // the host opened for it, or that it handed the request over.
+    bool Answer(HWND view);
+    // Once the form closed: the boxes, the launches, then what became of
+    // the entry by its kind.
+    bool Closing();
+
     const ReadLine &m_line;
     Stored m_stored;
     // How long the message may take to open, a sound to play out or a save
@@ -296,6 +348,9 @@ private:
     LONGLONG m_sequence = 0;
     size_t m_seenBoxes = 0;
     int m_shots = 0;
+    size_t m_seenLaunches = 0;
+    // A delete of the report went to the transport.
+    bool m_deleteRequested = false;
     HWND m_frame = nullptr;
     std::vector<OpenWindow> m_open;
     // The file of the text part the view offers, from its lines.
@@ -310,6 +365,8 @@ bool CReading::IsShown(HWND window) const
     // once its soft keys are there.
     if (m_stored.kind == MMS_KIND_NOTIFICATION)
         return Auto_FindDeviceChild(window, IDC_NOTIFY_FROM, nullptr, nullptr) != nullptr;
+    if (IsReport(m_stored))
+        return Auto_FindDeviceChild(window, IDC_REPORT_TEXT, nullptr, nullptr) != nullptr;
     return !Auto_GetDeviceSoftKeys(window).empty();
 }
 
@@ -344,6 +401,10 @@ HWND CReading::WaitShown()
         }
         m_frame = opened != lines.end() ? Auto_FindDeviceWindow(READ_FRAME_CLASS, READ_FRAME_TITLE) : nullptr;
         HWND active = Top();
+        // While the show plays its player is the active window; the view is
+        // its owner.
+        if (active && active != m_frame && !IsShown(active) && m_stored.kind != MMS_KIND_NOTIFICATION)
+            active = Auto_FindDeviceWindow(u"Dialog", ShownTitle().c_str());
         if (active && active != m_frame && IsShown(active))
             return active;
         if (FormClock::now() >= m_until) {
@@ -448,13 +509,28 @@ bool CReading::CloseTop()
     if (!Auto_GetDeviceState(open.window).exists)
         return true;
     bool pressed = false;
+    // The viewer is left with the Done of the window that has the input,
+    // the player's while it has the focus.
+    if (m_open.empty() && !open.cancel) {
+        if (!Auto_DevicePressTitleButton(Top()) && !Auto_DevicePressTitleButton(open.window) &&
+            !Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr))) {
+            Fail(std::string("the ") + open.name + " has no Done");
+            return false;
+        }
+        if (Form_WaitUntil([&] { return !Auto_GetDeviceState(open.window).exists; }, FormClock::now() + kFormSettle))
+            return true;
+        Fail("the view is still open");
+        return false;
+    }
     if (open.cancel)
         pressed = open.cancelIsKey
                       ? Auto_DeviceChooseSoftKeyCommand(open.window, open.cancel)
                       : Auto_DeviceClick(Auto_FindDeviceChild(open.window, open.cancel, nullptr, nullptr));
     else
+        // The view's Done is its player's while the player is active.
         pressed = Auto_DevicePressTitleButton(open.window) ||
-                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr));
+                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr)) ||
+                  (m_open.empty() && Top() && Auto_DevicePressTitleButton(Top()));
     if (!pressed) {
         Fail(std::string("the ") + open.name + " has no Done");
         return false;
@@ -509,7 +585,7 @@ void CReading::PrintTextOf(HWND dialog)
 
 bool CReading::Details()
 {
-    HWND details = OpenDialog(Top(), IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
+    HWND details = OpenDialog(m_open.front().window, IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
                               "the view offered no details");
     if (!details)
         return false;
@@ -590,7 +666,7 @@ bool CReading::MessageText(HWND on)
 
 bool CReading::TextPart()
 {
-    HWND viewer = OpenDialog(Top(), IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
+    HWND viewer = OpenDialog(m_open.front().window, IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
                              "the message has no text part");
     if (!viewer)
         return false;
@@ -1152,48 +1228,205 @@ bool CReading::AssignRow(HWND dialog, int row, const std::string &contact)
     return true;
 }
 
+bool CReading::Report(HWND view)
+{
+    for (const auto &[id, name] : {std::pair{IDC_REPORT_TITLE, "title"}, {IDC_REPORT_STATUS, "status"},
+                                   {IDC_REPORT_TEXT, "report"}})
+        std::printf("%s: %s\n", name,
+                    Narrow(Auto_GetText(Auto_FindDeviceChild(view, id, nullptr, nullptr))).c_str());
+    if (!Screenshot(view, "report"))
+        return false;
+    return !m_line.deleteReport || DeleteReport(view);
+}
+
+bool CReading::DeleteReport(HWND view)
+{
+    if (!KeyEnabled(view, IDM_REPORT_DELETE) || !Auto_DeviceChooseSoftKeyCommand(view, IDM_REPORT_DELETE)) {
+        Fail("Delete is not offered");
+        return false;
+    }
+    // The view ends once the transport took the request; else it says so
+    // and stays.
+    const size_t first = Auto_ReadDeviceModalJournal().size();
+    Form_WaitUntil([&] { return !Auto_GetDeviceState(view).exists || BoxEndedSince(first, u""); },
+                   FormClock::now() + kFormSettle);
+    if (Auto_GetDeviceState(view).exists) {
+        Boxes();
+        Fail("the report was not deleted");
+        return false;
+    }
+    m_open.pop_back();
+    m_deleteRequested = true;
+    return true;
+}
+
+bool CReading::Answer(HWND view)
+{
+    const struct {
+        bool chosen;
+        int command;
+        const char *name;
+    } answers[] = {
+        {m_line.reply, kReplyMms, "Reply"},
+        {m_line.replySms, kReplySms, "Reply by text message"},
+        {m_line.replyVoiceMail, kReplyVoiceMail, "Reply by voice mail"},
+        {m_line.forward, kForward, "Forward"},
+    };
+    const auto answer = std::find_if(std::begin(answers), std::end(answers), [](const auto &a) { return a.chosen; });
+    const std::vector<TEST_MAIL_CALL> before = Test_ReadMailCalls();
+    const LONGLONG last = before.empty() ? 0 : before.back().sequence;
+    if (!Auto_DeviceChooseSoftKeyCommand(view, answer->command)) {
+        Fail(std::string(answer->name) + " is not offered");
+        return false;
+    }
+    // The view hands the request to the device's composer, which asks the
+    // host again; what the host did with it is in its journal.
+    std::optional<JournalLine> served;
+    Form_WaitUntil(
+        [&] {
+            for (const TEST_MAIL_CALL &call : Test_ReadMailCalls()) {
+                if (call.sequence <= last || call.call != "MailComposeMessage")
+                    continue;
+                for (const JournalLine &line : Form_LinesOfRequest(call.sequence))
+                    if (line.kind == "compose" || line.kind == "unhandled") {
+                        served = line;
+                        return true;
+                    }
+            }
+            return false;
+        },
+        FormClock::now() + m_waitFor);
+    Boxes();
+    if (!served) {
+        Fail(std::string(answer->name) + " reached no composer: " + Form_LastJournalLine());
+        return false;
+    }
+    if (served->kind == "unhandled") {
+        std::printf("handed over: %s %s\n", served->kind.c_str(), served->msgClass.c_str());
+        return true;
+    }
+    if (!Form_Succeeded(*served)) {
+        Fail("no compose form opened: " + Form_LastJournalLine());
+        return false;
+    }
+    std::printf("compose form opened %s\n", served->key.c_str());
+    return Screenshot(Top(), "compose");
+}
+
+bool CReading::Closing()
+{
+    Boxes();
+    const std::vector<TEST_LAUNCH> launches = Test_ReadLaunchJournal();
+    // What the form started: the messaging program started for the request
+    // and a start without a program named (no transport set up) are the
+    // road's own.
+    const std::string host = Narrow(MAILHOST_PROGRAM);
+    for (size_t i = m_seenLaunches; i < launches.size(); ++i) {
+        const TEST_LAUNCH &l = launches[i];
+        if (l.program.empty() || l.program == host)
+            continue;
+        std::printf("launch: %s%s%s (%s)\n", l.program.c_str(), l.args.empty() ? "" : " ", l.args.c_str(),
+                    l.outcome.c_str());
+    }
+    m_seenLaunches = launches.size();
+    const std::string &key = m_line.key;
+    if (IsMessage(m_stored)) {
+        std::printf("read %s\n", key.c_str());
+        if (m_stored.readReportAsked) {
+            Stored now;
+            std::string failure;
+            const bool pending = FindStored(key, &now, &failure) && now.readReportAsked;
+            std::printf(pending ? "read report pending: transport not running\n" : "read report requested\n");
+        }
+        return true;
+    }
+    if (!IsReport(m_stored))
+        return true;
+    std::printf("report %s\n", key.c_str());
+    if (!m_deleteRequested)
+        return true;
+    std::printf("delete requested %s\n", key.c_str());
+    std::fflush(stdout);
+    if (!Form_WaitUntil([&] { return !StillStored(key); }, m_until)) {
+        Fail("the report is still in its folder");
+        return false;
+    }
+    std::printf("deleted %s\n", key.c_str());
+    // The Inbox the form switched to on its close: a request of its own.
+    std::optional<JournalLine> folder;
+    Form_WaitUntil(
+        [&] {
+            for (const JournalLine &line : Form_ReadHostJournal())
+                if (line.kind == "folder" && std::strtoll(line.seq.c_str(), nullptr, 10) > m_sequence)
+                    folder = line;
+            return folder.has_value();
+        },
+        FormClock::now() + kFormSettle);
+    if (folder)
+        std::printf("folder: %s\n", folder->msgClass.c_str());
+    return true;
+}
+
 int CReading::Run()
 {
     m_seenBoxes = Auto_ReadDeviceModalJournal().size();
-    // The window the message opens in waits for this command's input.
-    if (IsMessage(m_stored) || m_stored.kind == MMS_KIND_NOTIFICATION)
+    m_seenLaunches = Test_ReadLaunchJournal().size();
+    if (m_line.Current()) {
+        m_sequence = Form_OpenRequest(&IsOpenedForm);
+        if (!m_sequence)
+            return Fail("no read form is open");
+    } else {
+        // The window the message opens in waits for this command's input.
         Auto_QueueDeviceAnswer(ShownTitle().c_str(), AUTO_PERSON_ANSWERS);
-    SBinary entry{ULONG(m_stored.id.size()), m_stored.id.data()};
-    const HRESULT hr = MailDisplayMessage(&entry);
-    m_sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
-    if (!m_sequence) {
-        char result[16];
-        std::snprintf(result, sizeof result, "0x%08X", unsigned(hr));
-        return Fail(std::string("no read form opened: MailDisplayMessage gave ") + result);
+        SBinary entry{ULONG(m_stored.id.size()), m_stored.id.data()};
+        const HRESULT hr = MailDisplayMessage(&entry);
+        m_sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
+        if (!m_sequence) {
+            char result[16];
+            std::snprintf(result, sizeof result, "0x%08X", unsigned(hr));
+            return Fail(std::string("no read form opened: MailDisplayMessage gave ") + result);
+        }
     }
     HWND shown = WaitShown();
     if (!shown)
         return 1;
-    m_open.push_back(OpenWindow{shown, "message"});
-    const bool notification = m_stored.kind == MMS_KIND_NOTIFICATION;
-    std::printf("opened %s %s\n", notification ? "notification" : "message", m_line.key.c_str());
-    if (notification) {
-        const bool done = Notification(shown);
-        const bool left = LeaveAll();
-        Boxes();
-        return done && left ? 0 : 1;
+    m_open.push_back(OpenWindow{shown, "view"});
+    bool done = true;
+    if (m_stored.kind == MMS_KIND_NOTIFICATION) {
+        std::printf("opened notification %s\n", m_line.key.c_str());
+        done = Notification(shown);
+    } else if (IsReport(m_stored)) {
+        std::printf("opened report %s\n", m_line.key.c_str());
+        done = Report(shown);
+    } else {
+        std::printf("opened message %s\n", m_line.key.c_str());
+        PrintSlideLines(shown);
+        done = Screenshot(shown, "view");
+        if (done && m_line.details)
+            done = Details();
+        else if (done && m_line.messageText)
+            done = MessageText(shown);
+        if (done && m_line.textPart)
+            done = TextPart();
+        if (done && m_line.Listed())
+            done = ListDialog();
+        // The view stays open under the form the answer opened.
+        if (done && m_line.Answers())
+            return Answer(shown) ? 0 : 1;
     }
-    PrintSlideLines(shown);
-    bool done = Screenshot(shown, "view");
-    if (done && m_line.details)
-        done = Details();
-    else if (done && m_line.messageText)
-        done = MessageText(shown);
-    if (done && m_line.textPart)
-        done = TextPart();
-    if (done && m_line.Listed())
-        done = ListDialog();
+    if (m_line.leaveOpen && done) {
+        Boxes();
+        return 0;
+    }
     const bool left = LeaveAll();
-    Boxes();
-    return done && left ? 0 : 1;
+    if (!left) {
+        Boxes();
+        return 1;
+    }
+    return Closing() && done ? 0 : 1;
 }
 
-int Read(const ReadLine &line, const Command &command)
+int Read(ReadLine line, const Command &command)
 {
     const bool acts = line.open || line.save || line.properties || line.quickText || !line.assign.empty();
     if (acts && !line.Listed())
@@ -1205,10 +1438,30 @@ int Read(const ReadLine &line, const Command &command)
         if (row.empty() || row.size() > 5 || row.find_first_not_of("0123456789") != std::string::npos)
             return command.Refuse(Cli_BadValue(row, "--assign"));
     }
+    // A dial dialog is opened by the option before --call.
+    if (line.call && line.talk == line.messageText)
+        return line.call && line.talk ? command.RefuseTogether("--talk", "--message-text")
+                                      : command.Refuse("--call goes with --talk or --message-text");
     Stored stored;
     std::string failure;
+    if (line.key == "current") {
+        const LONGLONG open = Form_OpenRequest(&IsOpenedForm);
+        const std::vector<JournalLine> lines = Form_LinesOfRequest(open);
+        if (!open || lines.empty())
+            return Fail("no read form is open");
+        line.current = true;
+        line.key = lines.front().key;
+    }
     if (!FindStored(line.key, &stored, &failure))
         return Fail(failure);
+    for (const auto &[given, option] :
+         {std::pair{line.slides, "--slides"}, {line.play, "--play"}, {line.link.has_value(), "--link"},
+          {line.reply, "--reply"}, {line.replySms, "--reply-sms"}, {line.replyVoiceMail, "--reply-voice-mail"},
+          {line.forward, "--forward"}})
+        if (given && !IsMessage(stored))
+            return Fail(std::string(option) + " needs the read view");
+    if (line.deleteReport && !IsReport(stored))
+        return Fail("--delete needs the report view");
     const bool notification = stored.kind == MMS_KIND_NOTIFICATION;
     for (const auto &[given, option] : {std::pair{line.details, "--details"}, {line.textPart, "--text-part"},
                                         {line.objects, "--objects"}, {line.parts, "--parts"}})
@@ -1231,13 +1484,23 @@ void AddReadCommand(Command &root)
 {
     auto line = std::make_shared<ReadLine>();
     Command &command = root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
-             {"KEY [--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
+             {"KEY|current [--slides] [--play] [--link N --talk [--call [--number TEXT]]]\n"
+              "[--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
               "[--message-text [--call [--number TEXT] | --save-contact NAME | --favourite NAME]] [--text-part]\n"
               "[--objects [--open N | --save N [--overwrite] | --properties N | --assign N CONTACT | --quick-text N]\n"
               " | --parts [--open N | --save N [--overwrite] | --properties N]]\n"
+              "[--reply | --reply-sms | --reply-voice-mail | --forward] [--delete] [--leave-open]\n"
               "[--screenshots DIR] [--wait SECONDS]"},
              [line](const Command &command) { return Read(*line, command); })
-        .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts", &line->key, Cli_Digits())
+        .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts; current for the viewer "
+                         "already open",
+                  &line->key,
+                  [digits = Cli_Digits()](const std::string &value) { return value == "current" || digits(value); })
+        .Flag("--slides", "shows each slide in turn with Next, printing it", &line->slides)
+        .Flag("--play", "plays the show from its first slide to its end", &line->play)
+        .Option("--link", "N", "moves the focus to the N-th link of the slide's text with Down", &line->link,
+                Cli_WholeNumber(1, 999))
+        .Flag("--talk", "presses the Talk key on the focused link", &line->talk)
         .Flag("--download", "presses Download on a notification, answering its questions as a person going on",
               &line->download)
         .Flag("--decline", "with --download, answers the expired or too-large choice and the network question "
@@ -1269,6 +1532,14 @@ void AddReadCommand(Command &root)
                 &line->assign)
         .Option("--quick-text", "N", "adds the text of row N to the quick texts", &line->quickText,
                 Cli_WholeNumber(0, 99999))
+        .Flag("--reply", "chooses Reply and leaves the compose form it opens to tessaly compose current",
+              &line->reply)
+        .Flag("--reply-sms", "chooses Reply by text message", &line->replySms)
+        .Flag("--reply-voice-mail", "chooses the reply by voice mail", &line->replyVoiceMail)
+        .Flag("--forward", "chooses Forward and leaves the compose form it opens to tessaly compose current",
+              &line->forward)
+        .Flag("--delete", "chooses Delete on a delivery or read report", &line->deleteReport)
+        .Flag("--leave-open", "leaves the viewer open (tessaly read current goes on)", &line->leaveOpen)
         .Option("--screenshots", "DIR", "saves <n>-<name>.png there as each window opens, a path of the host",
                 &line->screenshots)
         .Option("--wait", "SECONDS", "how long the message may take to open (30 when not given)", &line->wait,
@@ -1279,8 +1550,9 @@ void AddReadCommand(Command &root)
         .Conflicts("--reject", "--message-text")
         .Needs("--addresses", "--details")
         .Needs("--subject", "--details")
-        .Needs("--call", "--message-text")
         .Needs("--number", "--call")
+        .Needs("--talk", "--link")
+        .Needs("--link", "--talk")
         .Needs("--save-contact", "--message-text")
         .Needs("--favourite", "--message-text")
         .Conflicts("--call", "--save-contact")
@@ -1290,8 +1562,11 @@ void AddReadCommand(Command &root)
         .Needs("--assign", "--objects")
         .Needs("--quick-text", "--objects")
         .Needs("--overwrite", "--save");
-    const char *actions[] = {"--open", "--save", "--properties", "--assign", "--quick-text"};
-    for (size_t i = 0; i < std::size(actions); ++i)
-        for (size_t j = i + 1; j < std::size(actions); ++j)
-            command.Conflicts(actions[i], actions[j]);
+    auto eachOther = [&command](std::initializer_list<const char *> options) {
+        for (auto i = options.begin(); i != options.end(); ++i)
+            for (auto j = i + 1; j != options.end(); ++j)
+                command.Conflicts(*i, *j);
+    };
+    eachOther({"--open", "--save", "--properties", "--assign", "--quick-text"});
+    eachOther({"--reply", "--reply-sms", "--reply-voice-mail", "--forward", "--delete", "--leave-open"});
 }

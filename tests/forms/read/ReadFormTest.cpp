@@ -68,6 +68,9 @@ protected:
             m_stored->Release();
         DestroyWindow(m_host);
         QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+        // The read view's player takes the shared engines.
+        QVR_Global::UninitVideoInstance();
+        QVR_Global::UninitAudioInstance();
         ComposeModelTest::TearDown();
     }
 
@@ -182,6 +185,9 @@ protected:
     void TearDown() override
     {
         DestroyWindow(m_host);
+        // The read view's player takes the shared engines.
+        QVR_Global::UninitVideoInstance();
+        QVR_Global::UninitAudioInstance();
         NotificationTest::TearDown();
     }
 

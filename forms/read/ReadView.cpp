@@ -46,8 +46,6 @@ constexpr int kEngineTypeKeepsPlaying = 1;
 constexpr int kEnginePlaying = 3;
 constexpr int kSvgPlaying = 4;
 constexpr int kVideoBusy = 7;
-// Whether the message details open when a show with a player bar ends.
-constexpr SETTING_DWORD_ID kSettingDetailsAtEnd = SETTING_DWORD_ID(61);
 // Posted once the view is up: the message's content cannot be read.
 constexpr UINT kShowUnreadable = WM_APP + 61;
 constexpr UINT kMenuOrderLength = 260;
@@ -91,12 +89,10 @@ const MSGMAP_ENTRY kEntries[] = {
     MsgMap_Command<&CReadView::OnTextPart>(IDM_READVIEW_TEXT_PART),
     MsgMap_Command<&CReadView::OnObjects>(IDM_READVIEW_OBJECTS),
     MsgMap_Command<&CReadView::OnPartList>(IDM_READVIEW_PART_LIST),
-#ifdef IDM_READVIEW_FORWARD
     MsgMap_Command<&CReadView::OnReplySms>(IDM_READVIEW_REPLY_SMS),
     MsgMap_Command<&CReadView::OnReplyMms>(IDM_READVIEW_REPLY_MMS),
     MsgMap_Command<&CReadView::OnReplyVoiceMail>(IDM_READVIEW_REPLY_VOICEMAIL),
     MsgMap_Command<&CReadView::OnForward>(IDM_READVIEW_FORWARD),
-#endif
     MsgMap_Message<&CReadView::OnHotKey>(WM_HOTKEY),
     MsgMap_Message<&CReadView::OnPolicyChanged>(WM_MMS_POLICY_CHANGED),
     MsgMap_Message<&CReadView::OnLinkActivated>(WM_HYPERTEXT_LINK),
@@ -563,7 +559,7 @@ LRESULT CReadView::OnSlideShown(WPARAM, LPARAM)
 
 LRESULT CReadView::OnPlayEnd(WPARAM, LPARAM)
 {
-    if (m_bNoPlayBar || !Config_GetDword(kSettingDetailsAtEnd))
+    if (m_bNoPlayBar || !Config_GetDword(SETTING_DWORD_NEED_DISPLAY_MSG_INFO))
         return 0;
     MsgDetailsDlg_Show(m_hWnd, m_pMessage);
     SipShowIM(SIPF_OFF);

@@ -36,12 +36,10 @@ namespace {
 
 // The HTML subtype of the text kind.
 constexpr uint32_t kHtmlSubtype = 9;
-#ifdef IDM_READVIEW_FORWARD
 // What the sending policy (setting 181) at 0 greys: the replies and the
 // forward.
 constexpr UINT kSendingItems[] = {IDM_READVIEW_REPLY_MMS, IDM_READVIEW_REPLY_SMS, IDM_READVIEW_REPLY_VOICEMAIL,
                                   IDM_READVIEW_FORWARD};
-#endif
 
 // After a nested modal step: the view and the form it belongs to still
 // stand. The view is not touched again when they do not.
@@ -57,10 +55,8 @@ void PauseForLink(CReadView &view)
 {
     if (view.m_bEnded)
         return;
-#ifdef IDM_READVIEW_FORWARD
     view.OnPlay(0, 0);
     view.OnPause(0, 0);
-#endif
 }
 
 // The middle of the window on the screen, where a menu without a point of
@@ -82,27 +78,19 @@ LRESULT CReadView::OnInitMenuPopup(WPARAM wParam, LPARAM)
     const DWORD policy = Config_GetDword(SETTING_DWORD_PUSH_POLICY);
     // The first pop-up to open is the menu's own: without a sender there is
     // nobody to answer, and the preview's message is the one being written.
-#ifdef IDM_READVIEW_FORWARD
     if (m_strSender.IsEmpty() && !m_bMenuTrimmed) {
         DeleteMenu(menu, 0, MF_BYPOSITION);
         if (m_bPreview)
             DeleteMenu(menu, 0, MF_BYPOSITION);
         m_bMenuTrimmed = TRUE;
     }
-#endif
     EnableMenuItem(menu, IDM_READVIEW_PART_LIST, MF_BYCOMMAND | (GetPartCount() < 1 ? MF_GRAYED : MF_ENABLED));
-#ifdef IDM_READVIEW_FORWARD
     Ui_AdjustVoiceMailItem(menu, IDM_READVIEW_REPLY_VOICEMAIL);
     for (UINT item : kSendingItems)
         EnableMenuItem(menu, item, MF_BYCOMMAND | (policy ? MF_ENABLED : MF_GRAYED));
-#else
-    (void)policy;
-#endif
     EnableMenuItem(menu, IDM_READVIEW_TEXT_PART, MF_BYCOMMAND | (m_bHasText ? MF_ENABLED : MF_GRAYED));
-#ifdef IDM_READVIEW_FORWARD
     // The speaker choice is never offered.
     DeleteMenu(menu, IDM_READVIEW_SPEAKER, MF_BYCOMMAND);
-#endif
     return 1;
 }
 
@@ -135,9 +123,7 @@ LRESULT CReadView::OnForward(WPARAM, LPARAM)
 
 LRESULT CReadView::OnObjects(WPARAM, LPARAM)
 {
-#ifdef IDM_READVIEW_FORWARD
     OnStop(0, 0);
-#endif
     CObjectsDlg::Show(m_hWnd, m_pMessage);
     SipShowIM(SIPF_OFF);
     return 0;
@@ -145,9 +131,7 @@ LRESULT CReadView::OnObjects(WPARAM, LPARAM)
 
 LRESULT CReadView::OnPartList(WPARAM, LPARAM)
 {
-#ifdef IDM_READVIEW_FORWARD
     OnStop(0, 0);
-#endif
     CPartListDlg::Show(m_hWnd, m_pMessage);
     SipShowIM(SIPF_OFF);
     return 0;
@@ -155,9 +139,7 @@ LRESULT CReadView::OnPartList(WPARAM, LPARAM)
 
 LRESULT CReadView::OnDetails(WPARAM, LPARAM)
 {
-#ifdef IDM_READVIEW_FORWARD
     OnStop(0, 0);
-#endif
     MsgDetailsDlg_Show(m_hWnd, m_pMessage);
     SipShowIM(SIPF_OFF);
     return 0;
@@ -165,18 +147,14 @@ LRESULT CReadView::OnDetails(WPARAM, LPARAM)
 
 LRESULT CReadView::OnMessageText(WPARAM, LPARAM)
 {
-#ifdef IDM_READVIEW_FORWARD
     OnStop(0, 0);
-#endif
     MsgTextDlg_Show(m_hWnd, m_pMessage);
     return 0;
 }
 
 LRESULT CReadView::OnTextPart(WPARAM, LPARAM)
 {
-#ifdef IDM_READVIEW_FORWARD
     OnPause(0, 0);
-#endif
     // A copy: the slide's text may change while the viewer is up.
     const CString path = m_strTextPath;
     const BOOL html = Media_Subtype(Media_TypeFromExtension(path, TRUE)) == kHtmlSubtype;
@@ -300,10 +278,8 @@ LRESULT CReadView::OnSaveContact(WPARAM, LPARAM)
         return 0;
     // The contact dialog took the screen: the player starts again.
     SipShowIM(SIPF_OFF);
-#ifdef IDM_READVIEW_FORWARD
     CreateMenuBar();
     CreatePlayer();
-#endif
     ::PostMessageW(self, WM_COMMAND, IDM_PLAYER_PLAY, m_bAutoPlay ? 0 : -1);
     return 0;
 }

@@ -18,8 +18,6 @@
 #include "forms/toolkit/Toolbar.h"
 #include "resources/tessaly_res.h"
 
-// Built once the real view and its menu are there.
-#ifdef IDM_READVIEW_FORWARD
 namespace read_view_menus_test {
 
 using namespace msg_text_fixtures;
@@ -651,4 +649,3 @@ TEST_F(ReadViewMenus, APolicyChangedElsewhereIsToldOnceAndGreysTheMenu)
 }
 
 }  // namespace read_view_menus_test
-#endif

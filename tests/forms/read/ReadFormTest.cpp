@@ -264,8 +264,14 @@ TEST_F(ReadFrame, MessagesAndVoiceMailOpenTheReadView)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         g_hostReceived.clear();
-        std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
-        ASSERT_TRUE(message->GetProps()->SetState(c.kind));
+        // A slide the view can play, so that nothing but the view opens.
+        using namespace slideshow;
+        const int key = slideshow::File(device, m_session.store,
+                                        {Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
+                                        Smil({}, {Slide(3000, {Media("text", "a.txt", "Text")})}), c.kind);
+        std::unique_ptr<CMMSMessage> message = slideshow::Open(m_session.store, key);
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(message->GetProps()->GetState(), c.kind);
         CReadForm *form = Open(message.get());
         int views = 0;
         Drive({{[](const AUTO_MODAL &modal) { return ReadView_Is(modal); },
@@ -711,9 +717,11 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
         EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
         EXPECT_EQ(host.Errors(), "");
         EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
-        // Every viewer went with the host, none by an answer.
+        // Every viewer went with the host, none by an answer; the soft key's
+        // menu that opened the details was answered as a person chose.
         for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal())
-            EXPECT_EQ(event.how, AUTO_HOW::Destroyed) << std::string(event.caption.begin(), event.caption.end());
+            if (event.kind != AUTO_MODAL_MENU)
+                EXPECT_EQ(event.how, AUTO_HOW::Destroyed) << std::string(event.caption.begin(), event.caption.end());
         Auto_ClearDeviceModalJournal();
         Auto_ClearDeviceAnswerQueue();
     }

@@ -1185,6 +1185,14 @@
 #define IDM_IMAGE_PREVIEW 1455
 #define IDM_PREVIEW_WALLPAPER 1449
 
+// ---- The media picker's preview ----
+// Its soft keys: Select (IDM_MEDIA_CHOOSE), and a menu holding the
+// wallpaper command and Cancel. Its title is IDS_APP_NAME, its template
+// IDD_BLANK_FULLSCREEN and a picture that cannot be decoded shows
+// IDI_MEDIA_PICTURE.
+#define IDM_MEDIA_PREVIEW_BAR 1450
+// ---- END of the media picker's preview ----
+
 // The wallpaper dialog (a template of the resolution libraries): the bottom
 // of 1443 bounds the preview, the transparency in percent in edit 1448 with
 // its label 1452 and up-down 1454, the hint 1451 below them. Its header, the
@@ -1329,16 +1337,30 @@
 #define IDS_SAVE_CONTACT_MOBILE 40338
 #define IDS_SAVE_CONTACT_NOT_SAVED 42062
 
-// ---- Ids of the read view stand-in (42080-42099) ----
-// The stand-in read view's soft keys: Details, and a Menu pop-up with the
-// message's objects and part list, its text and the slide's text part, the
-// read view's own commands.
-#define IDM_READVIEW_STANDIN 42080
+// ---- Ids of the read view (ours: 42140-42159) ----
+// The view (template 210, shared with the full-screen video player) and its
+// title; its soft keys (menu 253: Done, and a Menu pop-up whose position 0
+// is a Reply cascade and position 1 Forward; menu 425 the same with the
+// cascade's text-message reply first), the commands on the message and the
+// speaker choice; the box of a storage below its reserve, and what the view
+// says of a message whose content is missing or damaged.
+#define IDD_READVIEW 210
+#define IDS_READVIEW_TITLE 40913
+#define IDM_READVIEW 253
+#define IDM_READVIEW_SMS_FIRST 425
+#define IDM_READVIEW_FORWARD 40631
+#define IDM_READVIEW_REPLY_MMS 40632
+#define IDM_READVIEW_REPLY_SMS 40633
+#define IDM_READVIEW_REPLY_VOICEMAIL 41092
 #define IDM_READVIEW_DETAILS 40723
 #define IDM_READVIEW_MESSAGE_TEXT 40949
 #define IDM_READVIEW_TEXT_PART 41143
 #define IDM_READVIEW_OBJECTS 40049
 #define IDM_READVIEW_PART_LIST 41091
+#define IDM_READVIEW_SPEAKER 40942
+#define IDS_STORAGE_LOW 40810
+#define IDS_READVIEW_UNREADABLE 42140
+// ---- END of the read view's ids ----
 
 // The message objects dialog (template 214): its list, its soft keys (menu
 // 259: properties; save, assign to a contact, add to the quick texts), the
@@ -1430,7 +1452,6 @@
 #define IDS_REPORT_STATUS_DELETED_UNREAD 40865
 #define IDS_REPORT_NOT_DELETED 42180
 
-
 // ---- The media picker's views: what the list and the grid share (42240-42259) ----
 // A held file's context menu (sub-menu 2 of IDM_FORMS_CONTEXT; sub-menu 18
 // in an any-file pick) and its commands: choose, preview (or play, for a
@@ -1482,11 +1503,12 @@
 #define IDI_FOLDER_CURRENT_SELECTED 161
 // ---- END of the media picker's folder drop-down ----
 
-// The media picker's thumbnail grid: the sub-folder cell's folder (0xFF00FF
-// transparent) and the backgrounds under the grid in portrait and in
-// landscape, from the resource library.
+// ---- The media picker's thumbnail grid (42260-42279) ----
+// The sub-folder cell's folder (0xFF00FF transparent) and the backgrounds
+// under the grid in portrait and in landscape, from the resource library.
 #define IDB_PICKER_FOLDER 111
 #define IDB_PICKER_GRID_PORTRAIT 397
 #define IDB_PICKER_GRID_LANDSCAPE 398
+// ---- END of the media picker's thumbnail grid ----
 
 #endif

@@ -14,7 +14,15 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_ENTRYID_SENT = 3,
     SETTING_DWORD_ENTRYID_NEWBOX = 4,
     SETTING_DWORD_ENTRYID_REPORTBOX = 5,
+    // What the camera is asked for (Config\Capture); -1, the default of
+    // each, leaves the choice to the camera, a size the screen's.
+    SETTING_DWORD_PHOTO_RESOLUTION_WIDTH = 8,
+    SETTING_DWORD_PHOTO_RESOLUTION_HEIGHT = 9,
+    SETTING_DWORD_PHOTO_QUALITY = 10,
     SETTING_DWORD_VIDEO_FILE_RATIO = 13,
+    SETTING_DWORD_VIDEO_MODE = 15,
+    SETTING_DWORD_VIDEO_RESOLUTION_WIDTH = 16,
+    SETTING_DWORD_VIDEO_RESOLUTION_HEIGHT = 17,
     SETTING_DWORD_PRIORITY = 18,
     SETTING_DWORD_EXPIRY_TIME = 19,
     SETTING_DWORD_MESSAGE_CLASS = 20,
@@ -205,6 +213,12 @@ enum SETTING_DWORD_ID {
     // encoder's own.
     SETTING_DWORD_RECORD_RATIO = 164,
     SETTING_DWORD_USE_NEW_QCELP_ENCODER = 208,
+    // ---- The read view: the full-screen button on its player bar, a still
+    // picture shown without player bar, and whether a message plays at once.
+    SETTING_DWORD_SUPPORT_FULL_SCREEN_PLAYER = 64,
+    SETTING_DWORD_STILL_IMAGE_HIDE_PLAYBAR = 179,
+    SETTING_DWORD_MSG_AUTO_PLAY = 190,
+    // ---- END of the read view's
 };
 
 // String settings: Config_GetString and Config_SetString.
@@ -268,6 +282,9 @@ enum SETTING_STRING_ID {
     SETTING_STRING_EMAIL_ACCOUNT = 6,
     SETTING_STRING_VOICEMAIL_ACCOUNT = 38,
     SETTING_STRING_VIDRA_ACCOUNT = 43,
+    // ---- The read view: "SMS..." puts the text-message reply first.
+    SETTING_STRING_MMS_REPLY_MENU_ORDER = 41,
+    // ---- END of the read view's
 };
 
 // Folder and file paths: Config_GetFolder.

@@ -23,16 +23,34 @@ namespace {
 // The gap around a cell's content and a cell's taps.
 constexpr int kThumbCellInset = 5;
 // The folder cell's caption: bold, in the forms' first font kind.
-constexpr int kCaptionFontKind = 1;
-constexpr int kCaptionFontPoints = 12;
+constexpr int kThumbCaptionFontKind = 1;
+constexpr int kThumbCaptionFontPoints = 12;
 // The transparent colour of the folder picture.
-constexpr COLORREF kFolderKey = RGB(255, 0, 255);
+constexpr COLORREF kThumbFolderKey = RGB(255, 0, 255);
 // The DRM mark: a 16-unit icon two units inside the cell's bottom-right
 // corner.
-constexpr int kDrmMarkUnits = 16;
-constexpr int kDrmMarkMargin = 2;
+constexpr int kThumbDrmMarkUnits = 16;
+constexpr int kThumbDrmMarkMargin = 2;
+// The camera cells' icon, centred, and the customisation elements that may
+// replace it (the disabled forms for a capture that is not possible).
+constexpr int kThumbCaptureIconUnits = 32;
+constexpr int kThumbElementTakePhoto = 3;
+constexpr int kThumbElementRecordVideo = 4;
+constexpr int kThumbElementTakePhotoOff = 7;
+constexpr int kThumbElementRecordVideoOff = 8;
 
-SIZE BitmapSize(HBITMAP bitmap)
+BOOL ThumbFormAlive()
+{
+    return ::IsWindow(QVR_Global::GetGlobal()->m_hFormWnd);
+}
+
+// A video and a drawing are played where other pictures are previewed.
+BOOL ThumbPlaysAsPreview(MEDIA_TYPE type)
+{
+    return Media_Kind(type) == MEDIA_KIND_VIDEO || type == MEDIA_TYPE_SVG;
+}
+
+SIZE ThumbBitmapSize(HBITMAP bitmap)
 {
     BITMAP info{};
     if (!bitmap || GetObjectW(bitmap, sizeof info, &info) == 0)
@@ -40,7 +58,7 @@ SIZE BitmapSize(HBITMAP bitmap)
     return SIZE{info.bmWidth, info.bmHeight};
 }
 
-CString PathOf(const CFileList *list, const CFileItem *item)
+CString ThumbItemPath(const CFileList *list, const CFileItem *item)
 {
     CString path;
     CFileItem::GetPath(list, &path, item);
@@ -54,7 +72,10 @@ CString PathOf(const CFileList *list, const CFileItem *item)
 const MSGMAP_ENTRY kMediaThumbWndEntries[] = {
     MsgMap_First(),
     MsgMap_Message<&CMediaThumbWnd::OnSetFocusMsg>(WM_SETFOCUS),
-    MsgMap_Command<&CMediaThumbWnd::OnChoose>(IDM_PICKER_SELECT),
+    MsgMap_Command<&CMediaThumbWnd::OnChoose>(IDM_MEDIA_CHOOSE),
+    MsgMap_Command<&CMediaThumbWnd::OnPreview>(IDM_MEDIA_PREVIEW),
+    MsgMap_Command<&CMediaThumbWnd::OnProperties>(IDM_MEDIA_PROPERTIES),
+    MsgMap_Command<&CMediaThumbWnd::OnDelete>(IDM_MEDIA_DELETE),
     MsgMap_End(),
 };
 
@@ -123,6 +144,8 @@ BOOL CMediaThumbWnd::OnDraw(HDC dc, PAINTSTRUCT *)
     int width, height;
     GetCellSize(&width, &height);
     DrawGridLines(dc, &client, width, height);
+    if (m_bEmpty)
+        Ui_DrawEmptyNotice(dc, &client, IDS_MEDIA_NO_PICTURES);
     return TRUE;
 }
 
@@ -164,11 +187,11 @@ void CMediaThumbWnd::DrawFolderCaption(const THUMB_CELL_TEXT *text)
         return;
     CResModule *resources = Res_GetProcessModule();
     BitmapHandle folder(resources ? resources->LoadBitmap(IDB_PICKER_FOLDER) : nullptr);
-    const SIZE size = BitmapSize(folder.Get());
+    const SIZE size = ThumbBitmapSize(folder.Get());
     const RECT &r = text->rect;
-    Ui_DrawTransparentBitmap(text->hdc, (r.left + r.right - size.cx) / 2, r.top, folder.Get(), kFolderKey);
+    Ui_DrawTransparentBitmap(text->hdc, (r.left + r.right - size.cx) / 2, r.top, folder.Get(), kThumbFolderKey);
 
-    FontHandle bold(resources ? resources->CreateFont(kCaptionFontKind, TRUE, kCaptionFontPoints, FALSE) : nullptr);
+    FontHandle bold(resources ? resources->CreateFont(kThumbCaptionFontKind, TRUE, kThumbCaptionFontPoints, FALSE) : nullptr);
     SelectedObject font(text->hdc, bold.Get());
     // A focused cell is painted in the selection colour.
     const BOOL focused = text->cell >= 0 && size_t(text->cell) < m_cells.size() &&
@@ -178,6 +201,27 @@ void CMediaThumbWnd::DrawFolderCaption(const THUMB_CELL_TEXT *text)
     Ui_DrawTextEllipsis(text->hdc, &caption, text->text, -1, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+void CMediaThumbWnd::DrawSpecialEntry(const THUMB_CELL_TEXT *text, BOOL kind3)
+{
+    CResModule *resources = Res_GetProcessModule();
+    if (!text || !resources)
+        return;
+    const BOOL possible = MediaPicker_CanCapture(m_dwSizeBudget, !kind3);
+    UINT icon;
+    int element;
+    if (kind3) {
+        icon = possible ? IDI_MEDIA_TAKE_PHOTO : IDI_MEDIA_TAKE_PHOTO_OFF;
+        element = possible ? kThumbElementTakePhoto : kThumbElementTakePhotoOff;
+    } else {
+        icon = possible ? IDI_MEDIA_RECORD_VIDEO : IDI_MEDIA_RECORD_VIDEO_OFF;
+        element = possible ? kThumbElementRecordVideo : kThumbElementRecordVideoOff;
+    }
+    const RECT &r = text->rect;
+    const POINT centred{(r.left + r.right - Ui_ScaleX(kThumbCaptureIconUnits)) / 2,
+                        (r.top + r.bottom - Ui_ScaleY(kThumbCaptureIconUnits)) / 2};
+    resources->DrawElementIcon(element, icon, centred, text->hdc, r.left, r.top);
+}
+
 void CMediaThumbWnd::DrawCellOverlay(HDC dc, const RECT *rect, int cell)
 {
     CFileItem *item = GetVisibleItem(cell);
@@ -185,8 +229,8 @@ void CMediaThumbWnd::DrawCellOverlay(HDC dc, const RECT *rect, int cell)
         return;
     // A played or previewed item may have used up its rights.
     if (item->m_bMark)
-        item->m_bUsable = Drm_CanUse(PathOf(m_pList, item));
-    const int inset = kDrmMarkUnits + kDrmMarkMargin;
+        item->m_bUsable = Drm_CanUse(ThumbItemPath(m_pList, item));
+    const int inset = kThumbDrmMarkUnits + kThumbDrmMarkMargin;
     Ui_DrawSmallIconResource(dc, item->m_bUsable ? IDI_SLIDEITEM_DRM_USABLE : IDI_SLIDEITEM_DRM_LOCKED,
                              rect->right - Ui_ScaleX(inset), rect->bottom - Ui_ScaleY(inset));
 }
@@ -209,6 +253,9 @@ void CMediaThumbWnd::OnFocusChanged(const POINT *tap, int code)
             if (size_t(m_nFocused) < m_cells.size())
                 m_cells[size_t(m_nFocused)]->m_rcPressed = RECT{};
             ::SendMessageW(picker, WM_MMS_SELECTION_CHANGED, 0, 0);
+            const CFileItem *item = GetCurrentItem();
+            if (item && item->m_nEntryKind == FILE_ENTRY_FILE)
+                TrackContextMenu(*item, *tap);
             return;
         }
     }
@@ -219,6 +266,25 @@ void CMediaThumbWnd::OnFocusChanged(const POINT *tap, int code)
     }
 }
 
+void CMediaThumbWnd::TrackContextMenu(const CFileItem &item, POINT screen)
+{
+    // Loaded for each hold: the rules below only take an item away and
+    // rename one, and the next file held may need them back.
+    if (m_hContextMenu)
+        DestroyMenu(m_hContextMenu);
+    CResModule *resources = Res_GetProcessModule();
+    m_hContextMenu = resources ? resources->LoadMenu(IDM_FORMS_CONTEXT) : nullptr;
+    HMENU popup = m_hContextMenu ? GetSubMenu(m_hContextMenu, IDM_FORMS_CONTEXT_MEDIA_FILE) : nullptr;
+    if (!popup)
+        return;
+    if (ThumbPlaysAsPreview(item.m_nType))
+        Ui_SetMenuItemText(popup, IDM_MEDIA_PREVIEW, Res_LoadUiString(IDS_TIP_PLAY));
+    RemoveMenu(popup, IDM_MEDIA_PLAY, MF_BYCOMMAND);
+    // Without a returned command the choice comes to this window as a
+    // posted WM_COMMAND, after the hold that opened the menu is done.
+    TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, m_hWnd, nullptr);
+}
+
 void CMediaThumbWnd::OnItemActivate()
 {
     const CFileItem *item = GetCurrentItem();
@@ -226,12 +292,12 @@ void CMediaThumbWnd::OnItemActivate()
         return;
     const HWND picker = Picker();
     if (item->m_nEntryKind == FILE_ENTRY_FOLDER) {
-        const CString path = PathOf(m_pList, item);
+        const CString path = ThumbItemPath(m_pList, item);
         ::SendMessageW(picker, WM_MMS_PICKER_OPEN_FOLDER, 0, LPARAM(static_cast<LPCWSTR>(path)));
         return;
     }
     ::SendMessageW(picker, WM_MMS_SELECTION_CHANGED, 0, 0);
-    ::PostMessageW(picker, WM_COMMAND, IDM_PICKER_SELECT, 0);
+    ::PostMessageW(picker, WM_COMMAND, IDM_MEDIA_CHOOSE, 0);
 }
 
 LRESULT CMediaThumbWnd::OnSetFocusMsg(WPARAM, LPARAM)
@@ -242,7 +308,63 @@ LRESULT CMediaThumbWnd::OnSetFocusMsg(WPARAM, LPARAM)
 
 LRESULT CMediaThumbWnd::OnChoose(WPARAM, LPARAM)
 {
-    ::PostMessageW(Picker(), WM_COMMAND, IDM_PICKER_SELECT, 0);
+    ::PostMessageW(Picker(), WM_COMMAND, IDM_MEDIA_CHOOSE, 0);
+    return 0;
+}
+
+LRESULT CMediaThumbWnd::OnPreview(WPARAM, LPARAM)
+{
+    const HWND picker = Picker();
+    ::PostMessageW(picker, WM_MMS_MARK_CURRENT_ITEM, 0, 0);
+    ::PostMessageW(picker, WM_COMMAND, IDM_MEDIA_PICKER_PREVIEW, 0);
+    return 0;
+}
+
+LRESULT CMediaThumbWnd::OnProperties(WPARAM, LPARAM)
+{
+    const CFileItem *item = GetCurrentItem();
+    if (!item || item->m_nEntryKind != FILE_ENTRY_FILE)
+        return 0;
+    const CString path = ThumbItemPath(m_pList, item);
+    const MEDIA_TYPE type = item->m_nType;
+    const BOOL media = ThumbPlaysAsPreview(type);
+    if (!media && Media_Kind(type) != MEDIA_KIND_PICTURE)
+        return 0;
+    // The picker steps aside while the dialog runs over it.
+    const HWND picker = Picker();
+    ::ShowWindow(picker, SW_HIDE);
+    if (media)
+        CMediaPropsDlg::Show(path, m_hWnd, type);
+    else
+        CImagePropsDlg::Show(path, Res_GetStringModule(), m_hWnd, type);
+    if (!ThumbFormAlive() || !::IsWindow(picker) || !IsWindow())
+        return 0;
+    ::ShowWindow(picker, SW_SHOW);
+    Refresh();
+    return 0;
+}
+
+LRESULT CMediaThumbWnd::OnDelete(WPARAM, LPARAM)
+{
+    // Only a file: a folder would go with all it holds.
+    const CFileItem *item = GetCurrentItem();
+    if (!item || item->m_nEntryKind != FILE_ENTRY_FILE)
+        return 0;
+    const uint32_t kind = Media_Kind(m_nType);
+    UINT question = IDS_MEDIA_DELETE_FILE;
+    if (kind == MEDIA_KIND_PICTURE || kind == MEDIA_KIND_VIDEO)
+        question = IDS_MEDIA_DELETE_PICTURE;
+    else if (kind == MEDIA_KIND_SOUND)
+        question = IDS_MEDIA_DELETE_SOUND;
+    if (Ui_MessageBoxId(m_hWnd, question, MB_YESNO | MB_ICONQUESTION) != IDYES || !ThumbFormAlive() || !IsWindow())
+        return 0;
+    // What the grid deletes is what has the focus now, which the list may
+    // have changed while the question was open.
+    const CFileItem *focused = GetCurrentItem();
+    if (!focused || focused->m_nEntryKind != FILE_ENTRY_FILE)
+        return 0;
+    if (!DeleteFocusedItem(TRUE))
+        Ui_MessageBoxId(m_hWnd, IDS_MEDIA_NOT_DELETED, MB_OK | MB_ICONEXCLAMATION);
     return 0;
 }
 

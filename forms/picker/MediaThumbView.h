@@ -26,6 +26,7 @@ public:
     void DrawItemContent(HDC dc, const RECT *rect, int cell) override;
     void DrawItemNoThumbnail(HDC dc, const RECT *rect, int cell) override;
     void DrawFolderCaption(const THUMB_CELL_TEXT *text) override;
+    void DrawSpecialEntry(const THUMB_CELL_TEXT *text, BOOL kind3) override;
     void DrawUnfocusedBackground(HDC dc, int cell) override;
     void DrawCellOverlay(HDC dc, const RECT *rect, int cell) override;
     void OnFocusChanged(const POINT *tap, int code) override;
@@ -43,6 +44,9 @@ public:
 
     LRESULT OnSetFocusMsg(WPARAM wParam, LPARAM lParam);
     LRESULT OnChoose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPreview(WPARAM wParam, LPARAM lParam);
+    LRESULT OnProperties(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDelete(WPARAM wParam, LPARAM lParam);
 
     // The menu of the last hold, kept until the next hold or the window
     // goes.
@@ -57,6 +61,9 @@ protected:
 
 private:
     void LoadBackground();
+    // The menu of a held file at the screen point; its commands come to
+    // this window.
+    void TrackContextMenu(const CFileItem &item, POINT screen);
     HWND Picker() const { return GetParent(); }
 };
 

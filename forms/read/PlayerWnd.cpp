@@ -347,7 +347,10 @@ void CPlayerWnd::PlaceViews(RECT picture, RECT text, int layoutCase)
         return;
     RECT client{};
     GetClientRect(&client);
-    RECT window = m_bFullScreen ? ScreenRect() : m_rcEmbedded;
+    // The callback's rectangles place the views inside this window, so the
+    // window it divides is given in the window's own coordinates.
+    const RECT area = m_bFullScreen ? ScreenRect() : m_rcEmbedded;
+    RECT window{0, 0, area.right - area.left, area.bottom - area.top};
     if (m_pfnLayout) {
         RECT pictureRegion{m_rcRegions[0], m_rcRegions[1], m_rcRegions[2], m_rcRegions[3]};
         RECT textRegion{m_rcRegions[4], m_rcRegions[5], m_rcRegions[6], m_rcRegions[7]};

@@ -10,6 +10,7 @@
 #include "core/settings/Settings.h"
 #include "forms/read/NotificationDlg.h"
 #include "forms/read/ReadView.h"
+#include "forms/read/ReportView.h"
 #include "forms/toolkit/StoreHelpers.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "platform/shell.h"
@@ -128,6 +129,7 @@ LRESULT CReadFrame::OnLoad(WPARAM, LPARAM)
     // A close or the form's release meanwhile only closes the dialogs and
     // the window: the viewer's loop returns into this frame.
     m_bLoading = TRUE;
+    BOOL reportDeleted = FALSE;
     switch (m_nState) {
     case MMS_KIND_MESSAGE:
     case MMS_KIND_VOICEMAIL:
@@ -145,6 +147,7 @@ LRESULT CReadFrame::OnLoad(WPARAM, LPARAM)
         [[fallthrough]];
     case MMS_KIND_DELIVERY_REPORT:
         Msg_MarkOpened(message);
+        reportDeleted = ReportView_Show(message, host, &m_nFolderTag);
         break;
     default:
         break;
@@ -160,6 +163,10 @@ LRESULT CReadFrame::OnLoad(WPARAM, LPARAM)
         ForgetMessage();
         return 1;
     }
+    // The Inbox shows the folder the report was deleted from once the
+    // form closes.
+    if (reportDeleted && m_nFolderTag == 0)
+        message->GetParentFolderTag(&m_nFolderTag);
     ++m_nLoads;
     if (::IsWindow(host))
         PostMessageW(host, WM_COMMAND, IDOK, 0);

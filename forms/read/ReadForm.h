@@ -1,9 +1,9 @@
 // The read form the messaging host gets for a stored message. Its hidden
 // frame takes the message, marks it opened (asking the transport for its
 // read report), runs the viewer of its kind modally (the read view for a
-// message or voice mail, the notification dialog for a notification; the
-// rest show nothing yet) and then tells the host the item has been dealt
-// with, so the host closes the form again. It keeps what it was given for
+// message or voice mail, the notification dialog for a notification, the
+// report view for a delivery or read report) and then tells the host the
+// item has been dealt with, so the host closes the form again. It keeps what it was given for
 // those who look at it.
 #pragma once
 

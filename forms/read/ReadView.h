@@ -28,8 +28,6 @@ class QVR_VideoEngine;
 // full screen.
 #define WM_MMS_VIEW_END 1966
 #define WM_MMS_VIEW_FULLSCREEN 1985
-// The stand-in's slide lines, one STATIC per slide from this id on.
-#define READVIEW_FIRST_LINE 1100
 // The keep-awake timer while a show plays, and its period.
 #define READVIEW_TIMER_AWAKE 4183
 #define READVIEW_AWAKE_MS 5000
@@ -95,6 +93,9 @@ public:
     LRESULT OnSlideText(WPARAM wParam, LPARAM lParam);
     // WM_MMS_VIEW_END: OnOK through its virtual slot.
     LRESULT OnViewEnd(WPARAM wParam, LPARAM lParam);
+    // Posted once the view is up when the message's content cannot be read:
+    // a box says so, and the view stays with its soft keys.
+    LRESULT OnUnreadable(WPARAM wParam, LPARAM lParam);
 
     // Play commands.
     LRESULT OnPlay(WPARAM wParam, LPARAM lParam);
@@ -189,6 +190,12 @@ private:
     // Takes the player down: controller, the engines' files, the SVG file.
     void ReleasePlayer();
     void KillIdleTimer();
-    // The play button's form: pause while playing, with tooltips to match.
+    // The play button's form: play, or pause while playing, with its
+    // tooltips.
     void ShowPlayForm(BOOL play);
+    // The player bar's mode: with the full-screen button or without.
+    int BarMode() const;
+    // After a turn or a change of the work area: a new bar at the same
+    // progress, the player moved and laid out again, full screen or not.
+    void Relayout();
 };

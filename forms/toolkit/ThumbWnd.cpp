@@ -7,6 +7,7 @@
 
 #include "core/files/FileUtils.h"
 #include "core/framework/Global.h"
+#include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
 #include "core/media/MediaTypes.h"
 #include "core/settings/Settings.h"
@@ -16,6 +17,7 @@
 #include "forms/toolkit/GdiHolders.h"
 #include "forms/toolkit/GestureInfo.h"
 #include "forms/toolkit/UiHelpers.h"
+#include "resources/tessaly_res.h"
 
 namespace {
 
@@ -67,6 +69,10 @@ CString CellName(const CFileList *list, const CFileItem *item)
     case FILE_ENTRY_FILE:
     case FILE_ENTRY_FOLDER:
         return LastPathComponent(list, item);
+    case FILE_ENTRY_TAKE_PHOTO:
+        return Res_LoadUiString(IDS_MEDIA_TAKE_PHOTO);
+    case FILE_ENTRY_RECORD_VIDEO:
+        return Res_LoadUiString(IDS_MEDIA_RECORD_VIDEO);
     default:
         return CString();
     }

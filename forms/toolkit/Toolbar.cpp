@@ -181,6 +181,9 @@ BOOL CToolbarProgressBar::SetPosition(int position, int total)
         m_eraseBar = TRUE;
     m_position = position;
     m_total = total;
+    // The window's text reads as the bar does, for those who cannot see it.
+    if (IsWindow())
+        SetWindowTextW(m_hWnd, ElapsedText() + u" / " + TotalText());
     InvalidateRect(nullptr, FALSE);
     return TRUE;
 }

@@ -59,7 +59,8 @@ public:
     const MSGMAP *GetMessageMap() const override;
 
     // 0 for (-1, -1) and while the window is disabled; 1 otherwise, and the
-    // bar repaints when the pair changed.
+    // bar repaints when the pair changed, its window text then "elapsed /
+    // total" as drawn.
     virtual BOOL SetPosition(int position, int total);
     virtual void DrawTime(HDC dc);
     // The bar and the time rectangles from the client rectangle.

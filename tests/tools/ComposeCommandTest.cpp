@@ -76,7 +76,8 @@ TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
                              "--to a --to b", "--template", "reply 12 --template a", "current --template a",
                              "--slide-text", "--insert", "--insert a.jpg --insert b.jpg", "--record",
                              "--record a.wav --record b.wav", "--layout", "--layout 2", "--layout x",
-                             "--layout 1 --layout 3", "--favourite", "--favourite a --favourite b"}) {
+                             "--layout 1 --layout 3", "--favourite", "--favourite a --favourite b", "--capture",
+                             "--capture audio", "--capture Photo", "--capture photo --capture video"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
         EXPECT_EQ(out, "");
@@ -345,6 +346,40 @@ TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem
         << err;
     ASSERT_EQ(Tessaly("smil '\\My Documents\\sound\\mms.smil'"), 0) << err;
     EXPECT_NE(out.find("\n  audio ring.wav "), std::string::npos) << out;
+}
+
+// Take photo and Record video from the form's Menu: the entries show as
+// setting 76 allows, the camera copies the device file its registry names
+// into the capture folder, and the form puts that into the slide.
+TEST_F(ComposeWithTheForm, ACaptureComesFromTheMenuWhenTheFormOffersItAndTheCameraTakesOne)
+{
+    // Setting 76 at 0: the Menu has no capture entries.
+    EXPECT_EQ(Tessaly("compose --to +15550002 --capture photo --save --wait 60"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "compose: the form offered no Take photo\n");
+    HWND form = Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame");
+    ASSERT_NE(form, nullptr) << "left open for the person to see";
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, TRUE));
+    // No clip configured: the person left the camera.
+    EXPECT_EQ(Tessaly("compose --to +15550002 --capture video --save --wait 60"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "compose: the camera took nothing\n");
+    ASSERT_EQ(Test_ReadCameraJournal().size(), 1u);
+    EXPECT_EQ(Test_ReadCameraJournal()[0].mode, DWORD(CAMERACAPTURE_MODE_VIDEOWITHAUDIO));
+
+    device.WriteFile("Camera/clip.3gp", Video3gp(1));
+    ASSERT_EQ(Tessaly("reg set 'HKLM\\Platform\\Camera' Video sz '\\Camera\\clip.3gp'"), 0) << err;
+    ASSERT_EQ(Tessaly("compose current --capture video --save"), 0) << out << err;
+    CString videos;
+    Config_GetFolder(SETTING_FOLDER_VIDEO, &videos);
+    const std::string made = Narrow(std::u16string(videos) + u"clip.3gp");
+    EXPECT_EQ(out.rfind("captured " + made + "\nsaved ", 0), 0u) << out;
+    EXPECT_EQ(Test_ReadCameraJournal().back().file, Widen(made));
+    const std::string key = out.substr(out.find("saved ") + 6, out.find('\n', out.find("saved ")) - out.find("saved ") - 6);
+    ASSERT_EQ(Tessaly("package list '\\My Documents\\UAContents\\" + key + ".dat'"), 0) << err;
+    EXPECT_NE(out.find("\tvideo/3gpp"), std::string::npos) << out;
 }
 
 // A sound recorded with the sound picker's recorder, the sound being the

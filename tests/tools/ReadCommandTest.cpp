@@ -124,6 +124,23 @@ protected:
         return last.find("\tclosed\t") != std::string::npos;
     }
 
+    // The sender of the message asks to be told it was read.
+    void AskReadReport(const std::string &key)
+    {
+        STORE_SESSION session{};
+        ASSERT_TRUE(StoreSession_Logon(&session));
+        QVR_Global::GetGlobal()->m_pMsgStore = session.store;
+        {
+            CStoreHelper helper(session.store);
+            std::unique_ptr<CMMSMessage> message(helper.FindMessage(
+                PR_STORE_INBOX_ENTRYID, Msg_KeyEquals, reinterpret_cast<void *>(INT_PTR(std::stoi(key)))));
+            ASSERT_TRUE(message);
+            EXPECT_TRUE(message->GetProps()->SetReadReport(TRUE));
+        }
+        QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
+        StoreSession_Logoff(&session);
+    }
+
     // Files an entry of the kind in the folder under the next key; that key.
     std::string File(ULONG folderTag, int kind, const char16_t *subject = u"Hello")
     {
@@ -150,7 +167,12 @@ TEST_F(ReadCommand, UsageErrorsExitTwoAndAskNothing)
                              "1 --message-text --call --favourite A", "1 --objects --parts", "1 --open 0",
                              "1 --objects --open x", "1 --objects --open 0 --save 1", "1 --parts --quick-text 0",
                              "1 --parts --assign 0 Ann", "1 --objects --assign 0", "1 --objects --assign x Ann",
-                             "1 --objects --overwrite", "1 --objects --save 0 --assign 0 Ann"}) {
+                             "1 --objects --overwrite", "1 --objects --save 0 --assign 0 Ann",
+                             "currently", "1 --talk", "1 --link 1", "1 --link 0 --talk", "1 --link x --talk",
+                             "1 --number 5 --link 1 --talk", "1 --link 1 --talk --message-text --call",
+                             "1 --reply --forward", "1 --reply-sms --reply-voice-mail", "current --reply --reply-sms",
+                             "1 --reply --leave-open", "1 --forward --delete", "1 --reply-voice-mail --delete",
+                             "1 --delete --leave-open", "1 --leave-open --leave-open"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("read ") + args), 2);
         EXPECT_EQ(out, "");
@@ -183,6 +205,13 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
         {received + " --reject", "--reject is for a notification"},
         {notification + " --objects", "--objects is for a message"},
         {notification + " --parts --open 0", "--parts is for a message"},
+        {notification + " --slides", "--slides needs the read view"},
+        {report + " --play", "--play needs the read view"},
+        {report + " --link 1 --talk", "--link needs the read view"},
+        {notification + " --reply-sms", "--reply-sms needs the read view"},
+        {report + " --forward", "--forward needs the read view"},
+        {received + " --delete", "--delete needs the report view"},
+        {"current", "no read form is open"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
@@ -196,7 +225,9 @@ TEST_F(ReadCommand, WhatCannotBeReadIsRefusedBeforeTheHostIsAsked)
 
 TEST_F(ReadCommand, AnEntryTheReadFormShowsNothingForSaysSoAndTheFormCloses)
 {
-    for (int kind : {MMS_KIND_DELIVERY_REPORT, MMS_KIND_READ_REPORT, MMS_KIND_SENT_WITHOUT_UI}) {
+    // A read report is hidden where reports are not shown.
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, 0x10, FALSE));
+    for (int kind : {MMS_KIND_READ_REPORT, MMS_KIND_SENT_WITHOUT_UI}) {
         SCOPED_TRACE(kind);
         const std::string key = File(PR_STORE_INBOX_ENTRYID, kind);
         EXPECT_EQ(Tessaly("read " + key + " --wait 60"), 1);
@@ -223,10 +254,31 @@ TEST_F(ReadCommand, AMessageOpensInTheViewWithItsSlideLinesAndIsLeftWithDone)
 {
     const std::string key = Received(kText);
     ASSERT_EQ(Tessaly("read " + key + " --wait 60"), 0) << err;
-    EXPECT_EQ(out, "opened message " + key + "\n1: a.txt\n");
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\nread " + key + "\n");
     EXPECT_EQ(err, "");
     EXPECT_TRUE(FormClosed());
     EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ReadFrame", u"ReadFrame"), nullptr);
+}
+
+// A viewer left open is taken up again by `current`, which leaves it; the
+// read report its sender asked for waits for a transport.
+TEST_F(ReadCommand, CurrentGoesOnWithTheViewerLeftOpen)
+{
+    const std::string key = Received(kText);
+    AskReadReport(key);
+    ASSERT_EQ(Tessaly("read " + key + " --leave-open --wait 60"), 0) << err;
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\n");
+    EXPECT_FALSE(FormClosed());
+    ASSERT_NE(Auto_FindDeviceWindow(u"Ppc_WndCls_ReadFrame", u"ReadFrame"), nullptr);
+
+    ASSERT_EQ(Tessaly("read current --text-part --wait 60"), 0) << err;
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\ndialog text-part\n  " + kText + "\nread " + key +
+                       "\nread report pending: transport not running\n");
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(FormClosed());
+
+    EXPECT_EQ(Tessaly("read current"), 1);
+    EXPECT_EQ(err, "read: no read form is open\n");
 }
 
 // Each dialog opened says so, shows its content indented and is shot at
@@ -253,12 +305,12 @@ TEST_F(ReadCommand, DetailsSubjectMessageTextAndTextPartPrintWhatTheirDialogsSho
     const size_t date = out.find("  Date: ");
     ASSERT_NE(date, std::string::npos) << out;
     const std::string dateLine = out.substr(date, out.find('\n', date) + 1 - date);
-    EXPECT_EQ(out, "opened message " + key + "\n1: a.txt\n" + shot("1-view.png") + details +
+    EXPECT_EQ(out, "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\n" + shot("1-view.png") + details +
                        "  To: +15550002;\n  Cc: \n  Bcc: \n  Subject: Picnic\n  Class: Personal\n  Length: 2 s\n"
                        "  Size: 1 KB\n" +
                        dateLine + shot("2-details.png") + "dialog subject\n  Picnic\n" + shot("3-subject.png") +
                        "dialog text\n" + TextLines() + shot("4-text.png") + "dialog text-part\n  " + kText + "\n" +
-                       shot("5-text-part.png"));
+                       shot("5-text-part.png") + "read " + key + "\n");
     EXPECT_EQ(err, "");
     EXPECT_TRUE(FormClosed());
 }
@@ -269,11 +321,12 @@ TEST_F(ReadCommand, DetailsSubjectMessageTextAndTextPartPrintWhatTheirDialogsSho
 TEST_F(ReadCommand, TheMessageTextsLinksAreCalledSavedAndKept)
 {
     const std::string key = Received(kText);
-    const std::string opened = "opened message " + key + "\n1: a.txt\ndialog text\n" + TextLines();
+    const std::string opened = "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\ndialog text\n" + TextLines();
     ASSERT_EQ(Tessaly("read " + key + " --message-text --call --wait 60"), 0) << err;
-    EXPECT_EQ(out, opened + "dialog dial\n  dial +15550001\ncalled +15550001\n");
+    const std::string read = "read " + key + "\n";
+    EXPECT_EQ(out, opened + "dialog dial\n  dial +15550001\ncalled +15550001\nlaunch: phone +15550001 (call)\n" + read);
     ASSERT_EQ(Tessaly("read " + key + " --message-text --call --number 5550123 --wait 60"), 0) << err;
-    EXPECT_EQ(out, opened + "dialog dial\n  dial +15550001\ncalled 5550123\n");
+    EXPECT_EQ(out, opened + "dialog dial\n  dial +15550001\ncalled 5550123\nlaunch: phone 5550123 (call)\n" + read);
     ASSERT_EQ(Tessaly("calllog"), 0);
     EXPECT_NE(out.find(" out 5550123\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" out +15550001\n"), std::string::npos) << out;
@@ -281,15 +334,15 @@ TEST_F(ReadCommand, TheMessageTextsLinksAreCalledSavedAndKept)
     ASSERT_EQ(Tessaly("read " + key + " --message-text --save-contact Ann --wait 60"), 0) << err;
     ASSERT_EQ(out.rfind(opened + "dialog contact\ncontact ", 0), 0u) << out;
     const std::string oid = out.substr(opened.size() + 23, out.find('\t', opened.size()) - opened.size() - 23);
-    EXPECT_EQ(out, opened + "dialog contact\ncontact " + oid + "\tAnn\t+15550001\n");
+    EXPECT_EQ(out, opened + "dialog contact\ncontact " + oid + "\tAnn\t+15550001\n" + read);
     ASSERT_EQ(Tessaly("vcard " + oid), 0) << err;
     EXPECT_NE(out.find("+15550001"), std::string::npos) << out;
 
     // The sender now shows by the contact's name.
-    const std::string named = "opened message " + key + "\n1: a.txt\ndialog text\n  From: \n  \"Ann\"<+15550001>;\n" +
+    const std::string named = "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\ndialog text\n  From: \n  \"Ann\"<+15550001>;\n" +
                               TextLines().substr(std::string("  From: \n  +15550001;\n").size());
     ASSERT_EQ(Tessaly("read " + key + " --message-text --favourite News --wait 60"), 0) << err;
-    EXPECT_EQ(out, named + "dialog favourite\nfavourite News\thttp://example.com/news\n");
+    EXPECT_EQ(out, named + "dialog favourite\nfavourite News\thttp://example.com/news\n" + read);
     ASSERT_EQ(Tessaly("favourites"), 0);
     EXPECT_NE(out.find("favourite News\thttp://example.com/news\n"), std::string::npos) << out;
     EXPECT_TRUE(FormClosed());
@@ -457,11 +510,12 @@ TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
     StoreSession_Logoff(&session);
 
     const std::u16string details = Widen(Device_UiString(IDS_DETAILS_TITLE));
-    ASSERT_TRUE(Auto_QueueDeviceAnswer(u"Picnic", AUTO_PERSON_ANSWERS));
+    const std::u16string title = Widen(Device_UiString(IDS_READVIEW_TITLE));
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS));
     ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
     ASSERT_EQ(MailDisplayMessage(&id), S_OK);
     SBinary_Free(&id);
-    HWND view = Auto_WaitForDeviceWindow(u"Dialog", u"Picnic", 60000);
+    HWND view = Auto_WaitForDeviceWindow(u"Dialog", title.c_str(), 60000);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
     ASSERT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
@@ -474,6 +528,27 @@ TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
     EXPECT_TRUE(FormClosed());
 }
 
+
+// A report prints its view's texts. Delete without a transport to take
+// the request says so, and the report stays.
+TEST_F(ReadCommand, AReportPrintsItsTextsAndADeleteNoTransportTookFails)
+{
+    const std::string key = File(PR_STORE_INBOX_ENTRYID, MMS_KIND_DELIVERY_REPORT, u"Picnic");
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("read " + key + " --wait 60 --screenshots '" + shots + "'"), 0) << err;
+    const std::string path = (std::filesystem::path(shots) / "1-report.png").string();
+    EXPECT_EQ(out, "opened report " + key + "\ntitle: " + Device_UiString(IDS_BUBBLE_DELIVERY_REPORT_TITLE) +
+                       "\nstatus: \nreport: \nscreenshot " + path + " 240x320\nreport " + key + "\n");
+    EXPECT_EQ(HostOutput("identify -format '%wx%h' '" + path + "'"), "240x320");
+    EXPECT_TRUE(FormClosed());
+
+    EXPECT_EQ(Tessaly("read " + key + " --delete --wait 60"), 1);
+    EXPECT_NE(out.find("\nmessage: " + Device_UiString(IDS_REPORT_NOT_DELETED) + " [OK]\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(err, "read: the report was not deleted\n");
+    EXPECT_TRUE(FormClosed());
+    EXPECT_EQ(Tessaly("store show " + key), 0) << "the report stays: " << err;
+}
 
 // ---- The objects and the part list ------------------------------------------
 
@@ -516,9 +591,10 @@ TEST_F(ReadCommand, TheObjectsAndThePartListPrintTheirRowsAndSaveOneAsAsked)
     ASSERT_FALSE(png.empty());
     const std::string key = ReceivedFiles({{"a.txt", Utf16File("Meet at noon")}, {"b.png", png}, {"c.vcf", kCard}});
     ASSERT_EQ(Tessaly("read " + key + " --objects --wait 60"), 0) << err;
-    EXPECT_EQ(FromList(out, "objects "), "objects 3\n0\tc.vcf\t1 KB\n1\tb.png\t1 KB\n2\ta.txt\t1 KB\n");
+    EXPECT_EQ(FromList(out, "objects "),
+              "objects 3\n0\tc.vcf\t1 KB\n1\tb.png\t1 KB\n2\ta.txt\t1 KB\nread " + key + "\n");
     ASSERT_EQ(Tessaly("read " + key + " --parts --wait 60"), 0) << err;
-    EXPECT_EQ(FromList(out, "parts "), "parts 1\n0\tc.vcf\t1 KB\n");
+    EXPECT_EQ(FromList(out, "parts "), "parts 1\n0\tc.vcf\t1 KB\nread " + key + "\n");
     EXPECT_TRUE(FormClosed());
 
     const struct {
@@ -623,6 +699,44 @@ TEST_F(ReadCommand, APictureIsAssignedAndATextJoinsTheQuickTexts)
 
     ASSERT_EQ(Tessaly("read " + key + " --objects --quick-text 1 --wait 60"), 0) << err;
     EXPECT_NE(out.find("\nmessage: " + Device_UiString(IDS_QUICKTEXT_ADDED) + " [OK]\n"), std::string::npos) << out;
+    EXPECT_TRUE(FormClosed());
+}
+
+// A show of three slides: stopped as it opens, walked with Next, then
+// played to its end.
+TEST_F(ReadCommand, AShowIsWalkedSlideBySlideAndPlayedToItsEnd)
+{
+    const std::string png = RedPng();
+    ASSERT_FALSE(png.empty());
+    const std::string key = ReceivedFiles({{"a.png", png}, {"b.txt", Utf16File("Seen")}, {"c.png", png}});
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("read " + key + " --slides --play --wait 60 --screenshots '" + shots + "'"), 0) << err;
+    const size_t played = out.find("played ");
+    ASSERT_NE(played, std::string::npos) << out;
+    const std::string total = out.substr(played + 7, out.find('\n', played) - played - 7);
+    EXPECT_NE(total, "00:00");
+    std::string expected = "opened message " + key + "\nslides 3\nplay bar: shown\n1: a.png\n2: b.txt\n3: c.png\n";
+    int shot = 0;
+    auto shotLine = [&](const std::string &name) {
+        const std::string path = (std::filesystem::path(shots) / (std::to_string(++shot) + "-" + name + ".png")).string();
+        EXPECT_EQ(HostOutput("identify -format '%wx%h' '" + path + "'"), "240x320") << name;
+        return "screenshot " + path + " 240x320\n";
+    };
+    expected += shotLine("view");
+    for (int i = 1; i <= 3; ++i)
+        expected += "slide " + std::to_string(i) + " of 3\n" + shotLine("slide-" + std::to_string(i));
+    // The end of the show opens the details (setting 61), printed and left.
+    const size_t date = out.find("  Date: ");
+    ASSERT_NE(date, std::string::npos) << out;
+    const std::string dateLine = out.substr(date, out.find('\n', date) + 1 - date);
+    expected += "played " + total + "\n";
+    expected += shotLine("played");
+    expected += "dialog details\n  To: +15550002;\n  Cc: \n  Bcc: \n  Subject: Files\n  Class: Personal\n  Length: " +
+                total.substr(total.find(':') + 1 + (total[3] == '0')) + " s\n  Size: 2 KB\n" + dateLine;
+    expected += shotLine("details");
+    expected += "read " + key + "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(err, "");
     EXPECT_TRUE(FormClosed());
 }
 }  // namespace

@@ -90,6 +90,8 @@ struct ComposeOptions {
     std::string keyText;
     std::optional<std::string> to, cc, bcc, subject, text, attach, screenshots, templateName;
     std::optional<std::string> slideText, insert, layout;
+    // "photo" or "video": taken with the camera from the form's Menu.
+    std::optional<std::string> capture;
     std::optional<std::string> favourite;
     // A sound made the microphone and recorded with the sound picker.
     std::optional<std::string> record;
@@ -164,16 +166,7 @@ bool IsOpening(const JournalLine &line)
 // closed since; 0 when there is none.
 LONGLONG OpenFormRequest()
 {
-    const std::vector<JournalLine> lines = Form_ReadHostJournal();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (!IsOpening(*it) || !Form_Succeeded(*it))
-            continue;
-        const bool closed = std::any_of(lines.begin(), lines.end(),
-                                        [&](const JournalLine &l) { return l.seq == it->seq && l.kind == "closed"; });
-        if (!closed)
-            return std::strtoll(it->seq.c_str(), nullptr, 10);
-    }
-    return 0;
+    return Form_OpenRequest(&IsOpening);
 }
 
 // ---- The form ---------------------------------------------------------------
@@ -465,6 +458,29 @@ bool InsertFile(HWND frame, const std::string &file)
         return false;
     }
     return Form_WaitClosed("compose", picker, "picker");
+}
+
+// Take photo or Record video from the form's Menu, as a person does. The
+// camera's journal line names the file it made, which the form then puts
+// into the slide; false, with the reason printed, when the form offered no
+// such entry or the camera made nothing.
+bool CaptureIntoSlide(const ComposeOptions &o, HWND frame)
+{
+    const bool photo = *o.capture == "photo";
+    const size_t before = Test_ReadCameraJournal().size();
+    if (!Auto_DeviceChooseSoftKeyCommand(frame, photo ? IDM_COMPOSE_CAPTURE_PHOTO : IDM_COMPOSE_CAPTURE_VIDEO)) {
+        Fail(photo ? "the form offered no Take photo" : "the form offered no Record video");
+        return false;
+    }
+    std::vector<TEST_CAMERA_CALL> calls;
+    Form_WaitUntil([&] { return (calls = Test_ReadCameraJournal()).size() > before; },
+                   FormClock::now() + std::chrono::seconds(o.waitSeconds));
+    if (calls.size() <= before || calls.back().file.empty()) {
+        Fail("the camera took nothing");
+        return false;
+    }
+    std::printf("captured %s\n", Narrow(calls.back().file).c_str());
+    return true;
 }
 
 // ---- The favourite -----------------------------------------------------------
@@ -792,7 +808,8 @@ int Compose(const ComposeOptions &o)
     const bool slideDone = (!o.favourite || InsertFavourite(o, frame, favouriteUrl)) &&
                            (!o.record || RecordSound(o, frame, recordMs)) &&
                            (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
-                           (!o.insert || InsertFile(frame, *o.insert)) && (!o.layout || ChooseLayout(frame, *o.layout));
+                           (!o.insert || InsertFile(frame, *o.insert)) && (!o.capture || CaptureIntoSlide(o, frame)) &&
+                           (!o.layout || ChooseLayout(frame, *o.layout));
     // A person's answer no window took must not hold a later one.
     Auto_ClearDeviceAnswerQueue();
     if (!slideDone) {
@@ -883,7 +900,8 @@ void AddComposeCommand(Command &root)
         root.Add("compose", "writes a message with the device's compose form as a person would, and leaves it",
                  {"[new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT] [--attach FILE]\n"
                   "[--template NAME] [--favourite NAME|URL] [--record SOUND] [--slide-text TEXT] [--insert FILE]\n"
-                  "[--layout 1|3|4|5] [--send | --save | --discard | --leave-open] [--screenshots DIR] [--wait SECONDS]"},
+                  "[--capture photo|video] [--layout 1|3|4|5] [--send | --save | --discard | --leave-open]\n"
+                  "[--screenshots DIR] [--wait SECONDS]"},
                  [line](const Command &self) { return ComposeFrom(self, Start::New, "new", *line); })
             .Option("--to", "LIST", "typed into the To field", &o.to)
             .Option("--cc", "LIST", "typed into the Cc field", &o.cc)
@@ -898,6 +916,10 @@ void AddComposeCommand(Command &root)
                     &o.record)
             .Option("--slide-text", "TEXT", "typed into the slide's text editor", &o.slideText)
             .Option("--insert", "FILE", "a picture, video or sound inserted into the slide with its picker", &o.insert)
+            .Option("--capture", "photo|video",
+                    "a photo or clip the camera takes into the slide (the device file HKLM\\Platform\\Camera "
+                    "Still or Video names)",
+                    &o.capture, Cli_OneOf({"photo", "video"}))
             .Option("--layout", "1|3|4|5", "the slide's layout: text top, bottom, left or right", &o.layout,
                     Cli_OneOf({"1", "3", "4", "5"}))
             .Flag("--send", "leaves by Send", &line->send)

@@ -30,7 +30,7 @@ std::vector<JournalLine> Form_ReadHostJournal()
             fields.push_back(field);
         if (fields.size() != 7 || fields[5].rfind("seq=", 0) != 0 || fields[6].rfind("key=", 0) != 0)
             continue;
-        JournalLine parsed{fields[1], fields[3], fields[5].substr(4), fields[6].substr(4)};
+        JournalLine parsed{fields[1], fields[3], fields[5].substr(4), fields[6].substr(4), 0, fields[2]};
         parsed.status = DWORD(std::strtoul(fields[4].c_str(), nullptr, 10));
         lines.push_back(std::move(parsed));
     }
@@ -59,6 +59,20 @@ std::string Form_LastJournalLine()
         if (!line.empty())
             last = line;
     return last.empty() ? "the host's journal is empty" : last;
+}
+
+LONGLONG Form_OpenRequest(bool (*opening)(const JournalLine &line))
+{
+    const std::vector<JournalLine> lines = Form_ReadHostJournal();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (!opening(*it) || !Form_Succeeded(*it))
+            continue;
+        const bool closed = std::any_of(lines.begin(), lines.end(),
+                                        [&](const JournalLine &l) { return l.seq == it->seq && l.kind == "closed"; });
+        if (!closed)
+            return std::strtoll(it->seq.c_str(), nullptr, 10);
+    }
+    return 0;
 }
 
 // ---- The boxes the form showed --------------------------------------------
@@ -170,18 +184,10 @@ INT_PTR NoDialogProc(HWND, UINT, WPARAM, LPARAM)
     return FALSE;
 }
 
-}  // namespace
-
-std::u16string Form_QuestionMatch(CResModule &resources, UINT id)
+// The template made here, never shown, is the plainest way to its texts:
+// the caption's for control 0, else the control's.
+std::u16string TemplateText(CResModule &resources, UINT templateId, int controlId)
 {
-    CString text;
-    resources.LoadString(&text, id);
-    return BeforeArgument(static_cast<LPCWSTR>(text));
-}
-
-std::u16string Form_DialogTextMatch(CResModule &resources, UINT templateId, int controlId)
-{
-    // The template made here, never shown, is the plainest way to its text.
     HMODULE module = resources.GetStringModule();
     HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG) : nullptr;
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
@@ -192,9 +198,31 @@ std::u16string Form_DialogTextMatch(CResModule &resources, UINT templateId, int 
     if (!dialog)
         return {};
     WCHAR text[512] = {};
-    GetDlgItemTextW(dialog, controlId, text, 512);
+    if (controlId)
+        GetDlgItemTextW(dialog, controlId, text, 512);
+    else
+        GetWindowTextW(dialog, text, 512);
     DestroyWindow(dialog);
-    return BeforeArgument(text);
+    return text;
+}
+
+}  // namespace
+
+std::u16string Form_QuestionMatch(CResModule &resources, UINT id)
+{
+    CString text;
+    resources.LoadString(&text, id);
+    return BeforeArgument(static_cast<LPCWSTR>(text));
+}
+
+std::u16string Form_DialogCaption(CResModule &resources, UINT templateId)
+{
+    return TemplateText(resources, templateId, 0);
+}
+
+std::u16string Form_DialogTextMatch(CResModule &resources, UINT templateId, int controlId)
+{
+    return BeforeArgument(TemplateText(resources, templateId, controlId));
 }
 
 // ---- Waits ------------------------------------------------------------------

@@ -29,6 +29,9 @@ int Form_Fail(const char *command, const std::string &text);
 struct JournalLine {
     std::string kind, result, seq, key;
     DWORD status = 0;
+    // The message class the request named, or what the line tells of it
+    // (a folder's name); "-" for none.
+    std::string msgClass;
 };
 
 std::vector<JournalLine> Form_ReadHostJournal();
@@ -37,6 +40,9 @@ std::vector<JournalLine> Form_LinesOfRequest(LONGLONG sequence);
 bool Form_Succeeded(const JournalLine &line);
 // The journal's last line as written, or a sentence saying it is empty.
 std::string Form_LastJournalLine();
+// The sequence of the last request that opened a form (a succeeded line the
+// test takes) whose form has no "closed" line; 0 for none.
+LONGLONG Form_OpenRequest(bool (*opening)(const JournalLine &line));
 
 // ---- The boxes the form showed --------------------------------------------
 
@@ -66,6 +72,8 @@ std::u16string Form_UiText(UINT id);
 // A box's text loaded from the UI strings, cut to the part before its first
 // format argument so that it matches the box whatever was put in.
 std::u16string Form_QuestionMatch(CResModule &resources, UINT id);
+// The caption a dialog template of the string module gives its dialog.
+std::u16string Form_DialogCaption(CResModule &resources, UINT templateId);
 // The same of a static text in a dialog template of the string module, as
 // the dialog shows it before its own code fills the argument in.
 std::u16string Form_DialogTextMatch(CResModule &resources, UINT templateId, int controlId);

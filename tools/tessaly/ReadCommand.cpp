@@ -34,6 +34,7 @@
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "store/MmsMessage.h"
+#include "store/MsgContent.h"
 #include "store/MsgProps.h"
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
@@ -58,8 +59,17 @@ struct ReadLine {
     std::optional<std::string> open, save, properties, quickText;
     std::vector<std::vector<std::string>> assign;  // {N, CONTACT}
     std::optional<std::string> screenshots, wait;
+    // The view's own roads, and how the viewer is left.
+    bool slides = false, play = false, talk = false;
+    std::optional<std::string> link;
+    bool reply = false, replySms = false, replyVoiceMail = false, forward = false;
+    bool deleteReport = false, leaveOpen = false;
 
     bool Listed() const { return objects || parts; }
+    // The viewer already open is taken, not a KEY's.
+    bool current = false;
+    bool Current() const { return current; }
+    bool Answers() const { return reply || replySms || replyVoiceMail || forward; }
     // The row the action is for, with the action's name; -1 for none.
     int Row() const
     {
@@ -102,7 +112,35 @@ struct Stored {
     int kind = 0;
     ULONG folder = 0;
     std::u16string subject;
+    // The sender asked to be told the message was read, and is known.
+    bool readReportAsked = false;
+    // "<n>: <file>, <file>" per slide, the slots in order: picture, text,
+    // sound, video.
+    std::vector<std::u16string> slides;
+    // Where each slide begins in the show, ms.
+    std::vector<int> slideBegins;
 };
+
+std::vector<std::u16string> SlideLines(CMMSMessage &message)
+{
+    std::vector<std::u16string> lines;
+    CMsgContent *content = message.GetContent(FALSE);
+    for (LIST_NODE *node = content ? content->m_slides.m_pHead : nullptr; node; node = node->pNext) {
+        const MMS_SLIDE *slide = static_cast<const MMS_SLIDE *>(node->data);
+        std::u16string line = Widen(std::to_string(lines.size() + 1)) + u":";
+        const char16_t *gap = u" ";
+        for (int slot = 0; slide && slot < SLIDE_SLOTS; ++slot) {
+            const MMS_SLIDE_MEDIA *media = slide->media[slot];
+            if (!media || !media->part)
+                continue;
+            line += gap;
+            line += static_cast<LPCWSTR>(media->part->fileName);
+            gap = u", ";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 // The message a KEY names, through a logon of its own that ends before the
 // host is asked; false with the reason when there is none to read.
@@ -125,15 +163,88 @@ bool FindStored(const std::string &keyText, Stored *out, std::string *failure)
         return false;
     }
     out->kind = props->GetState();
-    CString subject;
+    CString subject, from;
     props->GetSubject(&subject);
     out->subject = static_cast<LPCWSTR>(subject);
+    out->readReportAsked = props->GetReadReport() && props->GetFrom(&from) && !from.IsEmpty();
+    out->slides = SlideLines(message);
+    int begin = 0;
+    const CMsgContent *content = message.GetContent(FALSE);
+    for (LIST_NODE *node = content ? content->m_slides.m_pHead : nullptr; node; node = node->pNext) {
+        out->slideBegins.push_back(begin);
+        begin += static_cast<const MMS_SLIDE *>(node->data)->duration;
+    }
     return true;
+}
+
+// Whether the entry still stands in the store under its key.
+bool StillStored(const std::string &keyText)
+{
+    int key = 0;
+    std::vector<BYTE> id;
+    ScopedLogon logon;
+    return ParseMessageKey(keyText, &key) && logon.Store() && Store_FindMessageId(logon.Store(), key, &id);
+}
+
+bool IsOpenedForm(const JournalLine &line)
+{
+    return line.kind == "display";
+}
+
+bool IsReport(const Stored &m)
+{
+    return m.kind == MMS_KIND_DELIVERY_REPORT || m.kind == MMS_KIND_READ_REPORT;
 }
 
 bool IsMessage(const Stored &m)
 {
     return m.kind == MMS_KIND_MESSAGE || m.kind == MMS_KIND_VOICEMAIL;
+}
+
+// ---- The read view's play bar ---------------------------------------------
+
+// What the play bar shows a person: the play button's form, the slide
+// buttons, and the time bar's "<elapsed> / <total>".
+struct BarState {
+    bool playForm = false, previous = false, next = false;
+    std::u16string elapsed, total;
+};
+
+// The view's play bar, null when the view shows none.
+HWND PlayBar(HWND view)
+{
+    HWND bar = Auto_FindDeviceChild(view, IDC_PLAYER_TOOLBAR, nullptr, nullptr);
+    return bar && Form_Shown(bar) ? bar : nullptr;
+}
+
+BarState ReadBar(HWND bar)
+{
+    BarState state;
+    for (const AUTO_TOOLBAR_BUTTON &button : Auto_DeviceToolbarGetButtons(bar)) {
+        const bool enabled = (button.state & TBSTATE_ENABLED) && !(button.state & TBSTATE_HIDDEN);
+        if (button.command == IDM_PLAYER_PLAY && !(button.state & TBSTATE_HIDDEN))
+            state.playForm = true;
+        else if (button.command == IDM_PLAYER_PREVIOUS)
+            state.previous = enabled;
+        else if (button.command == IDM_PLAYER_NEXT)
+            state.next = enabled;
+    }
+    const std::u16string text = Auto_GetText(Auto_FindDeviceChild(bar, -1, TOOLBAR_PROGRESSBAR_CLASS, nullptr));
+    const size_t slash = text.find(u" / ");
+    if (slash != std::u16string::npos) {
+        state.elapsed = text.substr(0, slash);
+        state.total = text.substr(slash + 3);
+    }
+    return state;
+}
+
+// The time bar's text of a time, whole seconds cut.
+std::u16string BarTime(int milliseconds)
+{
+    const int seconds = std::max(milliseconds, 0) / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60 % 100, seconds % 60);
+    return Widen(text);
 }
 
 // ---- Reading ----------------------------------------------------------------
@@ -170,8 +281,13 @@ private:
     // What the read form shows the message in, as its title says.
     std::u16string ShownTitle() const
     {
+        if (IsReport(m_stored)) {
+            CResModule resources;
+            resources.SetFiles(u"Corvane.dll.0409.mui", u"Holmet.dll");
+            return Form_DialogCaption(resources, IDD_REPORT_VIEW);
+        }
         if (m_stored.kind != MMS_KIND_NOTIFICATION)
-            return m_stored.subject;
+            return Form_UiText(IDS_READVIEW_TITLE);
         return Form_UiText(Config_GetDword(SETTING_DWORD_VOICEMAIL_REGISTERED) ? IDS_READ_TITLE_VOICEMAIL
                                                                               : IDS_READ_TITLE_MESSAGE);
     }
@@ -190,6 +306,12 @@ private:
     // <name>"; null, with `missing` printed, when none came.
     HWND OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
                     const std::string &missing, bool announce = true);
+    // The window titled so that came on top over `before`, waited for;
+    // null when none came.
+    HWND WaitTopTitled(HWND before, const std::u16string &title);
+    // The same after any step a person takes.
+    HWND OpenDialogBy(const std::function<bool()> &step, const std::u16string &title, const char *name,
+                      const std::string &missing, bool announce = true);
     // Shoots the dialog under its name and leaves it with its Done.
     bool Finish(HWND dialog, const char *name);
     // Leaves the newest window the command opened as its OpenWindow says,
@@ -230,6 +352,9 @@ private:
     // that kind; the kind, or LINK_TYPE_NONE when the text has none.
     int FocusLink(HWND dialog, const std::function<bool(int)> &kind);
     bool Call(HWND dialog);
+    // The dial dialog open on top: its number printed, then the call placed
+    // or the dialog cancelled.
+    bool Dial(HWND dial, bool call);
     bool SaveContact(HWND dialog);
     bool Favourite(HWND dialog);
     // Replaces the text of an edit as a person does: its characters go one
@@ -261,6 +386,28 @@ private:
     // Prints the boxes shown since the start and gives their texts.
     std::vector<std::string> Boxes();
 
+    // The read view's roads: its player bar stopped as it opens, each slide
+    // in turn, the show played to its end, a link's Talk key.
+    bool OpenView();
+    bool Slides();
+    bool Play();
+    bool Talk();
+    // Waits until the play bar stands so; false, with `otherwise` printed,
+    // when it does not within the time.
+    bool WaitBar(const std::function<bool(const BarState &)> &shows, FormClock::time_point until,
+                 const std::string &otherwise);
+
+    // The report view: its texts, then the delete when asked.
+    bool Report(HWND view);
+    // Chooses Delete; false, with why printed, when the report stays.
+    bool DeleteReport(HWND view);
+    // Chooses the reply or forward on the view's menu and tells which form
+    // the host opened for it, or that it handed the request over.
+    bool Answer(HWND view);
+    // Once the form closed: the boxes, the launches, then what became of
+    // the entry by its kind.
+    bool Closing();
+
     const ReadLine &m_line;
     Stored m_stored;
     // How long the message may take to open, a sound to play out or a save
@@ -270,7 +417,12 @@ private:
     LONGLONG m_sequence = 0;
     size_t m_seenBoxes = 0;
     int m_shots = 0;
+    size_t m_seenLaunches = 0;
+    // A delete of the report went to the transport.
+    bool m_deleteRequested = false;
     HWND m_frame = nullptr;
+    // The viewer the form showed.
+    HWND m_view = nullptr;
     std::vector<OpenWindow> m_open;
     // The file of the text part the view offers, from its lines.
     std::u16string m_textPart;
@@ -280,11 +432,13 @@ bool CReading::IsShown(HWND window) const
 {
     if (!Form_Shown(window) || Auto_GetText(window) != ShownTitle())
         return false;
-    // The notification dialog once its page holds the fields; the stand-in
-    // view, a dialog with its buttons.
+    // The notification dialog once its page holds the fields; the view
+    // once its soft keys are there.
     if (m_stored.kind == MMS_KIND_NOTIFICATION)
         return Auto_FindDeviceChild(window, IDC_NOTIFY_FROM, nullptr, nullptr) != nullptr;
-    return Auto_FindDeviceChild(window, IDOK, u"Button", nullptr) != nullptr;
+    if (IsReport(m_stored))
+        return Auto_FindDeviceChild(window, IDC_REPORT_TEXT, nullptr, nullptr) != nullptr;
+    return !Auto_GetDeviceSoftKeys(window).empty();
 }
 
 std::vector<std::string> CReading::Boxes()
@@ -320,6 +474,12 @@ HWND CReading::WaitShown()
         HWND active = Top();
         if (active && active != m_frame && IsShown(active))
             return active;
+        // The view hands the input to its player, a window of its own.
+        if (IsMessage(m_stored) && active && active != m_frame) {
+            HWND view = Auto_FindDeviceWindow(u"Dialog", ShownTitle().c_str());
+            if (view && IsShown(view))
+                return view;
+        }
         if (FormClock::now() >= m_until) {
             Fail("no read form opened: " + Form_LastJournalLine());
             return nullptr;
@@ -335,23 +495,19 @@ bool CReading::Screenshot(HWND window, const char *name)
     return Form_Screenshot(kCommand, m_line.screenshots, window, std::to_string(++m_shots) + "-" + name + ".png");
 }
 
-void CReading::PrintSlideLines(HWND view)
+void CReading::PrintSlideLines(HWND)
 {
-    for (int id = READVIEW_FIRST_LINE;; ++id) {
-        HWND line = Auto_FindDeviceChild(view, id, u"STATIC", nullptr);
-        if (!line)
-            break;
-        const std::u16string text = Auto_GetText(line);
-        std::printf("%s\n", Narrow(text).c_str());
-        // "<n>: <file>, <file>": the first text file of the slides is the
-        // text part the view offers.
-        const size_t colon = text.find(u':');
-        for (size_t at = colon == std::u16string::npos ? text.size() : colon + 1;
-             m_textPart.empty() && at < text.size();) {
-            size_t end = text.find(u',', at);
+    for (const std::u16string &line : m_stored.slides) {
+        std::printf("%s\n", Narrow(line).c_str());
+        // The first text file of the slides is the text part the view
+        // offers on its first slide.
+        const size_t colon = line.find(u':');
+        for (size_t at = colon == std::u16string::npos ? line.size() : colon + 1;
+             m_textPart.empty() && at < line.size();) {
+            size_t end = line.find(u',', at);
             if (end == std::u16string::npos)
-                end = text.size();
-            std::u16string file = text.substr(at, end - at);
+                end = line.size();
+            std::u16string file = line.substr(at, end - at);
             file.erase(0, file.find_first_not_of(u' '));
             if (Media_Kind(Media_TypeFromExtension(file.c_str(), FALSE)) == MEDIA_KIND_TEXT)
                 m_textPart = file;
@@ -379,20 +535,35 @@ void CReading::PrintIndented(const std::u16string &text)
 HWND CReading::OpenDialog(HWND keys, int command, bool button, const std::u16string &title, const char *name,
                           const std::string &missing, bool announce)
 {
+    return OpenDialogBy(
+        [&] {
+            return button ? Auto_DeviceClick(Auto_FindDeviceChild(keys, command, nullptr, nullptr)) != FALSE
+                          : Auto_DeviceChooseSoftKeyCommand(keys, command) != FALSE;
+        },
+        title, name, missing, announce);
+}
+
+HWND CReading::WaitTopTitled(HWND before, const std::u16string &title)
+{
+    HWND opened = nullptr;
+    Form_WaitUntil(
+        [&] {
+            HWND top = Top();
+            if (top && top != before && Form_Shown(top) && Auto_GetText(top) == title)
+                opened = top;
+            return opened != nullptr;
+        },
+        FormClock::now() + kFormSettle);
+    return opened;
+}
+
+HWND CReading::OpenDialogBy(const std::function<bool()> &step, const std::u16string &title, const char *name,
+                            const std::string &missing, bool announce)
+{
     HWND before = Top();
     Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS);
-    const bool chosen = button ? Auto_DeviceClick(Auto_FindDeviceChild(keys, command, nullptr, nullptr))
-                               : Auto_DeviceChooseSoftKeyCommand(keys, command);
-    HWND opened = nullptr;
-    if (chosen)
-        Form_WaitUntil(
-            [&] {
-                HWND top = Top();
-                if (top && top != before && Form_Shown(top) && Auto_GetText(top) == title)
-                    opened = top;
-                return opened != nullptr;
-            },
-            FormClock::now() + kFormSettle);
+    const bool chosen = step();
+    HWND opened = chosen ? WaitTopTitled(before, title) : nullptr;
     if (!opened) {
         Auto_ClearDeviceAnswerQueue();
         Fail(missing);
@@ -426,13 +597,28 @@ bool CReading::CloseTop()
     if (!Auto_GetDeviceState(open.window).exists)
         return true;
     bool pressed = false;
+    // The viewer is left with the Done of the window that has the input,
+    // the player's while it has the focus.
+    if (m_open.empty() && !open.cancel) {
+        if (!Auto_DevicePressTitleButton(Top()) && !Auto_DevicePressTitleButton(open.window) &&
+            !Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr))) {
+            Fail(std::string("the ") + open.name + " has no Done");
+            return false;
+        }
+        if (Form_WaitUntil([&] { return !Auto_GetDeviceState(open.window).exists; }, FormClock::now() + kFormSettle))
+            return true;
+        Fail("the view is still open");
+        return false;
+    }
     if (open.cancel)
         pressed = open.cancelIsKey
                       ? Auto_DeviceChooseSoftKeyCommand(open.window, open.cancel)
                       : Auto_DeviceClick(Auto_FindDeviceChild(open.window, open.cancel, nullptr, nullptr));
     else
+        // The view's Done is its player's while the player is active.
         pressed = Auto_DevicePressTitleButton(open.window) ||
-                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr));
+                  Auto_DeviceClick(Auto_FindDeviceChild(open.window, IDOK, u"Button", nullptr)) ||
+                  (m_open.empty() && Top() && Auto_DevicePressTitleButton(Top()));
     if (!pressed) {
         Fail(std::string("the ") + open.name + " has no Done");
         return false;
@@ -487,7 +673,7 @@ void CReading::PrintTextOf(HWND dialog)
 
 bool CReading::Details()
 {
-    HWND details = OpenDialog(Top(), IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
+    HWND details = OpenDialog(m_view, IDM_READVIEW_DETAILS, false, Form_UiText(IDS_DETAILS_TITLE), "details",
                               "the view offered no details");
     if (!details)
         return false;
@@ -557,7 +743,7 @@ bool CReading::MessageText(HWND on)
     PrintTextOf(dialog);
     if (!Screenshot(dialog, "text"))
         return false;
-    if (m_line.call && !Call(dialog))
+    if (m_line.call && !m_line.talk && !Call(dialog))
         return false;
     if (m_line.saveContact && !SaveContact(dialog))
         return false;
@@ -568,7 +754,7 @@ bool CReading::MessageText(HWND on)
 
 bool CReading::TextPart()
 {
-    HWND viewer = OpenDialog(Top(), IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
+    HWND viewer = OpenDialog(m_view, IDM_READVIEW_TEXT_PART, false, Form_UiText(IDS_TEXTVIEW_TITLE), "text-part",
                              "the message has no text part");
     if (!viewer)
         return false;
@@ -722,13 +908,20 @@ bool CReading::Call(HWND dialog)
     }
     HWND dial =
         OpenDialog(dialog, IDM_MSGTEXT_ACTION, false, Form_UiText(IDS_DIAL_CAPTION), "dial", "no dial dialog opened");
-    HWND edit = dial ? Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr) : nullptr;
+    return dial && Dial(dial, true);
+}
+
+bool CReading::Dial(HWND dial, bool call)
+{
+    HWND edit = Auto_FindDeviceChild(dial, IDC_DIAL_NUMBER, nullptr, nullptr);
     if (!edit)
         return false;
     CancelWith(IDM_DIAL_CANCEL, true);
     std::printf("  dial %s\n", Narrow(Auto_GetText(edit)).c_str());
     if (!Screenshot(dial, "dial"))
         return false;
+    if (!call)
+        return CloseTop();
     if (m_line.number && !Retype(edit, Widen(*m_line.number), "dial dialog"))
         return false;
     if (!Auto_DeviceChooseSoftKeyCommand(dial, IDM_DIAL_CALL) || !Ended(dial, "the call was not placed"))
@@ -881,7 +1074,7 @@ bool CReading::ListDialog()
 {
     const bool objects = m_line.objects;
     const char *name = objects ? "objects" : "parts";
-    HWND view = Top();
+    HWND view = m_view;
     // The objects dialog names the program; the part list takes the view's
     // title.
     const std::u16string title = objects ? Form_UiText(IDS_APP_NAME) : Auto_GetText(view);
@@ -1130,48 +1323,352 @@ bool CReading::AssignRow(HWND dialog, int row, const std::string &contact)
     return true;
 }
 
+bool CReading::WaitBar(const std::function<bool(const BarState &)> &shows, FormClock::time_point until,
+                       const std::string &otherwise)
+{
+    HWND bar = PlayBar(m_view);
+    if (bar && Form_WaitUntil([&] { return shows(ReadBar(bar)); }, until))
+        return true;
+    Boxes();
+    Fail(otherwise);
+    return false;
+}
+
+bool CReading::OpenView()
+{
+    std::printf("slides %zu\n", m_stored.slides.size());
+    HWND bar = PlayBar(m_view);
+    std::printf("play bar: %s\n", bar ? "shown" : "hidden");
+    if (!bar)
+        return true;
+    // Stopped at once, what follows does not hang on the messaging
+    // program's clock.
+    if (!Auto_DeviceToolbarTap(bar, IDM_PLAYER_STOP)) {
+        Fail("the view has no Stop");
+        return false;
+    }
+    return WaitBar([](const BarState &s) { return s.playForm && s.elapsed == BarTime(0); },
+                   FormClock::now() + kFormSettle, "the show did not stop");
+}
+
+bool CReading::Slides()
+{
+    const int count = int(m_stored.slides.size());
+    HWND bar = PlayBar(m_view);
+    if (!bar) {
+        std::printf("slide 1 of 1\n");
+        return Screenshot(m_view, "slide-1");
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::u16string begin = BarTime(m_stored.slideBegins[i]);
+        const bool shown = WaitBar(
+            [&](const BarState &s) { return s.previous == (i > 0) && s.next == (i < count - 1) && s.elapsed == begin; },
+            FormClock::now() + kFormSettle, "the view did not show slide " + std::to_string(i + 1));
+        if (!shown)
+            return false;
+        std::printf("slide %d of %d\n", i + 1, count);
+        if (!Screenshot(m_view, ("slide-" + std::to_string(i + 1)).c_str()))
+            return false;
+        if (i + 1 < count && !Auto_DeviceToolbarTap(bar, IDM_PLAYER_NEXT)) {
+            Fail("Next is not offered");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CReading::Play()
+{
+    HWND bar = PlayBar(m_view);
+    if (!bar) {
+        Fail("the view has no play bar");
+        return false;
+    }
+    // The details the end of the show opens wait for this command.
+    const bool details = Config_GetDword(SETTING_DWORD_NEED_DISPLAY_MSG_INFO) != 0;
+    const std::u16string detailsTitle = Form_UiText(IDS_DETAILS_TITLE);
+    if (details)
+        Auto_QueueDeviceAnswer(detailsTitle.c_str(), AUTO_PERSON_ANSWERS);
+    if (!Auto_DeviceToolbarTap(bar, IDM_PLAYER_PLAY)) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail("Play is not offered");
+        return false;
+    }
+    BarState end;
+    const bool ended = WaitBar(
+        [&](const BarState &s) {
+            end = s;
+            return s.playForm && !s.total.empty() && s.elapsed == s.total;
+        },
+        m_until, "the show did not end");
+    if (!ended)
+        return false;
+    std::printf("played %s\n", Narrow(end.total).c_str());
+    if (!Screenshot(m_view, "played"))
+        return false;
+    if (!details)
+        return true;
+    HWND opened = WaitTopTitled(m_view, detailsTitle);
+    if (!opened) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail("the end of the show opened no details");
+        return false;
+    }
+    m_open.push_back(OpenWindow{opened, "details"});
+    std::printf("dialog details\n");
+    PrintFields(opened, kDetailsFields, "  ");
+    return Finish(opened, "details");
+}
+
+bool CReading::Talk()
+{
+    // The focus walks the slide text's links with Down, in the player that
+    // has the input.
+    const int steps = std::stoi(*m_line.link);
+    for (int i = 0; i < steps; ++i)
+        if (!Auto_DeviceKeyPress(Top(), VK_DOWN)) {
+            Fail("the view took no key");
+            return false;
+        }
+    const size_t launches = Test_ReadLaunchJournal().size();
+    const std::u16string dialTitle = Form_UiText(IDS_DIAL_CAPTION);
+    HWND before = Top();
+    Auto_QueueDeviceAnswer(dialTitle.c_str(), AUTO_PERSON_ANSWERS);
+    if (!Auto_DeviceKeyPress(before, VK_TTALK)) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail("the view took no key");
+        return false;
+    }
+    // A phone number opens the dial dialog; anything else starts the phone.
+    HWND dial = nullptr;
+    const bool answered = Form_WaitUntil(
+        [&] {
+            HWND top = Top();
+            if (top && top != before && Form_Shown(top) && Auto_GetText(top) == dialTitle)
+                dial = top;
+            return dial || Test_ReadLaunchJournal().size() > launches;
+        },
+        FormClock::now() + kFormSettle);
+    if (!dial) {
+        Auto_ClearDeviceAnswerQueue();
+        if (!answered) {
+            Boxes();
+            Fail("the Talk key did nothing");
+        }
+        return answered;
+    }
+    m_open.push_back(OpenWindow{dial, "dial"});
+    std::printf("dialog dial\n");
+    return Dial(dial, m_line.call);
+}
+
+bool CReading::Report(HWND view)
+{
+    for (const auto &[id, name] : {std::pair{IDC_REPORT_TITLE, "title"}, {IDC_REPORT_STATUS, "status"},
+                                   {IDC_REPORT_TEXT, "report"}})
+        std::printf("%s: %s\n", name,
+                    Narrow(Auto_GetText(Auto_FindDeviceChild(view, id, nullptr, nullptr))).c_str());
+    if (!Screenshot(view, "report"))
+        return false;
+    return !m_line.deleteReport || DeleteReport(view);
+}
+
+bool CReading::DeleteReport(HWND view)
+{
+    if (!KeyEnabled(view, IDM_REPORT_DELETE) || !Auto_DeviceChooseSoftKeyCommand(view, IDM_REPORT_DELETE)) {
+        Fail("Delete is not offered");
+        return false;
+    }
+    // The view ends once the transport took the request; else it says so
+    // and stays.
+    const size_t first = Auto_ReadDeviceModalJournal().size();
+    Form_WaitUntil([&] { return !Auto_GetDeviceState(view).exists || BoxEndedSince(first, u""); },
+                   FormClock::now() + kFormSettle);
+    if (Auto_GetDeviceState(view).exists) {
+        Boxes();
+        Fail("the report was not deleted");
+        return false;
+    }
+    m_open.pop_back();
+    m_deleteRequested = true;
+    return true;
+}
+
+bool CReading::Answer(HWND view)
+{
+    const struct {
+        bool chosen;
+        int command;
+        const char *name;
+    } answers[] = {
+        {m_line.reply, IDM_READVIEW_REPLY_MMS, "Reply"},
+        {m_line.replySms, IDM_READVIEW_REPLY_SMS, "Reply by text message"},
+        {m_line.replyVoiceMail, IDM_READVIEW_REPLY_VOICEMAIL, "Reply by voice mail"},
+        {m_line.forward, IDM_READVIEW_FORWARD, "Forward"},
+    };
+    const auto answer = std::find_if(std::begin(answers), std::end(answers), [](const auto &a) { return a.chosen; });
+    const std::vector<TEST_MAIL_CALL> before = Test_ReadMailCalls();
+    const LONGLONG last = before.empty() ? 0 : before.back().sequence;
+    if (!Auto_DeviceChooseSoftKeyCommand(view, answer->command)) {
+        Fail(std::string(answer->name) + " is not offered");
+        return false;
+    }
+    // The view hands the request to the device's composer, which asks the
+    // host again; what the host did with it is in its journal.
+    std::optional<JournalLine> served;
+    Form_WaitUntil(
+        [&] {
+            for (const TEST_MAIL_CALL &call : Test_ReadMailCalls()) {
+                if (call.sequence <= last || call.call != "MailComposeMessage")
+                    continue;
+                for (const JournalLine &line : Form_LinesOfRequest(call.sequence))
+                    if (line.kind == "compose" || line.kind == "unhandled") {
+                        served = line;
+                        return true;
+                    }
+            }
+            return false;
+        },
+        FormClock::now() + m_waitFor);
+    Boxes();
+    if (!served) {
+        Fail(std::string(answer->name) + " reached no composer: " + Form_LastJournalLine());
+        return false;
+    }
+    if (served->kind == "unhandled") {
+        std::printf("handed over: %s %s\n", served->kind.c_str(), served->msgClass.c_str());
+        return true;
+    }
+    if (!Form_Succeeded(*served)) {
+        Fail("no compose form opened: " + Form_LastJournalLine());
+        return false;
+    }
+    std::printf("compose form opened %s\n", served->key.c_str());
+    return Screenshot(Top(), "compose");
+}
+
+bool CReading::Closing()
+{
+    Boxes();
+    const std::vector<TEST_LAUNCH> launches = Test_ReadLaunchJournal();
+    // What the form started: the messaging program started for the request
+    // and a start without a program named (no transport set up) are the
+    // road's own.
+    const std::string host = Narrow(MAILHOST_PROGRAM);
+    for (size_t i = m_seenLaunches; i < launches.size(); ++i) {
+        const TEST_LAUNCH &l = launches[i];
+        if (l.program.empty() || l.program == host)
+            continue;
+        std::printf("launch: %s%s%s (%s)\n", l.program.c_str(), l.args.empty() ? "" : " ", l.args.c_str(),
+                    l.outcome.c_str());
+    }
+    m_seenLaunches = launches.size();
+    const std::string &key = m_line.key;
+    if (IsMessage(m_stored)) {
+        std::printf("read %s\n", key.c_str());
+        if (m_stored.readReportAsked) {
+            Stored now;
+            std::string failure;
+            const bool pending = FindStored(key, &now, &failure) && now.readReportAsked;
+            std::printf(pending ? "read report pending: transport not running\n" : "read report requested\n");
+        }
+        return true;
+    }
+    if (!IsReport(m_stored))
+        return true;
+    std::printf("report %s\n", key.c_str());
+    if (!m_deleteRequested)
+        return true;
+    std::printf("delete requested %s\n", key.c_str());
+    std::fflush(stdout);
+    if (!Form_WaitUntil([&] { return !StillStored(key); }, m_until)) {
+        Fail("the report is still in its folder");
+        return false;
+    }
+    std::printf("deleted %s\n", key.c_str());
+    // The Inbox the form switched to on its close: a request of its own.
+    std::optional<JournalLine> folder;
+    Form_WaitUntil(
+        [&] {
+            for (const JournalLine &line : Form_ReadHostJournal())
+                if (line.kind == "folder" && std::strtoll(line.seq.c_str(), nullptr, 10) > m_sequence)
+                    folder = line;
+            return folder.has_value();
+        },
+        FormClock::now() + kFormSettle);
+    if (folder)
+        std::printf("folder: %s\n", folder->msgClass.c_str());
+    return true;
+}
+
 int CReading::Run()
 {
     m_seenBoxes = Auto_ReadDeviceModalJournal().size();
-    // The window the message opens in waits for this command's input.
-    if (IsMessage(m_stored) || m_stored.kind == MMS_KIND_NOTIFICATION)
+    m_seenLaunches = Test_ReadLaunchJournal().size();
+    if (m_line.Current()) {
+        m_sequence = Form_OpenRequest(&IsOpenedForm);
+        if (!m_sequence)
+            return Fail("no read form is open");
+    } else {
+        // The window the message opens in waits for this command's input.
         Auto_QueueDeviceAnswer(ShownTitle().c_str(), AUTO_PERSON_ANSWERS);
-    SBinary entry{ULONG(m_stored.id.size()), m_stored.id.data()};
-    const HRESULT hr = MailDisplayMessage(&entry);
-    m_sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
-    if (!m_sequence) {
-        char result[16];
-        std::snprintf(result, sizeof result, "0x%08X", unsigned(hr));
-        return Fail(std::string("no read form opened: MailDisplayMessage gave ") + result);
+        SBinary entry{ULONG(m_stored.id.size()), m_stored.id.data()};
+        const HRESULT hr = MailDisplayMessage(&entry);
+        m_sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
+        if (!m_sequence) {
+            char result[16];
+            std::snprintf(result, sizeof result, "0x%08X", unsigned(hr));
+            return Fail(std::string("no read form opened: MailDisplayMessage gave ") + result);
+        }
     }
     HWND shown = WaitShown();
     if (!shown)
         return 1;
-    m_open.push_back(OpenWindow{shown, "message"});
-    const bool notification = m_stored.kind == MMS_KIND_NOTIFICATION;
-    std::printf("opened %s %s\n", notification ? "notification" : "message", m_line.key.c_str());
-    if (notification) {
-        const bool done = Notification(shown);
-        const bool left = LeaveAll();
-        Boxes();
-        return done && left ? 0 : 1;
+    m_open.push_back(OpenWindow{shown, "view"});
+    m_view = shown;
+    bool done = true;
+    if (m_stored.kind == MMS_KIND_NOTIFICATION) {
+        std::printf("opened notification %s\n", m_line.key.c_str());
+        done = Notification(shown);
+    } else if (IsReport(m_stored)) {
+        std::printf("opened report %s\n", m_line.key.c_str());
+        done = Report(shown);
+    } else {
+        std::printf("opened message %s\n", m_line.key.c_str());
+        done = OpenView();
+        PrintSlideLines(shown);
+        done = done && Screenshot(shown, "view");
+        if (done && m_line.slides)
+            done = Slides();
+        if (done && m_line.play)
+            done = Play();
+        if (done && m_line.link)
+            done = Talk();
+        if (done && m_line.details)
+            done = Details();
+        else if (done && m_line.messageText)
+            done = MessageText(shown);
+        if (done && m_line.textPart)
+            done = TextPart();
+        if (done && m_line.Listed())
+            done = ListDialog();
+        // The view stays open under the form the answer opened.
+        if (done && m_line.Answers())
+            return Answer(shown) ? 0 : 1;
     }
-    PrintSlideLines(shown);
-    bool done = Screenshot(shown, "view");
-    if (done && m_line.details)
-        done = Details();
-    else if (done && m_line.messageText)
-        done = MessageText(shown);
-    if (done && m_line.textPart)
-        done = TextPart();
-    if (done && m_line.Listed())
-        done = ListDialog();
+    if (m_line.leaveOpen && done) {
+        Boxes();
+        return 0;
+    }
     const bool left = LeaveAll();
-    Boxes();
-    return done && left ? 0 : 1;
+    if (!left) {
+        Boxes();
+        return 1;
+    }
+    return Closing() && done ? 0 : 1;
 }
 
-int Read(const ReadLine &line, const Command &command)
+int Read(ReadLine line, const Command &command)
 {
     const bool acts = line.open || line.save || line.properties || line.quickText || !line.assign.empty();
     if (acts && !line.Listed())
@@ -1183,10 +1680,30 @@ int Read(const ReadLine &line, const Command &command)
         if (row.empty() || row.size() > 5 || row.find_first_not_of("0123456789") != std::string::npos)
             return command.Refuse(Cli_BadValue(row, "--assign"));
     }
+    // A dial dialog is opened by the option before --call.
+    if (line.call && line.talk == line.messageText)
+        return line.call && line.talk ? command.RefuseTogether("--talk", "--message-text")
+                                      : command.Refuse("--call goes with --talk or --message-text");
     Stored stored;
     std::string failure;
+    if (line.key == "current") {
+        const LONGLONG open = Form_OpenRequest(&IsOpenedForm);
+        const std::vector<JournalLine> lines = Form_LinesOfRequest(open);
+        if (!open || lines.empty())
+            return Fail("no read form is open");
+        line.current = true;
+        line.key = lines.front().key;
+    }
     if (!FindStored(line.key, &stored, &failure))
         return Fail(failure);
+    for (const auto &[given, option] :
+         {std::pair{line.slides, "--slides"}, {line.play, "--play"}, {line.link.has_value(), "--link"},
+          {line.reply, "--reply"}, {line.replySms, "--reply-sms"}, {line.replyVoiceMail, "--reply-voice-mail"},
+          {line.forward, "--forward"}})
+        if (given && !IsMessage(stored))
+            return Fail(std::string(option) + " needs the read view");
+    if (line.deleteReport && !IsReport(stored))
+        return Fail("--delete needs the report view");
     const bool notification = stored.kind == MMS_KIND_NOTIFICATION;
     for (const auto &[given, option] : {std::pair{line.details, "--details"}, {line.textPart, "--text-part"},
                                         {line.objects, "--objects"}, {line.parts, "--parts"}})
@@ -1209,13 +1726,23 @@ void AddReadCommand(Command &root)
 {
     auto line = std::make_shared<ReadLine>();
     Command &command = root.Add("read", "opens a stored message with the device's messaging program as a person would, and leaves it",
-             {"KEY [--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
+             {"KEY|current [--slides] [--play] [--link N --talk [--call [--number TEXT]]]\n"
+              "[--download [--decline] | --reject] [--details [--addresses] [--subject]]\n"
               "[--message-text [--call [--number TEXT] | --save-contact NAME | --favourite NAME]] [--text-part]\n"
               "[--objects [--open N | --save N [--overwrite] | --properties N | --assign N CONTACT | --quick-text N]\n"
               " | --parts [--open N | --save N [--overwrite] | --properties N]]\n"
+              "[--reply | --reply-sms | --reply-voice-mail | --forward] [--delete] [--leave-open]\n"
               "[--screenshots DIR] [--wait SECONDS]"},
              [line](const Command &command) { return Read(*line, command); })
-        .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts", &line->key, Cli_Digits())
+        .Argument("KEY", "the message's key (tessaly store), in any folder but Drafts; current for the viewer "
+                         "already open",
+                  &line->key,
+                  [digits = Cli_Digits()](const std::string &value) { return value == "current" || digits(value); })
+        .Flag("--slides", "shows each slide in turn with Next, printing it", &line->slides)
+        .Flag("--play", "plays the show from its first slide to its end", &line->play)
+        .Option("--link", "N", "moves the focus to the N-th link of the slide's text with Down", &line->link,
+                Cli_WholeNumber(1, 999))
+        .Flag("--talk", "presses the Talk key on the focused link", &line->talk)
         .Flag("--download", "presses Download on a notification, answering its questions as a person going on",
               &line->download)
         .Flag("--decline", "with --download, answers the expired or too-large choice and the network question "
@@ -1247,6 +1774,14 @@ void AddReadCommand(Command &root)
                 &line->assign)
         .Option("--quick-text", "N", "adds the text of row N to the quick texts", &line->quickText,
                 Cli_WholeNumber(0, 99999))
+        .Flag("--reply", "chooses Reply and leaves the compose form it opens to tessaly compose current",
+              &line->reply)
+        .Flag("--reply-sms", "chooses Reply by text message", &line->replySms)
+        .Flag("--reply-voice-mail", "chooses the reply by voice mail", &line->replyVoiceMail)
+        .Flag("--forward", "chooses Forward and leaves the compose form it opens to tessaly compose current",
+              &line->forward)
+        .Flag("--delete", "chooses Delete on a delivery or read report", &line->deleteReport)
+        .Flag("--leave-open", "leaves the viewer open (tessaly read current goes on)", &line->leaveOpen)
         .Option("--screenshots", "DIR", "saves <n>-<name>.png there as each window opens, a path of the host",
                 &line->screenshots)
         .Option("--wait", "SECONDS", "how long the message may take to open (30 when not given)", &line->wait,
@@ -1257,8 +1792,9 @@ void AddReadCommand(Command &root)
         .Conflicts("--reject", "--message-text")
         .Needs("--addresses", "--details")
         .Needs("--subject", "--details")
-        .Needs("--call", "--message-text")
         .Needs("--number", "--call")
+        .Needs("--talk", "--link")
+        .Needs("--link", "--talk")
         .Needs("--save-contact", "--message-text")
         .Needs("--favourite", "--message-text")
         .Conflicts("--call", "--save-contact")
@@ -1268,8 +1804,11 @@ void AddReadCommand(Command &root)
         .Needs("--assign", "--objects")
         .Needs("--quick-text", "--objects")
         .Needs("--overwrite", "--save");
-    const char *actions[] = {"--open", "--save", "--properties", "--assign", "--quick-text"};
-    for (size_t i = 0; i < std::size(actions); ++i)
-        for (size_t j = i + 1; j < std::size(actions); ++j)
-            command.Conflicts(actions[i], actions[j]);
+    auto eachOther = [&command](std::initializer_list<const char *> options) {
+        for (auto i = options.begin(); i != options.end(); ++i)
+            for (auto j = i + 1; j != options.end(); ++j)
+                command.Conflicts(*i, *j);
+    };
+    eachOther({"--open", "--save", "--properties", "--assign", "--quick-text"});
+    eachOther({"--reply", "--reply-sms", "--reply-voice-mail", "--forward", "--delete", "--leave-open"});
 }

@@ -123,8 +123,9 @@ ULONG CFormProvider::Release()
         return static_cast<ULONG>(left);
     delete this;
     // The unload thread still runs in the forms library and writes into the
-    // process's global object, which the last user's teardown frees.
-    FormsLib_WaitForUnload();
+    // process's global object, which the last user's teardown frees; a
+    // library kept after a form's shut-down goes now, with what it made.
+    FormsLib_Unload();
     Transport_FormsUninit();
     return 0;
 }

@@ -33,13 +33,22 @@ void FreeFormsLib()
     SetFormsLibHandle(nullptr);
 }
 
-DWORD UnloadThread(LPVOID)
+// The library's shut-down frees the engines and views it made for its
+// forms; freeing the library without it would lose them.
+void UninitAndFreeFormsLib()
 {
     HMODULE library = FormsLibHandle();
+    if (!library)
+        return;
     if (auto uninit = ProcAs<PFN_PRAVEL_UNINIT>(GetProcAddressW(library, PRAVEL_UNINIT_NAME)))
         uninit();
     Codec_UnloadLibrary();
     FreeFormsLib();
+}
+
+DWORD UnloadThread(LPVOID)
+{
+    UninitAndFreeFormsLib();
     return 0;
 }
 
@@ -107,4 +116,16 @@ void FormsLib_StartUnload()
     if (!global || !global->m_hFormsLib || global->m_nModalDialogs != 0 || g_bFormShutDown || g_nFormCreates > 0)
         return;
     g_hFormsUnloadThread = CreateThread(nullptr, 0, UnloadThread, nullptr, 0, nullptr);
+}
+
+void FormsLib_Unload()
+{
+    FormsLib_WaitForUnload();
+    // A modal dialog of the forms may still run the library's code; the
+    // library is then left to the teardown, unshut.
+    QVR_Global *global = QVR_Global::PeekGlobal();
+    if (!global || global->m_nModalDialogs != 0)
+        return;
+    UninitAndFreeFormsLib();
+    g_bFormShutDown = FALSE;
 }

@@ -34,3 +34,7 @@ void FormsLib_EndCreate();
 // A proxy went away: unloads the library on a new thread when it is loaded,
 // no modal dialog is open, no form was shut down and no create is under way.
 void FormsLib_StartUnload();
+// The provider goes away: waits for an unload under way, then, when no
+// modal dialog is open, shuts a library still loaded (one kept after a
+// form's shut-down) down and frees it, on the calling thread.
+void FormsLib_Unload();

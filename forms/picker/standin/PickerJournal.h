@@ -1,5 +1,5 @@
-// "picker.journal": every call of the picker and the camera stands
-// here, so that tests and tools see what the compose side asked for.
+// "picker.journal": every call of the picker stands here, so that tests
+// and tools see what the compose side asked for.
 #pragma once
 
 #include "core/text/CString.h"
@@ -10,8 +10,6 @@
 #define PICKER_ENTRY_SOUND u"MediaPicker_PickSound"
 #define PICKER_ENTRY_FILE u"MediaPicker_PickFile"
 #define PICKER_ENTRY_SELECTED_PATH u"CMediaPickerDlg::GetSelectedPath"
-#define PICKER_ENTRY_PHOTO u"Camera_CapturePhoto"
-#define PICKER_ENTRY_VIDEO u"Camera_CaptureVideo"
 
 // One line: entry, owner's class, title, folder, filter, switches and budget
 // as the caller gave them, modal flag, result and the chosen path (empty

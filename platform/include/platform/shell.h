@@ -514,7 +514,11 @@ PLATFORM_API BOOL ShellExecuteExW(SHELLEXECUTEINFOW *info);
 // ---- Camera --------------------------------------------------------------------
 // The camera dialog (ordinal 392). The device has no camera: a capture copies
 // the picture or clip the registry names to where the caller asked, and is
-// written to the launch journal with the outcome "camera".
+// written to the launch journal with the outcome "camera" and the record's
+// fields, numbers in decimal, text as given (null as empty):
+//   mode=M; quality=Q; types=T; width=W; height=H; limit=SECONDS;
+//   budget=BYTES; folder=INITIALDIR; title=TITLE; file=MADE
+// on one line, MADE empty when no file was made (Test_ReadCameraJournal).
 //
 // HKEY_LOCAL_MACHINE\Platform\Camera (CAMERA_STATE_KEY)
 //   "Still" REG_SZ  the device file a still capture gives

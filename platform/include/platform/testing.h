@@ -31,8 +31,9 @@ struct TEST_LAUNCH {
     std::string time;      // UTC, ISO 8601
     // UTF-8. A program's device path and arguments; for "shell" the file or
     // URL and "verb=V; show=N; directory=D; parameters=P"; for "call"
-    // "phone" and the number; for "camera" "camera" and "mode=N; file=F",
-    // F the picture or clip made (empty when none was).
+    // "phone" and the number; for "camera" "camera" and the request's
+    // fields, "mode=N; ...; file=F" (Test_ReadCameraJournal reads them), F
+    // the picture or clip made (empty when none was).
     std::string program;
     std::string args;
     std::string outcome;   // "started", "journal" or "failed"; requests that start
@@ -40,6 +41,26 @@ struct TEST_LAUNCH {
 };
 // The device's launch journal, oldest first.
 PLATFORM_API std::vector<TEST_LAUNCH> Test_ReadLaunchJournal();
+
+// A capture of the camera dialog as its launch-journal line gives it: what
+// the caller asked for and the file made (empty when none was).
+struct TEST_CAMERA_CALL {
+    std::string time;
+    DWORD mode;
+    DWORD quality;
+    DWORD types;
+    DWORD width;
+    DWORD height;
+    DWORD limit;  // seconds
+    DWORD budget;
+    std::u16string folder;
+    std::u16string title;
+    std::u16string file;
+};
+// The camera's lines of the launch journal, oldest first. A field's text
+// runs to the next field's key; the title, the caller's text, runs to the
+// line's last "; file=".
+PLATFORM_API std::vector<TEST_CAMERA_CALL> Test_ReadCameraJournal();
 
 // Makes GetDateFormatW and GetTimeFormatW fail while set.
 PLATFORM_API void Test_SetLocaleFormatFailure(bool fail);

@@ -1,5 +1,7 @@
 // The camera dialog without a camera: a capture copies the file the registry
 // names for the mode, as if the user had just taken it.
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -91,10 +94,63 @@ HRESULT CopyToFreeName(const std::u16string &source, const std::u16string &base,
     return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
 }
 
-void Journal(CAMERACAPTURE_MODE mode, const std::u16string &made)
+// The line's fields in their order: file last, so that a reader of mode and
+// file alone finds both whatever the text before it holds.
+constexpr const char *kJournalKeys[] = {"mode",  "quality", "types",  "width", "height",
+                                        "limit", "budget",  "folder", "title", "file"};
+constexpr size_t kJournalFields = std::size(kJournalKeys);
+
+std::u16string Number(DWORD value)
 {
-    plat::JournalLaunch(u"camera", u"mode=" + plat::FromUtf8(std::to_string(int(mode))) + u"; file=" + made,
-                        "camera");
+    return plat::FromUtf8(std::to_string(value));
+}
+
+std::u16string TextOf(LPCWSTR text)
+{
+    return text ? std::u16string(text) : std::u16string();
+}
+
+void Journal(const SHCAMERACAPTURE &capture, const std::u16string &made)
+{
+    const std::u16string values[kJournalFields] = {
+        Number(DWORD(capture.Mode)),       Number(DWORD(capture.StillQuality)), Number(DWORD(capture.VideoTypes)),
+        Number(capture.nResolutionWidth),  Number(capture.nResolutionHeight),   Number(capture.nVideoTimeLimit),
+        Number(capture.dwSizeBudget),      TextOf(capture.pszInitialDir),       TextOf(capture.pszTitle),
+        made};
+    std::u16string line;
+    for (size_t i = 0; i < kJournalFields; ++i)
+        line += (i ? u"; " : u"") + plat::FromUtf8(kJournalKeys[i]) + u"=" + values[i];
+    plat::JournalLaunch(u"camera", line, "camera");
+}
+
+// The fields of a camera line, each the text up to where the next key
+// starts, the file's key the last one of the line: a caller's title may
+// hold anything, the file is the camera's own name. False for a line that
+// is not one.
+bool SplitJournalLine(const std::string &args, std::string (&values)[kJournalFields])
+{
+    size_t at = 0;
+    for (size_t i = 0; i < kJournalFields; ++i) {
+        const std::string key = std::string(i ? "; " : "") + kJournalKeys[i] + "=";
+        if (args.compare(at, key.size(), key) != 0)
+            return false;
+        at += key.size();
+        size_t end = args.size();
+        if (i + 1 < kJournalFields) {
+            const std::string next = std::string("; ") + kJournalKeys[i + 1] + "=";
+            end = i + 2 == kJournalFields ? args.rfind(next) : args.find(next, at);
+            if (end == std::string::npos || end < at)
+                return false;
+        }
+        values[i] = args.substr(at, end - at);
+        at = end;
+    }
+    return true;
+}
+
+DWORD NumberOf(const std::string &text)
+{
+    return DWORD(std::strtoul(text.c_str(), nullptr, 10));
 }
 
 }  // namespace
@@ -109,10 +165,24 @@ extern "C" PLATFORM_API HRESULT SHCameraCapture(SHCAMERACAPTURE *capture)
     std::optional<std::u16string> source = ConfiguredFile(value);
     std::u16string made;
     HRESULT hr = source ? CopyToFreeName(*source, TargetBase(*capture, *source), &made) : S_FALSE;
-    Journal(capture->Mode, made);
+    Journal(*capture, made);
     if (hr != S_OK)
         return hr;
     made.copy(capture->szFile, made.size());
     capture->szFile[made.size()] = u'\0';
     return S_OK;
+}
+
+PLATFORM_API std::vector<TEST_CAMERA_CALL> Test_ReadCameraJournal()
+{
+    std::vector<TEST_CAMERA_CALL> calls;
+    for (const TEST_LAUNCH &launch : Test_ReadLaunchJournal()) {
+        std::string values[kJournalFields];
+        if (launch.program != "camera" || !SplitJournalLine(launch.args, values))
+            continue;
+        calls.push_back({launch.time, NumberOf(values[0]), NumberOf(values[1]), NumberOf(values[2]),
+                         NumberOf(values[3]), NumberOf(values[4]), NumberOf(values[5]), NumberOf(values[6]),
+                         plat::FromUtf8(values[7]), plat::FromUtf8(values[8]), plat::FromUtf8(values[9])});
+    }
+    return calls;
 }

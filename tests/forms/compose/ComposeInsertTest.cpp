@@ -561,14 +561,7 @@ protected:
     // What the camera hands back for a mode ("Still" or "Video").
     static void CameraGives(LPCWSTR value, const std::u16string &path)
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, CAMERA_STATE_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
-                                 DWORD((path.size() + 1) * sizeof(WCHAR))),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        ASSERT_TRUE(Reg_WriteString(CAMERA_STATE_KEY, value, path.c_str(), FALSE, HKEY_LOCAL_MACHINE));
     }
 };
 
@@ -593,10 +586,20 @@ TEST_F(ComposeCaptureTest, APhotoAndAVideoGoIntoTheSlide)
     EXPECT_EQ(Current(SLIDE_SLOT_IMAGE), nullptr) << "the video takes the picture's place";
     EXPECT_TRUE(m_boxes.empty());
 
-    const std::vector<PICKER_CALL> calls = Picker_ReadJournal();
+    // The camera got the form's titles, folders and room.
+    const std::vector<TEST_CAMERA_CALL> calls = Test_ReadCameraJournal();
     ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].mode, DWORD(CAMERACAPTURE_MODE_STILL));
     EXPECT_EQ(calls[0].title, Text(IDS_COMPOSE_CAPTURE_PHOTO_TITLE));
+    EXPECT_EQ(calls[0].folder, std::u16string(pictures));
+    EXPECT_EQ(calls[0].file, std::u16string(pictures) + u"snap.jpg");
+    EXPECT_EQ(calls[1].mode, DWORD(CAMERACAPTURE_MODE_VIDEOWITHAUDIO));
     EXPECT_EQ(calls[1].title, Text(IDS_COMPOSE_CAPTURE_VIDEO_TITLE));
+    CString videos;
+    Config_GetFolder(SETTING_FOLDER_VIDEO, &videos);
+    EXPECT_EQ(calls[1].folder, std::u16string(videos));
+    for (const TEST_CAMERA_CALL &call : calls)
+        EXPECT_GT(call.budget, 0u) << "the message's room for the capture";
 }
 
 TEST_F(ComposeCaptureTest, APhotoCaptureThatGaveAVideoAsksFirst)

@@ -775,10 +775,12 @@ TEST_F(ComposeSlideCommands, PreviewOkRefreshesThePicturePanel)
         ASSERT_TRUE(Window()->m_pVisualItem->GetPath().IsEmpty());
         auto seen = std::make_shared<READVIEW_SEEN>();
         Auto_ClearResponders();
-        Auto_AddResponder(ReadView_Answer(u"Look", button, seen));
+        Auto_AddResponder(ReadView_Answer(button, seen));
         Command(IDM_COMPOSE_PREVIEW);
         Auto_ClearResponders();
-        EXPECT_EQ(seen->shown, 1) << "the subject typed is the one shown";
+        EXPECT_EQ(seen->shown, 1);
+        EXPECT_EQ(seen->slides, 1) << "the message as it stands";
+        EXPECT_TRUE(seen->buttons.empty()) << "a still picture alone plays without player bar";
         EXPECT_EQ(Window()->m_pVisualItem->GetPath().IsEmpty(), button != IDOK);
     }
 }

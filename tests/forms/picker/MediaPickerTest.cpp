@@ -1,6 +1,6 @@
-// The media picker and camera as a caller sees them: what a
-// pick copies back into the request, what a modeless picker tells its
-// owner, what the camera hands back, and the journal of every call.
+// The media picker as a caller sees it: what a pick copies back into the
+// request, what a modeless picker tells its owner, and the journal of every
+// call.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,8 +16,6 @@
 #include "forms/picker/RecordToolbar.h"
 #include "forms/toolkit/FormMessages.h"
 #include "platform/automation.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "support/AudioSignals.h"
@@ -162,7 +160,6 @@ TEST_F(MediaPickerTest, RefusedRequestsShowNothingAndAreJournalled)
     EXPECT_FALSE(MediaPicker_PickImageOrVideo(nullptr, nullptr));
     EXPECT_FALSE(MediaPicker_PickSound(nullptr, nullptr));
     EXPECT_FALSE(MediaPicker_PickFile(nullptr, nullptr));
-    EXPECT_FALSE(Camera_CapturePhoto(nullptr));
 
     // Without a form window, pictures and sounds are refused; any file is not.
     QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
@@ -176,15 +173,14 @@ TEST_F(MediaPickerTest, RefusedRequestsShowNothingAndAreJournalled)
     EXPECT_EQ(std::u16string(m_path), kBeach);
 
     auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 7u);
+    ASSERT_EQ(calls.size(), 6u);
     EXPECT_EQ(calls[0].entry, u"MediaPicker_PickImageOrVideo");
     EXPECT_EQ(calls[0].ownerClass, u"");
-    EXPECT_EQ(calls[3].entry, u"Camera_CapturePhoto");
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(calls[i].result) << i;
-    EXPECT_EQ(calls[4].ownerClass, u"PickerOwner");
-    EXPECT_EQ(calls[6].entry, u"MediaPicker_PickFile");
-    EXPECT_TRUE(calls[6].result);
+    EXPECT_EQ(calls[3].ownerClass, u"PickerOwner");
+    EXPECT_EQ(calls[5].entry, u"MediaPicker_PickFile");
+    EXPECT_TRUE(calls[5].result);
 }
 
 TEST_F(MediaPickerTest, OkRefusesWhatNamesNoDeviceFileAndCancelLeavesTheRequest)
@@ -463,59 +459,6 @@ TEST_F(MediaPickerTest, APickerClosedWhileItsRecorderRecordsGivesNothing)
     EXPECT_EQ(std::u16string(m_path), u"untouched");
     EXPECT_FALSE(std::filesystem::exists(device.Host("My Documents/UAContents/temp/record.amr")));
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
-}
-
-void SetCameraFile(LPCWSTR value, LPCWSTR path)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, CAMERA_STATE_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE *>(path),
-                             DWORD((std::u16string(path).size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-TEST_F(MediaPickerTest, CapturesGoThroughTheCameraIntoTheRequestedFolder)
-{
-    device.WriteFile("Camera/still.jpg", "still");
-    device.WriteFile("Camera/clip.3gp", "clip");
-    device.WriteFile("My Documents/Captures/keep.txt", "");
-    MEDIA_PICK_REQUEST request = Request(TRUE);
-    request.pszFolder = u"\\My Documents\\Captures";
-    request.pszTitle = u"Take photo";
-
-    // Nothing configured: the camera gives no file, as when cancelled.
-    EXPECT_FALSE(Camera_CapturePhoto(&request));
-    EXPECT_EQ(std::u16string(m_path), u"untouched");
-
-    SetCameraFile(u"Still", u"\\Camera\\still.jpg");
-    SetCameraFile(u"Video", u"\\Camera\\clip.3gp");
-    ASSERT_TRUE(Camera_CapturePhoto(&request));
-    EXPECT_EQ(std::u16string(m_path), u"\\My Documents\\Captures\\still.jpg");
-    EXPECT_EQ(device.ReadFile("My Documents/Captures/still.jpg"), "still");
-    request.pszTitle = u"Record video";
-    ASSERT_TRUE(Camera_CaptureVideo(&request));
-    EXPECT_EQ(std::u16string(m_path), u"\\My Documents\\Captures\\clip.3gp");
-
-    // A path without room for its zero is not copied.
-    memcpy(m_path, u"untouched", sizeof u"untouched");
-    request.cchPathBuf = DWORD(std::u16string(u"\\My Documents\\Captures\\still(2).jpg").size());
-    EXPECT_FALSE(Camera_CapturePhoto(&request));
-    EXPECT_EQ(std::u16string(m_path), u"untouched");
-
-    auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[1].entry, u"Camera_CapturePhoto");
-    EXPECT_EQ(calls[1].title, u"Take photo");
-    EXPECT_EQ(calls[1].folder, u"\\My Documents\\Captures");
-    EXPECT_EQ(calls[1].budget, 30000u);
-    EXPECT_TRUE(calls[1].result);
-    EXPECT_EQ(calls[2].entry, u"Camera_CaptureVideo");
-    EXPECT_EQ(calls[2].path, u"\\My Documents\\Captures\\clip.3gp");
-    EXPECT_FALSE(calls[3].result);
-    EXPECT_EQ(calls[3].path, u"\\My Documents\\Captures\\still(2).jpg");
 }
 
 }  // namespace media_picker_test

@@ -82,6 +82,31 @@ inline std::vector<std::pair<std::u16string, int>> LinksOf(HWND dialog)
     return links;
 }
 
+// Where a link of the HTML page in the window shows, by its text.
+inline POINT PageLink(HWND window, const std::u16string &text)
+{
+    for (const AUTO_HTML_LINK &link : Auto_HtmlGetLinks(Auto_FindChild(window, -1, DISPLAYCLASS, nullptr)))
+        if (link.text == text)
+            return Centre(link.screen);
+    ADD_FAILURE() << "no link " << Narrow(text);
+    return {};
+}
+
+// Where the link with the address shows in the window's text view.
+inline POINT TextLink(HWND window, const std::u16string &address)
+{
+    CHyperTextCtrl *control = TextControlOf(window);
+    for (const auto &row : control ? control->GetRuns() : std::vector<std::vector<HT_RUN>>{})
+        for (const HT_RUN &run : row)
+            if (run.segment.link && std::u16string(static_cast<LPCWSTR>(run.segment.link->address)) == address) {
+                POINT at = Centre(run.rect);
+                ClientToScreen(control->m_hWnd, &at);
+                return at;
+            }
+    ADD_FAILURE() << "no link " << Narrow(address);
+    return {};
+}
+
 // The launch journal's shell opens, oldest first.
 inline std::vector<std::string> ShellOpens()
 {

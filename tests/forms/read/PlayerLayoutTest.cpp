@@ -264,7 +264,9 @@ TEST_F(PlayerLayout, TheTextIsMeasuredAtTheScreensShortSideAndTwoFifthsOfItsLong
         EXPECT_GT(m_layout.landscape.height, m_layout.portrait.height) << "the narrower column takes more lines";
         EXPECT_EQ(m_layout.visual.cx, 160);
         EXPECT_EQ(m_layout.visual.cy, 120);
-        EXPECT_EQ(m_layout.window, Player()->m_rcEmbedded);
+        const RECT &embedded = Player()->m_rcEmbedded;
+        EXPECT_EQ(m_layout.window, (RECT{0, 0, embedded.right - embedded.left, embedded.bottom - embedded.top}))
+            << "in the player's own coordinates, where the views go";
         EXPECT_EQ(m_layout.pictureRegion, (RECT{0, 0, 100, 70}));
         EXPECT_EQ(m_layout.textRegion, (RECT{0, 70, 100, 100}));
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "../compose/ComposeModelFixture.h"
@@ -17,6 +19,7 @@
 #include "platform/comms.h"
 #include "forms/read/ReadForm.h"
 #include "forms/read/ReadView.h"
+#include "support/LaunchJournal.h"
 #include "support/MessagePump.h"
 #include "support/ReadViewDriver.h"
 #include "support/RecordingHost.h"
@@ -65,6 +68,9 @@ protected:
             m_stored->Release();
         DestroyWindow(m_host);
         QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
+        // The read view's player takes the shared engines.
+        QVR_Global::UninitVideoInstance();
+        QVR_Global::UninitAudioInstance();
         ComposeModelTest::TearDown();
     }
 
@@ -179,6 +185,9 @@ protected:
     void TearDown() override
     {
         DestroyWindow(m_host);
+        // The read view's player takes the shared engines.
+        QVR_Global::UninitVideoInstance();
+        QVR_Global::UninitAudioInstance();
         NotificationTest::TearDown();
     }
 
@@ -243,22 +252,29 @@ TEST_F(ReadFrame, ANotificationOpensTheNotificationDialog)
     EXPECT_EQ(form->Release(), 0u);
 }
 
-// Messages and voice mail open the read view; a report shows nothing yet.
+// Messages and voice mail open the read view; a message sent without a form
+// shows nothing.
 // Each load ends with IDOK to the host.
 TEST_F(ReadFrame, MessagesAndVoiceMailOpenTheReadView)
 {
     const struct {
         int kind;
         bool view;
-    } cases[] = {{MMS_KIND_MESSAGE, true}, {MMS_KIND_VOICEMAIL, true}, {MMS_KIND_DELIVERY_REPORT, false}};
+    } cases[] = {{MMS_KIND_MESSAGE, true}, {MMS_KIND_VOICEMAIL, true}, {MMS_KIND_SENT_WITHOUT_UI, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         g_hostReceived.clear();
-        std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
-        ASSERT_TRUE(message->GetProps()->SetState(c.kind));
+        // A slide the view can play, so that nothing but the view opens.
+        using namespace slideshow;
+        const int key = slideshow::File(device, m_session.store,
+                                        {Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
+                                        Smil({}, {Slide(3000, {Media("text", "a.txt", "Text")})}), c.kind);
+        std::unique_ptr<CMMSMessage> message = slideshow::Open(m_session.store, key);
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(message->GetProps()->GetState(), c.kind);
         CReadForm *form = Open(message.get());
         int views = 0;
-        Drive({{[](const AUTO_MODAL &modal) { return Auto_FindChild(modal.hwnd, IDOK, nullptr, nullptr) != nullptr; },
+        Drive({{[](const AUTO_MODAL &modal) { return ReadView_Is(modal); },
                 [&views](const AUTO_MODAL &) {
                     ++views;
                     return Press(IDOK);
@@ -375,33 +391,6 @@ TEST_F(ReadFrame, ClosingTheFormUnderItsViewerClosesItAll)
     QVR_Global::GetGlobal()->m_pEventHub = nullptr;
 }
 
-// The device's messaging host shows a notification and is closed the way a
-// person closes it: the notification dialog closes with the form, the host
-// ends cleanly and the message's part folder is gone.
-TEST_F(ReadFrame, TheMessagingHostClosesWithTheNotificationDialogOpen)
-{
-    using transport_host::HostProcess;
-    std::unique_ptr<CMMSMessage> message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
-    CString folder;
-    message->GetPartFolder(&folder);
-    const std::string partFolder = HostPath(folder);
-    ASSERT_TRUE(std::filesystem::exists(partFolder));
-    HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
-    ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000), nullptr);
-    SBinary id{};
-    IMessage *stored = message->OpenMapiMessage();
-    ASSERT_NE(stored, nullptr);
-    ASSERT_TRUE(Mapi_GetEntryId(stored, &id));
-    stored->Release();
-    ASSERT_EQ(MailDisplayMessage(&id), S_OK);
-    SBinary_Free(&id);
-    EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", S(Res_LoadUiString(IDS_READ_TITLE_MESSAGE)).c_str(), 60000), nullptr);
-    std::string out, err;
-    EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
-    EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
-    EXPECT_EQ(host.Errors(), "");
-    EXPECT_FALSE(std::filesystem::exists(partFolder));
-}
 
 // ---- Opening by kind ----
 
@@ -410,6 +399,7 @@ TEST_F(ReadFrame, TheMessagingHostClosesWithTheNotificationDialogOpen)
 struct Opening {
     int views = 0;
     int notifications = 0;
+    int reports = 0;
     std::vector<RecordedMessage> posts;
     DWORD flags = 0;
     BOOL readReport = FALSE;
@@ -418,6 +408,10 @@ struct Opening {
 
 class ReadFrameOpening : public ReadFrame {
 protected:
+    static bool Report(const AUTO_MODAL &modal)
+    {
+        return modal.kind == AUTO_MODAL_DIALOG && Auto_FindChild(modal.hwnd, IDC_REPORT_STATUS, nullptr, nullptr);
+    }
     static constexpr char16_t kSubject[] = u"Opened";
     static constexpr char16_t kVoiceMailClass[] = u"IPM.VoiceMail";
 
@@ -428,17 +422,24 @@ protected:
     }
 
     // Opens the message as the host does and lets each viewer end as a
-    // person leaves it; the host has heard its IDOK once the load is done.
-    Opening Open(CMMSMessage *message, RecordingWindow *transport)
+    // person leaves it, unless act answers it; the host has heard its IDOK
+    // once the load is done.
+    Opening Open(CMMSMessage *message, RecordingWindow *transport, AUTO_RESPONDER act = nullptr)
     {
         Opening seen;
         auto view = std::make_shared<READVIEW_SEEN>();
-        Auto_AddResponder(ReadView_Answer(kSubject, IDOK, view));
-        Auto_AddResponder([&seen](const AUTO_MODAL &modal) {
+        Auto_AddResponder(ReadView_Answer(IDOK, view));
+        // A window is asked again at each idle it stays open.
+        std::set<HWND> notifications, reports;
+        Auto_AddResponder([&](const AUTO_MODAL &modal) {
             if (Dialog(modal))
-                ++seen.notifications;
+                notifications.insert(modal.hwnd);
+            if (Report(modal))
+                reports.insert(modal.hwnd);
             return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
         });
+        if (act)
+            Auto_AddResponder(act);
         g_hostReceived.clear();
         CReadForm *form = ReadFrame::Open(message);
         EXPECT_TRUE(Pump([] { return Received(WM_COMMAND) == 1; }));
@@ -447,6 +448,8 @@ protected:
         EXPECT_EQ(form->Release(), 0u);
         Auto_ClearResponders();
         seen.views = view->shown;
+        seen.notifications = int(notifications.size());
+        seen.reports = int(reports.size());
         if (transport)
             seen.posts = transport->Take();
         CMsgProps *props = message->GetProps();
@@ -465,7 +468,7 @@ TEST_F(ReadFrameOpening, EachKindIsMarkedToldAndShown)
 {
     KeepNewBox();
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_HIDE_DLG_CONTROL, 0, FALSE));
-    enum Viewer { kNone, kView, kNotification };
+    enum Viewer { kNone, kView, kNotification, kReport };
     const struct Row {
         const char *name;
         int kind;
@@ -494,11 +497,11 @@ TEST_F(ReadFrameOpening, EachKindIsMarkedToldAndShown)
         {"a notification", MMS_KIND_NOTIFICATION, 0x0CE50000, u"IPM.MMS.NT", u"+15550001", PR_STORE_INBOX_ENTRYID, 0,
          0x01E50001, {WM_MMS_MESSAGE_READ}, 0, kNotification},
         {"a delivery report", MMS_KIND_DELIVERY_REPORT, 0x10210000, u"IPM.MMS.DR", u"+15550001",
-         PR_STORE_INBOX_ENTRYID, 0x10, 0x12210001, {}, 0, kNone},
+         PR_STORE_INBOX_ENTRYID, 0x10, 0x12210001, {}, 0, kReport},
         {"a read report", MMS_KIND_READ_REPORT, 0, u"IPM.MMS.RR", u"+15550001", PR_STORE_INBOX_ENTRYID, 0, 0x04000001,
-         {}, 0, kNone},
+         {}, 0, kReport},
         {"a read report without sender", MMS_KIND_READ_REPORT, 0, u"IPM.MMS.RR", u"", PR_STORE_INBOX_ENTRYID, 0,
-         0x04000001, {}, 0, kNone},
+         0x04000001, {}, 0, kReport},
         {"a read report hidden", MMS_KIND_READ_REPORT, 0x00030000, u"IPM.MMS.RR", u"+15550001",
          PR_STORE_INBOX_ENTRYID, 0x10, 0x00030000, {}, 0, kNone},
         {"a message sent without a form", MMS_KIND_SENT_WITHOUT_UI, 0x00020000, u"IPM.MMS", u"+15550001",
@@ -542,6 +545,53 @@ TEST_F(ReadFrameOpening, EachKindIsMarkedToldAndShown)
         EXPECT_EQ(seen.reportStatus, reported ? 128 : 0);
         EXPECT_EQ(seen.views, row.viewer == kView ? 1 : 0);
         EXPECT_EQ(seen.notifications, row.viewer == kNotification ? 1 : 0);
+        EXPECT_EQ(seen.reports, row.viewer == kReport ? 1 : 0);
+    }
+}
+
+// A report the transport was asked to delete has the Inbox show the
+// report's folder once the form closes; a report kept, or one whose delete
+// no transport took, switches nothing.
+TEST_F(ReadFrameOpening, ADeletedReportSwitchesTheInboxToItsFolderOnClose)
+{
+    KeepNewBox();
+    JournalHostMap noHost(device.Root(), JournalHostMap::kNoMessagingHost);
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_DELETE_REPORT_AFTER_READ, 1, FALSE));
+    const struct {
+        const char *name;
+        bool transport;
+        bool done;  // else the view is left without Done
+        bool switched;
+    } cases[] = {
+        {"deleted on Done", true, true, true},
+        {"left", true, false, false},
+        {"no transport to delete it", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CMMSMessage> message = NewStoreMessage(m_session.store, PR_MMS_REPORTBOX_ENTRYID);
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(message->GetProps()->SetState(MMS_KIND_DELIVERY_REPORT));
+        std::optional<RecordingWindow> transport;
+        if (c.transport)
+            transport.emplace();
+        AUTO_RESPONDER done = [](const AUTO_MODAL &modal) {
+            return Report(modal) ? Done() : AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        };
+        const size_t callsBefore = Test_ReadMailCalls().size();
+        const Opening seen = Open(message.get(), transport ? &*transport : nullptr, c.done ? done : nullptr);
+        EXPECT_EQ(seen.reports, 1);
+        const std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+        ASSERT_EQ(calls.size(), callsBefore + (c.switched ? 1 : 0));
+        if (!c.switched)
+            continue;
+        MAILHOST_REQUEST request;
+        ASSERT_EQ(MailHost_ReadRequest(calls.back().sequence, &request), S_OK);
+        EXPECT_EQ(request.call, MAILHOST_SWITCHTOFOLDER);
+        SBinary reports{};
+        ASSERT_TRUE(Store_GetEntryIdProp(PR_MMS_REPORTBOX_ENTRYID, &reports));
+        EXPECT_EQ(request.entryId, std::vector<BYTE>(reports.lpb, reports.lpb + reports.cb));
+        SBinary_Free(&reports);
     }
 }
 
@@ -582,29 +632,55 @@ TEST_F(ReadFrameOpening, AReadReportWaitsForTheTransport)
 
 // ---- Closing the messaging host under a viewer ----
 
-// The device's messaging host shows a message and is stopped while the
-// read view, or a dialog over it, waits for a person: the viewer's loop
-// returns into a frame that still stands, the host ends cleanly and the
-// message's part folder is gone.
+// The device's messaging host shows a message and is stopped while its
+// viewer, or a dialog over the read view, waits for a person: each closes
+// with the form, the viewer's loop returns into a frame that still stands,
+// the host ends cleanly and the message's part folder is gone.
 TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
 {
     using transport_host::HostProcess;
     const std::u16string subject = u"Stopped while shown";
+    enum Kind { kNotification, kMessage, kReport };
     const struct {
         const char *name;
+        Kind kind;
         bool details;
-    } cases[] = {{"the read view", false}, {"the details over the view", true}};
+    } cases[] = {
+        {"the notification dialog", kNotification, false},
+        {"the read view", kMessage, false},
+        {"the details over the view", kMessage, true},
+        {"the report view", kReport, false},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        using namespace slideshow;
-        const std::string smil =
-            Smil({}, {Slide(3000, {Media("img", "a.jpg", "Image"), Media("text", "a.txt", "Text")})});
-        const int key = slideshow::File(device, m_session.store,
-                                        {Part("a.jpg", "image/jpeg", Picture("a.jpg", 40, 30, "red")),
-                                         Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
-                                        smil, MMS_KIND_MESSAGE, {u"+15550001", u"+15550002", u"", subject});
-        ASSERT_GT(key, 0);
-        std::unique_ptr<CMMSMessage> message = slideshow::Open(m_session.store, key);
+        std::unique_ptr<CMMSMessage> message;
+        // What the viewer is found by: its title, or for the report view
+        // (titled by its template) the text it shows.
+        std::u16string title, shows;
+        switch (c.kind) {
+        case kNotification:
+            message = File(PR_STORE_INBOX_ENTRYID, {.expiry = 7 * notification::kDay});
+            title = shows = Ui(IDS_READ_TITLE_MESSAGE);
+            break;
+        case kMessage: {
+            using namespace slideshow;
+            const std::string smil =
+                Smil({}, {Slide(3000, {Media("img", "a.jpg", "Image"), Media("text", "a.txt", "Text")})});
+            const int key = slideshow::File(device, m_session.store,
+                                            {Part("a.jpg", "image/jpeg", Picture("a.jpg", 40, 30, "red")),
+                                             Part("a.txt", "text/plain", Utf16Text(u"Hello"))},
+                                            smil, MMS_KIND_MESSAGE, {u"+15550001", u"+15550002", u"", subject});
+            message = slideshow::Open(m_session.store, key);
+            title = shows = Ui(IDS_READVIEW_TITLE);
+            break;
+        }
+        case kReport:
+            message = NewStoreMessage(m_session.store, PR_STORE_INBOX_ENTRYID);
+            ASSERT_NE(message, nullptr);
+            ASSERT_TRUE(message->GetProps()->SetState(MMS_KIND_DELIVERY_REPORT));
+            shows = Ui(IDS_REPORT_TITLE_DELIVERY);
+            break;
+        }
         ASSERT_NE(message, nullptr);
         CString folder;
         message->GetPartFolder(&folder);
@@ -612,8 +688,7 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
 
         HostProcess host(device.Root(), device_hosts::kMessagingHostProgram, {"-RunInBKG"});
         ASSERT_NE(Auto_WaitForDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr, 60000), nullptr);
-        // The stand-in view is titled with the subject.
-        ASSERT_TRUE(Auto_QueueDeviceAnswer(subject.c_str(), AUTO_PERSON_ANSWERS));
+        ASSERT_TRUE(Auto_QueueDeviceAnswer(shows.c_str(), AUTO_PERSON_ANSWERS));
         SBinary id{};
         IMessage *stored = message->OpenMapiMessage();
         ASSERT_NE(stored, nullptr);
@@ -621,22 +696,34 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
         stored->Release();
         ASSERT_EQ(MailDisplayMessage(&id), S_OK);
         SBinary_Free(&id);
-        const HWND view = Auto_WaitForDeviceWindow(u"Dialog", subject.c_str(), 60000);
-        ASSERT_NE(view, nullptr);
-        if (c.details) {
-            const std::u16string title = Ui(IDS_DETAILS_TITLE);
-            ASSERT_TRUE(Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS));
-            ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
-            EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", title.c_str(), 60000), nullptr);
+        const HWND viewer = Auto_WaitForDeviceWindow(u"Dialog", title.empty() ? nullptr : title.c_str(), 60000);
+        ASSERT_NE(viewer, nullptr);
+        if (c.kind == kReport) {
+            EXPECT_NE(Auto_FindDeviceChild(viewer, IDC_REPORT_STATUS, nullptr, nullptr), nullptr);
         }
-        EXPECT_TRUE(Auto_WaitFor([&] { return std::filesystem::exists(partFolder); }, 60000)) << partFolder;
+        if (c.details) {
+            const std::u16string details = Ui(IDS_DETAILS_TITLE);
+            ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
+            ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(viewer, IDM_READVIEW_DETAILS));
+            EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
+        }
+        // The view takes the message's parts out; a notification's folder
+        // is its filing's, and a report has none.
+        if (c.kind == kMessage) {
+            EXPECT_TRUE(Auto_WaitFor([&] { return std::filesystem::exists(partFolder); }, 60000)) << partFolder;
+        }
         std::string out, err;
         EXPECT_EQ(RunTool(device.Root(), "tessaly messaging stop", &out, &err), 0) << out << err;
         EXPECT_TRUE(host.ExitsCleanly(transport_host::kHostWait));
         EXPECT_EQ(host.Errors(), "");
         EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
+        // Every viewer went with the host, none by an answer; the soft key's
+        // menu that opened the details was answered as a person chose.
+        for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal())
+            if (event.kind != AUTO_MODAL_MENU)
+                EXPECT_EQ(event.how, AUTO_HOW::Destroyed) << std::string(event.caption.begin(), event.caption.end());
+        Auto_ClearDeviceModalJournal();
         Auto_ClearDeviceAnswerQueue();
     }
 }
-
 }  // namespace read_form_test

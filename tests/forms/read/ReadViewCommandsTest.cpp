@@ -1,9 +1,9 @@
-// The read view stand-in's soft keys over messages filed as the transport
-// files them: Details, and a menu with the message's objects and part list,
-// its text and the text part of the first slide that has one, each opening
-// the read view's dialog for the message; the text part grey without one,
-// the part list without an attachment, an HTML part in the viewer's page
-// mode.
+// The read view's soft keys over messages filed as the transport files
+// them: Done, and a menu with the message's objects and part list, its
+// details, its text and the current slide's text part, each opening the
+// read view's dialog for the message; the text part grey on a slide without
+// one, the part list without an attachment, an HTML part in the viewer's
+// page mode.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +17,7 @@
 #include "forms/read/MsgDetailsDlg.h"
 #include "forms/read/ReadView.h"
 #include "resources/tessaly_res.h"
+#include "support/ReadViewDriver.h"
 
 namespace read_view_commands_test {
 
@@ -61,8 +62,6 @@ protected:
     {
         auto next = std::make_shared<size_t>(0);
         auto all = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(actions));
-        // The view is the first window of the subject's caption; the part
-        // list takes its owner's caption too.
         auto view = std::make_shared<HWND>(nullptr);
         if (m_responder)
             Auto_RemoveResponder(m_responder);
@@ -76,7 +75,7 @@ protected:
             }
             if (modal.kind != AUTO_MODAL_DIALOG)
                 return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-            if (!*view && modal.caption == kSubject)
+            if (!*view && ReadView_Is(modal))
                 *view = modal.hwnd;
             if (modal.hwnd != *view) {
                 if (m_seen.insert(modal.hwnd).second) {
@@ -116,7 +115,7 @@ protected:
     DWORD m_responder = 0;
 };
 
-TEST_F(ReadViewCommands, TheKeysOpenTheMessageTextAndTheFirstSlidesTextPart)
+TEST_F(ReadViewCommands, TheKeysOpenTheMessageTextAndTheSlidesTextPart)
 {
     CMMSMessage *message =
         FiledSlides({slideshow::Part("red.png", "image/png", slideshow::Picture("red.png", 40, 30, "red")),
@@ -132,21 +131,24 @@ TEST_F(ReadViewCommands, TheKeysOpenTheMessageTextAndTheFirstSlidesTextPart)
                                    EXPECT_TRUE(Auto_SaveScreenshot((shots + "/readview_keys.png").c_str()));
                                    chose = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_MESSAGE_TEXT);
                                },
+                               // The first slide has no text.
+                               [&](HWND view) { Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_TEXT_PART); },
+                               [&](HWND view) { EXPECT_TRUE(Auto_ToolbarTap(ReadView_Toolbar(view), IDM_PLAYER_NEXT)); },
                                [&](HWND view) { choseText = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_TEXT_PART); }}));
 
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].command, IDM_READVIEW_DETAILS);
-    EXPECT_EQ(keys[0].text, u"Details");
+    EXPECT_EQ(keys[0].command, IDOK);
+    EXPECT_EQ(keys[0].text, u"Done");
     EXPECT_TRUE(keys[0].enabled);
     EXPECT_TRUE(keys[1].popup);
     EXPECT_TRUE(chose);
     EXPECT_TRUE(choseText);
-    EXPECT_EQ(m_textPart, (std::vector<char>{'E', 'E'}));
+    EXPECT_EQ(m_textPart, (std::vector<char>{'G', 'G', 'E'}));
     ASSERT_EQ(m_opened.size(), 2u);
     EXPECT_EQ(m_opened[0].caption, Ui(IDS_MSGTEXT_TITLE));
     EXPECT_EQ(m_opened[0].text, S(details));
     EXPECT_EQ(m_opened[1].caption, Ui(IDS_TEXTVIEW_TITLE));
-    EXPECT_EQ(m_opened[1].text, u"Meet at noon") << "the first slide with a text";
+    EXPECT_EQ(m_opened[1].text, u"Meet at noon") << "the second slide's";
     EXPECT_TRUE(m_opened[1].pages.empty());
     EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
 }
@@ -218,7 +220,7 @@ TEST_F(ReadViewCommands, ObjectsAndThePartListOpenOverTheViewThePartListOnlyWith
                                [&](HWND view) { parts = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_PART_LIST); },
                                [&](HWND view) { details = Auto_ChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS); }}));
     EXPECT_TRUE(objects && parts && details);
-    EXPECT_EQ(m_partList, (std::vector<char>{'E', 'E'}));
+    EXPECT_EQ(m_partList, (std::vector<char>{'E', 'E', 'E'})) << "Details is in the same menu";
     ASSERT_EQ(m_opened.size(), 4u);
     EXPECT_EQ(m_opened[0].rows, 3) << "every object";
     EXPECT_EQ(m_opened[1].rows, 1) << "the attachment alone";

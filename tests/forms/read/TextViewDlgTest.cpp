@@ -31,31 +31,6 @@ HWND PageOf(HWND dialog)
     return Auto_FindChild(dialog, -1, DISPLAYCLASS, nullptr);
 }
 
-// Where a link of the page shows, by its text.
-POINT PageLink(HWND dialog, const std::u16string &text)
-{
-    for (const AUTO_HTML_LINK &link : Auto_HtmlGetLinks(PageOf(dialog)))
-        if (link.text == text)
-            return Centre(link.screen);
-    ADD_FAILURE() << "no link " << Narrow(text);
-    return {};
-}
-
-// Where the link with the address shows in the text view.
-POINT TextLink(HWND dialog, const std::u16string &address)
-{
-    CHyperTextCtrl *control = TextControlOf(dialog);
-    for (const auto &row : control ? control->GetRuns() : std::vector<std::vector<HT_RUN>>{})
-        for (const HT_RUN &run : row)
-            if (run.segment.link && std::u16string(static_cast<LPCWSTR>(run.segment.link->address)) == address) {
-                POINT at = Centre(run.rect);
-                ClientToScreen(control->m_hWnd, &at);
-                return at;
-            }
-    ADD_FAILURE() << "no link " << Narrow(address);
-    return {};
-}
-
 class TextViewDlg : public MsgTextTest {
 protected:
     // The page with a link of each kind a received page may hold, and the

@@ -145,8 +145,53 @@ TEST_F(ShellServicesTest, CameraCopiesTheConfiguredStillUnderAFreeName)
     std::vector<TEST_LAUNCH> journal = Test_ReadLaunchJournal();
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[1].program, "camera");
-    EXPECT_EQ(journal[1].args, "mode=0; file=\\My Documents\\My Pictures\\still(2).jpg");
+    EXPECT_EQ(journal[1].args, "mode=0; quality=0; types=0; width=0; height=0; limit=0; budget=0; "
+                               "folder=\\My Documents\\My Pictures\\; title=; "
+                               "file=\\My Documents\\My Pictures\\still(2).jpg");
     EXPECT_EQ(journal[1].outcome, "camera");
+}
+
+TEST_F(ShellServicesTest, CameraJournalsEveryFieldOfTheRequestWithTheFileLast)
+{
+    device.WriteFile("Windows/Camera/clip.3gp", "video bytes");
+    SetCameraFile(u"Video", u"\\Windows\\Camera\\clip.3gp");
+    // Text that looks like the line's own fields stays in its field.
+    SHCAMERACAPTURE capture = CaptureRequest(CAMERACAPTURE_MODE_VIDEOWITHAUDIO, u"\\Windows");
+    capture.pszTitle = u"Clip; file=x";
+    capture.StillQuality = CAMERACAPTURE_STILLQUALITY_HIGH;
+    capture.VideoTypes = CAMERACAPTURE_VIDEOTYPE_ALL;
+    capture.nResolutionWidth = 176;
+    capture.nResolutionHeight = 144;
+    capture.nVideoTimeLimit = 15;
+    capture.dwSizeBudget = 0xFFFFFFFF;
+    ASSERT_EQ(SHCameraCapture(&capture), S_OK);
+    // Cancelled: the same line without a file.
+    capture.Mode = CAMERACAPTURE_MODE_STILL;
+    capture.pszInitialDir = nullptr;
+    capture.pszTitle = nullptr;
+    ASSERT_EQ(SHCameraCapture(&capture), S_FALSE);
+
+    std::vector<TEST_LAUNCH> journal = Test_ReadLaunchJournal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].args, "mode=2; quality=3; types=65535; width=176; height=144; limit=15; budget=4294967295; "
+                               "folder=\\Windows; title=Clip; file=x; file=\\Windows\\clip.3gp");
+    std::vector<TEST_CAMERA_CALL> calls = Test_ReadCameraJournal();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].time, journal[0].time);
+    EXPECT_EQ(calls[0].mode, 2u);
+    EXPECT_EQ(calls[0].quality, 3u);
+    EXPECT_EQ(calls[0].types, 0xFFFFu);
+    EXPECT_EQ(calls[0].width, 176u);
+    EXPECT_EQ(calls[0].height, 144u);
+    EXPECT_EQ(calls[0].limit, 15u);
+    EXPECT_EQ(calls[0].budget, 0xFFFFFFFFu);
+    EXPECT_EQ(calls[0].folder, u"\\Windows");
+    EXPECT_EQ(calls[0].title, u"Clip; file=x");
+    EXPECT_EQ(calls[0].file, u"\\Windows\\clip.3gp");
+    EXPECT_EQ(calls[1].mode, 0u);
+    EXPECT_EQ(calls[1].folder, u"");
+    EXPECT_EQ(calls[1].title, u"");
+    EXPECT_EQ(calls[1].file, u"");
 }
 
 TEST_F(ShellServicesTest, CameraVideoTakesTheVideoFileAndTheGivenName)
@@ -169,7 +214,8 @@ TEST_F(ShellServicesTest, CameraWithoutAConfiguredFileIsCancelled)
     EXPECT_EQ(capture.szFile[0], u'\0');
     std::vector<TEST_LAUNCH> journal = Test_ReadLaunchJournal();
     ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[0].args, "mode=0; file=");
+    EXPECT_EQ(journal[0].args.rfind("mode=0; "), 0u) << journal[0].args;
+    EXPECT_TRUE(journal[0].args.ends_with("; file=")) << journal[0].args;
 
     SHCAMERACAPTURE wrongSize = CaptureRequest(CAMERACAPTURE_MODE_STILL, u"\\Windows");
     wrongSize.cbSize = sizeof(wrongSize) - 1;

@@ -5,7 +5,8 @@
 // device, forwarded through the program export; then the refusals, and
 // a draft shot on a landscape screen. A slide's text, picture and layout
 // chosen in the form arrive with the message, and so do a favourite's
-// address chosen in the favourites and a sound recorded in the form.
+// address chosen in the favourites, a sound recorded in the form and a photo
+// taken with the camera.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -486,6 +487,34 @@ TEST_F(ComposeRoad, AFavouriteAndARecordingMadeInTheFormReachB)
     const std::vector<int16_t> samples = DecodedSamples(host);
     ASSERT_GE(samples.size(), 16000u) << "two seconds or more";
     EXPECT_NEAR(StrongestFrequency(std::vector<int16_t>(samples.begin() + 1600, samples.begin() + 14400)), 440, 20);
+}
+
+// The camera's registry value names the device file a photo gives, and
+// setting 76 puts Take photo into the form's Menu.
+TEST_F(ComposeRoad, APhotoTakenWithTheCameraReachesB)
+{
+    const std::string picture = PutPicture(a);
+    ASSERT_FALSE(picture.empty());
+    for (const char *set : {"reg set 'HKLM\\Platform\\Camera' Still sz '\\My Documents\\pic.jpg'",
+                            "reg set 'HKLM\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI' CaptureEnable dword 3"}) {
+        const ToolRun done = Tool(a, set);
+        ASSERT_EQ(done.status, 0) << set << "\n" << done.err;
+    }
+    ToolRun run = Compose(a, "--to +15550002 --subject Snap --capture photo --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    Use(a);
+    CString pictures;
+    Config_GetFolder(SETTING_FOLDER_PICTURE, &pictures);
+    const std::string captured = Utf8((std::u16string(pictures) + u"pic.jpg").c_str());
+    EXPECT_EQ(run.out.rfind("captured " + captured + "\n", 0), 0u) << run.out;
+    ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+
+    const InboxEntry atB = NewMessage(b, "Snap");
+    ASSERT_NE(atB.key, 0);
+    const RoadPackage arrived = PackageOf(b, atB.key);
+    ASSERT_NE(arrived.OfType("image/jpeg"), nullptr);
+    EXPECT_EQ(arrived.OfType("image/jpeg")->bytes.size(), picture.size());
+    EXPECT_TRUE(arrived.OfType("image/jpeg")->bytes == picture) << "byte for byte";
 }
 
 }  // namespace compose_road

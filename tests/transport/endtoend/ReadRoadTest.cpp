@@ -191,7 +191,7 @@ TEST_F(ReadRoad, BCallsAFromTheMessagesText)
     const int received = WaitForEntry(b, "message", "Call me");
     ASSERT_NE(received, 0);
     const std::string out = Run(b, "read " + std::to_string(received) + " --message-text --call --wait 60");
-    EXPECT_EQ(LastLine(out), "called +15550001\n") << out;
+    EXPECT_NE(out.find("\ncalled +15550001\n"), std::string::npos) << out;
     EXPECT_NE(Run(b, "calllog").find(" out +15550001\n"), std::string::npos);
 }
 

@@ -118,6 +118,23 @@ TEST_F(FormProxyTest, AFormShutDownAndReleasedKeepsTheLibraryForTheNext)
     read->Release();
 }
 
+// The library kept after a shut-down still holds the engines its forms
+// made: the provider's last release shuts it down before the teardown.
+TEST_F(FormProxyTest, ALibraryKeptAfterAShutDownIsShutWithTheProvider)
+{
+    IMessageFormEx *compose = nullptr;
+    ASSERT_EQ(Compose(provider, &compose), S_OK);
+    EXPECT_EQ(compose->CloseForm(TRUE), S_OK);
+    compose->Release();
+    ASSERT_NE(CorvaneGlobal()->m_hFormsLib, nullptr);
+    EXPECT_EQ(Count("Pravel_Uninit"), 0u);
+
+    provider->Release();
+    provider = nullptr;
+    EXPECT_EQ(Count("Pravel_Uninit.end"), 1u);
+    EXPECT_EQ(CorvaneGlobal(), nullptr);
+}
+
 TEST_F(FormProxyTest, AFormReleasedWithoutShutDownUnloadsTheLibraryAndTheNextLoadsItAgain)
 {
     setenv(PRAVEL_FAKE_UNINIT_MS_ENV, "300", 1);

@@ -719,9 +719,11 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
         EXPECT_FALSE(std::filesystem::exists(partFolder)) << partFolder;
         // Every viewer went with the host, none by an answer; the soft key's
         // menu that opened the details was answered as a person chose.
-        for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal())
-            if (event.kind != AUTO_MODAL_MENU)
+        for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal()) {
+            if (event.kind != AUTO_MODAL_MENU) {
                 EXPECT_EQ(event.how, AUTO_HOW::Destroyed) << std::string(event.caption.begin(), event.caption.end());
+            }
+        }
         Auto_ClearDeviceModalJournal();
         Auto_ClearDeviceAnswerQueue();
     }

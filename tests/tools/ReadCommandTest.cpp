@@ -580,6 +580,22 @@ std::string FromList(const std::string &out, const std::string &head)
     return at == std::string::npos ? "(no " + head + " in)\n" + out : out.substr(at);
 }
 
+// The Talk key on a focused link: a phone number opens the dial dialog,
+// cancelled or called; a web link starts the phone program.
+TEST_F(ReadCommand, TheTalkKeyDialsANumberOrStartsThePhone)
+{
+    const std::string key = Received(kText);
+    const std::string opened = "opened message " + key + "\nslides 1\nplay bar: hidden\n1: a.txt\n";
+    ASSERT_EQ(Tessaly("read " + key + " --link 1 --talk --wait 60"), 0) << err;
+    EXPECT_EQ(out, opened + "dialog dial\n  dial +15550009\nread " + key + "\n");
+    ASSERT_EQ(Tessaly("read " + key + " --link 1 --talk --call --wait 60"), 0) << err;
+    EXPECT_EQ(out, opened + "dialog dial\n  dial +15550009\ncalled +15550009\nlaunch: phone +15550009 (call)\nread " +
+                       key + "\n");
+    ASSERT_EQ(Tessaly("read " + key + " --link 2 --talk --wait 60"), 0) << err;
+    EXPECT_EQ(out.rfind(opened + "launch: \\windows\\cprog.exe", 0), 0u) << out;
+    EXPECT_TRUE(FormClosed());
+}
+
 // Both lists print their rows as drawn, the first order by name from Z to
 // A; a row action the menu does not offer, or a row that is not there, is
 // refused and the form left closed. With setting 113 a picture is saved

@@ -1422,9 +1422,9 @@ bool CReading::Play()
 
 bool CReading::Talk()
 {
-    // The focus walks the slide text's links with Down, in the player that
-    // has the input.
-    const int steps = std::stoi(*m_line.link);
+    // The slide's text opens with its first link focused; Down walks on to
+    // the next, in the player that has the input.
+    const int steps = std::stoi(*m_line.link) - 1;
     for (int i = 0; i < steps; ++i)
         if (!Auto_DeviceKeyPress(Top(), VK_DOWN)) {
             Fail("the view took no key");

@@ -182,7 +182,12 @@ step "B plays it as a slide show, with a screenshot of each slide" play_received
 step "A's delivery report arrives once B has the message: A's Inbox" \
     until_shows 60 $'\tdelivery-report\t' "$device_a" inbox
 step "A's store: the message is in Sent Items" on "$device_a" store
-step "B reads the message, which asks for a read report" eval 'on "$device_b" inbox read "$received_key"'
+read_shots="$PWD/$build/demo-read"
+read_received() {
+    rm -rf "$read_shots"
+    on "$device_b" read "$received_key" --slides --details --screenshots "$read_shots"
+}
+step "B opens the message in the read form, which asks A's read report: its slides and its details" read_received
 step "A's read report from B" until_shows 60 $'\tread-report\t' "$device_a" inbox
 step "The bubbles each device showed" eval 'on "$device_a" bubbles && on "$device_b" bubbles'
 forward_received() {
@@ -450,10 +455,15 @@ trap - EXIT
 echo "The centre's log of the transport and compose roads:"
 tail -n +$((log_seen + 1)) "$mmsc_data/log"
 rm -rf "$said_dir"
-echo "Screenshots of the compose form: $shots"
-find "$shots" -name '*.png' | sort | while read -r shot; do
-    echo "  ${shot#"$shots"/} $(identify -format '%wx%h' "$shot")"
-done
+list_shots() {
+    echo "Screenshots of the $1: $2"
+    [ -d "$2" ] || return 0
+    find "$2" -name '*.png' | sort | while read -r shot; do
+        echo "  ${shot#"$2"/} $(identify -format '%wx%h' "$shot")"
+    done
+}
+list_shots "read form" "$read_shots"
+list_shots "compose form" "$shots"
 if [ ${#failed_steps[@]} -gt 0 ]; then
     echo "Steps that failed: ${#failed_steps[@]}"
     printf '  %s\n' "${failed_steps[@]}"

@@ -1,5 +1,7 @@
 #include "messaging/FormSite.h"
 
+#include <string_view>
+
 #include "messaging/MailStore.h"
 
 namespace {
@@ -100,6 +102,7 @@ LRESULT FormSite::FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void FormSite::Opened(const char *kind, IMessageFormEx *form, HRESULT created)
 {
     Journal(kind, created, 0);
+    m_reads = std::string_view(kind) == "display";
     *m_form.Out() = form;
     if (FAILED(created)) {
         // A form that could not be made is let go at once and never shut.

@@ -37,6 +37,8 @@ public:
     // Takes the form the provider made and tells the journal.
     void Opened(const char *kind, IMessageFormEx *form, HRESULT created);
     void Close();
+    // Whether the form shows a message rather than writing one.
+    bool Reads() const { return m_reads; }
 
     // IUnknown
     HRESULT QueryInterface(REFIID iid, void **out) override;
@@ -61,6 +63,7 @@ private:
     void DestroyFrame();
 
     std::atomic<ULONG> m_refs{1};
+    bool m_reads = false;
     MailStore &m_store;
     std::u16string m_class;
     LONGLONG m_sequence;

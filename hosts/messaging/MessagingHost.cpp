@@ -1,6 +1,7 @@
 #include "messaging/MessagingHost.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,7 @@ void MessagingHost::OpenComposeForm(const char *kind, IFormProviderEx *provider,
                                     LONGLONG sequence, ComRef<IMessage> draft, FORMTYPE type, ComRef<IMessage> base,
                                     MESSAGEFIELDS *fields)
 {
+    CloseReadForms();
     ComRef<IMessage> made = Share(draft.Get());
     ComRef<FormSite> site = SiteFor(kind, msgClass, sequence, std::move(draft), std::move(base));
     if (!site) {
@@ -326,6 +328,18 @@ void MessagingHost::SwitchToFolder(LONGLONG sequence, const MAILHOST_REQUEST &re
 void MessagingHost::Forget(FormSite *site)
 {
     m_sites.remove_if([site](const ComRef<FormSite> &held) { return held.Get() == site; });
+}
+
+void MessagingHost::CloseReadForms()
+{
+    std::vector<FormSite *> reading;
+    for (const ComRef<FormSite> &site : m_sites)
+        if (site->Reads())
+            reading.push_back(site.Get());
+    // A close takes its site off the list, so the list is not walked while
+    // closing.
+    for (FormSite *site : reading)
+        site->Close();
 }
 
 void MessagingHost::CloseForms()

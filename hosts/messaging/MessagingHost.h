@@ -47,6 +47,10 @@ private:
                          MESSAGEFIELDS *fields);
     void Forget(FormSite *site);
     void CloseForms();
+    // The message being read goes when the user writes: one forms library
+    // serves one form at a time, and a reply or forward from a read form
+    // would otherwise be refused while it stays.
+    void CloseReadForms();
 
     MailStore m_store;
     FormProviders m_providers;

@@ -100,8 +100,10 @@ std::vector<std::string> Form_ReportBoxes(size_t *seen)
     for (size_t i = *seen; i < events.size(); ++i) {
         if (events[i].kind != AUTO_MODAL_MESSAGEBOX && events[i].kind != AUTO_MODAL_DIALOG)
             continue;
-        // The dialogs the command answered itself are no news.
-        if (events[i].kind == AUTO_MODAL_DIALOG && events[i].how == AUTO_HOW::Window)
+        // The dialogs the command answered itself are no news, nor those
+        // that went with their form (a read view closed for the reply).
+        if (events[i].kind == AUTO_MODAL_DIALOG &&
+            (events[i].how == AUTO_HOW::Window || events[i].how == AUTO_HOW::Destroyed))
             continue;
         const std::string text = Narrow(events[i].text);
         std::printf("message: %s [%s]\n", text.c_str(), Form_AnswerName(events[i].answer).c_str());

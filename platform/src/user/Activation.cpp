@@ -177,6 +177,13 @@ extern "C" PLATFORM_API HWND SetActiveWindow(HWND hwnd)
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
+    // Only a top-level window can be made active: a child is refused with
+    // no error, and the activation stays where it was (a view that
+    // "activates" its child page must not take it from a dialog above).
+    if (w->style & WS_CHILD) {
+        SetLastError(0);
+        return nullptr;
+    }
     Activate(lock, w.get(), WA_ACTIVE);
     return previous;
 }

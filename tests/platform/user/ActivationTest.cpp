@@ -210,5 +210,24 @@ TEST_F(Activation, SetFocusMovesFocusWithinTheThreadAndActivatesTheTopLevelWindo
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// A child cannot be made active: the call fails without an error and leaves
+// the activation with the window above, as a dialog over a view whose child
+// page asks for it.
+TEST_F(Activation, SetActiveWindowRefusesAChild)
+{
+    HWND view = Create(WS_POPUP | WS_VISIBLE);
+    HWND page = Create(WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, view, 0, 10);
+    HWND dialog = Create(WS_POPUP | WS_VISIBLE, {0, 100, 100, 180}, view);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    g_recorder.Clear();
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetActiveWindow(page), nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_TRUE(g_recorder.Of({WM_ACTIVATE}).empty());
+    EXPECT_EQ(SetActiveWindow(view), dialog);
+    EXPECT_EQ(GetActiveWindow(), view);
+}
+
 }  // namespace
 }  // namespace wmtest

@@ -20,6 +20,7 @@
 #include "resources/tessaly_res.h"
 #include "support/DeviceUiString.h"
 #include "support/MediaFixtures.h"
+#include "support/SlideShowFixtures.h"
 #include "tools/common/Utf8.h"
 
 namespace endtoend {
@@ -193,6 +194,128 @@ TEST_F(ReadRoad, BCallsAFromTheMessagesText)
     const std::string out = Run(b, "read " + std::to_string(received) + " --message-text --call --wait 60");
     EXPECT_NE(out.find("\ncalled +15550001\n"), std::string::npos) << out;
     EXPECT_NE(Run(b, "calllog").find(" out +15550001\n"), std::string::npos);
+}
+
+// A sends B a show of three slides. B walks it, plays it to its end, where
+// the details open, then replies to it and forwards it back from the read
+// form, each with the compose form that opens; A gets both, the forward
+// with the show's parts byte for byte.
+TEST_F(ReadRoad, BWalksPlaysAndAnswersAShowOfSlides)
+{
+    StartTransport(a);
+    StartTransport(b);
+    const std::string jpeg = MadeFile("red.jpg", [](const std::string &path) {
+        return std::system(("convert -size 40x30 xc:red '" + path + "'").c_str()) == 0;
+    });
+    ASSERT_FALSE(jpeg.empty());
+    PutFile(a, "show/1.jpg", jpeg);
+    PutFile(a, "show/2.txt", "Call +15550001 or see http://example.com/x");
+    PutFile(a, "show/3.gif", picture);
+    PutFile(a, "show/4.wav", Wav(1000));
+    // The last slide's HTML text must not keep the end's details from the
+    // person: its page asks for activation as it is laid out.
+    PutFile(a, "show/5.html", "<html><body><p>Slides</p></body></html>");
+    {
+        using namespace slideshow;
+        PutFile(a, "show/mms.smil",
+                Smil({}, {Slide(2000, {Media("img", "1.jpg", "Image"), Media("text", "2.txt", "Text")}),
+                          Slide(2000, {Media("img", "3.gif", "Image"), Media("audio", "4.wav")}),
+                          Slide(2000, {Media("text", "5.html", "Text")})}));
+    }
+    Run(a, "package pack '\\show' '\\show.mms'");
+    ASSERT_NE(Send(a, "+15550002 --package '\\show.mms' --subject Slides --wait 60"), 0);
+    const int received = WaitForEntry(b, "message", "Slides");
+    ASSERT_NE(received, 0);
+    const std::string key = std::to_string(received);
+
+    const std::string shots = b.device.Root() + "/read-shots";
+    const std::string read = Run(b, "read " + key + " --slides --play --wait 60 --screenshots '" + shots + "'");
+    EXPECT_NE(read.find("\nplay bar: shown\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("\nslide 3 of 3\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("\nplayed 00:06\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("\ndialog details\n  From: +15550001\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("\nread " + key + "\n"), std::string::npos) << read;
+
+    // The reply from the read form, sent with the compose form it opened.
+    const std::string replied = Run(b, "read " + key + " --reply --wait 60");
+    ASSERT_NE(replied.find("\ncompose form opened "), std::string::npos) << replied;
+    const std::string sent = Run(b, "compose current --slide-text Seen --send --wait 60");
+    EXPECT_EQ(LastLine(sent).rfind("sent ", 0), 0u) << sent;
+    EXPECT_NE(WaitForEntry(a, "message", "Re:Slides"), 0);
+
+    // The forward keeps the show's parts as they came.
+    const std::string forwarded = Run(b, "read " + key + " --forward --wait 60");
+    ASSERT_NE(forwarded.find("\ncompose form opened "), std::string::npos) << forwarded;
+    const std::string passed = Run(b, "compose current --to +15550001 --send --wait 60");
+    EXPECT_EQ(LastLine(passed).rfind("sent ", 0), 0u) << passed;
+    const int again = WaitForEntry(a, "message", "Fw:Slides");
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(PartBytes(a, again, "1.jpg"), jpeg);
+    EXPECT_EQ(PartBytes(a, again, "5.html"), "<html><body><p>Slides</p></body></html>");
+}
+
+// A asks for delivery and read reports. B reads the message in the read
+// form, which asks for the read report; A reads the delivery report, then
+// deletes the read report from the report view through the transport.
+TEST_F(ReadRoad, AReadsItsDeliveryReportAndDeletesItsReadReport)
+{
+    SetSetting(a, SETTING_DWORD_NEED_DELIVERY_REPORT, 1);
+    SetSetting(a, SETTING_DWORD_NEED_READ_REPORT, 1);
+    StartTransport(a);
+    StartTransport(b);
+    ASSERT_NE(Send(a, "+15550002 --subject Reports --message 'Tell me' --wait 60"), 0);
+    const int received = WaitForEntry(b, "message", "Reports");
+    ASSERT_NE(received, 0);
+    const std::string key = std::to_string(received);
+    const std::string read = Run(b, "read " + key + " --wait 60");
+    EXPECT_NE(read.find("\nread " + key + "\nread report requested\n"), std::string::npos) << read;
+
+    const int delivery = WaitForEntry(a, "delivery-report", "Reports");
+    ASSERT_NE(delivery, 0);
+    const std::string delivered = Run(a, "read " + std::to_string(delivery) + " --wait 60");
+    EXPECT_NE(delivered.find("\nstatus: " + Device_UiString(IDS_REPORT_STATUS_RETRIEVED) + "\n"), std::string::npos)
+        << delivered;
+
+    const int report = WaitForEntry(a, "read-report", "Reports");
+    ASSERT_NE(report, 0);
+    const std::string reportKey = std::to_string(report);
+    const std::string deleted = Run(a, "read " + reportKey + " --delete --wait 60");
+    EXPECT_NE(deleted.find("\nstatus: " + Device_UiString(IDS_REPORT_STATUS_READ) + "\n"), std::string::npos)
+        << deleted;
+    EXPECT_NE(deleted.find("\ndelete requested " + reportKey + "\ndeleted " + reportKey + "\n"), std::string::npos)
+        << deleted;
+    for (const InboxEntry &entry : Inbox(a))
+        EXPECT_NE(entry.key, report) << "the read report is gone";
+}
+
+// B's message loses its package behind the store: the view says once that
+// it cannot show it and still opens the details. Then the messaging program
+// stops while the view is left open, and ends cleanly.
+TEST_F(ReadRoad, AMessageWithoutItsPackageStillShowsItsDetailsAndAStopEndsTheOpenView)
+{
+    StartTransport(a);
+    StartTransport(b);
+    ASSERT_NE(Send(a, "+15550002 --subject Lost --message 'Gone soon' --wait 60"), 0);
+    const int received = WaitForEntry(b, "message", "Lost");
+    ASSERT_NE(received, 0);
+    const std::string key = std::to_string(received);
+    const std::string shown = Run(b, "store show " + key);
+    const size_t at = shown.find("\npackage: ");
+    const size_t end = shown.find(" (", at);
+    ASSERT_NE(end, std::string::npos) << shown;
+    ASSERT_TRUE(std::filesystem::remove(b.device.Host(shown.substr(at + 10, end - at - 10))));
+
+    const std::string read = Run(b, "read " + key + " --details --wait 60");
+    const std::string unreadable = "message: " + Device_UiString(IDS_READVIEW_UNREADABLE) + " [";
+    const size_t box = read.find(unreadable);
+    ASSERT_NE(box, std::string::npos) << read;
+    EXPECT_EQ(read.find(unreadable, box + 1), std::string::npos) << "shown once:\n" << read;
+    EXPECT_NE(read.find("\ndialog details\n  From: +15550001\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("\nread " + key + "\n"), std::string::npos) << read;
+
+    Run(b, "read " + key + " --leave-open --wait 60");
+    EXPECT_EQ(Tool(b, "messaging stop").status, 0);
+    EXPECT_EQ(Tool(b, "read current").status, 1) << "no read form is left";
 }
 
 // The row of the list's output whose name ends so; -1 when none.

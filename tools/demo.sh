@@ -189,6 +189,24 @@ read_received() {
 }
 step "B opens the message in the read form, which asks A's read report: its slides and its details" read_received
 step "A's read report from B" until_shows 60 $'\tread-report\t' "$device_a" inbox
+report_key() {
+    "$tessaly" --device "$device_a" inbox | awk -F'\t' -v kind="$1" '$2 == kind { print $1; exit }'
+}
+reports_read() {
+    local delivery read_report
+    delivery=$(report_key delivery-report)
+    read_report=$(report_key read-report)
+    [ -n "$delivery" ] && [ -n "$read_report" ] || return 1
+    on "$device_a" read "$delivery" --screenshots "$read_shots/a-delivery" &&
+        on "$device_a" read "$read_report" --delete --screenshots "$read_shots/a-read-report"
+}
+step "A opens the delivery report, then the read report, which it deletes" reports_read
+reply_read() {
+    on "$device_b" read "$received_key" --reply || return 1
+    on "$device_b" compose current --slide-text "Seen, thanks" --send --wait 60
+}
+step "B replies from the read form and sends with the compose form it opened" reply_read
+step "A receives B's reply" until_shows 60 $'\tRe:' "$device_a" inbox
 step "The bubbles each device showed" eval 'on "$device_a" bubbles && on "$device_b" bubbles'
 forward_received() {
     on "$device_b" forward "$received_key" || return 1

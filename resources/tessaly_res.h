@@ -1511,4 +1511,16 @@
 #define IDB_PICKER_GRID_LANDSCAPE 398
 // ---- END of the media picker's thumbnail grid ----
 
+// ---- The Inbox reply menu (Lunkett) ----
+// The items the menu extension adds to the Inbox's menus: Settings, and the
+// three kinds of reply in each reply cascade (the voice-mail one a format
+// over the voice-mail type's name). The help topic is the library's, which
+// its settings pages show.
+#define IDS_REPLY_MENU_SETTINGS 40294
+#define IDS_REPLY_MENU_SMS 41130
+#define IDS_REPLY_MENU_MMS 41131
+#define IDS_REPLY_MENU_VOICEMAIL 41132
+#define IDS_HELP_SETTINGS_TOPIC 40819
+// ---- END of the Inbox reply menu ----
+
 #endif

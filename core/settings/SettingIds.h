@@ -219,6 +219,11 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_STILL_IMAGE_HIDE_PLAYBAR = 179,
     SETTING_DWORD_MSG_AUTO_PLAY = 190,
     // ---- END of the read view's
+    // ---- The Inbox reply menu: where the reply cascades go in the host's
+    // menus (bits 16-23 and 0x1000000 for the Context menu, 0-7 and 0x100
+    // for the Main menu) and whether they go at all (0x10000000).
+    SETTING_DWORD_SENT_BOX_MENU_CONTROL = 211,
+    // ---- END of the Inbox reply menu's
 };
 
 // String settings: Config_GetString and Config_SetString.
@@ -285,6 +290,10 @@ enum SETTING_STRING_ID {
     // ---- The read view: "SMS..." puts the text-message reply first.
     SETTING_STRING_MMS_REPLY_MENU_ORDER = 41,
     // ---- END of the read view's
+    // ---- The Inbox reply menu: the reply kinds of an SMS text's cascades,
+    // as "SMS;MMS;VoiceMail;" tokens.
+    SETTING_STRING_SMS_REPLY_MENU_ORDER = 40,
+    // ---- END of the Inbox reply menu's
 };
 
 // Folder and file paths: Config_GetFolder.

@@ -402,8 +402,9 @@ void MessagingHost::ShowMenu(LONGLONG sequence, const MAILHOST_REQUEST &request)
         MenuExtensions extensions(m_window, u"Inbox", which == MAILHOST_MENU_CONTEXT ? u"Context" : u"Main",
                                   std::move(selection));
         hr = extensions.Extend(menu, UINT(GetMenuItemCount(menu)));
-        JournalRequest("menu", nullptr, hr, sequence, request.entryId);
+        // The listing first: its reader waits for the journal's line.
         MailHost_WriteMenu(Menu_Listing(menu).c_str());
+        JournalRequest("menu", nullptr, hr, sequence, request.entryId);
         command = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, m_window, nullptr));
         if (extensions.Owns(command)) {
             hr = RunExtensionCommand(extensions, command);

@@ -64,19 +64,24 @@ private:
 
 namespace {
 
+// The library's own resource module, freed at detach even when the
+// process objects that point at it went first.
+CResModule *g_resources;
+
 BOOL OnProcessAttach(HINSTANCE module)
 {
     DisableThreadLibraryCalls(module);
     QVR_Global *global = QVR_Global::GetGlobal();
     global->m_hInstance = module;
-    global->m_pResModule = new (std::nothrow) CResModule;
-    if (!global->m_pResModule)
+    g_resources = new (std::nothrow) CResModule;
+    if (!g_resources)
         return FALSE;
-    if (!Res_BindModuleStrings(global->m_pResModule, module)) {
-        delete global->m_pResModule;
-        global->m_pResModule = nullptr;
+    if (!Res_BindModuleStrings(g_resources, module)) {
+        delete g_resources;
+        g_resources = nullptr;
         return FALSE;
     }
+    global->m_pResModule = g_resources;
     CString topic;
     global->m_pResModule->LoadString(&topic, IDS_HELP_SETTINGS_TOPIC);
     Ui_SetHelpTopic(topic);
@@ -85,14 +90,15 @@ BOOL OnProcessAttach(HINSTANCE module)
 
 void OnProcessDetach()
 {
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    if (!global)
-        return;
-    delete global->m_pResModule;
-    global->m_pResModule = nullptr;
-    // Nothing else frees this copy's process objects once the library is
-    // unloaded.
-    QVR_Global::DestroyGlobal();
+    if (QVR_Global *global = QVR_Global::PeekGlobal()) {
+        if (global->m_pResModule == g_resources)
+            global->m_pResModule = nullptr;
+        // Nothing else frees this copy's process objects once the library
+        // is unloaded.
+        QVR_Global::DestroyGlobal();
+    }
+    delete g_resources;
+    g_resources = nullptr;
 }
 
 }  // namespace

@@ -1513,8 +1513,7 @@
 
 // ---- The settings sheet ----
 // The sheet's caption and its pages: general options, black list, the MMS
-// servers of one network (or of network 2 and network 1 apart), about; the
-// help reference every page opens.
+// servers of one network (or of network 2 and network 1 apart), about.
 #define IDS_SETTINGS_CAPTION 40335
 #define IDS_SETTINGS_OPTIONS_TITLE 40307
 #define IDS_SETTINGS_BLACKLIST_TITLE 40485
@@ -1522,7 +1521,6 @@
 #define IDS_SETTINGS_SERVERS_NETWORK2_TITLE 41166
 #define IDS_SETTINGS_SERVERS_NETWORK1_TITLE 41167
 #define IDS_SETTINGS_ABOUT_TITLE 40334
-#define IDS_SETTINGS_HELP 40819
 #define IDD_SETTINGS_OPTIONS 211
 #define IDD_SETTINGS_BLACKLIST 102
 #define IDD_SETTINGS_SERVERS 216
@@ -1632,5 +1630,17 @@
 #define IDS_ABOUT_NOTICE 40333
 #define IDS_SCREEN_PROFILE 40904
 // ---- END of the settings sheet ----
+
+// ---- The Inbox reply menu (Lunkett) ----
+// The items the menu extension adds to the Inbox's menus: Settings, and the
+// three kinds of reply in each reply cascade (the voice-mail one a format
+// over the voice-mail type's name). The help topic is the library's, which
+// its settings pages show.
+#define IDS_REPLY_MENU_SETTINGS 40294
+#define IDS_REPLY_MENU_SMS 41130
+#define IDS_REPLY_MENU_MMS 41131
+#define IDS_REPLY_MENU_VOICEMAIL 41132
+#define IDS_HELP_SETTINGS_TOPIC 40819
+// ---- END of the Inbox reply menu ----
 
 #endif

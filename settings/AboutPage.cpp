@@ -9,17 +9,19 @@
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 
+#include "settings/SettingsLayout.h"
+
+using namespace settings_layout;
+
 namespace {
 
 constexpr int kVersionChars = 260;
 constexpr int kCopyrightSign = 169;
 constexpr int kNoticeYear = 2008;
 constexpr int kBottomGap = 20;
-constexpr int kPageTop = 26;
-constexpr int kTabsHeight = 23;
 constexpr int kLeastTextHeight = 39;
 constexpr int kShortNoticeHeight = 31;
-constexpr int kPlacedIds[CAboutPage::kPlaceCount] = {IDC_ABOUT_ICON, IDC_ABOUT_VERSION, IDC_ABOUT_BAND,
+constexpr int kAboutPlacedIds[CAboutPage::kPlaceCount] = {IDC_ABOUT_ICON, IDC_ABOUT_VERSION, IDC_ABOUT_BAND,
                                                     IDC_ABOUT_TEXT, IDC_ABOUT_PICTURE, IDC_ABOUT_NOTICE};
 enum { kIcon, kVersion, kBand, kText, kPicture, kNotice };
 
@@ -115,7 +117,7 @@ void CAboutPage::OnInitPage()
     m_strNotice.Format(Res_LoadUiString(IDS_ABOUT_NOTICE), kCopyrightSign, kNoticeYear);
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_NOTICE, NoticeForScreen(Ui_IsPortrait()));
     for (int i = 0; i < kPlaceCount; ++i)
-        Ui_GetDlgItemPlace(kPlacedIds[i], m_hWnd, &m_places[i]);
+        Ui_GetDlgItemPlace(kAboutPlacedIds[i], m_hWnd, &m_places[i]);
     CResModule *resources = Res_GetProcessModule();
     if (resources && !m_hIcon)
         m_hIcon = resources->LoadIcon(IDI_SETTINGS_ABOUT);
@@ -132,7 +134,7 @@ void CAboutPage::Layout(BOOL portrait)
 {
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_NOTICE, NoticeForScreen(portrait));
     auto move = [&](int index, int left, int top, int width, int height) {
-        ::MoveWindow(::GetDlgItem(m_hWnd, kPlacedIds[index]), left, top, width, height, FALSE);
+        ::MoveWindow(::GetDlgItem(m_hWnd, kAboutPlacedIds[index]), left, top, width, height, FALSE);
     };
     auto back = [&](int index) {
         const DLGITEM_PLACE &p = m_places[index];

@@ -14,17 +14,14 @@
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 
+#include "settings/SettingsLayout.h"
+
+using namespace settings_layout;
+
 namespace {
 
-constexpr int kMargin = 2;
-constexpr int kColumnSlack = 4;
-constexpr int kImageSize = 20;
+constexpr int kBlackListImageSize = 20;
 constexpr int kNameLeft = 20;
-constexpr int kPageTop = 26;
-constexpr int kTabsHeight = 23;
-constexpr int kFontKind = 1;
-constexpr int kFontPoints = 12;
-constexpr UINT kImageListFlags = 0xFE;
 constexpr WCHAR kEmptyName[] = u"\r\n";
 
 const MSGMAP_ENTRY kBlackListEntries[] = {
@@ -46,10 +43,6 @@ BLACKLIST_ROW *RowData(HWND list, int row)
     return reinterpret_cast<BLACKLIST_ROW *>(item.lParam);
 }
 
-int RowCount(HWND list)
-{
-    return list ? int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 void SetRowState(HWND list, int row, UINT state, UINT mask)
 {
@@ -115,7 +108,7 @@ void CBlackListPage::OnInitPage()
     SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
     if (m_hImageList)
         ImageList_Destroy(m_hImageList);
-    m_hImageList = ImageList_Create(Ui_ScaleX(kImageSize), Ui_ScaleX(kImageSize), kImageListFlags, 1, 0);
+    m_hImageList = ImageList_Create(Ui_ScaleX(kBlackListImageSize), Ui_ScaleX(kBlackListImageSize), kImageListFlags, 1, 0);
     SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hImageList));
 
     LoadList();
@@ -210,7 +203,7 @@ void CBlackListPage::FillList()
         auto *row = new BLACKLIST_ROW{i + 1, entry.name};
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = RowCount(m_hList);
+        item.iItem = ListRowCount(m_hList);
         item.pszText = const_cast<LPWSTR>(u"");
         item.lParam = reinterpret_cast<LPARAM>(row);
         const int at = int(SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
@@ -228,7 +221,7 @@ void CBlackListPage::FillList()
 
 int CBlackListPage::SelectedRow() const
 {
-    const int count = RowCount(m_hList);
+    const int count = ListRowCount(m_hList);
     for (int row = 0; row < count; ++row)
         if (SendMessageW(m_hList, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED)
             return row;
@@ -244,7 +237,7 @@ int CBlackListPage::SelectedKey() const
 
 int CBlackListPage::RowOfKey(int key) const
 {
-    const int count = RowCount(m_hList);
+    const int count = ListRowCount(m_hList);
     for (int row = 0; row < count; ++row)
         if (const BLACKLIST_ROW *data = RowData(m_hList, row); data && data->key == key)
             return row;
@@ -405,7 +398,7 @@ LRESULT CBlackListPage::OnDelete(WPARAM, LPARAM)
     TellTransport();
     FillList();
     int select = row;
-    const int count = RowCount(m_hList);
+    const int count = ListRowCount(m_hList);
     if (select >= count)
         select = count - 1;
     if (select < 0)

@@ -7,6 +7,10 @@
 #include "platform/shell.h"
 #include "resources/tessaly_res.h"
 
+#include "settings/SettingsLayout.h"
+
+using namespace settings_layout;
+
 namespace {
 
 enum class RowKind { Check, Notify, Label, Retrieval, Attempts, CreationMode, PictureSize };
@@ -45,7 +49,7 @@ constexpr OPTIONS_ROW kRows[COptionsPage::kControlCount] = {
     {IDC_OPTIONS_PICTURE_SIZE, RowKind::PictureSize, SETTING_DWORD_DEFAULT_RESOLUTION, 0, true},
 };
 
-constexpr int kBoldIds[] = {IDC_OPTIONS_CREATION_MODE_LABEL, IDC_OPTIONS_SAVE_SENT, IDC_OPTIONS_REJECT_ALL,
+constexpr int kOptionsBoldIds[] = {IDC_OPTIONS_CREATION_MODE_LABEL, IDC_OPTIONS_SAVE_SENT, IDC_OPTIONS_REJECT_ALL,
                             IDC_OPTIONS_DENY_ANONYMOUS, IDC_OPTIONS_DENY_ADVERTISEMENT, IDC_OPTIONS_REPORT_ALLOWED,
                             IDC_OPTIONS_SEND_READ_REPORT, IDC_OPTIONS_MESSAGE_INFO, IDC_OPTIONS_NOTIFY_FIRST,
                             IDC_OPTIONS_NOTIFY_SECOND, IDC_OPTIONS_NOTIFY_THIRD, IDC_OPTIONS_NOTIFY_FOURTH,
@@ -58,13 +62,8 @@ constexpr UINT kCreationModes[] = {IDS_OPTIONS_MODE_RESTRICTED, IDS_OPTIONS_MODE
 
 constexpr DWORD kNotifyBit = 0x8;
 constexpr int kMaxAttempts = 5;
-constexpr int kPageTop = 26;
-constexpr int kTabsHeight = 23;
 constexpr int kRowGap = 5;
-constexpr int kScrollLine = 10;
 constexpr int kInputPanelRoom = 80;
-constexpr int kFontKind = 1;
-constexpr int kFontPoints = 12;
 
 // The subclassed controls' own procedures, by their place among the
 // subclassed rows.
@@ -79,10 +78,6 @@ const MSGMAP_ENTRY kOptionsEntries[] = {
     MsgMap_End(),
 };
 
-DWORD HiddenMask()
-{
-    return Config_GetDword(SETTING_DWORD_HIDE_DLG_CONTROL);
-}
 
 int SubclassIndexOfRow(int row)
 {
@@ -115,14 +110,6 @@ int Selection(HWND page, int id)
     return int(SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0));
 }
 
-SCROLLINFO ScrollState(HWND hwnd)
-{
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_POS;
-    GetScrollInfo(hwnd, SB_VERT, &info);
-    return info;
-}
 
 }  // namespace
 
@@ -147,7 +134,7 @@ LRESULT Options_ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         RECT pageRect{}, control{};
         ::GetWindowRect(page, &pageRect);
         ::GetWindowRect(hwnd, &control);
-        const SCROLLINFO info = ScrollState(page);
+        const SCROLLINFO info = VerticalScroll(page);
         if (control.top < pageRect.top) {
             const int position = row == g_firstShown ? 0 : info.nPos + control.top - pageRect.top;
             PostMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
@@ -210,7 +197,7 @@ void COptionsPage::OnInitPage()
         m_hFont = resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr;
     }
     if (m_hFont) {
-        for (int id : kBoldIds)
+        for (int id : kOptionsBoldIds)
             SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, WPARAM(m_hFont), TRUE);
         if (IsWindow())
             PostMessage(WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
@@ -338,7 +325,7 @@ LRESULT COptionsPage::OnVScroll(WPARAM wParam, LPARAM)
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const int page = client.bottom - client.top;
-    const SCROLLINFO info = ScrollState(m_hWnd);
+    const SCROLLINFO info = VerticalScroll(m_hWnd);
     const int line = Ui_ScaleY(kScrollLine);
     int position = info.nPos;
     switch (LOWORD(wParam)) {
@@ -437,10 +424,10 @@ LRESULT COptionsPage::OnCreationModeChanged(WPARAM wParam, LPARAM lParam)
         text.Format(Res_LoadUiString(selection == 0 ? IDS_OPTIONS_MODE_RESTRICTED_TEXT : IDS_OPTIONS_MODE_WARNING_TEXT),
                     static_cast<LPCWSTR>(filter));
     }
-    const int before = ScrollState(m_hWnd).nPos;
+    const int before = VerticalScroll(m_hWnd).nPos;
     Ui_MessageBoxText(m_hWnd, text, MB_ICONINFORMATION);
     // The box may have scrolled the page to the list: it looks as before.
-    const int after = ScrollState(m_hWnd).nPos;
+    const int after = VerticalScroll(m_hWnd).nPos;
     if (after != before) {
         OffsetControls(after - before);
         SCROLLINFO set{};

@@ -15,15 +15,19 @@
 #include "store/Mm1Config.h"
 #include "store/OperatorProfile.h"
 
+#include "settings/SettingsLayout.h"
+
+using namespace settings_layout;
+
 namespace {
 
-constexpr int kPlacedIds[CServerDlg::kPlaceCount] = {
+constexpr int kServerDlgPlacedIds[CServerDlg::kPlaceCount] = {
     IDC_SERVER_NAME_LABEL, IDC_SERVER_NAME,       IDC_SERVER_GATEWAY_LABEL,   IDC_SERVER_GATEWAY,
     IDC_SERVER_MMSC_LABEL, IDC_SERVER_MMSC,       IDC_SERVER_PORT_LABEL,      IDC_SERVER_PORT,
     IDC_SERVER_SEND_SIZE_LABEL, IDC_SERVER_SEND_SIZE, IDOK,                   IDCANCEL,
     IDC_SERVER_CONNECTION_LABEL, IDC_SERVER_CONNECTION, IDC_SERVER_WAP_LABEL, IDC_SERVER_WAP,
     IDC_SERVER_RECV_SIZE_LABEL, IDC_SERVER_RECV_SIZE};
-constexpr int kBoldIds[] = {IDC_SERVER_NAME_LABEL,       IDC_SERVER_GATEWAY_LABEL,  IDC_SERVER_MMSC_LABEL,
+constexpr int kServerDlgBoldIds[] = {IDC_SERVER_NAME_LABEL,       IDC_SERVER_GATEWAY_LABEL,  IDC_SERVER_MMSC_LABEL,
                             IDC_SERVER_SEND_SIZE_LABEL,  IDC_SERVER_RECV_SIZE_LABEL, IDC_SERVER_PORT_LABEL,
                             IDC_SERVER_CONNECTION_LABEL, IDC_SERVER_WAP_LABEL,      IDOK,
                             IDCANCEL};
@@ -39,10 +43,6 @@ constexpr int kAddressLimit = 63;
 constexpr int kPortLimit = 5;
 constexpr int kFieldChars = 64;
 constexpr int kRowHeight = 35;
-constexpr int kPageTop = 26;
-constexpr int kScrollLine = 10;
-constexpr int kFontKind = 1;
-constexpr int kFontPoints = 12;
 constexpr int kMaxSizes = 5;
 constexpr DWORD kNoLimitFrom = 99999999;
 constexpr DWORD kOtherVersionSize = 102400;
@@ -63,10 +63,6 @@ const MSGMAP_ENTRY kServerDlgEntries[] = {
     MsgMap_End(),
 };
 
-DWORD HiddenMask()
-{
-    return Config_GetDword(SETTING_DWORD_HIDE_DLG_CONTROL);
-}
 
 // A count setting taken unsigned and held to the lists' five values: the
 // default -1 gives five.
@@ -105,14 +101,6 @@ CString DestinationName(const CONNMGR_DESTINATION_INFO &info)
     return CString(info.szDescription, length);
 }
 
-SCROLLINFO ScrollState(HWND hwnd)
-{
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
-    GetScrollInfo(hwnd, SB_VERT, &info);
-    return info;
-}
 
 }  // namespace
 
@@ -122,7 +110,7 @@ LRESULT ServerDlg_ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     const bool isName = ::GetDlgItem(dialog, IDC_SERVER_NAME) == hwnd;
     WNDPROC saved = isName ? g_nameProc : g_sendSizeProc;
     if (msg == WM_SETFOCUS && (GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL)) {
-        const int position = isName ? 0 : ScrollState(dialog).nMax;
+        const int position = isName ? 0 : VerticalScroll(dialog).nMax;
         PostMessageW(dialog, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
     }
     return saved ? CallWindowProcW(saved, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -213,11 +201,11 @@ LRESULT CServerDlg::OnInitDialog(WPARAM, LPARAM)
     CResModule *resources = Res_GetProcessModule();
     m_hFont = resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr;
     if (m_hFont)
-        for (int id : kBoldIds)
+        for (int id : kServerDlgBoldIds)
             SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, WPARAM(m_hFont), TRUE);
 
     for (int i = 0; i < kPlaceCount; ++i)
-        Ui_GetDlgItemPlace(kPlacedIds[i], m_hWnd, &m_places[i]);
+        Ui_GetDlgItemPlace(kServerDlgPlacedIds[i], m_hWnd, &m_places[i]);
     if (!Ui_IsPortrait()) {
         UpdateScrollRange();
         MoveControlsToPlaces();
@@ -516,13 +504,13 @@ void CServerDlg::MoveControlsToPlaces()
 
 int CServerDlg::HighestPosition() const
 {
-    const SCROLLINFO info = ScrollState(m_hWnd);
+    const SCROLLINFO info = VerticalScroll(m_hWnd);
     return info.nPage >= 2 ? info.nMax - int(info.nPage - 1) : info.nMax;
 }
 
 LRESULT CServerDlg::OnVScroll(WPARAM wParam, LPARAM)
 {
-    const SCROLLINFO info = ScrollState(m_hWnd);
+    const SCROLLINFO info = VerticalScroll(m_hWnd);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const int line = Ui_ScaleY(kScrollLine);
@@ -558,7 +546,7 @@ LRESULT CServerDlg::OnVScroll(WPARAM wParam, LPARAM)
         set.fMask = SIF_POS;
         set.nPos = position;
         SetScrollInfo(m_hWnd, SB_VERT, &set, TRUE);
-        for (int id : kPlacedIds)
+        for (int id : kServerDlgPlacedIds)
             Ui_OffsetDlgItem(m_hWnd, id, 0, info.nPos - position);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         m_bScrolled = TRUE;
@@ -576,7 +564,7 @@ void CServerDlg::EnsureFocusVisible()
     ::GetWindowRect(focus, &control);
     ::GetClientRect(m_hWnd, &client);
     Ui_ClientToScreenRect(m_hWnd, &client);
-    const int position = ScrollState(m_hWnd).nPos;
+    const int position = VerticalScroll(m_hWnd).nPos;
     if (control.top < client.top) {
         PostMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position + control.top - client.top), 0);
     } else if (control.bottom > client.bottom) {

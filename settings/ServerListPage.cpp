@@ -14,22 +14,19 @@
 #include "settings/ServerDlg.h"
 #include "store/Mm1Config.h"
 
+#include "settings/SettingsLayout.h"
+
+using namespace settings_layout;
+
 namespace {
 
-constexpr int kMargin = 2;
-constexpr int kColumnSlack = 4;
-constexpr int kImageSize = 25;
+constexpr int kServerImageSize = 25;
 constexpr int kTextLeft = 25;
-constexpr int kPageTop = 26;
-constexpr int kTabsHeight = 23;
 constexpr int kButtonBand = 30;
 constexpr int kButtonGap = 40;
-constexpr int kFontKind = 1;
-constexpr int kFontPoints = 12;
-constexpr UINT kImageListFlags = 0xFE;
 constexpr int kNameChars = 260;
 constexpr int kItemTextChars = 64;
-constexpr int kPlacedIds[3] = {IDC_SERVERS_LIST, IDC_SERVERS_NEW, IDC_SERVERS_SET_CURRENT};
+constexpr int kServerPagePlacedIds[3] = {IDC_SERVERS_LIST, IDC_SERVERS_NEW, IDC_SERVERS_SET_CURRENT};
 
 const MSGMAP_ENTRY kServerListEntries[] = {
     MsgMap_First(),
@@ -43,10 +40,6 @@ const MSGMAP_ENTRY kServerListEntries[] = {
     MsgMap_End(),
 };
 
-int RowCount(HWND list)
-{
-    return list ? int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 void SetItemData(HWND list, int row, LPARAM data)
 {
@@ -121,7 +114,7 @@ void CServerListPage::OnInitPage()
     SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
     if (m_hImageList)
         ImageList_Destroy(m_hImageList);
-    m_hImageList = ImageList_Create(Ui_ScaleX(kImageSize), Ui_ScaleX(kImageSize), kImageListFlags, 1, 0);
+    m_hImageList = ImageList_Create(Ui_ScaleX(kServerImageSize), Ui_ScaleX(kServerImageSize), kImageListFlags, 1, 0);
     SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hImageList));
 
     RECT client{}, listRect{};
@@ -130,7 +123,7 @@ void CServerListPage::OnInitPage()
     ::MoveWindow(m_hList, client.left + Ui_ScaleX(kMargin), client.top + Ui_ScaleX(kMargin),
                client.right - client.left - Ui_ScaleX(kMargin), listRect.bottom - listRect.top, TRUE);
     for (int i = 0; i < 3; ++i)
-        Ui_GetDlgItemPlace(kPlacedIds[i], m_hWnd, &m_places[i]);
+        Ui_GetDlgItemPlace(kServerPagePlacedIds[i], m_hWnd, &m_places[i]);
     m_bPortrait = Ui_IsPortrait();
     if (m_bPortrait)
         m_nRowThreshold = Ui_GetScreenLayoutClass() == 5 ? 10 : 7;
@@ -153,7 +146,7 @@ void CServerListPage::OnInitPage()
         m_hFont = resources ? resources->CreateFont(kFontKind, TRUE, kFontPoints, FALSE) : nullptr;
     }
     if (m_hFont)
-        for (int id : kPlacedIds)
+        for (int id : kServerPagePlacedIds)
             SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, WPARAM(m_hFont), TRUE);
 
     FillList();
@@ -207,7 +200,7 @@ void CServerListPage::FillList()
 
 int CServerListPage::SelectedRow() const
 {
-    const int count = RowCount(m_hList);
+    const int count = ListRowCount(m_hList);
     for (int row = 0; row < count; ++row)
         if (SendMessageW(m_hList, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED)
             return row;
@@ -364,7 +357,7 @@ LRESULT CServerListPage::OnSetCurrent(WPARAM, LPARAM)
         return 1;
     if (ProfileId(*profile) != Mm1Config_GetCurrentProfileId(m_nNetwork)) {
         profile->SaveProfile(1);
-        const int count = RowCount(m_hList);
+        const int count = ListRowCount(m_hList);
         for (int i = 0; i < count; ++i)
             SendMessageW(m_hList, LVM_UPDATE, WPARAM(i), 0);
     }
@@ -374,7 +367,7 @@ LRESULT CServerListPage::OnSetCurrent(WPARAM, LPARAM)
 
 LRESULT CServerListPage::OnNew(WPARAM, LPARAM)
 {
-    const int rowsBefore = RowCount(m_hList);
+    const int rowsBefore = ListRowCount(m_hList);
     std::unique_ptr<CMm1Config> profile(new (std::nothrow) CMm1Config);
     if (!profile)
         return 0;
@@ -396,7 +389,7 @@ LRESULT CServerListPage::OnNew(WPARAM, LPARAM)
     // The library wrote the new profile's id into the record when it stored it.
     const CString id = ProfileId(*profile);
     int row = 0;
-    for (int i = 0; i < RowCount(m_hList); ++i)
+    for (int i = 0; i < ListRowCount(m_hList); ++i)
         if (const CMm1Config *listed = ProfileOfRow(i); listed && ProfileId(*listed) == id)
             row = i;
     SelectRow(row, TRUE);
@@ -459,7 +452,7 @@ LRESULT CServerListPage::OnDelete(WPARAM, LPARAM)
     Mm1Config_DeleteProfile(index);
     FillList();
     int select = row;
-    const int rows = RowCount(m_hList);
+    const int rows = ListRowCount(m_hList);
     if (select >= rows)
         select = rows - 1;
     if (select < 0)
@@ -472,7 +465,7 @@ LRESULT CServerListPage::OnDestroy(WPARAM, LPARAM)
 {
     if (!m_hList || !::IsWindow(m_hList))
         return 0;
-    const int count = RowCount(m_hList);
+    const int count = ListRowCount(m_hList);
     for (int row = 0; row < count; ++row) {
         delete ProfileOfRow(row);
         SetItemData(m_hList, row, 0);

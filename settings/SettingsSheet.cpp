@@ -232,7 +232,7 @@ LRESULT Settings_OwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT Settings_OnHelp()
 {
     CString reference;
-    Res_FormatFromStrings(Res_GetStringModule(), IDS_SETTINGS_HELP, IDS_LANGUAGE_CODE, &reference);
+    Res_FormatFromStrings(Res_GetStringModule(), IDS_HELP_SETTINGS_TOPIC, IDS_LANGUAGE_CODE, &reference);
     if (!Help_FileExists(reference))
         reference = kCommonHelp;
     if (reference.IsEmpty())

@@ -52,8 +52,13 @@ void AnswerOpenQuestion(HWND sheet)
     HWND parent = ::GetParent(box);
     if (!parent)
         parent = GetWindow(box, GW_OWNER);
-    if (parent && (parent == windows.serverDialog || parent == sheet || parent == windows.entryDialog))
-        SendMessageW(box, WM_COMMAND, IDNO, 0);
+    if (!parent || (parent != windows.serverDialog && parent != sheet && parent != windows.entryDialog))
+        return;
+    SendMessageW(box, WM_COMMAND, IDNO, 0);
+    // A box with OK alone has no "no": it is closed, or the windows under it
+    // could not end.
+    if (::IsWindow(box))
+        SendMessageW(box, WM_CLOSE, 0, 0);
 }
 
 void CloseSheet()

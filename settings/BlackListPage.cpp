@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/files/FileUtils.h"
+#include "core/files/PathUtils.h"
 #include "core/framework/ResModule.h"
 #include "core/framework/TransportMessages.h"
 #include "core/framework/UiUtils.h"
@@ -145,6 +146,10 @@ void CBlackListPage::LoadList()
     delete m_pBlackList;
     m_pBlackList = nullptr;
     Config_GetFolder(SETTING_FOLDER_BLACK_LIST, &m_strPath);
+    // Before the transport has run, the list's folder may not be there yet.
+    const int slash = m_strPath.ReverseFind(u'\\');
+    if (slash > 0)
+        Path_CreateDirectoryTree(m_strPath.Left(slash));
     m_pBlackList = new QVR_BlackList(m_strPath);
     if (m_pBlackList->Load())
         return;
@@ -152,7 +157,9 @@ void CBlackListPage::LoadList()
     // makes it so), not a damaged one: the page shows it empty.
     if (File_Exists(m_strPath) && File_GetSize(m_strPath) == 0 && m_pBlackList->GetCount() == 0)
         return;
-    EndDialog(IDCANCEL);
+    // Ended once the sheet has taken the page in: an end within the page's
+    // own start would not reach the sheet.
+    PostMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 void CBlackListPage::Relayout(BOOL portrait)

@@ -55,7 +55,7 @@ void SetRowState(HWND list, int row, UINT state, UINT mask)
 
 bool IsEmptyName(const CString &name)
 {
-    return name.IsEmpty() || name == CString(kEmptyName);
+    return name.IsEmpty() || lstrcmpW(name, kEmptyName) == 0;
 }
 
 }  // namespace

@@ -437,7 +437,7 @@ BOOL CServerDlg::Save()
     m_pProfile->SetOrClearGateway(ItemText(m_hWnd, IDC_SERVER_GATEWAY));
 
     const CString mmsc = ItemText(m_hWnd, IDC_SERVER_MMSC);
-    if (mmsc.IsEmpty() || mmsc == CString(u"http://") || mmsc.Left(8) == CString(u"http:// ")) {
+    if (mmsc.IsEmpty() || lstrcmpW(mmsc, u"http://") == 0 || lstrcmpW(mmsc.Left(8), u"http:// ") == 0) {
         Ui_MessageBoxId(m_hWnd, IDS_SERVER_BAD_MMSC, 0);
         return FALSE;
     }

@@ -270,7 +270,7 @@ LRESULT CServerListPage::OnDrawItem(WPARAM, LPARAM lParam)
     }
     SetBkMode(dc, TRANSPARENT);
     const auto *profile = reinterpret_cast<const CMm1Config *>(draw->itemData);
-    const bool current = profile && ProfileId(*profile) == Mm1Config_GetCurrentProfileId(m_nNetwork);
+    const bool current = profile && lstrcmpW(ProfileId(*profile), Mm1Config_GetCurrentProfileId(m_nNetwork)) == 0;
     if (HICON icon = resources->LoadIcon(current ? IDI_SETTINGS_SERVER_CURRENT : IDI_SETTINGS_SERVER_OTHER)) {
         DrawIconEx(dc, draw->rcItem.left, draw->rcItem.top, icon, 0, 0, 0, nullptr, DI_NORMAL);
         DestroyIcon(icon);
@@ -355,7 +355,7 @@ LRESULT CServerListPage::OnSetCurrent(WPARAM, LPARAM)
     CMm1Config *profile = ProfileOfRow(row);
     if (!profile)
         return 1;
-    if (ProfileId(*profile) != Mm1Config_GetCurrentProfileId(m_nNetwork)) {
+    if (lstrcmpW(ProfileId(*profile), Mm1Config_GetCurrentProfileId(m_nNetwork)) != 0) {
         profile->SaveProfile(1);
         const int count = ListRowCount(m_hList);
         for (int i = 0; i < count; ++i)
@@ -390,7 +390,7 @@ LRESULT CServerListPage::OnNew(WPARAM, LPARAM)
     const CString id = ProfileId(*profile);
     int row = 0;
     for (int i = 0; i < ListRowCount(m_hList); ++i)
-        if (const CMm1Config *listed = ProfileOfRow(i); listed && ProfileId(*listed) == id)
+        if (const CMm1Config *listed = ProfileOfRow(i); listed && lstrcmpW(ProfileId(*listed), id) == 0)
             row = i;
     SelectRow(row, TRUE);
     EnableSetCurrent(TRUE);
@@ -429,7 +429,7 @@ LRESULT CServerListPage::OnDelete(WPARAM, LPARAM)
     if (!profile)
         return 1;
     const CString id = ProfileId(*profile);
-    if (id == Mm1Config_GetCurrentProfileId(m_nNetwork)) {
+    if (lstrcmpW(id, Mm1Config_GetCurrentProfileId(m_nNetwork)) == 0) {
         Ui_MessageBoxId(m_hWnd, IDS_SERVERS_CURRENT_NOT_DELETED, 0);
         return 1;
     }
@@ -439,7 +439,7 @@ LRESULT CServerListPage::OnDelete(WPARAM, LPARAM)
     const int count = Mm1Config_GetProfileCount();
     for (int i = 0; i < count && index < 0; ++i) {
         CMm1Config stored;
-        if (stored.LoadProfile(i) && ProfileId(stored) == id)
+        if (stored.LoadProfile(i) && lstrcmpW(ProfileId(stored), id) == 0)
             index = i;
     }
     if (index < 0) {

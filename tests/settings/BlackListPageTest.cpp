@@ -6,6 +6,8 @@
 
 #include "core/address/BlackList.h"
 #include "core/files/PathUtils.h"
+#include "core/framework/Global.h"
+#include "core/framework/ResModule.h"
 #include "core/settings/Settings.h"
 #include "settings/BlackListPage.h"
 #include "SettingsFixture.h"
@@ -174,6 +176,37 @@ TEST_F(SettingsSheetTest, DeletingTheLastRowRemovesItsEntryAndSelectsTheNewLastR
     EXPECT_EQ(rows, (std::vector<std::u16string>{u"Alice|+15550001", u"Bob|+15550002"}));
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"+15550001|Alice", u"+15550002|Bob"}));
+}
+
+TEST_F(SettingsSheetTest, AnEntryDialogThatCouldNotOpenKeepsNothingAndTheNextAddWorks)
+{
+    // A module without the entry dialog's template: the resolution library.
+    HMODULE lacking = m_resources.GetResourceLibrary();
+    ASSERT_NE(lacking, nullptr);
+    CResModule withoutDialog;
+    withoutDialog.Attach(lacking, u"Holmet.dll");
+    std::vector<std::u16string> rowsAfterFailure;
+    bool secondDialogOpened = false;
+    RunSheet({
+        [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kBlackListTab); },
+        [&](HWND sheet) {
+            QVR_Global::GetGlobal()->m_pResModule = &withoutDialog;
+            SendMessageW(CurrentPage(sheet), WM_COMMAND, IDM_SETTINGS_BLACKLIST_NEW, 0);
+            QVR_Global::GetGlobal()->m_pResModule = &m_resources;
+            rowsAfterFailure = Rows(CurrentPage(sheet));
+            PostMessageW(CurrentPage(sheet), WM_COMMAND, IDM_SETTINGS_BLACKLIST_NEW, 0);
+        },
+        [&](HWND dialog) {
+            secondDialogOpened = GetDlgItem(dialog, IDC_BLACKLIST_ADDRESS) != nullptr;
+            SetDlgItemTextW(dialog, IDC_BLACKLIST_NAME, u"Dan");
+            SetDlgItemTextW(dialog, IDC_BLACKLIST_ADDRESS, u"+15550004");
+            PostMessageW(dialog, WM_COMMAND, IDM_BLACKLIST_DONE, 0);
+        },
+        [&](HWND sheet) { PostMessageW(sheet, WM_COMMAND, IDOK, 0); },
+    });
+    EXPECT_TRUE(rowsAfterFailure.empty());
+    EXPECT_TRUE(secondDialogOpened) << "the failed add left no empty entry to refuse the next";
+    EXPECT_EQ(Entries(), std::vector<std::u16string>{u"+15550004|Dan"});
 }
 
 }  // namespace

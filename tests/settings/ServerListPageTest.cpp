@@ -216,4 +216,33 @@ TEST_F(SettingsSheetTest, DoneRefusesEachFaultyFieldThenStoresTheRecordTheLibrar
     EXPECT_EQ(Config_GetProfileSize(6, id), 0u);
 }
 
+TEST_F(SettingsSheetTest, AnEditMayTakeAnotherProfilesNameAndEmptyTheGateway)
+{
+    StoreProfile(u"Alpha", 1, TRUE);
+    {
+        CMm1Config beta;
+        beta.SetProfileName(u"Beta");
+        beta.SetMmscUri(u"http://c/mms");
+        beta.SetGateway(u"10.0.0.9");
+        beta.SetNetwork(1);
+        ASSERT_TRUE(beta.SaveProfile(0));
+    }
+    RunSheet({
+        [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kServersTab); },
+        [&](HWND sheet) { Auto_ListTapItem(GetDlgItem(CurrentPage(sheet), IDC_SERVERS_LIST), 1); },
+        [&](HWND dialog) {
+            SetDlgItemTextW(dialog, IDC_SERVER_GATEWAY, u"");
+            FillServer(dialog, u"alpha", u"http://c/mms", u"80");
+        },
+        [&](HWND sheet) { PostMessageW(sheet, WM_COMMAND, IDOK, 0); },
+    });
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(Mm1Config_GetProfileCount(), 2);
+    CMm1Config renamed;
+    ASSERT_TRUE(FindProfile(u"alpha", &renamed));
+    CString gateway;
+    renamed.GetGateway(&gateway);
+    EXPECT_EQ(S(gateway), u"");
+}
+
 }  // namespace

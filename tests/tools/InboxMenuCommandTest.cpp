@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "TransportHostFixture.h"
@@ -123,6 +125,27 @@ TEST_F(InboxMenu, MistakesAreRefused)
     }
     EXPECT_EQ(Tessaly("inbox menu --context"), 2);
     EXPECT_EQ(Tessaly("inbox menu --wait 0"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The sheet runs inside the program's menu command; a close that comes
+// meanwhile ends the sheet first and is then served.
+TEST_F(InboxMenu, SettingsOpensTheSheetAndAStopClosesItFirst)
+{
+    ASSERT_EQ(Tessaly("inbox menu --choose Settings --wait 60"), 0) << err;
+    EXPECT_NE(out.find("chose Settings\nsettings sheet open\n"), std::string::npos) << out;
+    HWND host = Auto_FindDeviceWindow(MAILHOST_WINDOW_CLASS, nullptr);
+    ASSERT_NE(host, nullptr);
+
+    // The program can end only once the sheet's loop has.
+    ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    EXPECT_FALSE(Auto_GetDeviceState(host).exists);
+    std::ifstream journal(device.Root() + "/messaging.journal");
+    const std::string lines((std::istreambuf_iterator<char>(journal)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("\tinvoke\t-\t0x00000000\t"), std::string::npos) << lines;
 }
 
 }  // namespace

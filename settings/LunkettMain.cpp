@@ -9,6 +9,58 @@
 #include "platform/com.h"
 #include "resources/tessaly_res.h"
 #include "settings/LunkettModule.h"
+#include "settings/ReplyMenuExt.h"
+
+// The class object of both menu classes; its kind goes to every object it
+// makes.
+class CReplyMenuExtFactory final : public IClassFactory {
+public:
+    explicit CReplyMenuExtFactory(int kind) : m_kind(kind) { Lunkett_AddObject(); }
+    ~CReplyMenuExtFactory() { Lunkett_RemoveObject(); }
+    CReplyMenuExtFactory(const CReplyMenuExtFactory &) = delete;
+    CReplyMenuExtFactory &operator=(const CReplyMenuExtFactory &) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_INVALIDARG;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory))
+            return E_NOINTERFACE;
+        *out = static_cast<IClassFactory *>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        if (--m_refs != 0)
+            return m_refs;
+        delete this;
+        return 0;
+    }
+    HRESULT CreateInstance(IUnknown *outer, REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_INVALIDARG;
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        IContextMenu *object = nullptr;
+        HRESULT hr = ReplyMenuExt_Create(&object, m_kind);
+        if (FAILED(hr))
+            return hr;
+        hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    // Locking keeps nothing loaded: the host holds its objects.
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    ULONG m_refs = 0;
+    int m_kind;
+};
 
 namespace {
 
@@ -60,9 +112,20 @@ extern "C" CORE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, voi
     if (!out)
         return E_INVALIDARG;
     *out = nullptr;
-    (void)clsid;
-    (void)iid;
-    return CLASS_E_CLASSNOTAVAILABLE;
+    int kind;
+    if (IsEqualCLSID(clsid, CLSID_ReplyMenuExtContext))
+        kind = 0;
+    else if (IsEqualCLSID(clsid, CLSID_ReplyMenuExtMain))
+        kind = 1;
+    else
+        return CLASS_E_CLASSNOTAVAILABLE;
+    auto *factory = new (std::nothrow) CReplyMenuExtFactory(kind);
+    if (!factory)
+        return E_OUTOFMEMORY;
+    HRESULT hr = factory->QueryInterface(iid, out);
+    if (FAILED(hr))
+        delete factory;
+    return hr;
 }
 
 extern "C" CORE_EXPORT HRESULT DllCanUnloadNow()

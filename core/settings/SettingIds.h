@@ -223,8 +223,7 @@ enum SETTING_DWORD_ID {
     // server dialog offers (at most 5), the ports and the timeout a profile
     // is stored with, whether reports may be asked for and profiles edited,
     // the notification "Options" values whose bit 3 the options page shows,
-    // whether the retrieval choice ignores roaming, and where the reply
-    // items sit in the Inbox's menus.
+    // and whether the retrieval choice ignores roaming.
     SETTING_DWORD_WAP1_SEND_COUNT = 32,
     SETTING_DWORD_WAP2_SEND_COUNT = 33,
     SETTING_DWORD_WAP1_RECV_COUNT = 34,
@@ -242,8 +241,12 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_NOTIFY_OPTIONS_FIFTH = 158,
     SETTING_DWORD_NOTIFY_OPTIONS_SIXTH = 173,
     SETTING_DWORD_IGNORE_ROAM_STATUS = 177,
-    SETTING_DWORD_SENT_BOX_MENU_CONTROL = 211,
     // ---- END of the settings sheet's
+    // ---- The Inbox reply menu: where the reply cascades go in the host's
+    // menus (bits 16-23 and 0x1000000 for the Context menu, 0-7 and 0x100
+    // for the Main menu) and whether they go at all (0x10000000).
+    SETTING_DWORD_SENT_BOX_MENU_CONTROL = 211,
+    // ---- END of the Inbox reply menu's
 };
 
 // String settings: Config_GetString and Config_SetString.
@@ -308,9 +311,12 @@ enum SETTING_STRING_ID {
     SETTING_STRING_VOICEMAIL_ACCOUNT = 38,
     SETTING_STRING_VIDRA_ACCOUNT = 43,
     // ---- The read view: "SMS..." puts the text-message reply first.
-    SETTING_STRING_SMS_REPLY_MENU_ORDER = 40,
     SETTING_STRING_MMS_REPLY_MENU_ORDER = 41,
     // ---- END of the read view's
+    // ---- The Inbox reply menu: the reply kinds of an SMS text's cascades,
+    // as "SMS;MMS;VoiceMail;" tokens.
+    SETTING_STRING_SMS_REPLY_MENU_ORDER = 40,
+    // ---- END of the Inbox reply menu's
 };
 
 // Folder and file paths: Config_GetFolder.

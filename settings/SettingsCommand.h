@@ -3,7 +3,7 @@
 // close it while it is up.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/windows.h"
 
 // S_OK whatever happens: the only failure is a page that could not be made,
 // and the sheet is then not shown.

@@ -4,10 +4,12 @@
 #include "platform/comref.h"
 #include "platform/loader.h"
 #include "platform/shell.h"
+#include "support/TestDevice.h"
 
 namespace {
 
-class LunkettServer : public ::testing::Test {
+// Each on a device of its own: the menu objects log on to its message store.
+class LunkettServer : public DeviceTest {
 protected:
     void SetUp() override
     {
@@ -77,7 +79,9 @@ TEST_F(LunkettServer, BothClassesServeTheMenuAndSiteInterfacesAndTheCountComesBa
 
 // The Inbox's road: the classes by their registration, then the library
 // unloaded once nothing of it is held.
-TEST(LunkettActivation, TheSeededClassesActivateAndTheLibraryUnloadsCleanly)
+class LunkettActivation : public DeviceTest {};
+
+TEST_F(LunkettActivation, TheSeededClassesActivateAndTheLibraryUnloadsCleanly)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     for (const CLSID &clsid : {kContextClass, kMainClass}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,11 @@ protected:
     }
     void Shot(const char *name)
     {
-        const std::string path = device.Host(std::string("picker-") + name + ".png");
+        // Kept beside the build for a person to look at.
+        std::filesystem::create_directories(TESSALY_BIN_DIR "/../picker-shots");
+        const std::string path = std::string(TESSALY_BIN_DIR "/../picker-shots/picker-") + name + "-" +
+                                 std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                                 std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ".png";
         ASSERT_TRUE(Auto_SaveScreenshot(path.c_str())) << path;
     }
     static void CameraGives(LPCWSTR mode, LPCWSTR path)

@@ -1642,5 +1642,26 @@
 #define IDS_REPLY_MENU_VOICEMAIL 41132
 #define IDS_HELP_SETTINGS_TOPIC 40819
 // ---- END of the Inbox reply menu ----
+// ---- The media picker dialog ----
+// Its soft keys (Select, and a menu with the item commands, the View
+// sub-menu at position 5, the captures and Cancel), the sort sub-menu of
+// IDM_FORMS_CONTEXT and its orders; the strip's text while the drop-down is
+// open, the Select key's labels for a file and for a capture entry, the
+// window title, and the preview command's text for a still picture.
+#define IDM_MEDIA_PICKER_BAR 40939
+#define IDM_MEDIA_VIEW_LIST 40927
+#define IDM_MEDIA_VIEW_THUMBNAILS 40928
+#define IDM_MEDIA_TAKE_PHOTO 40124
+#define IDM_MEDIA_RECORD_VIDEO 40465
+#define IDM_FORMS_CONTEXT_MEDIA_SORT 19
+#define IDM_MEDIA_SORT_NAME 41138
+#define IDM_MEDIA_SORT_SIZE 41139
+#define IDM_MEDIA_SORT_DATE 41140
+#define IDS_MEDIA_PICKER_FOLDERS 40289
+#define IDS_MEDIA_PICKER_SELECT 40324
+#define IDS_MEDIA_PICKER_TITLE 40811
+#define IDS_MEDIA_PICKER_CAPTURE 40927
+#define IDS_MEDIA_PICKER_PREVIEW 40952
+// ---- END of the media picker dialog ----
 
 #endif

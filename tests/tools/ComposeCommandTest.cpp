@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,7 +78,17 @@ TEST_F(ComposeCommand, UsageErrorsExitTwoAndAskNothing)
                              "--slide-text", "--insert", "--insert a.jpg --insert b.jpg", "--record",
                              "--record a.wav --record b.wav", "--layout", "--layout 2", "--layout x",
                              "--layout 1 --layout 3", "--favourite", "--favourite a --favourite b", "--capture",
-                             "--capture audio", "--capture Photo", "--capture photo --capture video"}) {
+                             "--capture audio", "--capture Photo", "--capture photo --capture video",
+                             // The picker a capture request opens: one choice, each where it belongs.
+                             "pick", "pick video --choose a.jpg", "pick picture", "pick picture --pick-sort size",
+                             "pick picture --choose a.jpg --cancel", "pick picture --take-photo --record-video",
+                             "pick sound --record a.wav --cancel", "pick sound --take-photo",
+                             "pick file --record-video", "pick picture --record a.wav", "pick file --record a.wav",
+                             "pick sound --choose a.amr --pick-view list", "pick file --cancel --pick-view list",
+                             "pick picture --cancel --send", "pick picture --cancel --insert b.jpg",
+                             "pick picture --choose a.jpg --text Hi", "pick picture --pick-view grid --cancel",
+                             "pick picture --pick-sort colour --cancel", "--choose a.jpg", "--take-photo",
+                             "--cancel", "current --record-video", "--pick-sort size", "--show-items --to a"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("compose ") + args), 2);
         EXPECT_EQ(out, "");
@@ -139,6 +150,38 @@ TEST_F(ComposeCommand, ANewMessageAsksTheHostForTheMmsClassWithTheTextAndTheFile
     EXPECT_FALSE(request.to);
     EXPECT_FALSE(request.subject);
     EXPECT_NE(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), nullptr);
+}
+
+// A pick asks for a form as the Inbox's capture commands do; a form that
+// opens no picker is reported once the wait is over, and the choice is
+// checked before anything starts.
+TEST_F(ComposeCommand, APickSendsTheCaptureRequestAndWaitsForThePicker)
+{
+    EXPECT_EQ(Tessaly("compose pick picture --choose '/My Documents/none.jpg'"), 1);
+    EXPECT_EQ(err, "compose: no file /My Documents/none.jpg\n");
+    EXPECT_TRUE(Test_ReadMailCalls().empty());
+
+    const struct {
+        const char *kind;
+        std::u16string bcc;
+    } kinds[] = {{"picture", u"/PV"}, {"sound", u"/AU"}, {"file", u"/AT"}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const size_t before = Test_ReadMailCalls().size();
+        EXPECT_EQ(Tessaly(std::string("compose pick ") + k.kind + " --cancel --wait 3"), 1);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "compose: no picker opened\n");
+        const std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back().call, "MailComposeMessage");
+        MAILHOST_REQUEST request;
+        ASSERT_EQ(MailHost_ReadRequest(calls.back().sequence, &request), S_OK);
+        EXPECT_EQ(request.messageClass, u"IPM.MMS");
+        EXPECT_EQ(request.body, u"/C-C");
+        EXPECT_EQ(request.bcc, k.bcc);
+        EXPECT_TRUE(request.attachments.empty());
+        ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    }
 }
 
 TEST_F(ComposeCommand, AFormTheHostCouldNotMakeIsReportedWithItsJournalLine)

@@ -221,11 +221,11 @@ int RowOf(HWND list, const std::u16string &name)
     return -1;
 }
 
-// What a grid cell or list row may be named in a folder: its entries as
-// the device holds them, the camera's entries and the way up.
+// What a grid cell may be named in a folder: its entries as the device
+// holds them, and the camera's entries.
 std::vector<std::u16string> NamesIn(const std::u16string &folder)
 {
-    std::vector<std::u16string> names{Form_UiText(IDS_MEDIA_TAKE_PHOTO), Form_UiText(IDS_MEDIA_RECORD_VIDEO), u".."};
+    std::vector<std::u16string> names{Form_UiText(IDS_MEDIA_TAKE_PHOTO), Form_UiText(IDS_MEDIA_RECORD_VIDEO)};
     WIN32_FIND_DATAW found{};
     const std::u16string pattern = folder + u"*";
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
@@ -263,22 +263,30 @@ bool Press(HWND picker, UINT vk)
     return true;
 }
 
+// Whether the grid's page shows other cells than before.
+bool PageMoved(const std::vector<std::pair<RECT, std::u16string>> &before,
+               const std::vector<std::pair<RECT, std::u16string>> &after)
+{
+    return !std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                       [](const auto &a, const auto &b) { return a.second == b.second && a.first.top == b.first.top; });
+}
+
 // The cell of the name, going down the grid a row at a time while it is
-// not shown; null when the grid's end came first.
+// not shown, and back up when the end came first (the items were read
+// before); null when neither end shows it.
 HWND FindCell(HWND picker, HWND grid, const std::u16string &name, const std::vector<std::u16string> &names)
 {
-    std::vector<std::pair<RECT, std::u16string>> page = ShownCells(grid, names);
-    for (int still = 0; still < kStillPresses;) {
-        if (HWND cell = ShownCell(grid, name))
-            return cell;
-        if (!Press(picker, VK_DOWN))
-            return nullptr;
-        std::vector<std::pair<RECT, std::u16string>> next = ShownCells(grid, names);
-        const bool moved = next.size() != page.size() ||
-                           !std::equal(next.begin(), next.end(), page.begin(),
-                                       [](const auto &a, const auto &b) { return a.second == b.second; });
-        still = moved ? 0 : still + 1;
-        page = std::move(next);
+    for (UINT key : {VK_DOWN, VK_UP}) {
+        std::vector<std::pair<RECT, std::u16string>> page = ShownCells(grid, names);
+        for (int still = 0; still < kStillPresses;) {
+            if (HWND cell = ShownCell(grid, name))
+                return cell;
+            if (!Press(picker, key))
+                return nullptr;
+            std::vector<std::pair<RECT, std::u16string>> next = ShownCells(grid, names);
+            still = PageMoved(page, next) ? 0 : still + 1;
+            page = std::move(next);
+        }
     }
     return ShownCell(grid, name);
 }
@@ -566,7 +574,13 @@ bool Picker_Choose(HWND picker, const std::u16string &file, const std::string &s
             return Fail("the picker shows no folder " + Narrow(parts[i]));
         }
         folder += parts[i] + u"\\";
-        WaitShown(picker, u"..");
+        // The folder's own items replace the row or cell tapped.
+        Form_WaitUntil(
+            [&] {
+                const View view = ShownView(picker);
+                return view.list ? RowOf(view.list, parts[i]) < 0 : view.grid && !ShownCell(view.grid, parts[i]);
+            },
+            FormClock::now() + kFormSettle);
     }
 
     const std::vector<std::u16string> names = NamesIn(folder);

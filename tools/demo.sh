@@ -432,6 +432,37 @@ voice_heard() {
 }
 step "B receives the address as the message's text and the recording, an AMR sound of about two seconds" voice_heard
 
+picked_key=""
+send_picked() {
+    mkdir -p "$device_a/fs/My Documents/Trip" "$device_a/fs/My Documents/Sounds" &&
+        cp "$device_a/fs/My Documents/pic.jpg" "$device_a/fs/My Documents/Trip/beach.jpg" || return 1
+    ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=660:sample_rate=8000:duration=1 -c:a pcm_s16le \
+        "$device_a/fs/My Documents/Sounds/ring.wav" || return 1
+    said_by "$device_a" compose pick picture --choose '/My Documents/Trip/beach.jpg' \
+        --insert '/My Documents/Sounds/ring.wav' --show-items --to +15550002 --subject "Picked" --send \
+        --screenshots "$shots/8-picker" || return 1
+    picked_key=$(composed sent)
+    follow "$device_a" "$picked_key"
+}
+step "A starts a message with the media picker, as the Inbox's capture commands do: it goes through the folder drop-down and a sub-folder to a picture, inserts a sound through Insert sound's picker and sends both to B" \
+    send_picked
+picked_arrived() {
+    until_messages 60 "$device_b" '^Picked$' 1 || return 1
+    local package
+    package=$(package_of "$device_b" "$found_key")
+    [ -n "$package" ] || return 1
+    rm -rf "$device_b/fs/Demo/Picked"
+    on "$device_b" package unpack "$package" /Demo/Picked || return 1
+    local jpeg wav
+    jpeg=$(find "$device_b/fs/Demo/Picked" -iname '*.jpg' | head -n 1)
+    wav=$(find "$device_b/fs/Demo/Picked" -iname '*.wav' | head -n 1)
+    [ -n "$jpeg" ] && [ -n "$wav" ] || { echo "(no picture or no sound part)"; return 1; }
+    cmp "$device_a/fs/My Documents/Trip/beach.jpg" "$jpeg" &&
+        cmp "$device_a/fs/My Documents/Sounds/ring.wav" "$wav" &&
+        echo "the picture and the sound arrived byte for byte"
+}
+step "B receives the picture and the sound as A had them" picked_arrived
+
 later_key=""
 save_later() {
     said_by "$device_b" compose --to +15550001 --subject "Later" --text "To finish later" --attach "$picture" --save \

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <new>
 
-#include "integration/ModuleCount.h"
+#include "integration/CalendarMenuExt.h"
+#include "integration/ContactMenuExt.h"
 #include "integration/MmsProvisioner.h"
+#include "integration/ModuleCount.h"
 
 namespace {
 
@@ -74,6 +76,10 @@ private:
     ULONG m_refs = 0;
 };
 
+using CContactMenuExtFactory = CPimMenuExtFactory<CContactMenuExt>;
+using CCalendarMenuExtFactory = CPimMenuExtFactory<CCalendarMenuExt>;
+using CTaskMenuExtFactory = CPimMenuExtFactory<CTaskMenuExt>;
+
 // The provisioning factory: not counted itself, interlocked, and an outer
 // object is an invalid argument rather than a refused aggregation.
 class CMmsProvisionerFactory final : public IClassFactory {
@@ -124,7 +130,11 @@ struct ServedClass {
     HRESULT (*create)(REFIID iid, void **out);
 };
 
+// Matched in this order.
 const ServedClass kClasses[] = {
+    {&CLSID_ContactMenuExt, CreateUnreferenced<CContactMenuExtFactory>},
+    {&CLSID_CalendarMenuExt, CreateUnreferenced<CCalendarMenuExtFactory>},
+    {&CLSID_TaskMenuExt, CreateUnreferenced<CTaskMenuExtFactory>},
     {&CLSID_MmsProvisioner, CreateUnreferenced<CMmsProvisionerFactory>},
 };
 

@@ -588,3 +588,52 @@ extern "C" {
 PLATFORM_API HRESULT FileDrmShowLicenseInfo(HWND owner, LPCWSTR path);
 }
 
+
+// ---- Menu extensions -----------------------------------------------------------
+// A host program's menu, extended by classes it creates for its selection.
+constexpr IID IID_IContextMenu = {0x000214E4, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+#define CMF_NORMAL 0x00000000u
+#define GCS_VERBW 0x00000004u
+
+// What the host hands InvokeCommand. lpVerb is wide text, or a command offset
+// when its value is below 0x10000 (its high word 0).
+struct CMINVOKECOMMANDINFO {
+    DWORD cbSize;
+    DWORD fMask;
+    HWND hwnd;
+    LPCSTR lpVerb;
+    LPCSTR lpParameters;
+    LPCSTR lpDirectory;
+    int nShow;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+};
+
+class IContextMenu : public IUnknown {
+public:
+    // Inserts the extension's items into menu from position index, with ids
+    // from firstId up to lastId; a success code carrying the number
+    // inserted.
+    virtual HRESULT QueryContextMenu(HMENU menu, UINT index, UINT firstId, UINT lastId, UINT flags) = 0;
+    virtual HRESULT InvokeCommand(CMINVOKECOMMANDINFO *info) = 0;
+    // The item's text into a buffer of chars characters.
+    virtual HRESULT GetCommandString(UINT_PTR id, UINT type, UINT *reserved, LPWSTR text, UINT chars) = 0;
+};
+
+// The selection a host serves under the clipboard format "ItemRefArray", a
+// native record: the count, then count references (at offset 8 on this
+// build). Readers check the count against GlobalSize of the block.
+struct ITEMREF {
+    const GUID *type;
+    const void *ref;
+};
+struct ITEMREFARRAY {
+    DWORD count;
+    ITEMREF refs[1];
+};
+
+// Types of references: a message-store folder and message (ref points at
+// the SBinary entry id).
+constexpr GUID ITEMREF_TYPE_FOLDER = {0x1477399E, 0xB31D, 0x4D3D, {0xAF, 0xFA, 0x07, 0x0E, 0x71, 0xCA, 0x87, 0x19}};
+constexpr GUID ITEMREF_TYPE_MESSAGE = {0x412F24E9, 0x87E6, 0x4BD5, {0x98, 0x20, 0x23, 0xE9, 0x23, 0x0D, 0x6E, 0x8D}};

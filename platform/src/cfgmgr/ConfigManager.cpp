@@ -207,25 +207,27 @@ private:
 
 // One provider for one top-level element: the session brackets its walk,
 // however that ends.
-Refusal ApplyTop(const xmldom::TreeRef &tree, xmlNodePtr element, REFCLSID clsid)
+Refusal ApplyTop(const xmldom::TreeRef &tree, xmlNodePtr element, IConfigServiceProvider *provider)
 {
-    ComRef<IConfigServiceProvider> provider;
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IConfigServiceProvider,
-                                  provider.OutVoid());
-    if (FAILED(hr))
-        return Refuse(PathOf(element), "provider not created", hr);
     ComRef<IConfigManagerCallback> callback(new Callback);
-    hr = provider->BeginSession(callback.Get());
-    Refusal refusal = hr == S_OK ? Walk(tree, provider.Get()).Top(element)
-                                 : Refuse(PathOf(element), "BeginSession answered", hr);
+    HRESULT hr = provider->BeginSession(callback.Get());
+    Refusal refusal =
+        hr == S_OK ? Walk(tree, provider).Top(element) : Refuse(PathOf(element), "BeginSession answered", hr);
     HRESULT ended = provider->EndSession();
     if (refusal.text.empty() && ended != S_OK)
         refusal = Refuse(PathOf(element), "EndSession answered", ended);
     return refusal;
 }
 
-// Every top-level type must have its provider before the walk starts.
-Refusal FindProviders(xmlNodePtr root, std::vector<std::pair<xmlNodePtr, CLSID>> *tops)
+struct TopElement {
+    xmlNodePtr element;
+    ComRef<IConfigServiceProvider> provider;
+};
+
+// Every top-level type must have its provider before the walk starts. They
+// are made before the registry batch, so that a provider's module loading
+// never waits on it.
+Refusal MakeProviders(xmlNodePtr root, std::vector<TopElement> *tops)
 {
     for (xmlNodePtr child = root->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
@@ -233,7 +235,12 @@ Refusal FindProviders(xmlNodePtr root, std::vector<std::pair<xmlNodePtr, CLSID>>
         CLSID clsid = ProviderOf(Wide(Attribute(child, "type")));
         if (clsid == GUID_NULL)
             return Refuse(PathOf(child), "no provider registered for the type", CFGMGR_E_NO_PROVIDER);
-        tops->emplace_back(child, clsid);
+        TopElement top{child, {}};
+        HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IConfigServiceProvider,
+                                      top.provider.OutVoid());
+        if (FAILED(hr))
+            return Refuse(PathOf(child), "provider not created", hr);
+        tops->push_back(std::move(top));
     }
     return {};
 }
@@ -241,15 +248,15 @@ Refusal FindProviders(xmlNodePtr root, std::vector<std::pair<xmlNodePtr, CLSID>>
 Refusal Apply(const xmldom::TreeRef &tree)
 {
     xmlNodePtr root = xmlDocGetRootElement(tree->Doc());
-    std::vector<std::pair<xmlNodePtr, CLSID>> tops;
-    Refusal refusal = FindProviders(root, &tops);
+    std::vector<TopElement> tops;
+    Refusal refusal = MakeProviders(root, &tops);
     if (!refusal.text.empty())
         return refusal;
     LONG e = Reg_BeginBatch();
     if (e != ERROR_SUCCESS)
         return Refuse("document", "registry batch not begun", HRESULT_FROM_WIN32(e));
-    for (const auto &[element, clsid] : tops) {
-        refusal = ApplyTop(tree, element, clsid);
+    for (const TopElement &top : tops) {
+        refusal = ApplyTop(tree, top.element, top.provider.Get());
         if (!refusal.text.empty())
             break;
     }
@@ -293,8 +300,12 @@ HRESULT DMProcessConfigXML(LPCWSTR document, DWORD flags, LPWSTR *answer)
     *answer = nullptr;
     if (!document || flags != CFGFLAG_PROCESS)
         return E_INVALIDARG;
+    // The providers are COM objects of this thread, whether or not the
+    // caller uses COM itself.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     plat::xmldom::TreeRef tree;
     Refusal refusal = Process(document, &tree);
+    CoUninitialize();
     std::u16string text = refusal.text.empty() ? plat::FromUtf8(plat::xmldom::Serialise(xmlDocGetRootElement(tree->Doc())))
                                                : plat::FromUtf8(refusal.text);
     *answer = LocalText(text);

@@ -177,7 +177,7 @@ HRESULT CContactMenuExt::QueryContextMenu(HMENU menu, UINT index, UINT firstId, 
     }
     if (greying) {
         const UINT *ids = Carrier() ? m_carrierIds : m_standardIds;
-        int idCount = Carrier() ? kCarrierCount : kStandardCount;
+        int idCount = Carrier() ? int(kCarrierCount) : int(kStandardCount);
         for (int i = 0; i < idCount; ++i) {
             if (ids[i])
                 EnableMenuItem(menu, ids[i], MF_BYCOMMAND | MF_GRAYED);
@@ -191,7 +191,7 @@ HRESULT CContactMenuExt::GetCommandString(UINT_PTR id, UINT, UINT *, LPWSTR text
 {
     const UINT *ids = Carrier() ? m_carrierIds : m_standardIds;
     const CString *texts = Carrier() ? m_carrierTexts : m_standardTexts;
-    int count = Carrier() ? kCarrierCount : kStandardCount;
+    int count = Carrier() ? int(kCarrierCount) : int(kStandardCount);
     for (int i = 0; i < count; ++i) {
         if (ids[i] != 0 && ids[i] == id)
             return CopyCommandText(texts[i], text, chars);
@@ -272,7 +272,11 @@ bool CContactMenuExt::SelectionAddresses(bool email, bool fold, std::vector<CStr
             Str_FullWidthToAscii(buffer.data(), address.GetLength());
             address = buffer.data();
         }
+        // The list form ends each entry with its separator; the entries are
+        // joined here.
         Addr_StripDisplayNames(&address);
+        while (!address.IsEmpty() && static_cast<LPCWSTR>(address)[address.GetLength() - 1] == u';')
+            address = address.Left(address.GetLength() - 1);
         if (email) {
             address.TrimLeft();
             address.TrimRight();

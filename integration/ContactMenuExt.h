@@ -4,6 +4,8 @@
 // video- and picture-message services.
 #pragma once
 
+#include <vector>
+
 #include "core/pim/Poom.h"
 #include "integration/PimMenuExt.h"
 
@@ -20,8 +22,8 @@ public:
     HRESULT GetItem(IDispatch **item, long oid);
 
 private:
-    enum Standard { kMobile, kEmail, kVCard, kVoiceMobile, kVoiceEmail, kStandardCount };
-    enum Carrier { kMobile1, kEmail1, kVCard1, kMobile2, kEmail2, kVCard2, kCarrierCount };
+    enum StandardItem { kMobile, kEmail, kVCard, kVoiceMobile, kVoiceEmail, kStandardCount };
+    enum CarrierItem { kMobile1, kEmail1, kVCard1, kMobile2, kEmail2, kVCard2, kCarrierCount };
 
     bool Carrier() const { return m_carrier; }
     // Mobile numbers (or e-mail addresses) of the selected contacts that

@@ -1,11 +1,14 @@
 #include "integration/MmsProvisioner.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "core/files/RegUtils.h"
 #include "integration/ModuleCount.h"
 #include "platform/comref.h"
+#include "platform/format.h"
 #include "platform/holders.h"
 #include "platform/wstring.h"
 
@@ -220,8 +223,12 @@ HRESULT CMmsProvisioner::BeginCharacteristic(LPCWSTR type)
 {
     // The top characteristic is the key of level 0 itself; opened again
     // inside itself it would leave its End to lower a level it never raised.
-    if (SameText(type, kTopType))
-        return m_level == 0 ? S_OK : PROV_S_NOT_HANDLED;
+    if (SameText(type, kTopType)) {
+        if (m_topOpen || m_level != 0)
+            return PROV_S_NOT_HANDLED;
+        m_topOpen = true;
+        return S_OK;
+    }
     // Levels 1 and 2 are a profile group and a profile: there is no key
     // path for a third.
     if (!IsKeyName(type) || m_level >= kLevels - 1)
@@ -235,8 +242,10 @@ HRESULT CMmsProvisioner::BeginCharacteristic(LPCWSTR type)
 
 HRESULT CMmsProvisioner::EndCharacteristic()
 {
-    if (m_level == 0)
+    if (m_level == 0) {
+        m_topOpen = false;
         return S_OK;
+    }
     for (int level = m_level; level < kLevels; ++level)
         m_keyPath[level] = m_keyPath[level - 1];
     --m_level;
@@ -308,6 +317,9 @@ HRESULT CMmsProvisioner::SetParm(LPCWSTR name, LPCWSTR value, IXMLDOMElement *el
         CString datatype;
         hr = GetText(element, u"datatype", &datatype);
         hr = hr == S_OK ? WriteParm(name, value, datatype) : PROV_S_NOT_HANDLED;
+        // A datatype that is not served is told as such, whatever the flags.
+        if (hr == PROV_S_NOT_HANDLED)
+            return hr;
     }
     if (flags & CFGFLAG_METADATA)
         return PROV_S_NOT_SUPPORTED;

@@ -52,6 +52,9 @@ private:
     IConfigManagerCallback *m_callback = nullptr;
     std::atomic<LONG> m_refs{0};
     int m_level = 0;
+    // Whether "VelmoraMMS" itself is open; it is level 0, so the level
+    // alone cannot tell.
+    bool m_topOpen = false;
     CString m_lastQueried;
     CString m_pendingDefault;
     CString m_keyPath[kLevels];

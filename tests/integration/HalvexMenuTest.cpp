@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/automation.h"
+#include "platform/cfgmgr.h"
 #include "platform/comref.h"
 #include "platform/mapi.h"
 #include "platform/pim.h"
@@ -66,10 +67,14 @@ void SetCarrierEdition(DWORD value)
 {
     SetDwordValue(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI", u"IsSupportCDMA", value);
 }
-void SetVoiceMail(DWORD value)
+// A voice-mail message type is registered while its key exists.
+void SetVoiceMail(bool registered)
 {
-    SetDwordValue(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Microsoft\\Inbox\\Svc\\SMS\\MsgClasses", u"IPM.VoiceMail", value);
-    SetTextValue(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\VoiceMail", u"Name", u"VM");
+    constexpr char16_t kType[] = u"\\Software\\Microsoft\\Inbox\\MsgTypes\\IPM\\VoiceMail";
+    if (registered)
+        SetTextValue(HKEY_CURRENT_USER, kType, u"Name", u"VM");
+    else
+        RegDeleteKeyW(HKEY_CURRENT_USER, kType);
 }
 
 // The host's data object and site in one: it serves the selection as the
@@ -144,13 +149,23 @@ std::vector<std::string> TextsOf(const std::vector<ShownItem> &items)
     return texts;
 }
 
-LRESULT CALLBACK QuietHost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT QuietHost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class HalvexMenus : public DeviceTest {
+// One device for the whole suite: a loaded Halvex keeps the PIM
+// application object of the device it first met, as a host program's one
+// device would.
+class HalvexMenus : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { suiteDevice = new TestDevice; }
+    static void TearDownTestSuite()
+    {
+        delete suiteDevice;
+        suiteDevice = nullptr;
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
@@ -169,7 +184,10 @@ protected:
             boxes.push_back(MenuNarrow(modal.caption) + "|" + MenuNarrow(modal.text));
             return AUTO_ANSWER{AUTO_REPLY::Answered, modal.defaultButton};
         });
+        // The settings of a fresh installation; each test changes what it needs.
         SetPolicy(1);
+        SetCarrierEdition(0);
+        SetVoiceMail(false);
     }
     void TearDown() override
     {
@@ -231,8 +249,9 @@ protected:
             return menu;
         ComRef<IObjectWithSite> site = menu.As<IObjectWithSite>(IID_IObjectWithSite);
         EXPECT_TRUE(site);
-        if (site)
+        if (site) {
             EXPECT_EQ(S_OK, site->SetSite(selection));
+        }
         return menu;
     }
 
@@ -282,12 +301,15 @@ protected:
         return calls;
     }
 
+    static TestDevice *suiteDevice;
     ComRef<IPOutlookApp2> app;
     HWND host = nullptr;
     DWORD responder = 0;
     std::vector<std::string> boxes;
     LONGLONG seen = 0;
 };
+
+TestDevice *HalvexMenus::suiteDevice = nullptr;
 
 }  // namespace
 
@@ -297,8 +319,10 @@ TEST_F(HalvexMenus, FactoriesCountAndAnswerAsTheirKindDoes)
     warm.Reset();
     HMODULE halvex = LoadLibraryW(u"Halvex.dll");
     ASSERT_NE(nullptr, halvex);
-    auto getClassObject = reinterpret_cast<GetClassObjectProc>(GetProcAddressW(halvex, u"DllGetClassObject"));
-    auto canUnload = reinterpret_cast<CanUnloadProc>(GetProcAddressW(halvex, u"DllCanUnloadNow"));
+    auto getClassObject =
+        reinterpret_cast<GetClassObjectProc>(reinterpret_cast<void *>(GetProcAddressW(halvex, u"DllGetClassObject")));
+    auto canUnload =
+        reinterpret_cast<CanUnloadProc>(reinterpret_cast<void *>(GetProcAddressW(halvex, u"DllCanUnloadNow")));
     ASSERT_NE(nullptr, getClassObject);
     ASSERT_NE(nullptr, canUnload);
     ASSERT_EQ(S_OK, canUnload());
@@ -374,7 +398,7 @@ TEST_F(HalvexMenus, ContactMenusFollowSelectionEditionAndPolicy)
         const char *name;
         std::vector<LONG> oids;
         DWORD carrier;
-        DWORD voiceMail;
+        bool voiceMail;
         DWORD policy;
         std::vector<std::string> texts;
         bool grey;
@@ -424,7 +448,7 @@ TEST_F(HalvexMenus, ContactCommandsComposeOrExplain)
     HostSelection wideOnly({wide});
     ComRef<IContextMenu> extension = Extension(kContactClass, &wideOnly);
     Choose(extension.Get(), "Send MMS to mobile");
-    EXPECT_EQ(std::vector<std::string>{"to=+15550003 cc= bcc= subject= body= attachments= account=MMS class=IPM.MMS"},
+    EXPECT_EQ(std::vector<std::string>{"to=+15550003 cc=- bcc=- subject=- body=- attachments= account=MMS class=IPM.MMS"},
               NewComposeCalls());
     // The voice-mail command takes the number as it is written.
     Choose(extension.Get(), "Send VM to mobile");
@@ -437,7 +461,7 @@ TEST_F(HalvexMenus, ContactCommandsComposeOrExplain)
     HostSelection pair({wide, second});
     ComRef<IContextMenu> both = Extension(kContactClass, &pair);
     Choose(both.Get(), "Send MMS to mobile");
-    EXPECT_EQ(std::vector<std::string>{"to=+15550003;+15550004 cc= bcc= subject= body= attachments= account=MMS "
+    EXPECT_EQ(std::vector<std::string>{"to=+15550003;+15550004 cc=- bcc=- subject=- body=- attachments= account=MMS "
                                        "class=IPM.MMS"},
               NewComposeCalls());
     // An invalid e-mail address is explained and nothing composed.
@@ -451,10 +475,10 @@ TEST_F(HalvexMenus, ContactCommandsComposeOrExplain)
     HostSelection one({second});
     ComRef<IContextMenu> card = Extension(kContactClass, &one);
     Choose(card.Get(), "Send contact as MMS");
-    EXPECT_EQ(std::vector<std::string>{"to= cc= bcc= subject= body= attachments=\\Temp\\vCard.vcf account=MMS "
+    EXPECT_EQ(std::vector<std::string>{"to=- cc=- bcc=- subject=- body=- attachments=\\Temp\\vCard.vcf account=MMS "
                                        "class=IPM.MMS"},
               NewComposeCalls());
-    std::string vcard = device.ReadFile("Temp/vCard.vcf");
+    std::string vcard = suiteDevice->ReadFile("Temp/vCard.vcf");
     EXPECT_NE(std::string::npos, vcard.find("BEGIN:VCARD")) << vcard;
     EXPECT_NE(std::string::npos, vcard.find("+15550004")) << vcard;
     EXPECT_NE(std::string::npos, vcard.find("Two")) << vcard;
@@ -522,10 +546,10 @@ TEST_F(HalvexMenus, CalendarAndTasksSendOneItemAsVCalendar)
         Choose(extension.Get(), "Send as video message");
         Choose(extension.Get(), "Send as picture message");
         EXPECT_EQ((std::vector<std::string>{
-                      "to= cc= bcc= subject= body= attachments=\\Temp\\vCalendar.vcs account=MMS class=IPM.VIDRA",
-                      "to= cc= bcc= subject= body= attachments=\\Temp\\vCalendar.vcs account=MMS class=IPM.SNAPO"}),
+                      "to=- cc=- bcc=- subject=- body=- attachments=\\Temp\\vCalendar.vcs account=MMS class=IPM.VIDRA",
+                      "to=- cc=- bcc=- subject=- body=- attachments=\\Temp\\vCalendar.vcs account=MMS class=IPM.SNAPO"}),
                   NewComposeCalls());
-        std::string calendar = device.ReadFile("Temp/vCalendar.vcs");
+        std::string calendar = suiteDevice->ReadFile("Temp/vCalendar.vcs");
         EXPECT_NE(std::string::npos, calendar.find(c.component)) << calendar;
     }
     SetCarrierEdition(0);

@@ -463,7 +463,8 @@ TEST_F(Provisioning, RefusedDocumentsWriteNothing)
         {wrap(u"<characteristic type=\"MMSCSetting\"><characteristic type=\"" + std::u16string(256, u'n') +
               u"\"/></characteristic>"),
          CFGMGR_E_PROVIDER_STATUS, "BeginCharacteristic answered"},
-        {wrap(u"<nocharacteristic type=\"MMSCSetting\"/>"), CFGMGR_E_PROVIDER_STATUS, "(0x86000011)"},
+        // The provider's own failure is returned as it gave it.
+        {wrap(u"<nocharacteristic type=\"MMSCSetting\"/>"), kDeleteLevel, "DeleteCharacteristic answered (0x86000011)"},
         {wrap(u"<parm-query name=\"Missing\"/>"), CFGMGR_E_PROVIDER_STATUS, "QueryParm answered (0x00042006)"},
     };
     for (const Case &c : cases) {

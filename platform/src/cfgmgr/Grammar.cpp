@@ -1,7 +1,6 @@
 #include "cfgmgr/Grammar.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/cfgmgr.h"
 
@@ -9,24 +8,24 @@ namespace plat::cfgmgr {
 
 namespace {
 
-struct Rule {
-    Kind kind;
-    const char *name;
-    std::initializer_list<const char *> required;
-    std::initializer_list<const char *> optional;
-    std::initializer_list<Kind> children;
-};
-
 constexpr Kind kCharacteristicChildren[] = {Kind::Parm, Kind::ParmQuery, Kind::Characteristic,
                                             Kind::CharacteristicQuery, Kind::NoCharacteristic};
 
+// Names end at the first null.
+struct Rule {
+    Kind kind;
+    const char *name;
+    const char *required[3];
+    const char *optional[2];
+};
+
 const Rule kRules[] = {
-    {Kind::Root, "wap-provisioningdoc", {}, {"version"}, {Kind::Characteristic, Kind::CharacteristicQuery}},
-    {Kind::Characteristic, "characteristic", {"type"}, {}, {}},
-    {Kind::CharacteristicQuery, "characteristic-query", {"type"}, {}, {}},
-    {Kind::NoCharacteristic, "nocharacteristic", {"type"}, {}, {}},
-    {Kind::Parm, "parm", {"name", "datatype"}, {"value"}, {}},
-    {Kind::ParmQuery, "parm-query", {"name"}, {}, {}},
+    {Kind::Root, "wap-provisioningdoc", {}, {"version"}},
+    {Kind::Characteristic, "characteristic", {"type"}, {}},
+    {Kind::CharacteristicQuery, "characteristic-query", {"type"}, {}},
+    {Kind::NoCharacteristic, "nocharacteristic", {"type"}, {}},
+    {Kind::Parm, "parm", {"name", "datatype"}, {"value"}},
+    {Kind::ParmQuery, "parm-query", {"name"}, {}},
 };
 
 const Rule *RuleOf(Kind kind)
@@ -43,25 +42,25 @@ bool Named(const xmlChar *name, const char *expected)
     return name && std::strcmp(reinterpret_cast<const char *>(name), expected) == 0;
 }
 
-bool Listed(std::initializer_list<const char *> names, const xmlChar *name)
+template <size_t N>
+bool Listed(const char *const (&names)[N], const xmlChar *name)
 {
     for (const char *candidate : names) {
-        if (Named(name, candidate))
+        if (candidate && Named(name, candidate))
             return true;
     }
     return false;
 }
 
+// The root holds characteristics and their queries; a characteristic holds
+// every kind but the root; the others hold no elements.
 bool MayHold(Kind parent, Kind child)
 {
-    if (parent == Kind::Characteristic) {
-        for (Kind allowed : kCharacteristicChildren) {
-            if (allowed == child)
-                return true;
-        }
+    if (parent == Kind::Root)
+        return child == Kind::Characteristic || child == Kind::CharacteristicQuery;
+    if (parent != Kind::Characteristic)
         return false;
-    }
-    for (Kind allowed : RuleOf(parent)->children) {
+    for (Kind allowed : kCharacteristicChildren) {
         if (allowed == child)
             return true;
     }
@@ -90,7 +89,7 @@ Refusal CheckAttributes(xmlNodePtr element, const Rule &rule)
                                         " outside the grammar");
     }
     for (const char *name : rule.required) {
-        if (!xmlHasProp(element, reinterpret_cast<const xmlChar *>(name)))
+        if (name && !xmlHasProp(element, reinterpret_cast<const xmlChar *>(name)))
             return Outside(element, std::string(rule.name) + " without " + name);
     }
     return {};

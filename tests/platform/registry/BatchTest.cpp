@@ -42,7 +42,7 @@ protected:
     std::vector<std::u16string> seen;
 };
 
-DWORD RunTessaly(LPCWSTR args)
+DWORD RunTessalyBeside(LPCWSTR args)
 {
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(u"\\Windows\\tessaly.exe", args, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
@@ -62,13 +62,13 @@ TEST_F(RegistryBatch, CommitWritesEverythingAndOnlyThenTellsTheHook)
     WriteInBatch();
     ULONGLONG before = Reg_GetChangeCounter();
     // Another process reads the registry as it was before the batch.
-    EXPECT_NE(0u, RunTessaly(u"reg get \"HKLM\\Batch\\Inner\" Level"));
+    EXPECT_NE(0u, RunTessalyBeside(u"reg get \"HKLM\\Batch\\Inner\" Level"));
     EXPECT_TRUE(seen.empty());
 
     ASSERT_EQ(ERROR_SUCCESS, Reg_EndBatch(TRUE));
     EXPECT_EQ((std::vector<std::u16string>{u"Batch|-", u"Batch\\Inner|-", u"Batch\\Inner|Level"}), seen);
     EXPECT_GE(Reg_GetChangeCounter(), before);
-    EXPECT_EQ(0u, RunTessaly(u"reg get \"HKLM\\Batch\\Inner\" Level"));
+    EXPECT_EQ(0u, RunTessalyBeside(u"reg get \"HKLM\\Batch\\Inner\" Level"));
 }
 
 TEST_F(RegistryBatch, RollbackLeavesNothingAndTellsNothing)

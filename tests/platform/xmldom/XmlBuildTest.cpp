@@ -97,8 +97,8 @@ TEST_F(XmlBuild, TextIsParsedAsGivenAndAttributesReadAndWritten)
     EXPECT_EQ(S_FALSE, broken->get_documentElement(none.Out()));
     // And loadXML is as closed to the outside as load.
     device.WriteFile("secret.txt", "SECRET");
-    std::u16string leak = u"<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" +
-                          std::u16string(device.Host("secret.txt").begin(), device.Host("secret.txt").end()) +
+    const std::string secret = device.Host("secret.txt");
+    std::u16string leak = u"<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + std::u16string(secret.begin(), secret.end()) +
                           u"\">]><r>a&x;b</r>";
     ComRef<IXMLDOMDocument> closed = Parsed(leak.c_str());
     Bstr text;

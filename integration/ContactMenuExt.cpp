@@ -267,7 +267,8 @@ bool CContactMenuExt::SelectionAddresses(bool email, bool fold, std::vector<CStr
         if (address.IsEmpty())
             continue;
         if (fold) {
-            std::vector<WCHAR> buffer(static_cast<LPCWSTR>(address), static_cast<LPCWSTR>(address) + address.GetLength());
+            LPCWSTR text = address;
+            std::vector<WCHAR> buffer(text, text + address.GetLength());
             buffer.push_back(0);
             Str_FullWidthToAscii(buffer.data(), address.GetLength());
             address = buffer.data();

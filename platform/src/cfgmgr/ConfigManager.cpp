@@ -306,8 +306,9 @@ HRESULT DMProcessConfigXML(LPCWSTR document, DWORD flags, LPWSTR *answer)
     plat::xmldom::TreeRef tree;
     Refusal refusal = Process(document, &tree);
     CoUninitialize();
-    std::u16string text = refusal.text.empty() ? plat::FromUtf8(plat::xmldom::Serialise(xmlDocGetRootElement(tree->Doc())))
-                                               : plat::FromUtf8(refusal.text);
+    std::string utf8 =
+        refusal.text.empty() ? plat::xmldom::Serialise(xmlDocGetRootElement(tree->Doc())) : refusal.text;
+    std::u16string text = plat::FromUtf8(utf8);
     *answer = LocalText(text);
     if (!refusal.text.empty())
         return FAILED(refusal.status) ? refusal.status : CFGMGR_E_PROVIDER_STATUS;

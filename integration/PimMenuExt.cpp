@@ -88,14 +88,12 @@ bool CPimMenuExt::InsertItem(HMENU menu, UINT index, UINT lastId, UINT *nextId, 
     return true;
 }
 
-UINT CPimMenuExt::CommandOfVerb(LPCSTR verb, const UINT *ids, const CString *const *texts, int count)
+UINT CPimMenuExt::CommandOfVerb(LPCWSTR verb, const UINT *ids, const CString *const *texts, int count)
 {
-    uintptr_t value = reinterpret_cast<uintptr_t>(verb);
-    if ((value >> 16) == 0)
-        return static_cast<UINT>(value & 0xFFFF);
-    auto text = reinterpret_cast<LPCWSTR>(verb);
+    if (IS_INTRESOURCE_VERB(verb))
+        return static_cast<UINT>(reinterpret_cast<uintptr_t>(verb) & 0xFFFF);
     for (int i = 0; i < count; ++i) {
-        if (lstrcmpW(text, *texts[i]) == 0)
+        if (lstrcmpW(verb, *texts[i]) == 0)
             return ids[i];
     }
     return 0;

@@ -31,7 +31,7 @@ protected:
     static bool InsertItem(HMENU menu, UINT index, UINT lastId, UINT *nextId, UINT *id, const CString &text);
     // The command a verb names: its id when its high word is 0, else the
     // id of the first text equal to it (0 for none).
-    static UINT CommandOfVerb(LPCSTR verb, const UINT *ids, const CString *const *texts, int count);
+    static UINT CommandOfVerb(LPCWSTR verb, const UINT *ids, const CString *const *texts, int count);
     // Copies at most chars - 1 characters of text, always terminated.
     static HRESULT CopyCommandText(const CString &text, LPWSTR buffer, UINT chars);
 

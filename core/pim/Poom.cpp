@@ -820,7 +820,7 @@ HRESULT CopySelection(HGLOBAL memory, ULONG **oids, int &count)
 {
     size_t size = GlobalSize(memory);
     const BYTE *bytes = static_cast<const BYTE *>(GlobalLock(memory));
-    constexpr size_t kRefs = offsetof(ITEMREFARRAY, refs);
+    constexpr size_t kRefs = ITEMREFARRAY_HEADER;
     if (!bytes || size < kRefs) {
         if (bytes)
             GlobalUnlock(memory);

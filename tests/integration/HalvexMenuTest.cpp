@@ -97,9 +97,9 @@ public:
 
     HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) override
     {
-        if (format->cfFormat != RegisterClipboardFormatW(u"ItemRefArray") || !(format->tymed & TYMED_HGLOBAL))
+        if (format->cfFormat != RegisterClipboardFormatW(CFSTR_ITEMREFARRAY) || !(format->tymed & TYMED_HGLOBAL))
             return DV_E_FORMATETC;
-        size_t size = offsetof(ITEMREFARRAY, refs) + m_oids.size() * sizeof(ITEMREF);
+        size_t size = ITEMREFARRAY_HEADER + m_oids.size() * sizeof(ITEMREF);
         HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
         auto *record = static_cast<ITEMREFARRAY *>(GlobalLock(memory));
         record->count = DWORD(m_oids.size());
@@ -279,7 +279,7 @@ protected:
             ASSERT_EQ(S_OK, extension->GetCommandString(item.id, GCS_VERBW, nullptr, verb, 260));
             CMINVOKECOMMANDINFO info = {};
             info.cbSize = sizeof info;
-            info.lpVerb = reinterpret_cast<LPCSTR>(verb);
+            info.lpVerb = verb;
             ASSERT_EQ(S_OK, extension->InvokeCommand(&info));
             return;
         }
@@ -496,7 +496,7 @@ TEST_F(HalvexMenus, VerbsSizesAndCommandTexts)
     // The id as a verb reaches the same command as its text.
     CMINVOKECOMMANDINFO info = {};
     info.cbSize = sizeof info;
-    info.lpVerb = reinterpret_cast<LPCSTR>(uintptr_t(items[0].id));
+    info.lpVerb = reinterpret_cast<LPCWSTR>(uintptr_t(items[0].id));
     EXPECT_EQ(S_OK, extension->InvokeCommand(&info));
     EXPECT_EQ(1u, NewComposeCalls().size());
     info.cbSize = sizeof info - 4;
@@ -504,7 +504,7 @@ TEST_F(HalvexMenus, VerbsSizesAndCommandTexts)
     EXPECT_EQ(E_POINTER, extension->InvokeCommand(nullptr));
     // A verb that names nothing does nothing.
     info.cbSize = sizeof info;
-    info.lpVerb = reinterpret_cast<LPCSTR>(u"Nothing of ours");
+    info.lpVerb = u"Nothing of ours";
     EXPECT_EQ(S_OK, extension->InvokeCommand(&info));
     EXPECT_TRUE(NewComposeCalls().empty());
 

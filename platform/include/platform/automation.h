@@ -252,6 +252,15 @@ PLATFORM_API BOOL Auto_QueueDeviceAnswer(LPCWSTR match, int button);
 // to end it; it is journalled as having ended itself (AUTO_HOW::Window).
 #define AUTO_PERSON_ANSWERS (-1)
 PLATFORM_API void Auto_ClearDeviceAnswerQueue();
+// ---- Menu answers of the device ----
+// The next popup menu of any process of the device chooses the enabled
+// command at the label path: cascade labels, then the command's, joined by
+// '>', compared without case or '&' marks ("Reply>MMS"). A path that names
+// no enabled command chooses nothing. The answer goes before the queued
+// answers matched by text, and Auto_ClearDeviceAnswerQueue clears it too.
+// FALSE when the device has no run database.
+PLATFORM_API BOOL Auto_QueueDeviceMenuAnswer(LPCWSTR path);
+// ---- END of the menu answers
 
 // How a modal window got its answer.
 enum class AUTO_HOW {

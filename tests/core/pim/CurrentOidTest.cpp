@@ -92,19 +92,19 @@ private:
 // The native record: count, then each oid as an item's reference.
 std::vector<BYTE> ItemRefArray(uint32_t count, const std::vector<uint32_t> &oids)
 {
-    std::vector<BYTE> block(offsetof(ITEMREFARRAY, refs) + oids.size() * sizeof(ITEMREF), 0xEE);
+    std::vector<BYTE> block(ITEMREFARRAY_HEADER + oids.size() * sizeof(ITEMREF), 0xEE);
     memcpy(block.data(), &count, sizeof count);
     static const GUID kPimItem = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
     for (size_t i = 0; i < oids.size(); ++i) {
         ITEMREF item = {&kPimItem, reinterpret_cast<const void *>(uintptr_t(oids[i]))};
-        memcpy(block.data() + offsetof(ITEMREFARRAY, refs) + i * sizeof(ITEMREF), &item, sizeof item);
+        memcpy(block.data() + ITEMREFARRAY_HEADER + i * sizeof(ITEMREF), &item, sizeof item);
     }
     return block;
 }
 
 class CurrentOidTest : public DeviceTest {
 protected:
-    UINT format = RegisterClipboardFormatW(u"ItemRefArray");
+    UINT format = RegisterClipboardFormatW(CFSTR_ITEMREFARRAY);
 };
 
 }  // namespace

@@ -65,16 +65,27 @@ on() {
     "$tessaly" --device "$dev" "$@"
 }
 
-# Each device's current profile: WAP 2.0, direct, its own path on the centre.
-profile='HKLM\SOFTWARE\Velmora\Tessaly\Config\mm1\MMSCSetting\local'
+# Each device's current profile: WAP 2.0, direct, its own path on the centre,
+# provisioned as a document from the network would be.
 for pair in "$device_a=+15550001" "$device_b=+15550002"; do
     dev=${pair%%=*}
     address=${pair#*=}
-    "$tessaly" --device "$dev" reg set "$profile" Name sz Local >/dev/null
-    "$tessaly" --device "$dev" reg set "$profile" MmscUri sz "http://127.0.0.1:$port/mms/$address" >/dev/null
-    "$tessaly" --device "$dev" reg set "$profile" Wap2 dword 1 >/dev/null
-    "$tessaly" --device "$dev" reg set "$profile" Network dword 1 >/dev/null
-    "$tessaly" --device "$dev" reg set 'HKLM\SOFTWARE\Velmora\Tessaly\Config\mm1' DefaultSetting sz local >/dev/null
+    cat > "$dev/profile.xml" <<XML
+<wap-provisioningdoc>
+  <characteristic type="VelmoraMMS">
+    <parm name="DefaultSetting" value="local" datatype="string"/>
+    <characteristic type="MMSCSetting">
+      <characteristic type="local">
+        <parm name="Name" value="Local" datatype="string"/>
+        <parm name="MmscUri" value="http://127.0.0.1:$port/mms/$address" datatype="string"/>
+        <parm name="Wap2" value="1" datatype="integer"/>
+        <parm name="Network" value="1" datatype="integer"/>
+      </characteristic>
+    </characteristic>
+  </characteristic>
+</wap-provisioningdoc>
+XML
+    "$tessaly" --device "$dev" provision "$dev/profile.xml" >/dev/null
 done
 echo "Both devices use the centre: http://127.0.0.1:$port/mms/<their number>"
 mkdir -p "$device_a/fs/Demo/Outgoing"

@@ -42,3 +42,4 @@ void AddComposeCommand(Command &root);
 void AddReadCommand(Command &root);
 void AddCallLogCommand(Command &root);
 void AddFavouritesCommand(Command &root);
+void AddProvisionCommand(Command &root);

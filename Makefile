@@ -20,7 +20,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The harnesses' scratch devices go to memory where there is a memory file
 # system: they write and sync files on every input.
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
-FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp exif blacklist
+FUZZ_TARGETS := mms_pdu wsp_push push_spool package smil xml drm gif jpeg png bmp wbmp qcp exif blacklist provisioning
 
 .PHONY: all deps build test demo release bench fuzz tsan clean
 

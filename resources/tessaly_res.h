@@ -1511,4 +1511,157 @@
 #define IDB_PICKER_GRID_LANDSCAPE 398
 // ---- END of the media picker's thumbnail grid ----
 
+// ---- The settings sheet ----
+// The sheet's caption and its pages: general options, black list, the MMS
+// servers of one network (or of network 2 and network 1 apart), about.
+#define IDS_SETTINGS_CAPTION 40335
+#define IDS_SETTINGS_OPTIONS_TITLE 40307
+#define IDS_SETTINGS_BLACKLIST_TITLE 40485
+#define IDS_SETTINGS_SERVERS_TITLE 40302
+#define IDS_SETTINGS_SERVERS_NETWORK2_TITLE 41166
+#define IDS_SETTINGS_SERVERS_NETWORK1_TITLE 41167
+#define IDS_SETTINGS_ABOUT_TITLE 40334
+#define IDD_SETTINGS_OPTIONS 211
+#define IDD_SETTINGS_BLACKLIST 102
+#define IDD_SETTINGS_SERVERS 216
+#define IDD_SETTINGS_SERVER 215
+#define IDD_SETTINGS_ABOUT 219
+// The options page: its boxes, the retrieval, attempt, creation-mode and
+// picture-size lists with their labels; the reject-all question, what each
+// creation mode means, the retrieval choices and the creation modes.
+#define IDC_OPTIONS_SAVE_SENT 1266
+#define IDC_OPTIONS_REJECT_ALL 1269
+#define IDC_OPTIONS_DENY_ANONYMOUS 1423
+#define IDC_OPTIONS_DENY_ADVERTISEMENT 1424
+#define IDC_OPTIONS_REPORT_ALLOWED 1363
+#define IDC_OPTIONS_SEND_READ_REPORT 1364
+#define IDC_OPTIONS_NOTIFY_FIRST 1401
+#define IDC_OPTIONS_NOTIFY_SECOND 1402
+#define IDC_OPTIONS_NOTIFY_THIRD 1403
+#define IDC_OPTIONS_NOTIFY_FOURTH 1404
+#define IDC_OPTIONS_NOTIFY_FIFTH 1405
+#define IDC_OPTIONS_NOTIFY_SIXTH 1486
+#define IDC_OPTIONS_MESSAGE_INFO 1400
+#define IDC_OPTIONS_AUTO_DISCONNECT 1435
+#define IDC_OPTIONS_RETRIEVAL_LABEL 41125
+#define IDC_OPTIONS_RETRIEVAL 41126
+#define IDC_OPTIONS_ATTEMPTS_LABEL 1052
+#define IDC_OPTIONS_ATTEMPTS 1122
+#define IDC_OPTIONS_CREATION_MODE_LABEL 1386
+#define IDC_OPTIONS_CREATION_MODE 1387
+#define IDC_OPTIONS_PICTURE_SIZE_LABEL 1235
+#define IDC_OPTIONS_PICTURE_SIZE 1236
+#define IDS_OPTIONS_REJECT_ALL_QUESTION 40468
+#define IDS_OPTIONS_MODE_RESTRICTED_TEXT 40901
+#define IDS_OPTIONS_MODE_WARNING_TEXT 40902
+#define IDS_OPTIONS_MODE_FREE_TEXT 40903
+#define IDS_OPTIONS_RETRIEVE_ALWAYS 41127
+#define IDS_OPTIONS_RETRIEVE_DEFERRED 41128
+#define IDS_OPTIONS_RETRIEVE_HOME_ONLY 41129
+#define IDS_OPTIONS_MODE_RESTRICTED 40679
+#define IDS_OPTIONS_MODE_WARNING 40680
+#define IDS_OPTIONS_MODE_FREE 40681
+// The black-list page: its list and New button, a row's context menu (edit,
+// delete, new), its row icon and the delete question.
+#define IDC_BLACKLIST_LIST 1342
+#define IDM_SETTINGS_BLACKLIST_CONTEXT 328
+#define IDM_SETTINGS_BLACKLIST_EDIT 40486
+#define IDM_SETTINGS_BLACKLIST_DELETE 40492
+#define IDM_SETTINGS_BLACKLIST_NEW 40491
+#define IDI_SETTINGS_BLACKLIST_ROW 331
+#define IDS_BLACKLIST_DELETE_QUESTION 40693
+// The server list page: its list and buttons, an item's context menu, the
+// marks of the current and another profile, and what deleting says.
+#define IDC_SERVERS_LIST 1132
+#define IDC_SERVERS_NEW 1271
+#define IDC_SERVERS_SET_CURRENT 1273
+#define IDM_SETTINGS_SERVER_CONTEXT 255
+#define IDM_SETTINGS_SERVER_SET_CURRENT 40115
+#define IDM_SETTINGS_SERVER_DELETE 40116
+#define IDI_SETTINGS_SERVER_CURRENT 164
+#define IDI_SETTINGS_SERVER_OTHER 165
+#define IDS_SERVERS_CURRENT_NOT_DELETED 40318
+#define IDS_SERVERS_DELETE_QUESTION 40297
+// The server dialog: its labels and fields, the versions, what an unlimited
+// size reads, the address a new profile starts with and what Done refuses.
+#define IDC_SERVER_NAME_LABEL 1196
+#define IDC_SERVER_NAME 1179
+#define IDC_SERVER_GATEWAY_LABEL 1197
+#define IDC_SERVER_GATEWAY 1180
+#define IDC_SERVER_MMSC_LABEL 1198
+#define IDC_SERVER_MMSC 1181
+#define IDC_SERVER_PORT_LABEL 1308
+#define IDC_SERVER_PORT 1347
+#define IDC_SERVER_SEND_SIZE_LABEL 1047
+#define IDC_SERVER_SEND_SIZE 1120
+#define IDC_SERVER_CONNECTION_LABEL 1118
+#define IDC_SERVER_CONNECTION 1117
+#define IDC_SERVER_WAP_LABEL 1339
+#define IDC_SERVER_WAP 1340
+#define IDC_SERVER_RECV_SIZE_LABEL 1388
+#define IDC_SERVER_RECV_SIZE 1389
+#define IDS_SERVER_WAP1 40482
+#define IDS_SERVER_WAP2 40496
+#define IDS_SERVER_NO_LIMIT 40378
+#define IDS_SERVER_MMSC_START 40282
+#define IDS_SERVER_NO_NAME 40319
+#define IDS_SERVER_NAME_USED 40296
+#define IDS_SERVER_BAD_MMSC 40295
+// The about page: the icon, version line, a placed band, the text block, the
+// picture and the notice; the version line's start, the block's parts, the
+// notice, and the screen profile of the resolution library.
+#ifndef __cplusplus
+#define SS_ICON 0x0003L
+#endif
+#define IDC_ABOUT_ICON 1260
+#define IDC_ABOUT_VERSION 1251
+#define IDC_ABOUT_BAND 1306
+#define IDC_ABOUT_TEXT 1256
+#define IDC_ABOUT_PICTURE 1262
+#define IDC_ABOUT_NOTICE 1259
+#define IDI_SETTINGS_ABOUT 159
+#define IDB_SETTINGS_ABOUT 118
+#define IDS_ABOUT_VERSION 40310
+#define IDS_ABOUT_TEXT_FIRST 40328
+#define IDS_ABOUT_TEXT_SECOND 40329
+#define IDS_ABOUT_TEXT_UNUSED 40330
+#define IDS_ABOUT_TEXT_THIRD 40331
+#define IDS_ABOUT_TEXT_FOURTH 40332
+#define IDS_ABOUT_NOTICE 40333
+#define IDS_SCREEN_PROFILE 40904
+// ---- END of the settings sheet ----
+
+// ---- The Inbox reply menu (Lunkett) ----
+// The items the menu extension adds to the Inbox's menus: Settings, and the
+// three kinds of reply in each reply cascade (the voice-mail one a format
+// over the voice-mail type's name). The help topic is the library's, which
+// its settings pages show.
+#define IDS_REPLY_MENU_SETTINGS 40294
+#define IDS_REPLY_MENU_SMS 41130
+#define IDS_REPLY_MENU_MMS 41131
+#define IDS_REPLY_MENU_VOICEMAIL 41132
+#define IDS_HELP_SETTINGS_TOPIC 40819
+// ---- END of the Inbox reply menu ----
+// ---- The media picker dialog ----
+// Its soft keys (Select, and a menu with the item commands, the View
+// sub-menu at position 5, the captures and Cancel), the sort sub-menu of
+// IDM_FORMS_CONTEXT and its orders; the strip's text while the drop-down is
+// open, the Select key's labels for a file and for a capture entry, the
+// window title, and the preview command's text for a still picture.
+#define IDM_MEDIA_PICKER_BAR 40939
+#define IDM_MEDIA_VIEW_LIST 40927
+#define IDM_MEDIA_VIEW_THUMBNAILS 40928
+#define IDM_MEDIA_TAKE_PHOTO 40124
+#define IDM_MEDIA_RECORD_VIDEO 40465
+#define IDM_FORMS_CONTEXT_MEDIA_SORT 19
+#define IDM_MEDIA_SORT_NAME 41138
+#define IDM_MEDIA_SORT_SIZE 41139
+#define IDM_MEDIA_SORT_DATE 41140
+#define IDS_MEDIA_PICKER_FOLDERS 40289
+#define IDS_MEDIA_PICKER_SELECT 40324
+#define IDS_MEDIA_PICKER_TITLE 40811
+#define IDS_MEDIA_PICKER_CAPTURE 40927
+#define IDS_MEDIA_PICKER_PREVIEW 40952
+// ---- END of the media picker dialog ----
+
 #endif

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "core/net/Mm1Library.h"
+#include "core/settings/SettingsTables.h"
+#include "core/files/RegUtils.h"
+#include "store/OperatorProfile.h"
 
 namespace {
 
@@ -38,6 +41,19 @@ BOOL SetAnsiField(char (&field)[64], LPCWSTR text)
         field[used++] = byte;
     }
     return TRUE;
+}
+
+void CopyAnsiField(const char (&field)[64], CString *out)
+{
+    if (!out)
+        return;
+    out->Empty();
+    int length = 0;
+    while (length < 64 && field[length])
+        ++length;
+    WCHAR wide[65] = {};
+    int made = length ? MultiByteToWideChar(CP_ACP, 0, field, length, wide, 64) : 0;
+    *out = CString(wide, made > 0 ? made : 0);
 }
 
 void CopyWideField(const WCHAR (&field)[64], CString *out)
@@ -117,6 +133,56 @@ BOOL CMm1Config::SetGateway(LPCWSTR text)
     return SetAnsiField(m_config.gateway, text);
 }
 
+BOOL CMm1Config::SetOrClearGateway(LPCWSTR text)
+{
+    if (text && *text)
+        return SetGateway(text);
+    std::memset(m_config.gateway, 0, sizeof m_config.gateway);
+    return TRUE;
+}
+
+BOOL CMm1Config::SetPortOrTimeout(DWORD value)
+{
+    m_config.portOrTimeout = value;
+    return TRUE;
+}
+
+BOOL CMm1Config::SetLogOption(DWORD value)
+{
+    m_config.logOption = value;
+    return TRUE;
+}
+
+BOOL CMm1Config::SetLogFolder(LPCWSTR text)
+{
+    if (!text || !*text)
+        return FALSE;
+    std::memset(m_config.logFolder, 0, sizeof m_config.logFolder);
+    lstrcpynW(m_config.logFolder, text, 256);
+    return TRUE;
+}
+
+BOOL CMm1Config::SetNetwork(DWORD value)
+{
+    m_config.network = value;
+    return TRUE;
+}
+
+void CMm1Config::GetProfileId(CString *out) const
+{
+    CopyWideField(m_config.profileId, out);
+}
+
+void CMm1Config::GetGateway(CString *out) const
+{
+    CopyAnsiField(m_config.gateway, out);
+}
+
+void CMm1Config::GetMmscUri(CString *out) const
+{
+    CopyAnsiField(m_config.mmscUri, out);
+}
+
 BOOL CMm1Config::SetMmscUri(LPCWSTR text)
 {
     return SetAnsiField(m_config.mmscUri, text);
@@ -159,4 +225,55 @@ void CMm1Config::GetConnectionName(CString *out) const
 int Mm1Config_GetProfileCount()
 {
     return Mm1_ProfileCount();
+}
+
+BOOL Mm1Config_DeleteProfile(int index)
+{
+    if (index < 0 || index >= Mm1_ProfileCount())
+        return FALSE;
+    CMm1Config profile;
+    profile.LoadProfile(index);
+    Mm1_DeleteProfile(&profile.m_config);
+    return TRUE;
+}
+
+CString Mm1Config_GetCurrentProfileId(int network)
+{
+    WCHAR id[64] = {};
+    Mm1_GetCurrentProfileId(network, id, 64);
+    id[63] = 0;
+    return CString(id);
+}
+
+namespace {
+
+CString ProfileKey(LPCWSTR profileId)
+{
+    CString key;
+    key.Format(u"%s%s", Setting_SizeNameKeyPrefix(), profileId ? profileId : u"");
+    return key;
+}
+
+}  // namespace
+
+DWORD Config_GetProfileSize(int index, LPCWSTR profileId)
+{
+    const SETTING_SIZE_NAME *row = Setting_FindSizeName(index);
+    if (!row)
+        return 0;
+    const DWORD fallback = row->isSend ? Config_GetMaxSendSize() : Config_GetMaxRecvSize();
+    // A read must not make a key: the library takes every key there for a
+    // profile.
+    const CString key = ProfileKey(profileId);
+    if (!profileId || !*profileId || !Reg_SubKeyExists(key, HKEY_LOCAL_MACHINE))
+        return fallback;
+    return Reg_ReadDword(key, row->valueName, fallback, HKEY_LOCAL_MACHINE);
+}
+
+BOOL Config_SetProfileSize(int index, LPCWSTR profileId, DWORD value)
+{
+    const SETTING_SIZE_NAME *row = Setting_FindSizeName(index);
+    if (!row)
+        return FALSE;
+    return Reg_WriteDword(ProfileKey(profileId), row->valueName, value, TRUE, HKEY_LOCAL_MACHINE);
 }

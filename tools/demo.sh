@@ -65,16 +65,27 @@ on() {
     "$tessaly" --device "$dev" "$@"
 }
 
-# Each device's current profile: WAP 2.0, direct, its own path on the centre.
-profile='HKLM\SOFTWARE\Velmora\Tessaly\Config\mm1\MMSCSetting\local'
+# Each device's current profile: WAP 2.0, direct, its own path on the centre,
+# provisioned as a document from the network would be.
 for pair in "$device_a=+15550001" "$device_b=+15550002"; do
     dev=${pair%%=*}
     address=${pair#*=}
-    "$tessaly" --device "$dev" reg set "$profile" Name sz Local >/dev/null
-    "$tessaly" --device "$dev" reg set "$profile" MmscUri sz "http://127.0.0.1:$port/mms/$address" >/dev/null
-    "$tessaly" --device "$dev" reg set "$profile" Wap2 dword 1 >/dev/null
-    "$tessaly" --device "$dev" reg set "$profile" Network dword 1 >/dev/null
-    "$tessaly" --device "$dev" reg set 'HKLM\SOFTWARE\Velmora\Tessaly\Config\mm1' DefaultSetting sz local >/dev/null
+    cat > "$dev/profile.xml" <<XML
+<wap-provisioningdoc>
+  <characteristic type="VelmoraMMS">
+    <parm name="DefaultSetting" value="local" datatype="string"/>
+    <characteristic type="MMSCSetting">
+      <characteristic type="local">
+        <parm name="Name" value="Local" datatype="string"/>
+        <parm name="MmscUri" value="http://127.0.0.1:$port/mms/$address" datatype="string"/>
+        <parm name="Wap2" value="1" datatype="integer"/>
+        <parm name="Network" value="1" datatype="integer"/>
+      </characteristic>
+    </characteristic>
+  </characteristic>
+</wap-provisioningdoc>
+XML
+    "$tessaly" --device "$dev" provision "$dev/profile.xml" >/dev/null
 done
 echo "Both devices use the centre: http://127.0.0.1:$port/mms/<their number>"
 mkdir -p "$device_a/fs/Demo/Outgoing"
@@ -449,6 +460,37 @@ voice_heard() {
         -of default=noprint_wrappers=1 "$amr"
 }
 step "B receives the address as the message's text and the recording, an AMR sound of about two seconds" voice_heard
+
+picked_key=""
+send_picked() {
+    mkdir -p "$device_a/fs/My Documents/Trip" "$device_a/fs/My Documents/Sounds" &&
+        cp "$device_a/fs/My Documents/pic.jpg" "$device_a/fs/My Documents/Trip/beach.jpg" || return 1
+    ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=660:sample_rate=8000:duration=1 -c:a pcm_s16le \
+        "$device_a/fs/My Documents/Sounds/ring.wav" || return 1
+    said_by "$device_a" compose pick picture --choose '/My Documents/Trip/beach.jpg' \
+        --insert '/My Documents/Sounds/ring.wav' --show-items --to +15550002 --subject "Picked" --send \
+        --screenshots "$shots/8-picker" || return 1
+    picked_key=$(composed sent)
+    follow "$device_a" "$picked_key"
+}
+step "A starts a message with the media picker, as the Inbox's capture commands do: it goes through the folder drop-down and a sub-folder to a picture, inserts a sound through Insert sound's picker and sends both to B" \
+    send_picked
+picked_arrived() {
+    until_messages 60 "$device_b" '^Picked$' 1 || return 1
+    local package
+    package=$(package_of "$device_b" "$found_key")
+    [ -n "$package" ] || return 1
+    rm -rf "$device_b/fs/Demo/Picked"
+    on "$device_b" package unpack "$package" /Demo/Picked || return 1
+    local jpeg wav
+    jpeg=$(find "$device_b/fs/Demo/Picked" -iname '*.jpg' | head -n 1)
+    wav=$(find "$device_b/fs/Demo/Picked" -iname '*.wav' | head -n 1)
+    [ -n "$jpeg" ] && [ -n "$wav" ] || { echo "(no picture or no sound part)"; return 1; }
+    cmp "$device_a/fs/My Documents/Trip/beach.jpg" "$jpeg" &&
+        cmp "$device_a/fs/My Documents/Sounds/ring.wav" "$wav" &&
+        echo "the picture and the sound arrived byte for byte"
+}
+step "B receives the picture and the sound as A had them" picked_arrived
 
 later_key=""
 save_later() {

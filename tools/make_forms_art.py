@@ -1078,6 +1078,45 @@ def picker_ground_file(art_id, scale):
     return bmp_file(pixels)
 
 
+# The settings sheet: a server row's mark when its profile is current (a
+# green disc with a tick) and when it is not (a grey ring), a black-list
+# row's barred sender, the about page's icon and picture.
+
+CURRENT_GREEN = (40, 160, 60)
+TICK = (255, 255, 255)
+RING_GREY = (150, 150, 150)
+BARRED = (200, 40, 40)
+PERSON = (70, 90, 130)
+
+
+def current_profile():
+    return [(circle(16, 16, 13), CURRENT_GREEN),
+            (polyline([(9, 16), (14, 21), (23, 11)], 3), TICK)]
+
+
+def other_profile():
+    return [(circle(16, 16, 13), RING_GREY), (circle(16, 16, 10), PAPER)]
+
+
+def barred_sender():
+    return [(circle(16, 11, 6), PERSON), (rounded(6, 18, 26, 30, 5), PERSON),
+            (circle(24, 24, 7), BARRED), (rect(19, 22.5, 29, 25.5), PAPER)]
+
+
+def about_icon():
+    return [(rounded(3, 6, 29, 26, 3), SCREEN), (rect(6, 9, 26, 23), PAPER),
+            (polygon([(6, 9), (16, 17), (26, 9)]), SCREEN)]
+
+
+SETTINGS_ROW_ICONS = {164: current_profile, 165: other_profile, 331: barred_sender}
+SETTINGS_ABOUT_SIZE = (64, 40)
+
+
+def about_picture_shapes():
+    return [(rect(0, 0, 64, 40), SKY), (polygon([(0, 40), (20, 18), (40, 40)]), HILL),
+            (polygon([(24, 40), (44, 22), (64, 40)]), HILL), (circle(50, 10, 6), SUN)]
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'resources', 'art')
     os.makedirs(folder, exist_ok=True)
@@ -1137,6 +1176,15 @@ def main():
     for (art_id, scale), data in voice_art_files().items():
         with open(os.path.join(folder, 'voice_%d%s.bmp' % (art_id, '_2x' if scale == 2 else '')), 'wb') as out:
             out.write(data)
+    for icon_id, shapes in SETTINGS_ROW_ICONS.items():
+        for suffix, size in (('', 16), ('_2x', 32)):
+            with open(os.path.join(folder, 'settings_%d%s.ico' % (icon_id, suffix)), 'wb') as out:
+                out.write(single_icon_file(shapes(), size))
+    with open(os.path.join(folder, 'settings_159.ico'), 'wb') as out:
+        out.write(icon_file(about_icon()))
+    for suffix, scale in (('', 1), ('_2x', 2)):
+        with open(os.path.join(folder, 'settings_118%s.bmp' % suffix), 'wb') as out:
+            out.write(bmp_file(voice_flat(about_picture_shapes(), SETTINGS_ABOUT_SIZE, scale, PAPER)))
     for suffix, scale in (('', 1), ('_2x', 2)):
         with open(os.path.join(folder, 'picker_111%s.bmp' % suffix), 'wb') as out:
             out.write(bmp_file(voice_flat(picker_folder_shapes(), PICKER_FOLDER_SIZE, scale, MAGENTA)))

@@ -141,3 +141,55 @@ int QVR_BlackList::WriteString(const FileHandle &file, const CString &text)
 {
     return File_WriteCountedText(file, text) ? 1 : 0;
 }
+
+BOOL QVR_BlackList::GetEntry(int index, BLACKLIST_ENTRY *out) const
+{
+    LIST_NODE *node = index >= 0 ? m_entries.FindIndex(index) : nullptr;
+    if (!out || !node || !node->data)
+        return FALSE;
+    const auto *entry = static_cast<const BLACKLIST_ENTRY *>(node->data);
+    out->address = entry->address;
+    out->name = entry->name;
+    return TRUE;
+}
+
+BOOL QVR_BlackList::SetEntry(int index, const BLACKLIST_ENTRY *in)
+{
+    LIST_NODE *node = index >= 0 ? m_entries.FindIndex(index) : nullptr;
+    if (!in || !node || !node->data)
+        return FALSE;
+    auto *entry = static_cast<BLACKLIST_ENTRY *>(node->data);
+    entry->address = in->address;
+    entry->name = in->name;
+    return TRUE;
+}
+
+BOOL QVR_BlackList::RemoveEntry(const BLACKLIST_ENTRY *entry)
+{
+    if (!entry)
+        return FALSE;
+    for (LIST_NODE *node = m_entries.m_pHead; node && node->data; node = node->pNext) {
+        auto *listed = static_cast<BLACKLIST_ENTRY *>(node->data);
+        if (SameEntryText(listed->address, entry->address) && SameEntryText(listed->name, entry->name)) {
+            m_entries.RemoveAt(node);
+            delete listed;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL QVR_BlackList::RemoveAt(int index)
+{
+    if (LIST_NODE *node = index >= 0 ? m_entries.FindIndex(index) : nullptr) {
+        auto *entry = static_cast<BLACKLIST_ENTRY *>(node->data);
+        m_entries.RemoveAt(node);
+        delete entry;
+    }
+    return TRUE;
+}
+
+int QVR_BlackList::GetCount() const
+{
+    return m_entries.m_nCount;
+}

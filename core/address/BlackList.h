@@ -39,6 +39,17 @@ public:
     // the units without a terminator. 0 when a write fails.
     static int WriteString(const FileHandle &file, const CString &text);
 
+    // The entries by their place in the list, 0 first, those without an
+    // address included: the settings' page keys its rows by it.
+    // GetEntry and SetEntry copy address and name; 0 without an entry there.
+    BOOL GetEntry(int index, BLACKLIST_ENTRY *out) const;
+    BOOL SetEntry(int index, const BLACKLIST_ENTRY *in);
+    // Frees the first entry with the same address and name; 0 when none.
+    BOOL RemoveEntry(const BLACKLIST_ENTRY *entry);
+    // Frees the entry at index; 1 also when there is none.
+    BOOL RemoveAt(int index);
+    int GetCount() const;
+
     CPointerList m_entries;
     CString m_strPath;
 };

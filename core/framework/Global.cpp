@@ -203,7 +203,7 @@ UINT QVR_Global::GetItemEntryCF()
     if (!global)
         return 0;
     if (!global->m_cfItemRefArray)
-        global->m_cfItemRefArray = RegisterClipboardFormatW(u"ItemRefArray");
+        global->m_cfItemRefArray = RegisterClipboardFormatW(CFSTR_ITEMREFARRAY);
     return global->m_cfItemRefArray;
 }
 

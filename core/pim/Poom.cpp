@@ -3,7 +3,9 @@
 #include "core/files/Stream.h"
 #include "platform/comref.h"
 #include "platform/holders.h"
+#include "platform/shell.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -810,21 +812,23 @@ int QVR_Poom::SaveRingToneToContact(long oid, const CString &path)
 
 namespace {
 
-// The selection the host application hands over: a count, an unused word,
-// then per item 8 bytes whose first word is the oid. The count is checked
-// against the block, which comes from another component.
+// The selection the host application hands over, the native "ItemRefArray"
+// record: a count, then per item its type and its reference, which for the
+// PIM applications is the oid itself. The count is checked against the
+// block, which comes from another component.
 HRESULT CopySelection(HGLOBAL memory, ULONG **oids, int &count)
 {
     size_t size = GlobalSize(memory);
     const BYTE *bytes = static_cast<const BYTE *>(GlobalLock(memory));
-    if (!bytes || size < 8) {
+    constexpr size_t kRefs = ITEMREFARRAY_HEADER;
+    if (!bytes || size < kRefs) {
         if (bytes)
             GlobalUnlock(memory);
         return E_FAIL;
     }
     int32_t stored = 0;
     memcpy(&stored, bytes, sizeof stored);
-    if (stored < 1 || static_cast<size_t>(stored) > (size - 8) / 8) {
+    if (stored < 1 || static_cast<size_t>(stored) > (size - kRefs) / sizeof(ITEMREF)) {
         GlobalUnlock(memory);
         return E_FAIL;
     }
@@ -833,8 +837,11 @@ HRESULT CopySelection(HGLOBAL memory, ULONG **oids, int &count)
         GlobalUnlock(memory);
         return E_OUTOFMEMORY;
     }
-    for (int32_t i = 0; i < stored; ++i)
-        memcpy(&list[i], bytes + 8 + 8 * static_cast<size_t>(i), sizeof(ULONG));
+    for (int32_t i = 0; i < stored; ++i) {
+        ITEMREF item;
+        memcpy(&item, bytes + kRefs + sizeof(ITEMREF) * static_cast<size_t>(i), sizeof item);
+        list[i] = static_cast<ULONG>(reinterpret_cast<uintptr_t>(item.ref));
+    }
     GlobalUnlock(memory);
     *oids = list;
     count = stored;

@@ -219,6 +219,31 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_STILL_IMAGE_HIDE_PLAYBAR = 179,
     SETTING_DWORD_MSG_AUTO_PLAY = 190,
     // ---- END of the read view's
+    // ---- The settings sheet: how many entries each size list of the MMS
+    // server dialog offers (at most 5), the ports and the timeout a profile
+    // is stored with, whether reports may be asked for and profiles edited,
+    // the notification "Options" values whose bit 3 the options page shows,
+    // whether the retrieval choice ignores roaming, and where the reply
+    // items sit in the Inbox's menus.
+    SETTING_DWORD_WAP1_SEND_COUNT = 32,
+    SETTING_DWORD_WAP2_SEND_COUNT = 33,
+    SETTING_DWORD_WAP1_RECV_COUNT = 34,
+    SETTING_DWORD_WAP2_RECV_COUNT = 35,
+    SETTING_DWORD_WAP1_DEFAULT_PORT = 41,
+    SETTING_DWORD_WAP2_DEFAULT_PORT = 42,
+    SETTING_DWORD_HTTPS_DEFAULT_PORT = 43,
+    SETTING_DWORD_WAP_DEFAULT_TIMEOUT = 45,
+    SETTING_DWORD_REPORT_ALLOWED = 47,
+    SETTING_DWORD_ENABLE_SERVER_EDIT = 91,
+    SETTING_DWORD_NOTIFY_OPTIONS_FIRST = 154,
+    SETTING_DWORD_NOTIFY_OPTIONS_SECOND = 155,
+    SETTING_DWORD_NOTIFY_OPTIONS_THIRD = 156,
+    SETTING_DWORD_NOTIFY_OPTIONS_FOURTH = 157,
+    SETTING_DWORD_NOTIFY_OPTIONS_FIFTH = 158,
+    SETTING_DWORD_NOTIFY_OPTIONS_SIXTH = 173,
+    SETTING_DWORD_IGNORE_ROAM_STATUS = 177,
+    SETTING_DWORD_SENT_BOX_MENU_CONTROL = 211,
+    // ---- END of the settings sheet's
 };
 
 // String settings: Config_GetString and Config_SetString.
@@ -283,6 +308,7 @@ enum SETTING_STRING_ID {
     SETTING_STRING_VOICEMAIL_ACCOUNT = 38,
     SETTING_STRING_VIDRA_ACCOUNT = 43,
     // ---- The read view: "SMS..." puts the text-message reply first.
+    SETTING_STRING_SMS_REPLY_MENU_ORDER = 40,
     SETTING_STRING_MMS_REPLY_MENU_ORDER = 41,
     // ---- END of the read view's
 };

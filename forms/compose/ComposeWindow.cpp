@@ -49,7 +49,6 @@ constexpr UINT kCmdInsertPicture = 40008;
 constexpr UINT kCmdInsertSound = 40009;
 constexpr UINT kCmdSend = 40020;
 constexpr UINT kPolicyClose = WM_USER + 303;
-constexpr UINT kUnloadVideo = WM_USER + 233;
 constexpr UINT kNotifyCode3002 = 0x3002;
 
 template <class T>
@@ -130,7 +129,7 @@ const MSGMAP_ENTRY kComposeWindowEntries[] = {
     MsgMap_Message<&CComposeWindow::OnRecipientsPresent>(WM_MMS_HEADER_RECIPIENTS_PRESENT),
     MsgMap_Message<&CComposeWindow::OnAttachmentsChanged>(WM_MMS_ATTACHMENTS_CHANGED),
     MsgMap_Message<&CComposeWindow::OnVoiceRecording>(WM_MMS_VOICE_RECORDING),
-    MsgMap_Message<&CComposeWindow::OnUnloadVideo>(WM_USER + 233),
+    MsgMap_Message<&CComposeWindow::OnUnloadVideo>(WM_MMS_VIDEO_UNLOAD),
     MsgMap_Message<&CComposeWindow::OnHeaderReady>(WM_MMS_HEADER_READY),
     MsgMap_Message<&CComposeWindow::OnHeaderGrown>(WM_MMS_HEADER_RESIZED),
     MsgMap_Message<&CComposeWindow::OnHeaderPlaced>(WM_MMS_HEADER_MOVED),

@@ -5,6 +5,7 @@
 
 #include "core/framework/BaseDialog.h"
 #include "core/text/CString.h"
+#include "forms/picker/MediaPickerBase.h"
 #include "forms/toolkit/FormMessages.h"
 #include "platform/windows.h"
 
@@ -37,55 +38,133 @@ struct MEDIA_PICK_REQUEST {
 #define MEDIA_PICK_FLAG_PHOTO_GAVE_VIDEO 1
 #define MEDIA_PICK_FLAG_VIDEO_GAVE_PHOTO 2
 
-class CPickerRecordingChild;
+class CMenuBar;
+class CPTopMenu;
+class CFolderPopup;
 
-// The picker dialog. A modeless picker ends by posting WM_MMS_PICKER_DONE
-// or WM_MMS_PICKER_CANCELLED (0, 0) to its owner while the owner exists; the
-// owner then reads the choice with GetSelectedPath and deletes the object,
-// which takes its window with it.
-class CMediaPickerDlg : public CBaseDialog {
+// The media picker dialog: the folder's items in a list or a thumbnail grid
+// under a strip with the folder (its drop-down) and the caller's title (the
+// sort popup), a Select key and a menu, captures and a voice recording
+// where the kind allows. A modeless picker ends by posting
+// WM_MMS_PICKER_DONE or WM_MMS_PICKER_CANCELLED (0, 0) to its owner while
+// the owner exists, and stays shown; the owner then reads the choice with
+// GetSelectedPath and deletes the object, which takes its window with it.
+class CMediaPickerDlg : public CMediaPickerBase {
 public:
     CMediaPickerDlg();
+    // Leaves the form and lets go of what the close request lets go of.
     ~CMediaPickerDlg() override;
 
     const MSGMAP *GetMessageMap() const override;
+    // The title answers those who ask for it (WM_GETTEXT), so that tests
+    // and the command line find the picker by it.
+    LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnDraw(HDC dc, PAINTSTRUCT *ps) override;
+    // With an item: a folder opens, a file is chosen; without one the pick
+    // ends as cancelled.
     LRESULT OnOK(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCancel(WPARAM wParam, LPARAM lParam) override;
+    // A turn lays the strip and the view out anew; an input-panel change
+    // fits the dialog above the panel.
+    LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam) override;
+    // Both view modes back to thumbnails, everything let go, the window
+    // destroyed; nothing is posted.
     LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
-    // A sound pick: the recording the person kept is the choice.
-    LRESULT OnRecordingAdded(WPARAM wParam, LPARAM lParam);
-    // A sound pick: the sound typed is the one the record toolbar plays.
-    LRESULT OnPathChanged(WPARAM wParam, LPARAM lParam);
+    // The strip's and the view's rectangles, then the last-used folders.
+    BOOL LoadFolders() override;
+    // A new view of mode with the row index chosen (a negative index or 0:
+    // the first, unless a view shows an item now), and the bar made again.
+    BOOL SetViewMode(int mode, int index) override;
 
-    // Always 1: the chosen path, and the flag word when flag is given (for
-    // a sound pick 1 when the choice is a new recording, else 0).
+    // 2 for a count of type words outside 1..4; else the dialog's result,
+    // 1 when an item was chosen, with the recorded flag in *flag.
+    int RunModal(HINSTANCE module, HWND owner, const MEDIA_TYPE *types, int count, CString *result, LPCWSTR title,
+                 UINT templateId, DWORD *flag);
+    // Nonzero when the window was made; 0 for a count outside 1..4.
+    BOOL RunModeless(HINSTANCE module, HWND owner, const MEDIA_TYPE *types, int count, CString *result,
+                     LPCWSTR title, UINT templateId);
+    // Always 1: the flag word (when asked) and the chosen path.
     BOOL GetSelectedPath(CString *path, DWORD *flag);
+    // Modal: ends the dialog with code; modeless: tells the owner (1
+    // chosen, anything else cancelled). 1.
+    BOOL Finish(int code);
 
-    // The run's setting, given before the dialog is shown.
+    LRESULT OnInitDialog(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOpenFolder(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSelectionChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTopMenuClick(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRecordingAdded(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUnloadVideo(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCancelMode(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMarkCurrentItem(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTooltipClosed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPopupClosed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPreview(WPARAM wParam, LPARAM lParam);
+    LRESULT OnChoose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCancelCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCapture(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSortCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewItemCommand(WPARAM wParam, LPARAM lParam);
+
+    // Whether the camera may be offered now, for a photo or a video.
+    BOOL CanCapture(BOOL video) const;
+
+    CPTopMenu *m_pTopMenu = nullptr;
+    CFolderPopup *m_pFolderPopup = nullptr;
+    // Menu 252, loaded for the sort popup.
+    HMENU m_hSortMenu = nullptr;
+    int m_nViewMode = 1;
+    MEDIA_TYPE m_types[4] = {};
+    int m_nTypes = 0;
     CString m_strTitle;
+    RECT m_rcStrip = {};
+    RECT m_rcView = {};
+    DWORD m_dwRecorded = 0;
+    BOOL m_bRelayoutPending = FALSE;
+    BOOL m_bFinishPending = FALSE;
+    // 0, or after a capture of the other kind MEDIA_PICK_FLAG_*; the owner
+    // of a modeless pick reads it.
+    DWORD m_dwKindSwitch = 0;
     DWORD m_dwSizeBudget = DWORD(-1);
+    UINT m_nViewCommand = 0;
+    UINT m_nSortCommand = 0;
+    BOOL m_bModal = TRUE;
+    CMenuBar *m_pMenuBar = nullptr;
+    BOOL m_bSortAscending = FALSE;
+    BOOL m_bInputPanelShort = FALSE;
+    int m_nFullHeight = 0;
+    // Where the template, the menus and the texts come from.
+    HINSTANCE m_hModule = nullptr;
     HWND m_hOwner = nullptr;
-    BOOL m_bModeless = FALSE;
-    // A sound pick, which offers recording with the record toolbar.
-    BOOL m_bSound = FALSE;
-
-    // The choice, once OK took it.
-    CString m_strPath;
-    DWORD m_dwFlag = 0;
+    int m_nRotation = 0;
 
 protected:
     static const MSGMAP s_messageMap;
 
 private:
-    // Tells a modeless picker's owner how it ended and hides it until the
-    // owner deletes it.
-    void Finish(UINT message);
-    // Ends a modal pick with IDOK, a modeless one with WM_MMS_PICKER_DONE.
-    void Choose();
-    BOOL m_bFinished = FALSE;
-    // A sound pick's place of the sound list, with the record toolbar.
-    CPickerRecordingChild *m_pRecording = nullptr;
+    int Start(HINSTANCE module, HWND owner, const MEDIA_TYPE *types, int count, CString *result, LPCWSTR title,
+              UINT templateId, BOOL modal);
+    void ComputeRects();
+    void CreateTopMenu();
+    // The folder's name, or the drop-down's text while it is open.
+    void UpdateFolderText(BOOL dropDownOpen = FALSE);
+    void ShowSortPopup();
+    void ShowFolderPopup();
+    BOOL CreateMenuBar(BOOL showInputPanelButton);
+    void SetButtonState(int index, BOOL enabled);
+    // -1 refused, 0 nothing to choose or the dialog gone, 1 chosen.
+    int Choose();
+    void Capture(BOOL video);
+    void FitInputPanel();
+    // The view, the list, the strip, the drop-down, the bar and the menu.
+    void ReleaseParts();
+    // Whether the form window still exists, so handlers may act.
+    BOOL FormAlive() const;
+    int Kind() const;
 };
 
 BOOL MediaPicker_PickImageOrVideo(MEDIA_PICK_REQUEST *request, CMediaPickerDlg **picker);

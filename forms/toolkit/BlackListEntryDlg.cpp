@@ -109,6 +109,8 @@ LRESULT CBlackListEntryDlg::OnInitDialog(WPARAM, LPARAM)
         AttachToForm();
     Ui_InitScreenDpi();
     Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN);
+    if (m_phWindowSlot)
+        *m_phWindowSlot = m_hWnd;
     if (!m_pEntry) {
         EndDialog(IDCANCEL);
         return 1;

@@ -63,6 +63,9 @@ public:
     // them out, relative to its window.
     DLGITEM_PLACE m_places[kPlaceCount]{};
     BOOL m_bAttachToForm;
+    // Where the dialog writes its window once it is made, so that the one who
+    // ran it can reach it (the settings' closing steps); null for none.
+    HWND *m_phWindowSlot = nullptr;
 
 protected:
     static const MSGMAP s_messageMap;

@@ -49,6 +49,9 @@
 // A video view to its parent after one of its tooltips closed (0, 0): the
 // parent makes itself the active window again.
 #define WM_MMS_TOOLTIP_CLOSED 1294
+// To a form window or the media picker: the shared video engine lets go of
+// the file it has loaded (0, 0).
+#define WM_MMS_VIDEO_UNLOAD 1257
 // A window to its child panes and lists after the orientation or the input
 // panel changed; wParam 0x3002 or the new portrait flag, as the pane expects.
 #define WM_MMS_ORIENTATION_CHANGED 1243

@@ -191,6 +191,9 @@ const MSGMAP_ENTRY kThumbnailEntries[] = {
     MsgMap_Message<&CThumbnail::OnKeyDown>(WM_KEYDOWN),
     MsgMap_Message<&CThumbnail::OnKeyUp>(WM_KEYUP),
     MsgMap_Message<&CThumbnail::OnLButtonDown>(WM_LBUTTONDOWN),
+    // A second tap soon after the first, on a cell that took over the
+    // handle of the one tapped first, is a tap all the same.
+    MsgMap_Message<&CThumbnail::OnLButtonDown>(WM_LBUTTONDBLCLK),
     MsgMap_Message<&CThumbnail::OnLButtonUp>(WM_LBUTTONUP),
     MsgMap_Message<&CThumbnail::OnKillFocus>(WM_KILLFOCUS),
     MsgMap_Message<&CThumbnail::OnSetFocus>(WM_SETFOCUS),

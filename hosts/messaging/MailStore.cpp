@@ -187,6 +187,17 @@ HRESULT MailStore::OpenStoreFolder(ULONG idTag, ComRef<IMAPIFolder> *folder)
     return id ? OpenFolder(*id, folder) : MAPI_E_NOT_FOUND;
 }
 
+HRESULT MailStore::StoreFolderId(ULONG folderTag, std::vector<BYTE> *id)
+{
+    if (!m_store)
+        return MAPI_E_NOT_INITIALIZED;
+    std::optional<std::vector<BYTE>> held = BinaryProp(m_store.Get(), folderTag);
+    if (!held)
+        return MAPI_E_NOT_FOUND;
+    *id = std::move(*held);
+    return S_OK;
+}
+
 HRESULT MailStore::NewDraft(const std::u16string &msgClass, ComRef<IMessage> *draft)
 {
     ComRef<IMAPIFolder> drafts;

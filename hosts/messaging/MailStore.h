@@ -26,6 +26,8 @@ public:
     // Whether the message lies in the store's folder of that id property
     // (PR_STORE_DRAFTS_ENTRYID and the like).
     bool InFolder(IMessage *message, ULONG folderTag);
+    // The entry id of the store's folder of that id property.
+    HRESULT StoreFolderId(ULONG folderTag, std::vector<BYTE> *id);
 
     // The device file at the path as a new attachment of the message, by
     // value and named by the path's last element. A file that cannot be

@@ -6,6 +6,43 @@
 namespace {
 
 constexpr LPCWSTR kTitle = u"Messaging";
+// Asks whatever an extension's command shows over the window (the settings
+// sheet) to close.
+constexpr UINT WM_HOST_END_COMMAND = 0x8000u + 15;  // WM_APP + 15
+
+// The host's own menu items; the ChooseCommand ones carry their
+// MAILHOST_COMMAND.
+constexpr UINT kMenuOpen = 1;
+constexpr UINT kMenuForward = 2;
+constexpr UINT kMenuReply = 3;
+constexpr UINT kMenuReplyAll = 4;
+
+// Context: Open, Forward, Reply, Reply All. Main: Open, Respond > {Reply,
+// Reply All, Forward}; without a message Open and Respond are grey.
+HMENU BuildHostMenu(MAILHOST_MENU which, bool hasMessage)
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    const UINT grey = hasMessage ? 0 : MF_GRAYED;
+    InsertMenuW(menu, UINT(-1), MF_BYPOSITION | MF_STRING | grey, kMenuOpen, u"Open");
+    if (which == MAILHOST_MENU_CONTEXT) {
+        InsertMenuW(menu, UINT(-1), MF_BYPOSITION | MF_STRING, kMenuForward, u"Forward");
+        InsertMenuW(menu, UINT(-1), MF_BYPOSITION | MF_STRING, kMenuReply, u"Reply");
+        InsertMenuW(menu, UINT(-1), MF_BYPOSITION | MF_STRING, kMenuReplyAll, u"Reply All");
+        return menu;
+    }
+    HMENU respond = CreatePopupMenu();
+    if (!respond) {
+        DestroyMenu(menu);
+        return nullptr;
+    }
+    InsertMenuW(respond, UINT(-1), MF_BYPOSITION | MF_STRING, kMenuReply, u"Reply");
+    InsertMenuW(respond, UINT(-1), MF_BYPOSITION | MF_STRING, kMenuReplyAll, u"Reply All");
+    InsertMenuW(respond, UINT(-1), MF_BYPOSITION | MF_STRING, kMenuForward, u"Forward");
+    InsertMenuW(menu, UINT(-1), MF_BYPOSITION | MF_POPUP | grey, UINT_PTR(respond), u"Respond");
+    return menu;
+}
 
 // A text of a compose request as the form takes it: null stays null.
 LPCWSTR TextOf(const std::optional<std::u16string> &text)
@@ -86,6 +123,8 @@ bool MessagingHost::Start(bool background, std::optional<LONGLONG> call)
     // The window comes before the logon, so that starts waiting for it spend
     // their wait on nothing but its creation.
     m_firstCall = call;
+    // The menu extensions are COM objects of this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     m_window = CreateWindowExW(0, MAILHOST_WINDOW_CLASS, kTitle, WS_POPUP | (background ? 0 : WS_VISIBLE), 0, 0,
                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                                nullptr, this);
@@ -120,6 +159,8 @@ LRESULT MessagingHost::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     auto *host = reinterpret_cast<MessagingHost *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!host)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (host->HeldBack(msg, wParam))
+        return 0;
     switch (msg) {
     case WM_MAILHOST_REQUEST:
         host->Serve(LONGLONG(wParam));
@@ -161,6 +202,9 @@ void MessagingHost::Serve(LONGLONG sequence)
         break;
     case MAILHOST_CHOOSECOMMAND:
         ChooseCommand(sequence, request);
+        break;
+    case MAILHOST_SHOWMENU:
+        ShowMenu(sequence, request);
         break;
     }
 }
@@ -323,6 +367,109 @@ void MessagingHost::SwitchToFolder(LONGLONG sequence, const MAILHOST_REQUEST &re
     if (name && m_window)
         SetWindowTextW(m_window, name->c_str());
     JournalRequest("folder", TextOf(name), hr, sequence);
+}
+
+void MessagingHost::ShowMenu(LONGLONG sequence, const MAILHOST_REQUEST &request)
+{
+    const MAILHOST_MENU which = MAILHOST_MENU(request.command);
+    const bool hasMessage = !request.entryId.empty();
+    // The message's folder, then the message; with nothing selected the
+    // Inbox alone.
+    std::vector<MENU_SELECTION_ITEM> selection;
+    HRESULT hr = S_OK;
+    if (hasMessage) {
+        ComRef<IMessage> message;
+        hr = m_store.OpenMessage(request.entryId, &message);
+        std::optional<std::vector<BYTE>> folder =
+            SUCCEEDED(hr) ? BinaryProp(message.Get(), PR_PARENT_ENTRYID) : std::nullopt;
+        if (SUCCEEDED(hr) && !folder)
+            hr = MAPI_E_NOT_FOUND;
+        if (SUCCEEDED(hr)) {
+            selection.push_back({ITEMREF_TYPE_FOLDER, std::move(*folder)});
+            selection.push_back({ITEMREF_TYPE_MESSAGE, request.entryId});
+        }
+    } else {
+        std::vector<BYTE> inbox;
+        hr = m_store.StoreFolderId(PR_STORE_INBOX_ENTRYID, &inbox);
+        if (SUCCEEDED(hr))
+            selection.push_back({ITEMREF_TYPE_FOLDER, std::move(inbox)});
+    }
+    HMENU menu = SUCCEEDED(hr) ? BuildHostMenu(which, hasMessage) : nullptr;
+    if (!menu) {
+        JournalRequest("menu", nullptr, FAILED(hr) ? hr : E_OUTOFMEMORY, sequence, request.entryId);
+        return;
+    }
+    UINT command = 0;
+    {
+        MenuExtensions extensions(m_window, u"Inbox", which == MAILHOST_MENU_CONTEXT ? u"Context" : u"Main",
+                                  std::move(selection));
+        hr = extensions.Extend(menu, UINT(GetMenuItemCount(menu)));
+        // The listing first: its reader waits for the journal's line.
+        MailHost_WriteMenu(Menu_Listing(menu).c_str());
+        JournalRequest("menu", nullptr, hr, sequence, request.entryId);
+        command = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, m_window, nullptr));
+        if (extensions.Owns(command)) {
+            hr = RunExtensionCommand(extensions, command);
+            JournalRequest("invoke", nullptr, hr, sequence, request.entryId);
+        }
+    }
+    DestroyMenu(menu);
+    // The host's own items take the roads of the calls they stand for.
+    SBinary id{ULONG(request.entryId.size()), const_cast<BYTE *>(request.entryId.data())};
+    switch (command) {
+    case kMenuOpen:
+        MailDisplayMessage(&id);
+        break;
+    case kMenuReply:
+        MailHost_ChooseCommand(MAILHOST_COMMAND_REPLY, &id, nullptr);
+        break;
+    case kMenuReplyAll:
+        MailHost_ChooseCommand(MAILHOST_COMMAND_REPLYALL, &id, nullptr);
+        break;
+    case kMenuForward:
+        MailHost_ChooseCommand(MAILHOST_COMMAND_FORWARD, &id, nullptr);
+        break;
+    default:
+        break;
+    }
+    ServeHeldBack();
+}
+
+HRESULT MessagingHost::RunExtensionCommand(MenuExtensions &extensions, UINT command)
+{
+    m_commandRunning = true;
+    m_endAsked = false;
+    HRESULT hr = extensions.Invoke(command);
+    m_commandRunning = false;
+    return hr;
+}
+
+bool MessagingHost::HeldBack(UINT msg, WPARAM wParam)
+{
+    if (!m_commandRunning || (msg != WM_MAILHOST_REQUEST && msg != WM_CLOSE))
+        return false;
+    m_heldBack.push_back(msg == WM_CLOSE ? std::nullopt : std::optional<LONGLONG>(LONGLONG(wParam)));
+    // What the command shows (the settings sheet) listens for this on the
+    // window and closes, so nothing waits behind it.
+    if (!m_endAsked) {
+        m_endAsked = true;
+        SendMessageW(m_window, WM_HOST_END_COMMAND, 0, 0);
+    }
+    return true;
+}
+
+void MessagingHost::ServeHeldBack()
+{
+    std::vector<std::optional<LONGLONG>> held = std::move(m_heldBack);
+    m_heldBack.clear();
+    for (const std::optional<LONGLONG> &item : held) {
+        if (!m_window)
+            break;
+        if (item)
+            Serve(*item);
+        else
+            SendMessageW(m_window, WM_CLOSE, 0, 0);
+    }
 }
 
 void MessagingHost::Forget(FormSite *site)

@@ -5,7 +5,9 @@
 
 #include <list>
 #include <optional>
+#include <vector>
 
+#include "common/MenuExtensions.h"
 #include "messaging/FormProviders.h"
 #include "messaging/FormSite.h"
 #include "messaging/MailStore.h"
@@ -34,6 +36,15 @@ private:
               ComRef<IMessage> draft);
     void ChooseCommand(LONGLONG sequence, const MAILHOST_REQUEST &request);
     void SwitchToFolder(LONGLONG sequence, const MAILHOST_REQUEST &request);
+    // The Main or Context menu with the Inbox's menu extensions, and the
+    // command chosen from it.
+    void ShowMenu(LONGLONG sequence, const MAILHOST_REQUEST &request);
+    // Runs an extension's command; what reaches the window meanwhile waits
+    // for it, and the first of it asks the command to end.
+    HRESULT RunExtensionCommand(MenuExtensions &extensions, UINT command);
+    // Whether the message waits for the running command, kept in order.
+    bool HeldBack(UINT msg, WPARAM wParam);
+    void ServeHeldBack();
     // The class's provider, or null with the reason journalled.
     IFormProviderEx *ProviderFor(const char *kind, const std::u16string &msgClass, LONGLONG sequence,
                                  IMessage *message);
@@ -57,4 +68,9 @@ private:
     std::list<ComRef<FormSite>> m_sites;
     HWND m_window = nullptr;
     std::optional<LONGLONG> m_firstCall;
+    // While an extension's command runs: the requests and close that came
+    // meanwhile, in order (a close as nullopt).
+    bool m_commandRunning = false;
+    bool m_endAsked = false;
+    std::vector<std::optional<LONGLONG>> m_heldBack;
 };

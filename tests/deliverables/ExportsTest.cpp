@@ -233,6 +233,14 @@ TEST(Exports, EachDeliverableExportsExactlyItsList)
     }
 }
 
+// Halvex is a COM server: the platform's activation binds these by name.
+TEST(Exports, HalvexExportsItsServerEntries)
+{
+    std::set<std::string> symbols = DynamicSymbols("libhalvex.so");
+    for (const char *name : {"DllMain", "DllGetClassObject", "DllCanUnloadNow"})
+        EXPECT_TRUE(symbols.contains(name)) << name;
+}
+
 TEST(Exports, EachDeliverableExportsTheSingletonsStaticMembersOnly)
 {
     for (const Deliverable &d : kDeliverables) {

@@ -31,6 +31,10 @@ void AddMm1Command(Command &root);
 void AddTransportCommand(Command &root);
 void AddSendCommand(Command &root);
 void AddInboxCommand(Command &root);
+void AddInboxMenuCommand(Command &inbox);
+// The entry id of the message with that key in any folder of the store
+// "SMS"; empty when there is none.
+std::vector<BYTE> Tool_MessageIdOfKey(int key);
 void AddScreenshotCommand(Command &root);
 void AddMessagingCommand(Command &root);
 void AddForwardCommand(Command &root);
@@ -38,3 +42,4 @@ void AddComposeCommand(Command &root);
 void AddReadCommand(Command &root);
 void AddCallLogCommand(Command &root);
 void AddFavouritesCommand(Command &root);
+void AddProvisionCommand(Command &root);

@@ -35,6 +35,7 @@
 #include "tools/tessaly/DevicePath.h"
 #include "tools/tessaly/FavouriteStore.h"
 #include "tools/tessaly/FormDriving.h"
+#include "tools/tessaly/PickerDriving.h"
 #include "tools/tessaly/StoreLogon.h"
 
 namespace {
@@ -73,7 +74,6 @@ constexpr int kMaxClassChars = 64;
 
 // The slide's own commands: the text editor, the pickers and the layout
 // chooser, each a modal window of the form that a person answers.
-constexpr int kPickerPathField = 1001;  // the picker's device path
 constexpr struct {
     int value;
     int radio;
@@ -82,7 +82,14 @@ constexpr struct {
                 {4, IDC_LAYOUT_TEXT_LEFT},
                 {5, IDC_LAYOUT_TEXT_RIGHT}};
 
-enum class Start { New, Reply, ReplyAll, Forward, Edit, Current };
+enum class Start { New, Reply, ReplyAll, Forward, Edit, Current, Pick };
+
+// What a capture request's Bcc names: the picker the form opens by itself.
+constexpr struct {
+    const char *kind;
+    LPCWSTR code;
+} kPickKinds[] = {{"picture", u"/PV"}, {"sound", u"/AU"}, {"file", u"/AT"}};
+constexpr LPCWSTR kCaptureRequestBody = u"/C-C";
 enum class Leave { Save, Send, Discard, LeaveOpen };
 
 struct ComposeOptions {
@@ -95,6 +102,12 @@ struct ComposeOptions {
     std::optional<std::string> favourite;
     // A sound made the microphone and recorded with the sound picker.
     std::optional<std::string> record;
+    // The picker a capture request opens: its kind and the person's choice
+    // there; the acts go for the picker --insert opens too.
+    std::string pickKind;
+    std::optional<std::string> choose;
+    bool takePhoto = false, recordVideo = false, cancelPick = false;
+    PickActs pick;
     Leave leave = Leave::Save;
     int waitSeconds = kDefaultWaitSeconds;
 };
@@ -104,6 +117,8 @@ struct ComposeLine {
     ComposeOptions options;
     bool send = false, save = false, discard = false, leaveOpen = false;
     std::optional<std::string> wait;
+    std::optional<std::string> pickView, pickSort;
+    bool pickPreview = false, showItems = false;
 };
 
 // ---- Before anything starts -------------------------------------------------
@@ -230,6 +245,23 @@ LONGLONG StartRequest(const ComposeOptions &o, std::vector<BYTE> &id)
     HRESULT hr = E_FAIL;
     const char *call = "";
     switch (o.start) {
+        case Start::Pick: {
+            CString msgClass;
+            Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &msgClass, kMaxClassChars);
+            LPCWSTR code = nullptr;
+            for (const auto &k : kPickKinds)
+                if (o.pickKind == k.kind)
+                    code = k.code;
+            MAILCOMPOSEMESSAGE request{};
+            request.cbSize = sizeof request;
+            request.dwFlags = MESSAGEFIELDS_DISCARDUNSAVED;
+            request.pszBcc = code;
+            request.pszBody = kCaptureRequestBody;
+            request.pszMsgClass = msgClass;
+            call = "MailComposeMessage";
+            hr = MailComposeMessage(&request);
+            break;
+        }
         case Start::New: {
             CString msgClass;
             Config_GetString(SETTING_STRING_MMS_CLASS_NAME, &msgClass, kMaxClassChars);
@@ -440,24 +472,29 @@ bool TypeSlideText(HWND frame, const std::string &text)
     return Auto_DeviceChooseSoftKeyCommand(editor, IDM_TEXTSLIDE_DONE) && Form_WaitClosed("compose", editor, "slide text editor");
 }
 
-// Insert picture or video, or Insert sound, by the file's kind: the path is
-// typed into the picker and taken with OK.
-bool InsertFile(HWND frame, const std::string &file)
+// The file as the picker finds it: a device path from the root.
+std::u16string RootedPath(const std::string &file)
 {
     const std::u16string path = DevicePath(file);
+    return !path.empty() && path[0] == u'\\' ? path : u"\\" + path;
+}
+
+// Insert picture or video, or Insert sound, by the file's kind: the picker
+// opens modally and the file is chosen there as a person chooses it.
+bool InsertFile(const ComposeOptions &o, HWND frame, const std::string &file)
+{
     const bool sound = InsertKind(file) == MEDIA_KIND_SOUND;
-    const std::u16string title = Form_UiText(sound ? IDS_COMPOSE_PICK_SOUND_TITLE : IDS_COMPOSE_PICK_VISUAL_TITLE);
-    HWND picker = OpenModal(frame, sound ? IDM_COMPOSE_INSERT_SOUND : IDM_COMPOSE_INSERT_VISUAL, title, nullptr,
-                            kPickerPathField, sound ? "sound picker" : "picture picker");
-    if (!picker)
+    const char *what = sound ? "sound picker" : "picture picker";
+    if (!OpenModal(frame, sound ? IDM_COMPOSE_INSERT_SOUND : IDM_COMPOSE_INSERT_VISUAL, Picker_Title(), u"Dialog", 0,
+                   what))
         return false;
-    HWND field = Auto_FindDeviceChild(picker, kPickerPathField, nullptr, nullptr);
-    HWND ok = Auto_FindDeviceChild(picker, IDOK, nullptr, nullptr);
-    if (!ok || !Auto_DeviceClick(field) || !Form_TypeInto("compose", field, path, "picker") || !Auto_DeviceClick(ok)) {
-        Auto_DeviceClick(Auto_FindDeviceChild(picker, IDCANCEL, nullptr, nullptr));
+    HWND picker = Picker_WaitOpen(FormClock::now() + kFormSettle);
+    if (!picker) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail(std::string("no ") + what + " opened");
         return false;
     }
-    return Form_WaitClosed("compose", picker, "picker");
+    return Picker_Choose(picker, RootedPath(file), file, o.pick);
 }
 
 // Take photo or Record video from the form's Menu, as a person does. The
@@ -615,16 +652,12 @@ void CancelWindow(HWND window)
         Auto_DeviceClick(Auto_FindDeviceChild(window, IDCANCEL, nullptr, nullptr));
 }
 
-// Insert sound, then the record button of the picker's record toolbar
-// (found by its class); in the recorder Record, the sound's length of the
-// microphone, Stop unless the size limit came first, and Done. The picker
-// takes the recording by itself.
-bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
+// The record button of the sound picker's record toolbar (found by its
+// class); in the recorder Record, the sound's length of the microphone, Stop
+// unless the size limit came first, and Done. The picker takes the
+// recording by itself.
+bool RecordInPicker(const ComposeOptions &o, HWND picker, DWORD lengthMs)
 {
-    HWND picker = OpenModal(frame, IDM_COMPOSE_INSERT_SOUND, Form_UiText(IDS_COMPOSE_PICK_SOUND_TITLE), nullptr, 0,
-                            "sound picker");
-    if (!picker)
-        return false;
     HWND buttons = nullptr;
     Form_WaitUntil(
         [&] {
@@ -637,7 +670,7 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
     for (const AUTO_TOOLBAR_BUTTON &button : Auto_DeviceToolbarGetButtons(buttons))
         enabled = enabled || (button.command == IDM_RECORD_TOOLBAR_RECORD && (button.state & TBSTATE_ENABLED));
     if (!enabled) {
-        CancelWindow(picker);
+        Picker_Cancel(picker);
         Fail("the record button is not enabled");
         return false;
     }
@@ -646,7 +679,7 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
     if (!Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS) || !Auto_DeviceToolbarTap(buttons, IDM_RECORD_TOOLBAR_RECORD) ||
         !Form_WaitUntil([&] { return (recorder = FindRecorder()) != nullptr; }, FormClock::now() + kFormSettle)) {
         Auto_ClearDeviceAnswerQueue();
-        CancelWindow(picker);
+        Picker_Cancel(picker);
         Fail("the recorder did not record");
         return false;
     }
@@ -655,7 +688,7 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
     if (!Auto_DeviceClick(main) ||
         !Form_WaitUntil([&] { return Auto_GetText(main) != ready; }, FormClock::now() + kFormSettle)) {
         CancelWindow(recorder);
-        CancelWindow(picker);
+        Picker_Cancel(picker);
         Fail("the recorder did not record");
         return false;
     }
@@ -668,7 +701,7 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
     bool limited = Form_WaitUntil(stopped, halfway);
     if (!limited && !Screenshot(o, recorder, "recorder-1-recording.png")) {
         CancelWindow(recorder);
-        CancelWindow(picker);
+        Picker_Cancel(picker);
         return false;
     }
     limited = limited || Form_WaitUntil(stopped, end);
@@ -678,17 +711,66 @@ bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
         Auto_DeviceClick(main);
     if (!Form_WaitUntil(stopped, FormClock::now() + kFormSettle)) {
         CancelWindow(recorder);
-        CancelWindow(picker);
+        Picker_Cancel(picker);
         Fail("the recorder did not record");
         return false;
     }
     if (!Screenshot(o, recorder, "recorder-2-recorded.png")) {
         CancelWindow(recorder);
-        CancelWindow(picker);
+        Picker_Cancel(picker);
         return false;
     }
     return Auto_DeviceClick(Auto_FindDeviceChild(recorder, IDC_RECORDER_DONE, nullptr, nullptr)) &&
            Form_WaitClosed("compose", recorder, "recorder") && Form_WaitClosed("compose", picker, "sound picker");
+}
+
+// Insert sound, which opens the sound picker modally, and the recording
+// made there.
+bool RecordSound(const ComposeOptions &o, HWND frame, DWORD lengthMs)
+{
+    if (!OpenModal(frame, IDM_COMPOSE_INSERT_SOUND, Picker_Title(), u"Dialog", 0, "sound picker"))
+        return false;
+    HWND picker = Picker_WaitOpen(FormClock::now() + kFormSettle);
+    if (!picker) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail("no sound picker opened");
+        return false;
+    }
+    return Picker_Prepare(picker, o.pick) && RecordInPicker(o, picker, lengthMs);
+}
+
+// The picker a capture request opened by itself, used as the person asks:
+// -1 once it took the choice and the form goes on, else the exit code.
+int PickAtStart(const ComposeOptions &o, HWND frame, DWORD recordMs, size_t *seenBoxes)
+{
+    HWND picker = Picker_WaitOpen(FormClock::now() + std::chrono::seconds(o.waitSeconds));
+    if (!picker)
+        return Fail("no picker opened");
+    bool done = false;
+    if (o.cancelPick) {
+        if (!Picker_Cancel(picker))
+            return Fail("the picker could not be cancelled");
+        // Cancelled, the request's form closes with nothing kept.
+        const bool closed = Form_WaitUntil([&] { return !Auto_GetDeviceState(frame).exists; },
+                                           FormClock::now() + std::chrono::seconds(o.waitSeconds));
+        std::fflush(stdout);
+        Form_ReportBoxes(seenBoxes);
+        if (!closed)
+            return Fail("the form is still open");
+        std::printf("cancelled\n");
+        return 0;
+    }
+    if (o.choose)
+        done = Picker_Choose(picker, RootedPath(*o.choose), *o.choose, o.pick);
+    else if (o.takePhoto || o.recordVideo)
+        done = Picker_Capture(picker, o.takePhoto, o.pick, o.waitSeconds);
+    else if (o.record) {
+        done = Picker_Prepare(picker, o.pick) && RecordInPicker(o, picker, recordMs);
+        if (done)
+            std::printf("recorded\n");
+    }
+    Auto_ClearDeviceAnswerQueue();
+    return done ? -1 : 1;
 }
 
 // Queues the answers the road's questions get from a person leaving this way.
@@ -760,7 +842,7 @@ const char *OutcomeWord(Leave leave)
 int Compose(const ComposeOptions &o)
 {
     // What can be known before the form is asked for.
-    for (const std::optional<std::string> *file : {&o.attach, &o.insert, &o.record})
+    for (const std::optional<std::string> *file : {&o.attach, &o.insert, &o.record, &o.choose})
         if (*file && GetFileAttributesW(DevicePath(**file).c_str()) == INVALID_FILE_ATTRIBUTES)
             return Fail("no file " + **file);
     // The sound is the microphone from here on.
@@ -794,6 +876,11 @@ int Compose(const ComposeOptions &o)
     HWND frame = WaitForForm(o, sequence, until, &seenBoxes);
     if (!frame)
         return 1;
+    if (o.start == Start::Pick) {
+        const int picked = PickAtStart(o, frame, recordMs, &seenBoxes);
+        if (picked >= 0)
+            return picked;
+    }
     if (!Screenshot(o, frame, "1-opened.png"))
         return 1;
 
@@ -808,7 +895,7 @@ int Compose(const ComposeOptions &o)
     const bool slideDone = (!o.favourite || InsertFavourite(o, frame, favouriteUrl)) &&
                            (!o.record || RecordSound(o, frame, recordMs)) &&
                            (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
-                           (!o.insert || InsertFile(frame, *o.insert)) && (!o.capture || CaptureIntoSlide(o, frame)) &&
+                           (!o.insert || InsertFile(o, frame, *o.insert)) && (!o.capture || CaptureIntoSlide(o, frame)) &&
                            (!o.layout || ChooseLayout(frame, *o.layout));
     // A person's answer no window took must not hold a later one.
     Auto_ClearDeviceAnswerQueue();
@@ -869,6 +956,47 @@ int Compose(const ComposeOptions &o)
     return outcome.rfind(OutcomeWord(o.leave), 0) == 0 ? 0 : 1;
 }
 
+// What a pick's options ask of each other and of the start; 0 when they
+// go together, else the usage error's code.
+int CheckPick(const Command &self, Start start, const ComposeLine &line)
+{
+    const ComposeOptions &o = line.options;
+    const bool picking = start == Start::Pick;
+    const int choices = (o.choose ? 1 : 0) + (o.takePhoto ? 1 : 0) + (o.recordVideo ? 1 : 0) + (o.cancelPick ? 1 : 0) +
+                        (picking && o.record ? 1 : 0);
+    if (!picking) {
+        const std::pair<bool, const char *> chosen[] = {
+            {bool(o.choose), "--choose"}, {o.takePhoto, "--take-photo"}, {o.recordVideo, "--record-video"},
+            {o.cancelPick, "--cancel"}};
+        for (const auto &[given, name] : chosen)
+            if (given)
+                return self.Refuse(std::string(name) + " chooses in the picker of compose pick");
+        // The picker's acts go with a picker: the one --insert opens.
+        const bool acts = line.pickView || line.pickSort || line.pickPreview || line.showItems;
+        if (acts && !o.insert)
+            return self.Refuse("the pick options need compose pick or --insert");
+        return 0;
+    }
+    if (choices == 0)
+        return self.Refuse("compose pick needs --choose, --take-photo, --record-video, --record or --cancel");
+    if (choices > 1)
+        return self.Refuse("compose pick takes one of --choose, --take-photo, --record-video, --record and --cancel");
+    if ((o.takePhoto || o.recordVideo) && o.pickKind != "picture")
+        return self.Refuse("captures are taken in compose pick picture");
+    if (o.record && o.pickKind != "sound")
+        return self.Refuse("--record goes with compose pick sound");
+    if (line.pickView && o.pickKind != "picture")
+        return self.Refuse("--pick-view goes with compose pick picture");
+    if (o.text || o.attach)
+        return self.RefuseTogether(o.text ? "--text" : "--attach", "pick");
+    // The cancel closes the form: nothing is left to write into it.
+    const bool writes = o.to || o.cc || o.bcc || o.subject || o.slideText || o.insert || o.layout || o.favourite ||
+                        o.capture;
+    if (o.cancelPick && (writes || line.send || line.save || line.discard || line.leaveOpen))
+        return self.Refuse("--cancel closes the form, which then takes no more");
+    return 0;
+}
+
 // The checks between the start and the options, then the compose.
 int ComposeFrom(const Command &self, Start start, const std::string &word, ComposeLine line)
 {
@@ -884,6 +1012,13 @@ int ComposeFrom(const Command &self, Start start, const std::string &word, Compo
     // Only a new message starts from a template.
     if (o.templateName && start != Start::New)
         return self.RefuseTogether("--template", word);
+    o.pick.view = line.pickView;
+    o.pick.sort = line.pickSort;
+    o.pick.preview = line.pickPreview;
+    o.pick.showItems = line.showItems;
+    o.pick.screenshots = o.screenshots;
+    if (int refused = CheckPick(self, start, line); refused)
+        return refused;
     o.leave = line.send ? Leave::Send : line.discard ? Leave::Discard : line.leaveOpen ? Leave::LeaveOpen : Leave::Save;
     if (line.wait)
         o.waitSeconds = std::stoi(*line.wait);
@@ -900,7 +1035,9 @@ void AddComposeCommand(Command &root)
         root.Add("compose", "writes a message with the device's compose form as a person would, and leaves it",
                  {"[new] [--to LIST] [--cc LIST] [--bcc LIST] [--subject TEXT] [--text TEXT] [--attach FILE]\n"
                   "[--template NAME] [--favourite NAME|URL] [--record SOUND] [--slide-text TEXT] [--insert FILE]\n"
-                  "[--capture photo|video] [--layout 1|3|4|5] [--send | --save | --discard | --leave-open]\n"
+                  "[--capture photo|video] [--layout 1|3|4|5] [--pick-view list|thumbnails]\n"
+                  "[--pick-sort name|size|date] [--pick-preview] [--show-items]\n"
+                  "[--send | --save | --discard | --leave-open]\n"
                   "[--screenshots DIR] [--wait SECONDS]"},
                  [line](const Command &self) { return ComposeFrom(self, Start::New, "new", *line); })
             .Option("--to", "LIST", "typed into the To field", &o.to)
@@ -926,6 +1063,16 @@ void AddComposeCommand(Command &root)
             .Flag("--save", "leaves by the title button, which saves a draft (the default)", &line->save)
             .Flag("--discard", "leaves by Cancel, keeping nothing", &line->discard)
             .Flag("--leave-open", "leaves the form open", &line->leaveOpen)
+            .Option("--choose", "FILE", "compose pick: the file chosen in the picker, through its folders", &o.choose)
+            .Flag("--take-photo", "compose pick picture: the picker's Take photo entry", &o.takePhoto)
+            .Flag("--record-video", "compose pick picture: the picker's Record video entry", &o.recordVideo)
+            .Flag("--cancel", "compose pick: the picker's Menu, Cancel, which closes the form", &o.cancelPick)
+            .Option("--pick-view", "list|thumbnails", "the picker's view, chosen from its Menu (pictures only)",
+                    &line->pickView, Cli_OneOf({"list", "thumbnails"}))
+            .Option("--pick-sort", "name|size|date", "the picker's order, chosen in its strip's sort popup",
+                    &line->pickSort, Cli_OneOf({"name", "size", "date"}))
+            .Flag("--pick-preview", "the file is chosen with Select in its preview (Menu, Preview)", &line->pickPreview)
+            .Flag("--show-items", "prints the items of the folder the picker chooses from", &line->showItems)
             .Option("--screenshots", "DIR", "saves the form's screenshots there, a path of the host", &o.screenshots)
             .Option("--wait", "SECONDS", "how long the form may take at each step (30 when not given)", &line->wait,
                     Cli_WholeNumber(1, 99999));
@@ -963,4 +1110,12 @@ void AddComposeCommand(Command &root)
     compose.Add("current", "goes on with the compose form that is open", {kOtherOptions}, [line](const Command &self) {
         return ComposeFrom(self, Start::Current, "current", *line);
     });
+    compose
+        .Add("pick", "starts a message with the media picker, as the Inbox's capture commands do",
+             {"picture|sound|file (--choose FILE | --take-photo | --record-video | --record SOUND | --cancel)\n"
+              "[--pick-view list|thumbnails] [--pick-sort name|size|date] [--pick-preview] [--show-items]\n"
+              "[header and leave options] [--screenshots DIR] [--wait SECONDS]"},
+             [line](const Command &self) { return ComposeFrom(self, Start::Pick, "pick", *line); })
+        .Argument("KIND", "what the picker offers: picture (or video), sound or file", &o.pickKind,
+                  Cli_OneOf({"picture", "sound", "file"}));
 }

@@ -250,4 +250,5 @@ void AddInboxCommand(Command &root)
                  })
             .Argument("KEY", "the entry's key", key.get());
     }
+    AddInboxMenuCommand(inbox);
 }

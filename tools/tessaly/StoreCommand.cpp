@@ -696,3 +696,12 @@ void AddStoreCommand(Command &root)
         .Option("--message-id", "ID", "the Message-ID", &import->messageId)
         .Option("--date", "SECONDS", "the date in seconds since 1970 (now when not given)", &import->date);
 }
+
+std::vector<BYTE> Tool_MessageIdOfKey(int key)
+{
+    ScopedLogon logon;
+    FoundMessage found;
+    if (!logon.Store() || !FindByKey(logon.Store(), key, &found))
+        return {};
+    return found.id;
+}

@@ -44,5 +44,6 @@ int main(int argc, char **argv)
     AddImageCommand(root);
     AddCallLogCommand(root);
     AddFavouritesCommand(root);
+    AddProvisionCommand(root);
     return line.Run(argc, argv);
 }

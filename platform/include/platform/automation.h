@@ -22,12 +22,14 @@ PLATFORM_API HWND Auto_FindDeviceWindow(LPCWSTR className, LPCWSTR title);
 // any), class and text (null for any). Null when none.
 PLATFORM_API HWND Auto_FindChild(HWND parent, int id, LPCWSTR className, LPCWSTR text);
 
-// Text also works on another process's window (its process reads a child
-// window's), class on another process's top-level window; the calls below
-// serve this process's windows only.
+// Text and the rectangle also work on another process's window (its
+// process reads a child window's, and any window's rectangle), class on
+// another process's top-level window; the calls below serve this process's
+// windows only.
 PLATFORM_API std::u16string Auto_GetText(HWND hwnd);
 PLATFORM_API std::u16string Auto_GetClass(HWND hwnd);
-// The window rectangle on the screen; empty for a bad handle.
+// The window rectangle on the screen; empty for a bad handle or a process
+// that does not answer in time.
 PLATFORM_API RECT Auto_GetRect(HWND hwnd);
 PLATFORM_API DWORD Auto_GetStyle(HWND hwnd);
 PLATFORM_API DWORD Auto_GetExStyle(HWND hwnd);
@@ -105,6 +107,10 @@ PLATFORM_API HWND Auto_GetDeviceActiveWindow(HWND any);
 struct AUTO_SOFTKEY;
 // Auto_GetSoftKeys in the parent's process, one key per request.
 PLATFORM_API std::vector<AUTO_SOFTKEY> Auto_GetDeviceSoftKeys(HWND parent);
+// Auto_ClickAt in the window's process: a tap at the screen point, which
+// meets whatever window lies there, drawn items that are no windows too.
+// FALSE also for a point beyond 16 signed bits a coordinate.
+PLATFORM_API BOOL Auto_DeviceClickAt(HWND hwnd, POINT screen);
 
 // ---- Another application taking the screen ---------------------------------
 // A window standing for another application, as an incoming call brings one
@@ -252,6 +258,15 @@ PLATFORM_API BOOL Auto_QueueDeviceAnswer(LPCWSTR match, int button);
 // to end it; it is journalled as having ended itself (AUTO_HOW::Window).
 #define AUTO_PERSON_ANSWERS (-1)
 PLATFORM_API void Auto_ClearDeviceAnswerQueue();
+// ---- Menu answers of the device ----
+// The next popup menu of any process of the device chooses the enabled
+// command at the label path: cascade labels, then the command's, joined by
+// '>', compared without case or '&' marks ("Reply>MMS"). A path that names
+// no enabled command chooses nothing. The answer goes before the queued
+// answers matched by text, and Auto_ClearDeviceAnswerQueue clears it too.
+// FALSE when the device has no run database.
+PLATFORM_API BOOL Auto_QueueDeviceMenuAnswer(LPCWSTR path);
+// ---- END of the menu answers
 
 // How a modal window got its answer.
 enum class AUTO_HOW {

@@ -363,6 +363,8 @@ PLATFORM_API HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID out);
 PLATFORM_API HRESULT IIDFromString(LPCOLESTR text, IID *out);
 // Characters written with the null (39), or 0 when the buffer is too small.
 PLATFORM_API int StringFromGUID2(REFGUID guid, LPOLESTR out, int size);
+// The braced text in task memory the caller frees with CoTaskMemFree.
+PLATFORM_API HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR *out);
 
 PLATFORM_API LPVOID CoTaskMemAlloc(size_t bytes);
 PLATFORM_API LPVOID CoTaskMemRealloc(LPVOID p, size_t bytes);

@@ -51,6 +51,16 @@ constexpr ULONG CHANGE_PROP_TYPE(ULONG tag, ULONG type) { return (tag & 0xFFFF00
 #define PR_LAST_MODIFICATION_TIME 0x30080040u
 #define PR_CONTENT_COUNT 0x36020003u
 #define PR_CONTENT_UNREAD 0x36030003u
+// What kind of folder a folder is, computed: the bits of the folders whose
+// messages are not sent yet, which offer no reply; neither bit elsewhere.
+#define PR_CE_FOLDER_FLAGS 0x36010003u
+#define CE_FOLDER_DRAFTS 0x200000u
+#define CE_FOLDER_OUTBOX 0x400000u
+// The account (service) a message came through, and the message's own
+// reply flags, bit 0 of which withholds a reply; both stored as set.
+#define PR_CE_SERVICE_NAME 0x3D09001Fu
+#define PR_CE_MESSAGE_REPLY_FLAGS 0x81180003u
+#define CE_MESSAGE_NO_REPLY 0x1u
 
 // Attachments. The number and the size (bytes of the data) are computed;
 // the data is at most MAX_ATTACH_DATA bytes.
@@ -523,6 +533,7 @@ enum MAILHOST_CALL : DWORD {
     MAILHOST_DISPLAYMESSAGE = 2,
     MAILHOST_COMPOSEMESSAGE = 3,
     MAILHOST_CHOOSECOMMAND = 4,
+    MAILHOST_SHOWMENU = 5,
 };
 
 // The commands a user chooses on a message of the host's list; each is the
@@ -541,10 +552,32 @@ enum MAILHOST_COMMAND : DWORD {
 // no such message, E_FAIL when the host cannot be reached.
 PLATFORM_API HRESULT MailHost_ChooseCommand(MAILHOST_COMMAND command, const SBinary *message, LPCWSTR body);
 
+// The host's menus a user opens: the soft key's Main menu, with or without
+// a message selected, and a message's tap-and-hold Context menu.
+enum MAILHOST_MENU : DWORD {
+    MAILHOST_MENU_MAIN = 0,
+    MAILHOST_MENU_CONTEXT = 1,
+};
+
+// The user opened the menu on the message of the store "SMS" (null for the
+// Main menu with nothing selected): the host builds it, with its menu
+// extensions, and shows it. Recorded and handed to the host as the Mail*
+// calls are: E_INVALIDARG for another menu or a Context menu without a
+// message, MAPI_E_NOT_FOUND for an id that names no such message, E_FAIL
+// when the host cannot be reached.
+PLATFORM_API HRESULT MailHost_ShowMenu(MAILHOST_MENU menu, const SBinary *message);
+
+// The menu the host shows now, as "messaging.menu" in the device folder
+// (its lines replace the last menu's): one line per item, two blanks of
+// indent per cascade level, "<label>\t<enabled|grey>[\tcascade]".
+PLATFORM_API BOOL MailHost_WriteMenu(LPCWSTR lines);
+
 // One recorded Mail* call as the messaging host serves it. A text the caller
 // passed as null is nullopt, apart from an empty one; entryId is empty and
 // the compose fields are unset for the calls that do not carry them. A
-// chosen command carries its message's entry id, the command and the body.
+// chosen command carries its message's entry id, the command and the body;
+// a shown menu its message's entry id (if any) and the MAILHOST_MENU in
+// command.
 struct MAILHOST_REQUEST {
     MAILHOST_CALL call = MAILHOST_SWITCHTOFOLDER;
     std::vector<BYTE> entryId;

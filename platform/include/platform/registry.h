@@ -67,4 +67,13 @@ PLATFORM_API ULONGLONG Reg_GetChangeCounter();
 // (from 1) and reason saying why; when the file cannot be read, its error
 // with *line 0. reason is NUL-terminated and cut to reasonSize bytes; line
 // and reason may be null.
+// A device transaction of the calling thread's registry writes: every write
+// until Reg_EndBatch(TRUE) lands at once, Reg_EndBatch(FALSE) drops them all.
+// Other processes see nothing of it before the commit, and the change hook
+// and notifications hear of it only then. Other threads of the process wait
+// for the batch to end. A second Reg_BeginBatch on the same thread gives
+// ERROR_BUSY; Reg_EndBatch without a batch ERROR_INVALID_FUNCTION. A batch
+// still open when its thread ends is rolled back.
+PLATFORM_API LONG Reg_BeginBatch();
+PLATFORM_API LONG Reg_EndBatch(BOOL commit);
 PLATFORM_API LONG Reg_ImportFile(const char *hostPath, DWORD *line, char *reason, DWORD reasonSize);

@@ -588,3 +588,63 @@ extern "C" {
 PLATFORM_API HRESULT FileDrmShowLicenseInfo(HWND owner, LPCWSTR path);
 }
 
+
+// ---- Menu extensions -----------------------------------------------------------
+// A host application's menus take items from the classes registered under
+// HKLM "\Software\Microsoft\Shell\Extensions\ContextMenus\<host>\<menu>"
+// (one subkey per braced class id). The host gives each extension its
+// site, which serves the selection as "ItemRefArray" data.
+
+constexpr IID IID_IContextMenu = {0x000214E4, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+#define CMF_NORMAL 0x00000000u
+#define GCS_VERBW 0x00000004u
+
+// lpVerb is wide text, or a command offset from the extension's first id
+// when its value is below 0x10000.
+struct CMINVOKECOMMANDINFO {
+    DWORD cbSize;
+    DWORD fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+};
+typedef CMINVOKECOMMANDINFO *LPCMINVOKECOMMANDINFO;
+
+inline bool IS_INTRESOURCE_VERB(LPCWSTR verb)
+{
+    return (reinterpret_cast<ULONG_PTR>(verb) >> 16) == 0;
+}
+
+class IContextMenu : public IUnknown {
+public:
+    // A success code whose low 16 bits are the number of items inserted.
+    virtual HRESULT QueryContextMenu(HMENU menu, UINT index, UINT firstId, UINT lastId, UINT flags) = 0;
+    virtual HRESULT InvokeCommand(LPCMINVOKECOMMANDINFO info) = 0;
+    virtual HRESULT GetCommandString(UINT_PTR id, UINT type, UINT *reserved, LPWSTR name, UINT chars) = 0;
+};
+
+// The selection a host hands its extensions: a count, then that many
+// references, in one global memory block whose size readers check the count
+// against. A message-store item's ref points at its SBinary entry id.
+constexpr LPCWSTR CFSTR_ITEMREFARRAY = u"ItemRefArray";
+struct ITEMREF {
+    const GUID *type;
+    const void *ref;
+};
+struct ITEMREFARRAY {
+    DWORD count;
+    ITEMREF refs[1];
+};
+constexpr size_t ITEMREFARRAY_HEADER = offsetof(ITEMREFARRAY, refs);
+static_assert(ITEMREFARRAY_HEADER == 8);
+
+constexpr GUID ITEMREF_TYPE_FOLDER = {0x1477399E, 0xB31D, 0x4D3D, {0xAF, 0xFA, 0x07, 0x0E, 0x71, 0xCA, 0x87, 0x19}};
+constexpr GUID ITEMREF_TYPE_MESSAGE = {0x412F24E9, 0x87E6, 0x4BD5, {0x98, 0x20, 0x23, 0xE9, 0x23, 0x0D, 0x6E, 0x8D}};
+
+// The key a host's menu extensions are listed under.
+constexpr LPCWSTR SHELL_CONTEXTMENUS_KEY = u"\\Software\\Microsoft\\Shell\\Extensions\\ContextMenus";

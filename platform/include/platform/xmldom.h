@@ -10,6 +10,10 @@
 // Every node and node list holds a reference on the parsed document, which
 // lives until the last of them and the document object are released.
 //
+// A document may also be built and changed in memory: elements are created,
+// given attributes and appended, and any node serialises itself and its
+// children.
+//
 // Interfaces are abstract classes; their method order is this header's own.
 #pragma once
 
@@ -32,6 +36,7 @@ constexpr LPCWSTR XML_DOM_MODULE = u"msxml3.dll";
 #define INTERFACESAFE_FOR_UNTRUSTED_DATA 0x00000002u
 
 class IXMLDOMNodeList;
+class IXMLDOMDocument;
 
 // A node of a document, or the document itself ("#document"). Strings come
 // back as BSTRs the caller frees; objects with one reference the caller's.
@@ -49,9 +54,29 @@ public:
     // in document order; an empty list when none matches. E_FAIL for an
     // expression that does not parse or does not give nodes.
     virtual HRESULT selectNodes(BSTR expression, IXMLDOMNodeList **result) = 0;
+    // The document the node belongs to; the document's own node has none
+    // (S_FALSE and null).
+    virtual HRESULT get_ownerDocument(IXMLDOMDocument **document) = 0;
+    // Moves an element of the same document (a created one, or one from
+    // elsewhere in the tree) to the end of this node's children. Other kinds
+    // of node, an element of another document and one of this node's own
+    // ancestors give E_INVALIDARG. *appended (may be null) receives the
+    // child with a reference.
+    virtual HRESULT appendChild(IXMLDOMNode *child, IXMLDOMNode **appended) = 0;
+    // The node and its children as XML text; a document gives its children
+    // one after the other, without an XML declaration.
+    virtual HRESULT get_xml(BSTR *xml) = 0;
 };
 
-class IXMLDOMElement : public IXMLDOMNode {};
+class IXMLDOMElement : public IXMLDOMNode {
+public:
+    // VT_BSTR with the attribute's text, or VT_NULL and S_FALSE when the
+    // element has no such attribute.
+    virtual HRESULT getAttribute(BSTR name, VARIANT *value) = 0;
+    // Sets or replaces the attribute; value must be VT_BSTR (E_INVALIDARG
+    // otherwise, and for an empty name).
+    virtual HRESULT setAttribute(BSTR name, VARIANT value) = 0;
+};
 
 class IXMLDOMNodeList : public IDispatch {
 public:
@@ -72,6 +97,14 @@ public:
     // unreadable or malformed file (the document is then empty);
     // E_ACCESSDENIED for a URL; E_INVALIDARG for another kind of source.
     virtual HRESULT load(VARIANT source, VARIANT_BOOL *done) = 0;
+    // Parses the text itself, as load parses a file; a declared encoding is
+    // ignored, since the characters are already decoded. Same results as
+    // load (S_FALSE for text that is not well-formed).
+    virtual HRESULT loadXML(BSTR xml, VARIANT_BOOL *done) = 0;
+    // A new element of this document, not yet in its tree; E_INVALIDARG for
+    // a name that is not an XML name. A document with nothing loaded gets an
+    // empty tree first.
+    virtual HRESULT createElement(BSTR name, IXMLDOMElement **element) = 0;
 };
 
 class IXMLDOMDocument2 : public IXMLDOMDocument {};

@@ -99,6 +99,21 @@ std::u16string DeviceText(HWND hwnd)
     return AskDevice(request, &length, &text) ? text : std::u16string();
 }
 
+// Any window of another process, a top-level one too: only its process
+// knows where it is now.
+RECT DeviceRect(HWND hwnd)
+{
+    DeviceRequest request;
+    request.verb = DeviceVerb::Rect;
+    request.hwnd = hwnd;
+    uint64_t got = 0;
+    std::u16string text;
+    RECT rect{};
+    if (!AskDevice(request, &got, &text) || !plat::automation::DecodeRect(text, &rect))
+        return RECT{};
+    return rect;
+}
+
 }  // namespace
 
 PLATFORM_API HWND Auto_FindWindow(LPCWSTR className, LPCWSTR title)
@@ -140,6 +155,8 @@ PLATFORM_API std::u16string Auto_GetClass(HWND hwnd)
 
 PLATFORM_API RECT Auto_GetRect(HWND hwnd)
 {
+    if (IsRemote(hwnd))
+        return DeviceRect(hwnd);
     RECT rect{};
     if (!GetWindowRect(hwnd, &rect))
         return RECT{};

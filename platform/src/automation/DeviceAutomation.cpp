@@ -123,6 +123,20 @@ PLATFORM_API BOOL Auto_DeviceClick(HWND hwnd)
     return AskInput(DeviceVerb::Click, hwnd, 0);
 }
 
+PLATFORM_API BOOL Auto_DeviceClickAt(HWND hwnd, POINT screen)
+{
+    if (!plat::wm::IsRemote(hwnd)) {
+        if (!IsWindow(hwnd))
+            return FALSE;
+        Auto_ClickAt(screen);
+        return TRUE;
+    }
+    int32_t packed = 0;
+    if (!plat::automation::PackPoint(screen, &packed))
+        return FALSE;
+    return AskInput(DeviceVerb::ClickAt, hwnd, packed);
+}
+
 PLATFORM_API BOOL Auto_DeviceKeyPress(HWND hwnd, UINT vk)
 {
     if (!IsKey(vk))

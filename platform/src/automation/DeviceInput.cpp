@@ -133,7 +133,7 @@ bool IsReading(DeviceVerb verb)
 {
     return verb == DeviceVerb::FindChild || verb == DeviceVerb::State || verb == DeviceVerb::Text ||
            verb == DeviceVerb::ListItem || verb == DeviceVerb::ToolbarButton ||
-           verb == DeviceVerb::ActiveWindow || verb == DeviceVerb::SoftKey;
+           verb == DeviceVerb::ActiveWindow || verb == DeviceVerb::SoftKey || verb == DeviceVerb::Rect;
 }
 
 // Numbers travel as two UTF-16 units each, low first; a text as its length,
@@ -249,6 +249,10 @@ void Read(const DeviceRequest &r, uint64_t *result, std::u16string *text)
         break;
     case DeviceVerb::SoftKey:
         ReadSoftKey(r.hwnd, r.arg, result, text);
+        break;
+    case DeviceVerb::Rect:
+        *text = EncodeRect(Auto_GetRect(r.hwnd));
+        *result = 1;
         break;
     default:
         *text = Auto_GetText(r.hwnd);
@@ -372,6 +376,38 @@ bool DecodeSoftKey(std::u16string_view text, AUTO_SOFTKEY *key)
     return true;
 }
 
+std::u16string EncodeRect(const RECT &rect)
+{
+    std::u16string out;
+    PutRect(out, rect);
+    return out;
+}
+
+bool DecodeRect(std::u16string_view text, RECT *rect)
+{
+    UnitReader r(text);
+    RECT got = r.Rect();
+    if (!r.AtEnd())
+        return false;
+    *rect = got;
+    return true;
+}
+
+bool PackPoint(POINT screen, int32_t *packed)
+{
+    auto fits = [](LONG v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    if (!fits(screen.x) || !fits(screen.y))
+        return false;
+    *packed = int32_t(uint32_t(uint16_t(int16_t(screen.x))) | uint32_t(uint16_t(int16_t(screen.y))) << 16);
+    return true;
+}
+
+POINT UnpackPoint(int32_t packed)
+{
+    uint32_t bits = uint32_t(packed);
+    return POINT{int16_t(uint16_t(bits & 0xFFFF)), int16_t(uint16_t(bits >> 16))};
+}
+
 bool TitleButtonFor(HWND window, POINT *centre)
 {
     shellui::NavigationView view = shellui::CurrentNavigation();
@@ -444,6 +480,10 @@ void RunDeviceInput(WPARAM id)
             wm::Click(centre);
         break;
     }
+    case DeviceVerb::ClickAt:
+        wm::Click(UnpackPoint(r.arg));
+        queued = true;
+        break;
     case DeviceVerb::ToolbarTap: {
         POINT centre{};
         if ((queued = ToolbarButtonCentre(r.hwnd, r.arg, &centre)))

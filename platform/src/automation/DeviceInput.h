@@ -26,6 +26,13 @@ std::u16string EncodeToolbarButton(const AUTO_TOOLBAR_BUTTON &button);
 bool DecodeToolbarButton(std::u16string_view text, AUTO_TOOLBAR_BUTTON *button);
 std::u16string EncodeSoftKey(const AUTO_SOFTKEY &key);
 bool DecodeSoftKey(std::u16string_view text, AUTO_SOFTKEY *key);
+std::u16string EncodeRect(const RECT &rect);
+bool DecodeRect(std::u16string_view text, RECT *rect);
+
+// A screen point in a request's one number, 16 signed bits a coordinate;
+// false for a point no screen reaches that far.
+bool PackPoint(POINT screen, int32_t *packed);
+POINT UnpackPoint(int32_t packed);
 
 // The active window of the thread owning a window of this process, which
 // is where a person's strokes go; null for a bad handle, or while the

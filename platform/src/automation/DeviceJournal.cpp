@@ -19,7 +19,8 @@ constexpr const char *kSchema =
     " kind INTEGER NOT NULL, caption BLOB NOT NULL, text BLOB NOT NULL, flags INTEGER NOT NULL,"
     " answer INTEGER NOT NULL, how INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS modal_answers(id INTEGER PRIMARY KEY AUTOINCREMENT, match BLOB NOT NULL,"
-    " button INTEGER NOT NULL);";
+    " button INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS menu_answers(id INTEGER PRIMARY KEY AUTOINCREMENT, path BLOB NOT NULL);";
 
 // Made once and never destroyed: sessions may outlive static destruction.
 plat::wm::run::TablesMade &Made()
@@ -116,8 +117,39 @@ bool QueueDeviceAnswer(std::u16string_view match, int button)
 void ClearDeviceAnswers()
 {
     Session session;
-    if (session.Db())
-        session.Db()->Exec("DELETE FROM modal_answers");
+    if (!session.Db())
+        return;
+    session.Db()->Exec("DELETE FROM modal_answers");
+    session.Db()->Exec("DELETE FROM menu_answers");
+}
+
+bool QueueDeviceMenuAnswer(std::u16string_view path)
+{
+    Session session;
+    if (!session.Db())
+        return false;
+    return session.Db()->Query("INSERT INTO menu_answers(path) VALUES(?)").Bind(1, path).Run() == ERROR_SUCCESS;
+}
+
+bool TakeDeviceMenuAnswer(std::u16string *path)
+{
+    Session session;
+    if (!session.Db())
+        return false;
+    for (;;) {
+        int64_t id = 0;
+        {
+            Statement q = session.Db()->Query("SELECT id, path FROM menu_answers ORDER BY id LIMIT 1");
+            if (!q.Row())
+                return false;
+            id = q.Int(0);
+            *path = q.Text(1);
+        }
+        // Another process may have taken this one meanwhile: then the next.
+        Statement remove = session.Db()->Query("DELETE FROM menu_answers WHERE id = ? RETURNING id");
+        if (remove.Bind(1, id).Row() && remove.Run() == ERROR_SUCCESS)
+            return true;
+    }
 }
 
 bool TakeDeviceAnswer(std::u16string_view caption, std::u16string_view text, int *button)

@@ -26,4 +26,9 @@ void ClearDeviceAnswers();
 // processes asking at once never take the same answer.
 bool TakeDeviceAnswer(std::u16string_view caption, std::u16string_view text, int *button);
 
+// The device's queue of menu answers: label paths for the next popup menus,
+// taken in order, each by one process once.
+bool QueueDeviceMenuAnswer(std::u16string_view path);
+bool TakeDeviceMenuAnswer(std::u16string *path);
+
 }  // namespace plat::automation

@@ -13,6 +13,7 @@
 #include "automation/PrivateMessages.h"
 #include "platform/automation.h"
 #include "platform/kernel.h"
+#include "platform/resource.h"
 #include "platform/wstring.h"
 #include "shell/ShellUi.h"
 #include "user/Dialogs.h"
@@ -219,6 +220,52 @@ void Press(const ModalWindow &modal, int button, AUTO_HOW how)
     SendMessageW(modal.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(control));
 }
 
+// A label as a path names it: without '&' marks and accelerator text.
+std::u16string PathLabel(LPCWSTR text)
+{
+    std::u16string label;
+    for (LPCWSTR p = text; *p && *p != u'\t'; ++p)
+        if (*p != u'&')
+            label += *p;
+    return label;
+}
+
+// The enabled command at the label path ("Reply>MMS"): cascade labels,
+// then the command's, compared without case; 0 when there is none.
+int CommandAtPath(HMENU menu, std::u16string_view path)
+{
+    while (menu) {
+        const size_t cut = path.find(u'>');
+        const std::u16string segment(path.substr(0, cut));
+        const bool last = cut == std::u16string_view::npos;
+        const int count = GetMenuItemCount(menu);
+        HMENU next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            WCHAR text[256] = {};
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_STATE | MIIM_SUBMENU | MIIM_TYPE | MIIM_ID;
+            info.dwTypeData = text;
+            info.cch = UINT(std::size(text));
+            if (!GetMenuItemInfoW(menu, UINT(i), TRUE, &info) || (info.fType & MFT_SEPARATOR) ||
+                lstrcmpiW(PathLabel(text).c_str(), segment.c_str()) != 0)
+                continue;
+            if (last) {
+                if (!info.hSubMenu && !(info.fState & MFS_GRAYED))
+                    return int(info.wID);
+                continue;
+            }
+            if (info.hSubMenu && !(info.fState & MFS_GRAYED))
+                next = info.hSubMenu;
+        }
+        if (last || !next)
+            return 0;
+        menu = next;
+        path = path.substr(cut + 1);
+    }
+    return 0;
+}
+
 bool HasButton(const AUTO_MODAL &modal, int id)
 {
     return std::any_of(modal.buttons.begin(), modal.buttons.end(), [&](const AUTO_BUTTON &b) { return b.id == id; });
@@ -257,6 +304,11 @@ void AutomationModalIdle(const ModalWindow &shown)
     int button = 0;
     if (automation.TakeAnswer(modal, &button)) {
         Press(modal, button, AUTO_HOW::Queue);
+        return;
+    }
+    std::u16string path;
+    if (modal.kind == AUTO_MODAL_MENU && plat::automation::TakeDeviceMenuAnswer(&path)) {
+        Press(modal, CommandAtPath(modal.menu, path), AUTO_HOW::DeviceQueue);
         return;
     }
     if (plat::automation::TakeDeviceAnswer(modal.caption, modal.text, &button)) {
@@ -331,6 +383,11 @@ PLATFORM_API void Auto_ClearAnswerQueue()
 PLATFORM_API BOOL Auto_QueueDeviceAnswer(LPCWSTR match, int button)
 {
     return plat::automation::QueueDeviceAnswer(match ? match : u"", button);
+}
+
+PLATFORM_API BOOL Auto_QueueDeviceMenuAnswer(LPCWSTR path)
+{
+    return plat::automation::QueueDeviceMenuAnswer(path ? path : u"");
 }
 
 PLATFORM_API void Auto_ClearDeviceAnswerQueue()

@@ -166,6 +166,17 @@ int StringFromGUID2(REFGUID guid, LPOLESTR out, int size)
     return GUID_STRING_CHARS;
 }
 
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR *out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = static_cast<LPOLESTR>(CoTaskMemAlloc(GUID_STRING_CHARS * sizeof(OLECHAR)));
+    if (!*out)
+        return E_OUTOFMEMORY;
+    StringFromGUID2(clsid, *out, GUID_STRING_CHARS);
+    return S_OK;
+}
+
 HRESULT CoCreateGuid(GUID *out)
 {
     if (!out)

@@ -328,6 +328,11 @@ int Database::Exec(const char *sql)
     return sqlite3_get_autocommit(m_db) ? WhileBusy(exec) : exec();
 }
 
+bool Database::InTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
 int64_t Database::LastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);
@@ -353,24 +358,32 @@ LONG Database::FlushAndClose()
     return ERROR_SUCCESS;
 }
 
-Transaction::Transaction(Database &db, Kind kind) : m_db(db), m_kind(kind), m_open(false)
+Transaction::Transaction(Database &db, Kind kind)
+    : m_db(db), m_kind(kind), m_open(false), m_nested(db.InTransaction())
 {
-    int rc = m_db.Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    const char *begin = m_nested ? "SAVEPOINT nested" : kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN";
+    int rc = m_db.Exec(begin);
     m_status = ErrorFromSqlite(rc, kind == Kind::Write);
     m_open = rc == SQLITE_OK;
 }
 
 Transaction::~Transaction()
 {
-    if (m_open)
+    if (!m_open)
+        return;
+    if (m_nested) {
+        m_db.Exec("ROLLBACK TO nested");
+        m_db.Exec("RELEASE nested");
+    } else {
         m_db.Exec("ROLLBACK");
+    }
 }
 
 LONG Transaction::Commit()
 {
     if (!m_open)
         return m_status;
-    int rc = m_db.Exec("COMMIT");
+    int rc = m_db.Exec(m_nested ? "RELEASE nested" : "COMMIT");
     if (rc != SQLITE_OK)
         return ErrorFromSqlite(rc, m_kind == Kind::Write);
     m_open = false;

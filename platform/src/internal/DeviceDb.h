@@ -126,6 +126,8 @@ public:
     // For SQL without parameters or results (pragmas, layout, transaction
     // control); tried again while busy outside a transaction.
     int Exec(const char *sql);
+    // True while a transaction is open on the connection.
+    bool InTransaction() const;
     int64_t LastInsertId() const;
     // Rows changed by the connection's last statement.
     int Changes() const;
@@ -153,6 +155,9 @@ private:
 // BEGIN IMMEDIATE for writers, so two processes never both plan a write on
 // one snapshot; a plain BEGIN for readers, so several queries see one state.
 // Rolls back unless committed, which is also how a reader simply ends.
+// Inside a transaction the connection already holds (a registry batch), it
+// is a savepoint of that one: its own steps stay all or nothing, and the
+// outer transaction decides what is kept.
 class Transaction {
 public:
     enum class Kind { Read, Write };
@@ -170,6 +175,7 @@ private:
     Kind m_kind;
     LONG m_status;
     bool m_open;
+    bool m_nested;
 };
 
 // The unmount of a database that is also a volume of the device: under its

@@ -1,11 +1,13 @@
 // The messaging host's calls: each is answered and recorded in the store
 // database, where tests and the tessaly tool read them back.
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string_view>
 
 #include "internal/Clock.h"
+#include "internal/Device.h"
 #include "internal/Journal.h"
 #include "internal/Utf.h"
 #include "mapi/Objects.h"
@@ -88,7 +90,8 @@ struct CallName {
 constexpr CallName kCallNames[] = {{MAILHOST_SWITCHTOFOLDER, "MailSwitchToFolder"},
                                    {MAILHOST_DISPLAYMESSAGE, "MailDisplayMessage"},
                                    {MAILHOST_COMPOSEMESSAGE, "MailComposeMessage"},
-                                   {MAILHOST_CHOOSECOMMAND, "MailHost_ChooseCommand"}};
+                                   {MAILHOST_CHOOSECOMMAND, "MailHost_ChooseCommand"},
+                                   {MAILHOST_SHOWMENU, "MailHost_ShowMenu"}};
 
 struct CommandName {
     MAILHOST_COMMAND command;
@@ -334,6 +337,45 @@ PLATFORM_API HRESULT MailHost_ChooseCommand(MAILHOST_COMMAND command, const SBin
     return RecordAndHandOn(db, record);
 }
 
+PLATFORM_API HRESULT MailHost_ShowMenu(MAILHOST_MENU menu, const SBinary *message)
+{
+    Db db;
+    if (FAILED(db.Open()))
+        return E_FAIL;
+    const bool known = menu == MAILHOST_MENU_MAIN || menu == MAILHOST_MENU_CONTEXT;
+    std::string arguments = std::string("menu=") + (menu == MAILHOST_MENU_MAIN      ? "Main"
+                                                    : menu == MAILHOST_MENU_CONTEXT ? "Context"
+                                                                                    : std::to_string(menu)) +
+                            " " + Hex(message ? message->lpb : nullptr, message ? message->cb : 0);
+    HRESULT result = S_OK;
+    if (!known || (menu == MAILHOST_MENU_CONTEXT && !message)) {
+        result = E_INVALIDARG;
+    } else if (message) {
+        std::optional<ObjectRow> object = InSmsStore(db, message);
+        result = object && object->type == MAPI_MESSAGE ? S_OK : MAPI_E_NOT_FOUND;
+        if (result == S_OK)
+            arguments += " key=" + std::to_string(object->key);
+    }
+    CallRecord record{MAILHOST_SHOWMENU, arguments, result, message};
+    if (result == S_OK)
+        record.command = menu;
+    return RecordAndHandOn(db, record);
+}
+
+PLATFORM_API BOOL MailHost_WriteMenu(LPCWSTR lines)
+{
+    // Written aside and renamed, so a reader never sees half a menu.
+    const std::string path = plat::DeviceFile("messaging.menu");
+    const std::string written = path + ".new";
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out << plat::ToUtf8(lines ? lines : u"");
+        if (!out.flush())
+            return FALSE;
+    }
+    return std::rename(written.c_str(), path.c_str()) == 0;
+}
+
 PLATFORM_API std::vector<TEST_MAIL_CALL> Test_ReadMailCalls()
 {
     std::vector<TEST_MAIL_CALL> calls;
@@ -376,6 +418,8 @@ PLATFORM_API HRESULT MailHost_ReadRequest(LONGLONG sequence, MAILHOST_REQUEST *r
     if (*call == MAILHOST_COMPOSEMESSAGE && !q.IsNull(kFlagsParam - 1))
         ReadCompose(q, *request);
     // A refused command recorded neither its number nor its body.
+    if (*call == MAILHOST_SHOWMENU && !q.IsNull(kFlagsParam - 1))
+        request->command = DWORD(q.Int(kFlagsParam - 1));
     if (*call == MAILHOST_CHOOSECOMMAND && !q.IsNull(kFlagsParam - 1)) {
         request->command = DWORD(q.Int(kFlagsParam - 1));
         if (!q.IsNull(kBodyParam - 1))

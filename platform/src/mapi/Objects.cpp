@@ -13,7 +13,8 @@ namespace {
 bool IsComputedId(ULONG propId)
 {
     static const ULONG computed[] = {PR_ENTRYID,       PR_PARENT_ENTRYID, PR_LAST_MODIFICATION_TIME,
-                                     PR_CONTENT_COUNT, PR_CONTENT_UNREAD, PR_HASATTACH};
+                                     PR_CONTENT_COUNT, PR_CONTENT_UNREAD, PR_HASATTACH,
+                                     PR_CE_FOLDER_FLAGS};
     return std::any_of(std::begin(computed), std::end(computed), [&](ULONG tag) { return PROP_ID(tag) == propId; });
 }
 
@@ -25,6 +26,26 @@ StoredProp Number(ULONG tag, int64_t value)
 StoredProp Bytes(ULONG tag, std::vector<BYTE> bytes)
 {
     return StoredProp{tag, 0, std::move(bytes)};
+}
+
+// The folder's kind bits: whether the store keeps it as its Drafts or
+// its Outbox.
+int64_t FolderFlags(Db &db, const ObjectRow &folder)
+{
+    struct Kept {
+        ULONG tag;
+        int64_t flag;
+    };
+    static const Kept kept[] = {{PR_STORE_DRAFTS_ENTRYID, CE_FOLDER_DRAFTS}, {PR_IPM_OUTBOX_ENTRYID, CE_FOLDER_OUTBOX}};
+    int64_t flags = 0;
+    for (const Kept &k : kept) {
+        std::optional<StoredProp> id = db.Prop(StoreOwner(folder.store), PROP_ID(k.tag));
+        std::optional<EntryRef> ref = id ? ParseEntryId(id->bytes.data(), ULONG(id->bytes.size())) : std::nullopt;
+        std::optional<ObjectRow> held = ref ? db.Resolve(*ref) : std::nullopt;
+        if (held && held->row == folder.row)
+            flags |= k.flag;
+    }
+    return flags;
 }
 
 const StoredProp *Find(std::span<const StoredProp> available, ULONG tag)
@@ -142,6 +163,7 @@ std::optional<std::vector<StoredProp>> PropObject<I>::Computed()
     if (object->type == MAPI_FOLDER) {
         computed.push_back(Number(PR_CONTENT_COUNT, m_db->CountChildren(m_row, MAPI_MESSAGE, false)));
         computed.push_back(Number(PR_CONTENT_UNREAD, m_db->CountChildren(m_row, MAPI_MESSAGE, true)));
+        computed.push_back(Number(PR_CE_FOLDER_FLAGS, FolderFlags(*m_db, *object)));
     } else {
         computed.push_back(Number(PR_HASATTACH, m_db->HasAttachments(m_row) ? 1 : 0));
     }

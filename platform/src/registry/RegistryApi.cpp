@@ -237,6 +237,16 @@ ULONGLONG Reg_GetChangeCounter()
     return Store::Instance().ChangeCounter(&counter) == ERROR_SUCCESS ? counter : 0;
 }
 
+LONG Reg_BeginBatch()
+{
+    return Store::Instance().BeginBatch();
+}
+
+LONG Reg_EndBatch(BOOL commit)
+{
+    return Store::Instance().EndBatch(commit != FALSE);
+}
+
 LONG Reg_ImportFile(const char *hostPath, DWORD *line, char *reason, DWORD reasonSize)
 {
     if (line)

@@ -125,10 +125,28 @@ Store &Store::Instance()
     return store;
 }
 
+// Ends a batch its thread left open: a thread that goes away cannot commit.
+class BatchGuard {
+public:
+    void Arm() { m_armed = true; }
+    void Disarm() { m_armed = false; }
+    ~BatchGuard()
+    {
+        if (m_armed)
+            Store::Instance().EndBatch(false);
+    }
+
+private:
+    bool m_armed = false;
+};
+
+thread_local BatchGuard t_batchGuard;
+
 template <typename Work>
 LONG Store::Locked(const KeyRef *key, Work work)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_batchEnded.wait(guard, [this] { return !m_batchOpen || InOwnBatch(); });
     LONG e = Attach(key);
     return e != ERROR_SUCCESS ? e : work();
 }
@@ -151,9 +169,62 @@ template <typename Work>
 LONG Store::Writing(const KeyRef *key, Work work)
 {
     std::vector<Change> changes;
-    LONG e = Locked(key, [&]() -> LONG { return work(&changes); });
+    LONG e = Locked(key, [&]() -> LONG {
+        LONG done = work(&changes);
+        // Inside a batch nothing is committed yet, so nothing is told.
+        if (InOwnBatch()) {
+            m_batchChanges.insert(m_batchChanges.end(), changes.begin(), changes.end());
+            changes.clear();
+        }
+        return done;
+    });
     // Told once the lock is released, so the listener may use the registry.
     NotifyChanges(changes);
+    return e;
+}
+
+LONG Store::BeginBatch()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (InOwnBatch())
+        return ERROR_BUSY;
+    m_batchEnded.wait(guard, [this] { return !m_batchOpen; });
+    LONG e = Attach(nullptr);
+    if (e != ERROR_SUCCESS)
+        return e;
+    int rc = m_db.Exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        return ErrorFromSqlite(rc, true);
+    m_batchOpen = true;
+    m_batchOwner = std::this_thread::get_id();
+    m_batchChanges.clear();
+    t_batchGuard.Arm();
+    return ERROR_SUCCESS;
+}
+
+LONG Store::EndBatch(bool commit)
+{
+    std::vector<Change> committed;
+    LONG e = ERROR_SUCCESS;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!InOwnBatch())
+            return ERROR_INVALID_FUNCTION;
+        t_batchGuard.Disarm();
+        int rc = m_db.Exec(commit ? "COMMIT" : "ROLLBACK");
+        if (rc != SQLITE_OK) {
+            e = ErrorFromSqlite(rc, true);
+            if (m_db.InTransaction())
+                m_db.Exec("ROLLBACK");
+        } else if (commit) {
+            committed = std::move(m_batchChanges);
+        }
+        m_batchChanges.clear();
+        m_batchOpen = false;
+        m_batchOwner = {};
+    }
+    m_batchEnded.notify_all();
+    NotifyChanges(committed);
     return e;
 }
 
@@ -353,7 +424,8 @@ LONG Store::Flush(const KeyRef &key)
 {
     return Locked(&key, [&]() -> LONG {
         LONG e = ReadingLocked(key, []() -> LONG { return ERROR_SUCCESS; });
-        if (e != ERROR_SUCCESS)
+        // Within a batch there is nothing committed to flush yet.
+        if (e != ERROR_SUCCESS || InOwnBatch())
             return e;
         return m_db.Flush();
     });

@@ -2,8 +2,10 @@
 // every call so that what any process of the device wrote is seen at once.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <span>
 #include <string>
 #include <vector>
@@ -78,6 +80,15 @@ public:
     LONG Flush(const KeyRef &key);
     LONG ChangeCounter(ULONGLONG *counter);
 
+    // The calling thread's writes until EndBatch are one transaction of the
+    // device. Other threads of the process wait for its end; other processes
+    // see the registry as it was until the commit. ERROR_BUSY when this
+    // thread already has one open.
+    LONG BeginBatch();
+    // Commits or rolls back the thread's batch and only then reports what it
+    // wrote; ERROR_INVALID_FUNCTION when the thread has none.
+    LONG EndBatch(bool commit);
+
 private:
     Store();
 
@@ -104,7 +115,13 @@ private:
     template <typename Row>
     LONG ChangeValue(const KeyRef &key, Row row);
 
+    bool InOwnBatch() const { return m_batchOpen && m_batchOwner == std::this_thread::get_id(); }
+
     std::mutex m_lock;
+    std::condition_variable m_batchEnded;
+    bool m_batchOpen = false;
+    std::thread::id m_batchOwner;
+    std::vector<Change> m_batchChanges;
     Database m_db;
     std::string m_path;
     uint64_t m_generation = 0;

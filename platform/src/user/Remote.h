@@ -53,8 +53,10 @@ enum class DeviceVerb : uint16_t {
     ToolbarTap = 12,     // arg: the command
     ActiveWindow = 13,   // the result is the active window of the window's thread, or 0
     SoftKey = 14,        // arg: the key; the result is the count of keys, the text the key asked for
+    Rect = 15,           // the answer's text is the window rectangle, four numbers
+    ClickAt = 16,        // arg: the screen point, x in the low 16 bits and y in the high, both signed
 };
-constexpr uint16_t kLastDeviceVerb = 14;
+constexpr uint16_t kLastDeviceVerb = 16;
 
 // The bits of a DeviceVerb::State result.
 constexpr uint64_t kStateExists = 1;

@@ -4,6 +4,7 @@
 
 #include "xmldom/ComBase.h"
 #include "xmldom/Node.h"
+#include "internal/Utf.h"
 #include "xmldom/NodeText.h"
 #include "xmldom/Tree.h"
 
@@ -13,8 +14,74 @@ namespace {
 
 constexpr DWORD kSupportedSafety = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
 
-class Document final : public XmlObject<IXMLDOMDocument2, IObjectSafety> {
+class Document final : public XmlObject<IXMLDOMDocument2, IObjectSafety>, public NodeHandle {
 public:
+    Document() = default;
+    explicit Document(TreeRef tree) : m_tree(std::move(tree)) {}
+
+    TreeRef HandleTree() override { return Current(); }
+    xmlNodePtr HandleNode() override
+    {
+        TreeRef tree = Current();
+        return tree ? DocNode(tree) : nullptr;
+    }
+
+    HRESULT get_ownerDocument(IXMLDOMDocument **document) override
+    {
+        if (!document)
+            return E_POINTER;
+        *document = nullptr;
+        return S_FALSE;
+    }
+    HRESULT appendChild(IXMLDOMNode *child, IXMLDOMNode **appended) override
+    {
+        TreeRef tree = Current();
+        return AppendTo(tree, tree ? DocNode(tree) : nullptr, child, appended);
+    }
+    HRESULT get_xml(BSTR *xml) override
+    {
+        TreeRef tree = Current();
+        return GetXml(tree ? DocNode(tree) : nullptr, xml);
+    }
+    HRESULT loadXML(BSTR xml, VARIANT_BOOL *done) override
+    {
+        if (done)
+            *done = VARIANT_FALSE;
+        TreeRef tree;
+        LoadOutcome outcome = ParseTree(ToUtf8(xml), &tree);
+        Replace(tree);
+        if (outcome != LoadOutcome::Loaded)
+            return S_FALSE;
+        if (done)
+            *done = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT createElement(BSTR name, IXMLDOMElement **element) override
+    {
+        if (!element)
+            return E_POINTER;
+        *element = nullptr;
+        if (!name)
+            return E_INVALIDARG;
+        TreeRef tree = Current();
+        if (!tree) {
+            tree = EmptyTree();
+            if (!tree)
+                return E_OUTOFMEMORY;
+            Replace(tree);
+        }
+        xmlNodePtr raw = tree->NewElement(ToUtf8(name));
+        if (!raw)
+            return E_INVALIDARG;
+        IXMLDOMNode *node = nullptr;
+        HRESULT hr = NewNode(tree, raw, &node);
+        if (FAILED(hr))
+            return hr;
+        hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void **>(element));
+        node->Release();
+        return hr;
+    }
+
     // The document's own node.
     HRESULT get_nodeName(BSTR *name) override
     {
@@ -162,6 +229,14 @@ private:
 HRESULT NewDocument(REFIID iid, void **out)
 {
     return Answer(new Document, iid, out);
+}
+
+HRESULT NewDocumentFor(const TreeRef &tree, IXMLDOMDocument **out)
+{
+    *out = nullptr;
+    if (!tree)
+        return E_INVALIDARG;
+    return Answer(new Document(tree), IID_IXMLDOMDocument, reinterpret_cast<void **>(out));
 }
 
 }  // namespace plat::xmldom

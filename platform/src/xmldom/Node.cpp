@@ -7,15 +7,71 @@
 
 #include "internal/Utf.h"
 #include "xmldom/ComBase.h"
+#include "xmldom/Document.h"
 #include "xmldom/NodeText.h"
 
 namespace plat::xmldom {
 
 namespace {
 
-class Node final : public XmlObject<IXMLDOMElement> {
+BSTR AllocUtf8(const xmlChar *text)
+{
+    std::u16string wide = FromUtf8(text ? reinterpret_cast<const char *>(text) : "");
+    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+}
+
+class Node final : public XmlObject<IXMLDOMElement>, public NodeHandle {
 public:
     Node(TreeRef tree, xmlNodePtr node) : m_tree(std::move(tree)), m_node(node) {}
+
+    TreeRef HandleTree() override { return m_tree; }
+    xmlNodePtr HandleNode() override { return m_node; }
+
+    HRESULT get_ownerDocument(IXMLDOMDocument **document) override
+    {
+        if (!document)
+            return E_POINTER;
+        return NewDocumentFor(m_tree, document);
+    }
+    HRESULT appendChild(IXMLDOMNode *child, IXMLDOMNode **appended) override
+    {
+        return AppendTo(m_tree, m_node, child, appended);
+    }
+    HRESULT get_xml(BSTR *xml) override { return GetXml(m_node, xml); }
+
+    HRESULT getAttribute(BSTR name, VARIANT *value) override
+    {
+        if (!value)
+            return E_POINTER;
+        VariantInit(value);
+        if (!name || !*name)
+            return E_INVALIDARG;
+        std::string key = ToUtf8(name);
+        xmlChar *text = xmlGetProp(m_node, reinterpret_cast<const xmlChar *>(key.c_str()));
+        if (!text) {
+            value->vt = VT_NULL;
+            return S_FALSE;
+        }
+        BSTR copy = AllocUtf8(text);
+        xmlFree(text);
+        if (!copy)
+            return E_OUTOFMEMORY;
+        value->vt = VT_BSTR;
+        value->bstrVal = copy;
+        return S_OK;
+    }
+    HRESULT setAttribute(BSTR name, VARIANT value) override
+    {
+        if (!name || !*name || value.vt != VT_BSTR)
+            return E_INVALIDARG;
+        std::string key = ToUtf8(name);
+        if (xmlValidateName(reinterpret_cast<const xmlChar *>(key.c_str()), 0) != 0)
+            return E_INVALIDARG;
+        std::string text = ToUtf8(value.bstrVal);
+        xmlAttrPtr attr = xmlSetProp(m_node, reinterpret_cast<const xmlChar *>(key.c_str()),
+                                     reinterpret_cast<const xmlChar *>(text.c_str()));
+        return attr ? S_OK : E_OUTOFMEMORY;
+    }
 
     HRESULT get_nodeName(BSTR *name) override { return GetNodeName(m_node, name); }
     HRESULT get_text(BSTR *text) override { return GetNodeText(m_node, text); }
@@ -127,6 +183,57 @@ std::vector<xmlNodePtr> CopyNodes(xmlNodeSetPtr set)
 }
 
 }  // namespace
+
+bool Unwrap(IXMLDOMNode *node, TreeRef *tree, xmlNodePtr *raw)
+{
+    NodeHandle *handle = node ? dynamic_cast<NodeHandle *>(node) : nullptr;
+    if (!handle)
+        return false;
+    *tree = handle->HandleTree();
+    *raw = handle->HandleNode();
+    return *tree && *raw;
+}
+
+HRESULT AppendTo(const TreeRef &tree, xmlNodePtr parent, IXMLDOMNode *child, IXMLDOMNode **appended)
+{
+    if (appended)
+        *appended = nullptr;
+    TreeRef childTree;
+    xmlNodePtr raw = nullptr;
+    if (!tree || !parent || !Unwrap(child, &childTree, &raw))
+        return E_INVALIDARG;
+    // Only elements move: libxml2 merges adjacent text nodes, which would
+    // free a node another object still holds.
+    if (childTree != tree || raw->type != XML_ELEMENT_NODE)
+        return E_INVALIDARG;
+    if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE)
+        return E_INVALIDARG;
+    for (xmlNodePtr up = parent; up; up = up->parent) {
+        if (up == raw)
+            return E_INVALIDARG;
+    }
+    // A document holds one root element.
+    if (parent->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(tree->Doc()) &&
+        xmlDocGetRootElement(tree->Doc()) != raw)
+        return E_INVALIDARG;
+    xmlUnlinkNode(raw);
+    xmlAddChild(parent, raw);
+    if (appended) {
+        child->AddRef();
+        *appended = child;
+    }
+    return S_OK;
+}
+
+HRESULT GetXml(xmlNodePtr node, BSTR *xml)
+{
+    if (!xml)
+        return E_POINTER;
+    *xml = nullptr;
+    std::u16string text = node ? FromUtf8(Serialise(node)) : std::u16string();
+    *xml = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *xml ? S_OK : E_OUTOFMEMORY;
+}
 
 HRESULT NewNode(const TreeRef &tree, xmlNodePtr node, IXMLDOMNode **out)
 {

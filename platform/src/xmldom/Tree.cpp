@@ -90,8 +90,11 @@ void DropBlankText(xmlNodePtr parent)
     }
 }
 
-xmlDocPtr Parse(const std::string &bytes)
+// encoding, when given, overrides whatever the text declares.
+xmlDocPtr Parse(const std::string &bytes, const char *encoding, int *errorLine)
 {
+    if (bytes.size() > kMaxFileBytes)
+        return nullptr;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         return nullptr;
@@ -99,15 +102,31 @@ xmlDocPtr Parse(const std::string &bytes)
     xmlDocPtr doc = nullptr;
     {
         ParsingScope scope;
-        doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+        doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
                                 kParseOptions);
     }
-    if (doc && !ctxt->wellFormed) {
+    if (!doc || !ctxt->wellFormed) {
+        if (errorLine)
+            *errorLine = ctxt->lastError.line > 0 ? ctxt->lastError.line : ctxt->input ? ctxt->input->line : 0;
         xmlFreeDoc(doc);
         doc = nullptr;
     }
     xmlFreeParserCtxt(ctxt);
     return doc;
+}
+
+LoadOutcome Adopt(xmlDocPtr doc, TreeRef *tree)
+{
+    if (!doc)
+        return LoadOutcome::Malformed;
+    DropBlankText(reinterpret_cast<xmlNodePtr>(doc));
+    *tree = std::make_shared<Tree>(doc);
+    return LoadOutcome::Loaded;
+}
+
+void AppendDump(xmlBufferPtr buffer, xmlNodePtr node)
+{
+    xmlNodeDump(buffer, node->doc, node, 0, 0);
 }
 
 }  // namespace
@@ -120,12 +139,59 @@ LoadOutcome LoadTree(LPCWSTR path, TreeRef *tree)
     if (!files::ReadWholeFile(path, kMaxFileBytes, &bytes))
         return LoadOutcome::Unreadable;
     InitialiseOnce();
-    xmlDocPtr doc = Parse(bytes);
-    if (!doc)
-        return LoadOutcome::Malformed;
-    DropBlankText(reinterpret_cast<xmlNodePtr>(doc));
-    *tree = std::make_shared<Tree>(doc);
-    return LoadOutcome::Loaded;
+    return Adopt(Parse(bytes, nullptr, nullptr), tree);
+}
+
+LoadOutcome ParseTree(const std::string &utf8, TreeRef *tree, int *errorLine)
+{
+    InitialiseOnce();
+    return Adopt(Parse(utf8, "UTF-8", errorLine), tree);
+}
+
+TreeRef EmptyTree()
+{
+    InitialiseOnce();
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
+    return doc ? std::make_shared<Tree>(doc) : nullptr;
+}
+
+Tree::~Tree()
+{
+    // Created elements never appended are still the document's to free;
+    // one appended under another such element goes with it.
+    for (xmlNodePtr node : m_created) {
+        if (!node->parent)
+            xmlFreeNode(node);
+    }
+    xmlFreeDoc(m_doc);
+}
+
+xmlNodePtr Tree::NewElement(const std::string &name)
+{
+    if (xmlValidateName(reinterpret_cast<const xmlChar *>(name.c_str()), 0) != 0)
+        return nullptr;
+    xmlNodePtr node = xmlNewDocNode(m_doc, nullptr, reinterpret_cast<const xmlChar *>(name.c_str()), nullptr);
+    if (!node)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_created.push_back(node);
+    return node;
+}
+
+std::string Serialise(xmlNodePtr node)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer)
+        return {};
+    if (node->type == XML_DOCUMENT_NODE) {
+        for (xmlNodePtr child = node->children; child; child = child->next)
+            AppendDump(buffer, child);
+    } else {
+        AppendDump(buffer, node);
+    }
+    std::string text(reinterpret_cast<const char *>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return text;
 }
 
 }  // namespace plat::xmldom

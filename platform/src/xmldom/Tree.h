@@ -5,6 +5,9 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -13,14 +16,20 @@ namespace plat::xmldom {
 class Tree {
 public:
     explicit Tree(xmlDocPtr doc) : m_doc(doc) {}
-    ~Tree() { xmlFreeDoc(m_doc); }
+    ~Tree();
     Tree(const Tree &) = delete;
     Tree &operator=(const Tree &) = delete;
 
     xmlDocPtr Doc() const { return m_doc; }
 
+    // A new element of the document outside its tree. It is freed with the
+    // document unless it was appended somewhere by then.
+    xmlNodePtr NewElement(const std::string &name);
+
 private:
     xmlDocPtr m_doc;
+    std::mutex m_lock;
+    std::vector<xmlNodePtr> m_created;
 };
 
 using TreeRef = std::shared_ptr<Tree>;
@@ -31,5 +40,17 @@ enum class LoadOutcome { Loaded, Unreadable, Malformed, Refused };
 // external entity, no DTD, errors kept quiet. A path naming a URL is
 // refused. *tree is set only when the outcome is Loaded.
 LoadOutcome LoadTree(LPCWSTR path, TreeRef *tree);
+
+// The same for text already in memory (UTF-8, whatever its declaration
+// says). *errorLine, when given, receives the line of the first error of a
+// malformed text.
+LoadOutcome ParseTree(const std::string &utf8, TreeRef *tree, int *errorLine = nullptr);
+
+// A document with nothing in it, for building one from scratch.
+TreeRef EmptyTree();
+
+// The node and its children as XML text (UTF-8); a document node gives its
+// children in turn.
+std::string Serialise(xmlNodePtr node);
 
 }  // namespace plat::xmldom

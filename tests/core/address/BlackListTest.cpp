@@ -146,6 +146,42 @@ TEST_F(BlackList, TheGlobalListLoadsFromTheSettingsPath)
     QVR_Global::DestroyGlobal();
 }
 
+TEST_F(BlackList, EntriesAreReachedByPlaceThoseWithoutAnAddressIncluded)
+{
+    QVR_BlackList list(kPath);
+    for (const auto &[address, name] : {std::pair<LPCWSTR, LPCWSTR>{u"+1", u"A"}, {u"", u""}, {u"+3", u"C"}}) {
+        auto *entry = new BLACKLIST_ENTRY;
+        entry->address = address;
+        entry->name = name;
+        ASSERT_TRUE(list.AddEntry(entry));
+    }
+    EXPECT_EQ(list.GetCount(), 3);
+
+    BLACKLIST_ENTRY copy;
+    ASSERT_TRUE(list.GetEntry(2, &copy));
+    EXPECT_EQ(S(copy.address), u"+3");
+    EXPECT_FALSE(list.GetEntry(3, &copy));
+    EXPECT_FALSE(list.GetEntry(0, nullptr));
+
+    copy.address = u"+33";
+    copy.name = u"Cy";
+    EXPECT_TRUE(list.SetEntry(2, &copy));
+    EXPECT_FALSE(list.SetEntry(5, &copy));
+
+    // Address and name must both match, by case too.
+    BLACKLIST_ENTRY probe;
+    probe.address = u"+1";
+    probe.name = u"a";
+    EXPECT_FALSE(list.RemoveEntry(&probe));
+    probe.name = u"A";
+    EXPECT_TRUE(list.RemoveEntry(&probe));
+    EXPECT_EQ(Entries(list), (std::vector<std::pair<std::u16string, std::u16string>>{{u"", u""}, {u"+33", u"Cy"}}));
+
+    EXPECT_TRUE(list.RemoveAt(7)) << "nothing there is no failure";
+    EXPECT_TRUE(list.RemoveAt(0));
+    EXPECT_EQ(Entries(list), (std::vector<std::pair<std::u16string, std::u16string>>{{u"+33", u"Cy"}}));
+}
+
 TEST(EmailRules, ValidationAndRecognition)
 {
     TestDevice device;

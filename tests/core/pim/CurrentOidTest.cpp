@@ -2,8 +2,11 @@
 // data object are stand-ins here, serving "ItemRefArray" global memory.
 #include "PoomTestSupport.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
+
+#include "platform/shell.h"
 
 namespace {
 
@@ -86,29 +89,22 @@ private:
     IDataObject *m_data;
 };
 
-void PutWord(std::vector<BYTE> &block, uint32_t word)
-{
-    BYTE bytes[4];
-    memcpy(bytes, &word, 4);
-    block.insert(block.end(), bytes, bytes + 4);
-}
-
-// count, an unused word, then each oid followed by a word that is not read.
+// The native record: count, then each oid as an item's reference.
 std::vector<BYTE> ItemRefArray(uint32_t count, const std::vector<uint32_t> &oids)
 {
-    std::vector<BYTE> block;
-    PutWord(block, count);
-    PutWord(block, 0xDEADBEEF);
-    for (uint32_t oid : oids) {
-        PutWord(block, oid);
-        PutWord(block, 0xFFFFFFFF);
+    std::vector<BYTE> block(ITEMREFARRAY_HEADER + oids.size() * sizeof(ITEMREF), 0xEE);
+    memcpy(block.data(), &count, sizeof count);
+    static const GUID kPimItem = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    for (size_t i = 0; i < oids.size(); ++i) {
+        ITEMREF item = {&kPimItem, reinterpret_cast<const void *>(uintptr_t(oids[i]))};
+        memcpy(block.data() + ITEMREFARRAY_HEADER + i * sizeof(ITEMREF), &item, sizeof item);
     }
     return block;
 }
 
 class CurrentOidTest : public DeviceTest {
 protected:
-    UINT format = RegisterClipboardFormatW(u"ItemRefArray");
+    UINT format = RegisterClipboardFormatW(CFSTR_ITEMREFARRAY);
 };
 
 }  // namespace
@@ -134,6 +130,12 @@ TEST_F(CurrentOidTest, CopiesTheSelectedOidsOnlyWhenTheBlockHoldsThem)
         {"no items", ItemRefArray(0, {}), E_FAIL, {}},
         {"negative count", ItemRefArray(0xFFFFFFFF, {1}), E_FAIL, {}},
         {"shorter than its header", {1, 0, 0, 0}, E_FAIL, {}},
+        {"a count with half an item", [] {
+             std::vector<BYTE> b = ItemRefArray(2, {5, 6});
+             b.resize(b.size() - 1);
+             return b;
+         }(),
+         E_FAIL, {}},
     };
     ASSERT_NE(0u, format);
     for (const Case &c : cases) {

@@ -203,8 +203,9 @@ TEST_F(SettingsTest, NumberedListsReadStemAndNumber)
     SetDword(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI\\SizeLimit", u"Wap2RecvLimit1", 99);
     EXPECT_TRUE(Config_GetNumberedDwords(values, 3, 6));
     EXPECT_EQ(std::vector<DWORD>(values, values + 3), (std::vector<DWORD>{60, 30, 60}));
+    // The second receive limit comes from the seed: 50 KB.
     EXPECT_TRUE(Config_GetNumberedDwords(values, 2, 3));
-    EXPECT_EQ(std::vector<DWORD>(values, values + 3), (std::vector<DWORD>{99, 0, 60}));
+    EXPECT_EQ(std::vector<DWORD>(values, values + 3), (std::vector<DWORD>{99, 51200, 60}));
 
     DWORD untouched[2] = {7, 8};
     EXPECT_FALSE(Config_GetNumberedDwords(untouched, 2, 7));

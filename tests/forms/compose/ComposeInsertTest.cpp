@@ -19,6 +19,7 @@
 #include "forms/compose/TextItem.h"
 #include "forms/compose/TextSlideDlg.h"
 #include "forms/compose/VisualItem.h"
+#include "forms/picker/RecordToolbar.h"
 #include "forms/toolkit/EmoticonSet.h"
 #include "forms/toolkit/FormSettings.h"
 #include "forms/toolkit/ToolkitFixtures.h"
@@ -37,8 +38,6 @@ namespace compose_insert_test {
 
 using compose_window_fixture::ComposeWindowTest;
 
-// The bit of HideDlgControl that keeps the mode's name out of a refusal.
-constexpr DWORD kHideModeName = 8;
 constexpr int kVisualFolderIndex = 3;
 constexpr int kSoundFolderIndex = 2;
 
@@ -50,15 +49,47 @@ protected:
         ComposeWindowTest::TearDown();
     }
 
-    // The picker answered with the path (cancelled when empty), every
-    // message box with boxAnswer and its text noted.
+    // The picker answered with the path (cancelled when empty), or with a
+    // capture that gave the path (flag 1: Take photo gave it, 2: Record
+    // video did); every message box with boxAnswer and its text noted, and
+    // what each picker showed in m_pickers.
     void PickerAnswers(const std::u16string &path, DWORD flag = 0, int boxAnswer = IDOK)
     {
         Auto_ClearResponders();
         m_boxes.clear();
-        Auto_AddResponder(path.empty() ? Picker_Cancel() : Picker_Pick(path, flag));
+        NotePickers();
+        if (flag) {
+            ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, FALSE));
+            ASSERT_TRUE(Reg_WriteString(CAMERA_STATE_KEY, flag == 1 ? u"Still" : u"Video", path.c_str(), FALSE,
+                                        HKEY_LOCAL_MACHINE));
+            Auto_AddResponder(Picker_Capture(flag == 2));
+        } else {
+            Auto_AddResponder(path.empty() ? Picker_Cancel() : Picker_Pick(path));
+        }
         NoteBoxes(boxAnswer);
     }
+    // What a picker showed when it opened: the strip's title, the budget it
+    // offers captures from and the recording limit it gave the toolbar.
+    struct PICKER_SEEN {
+        std::u16string title;
+        DWORD budget;
+        int recordLimit;
+    };
+    void NotePickers()
+    {
+        m_pickers.clear();
+        Auto_AddResponder([this](const AUTO_MODAL &modal) {
+            if (modal.kind == AUTO_MODAL_DIALOG && Picker_IsPicker(modal.hwnd) && m_noted != modal.hwnd) {
+                m_noted = modal.hwnd;
+                m_pickers.push_back(
+                    PICKER_SEEN{Picker_StripTitle(modal.hwnd), Picker_Object(modal.hwnd)->m_dwSizeBudget,
+                                g_nRecordSizeLimit});
+            }
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        });
+    }
+    std::vector<PICKER_SEEN> m_pickers;
+    HWND m_noted = nullptr;
     void NoteBoxes(int answer)
     {
         Auto_AddResponder([this, answer](const AUTO_MODAL &modal) {
@@ -169,11 +200,9 @@ TEST_F(ComposeInsertTest, APickedPictureIsShownFromItsCopyThatNamesThePickedFile
     EXPECT_EQ(CurrentFolder(kVisualFolderIndex), u"\\My Documents\\in\\");
     EXPECT_TRUE(m_boxes.empty());
 
-    const std::vector<PICKER_CALL> calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].title, Text(IDS_COMPOSE_PICK_VISUAL_TITLE));
-    EXPECT_TRUE(calls[0].modal);
-    EXPECT_EQ(calls[0].budget, room) << "the photo room";
+    ASSERT_EQ(m_pickers.size(), 1u);
+    EXPECT_EQ(m_pickers[0].title, Text(IDS_COMPOSE_PICK_VISUAL_TITLE));
+    EXPECT_EQ(m_pickers[0].budget, room) << "the photo room";
 
     const RECT panel = Auto_GetRect(Window()->m_pVisualItem->m_hWnd);
     EXPECT_GE(CountGreyOnScreen(0x50, panel), 80 * 60 * 9 / 10);
@@ -244,8 +273,9 @@ TEST_F(ComposeInsertTest, TheCreationModeJudgesAPickedFile)
         std::vector<UINT> boxes;
         bool inserted;
     } cases[] = {
-        {"restricted", 0, 0, IDOK, {IDS_CREATION_INSERT_NOT_CORE}, false},
-        {"restricted, names hidden", 0, kHideModeName, IDOK, {IDS_CREATION_INSERT_NOT_CORE_PLAIN}, false},
+        // The picker lists no file the restricted mode refuses: the pick
+        // ends without one (captures meet the refusal, below).
+        {"restricted", 0, 0, IDOK, {}, false},
         {"warning, yes", 1, 0, IDYES, {IDS_CREATION_ASK_INSERT_NOT_CORE}, true},
         {"warning, no", 1, 0, IDNO, {IDS_CREATION_ASK_INSERT_NOT_CORE}, false},
         {"free", 2, 0, IDOK, {}, true},
@@ -325,11 +355,9 @@ TEST_F(ComposeInsertTest, ASoundPickCarriesTheRoomAndRemembersTheFolder)
     EXPECT_NE(Current(SLIDE_SLOT_AUDIO), nullptr);
     EXPECT_EQ(CurrentFolder(kSoundFolderIndex), u"\\My Documents\\in\\");
 
-    const std::vector<PICKER_CALL> calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].title, Text(IDS_COMPOSE_PICK_SOUND_TITLE));
-    EXPECT_EQ(calls[0].budget, DWORD(100000 - size - 1024));
-    EXPECT_TRUE(calls[0].folder.empty());
+    ASSERT_EQ(m_pickers.size(), 1u);
+    EXPECT_EQ(m_pickers[0].title, Text(IDS_COMPOSE_PICK_SOUND_TITLE));
+    EXPECT_EQ(m_pickers[0].recordLimit, Record_GetSizeLimit(DWORD(100000 - size - 1024))) << "the sound room";
 
     // A recording, made in the temporary folder, leaves the sound folder the
     // pick started from as it was.
@@ -529,12 +557,12 @@ TEST_F(ComposeInsertTest, AFormClosedUnderThePickerTakesNothing)
     ASSERT_NO_FATAL_FAILURE(OpenForm());
     const std::u16string picked = Jpeg("late.jpg", 40, 30);
     Auto_ClearResponders();
-    Auto_AddResponder([&picked](const AUTO_MODAL &modal) {
+    Auto_AddResponder([pick = Picker_Pick(picked)](const AUTO_MODAL &modal) {
         if (modal.kind != AUTO_MODAL_DIALOG || !Picker_IsPicker(modal.hwnd))
             return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-        Picker_FillIn(modal.hwnd, picked, 0);
+        // Closed while the person chooses: the choice comes too late.
         QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
-        return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
+        return pick(modal);
     });
     NoteBoxes(IDOK);
     Choose(IDM_COMPOSE_INSERT_VISUAL);

@@ -1,6 +1,7 @@
-// The media picker as a caller sees it: what a pick copies back into the
-// request, what a modeless picker tells its owner, and the journal of every
-// call.
+// The media picker as the compose side calls it and as a person works it:
+// what the three entry points offer and hand back, modal and modeless, and
+// the dialog's strip, soft keys, menu, sorting, views, captures and
+// recording, driven through taps, keys and soft keys.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,11 +12,17 @@
 #include "../toolkit/FormDialogFixture.h"
 #include "core/files/RecordFiles.h"
 #include "core/framework/Global.h"
+#include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/picker/MediaPicker.h"
+#include "forms/picker/MediaPickerState.h"
 #include "forms/picker/RecordToolbar.h"
 #include "forms/toolkit/FormMessages.h"
+#include "forms/toolkit/FormSettings.h"
+#include "forms/toolkit/TopMenu.h"
 #include "platform/automation.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "support/AudioSignals.h"
@@ -29,9 +36,19 @@ LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if ((msg == WM_MMS_PICKER_DONE || msg == WM_MMS_PICKER_CANCELLED) && wParam == 0 && lParam == 0)
         g_ownerHeard.push_back(msg);
-    if (msg == WM_MMS_SELECTION_CHANGED)
-        g_ownerHeard.push_back(msg);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+constexpr WCHAR kPictures[] = u"\\My Documents\\My Pictures\\";
+constexpr WCHAR kSmall[] = u"\\My Documents\\My Pictures\\a-small.jpg";
+constexpr WCHAR kBig[] = u"\\My Documents\\My Pictures\\b-big.jpg";
+constexpr WCHAR kTrip[] = u"\\My Documents\\My Pictures\\Trips\\c-trip.jpg";
+constexpr WCHAR kSong[] = u"\\My Documents\\My Sounds\\song.amr";
+constexpr WCHAR kReadme[] = u"\\My Documents\\Notes\\readme.txt";
+
+std::u16string Text(UINT id)
+{
+    return std::u16string(Res_LoadUiString(id));
 }
 
 class MediaPickerTest : public FormDialogTest {
@@ -46,13 +63,26 @@ protected:
         RegisterClassW(&wc);
         m_owner = CreateWindowExW(0, u"PickerOwner", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(m_owner);
-        device.WriteFile("My Documents/My Pictures/beach.jpg", "jpeg bytes");
-        device.WriteFile("My Documents/song.amr", "amr bytes");
-        QVR_Global::GetGlobal()->m_bAllowPicture = TRUE;
-        QVR_Global::GetGlobal()->m_bAllowVideo = TRUE;
+        device.WriteFile("My Documents/My Pictures/a-small.jpg", std::string(300, 'a'));
+        device.WriteFile("My Documents/My Pictures/b-big.jpg", std::string(900, 'b'));
+        device.WriteFile("My Documents/My Pictures/Trips/c-trip.jpg", "c");
+        device.WriteFile("My Documents/My Sounds/song.amr", "#!AMR\n0123");
+        device.WriteFile("My Documents/Notes/readme.txt", "notes");
+        device.WriteFile("My Documents/Notes/data.zip", "PK");
+        device.WriteFile("My Documents/Notes/Old/keep.txt", "kept");
+        ASSERT_TRUE(Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_PICTURE, kPictures, FALSE));
+        ASSERT_TRUE(Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_SOUND, u"\\My Documents\\My Sounds\\", FALSE));
+        ASSERT_TRUE(Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_GENERIC, u"\\My Documents\\Notes\\", FALSE));
+        // Both captures offered, and the camera there.
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, FALSE));
     }
     void TearDown() override
     {
+        Auto_ClearResponders();
+        if (m_open) {
+            delete m_open;
+            m_open = nullptr;
+        }
         if (m_owner && IsWindow(m_owner))
             DestroyWindow(m_owner);
         QVR_Global::GetGlobal()->m_strPickerFilter.Empty();
@@ -61,7 +91,7 @@ protected:
         FormDialogTest::TearDown();
     }
 
-    MEDIA_PICK_REQUEST Request(BOOL modal, DWORD switches = 0x00010001)
+    MEDIA_PICK_REQUEST Request(BOOL modal, DWORD switches = 0x00010001, DWORD budget = 30000)
     {
         MEDIA_PICK_REQUEST request{};
         request.hwndOwner = m_owner;
@@ -69,396 +99,593 @@ protected:
         request.cchPathBuf = MAX_PATH;
         request.pszTitle = u"Insert picture";
         request.dwSwitches = switches;
-        request.dwSizeBudget = 30000;
+        request.dwSizeBudget = budget;
         request.bModal = modal;
         return request;
     }
 
+    // A modeless pick of the kind, left open in m_open.
+    HWND OpenModeless(BOOL (*entry)(MEDIA_PICK_REQUEST *, CMediaPickerDlg **), DWORD switches = 0x00010001,
+                      DWORD budget = 30000, LPCWSTR filter = nullptr)
+    {
+        MEDIA_PICK_REQUEST request = Request(FALSE, switches, budget);
+        request.pszFilter = filter;
+        CMediaPickerDlg *picker = nullptr;
+        EXPECT_TRUE(entry(&request, &picker));
+        m_open = picker;
+        // As the compose form does with the picker it keeps.
+        if (picker)
+            ShowWindow(picker->m_hWnd, SW_SHOW);
+        Auto_RunUntilIdle();
+        return picker ? picker->m_hWnd : nullptr;
+    }
+    void CloseModeless()
+    {
+        delete m_open;
+        m_open = nullptr;
+        Auto_RunUntilIdle();
+    }
+
+    // The items of the menu the soft key opens, as "text" with "-" for
+    // greyed items and "*" for a radio mark, sub-menus by their text.
+    std::vector<std::u16string> MenuShown(HWND picker)
+    {
+        std::vector<std::u16string> shown;
+        const DWORD id = Auto_AddResponder([&shown](const AUTO_MODAL &modal) {
+            if (modal.kind != AUTO_MODAL_MENU)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            shown = MenuItems(modal.menu);
+            return AUTO_ANSWER{AUTO_REPLY::Answered, 0};
+        });
+        EXPECT_TRUE(Auto_PressSoftKey(picker, 1));
+        Auto_RunUntilIdle();
+        Auto_RemoveResponder(id);
+        return shown;
+    }
+    static UINT StateAt(HMENU menu, int position)
+    {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STATE;
+        GetMenuItemInfoW(menu, UINT(position), TRUE, &info);
+        return info.fState;
+    }
+    static std::vector<std::u16string> MenuItems(HMENU menu)
+    {
+        std::vector<std::u16string> items;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            WCHAR text[64] = {};
+            GetMenuStringW(menu, UINT(i), text, 64, MF_BYPOSITION);
+            const UINT state = StateAt(menu, i);
+            std::u16string item = text;
+            if (item.empty())
+                continue;
+            if (state & MF_GRAYED)
+                item = u"-" + item;
+            if (HMENU sub = GetSubMenu(menu, i))
+                for (int j = 0; j < GetMenuItemCount(sub); ++j)
+                    if (StateAt(sub, j) & MF_CHECKED) {
+                        WCHAR mark[64] = {};
+                        GetMenuStringW(sub, UINT(j), mark, 64, MF_BYPOSITION);
+                        item += u"*" + std::u16string(mark);
+                    }
+            items.push_back(item);
+        }
+        return items;
+    }
+    // The soft keys as "text" with "-" when grey.
+    static std::vector<std::u16string> Keys(HWND picker)
+    {
+        std::vector<std::u16string> keys;
+        for (const AUTO_SOFTKEY &key : Auto_GetSoftKeys(picker))
+            keys.push_back((key.enabled ? u"" : u"-") + key.text);
+        return keys;
+    }
+    static CPTopMenu *Strip(CMediaPickerDlg *picker) { return picker->m_pTopMenu; }
+    // Chooses the sort order from the strip's popup.
+    static void Sort(HWND picker, UINT command)
+    {
+        const DWORD id = Auto_AddResponder([command](const AUTO_MODAL &modal) {
+            if (modal.kind != AUTO_MODAL_MENU)
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            return AUTO_ANSWER{AUTO_REPLY::Answered, int(command)};
+        });
+        Picker_TapStrip(picker, true);
+        Auto_RunUntilIdle();
+        Auto_RemoveResponder(id);
+    }
+    void Shot(const char *name)
+    {
+        // Kept beside the build for a person to look at.
+        std::filesystem::create_directories(TESSALY_BIN_DIR "/../picker-shots");
+        const std::string path = std::string(TESSALY_BIN_DIR "/../picker-shots/picker-") + name + "-" +
+                                 std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                                 std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ".png";
+        ASSERT_TRUE(Auto_SaveScreenshot(path.c_str())) << path;
+    }
+    static void CameraGives(LPCWSTR mode, LPCWSTR path)
+    {
+        ASSERT_TRUE(Reg_WriteString(CAMERA_STATE_KEY, mode, path, FALSE, HKEY_LOCAL_MACHINE));
+    }
+
     HWND m_owner = nullptr;
+    CMediaPickerDlg *m_open = nullptr;
     WCHAR m_path[MAX_PATH] = u"untouched";
     WCHAR m_name[MAX_PATH] = u"untouched";
 };
 
-constexpr WCHAR kBeach[] = u"\\My Documents\\My Pictures\\beach.jpg";
+// ---- Entry points ------------------------------------------------------------------
 
-TEST_F(MediaPickerTest, ModalPictureChoiceIsCopiedBackWithItsFlagAndJournalled)
+TEST_F(MediaPickerTest, TheSwitchesGiveTheWordsOffered)
 {
-    Auto_AddResponder(Picker_Pick(kBeach, MEDIA_PICK_FLAG_PHOTO_GAVE_VIDEO));
-    MEDIA_PICK_REQUEST request = Request(TRUE, 0x00010000);
-    request.pszNameBuf = m_name;
-    request.cchNameBuf = MAX_PATH;
-    request.pszFolder = u"\\My Documents";
-
-    ASSERT_TRUE(MediaPicker_PickImageOrVideo(&request, nullptr));
-    EXPECT_EQ(std::u16string(m_path), kBeach);
-    EXPECT_EQ(std::u16string(m_name), u"beach.jpg");
-    EXPECT_EQ(request.dwSwitches, DWORD(MEDIA_PICK_FLAG_PHOTO_GAVE_VIDEO));
-    // Pictures not allowed, videos allowed: the switches reach the process.
-    EXPECT_FALSE(QVR_Global::GetGlobal()->m_bAllowPicture);
-    EXPECT_TRUE(QVR_Global::GetGlobal()->m_bAllowVideo);
-    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
-    // The picker told the form it opened and went.
-    ASSERT_EQ(m_form->m_events.size(), 2u);
-    EXPECT_EQ(m_form->m_events[0].second, 1);
-    EXPECT_EQ(m_form->m_events[1], form_dialogs::ActiveEvent(0, 0));
-    auto modals = Auto_ReadModalJournal();
-    ASSERT_EQ(modals.size(), 1u);
-    EXPECT_EQ(modals[0].caption, u"Insert picture");
-
-    auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].entry, u"MediaPicker_PickImageOrVideo");
-    EXPECT_EQ(calls[0].ownerClass, u"PickerOwner");
-    EXPECT_EQ(calls[0].title, u"Insert picture");
-    EXPECT_EQ(calls[0].folder, u"\\My Documents");
-    // What the caller asked, not the flag word written back.
-    EXPECT_EQ(calls[0].switches, 0x00010000u);
-    EXPECT_EQ(calls[0].budget, 30000u);
-    EXPECT_TRUE(calls[0].modal);
-    EXPECT_TRUE(calls[0].result);
-    EXPECT_EQ(calls[0].path, kBeach);
-}
-
-TEST_F(MediaPickerTest, ChoicesThatDoNotFitCopyNothing)
-{
-    const int length = int(std::u16string(kBeach).size());
-    struct Case {
-        const char *what;
-        LPWSTR pathBuf;
-        DWORD pathChars;
-        DWORD nameChars;
-        BOOL result;
-        const char16_t *path;
-        const char16_t *name;
+    const struct {
+        DWORD switches;
+        MEDIA_TYPE first, second;
+        bool photo, video;
     } cases[] = {
-        {"exactly room for the zero", m_path, DWORD(length + 1), MAX_PATH, TRUE, kBeach, u"beach.jpg"},
-        {"no room for the zero", m_path, DWORD(length), MAX_PATH, FALSE, u"untouched", u"untouched"},
-        {"no path buffer", nullptr, MAX_PATH, MAX_PATH, FALSE, u"untouched", u"untouched"},
-        // A name that does not fit is skipped; the pick still succeeds.
-        {"name too long", m_path, MAX_PATH, 9, TRUE, kBeach, u"untouched"},
+        {0x00000000, 0x4FFFF, 0, false, false},
+        {0x00000001, 0x1FFFF, 0, true, false},
+        {0x00010001, 0x1FFFF, 0x4FFFF, true, true},
+        {0x00010000, 0x4FFFF, 0, false, true},
     };
-    Auto_AddResponder(Picker_Pick(kBeach));
-    for (const Case &c : cases) {
-        memcpy(m_path, u"untouched", sizeof u"untouched");
-        memcpy(m_name, u"untouched", sizeof u"untouched");
-        MEDIA_PICK_REQUEST request = Request(TRUE);
-        request.pszPathBuf = c.pathBuf;
-        request.cchPathBuf = c.pathChars;
-        request.pszNameBuf = m_name;
-        request.cchNameBuf = c.nameChars;
-        EXPECT_EQ(MediaPicker_PickImageOrVideo(&request, nullptr), c.result) << c.what;
-        EXPECT_EQ(std::u16string(m_path), c.path) << c.what;
-        EXPECT_EQ(std::u16string(m_name), c.name) << c.what;
-        // The flag word goes back only with a path.
-        EXPECT_EQ(request.dwSwitches, c.result ? 0u : 0x00010001u) << c.what;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.switches);
+        const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo, c.switches);
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(m_open->m_nTypes, 2);
+        EXPECT_EQ(m_open->m_types[0], c.first);
+        EXPECT_EQ(m_open->m_types[1], c.second);
+        const std::vector<std::u16string> names = Picker_Names(picker);
+        const auto has = [&names](const std::u16string &name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        EXPECT_EQ(has(Picker_CaptureName(false)), c.photo);
+        EXPECT_EQ(has(Picker_CaptureName(true)), c.video);
+        CloseModeless();
     }
 }
 
-TEST_F(MediaPickerTest, RefusedRequestsShowNothingAndAreJournalled)
+TEST_F(MediaPickerTest, AModalPickCopiesWhatFitsAndNothingElse)
 {
-    Auto_AddResponder(Picker_Pick(kBeach));
+    const size_t length = std::u16string(kBig).size();
+    const struct {
+        const char *what;
+        DWORD pathChars, nameChars;
+        BOOL result;
+        std::u16string path, name;
+    } cases[] = {
+        {"both fit", MAX_PATH, MAX_PATH, TRUE, kBig, u"b-big.jpg"},
+        {"path exactly as long", DWORD(length), MAX_PATH, FALSE, u"untouched", u"untouched"},
+        {"name too long", DWORD(length + 1), 9, TRUE, kBig, u"untouched"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        memcpy(m_path, u"untouched", sizeof u"untouched");
+        memcpy(m_name, u"untouched", sizeof u"untouched");
+        Auto_ClearResponders();
+        Auto_AddResponder(Picker_Pick(kBig));
+        MEDIA_PICK_REQUEST request = Request(TRUE, 0x00010001);
+        request.cchPathBuf = c.pathChars;
+        request.pszNameBuf = m_name;
+        request.cchNameBuf = c.nameChars;
+        EXPECT_EQ(MediaPicker_PickImageOrVideo(&request, nullptr), c.result);
+        EXPECT_EQ(std::u16string(m_path), c.path);
+        EXPECT_EQ(std::u16string(m_name), c.name);
+        EXPECT_EQ(request.dwSwitches, c.result ? 0u : 0x00010001u) << "the flag word only with the path";
+    }
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
+TEST_F(MediaPickerTest, RequestsThatCannotBeServedGiveNothing)
+{
     EXPECT_FALSE(MediaPicker_PickImageOrVideo(nullptr, nullptr));
     EXPECT_FALSE(MediaPicker_PickSound(nullptr, nullptr));
     EXPECT_FALSE(MediaPicker_PickFile(nullptr, nullptr));
-
-    // Without a form window, pictures and sounds are refused; any file is not.
-    QVR_Global::GetGlobal()->m_hFormWnd = nullptr;
-    MEDIA_PICK_REQUEST request = Request(TRUE, 0);
+    m_form.reset();
+    MEDIA_PICK_REQUEST request = Request(TRUE);
     EXPECT_FALSE(MediaPicker_PickImageOrVideo(&request, nullptr));
     EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
-    EXPECT_TRUE(QVR_Global::GetGlobal()->m_bAllowPicture) << "a refused pick changes nothing";
+    EXPECT_TRUE(Auto_ReadModalJournal().empty()) << "no picker showed";
     EXPECT_EQ(std::u16string(m_path), u"untouched");
-    EXPECT_TRUE(Auto_ReadModalJournal().empty());
-    EXPECT_TRUE(MediaPicker_PickFile(&request, nullptr));
-    EXPECT_EQ(std::u16string(m_path), kBeach);
-
-    auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(calls[0].entry, u"MediaPicker_PickImageOrVideo");
-    EXPECT_EQ(calls[0].ownerClass, u"");
-    for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(calls[i].result) << i;
-    EXPECT_EQ(calls[3].ownerClass, u"PickerOwner");
-    EXPECT_EQ(calls[5].entry, u"MediaPicker_PickFile");
-    EXPECT_TRUE(calls[5].result);
 }
 
-TEST_F(MediaPickerTest, OkRefusesWhatNamesNoDeviceFileAndCancelLeavesTheRequest)
+TEST_F(MediaPickerTest, ACancelLeavesTheRequestAndTheStoredFolderAfterBrowsing)
 {
-    HWND seen = nullptr;
-    Steps({
-        [&](const AUTO_MODAL &modal) {
-            seen = modal.hwnd;
-            Picker_FillIn(modal.hwnd, u"\\My Documents\\missing.jpg", 0);
-            return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
-        },
-        [&](const AUTO_MODAL &modal) {
-            EXPECT_EQ(modal.hwnd, seen) << "a missing file keeps the picker open";
-            Picker_FillIn(modal.hwnd, u"\\My Documents", 0);
-            return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
-        },
-        [&](const AUTO_MODAL &modal) {
-            EXPECT_EQ(modal.hwnd, seen) << "a folder keeps the picker open";
-            Picker_FillIn(modal.hwnd, kBeach, 0);
-            SetWindowTextW(GetDlgItem(modal.hwnd, PICKER_DRIVER_FLAG), u"two");
-            return AUTO_ANSWER{AUTO_REPLY::Answered, IDOK};
-        },
-        [&](const AUTO_MODAL &modal) {
-            EXPECT_EQ(modal.hwnd, seen) << "a flag that is no number keeps the picker open";
-            return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
-        },
-    });
+    Steps({[](const AUTO_MODAL &modal) {
+               EXPECT_TRUE(Picker_TapItem(modal.hwnd, u"Trips"));
+               return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
+           },
+           [](const AUTO_MODAL &modal) {
+               EXPECT_EQ(Picker_Names(modal.hwnd).back(), u"c-trip.jpg") << "in the sub-folder";
+               return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+           }});
     MEDIA_PICK_REQUEST request = Request(TRUE, 0x00010001);
     EXPECT_FALSE(MediaPicker_PickImageOrVideo(&request, nullptr));
     EXPECT_EQ(std::u16string(m_path), u"untouched");
     EXPECT_EQ(request.dwSwitches, 0x00010001u);
-    auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_FALSE(calls[0].result);
-    EXPECT_EQ(calls[0].path, u"");
+    CString stored;
+    EXPECT_EQ(std::u16string(*Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_PICTURE, &stored)), kPictures);
 }
 
-TEST_F(MediaPickerTest, SoundAndFilePicksHandBackTheirOwnWords)
+TEST_F(MediaPickerTest, AModelessPickReturnsAtOnceAndTellsItsOwner)
 {
-    // A typed sound was not recorded here, whatever the flag field says.
-    for (const DWORD typed : {0u, 7u}) {
-        Auto_ClearResponders();
-        Auto_AddResponder(Picker_Pick(u"\\My Documents\\song.amr", typed));
-        MEDIA_PICK_REQUEST request = Request(TRUE, 729);
-        ASSERT_TRUE(MediaPicker_PickSound(&request, nullptr)) << typed;
-        EXPECT_EQ(request.dwSwitches, 0u) << typed;
+    HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(IsWindowVisible(picker));
+    EXPECT_TRUE(g_ownerHeard.empty());
+    ASSERT_TRUE(Picker_PickOpen(kTrip));
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_DONE});
+    EXPECT_TRUE(IsWindowVisible(picker)) << "left shown for the owner";
+    CString path;
+    DWORD flag = 7;
+    EXPECT_TRUE(m_open->GetSelectedPath(&path, &flag));
+    EXPECT_EQ(std::u16string(path), kTrip);
+    EXPECT_EQ(flag, 0u);
+    CloseModeless();
+    EXPECT_FALSE(IsWindow(picker)) << "deleting the object takes the window";
+
+    g_ownerHeard.clear();
+    picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    ASSERT_TRUE(Picker_CancelOpen());
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_CANCELLED});
+}
+
+TEST_F(MediaPickerTest, TheSoundBudgetSetsTheRecordingLimitBeforeThePickerShows)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_RATIO, 80, FALSE));
+    const struct {
+        DWORD type, budget;
+        int limit;
+    } cases[] = {{0, 729, 400}, {0, 100, 0}, {0, 0, 0}, {1, 729, 583}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.budget);
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, c.type, FALSE));
+        const HWND picker = OpenModeless(MediaPicker_PickSound, c.budget);
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(g_nRecordSizeLimit, c.limit);
+        const std::vector<AUTO_TOOLBAR_BUTTON> buttons = Auto_ToolbarGetButtons(Picker_RecordButtons(picker));
+        ASSERT_FALSE(buttons.empty());
+        EXPECT_EQ(buttons[0].command, PICKER_DRIVER_RECORD);
+        if (c.limit == 0) {
+            EXPECT_EQ(buttons[0].image, RECORD_IMAGE_RECORD_OFF);
+            EXPECT_EQ(buttons[0].state & TBSTATE_ENABLED, 0);
+        }
+        if (c.budget == 0)
+            Shot("sound");
+        CloseModeless();
     }
-    // The budget set the recording limit before the picker showed.
-    EXPECT_EQ(g_nRecordSizeLimit, 583);
-    // A sound pick leaves the picture and video switches alone.
-    EXPECT_TRUE(QVR_Global::GetGlobal()->m_bAllowPicture);
-
-    Auto_ClearResponders();
-    Auto_AddResponder(Picker_Pick(u"\\My Documents\\song.amr", 2));
-    MEDIA_PICK_REQUEST file = Request(TRUE, 55);
-    file.pszFilter = u"vcf;vcs;";
-    ASSERT_TRUE(MediaPicker_PickFile(&file, nullptr));
-    EXPECT_EQ(std::u16string(QVR_Global::GetGlobal()->m_strPickerFilter), u"vcf;vcs;");
-    EXPECT_EQ(file.dwSwitches, 55u) << "an any-file pick gives no flag word";
-    file.pszFilter = nullptr;
-    ASSERT_TRUE(MediaPicker_PickFile(&file, nullptr));
-    EXPECT_TRUE(QVR_Global::GetGlobal()->m_strPickerFilter.IsEmpty());
-
-    auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].entry, u"MediaPicker_PickSound");
-    EXPECT_EQ(calls[0].switches, 729u) << "the recording budget as asked";
-    EXPECT_EQ(calls[2].filter, u"vcf;vcs;");
-    EXPECT_EQ(calls[3].filter, u"");
 }
 
-// A room smaller than a QCELP header leaves a limit of 0, not a wrapped
-// huge one: the record button is greyed and disabled.
-TEST_F(MediaPickerTest, ASoundPickWithoutRoomCannotRecord)
-{
-    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 0, TRUE));
-    std::vector<AUTO_TOOLBAR_BUTTON> buttons;
-    Steps({[&](const AUTO_MODAL &modal) {
-        buttons = Auto_ToolbarGetButtons(Picker_RecordButtons(modal.hwnd));
-        return Press(IDCANCEL);
-    }});
-    MEDIA_PICK_REQUEST request = Request(TRUE, 100);
-    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
-    EXPECT_EQ(g_nRecordSizeLimit, 0);
-    ASSERT_FALSE(buttons.empty());
-    EXPECT_EQ(buttons[0].command, PICKER_DRIVER_RECORD);
-    EXPECT_EQ(buttons[0].image, RECORD_IMAGE_RECORD_OFF);
-    EXPECT_EQ(buttons[0].state & TBSTATE_ENABLED, 0);
-}
-
-// The sound picker records for real: a kept recording is its choice, with
-// the recorded flag; a dropped one leaves the picker as it was and no file.
-TEST_F(MediaPickerTest, ARecordingKeptInASoundPickIsItsChoice)
+TEST_F(MediaPickerTest, ARecordingMadeInASoundPickIsTheChoice)
 {
     Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
     const std::vector<int16_t> microphone = Tone(440, 30000);
     Test_SetMicrophone(microphone.data(), microphone.size());
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 1, FALSE));
     CString recording;
     ASSERT_TRUE(Record_GetTempFileName(&recording));
-    const std::string host = device.Host("My Documents/UAContents/temp/record.amr");
-    device.WriteFile("My Documents/UAContents/temp/record.amr", "an earlier recording");
-
-    // The input panel, up from the form's typing, would cover the toolbar.
-    Auto_SetInputPanel(TRUE);
-    Auto_AddResponder(Picker_Record(1000));
+    Auto_AddResponder(Picker_Record(2000));
     MEDIA_PICK_REQUEST request = Request(TRUE, 100000);
-    request.pszNameBuf = m_name;
-    request.cchNameBuf = MAX_PATH;
     ASSERT_TRUE(MediaPicker_PickSound(&request, nullptr));
-    EXPECT_EQ(g_nRecordSizeLimit, 80000);
     EXPECT_EQ(request.dwSwitches, 1u) << "recorded";
     EXPECT_EQ(std::u16string(m_path), std::u16string(recording));
-    EXPECT_EQ(std::u16string(m_name), u"record.amr");
-    EXPECT_EQ(std::filesystem::file_size(host), uintmax_t(6 + 50 * 32));
-    EXPECT_FALSE(Auto_GetShellState().panelOn) << "the sound picker put the input panel down";
-    // The toolbar's selection news went to the picker, not to its owner.
-    EXPECT_TRUE(g_ownerHeard.empty());
-    QVR_Global::UninitAudioInstance();
 
-    // Dropped: the picker stays for the next answer, and the file goes.
+    // A sound chosen from the list is no recording.
     Auto_ClearResponders();
-    Auto_AddResponder(Picker_Record(600, false));
-    Auto_AddResponder(Picker_Cancel());
-    memcpy(m_path, u"untouched", sizeof u"untouched");
+    Auto_AddResponder(Picker_Pick(kSong));
     request = Request(TRUE, 100000);
-    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
-    EXPECT_EQ(std::u16string(m_path), u"untouched");
-    EXPECT_FALSE(std::filesystem::exists(host));
-    QVR_Global::UninitAudioInstance();
-
-    // Modeless: the owner hears the choice and reads the recorded flag.
-    Auto_ClearResponders();
-    Auto_AddResponder(Picker_Record(600));
-    CMediaPickerDlg *picker = nullptr;
-    request = Request(FALSE, 100000);
-    ASSERT_TRUE(MediaPicker_PickSound(&request, &picker));
-    // The record toolbar along the picker's bottom edge, wholly inside it.
-    const RECT place = Auto_GetRect(picker->m_hWnd);
-    const RECT strip = Auto_GetRect(GetParent(Picker_RecordButtons(picker->m_hWnd)));
-    EXPECT_GE(strip.left, place.left);
-    EXPECT_LE(strip.right, place.right);
-    EXPECT_LE(strip.bottom, place.bottom);
-    EXPECT_GT(strip.top, Auto_GetRect(GetDlgItem(picker->m_hWnd, IDOK)).bottom) << "below the buttons";
-    ASSERT_TRUE(Auto_ToolbarTap(Picker_RecordButtons(picker->m_hWnd), PICKER_DRIVER_RECORD));
-    Auto_RunUntilIdle();
-    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_DONE});
-    CString path;
-    DWORD flag = 0;
-    picker->GetSelectedPath(&path, &flag);
-    EXPECT_EQ(std::u16string(path), std::u16string(recording));
-    EXPECT_EQ(flag, 1u);
-    EXPECT_EQ(std::filesystem::file_size(host), uintmax_t(6 + 30 * 32));
-    delete picker;
-    QVR_Global::UninitAudioInstance();
+    ASSERT_TRUE(MediaPicker_PickSound(&request, nullptr));
+    EXPECT_EQ(request.dwSwitches, 0u);
+    EXPECT_EQ(std::u16string(m_path), kSong);
 }
 
-TEST_F(MediaPickerTest, ModelessPickReturnsAtOnceAndTellsItsOwner)
+TEST_F(MediaPickerTest, TheAnyFileFilterChoosesWhatIsListed)
 {
-    MEDIA_PICK_REQUEST request = Request(FALSE);
-    CMediaPickerDlg *picker = nullptr;
-    ASSERT_TRUE(MediaPicker_PickImageOrVideo(&request, &picker));
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(std::u16string(m_path), u"untouched");
-    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
-    EXPECT_TRUE(Picker_FindOpen(u"Insert picture"));
-    // Wholly on a portrait screen.
-    const RECT place = Auto_GetRect(picker->m_hWnd);
-    EXPECT_GE(place.left, 0);
-    EXPECT_LE(place.right, GetSystemMetrics(SM_CXSCREEN));
-    // Owned by the owner, so it stays above it.
-    EXPECT_EQ(GetWindow(picker->m_hWnd, GW_OWNER), m_owner);
-    EXPECT_TRUE(g_ownerHeard.empty());
-
-    ASSERT_TRUE(Picker_PickOpen(u"Insert picture", kBeach, 2));
-    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_DONE});
-    EXPECT_FALSE(Picker_FindOpen(u"Insert picture")) << "the chosen picker is out of sight";
-    CString path;
-    DWORD flag = 0;
-    EXPECT_TRUE(picker->GetSelectedPath(&path, &flag));
-    EXPECT_EQ(std::u16string(path), kBeach);
-    EXPECT_EQ(flag, 2u);
-    HWND window = picker->m_hWnd;
-    delete picker;
-    EXPECT_FALSE(IsWindow(window));
-
-    auto calls = Picker_ReadJournal();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_FALSE(calls[0].modal);
-    EXPECT_TRUE(calls[0].result);
-    EXPECT_EQ(calls[0].path, u"");
-    EXPECT_EQ(calls[1].entry, u"CMediaPickerDlg::GetSelectedPath");
-    EXPECT_EQ(calls[1].ownerClass, u"PickerOwner");
-    EXPECT_EQ(calls[1].path, kBeach);
+    const struct {
+        LPCWSTR filter;
+        std::vector<std::u16string> names;
+    } cases[] = {
+        {nullptr, {u"Old"}},
+        {u".txt;", {u"Old", u"readme.txt"}},
+    };
+    for (const auto &c : cases) {
+        const HWND picker = OpenModeless(MediaPicker_PickFile, 0, 0, c.filter);
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(Picker_Names(picker), c.names);
+        CloseModeless();
+    }
 }
 
-TEST_F(MediaPickerTest, ModelessPickEndsWithoutAChoice)
+TEST_F(MediaPickerTest, OnlyAModelessAnyFilePickReopensOnTheLastChoice)
 {
-    CMediaPickerDlg *picker = nullptr;
-    MEDIA_PICK_REQUEST request = Request(FALSE);
+    const auto selected = [](HWND picker) {
+        for (const AUTO_LIST_ITEM &row : Auto_ListGetItems(Picker_List(picker)))
+            if (row.state & LVIS_SELECTED)
+                return row.texts.empty() ? std::u16string() : row.texts[0];
+        return std::u16string();
+    };
+    HWND picker = OpenModeless(MediaPicker_PickFile, 0, 0, u".txt;.zip;");
+    EXPECT_EQ(selected(picker), u"Old") << "the first item";
+    ASSERT_TRUE(Picker_PickOpen(kReadme));
+    CloseModeless();
+    picker = OpenModeless(MediaPicker_PickFile, 0, 0, u".txt;.zip;");
+    EXPECT_EQ(selected(picker), u"readme.txt");
+    CloseModeless();
 
-    // Cancel.
-    ASSERT_TRUE(MediaPicker_PickSound(&request, &picker));
-    ASSERT_TRUE(Picker_CancelOpen(u"Insert picture"));
-    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_CANCELLED});
-    delete picker;
-
-    // The form closing under it: the owner still hears, to let it go.
-    g_ownerHeard.clear();
-    ASSERT_TRUE(MediaPicker_PickFile(&request, &picker));
-    SendMessageW(picker->m_hWnd, WM_MMS_CLOSE, 0, 0);
-    Auto_RunUntilIdle();
-    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_CANCELLED});
-    CString path = u"stale";
-    picker->GetSelectedPath(&path, nullptr);
-    EXPECT_TRUE(path.IsEmpty());
-    delete picker;
-
-    // The owner going takes its picker with it; letting go of the object
-    // afterwards is still safe.
-    g_ownerHeard.clear();
-    ASSERT_TRUE(MediaPicker_PickFile(&request, &picker));
-    HWND window = picker->m_hWnd;
-    DestroyWindow(m_owner);
-    m_owner = nullptr;
-    Auto_RunUntilIdle();
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_TRUE(g_ownerHeard.empty());
-    delete picker;
-
-    // Without somewhere to hand the picker, a modeless pick is refused.
+    // A modal pick starts on the first item.
+    std::u16string modalSelected;
+    Steps({[&](const AUTO_MODAL &modal) {
+        modalSelected = selected(modal.hwnd);
+        return AUTO_ANSWER{AUTO_REPLY::Answered, IDCANCEL};
+    }});
+    MEDIA_PICK_REQUEST request = Request(TRUE, 0);
+    request.pszFilter = u".txt;.zip;";
     EXPECT_FALSE(MediaPicker_PickFile(&request, nullptr));
+    EXPECT_EQ(modalSelected, u"Old");
 }
 
-TEST_F(MediaPickerTest, ModalPickClosedWithTheFormGivesNothing)
+// ---- The dialog ----------------------------------------------------------------------
+
+TEST_F(MediaPickerTest, ItOpensFullScreenWithItsStripKeysAndView)
 {
-    Auto_AddResponder([](const AUTO_MODAL &modal) {
-        Picker_FillIn(modal.hwnd, kBeach, 1);
-        SendMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
+    const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(Auto_GetText(picker), Picker_Title());
+    const RECT r = Auto_GetRect(picker);
+    EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_TRUE(Strip(m_open));
+    EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(2)), u"My Pictures");
+    EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(1)), u"Insert picture");
+    EXPECT_TRUE(Picker_Grid(picker)) << "pictures open in thumbnails";
+    EXPECT_EQ(Picker_Names(picker),
+              (std::vector<std::u16string>{Picker_CaptureName(false), Picker_CaptureName(true), u"Trips",
+                                           u"a-small.jpg", u"b-big.jpg"}));
+    const std::vector<AUTO_SOFTKEY> keys = Auto_GetSoftKeys(picker);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].command, IDM_MEDIA_CHOOSE);
+    EXPECT_TRUE(keys[1].popup);
+    Shot("thumbnails");
+
+    // The drop-down's root level: the strip names it.
+    Picker_TapStrip(picker, false);
+    Auto_RunUntilIdle();
+    EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(2)), Text(IDS_MEDIA_PICKER_FOLDERS));
+    const HWND levels = Picker_DropDownList(picker);
+    ASSERT_TRUE(levels);
+    Shot("dropdown");
+    ASSERT_TRUE(Auto_ListTapItem(levels, 0));
+    Auto_RunUntilIdle();
+    EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(2)), Text(IDS_FOLDER_ROOT));
+    EXPECT_EQ(Picker_DropDownList(picker), nullptr);
+}
+
+TEST_F(MediaPickerTest, TheSoftKeysFollowTheCurrentItem)
+{
+    HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    ASSERT_TRUE(picker);
+    const std::u16string select = Text(IDS_MEDIA_PICKER_SELECT), capture = Text(IDS_MEDIA_PICKER_CAPTURE);
+    const std::vector<AUTO_SOFTKEY> first = Auto_GetSoftKeys(picker);
+    ASSERT_EQ(first.size(), 2u);
+    const std::u16string menu = first[1].text;
+    EXPECT_EQ(Keys(picker), (std::vector<std::u16string>{capture, menu})) << "the take-photo entry";
+    // A folder greys Select.
+    Auto_KeyPress(VK_RIGHT);
+    Auto_KeyPress(VK_RIGHT);
+    Auto_RunUntilIdle();
+    EXPECT_EQ(Keys(picker), (std::vector<std::u16string>{u"-" + select, menu}));
+    Auto_KeyPress(VK_RIGHT);
+    Auto_RunUntilIdle();
+    EXPECT_EQ(Keys(picker), (std::vector<std::u16string>{select, menu}));
+    // A running recording greys both.
+    SendMessageW(picker, WM_MMS_SELECTION_CHANGED, 1, 0);
+    EXPECT_EQ(Keys(picker), (std::vector<std::u16string>{u"-" + select, u"-" + menu}));
+    CloseModeless();
+
+    // No room for a capture: its entry's key is grey.
+    picker = OpenModeless(MediaPicker_PickImageOrVideo, 0x00010001, 10239);
+    EXPECT_EQ(Keys(picker), (std::vector<std::u16string>{u"-" + capture, menu}));
+    CloseModeless();
+
+    // A folder in a sound pick greys the menu.
+    device.WriteFile("My Documents/My Sounds/Old/tune.amr", "#!AMR\n");
+    picker = OpenModeless(MediaPicker_PickSound, 100000);
+    EXPECT_EQ(Picker_Names(picker), (std::vector<std::u16string>{u"Old", u"song.amr"}));
+    EXPECT_EQ(Keys(picker), (std::vector<std::u16string>{u"-" + select, u"-" + menu}));
+}
+
+TEST_F(MediaPickerTest, TheMenuFollowsTheKindAndTheItem)
+{
+    const std::u16string preview = Text(IDS_MEDIA_PICKER_PREVIEW);
+    HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    // The take-photo entry, then a picture.
+    EXPECT_EQ(MenuShown(picker), (std::vector<std::u16string>{u"-" + preview, u"-Properties", u"-Delete",
+                                                              u"View*Thumbnails", u"Take photo", u"Record video",
+                                                              u"Cancel"}));
+    Shot("menu");
+    for (int i = 0; i < 3; ++i)
+        Auto_KeyPress(VK_RIGHT);
+    Auto_RunUntilIdle();
+    EXPECT_EQ(MenuShown(picker), (std::vector<std::u16string>{preview, u"Properties", u"Delete",
+                                                              u"View*Thumbnails", u"Take photo", u"Record video",
+                                                              u"Cancel"}));
+    CloseModeless();
+
+    // Sounds and other files: the same items at every opening.
+    picker = OpenModeless(MediaPicker_PickSound, 100000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(MenuShown(picker), (std::vector<std::u16string>{u"Play", u"Properties", u"Delete", u"Cancel"}))
+            << i;
+    CloseModeless();
+    picker = OpenModeless(MediaPicker_PickFile, 0, 0, u".txt;");
+    Auto_KeyPress(VK_DOWN);
+    Auto_RunUntilIdle();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(MenuShown(picker), (std::vector<std::u16string>{u"Open", u"Properties", u"Delete", u"Cancel"}))
+            << i;
+}
+
+TEST_F(MediaPickerTest, SortingFromTheStripSortsAndSelectsTheFirstItem)
+{
+    const std::u16string photo = Picker_CaptureName(false), video = Picker_CaptureName(true);
+    const struct {
+        UINT command;
+        std::vector<std::u16string> names;
+    } cases[] = {
+        // A folder sizes nothing.
+        {IDM_MEDIA_SORT_SIZE, {photo, video, u"b-big.jpg", u"a-small.jpg", u"Trips"}},
+        {IDM_MEDIA_SORT_NAME, {photo, video, u"Trips", u"a-small.jpg", u"b-big.jpg"}},
+    };
+    for (const auto &c : cases) {
+        const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+        // Away from the first item, then sorted as the first order chosen.
+        Auto_KeyPress(VK_RIGHT);
+        Auto_RunUntilIdle();
+        Sort(picker, c.command);
+        EXPECT_EQ(Picker_Names(picker), c.names) << c.command;
+        EXPECT_EQ(m_open->m_nSelection, 0);
+        EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(1)), u"Insert picture");
+        CloseModeless();
+    }
+}
+
+TEST_F(MediaPickerTest, TheViewModesSwitchAndKeepTheSelection)
+{
+    const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    for (int i = 0; i < 3; ++i)
+        Auto_KeyPress(VK_RIGHT);
+    Auto_RunUntilIdle();
+    ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, IDM_MEDIA_VIEW_LIST));
+    Auto_RunUntilIdle();
+    ASSERT_TRUE(Picker_List(picker));
+    EXPECT_FALSE(Picker_Grid(picker));
+    EXPECT_EQ(m_open->m_nSelection, 3);
+    EXPECT_FALSE(Auto_GetShellState().sipButtonHidden) << "the list's bar shows the input-panel button";
+    Shot("list");
+    ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, IDM_MEDIA_VIEW_THUMBNAILS));
+    Auto_RunUntilIdle();
+    EXPECT_TRUE(Picker_Grid(picker));
+    EXPECT_EQ(m_open->m_nSelection, 3);
+}
+
+TEST_F(MediaPickerTest, CapturesEndThePickAndTellTheKindTheyGave)
+{
+    device.WriteFile("My Documents/in/snap.jpg", "jpeg");
+    device.WriteFile("My Documents/in/take.3gp", "video");
+    const struct {
+        const char *what;
+        bool video;
+        LPCWSTR mode, gives;
+        DWORD marker;
+    } cases[] = {
+        {"photo", false, u"Still", u"\\My Documents\\in\\snap.jpg", 0},
+        {"photo gave a video", false, u"Still", u"\\My Documents\\in\\take.3gp", MEDIA_PICK_FLAG_PHOTO_GAVE_VIDEO},
+        {"video gave a photo", true, u"Video", u"\\My Documents\\in\\snap.jpg", MEDIA_PICK_FLAG_VIDEO_GAVE_PHOTO},
+    };
+    CString pictures, videos;
+    Config_GetFolder(SETTING_FOLDER_PICTURE, &pictures);
+    Config_GetFolder(SETTING_FOLDER_VIDEO, &videos);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CameraGives(c.mode, c.gives);
+        Auto_ClearResponders();
+        Auto_AddResponder(Picker_Capture(c.video));
+        MEDIA_PICK_REQUEST request = Request(TRUE, 0x00010001, 30000);
+        ASSERT_TRUE(MediaPicker_PickImageOrVideo(&request, nullptr));
+        // The camera keeps its copy in the capture's folder.
+        const std::u16string name = std::u16string(c.gives).substr(std::u16string(c.gives).rfind(u'\\') + 1);
+        EXPECT_EQ(std::u16string(m_path), std::u16string(c.video ? videos : pictures) + name);
+        EXPECT_EQ(request.dwSwitches, c.marker);
+    }
+
+    // Without room for the smallest capture nothing is taken.
+    const size_t calls = Test_ReadCameraJournal().size();
+    HWND picker = OpenModeless(MediaPicker_PickImageOrVideo, 0x00010001, 10239);
+    ASSERT_TRUE(Picker_CaptureOpen(false));
+    SendMessageW(picker, WM_COMMAND, IDM_MEDIA_RECORD_VIDEO, 0);
+    EXPECT_EQ(Test_ReadCameraJournal().size(), calls);
+    EXPECT_TRUE(g_ownerHeard.empty());
+}
+
+TEST_F(MediaPickerTest, APreviewCanChooseOrGoBackToTheView)
+{
+    const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    for (int i = 0; i < 3; ++i)
+        Auto_KeyPress(VK_RIGHT);
+    Auto_RunUntilIdle();
+    const auto previewAnswers = [](int button) {
+        return [button](const AUTO_MODAL &modal) {
+            if (modal.kind != AUTO_MODAL_DIALOG || Picker_IsPicker(modal.hwnd))
+                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+            return AUTO_ANSWER{AUTO_REPLY::Answered, button};
+        };
+    };
+    Auto_AddResponder(previewAnswers(IDCANCEL));
+    ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, IDM_MEDIA_PREVIEW));
+    Auto_RunUntilIdle();
+    EXPECT_TRUE(g_ownerHeard.empty());
+    EXPECT_TRUE(IsWindowVisible(Picker_Grid(picker))) << "the view is back";
+
+    Auto_ClearResponders();
+    Auto_AddResponder(previewAnswers(IDM_MEDIA_CHOOSE));
+    ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, IDM_MEDIA_PREVIEW));
+    Auto_RunUntilIdle();
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_DONE});
+    CString path;
+    m_open->GetSelectedPath(&path, nullptr);
+    EXPECT_EQ(std::u16string(path), kSmall);
+}
+
+TEST_F(MediaPickerTest, ATurnAndTheInputPanelLayTheDialogOutAnew)
+{
+    const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    for (int i = 0; i < 3; ++i)
+        Auto_KeyPress(VK_RIGHT);
+    Auto_RunUntilIdle();
+    const HWND strip = Picker_Strip(picker);
+    Auto_Rotate();
+    Auto_RunUntilIdle();
+    EXPECT_NE(Picker_Strip(picker), strip) << "the strip made again";
+    EXPECT_EQ(Auto_GetRect(Picker_Strip(picker)).right - Auto_GetRect(Picker_Strip(picker)).left,
+              GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(Auto_GetRect(Picker_Grid(picker)).right, Auto_GetRect(picker).right);
+    ASSERT_TRUE(m_open->m_pView->GetCurrentItem());
+    EXPECT_EQ(std::u16string(m_open->m_pView->GetCurrentItem()->m_strPath), kSmall) << "kept";
+    Shot("landscape");
+    Auto_Rotate();
+    Auto_RunUntilIdle();
+
+    Auto_SetInputPanel(TRUE);
+    Auto_RunUntilIdle();
+    const AUTO_SHELL_STATE shell = Auto_GetShellState();
+    ASSERT_TRUE(shell.panelOn);
+    EXPECT_LE(Auto_GetRect(Picker_Grid(picker)).bottom, shell.sipRect.top);
+    Auto_SetInputPanel(FALSE);
+    Auto_RunUntilIdle();
+}
+
+TEST_F(MediaPickerTest, TheCloseRequestLeavesNoWindowAndTellsNobody)
+{
+    MEDIA_PICKER_STATE *state = MediaPicker_GetState();
+    const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, IDM_MEDIA_VIEW_LIST));
+    Auto_RunUntilIdle();
+    EXPECT_EQ(state->pictureViewMode, DWORD(MEDIA_VIEW_MODE_LIST));
+    SendMessageW(picker, WM_MMS_CLOSE, 0, 0);
+    Auto_RunUntilIdle();
+    EXPECT_FALSE(IsWindow(picker));
+    EXPECT_TRUE(g_ownerHeard.empty());
+    EXPECT_EQ(state->pictureViewMode, DWORD(MEDIA_VIEW_MODE_THUMBNAILS));
+    CloseModeless();
+
+    // Under a modal pick.
+    Steps({[](const AUTO_MODAL &modal) {
+        PostMessageW(modal.hwnd, WM_MMS_CLOSE, 0, 0);
         return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
-    });
+    }});
     MEDIA_PICK_REQUEST request = Request(TRUE);
     EXPECT_FALSE(MediaPicker_PickImageOrVideo(&request, nullptr));
     EXPECT_EQ(std::u16string(m_path), u"untouched");
-    EXPECT_EQ(request.dwSwitches, 0x00010001u);
-    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
-}
-
-// The form closing while the picker's recorder records: both go, nothing
-// is chosen and the recording is not left behind.
-TEST_F(MediaPickerTest, APickerClosedWhileItsRecorderRecordsGivesNothing)
-{
-    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
-    const std::vector<int16_t> microphone = Tone(440, 30000);
-    Test_SetMicrophone(microphone.data(), microphone.size());
-    HWND picker = nullptr;
-    int recorderSteps = 0;
-    Auto_AddResponder([&](const AUTO_MODAL &modal) {
-        if (Picker_IsPicker(modal.hwnd)) {
-            if (picker)
-                return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
-            picker = modal.hwnd;
-            EXPECT_TRUE(Auto_ToolbarTap(Picker_RecordButtons(picker), PICKER_DRIVER_RECORD));
-        } else if (recorderSteps++ == 0) {
-            EXPECT_TRUE(Auto_Click(GetDlgItem(modal.hwnd, PICKER_DRIVER_RECORD)));
-        } else {
-            for (int ms = 0; ms < 600; ms += 100)
-                Auto_AdvanceClock(100);
-            SendMessageW(picker, WM_MMS_CLOSE, 0, 0);
-        }
-        PostMessageW(modal.hwnd, WM_NULL, 0, 0);
-        return AUTO_ANSWER{AUTO_REPLY::Wait, 0};
-    });
-    MEDIA_PICK_REQUEST request = Request(TRUE, 100000);
-    EXPECT_FALSE(MediaPicker_PickSound(&request, nullptr));
-    EXPECT_EQ(recorderSteps, 2);
-    EXPECT_EQ(std::u16string(m_path), u"untouched");
-    EXPECT_FALSE(std::filesystem::exists(device.Host("My Documents/UAContents/temp/record.amr")));
-    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+    EXPECT_EQ(Picker_FindOpen(), nullptr);
 }
 
 }  // namespace media_picker_test

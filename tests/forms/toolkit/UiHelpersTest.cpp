@@ -352,7 +352,7 @@ TEST_F(UiHelpers, MenuItemsReadWrittenCountedAndReplaced)
     HMENU test = m_resources.LoadMenu(IDM_TEST);
     ASSERT_NE(context, nullptr);
     ASSERT_NE(test, nullptr);
-    EXPECT_EQ(Ui_GetMenuItemCount(context), 19);
+    EXPECT_EQ(Ui_GetMenuItemCount(context), 20);
     EXPECT_EQ(Ui_GetMenuItemCount(GetSubMenu(context, 13)), 7);
     EXPECT_EQ(Ui_GetMenuItemCount(nullptr), 0);
 

@@ -145,7 +145,12 @@ TEST_F(DeviceInput, BadHandlesAndMissingKeysGiveFalse)
         EXPECT_FALSE(Auto_DeviceToolbarTap(c.hwnd, IDC_INPUT_PLAY));
         EXPECT_EQ(Auto_GetDeviceActiveWindow(c.hwnd), nullptr);
         EXPECT_TRUE(Auto_GetDeviceSoftKeys(c.hwnd).empty());
+        EXPECT_FALSE(Auto_DeviceClickAt(c.hwnd, POINT{10, 10}));
+        RECT none = Auto_GetRect(c.hwnd);
+        EXPECT_TRUE(none.left == 0 && none.top == 0 && none.right == 0 && none.bottom == 0);
     }
+    EXPECT_FALSE(Auto_DeviceClickAt(window, POINT{40000, 10})) << "no screen reaches that far";
+    EXPECT_FALSE(Auto_DeviceClickAt(window, POINT{10, -40000}));
     EXPECT_FALSE(Auto_DeviceKeyPress(window, 0));
     EXPECT_FALSE(Auto_DeviceKeyPress(window, 0x1FF));
 
@@ -243,6 +248,63 @@ TEST_F(DeviceInput, ToolbarButtonsAreReadAndTappedInTheOtherProcess)
     ASSERT_EQ(first.size(), 64u) << "of " << INPUT_WIDE_BUTTONS;
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i].command, IDC_INPUT_WIDE_FIRST + int(i));
+}
+
+// The centre of a screen rectangle.
+POINT CentreOf(const RECT &r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(DeviceInput, RectanglesAreReadAndPointsTappedInTheOtherProcess)
+{
+    HWND list = Auto_FindDeviceChild(window, IDC_INPUT_LIST, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    std::vector<AUTO_LIST_ITEM> rows = Auto_DeviceListGetItems(list);
+    ASSERT_EQ(rows.size(), size_t(INPUT_LIST_ROWS));
+    RECT outer = Auto_GetRect(window);
+    RECT inner = Auto_GetRect(list);
+    EXPECT_LT(inner.left, inner.right);
+    EXPECT_LT(inner.top, inner.bottom);
+    EXPECT_TRUE(outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+                inner.bottom <= outer.bottom)
+        << "the list lies in its window";
+    EXPECT_TRUE(inner.left <= rows[2].screen.left && inner.top <= rows[2].screen.top &&
+                rows[2].screen.bottom <= inner.bottom)
+        << "a row in view lies in its list";
+    RECT edits = Auto_GetRect(edit);
+    EXPECT_FALSE(edits.top == inner.top && edits.left == inner.left) << "each window answers its own";
+
+    // Points in the rows' rectangles reach the rows, in order with the other
+    // input, as a person's taps.
+    ASSERT_TRUE(Auto_DeviceClickAt(window, CentreOf(rows[2].screen)));
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND));
+    ASSERT_TRUE(Auto_DeviceClickAt(list, CentreOf(rows[0].screen)));
+    EXPECT_EQ(Next(), "tap 2");
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_SEND));
+    EXPECT_EQ(Next(), "tap 0");
+
+    // A modal dialog's loop takes the tap too.
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_CHOOSE));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_CHOOSE));
+    HWND chooser = Auto_WaitForDeviceWindow(nullptr, u"Choose", kStartMs);
+    ASSERT_NE(chooser, nullptr);
+    HWND choices = nullptr;
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] { return (choices = Auto_FindDeviceChild(chooser, IDC_INPUT_CHOICES, nullptr, nullptr)) != nullptr; },
+        kStartMs));
+    std::vector<AUTO_LIST_ITEM> choiceRows;
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] {
+            choiceRows = Auto_DeviceListGetItems(choices);
+            return choiceRows.size() == size_t(INPUT_CHOICE_ROWS) && Auto_GetDeviceState(chooser).active;
+        },
+        kStartMs));
+    RECT dialog = Auto_GetRect(chooser);
+    EXPECT_LT(dialog.left, dialog.right) << "a top-level window of the other process";
+    ASSERT_TRUE(Auto_DeviceClickAt(chooser, CentreOf(choiceRows[1].screen)));
+    EXPECT_EQ(Next(), "chose 1");
+    EXPECT_TRUE(Auto_WaitFor([&] { return !Auto_GetDeviceState(chooser).exists; }, kStartMs));
 }
 
 TEST_F(DeviceInput, AModalDialogsListIsReadAndTakesTheTap)
@@ -400,7 +462,7 @@ TEST_F(DeviceInput, FramesOutOfBoundsAreRefusedWithoutInput)
         {"text over 4096 units", InputFrame(kTypeText, kHasText, edit, 0, 4097, 4097)},
         {"truncated", InputFrame(kTypeText, kHasText, edit, 0, 10, 5)},
         {"sizes beyond the frame", InputFrame(kTypeText, kHasText, edit, 0, 10, 5, 24 + 10)},
-        {"unknown verb", InputFrame(15, 0, edit, 0, 0, 0)},
+        {"unknown verb", InputFrame(17, 0, edit, 0, 0, 0)},
         {"a class where the verb takes none", InputFrame(kTypeText, kHasClass | kHasText, edit, 3, 2, 5)},
         {"text without its flag", InputFrame(kTypeText, 0, edit, 0, 2, 2)},
     };

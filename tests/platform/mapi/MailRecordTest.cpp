@@ -201,3 +201,62 @@ TEST_F(StoreTest, ChosenCommandsKeepTheirMessageCommandAndBody)
     // Only the accepted calls went on to the messaging application.
     EXPECT_EQ(accepted, LaunchesOf("\\Windows\\tmail.exe").size());
 }
+
+TEST_F(StoreTest, ShownMenusKeepTheirMenuAndMessage)
+{
+    Bytes inboxId = GetProp(store.get(), PR_STORE_INBOX_ENTRYID).bin;
+    Bytes messageId = EntryId(NewMessage(Folder(PR_STORE_INBOX_ENTRYID).get()).get());
+    SBinary inbox{ULONG(inboxId.size()), inboxId.data()};
+    SBinary message{ULONG(messageId.size()), messageId.data()};
+    const std::string key = " key=" + std::to_string(Crc16Xmodem(messageId));
+
+    struct {
+        MAILHOST_MENU menu;
+        const SBinary *id;
+        HRESULT result;
+        std::string arguments;
+    } cases[] = {
+        {MAILHOST_MENU_MAIN, nullptr, S_OK, "menu=Main -"},
+        {MAILHOST_MENU_MAIN, &message, S_OK, "menu=Main " + MailRecordHex(messageId) + key},
+        {MAILHOST_MENU_CONTEXT, &message, S_OK, "menu=Context " + MailRecordHex(messageId) + key},
+        // A Context menu is a message's; a folder is none.
+        {MAILHOST_MENU_CONTEXT, nullptr, E_INVALIDARG, "menu=Context -"},
+        {MAILHOST_MENU_CONTEXT, &inbox, MAPI_E_NOT_FOUND, "menu=Context " + MailRecordHex(inboxId)},
+        {MAILHOST_MENU(7), nullptr, E_INVALIDARG, "menu=7 -"},
+    };
+    size_t accepted = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(c.result, MailHost_ShowMenu(c.menu, c.id));
+        accepted += c.result == S_OK;
+        std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ("MailHost_ShowMenu", calls.back().call);
+        EXPECT_EQ(c.arguments, calls.back().arguments);
+        MAILHOST_REQUEST request = MailRecordOfLastCall();
+        EXPECT_EQ(MAILHOST_SHOWMENU, request.call);
+        EXPECT_EQ(c.result == S_OK ? DWORD(c.menu) : 0u, request.command);
+    }
+    EXPECT_EQ(accepted, LaunchesOf("\\Windows\\tmail.exe").size());
+}
+
+TEST_F(StoreTest, OnlyDraftsAndTheOutboxCarryTheUnsentFolderBits)
+{
+    const struct {
+        ULONG folder;
+        LONG flags;
+    } cases[] = {{PR_STORE_DRAFTS_ENTRYID, LONG(CE_FOLDER_DRAFTS)},
+                 {PR_IPM_OUTBOX_ENTRYID, LONG(CE_FOLDER_OUTBOX)},
+                 {PR_STORE_INBOX_ENTRYID, 0},
+                 {PR_IPM_SENTMAIL_ENTRYID, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const Prop flags = GetProp(Folder(c.folder).get(), PR_CE_FOLDER_FLAGS);
+        EXPECT_TRUE(flags.ok);
+        EXPECT_EQ(c.flags, flags.l);
+    }
+    // Computed: no one sets it.
+    SPropValue value{};
+    value.ulPropTag = PR_CE_FOLDER_FLAGS;
+    EXPECT_EQ(MAPI_E_COMPUTED, Folder(PR_STORE_INBOX_ENTRYID)->SetProps(1, &value, nullptr));
+}

@@ -1,0 +1,44 @@
+// What the sheet's pages and dialogs share of their layout: the bands the
+// screen keeps above and below a page, the bold font of their labels and
+// rows, and the list and scroll helpers of their controls. Lengths are
+// pixels at 96 dpi, scaled to the screen where they are used.
+#pragma once
+
+#include "core/settings/Settings.h"
+#include "platform/commctrl.h"
+#include "platform/windows.h"
+
+namespace settings_layout {
+
+// The title band above a page and the tabs (or soft keys) below it.
+inline constexpr int kPageTop = 26;
+inline constexpr int kTabsHeight = 23;
+// A list's margin in its page, and what its column leaves free.
+inline constexpr int kMargin = 2;
+inline constexpr int kColumnSlack = 4;
+inline constexpr int kScrollLine = 10;
+inline constexpr int kFontKind = 1;
+inline constexpr int kFontPoints = 12;
+inline constexpr UINT kImageListFlags = 0xFE;
+
+// The controls the device hides (setting 122).
+inline DWORD HiddenMask()
+{
+    return Config_GetDword(SETTING_DWORD_HIDE_DLG_CONTROL);
+}
+
+inline int ListRowCount(HWND list)
+{
+    return list ? int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+inline SCROLLINFO VerticalScroll(HWND hwnd)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    GetScrollInfo(hwnd, SB_VERT, &info);
+    return info;
+}
+
+}  // namespace settings_layout

@@ -12,6 +12,8 @@
 #include "core/framework/Global.h"
 #include "core/settings/Settings.h"
 #include "platform/automation.h"
+#include "platform/connmgr.h"
+#include "platform/registry.h"
 #include "platform/testing.h"
 #include "resources/tessaly_res.h"
 #include "store/MmsMessage.h"
@@ -109,6 +111,23 @@ protected:
         QVR_Global::GetGlobal()->m_pMsgStore = nullptr;
         StoreSession_Logoff(&session);
         return std::to_string(key);
+    }
+
+    // The data connection the transport asks for stays waiting, so the jobs
+    // it is asked to queue stay queued however slowly the machine runs:
+    // otherwise the connection comes up after a platform second, the job
+    // runs against a centre that is not there and is gone before it is seen.
+    static void HoldConnections()
+    {
+        HKEY script = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, CONNMGR_SCRIPT_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &script, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD delay = 0x7FFFFFFF;
+        EXPECT_EQ(RegSetValueExW(script, CONNMGR_DELAY_VALUE, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&delay),
+                                 sizeof(delay)),
+                  ERROR_SUCCESS);
+        RegCloseKey(script);
     }
 
     // Whether the host's journal has the form of the last request closed.
@@ -420,6 +439,7 @@ TEST_F(ReadCommand, DownloadAndRejectAreRequestedOfTheRunningTransport)
 {
     const std::string first = Notified(PR_STORE_INBOX_ENTRYID);
     const std::string second = Notified(PR_STORE_INBOX_ENTRYID);
+    HoldConnections();
     ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, u"\\Windows\\TessalyTransport.exe", FALSE));
     ASSERT_EQ(Tessaly("transport start"), 0) << err;
     HWND transport = nullptr;
@@ -457,6 +477,7 @@ TEST_F(ReadCommand, AnExpiredNotificationIsDownloadedDeletedOrExpiredAsAnswered)
     const std::string fetched = Notified(PR_STORE_INBOX_ENTRYID, past);
     const std::string deleted = Notified(PR_STORE_INBOX_ENTRYID, past);
     const std::string expired = Notified(PR_STORE_INBOX_ENTRYID, past);
+    HoldConnections();
     ASSERT_TRUE(Config_SetString(SETTING_STRING_TRANSPORT_PATH, u"\\Windows\\TessalyTransport.exe", FALSE));
     ASSERT_EQ(Tessaly("transport start"), 0) << err;
     HWND transport = nullptr;

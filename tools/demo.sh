@@ -507,6 +507,12 @@ landscape() {
     TESSALY_SCREEN=320x240 said_by "$device_b" compose edit "$later_key" --save --screenshots "$shots/6-landscape"
 }
 step "B's messaging program starts again on a landscape screen and shows the draft resumed" landscape
+read_landscape() {
+    has_key "received message" "$received_key" || return 1
+    echo "(the messaging program of the last step, on its landscape screen)"
+    said_by "$device_b" read "$received_key" --slides --screenshots "$read_shots/landscape"
+}
+step "B's read form on the landscape screen: the received message's slides" read_landscape
 step "Both transports stop" eval 'on "$device_a" transport stop && on "$device_b" transport stop'
 # Each transport started its device's messaging program when it started.
 step "Both messaging programs stop" eval 'on "$device_a" messaging stop && on "$device_b" messaging stop'

@@ -86,19 +86,6 @@ int KeyAfter(const std::string &out, const std::string &word)
     return 0;
 }
 
-// The "screenshot <path> <w>x<h>" lines of a compose run.
-std::vector<std::pair<std::string, std::string>> Screenshots(const std::string &out)
-{
-    std::vector<std::pair<std::string, std::string>> shots;
-    for (const std::string &line : OutputLines(out)) {
-        if (line.rfind("screenshot ", 0) != 0)
-            continue;
-        const size_t size = line.rfind(' ');
-        shots.emplace_back(line.substr(11, size - 11), line.substr(size + 1));
-    }
-    return shots;
-}
-
 class ComposeRoad : public EndToEndTest {
 protected:
     void SetUp() override

@@ -309,4 +309,16 @@ std::string EndToEndPicture()
     return BuildGif(picture);
 }
 
+std::vector<std::pair<std::string, std::string>> Screenshots(const std::string &out)
+{
+    std::vector<std::pair<std::string, std::string>> shots;
+    for (const std::string &line : OutputLines(out)) {
+        if (line.rfind("screenshot ", 0) != 0)
+            continue;
+        const size_t size = line.rfind(' ');
+        shots.emplace_back(line.substr(11, size - 11), line.substr(size + 1));
+    }
+    return shots;
+}
+
 }  // namespace endtoend

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mmsc.h"
@@ -113,5 +114,9 @@ private:
 
 // A small picture to send, the same bytes every time.
 std::string EndToEndPicture();
+
+// The "screenshot <path> <w>x<h>" lines a form command printed: path and
+// size.
+std::vector<std::pair<std::string, std::string>> Screenshots(const std::string &out);
 
 }  // namespace endtoend

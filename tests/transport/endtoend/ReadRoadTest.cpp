@@ -2,7 +2,8 @@
 // command or a person's input from outside: B keeps A's messages as
 // notifications and opens one from the transport's bubble, downloads one
 // and rejects one with `tessaly read`; A reads each recipient's delivery
-// status of a message it sent; B calls A from a message's text.
+// status of a message it sent; B calls A from a message's text; B walks,
+// plays, looks into and answers a show of slides, on a landscape screen too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +13,14 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EndToEndFixture.h"
 #include "core/settings/SettingIds.h"
 #include "platform/automation.h"
 #include "resources/tessaly_res.h"
+#include "support/DeviceHosts.h"
 #include "support/DeviceUiString.h"
 #include "support/MediaFixtures.h"
 #include "support/SlideShowFixtures.h"
@@ -37,10 +40,35 @@ std::string LastLine(const std::string &out)
     return end == std::string::npos ? out : out.substr(end + 1);
 }
 
+// The row of the list's output whose name ends so; -1 when none.
+int RowEnding(const std::string &out, const std::string &ending)
+{
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        const size_t tail = line.rfind('\t');
+        if (tab == std::string::npos || tail == tab || line.find_first_not_of("0123456789") != tab)
+            continue;
+        const std::string name = line.substr(tab + 1, tail - tab - 1);
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            return std::atoi(line.c_str());
+    }
+    return -1;
+}
+
+// The share of a PNG's pixels near pure red, as ImageMagick counts them.
+double RedShare(const std::string &png)
+{
+    return std::atof(HostOutput("convert '" + png + "' -fuzz 20% -fill black +opaque red -fill white -opaque red "
+                                "-format '%[fx:mean]' info:")
+                         .c_str());
+}
+
 class ReadRoad : public EndToEndTest {
 protected:
     void TearDown() override
     {
+        unsetenv("TESSALY_SCREEN");
         // The messaging programs the reads started end as a person ends them.
         for (const Phone *phone : {&a, &b, &c})
             Tool(*phone, "messaging stop");
@@ -235,6 +263,30 @@ TEST_F(ReadRoad, BWalksPlaysAndAnswersAShowOfSlides)
     EXPECT_NE(read.find("\nplayed 00:06\n"), std::string::npos) << read;
     EXPECT_NE(read.find("\ndialog details\n  From: +15550001\n"), std::string::npos) << read;
     EXPECT_NE(read.find("\nread " + key + "\n"), std::string::npos) << read;
+    const std::vector<std::pair<std::string, std::string>> portrait = Screenshots(read);
+    ASSERT_FALSE(portrait.empty()) << read;
+    for (const auto &[path, size] : portrait)
+        EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG " + size) << path;
+    EXPECT_GT(RedShare(portrait.front().first), 0.005) << "the JPEG above the toolbar: " << portrait.front().first;
+
+    // The details, the text part and the objects, each opened and left in
+    // one run. Every part is on a slide: the part list is not offered.
+    const std::string looked = Run(b, "read " + key + " --details --text-part --objects --wait 60");
+    EXPECT_NE(looked.find("\ndialog details\n  From: +15550001\n"), std::string::npos) << looked;
+    EXPECT_NE(looked.find("\ndialog text-part\n  Call +15550001 or see http://example.com/x\n"), std::string::npos)
+        << looked;
+    EXPECT_NE(looked.find("\nobjects 5\n"), std::string::npos) << looked;
+    for (const char *ending : {"1.jpg", "2.txt", "3.gif", "4.wav", "5.html"})
+        EXPECT_GE(RowEnding(looked, ending), 0) << ending << " listed:\n" << looked;
+    EXPECT_NE(looked.find("\nread " + key + "\n"), std::string::npos) << looked;
+    const ToolRun parts = Tool(b, "read " + key + " --parts --wait 60");
+    EXPECT_EQ(parts.status, 1) << parts.out;
+    EXPECT_NE(parts.err.find("the message has no attachment"), std::string::npos) << parts.err;
+
+    // The Talk key on the first link of the first slide's text dials A.
+    const std::string talked = Run(b, "read " + key + " --link 1 --talk --wait 60");
+    EXPECT_NE(talked.find("\ndialog dial\n  dial +15550001\n"), std::string::npos) << talked;
+    EXPECT_NE(talked.find("\nread " + key + "\n"), std::string::npos) << talked;
 
     // The reply from the read form, sent with the compose form it opened.
     const std::string replied = Run(b, "read " + key + " --reply --wait 60");
@@ -252,6 +304,24 @@ TEST_F(ReadRoad, BWalksPlaysAndAnswersAShowOfSlides)
     ASSERT_NE(again, 0);
     EXPECT_EQ(PartBytes(a, again, "1.jpg"), jpeg);
     EXPECT_EQ(PartBytes(a, again, "5.html"), "<html><body><p>Slides</p></body></html>");
+
+    // A messaging program started on a landscape screen shows the slides
+    // so, the picture still in the first.
+    EXPECT_EQ(Tool(b, "messaging stop").status, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return device_hosts::HostsOfDevice(b.device.Root(), device_hosts::kMessagingHostProgram).empty();
+    }));
+    setenv("TESSALY_SCREEN", "320x240", 1);
+    const std::string wide = Run(b, "read " + key + " --slides --wait 60 --screenshots '" + shots + "-wide'");
+    unsetenv("TESSALY_SCREEN");
+    EXPECT_NE(wide.find("\nslide 3 of 3\n"), std::string::npos) << wide;
+    const std::vector<std::pair<std::string, std::string>> landscape = Screenshots(wide);
+    ASSERT_EQ(landscape.size(), 4u) << wide;
+    for (const auto &[path, size] : landscape) {
+        EXPECT_EQ(size, "320x240") << path;
+        EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG 320x240") << path;
+    }
+    EXPECT_GT(RedShare(landscape[1].first), 0.005) << "the JPEG beside its text: " << landscape[1].first;
 }
 
 // A asks for delivery and read reports. B reads the message in the read
@@ -316,22 +386,6 @@ TEST_F(ReadRoad, AMessageWithoutItsPackageStillShowsItsDetailsAndAStopEndsTheOpe
     Run(b, "read " + key + " --leave-open --wait 60");
     EXPECT_EQ(Tool(b, "messaging stop").status, 0);
     EXPECT_EQ(Tool(b, "read current").status, 1) << "no read form is left";
-}
-
-// The row of the list's output whose name ends so; -1 when none.
-int RowEnding(const std::string &out, const std::string &ending)
-{
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t tab = line.find('\t');
-        const size_t tail = line.rfind('\t');
-        if (tab == std::string::npos || tail == tab || line.find_first_not_of("0123456789") != tab)
-            continue;
-        const std::string name = line.substr(tab + 1, tail - tab - 1);
-        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-            return std::atoi(line.c_str());
-    }
-    return -1;
 }
 
 // A sends B a picture, a text, a sound and a card. B lists the four

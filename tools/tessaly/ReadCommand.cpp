@@ -119,6 +119,8 @@ struct Stored {
     std::vector<std::u16string> slides;
     // Where each slide begins in the show, ms.
     std::vector<int> slideBegins;
+    // Whether each slide's text is an HTML page.
+    std::vector<bool> htmlTexts;
 };
 
 std::vector<std::u16string> SlideLines(CMMSMessage &message)
@@ -171,8 +173,12 @@ bool FindStored(const std::string &keyText, Stored *out, std::string *failure)
     int begin = 0;
     const CMsgContent *content = message.GetContent(FALSE);
     for (LIST_NODE *node = content ? content->m_slides.m_pHead : nullptr; node; node = node->pNext) {
+        const MMS_SLIDE *slide = static_cast<const MMS_SLIDE *>(node->data);
         out->slideBegins.push_back(begin);
-        begin += static_cast<const MMS_SLIDE *>(node->data)->duration;
+        begin += slide->duration;
+        const MMS_SLIDE_MEDIA *text = slide->media[SLIDE_SLOT_TEXT];
+        out->htmlTexts.push_back(text && text->part &&
+                                 Media_Subtype(text->part->type) == Media_Subtype(MEDIA_TYPE_HTML));
     }
     return true;
 }
@@ -1366,6 +1372,22 @@ bool CReading::Slides()
             FormClock::now() + kFormSettle, "the view did not show slide " + std::to_string(i + 1));
         if (!shown)
             return false;
+        // The bar moves with the slide; an HTML text's page is shown as
+        // the player lays it out, and the shot waits for it.
+        if (m_stored.htmlTexts[i] &&
+            !Form_WaitUntil(
+                [&] {
+                    for (HWND window : {Top(), m_view}) {
+                        HWND page = window ? Auto_FindDeviceChild(window, -1, HTMLVIEW_PAGECLASS, nullptr) : nullptr;
+                        if (page && Auto_GetDeviceState(page).visible)
+                            return true;
+                    }
+                    return false;
+                },
+                FormClock::now() + kFormSettle)) {
+            Fail("the view did not show the page of slide " + std::to_string(i + 1));
+            return false;
+        }
         std::printf("slide %d of %d\n", i + 1, count);
         if (!Screenshot(m_view, ("slide-" + std::to_string(i + 1)).c_str()))
             return false;

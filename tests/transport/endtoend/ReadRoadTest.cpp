@@ -64,6 +64,25 @@ double RedShare(const std::string &png)
                          .c_str());
 }
 
+// The share of dark pixels in the band of a PNG below its title bar, where
+// a slide's HTML page begins.
+double DarkShareUnderTitle(const std::string &png)
+{
+    return std::atof(HostOutput("convert '" + png + "' -crop 100%x20%+0+28 +repage -colorspace gray -threshold 50% "
+                                "-negate -format '%[fx:mean]' info:")
+                         .c_str());
+}
+
+// The shot whose file name ends so; empty when there is none.
+std::string ShotEnding(const std::vector<std::pair<std::string, std::string>> &shots, const std::string &ending)
+{
+    for (const auto &shot : shots)
+        if (shot.first.size() >= ending.size() &&
+            shot.first.compare(shot.first.size() - ending.size(), ending.size(), ending) == 0)
+            return shot.first;
+    return {};
+}
+
 class ReadRoad : public EndToEndTest {
 protected:
     void TearDown() override
@@ -268,6 +287,9 @@ TEST_F(ReadRoad, BWalksPlaysAndAnswersAShowOfSlides)
     for (const auto &[path, size] : portrait)
         EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG " + size) << path;
     EXPECT_GT(RedShare(portrait.front().first), 0.005) << "the JPEG above the toolbar: " << portrait.front().first;
+    const std::string page = ShotEnding(portrait, "-slide-3.png");
+    ASSERT_FALSE(page.empty()) << read;
+    EXPECT_GT(DarkShareUnderTitle(page), 0.001) << "the HTML page's text: " << page;
 
     // The details, the text part and the objects, each opened and left in
     // one run. Every part is on a slide: the part list is not offered.
@@ -322,6 +344,7 @@ TEST_F(ReadRoad, BWalksPlaysAndAnswersAShowOfSlides)
         EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG 320x240") << path;
     }
     EXPECT_GT(RedShare(landscape[1].first), 0.005) << "the JPEG beside its text: " << landscape[1].first;
+    EXPECT_GT(DarkShareUnderTitle(ShotEnding(landscape, "-slide-3.png")), 0.001) << "the HTML page's text\n" << wide;
 }
 
 // A asks for delivery and read reports. B reads the message in the read

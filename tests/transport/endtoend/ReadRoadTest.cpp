@@ -286,7 +286,7 @@ TEST_F(ReadRoad, BWalksPlaysAndAnswersAShowOfSlides)
     ASSERT_FALSE(portrait.empty()) << read;
     for (const auto &[path, size] : portrait)
         EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG " + size) << path;
-    EXPECT_GT(RedShare(portrait.front().first), 0.005) << "the JPEG above the toolbar: " << portrait.front().first;
+    EXPECT_GT(RedShare(ShotEnding(portrait, "-slide-1.png")), 0.005) << "the JPEG above the text\n" << read;
     const std::string page = ShotEnding(portrait, "-slide-3.png");
     ASSERT_FALSE(page.empty()) << read;
     EXPECT_GT(DarkShareUnderTitle(page), 0.001) << "the HTML page's text: " << page;
@@ -343,7 +343,7 @@ TEST_F(ReadRoad, BWalksPlaysAndAnswersAShowOfSlides)
         EXPECT_EQ(size, "320x240") << path;
         EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG 320x240") << path;
     }
-    EXPECT_GT(RedShare(landscape[1].first), 0.005) << "the JPEG beside its text: " << landscape[1].first;
+    EXPECT_GT(RedShare(ShotEnding(landscape, "-slide-1.png")), 0.005) << "the JPEG beside its text\n" << wide;
     EXPECT_GT(DarkShareUnderTitle(ShotEnding(landscape, "-slide-3.png")), 0.001) << "the HTML page's text\n" << wide;
 }
 

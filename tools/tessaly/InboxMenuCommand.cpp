@@ -1,6 +1,7 @@
 // tessaly inbox menu: opens the messaging application's Main menu, or a
-// stored message's Context menu, as a user does, prints it as the
-// application shows it, and chooses an item of it or photographs it.
+// stored message's Context or conversation menu, as a user does, prints it
+// as the application shows it, and chooses an item of it or photographs it.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -22,9 +23,18 @@ namespace {
 // The caption of the settings sheet the Settings item opens.
 constexpr UINT kSettingsSheetCaption = 40335;
 
+// The compose form and the header fields a capture command fills.
+constexpr LPCWSTR kComposeFrameClass = u"Ppc_WndCls_ComposerFrame";
+constexpr LPCWSTR kComposeFrameTitle = u"ComposerFrame";
+constexpr int kToField = 1274;
+constexpr int kSubjectField = 1280;
+// The body that makes a compose request a capture request.
+constexpr char kCaptureBody[] = "/C-C";
+
 struct MenuOptions {
     std::optional<std::string> key;
     bool context = false;
+    bool conversation = false;
     std::optional<std::string> choose;
     std::optional<std::string> screenshot;
     std::string wait = "10";
@@ -116,6 +126,38 @@ const char *Shown(const std::optional<std::u16string> &text)
     return slot.c_str();
 }
 
+// What a capture command left on the screen: the form's header, and the
+// window the form opened over itself for its start-up action. Both stay.
+int ReportCapture(FormClock::time_point until)
+{
+    HWND frame = nullptr;
+    HWND to = nullptr;
+    HWND subject = nullptr;
+    Form_WaitUntil(
+        [&] {
+            frame = Auto_FindDeviceWindow(kComposeFrameClass, kComposeFrameTitle);
+            to = frame ? Auto_FindDeviceChild(frame, kToField, nullptr, nullptr) : nullptr;
+            subject = frame ? Auto_FindDeviceChild(frame, kSubjectField, nullptr, nullptr) : nullptr;
+            return to && subject;
+        },
+        until);
+    if (!to || !subject)
+        return Fail("the compose form has no header");
+    std::printf("fields to=%s subject=%s\n", Narrow(Auto_GetText(to)).c_str(), Narrow(Auto_GetText(subject)).c_str());
+    // The start-up window comes once the form is up; a form that opens none
+    // stays the active window until the deadline.
+    HWND startup = nullptr;
+    Form_WaitUntil(
+        [&] {
+            HWND active = Auto_GetDeviceActiveWindow(frame);
+            startup = active && active != frame && Form_Shown(active) ? active : nullptr;
+            return startup != nullptr;
+        },
+        std::min(until, FormClock::now() + kFormSettle));
+    std::printf("startup %s\n", startup ? Narrow(Auto_GetText(startup)).c_str() : "-");
+    return 0;
+}
+
 // The compose request the chosen reply made (the first Mail* call after
 // the menu's), its form's fate once the host has journalled it.
 int ReportCompose(LONGLONG menuSequence, FormClock::time_point until)
@@ -157,6 +199,8 @@ int ReportCompose(LONGLONG menuSequence, FormClock::time_point until)
     if (!Form_Succeeded(*outcome))
         return Fail("no compose form opened: " + Form_LastJournalLine());
     std::printf("form %s opened\n", outcome->msgClass.c_str());
+    if (request.body && Narrow(*request.body) == kCaptureBody)
+        return ReportCapture(until);
     return 0;
 }
 
@@ -178,8 +222,12 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     const double seconds = std::strtod(o.wait.c_str(), &end);
     if (o.wait.empty() || *end || seconds <= 0)
         return self.Refuse("--wait takes a number of seconds above 0");
+    if (o.context && o.conversation)
+        return self.RefuseTogether("--context", "--conversation");
     if (o.context && !o.key)
         return self.Refuse("--context needs a message KEY");
+    if (o.conversation && !o.key)
+        return self.Refuse("--conversation needs a message KEY");
     if (o.choose && o.screenshot)
         return self.RefuseTogether("--choose", "--screenshot");
     const auto until = FormClock::now() + std::chrono::milliseconds(long(seconds * 1000));
@@ -199,7 +247,9 @@ int ShowMenu(const Command &self, const MenuOptions &o)
         Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
 
     SBinary entry{ULONG(id.size()), id.data()};
-    const MAILHOST_MENU which = o.context ? MAILHOST_MENU_CONTEXT : MAILHOST_MENU_MAIN;
+    const MAILHOST_MENU which = o.conversation ? MAILHOST_MENU_CONVERSATION
+                                : o.context    ? MAILHOST_MENU_CONTEXT
+                                               : MAILHOST_MENU_MAIN;
     const HRESULT hr = MailHost_ShowMenu(which, o.key ? &entry : nullptr);
     const LONGLONG sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
     std::optional<JournalLine> shown;
@@ -277,11 +327,12 @@ void AddInboxMenuCommand(Command &inbox)
 {
     auto o = std::make_shared<MenuOptions>();
     inbox
-        .Add("menu", "opens the Main menu, or a message's Context menu, as a user does, and prints it",
-             {"[KEY] [--context] [--choose PATH | --screenshot FILE] [--wait SECONDS]"},
+        .Add("menu", "opens the Main menu, or a message's Context or conversation menu, as a user does, and prints it",
+             {"[KEY] [--context | --conversation] [--choose PATH | --screenshot FILE] [--wait SECONDS]"},
              [o](const Command &self) { return ShowMenu(self, *o); })
         .OptionalArgument("KEY", "the key of the stored message the menu is about", &o->key)
         .Flag("--context", "the message's tap-and-hold menu instead of the Main menu", &o->context)
+        .Flag("--conversation", "the Menu of the message's conversation instead of the Main menu", &o->conversation)
         .Option("--choose", "PATH", "chooses the item at the label path, cascades joined by '>'", &o->choose)
         .Option("--screenshot", "FILE", "saves the screen with the menu open, then closes it", &o->screenshot)
         .Option("--wait", "SECONDS", "how long the program may take to show the menu and act (10)", &o->wait);

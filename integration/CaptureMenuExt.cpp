@@ -10,6 +10,7 @@
 #include "forms/toolkit/UiHelpers.h"
 #include "integration/ModuleCount.h"
 #include "integration/PimHandOff.h"
+#include "integration/PimMenuExt.h"
 #include "platform/comref.h"
 #include "platform/kernel.h"
 #include "platform/mapi.h"
@@ -227,19 +228,11 @@ HRESULT CCaptureMenuExt::QueryContextMenu(HMENU menu, UINT, UINT firstId, UINT l
 
 HRESULT CCaptureMenuExt::GetCommandString(UINT_PTR id, UINT, UINT *, LPWSTR text, UINT chars)
 {
-    if (!text || chars == 0)
-        return E_INVALIDARG;
     const CaptureEdition edition = EditionOf(m_carrier);
     for (int i = 0; i < edition.count; ++i) {
         const CaptureItem item = edition.items[i];
-        if (!m_assigned[item] || m_ids[item] != id)
-            continue;
-        const CString &found = m_texts[item];
-        const UINT copied = UINT(found.GetLength()) < chars - 1 ? UINT(found.GetLength()) : chars - 1;
-        for (UINT c = 0; c < copied; ++c)
-            text[c] = LPCWSTR(found)[c];
-        text[copied] = 0;
-        return S_OK;
+        if (m_assigned[item] && m_ids[item] == id)
+            return CPimMenuExt::CopyCommandText(m_texts[item], text, chars);
     }
     return E_INVALIDARG;
 }

@@ -744,7 +744,7 @@ std::vector<std::vector<std::string>> PopupTexts(HMENU menu)
 
 TEST_F(HalvexMenus, CaptureMenuRebuildsTheHostsThreeItemSubmenu)
 {
-    const std::vector<std::string> standard = {"Picture", "Sound", "Contact card", "Appointment", "File"};
+    const std::vector<std::string> standard = {"Picture or video", "Sound", "Contact card", "Appointment", "File"};
     const std::vector<std::string> carrier = {"Video message", "Picture message", "Sound", "Contact card",
                                               "Appointment",   "File"};
     const std::vector<std::string> three = {"p2.0", "p2.1", "p2.2"};
@@ -862,7 +862,7 @@ TEST_F(HalvexMenus, CaptureCommandComposesToTheConversation)
         extension.As<IObjectWithSite>(IID_IObjectWithSite)->SetSite(&selection);
         CMINVOKECOMMANDINFO info = {};
         info.cbSize = sizeof info;
-        info.lpVerb = u"Picture";
+        info.lpVerb = u"Picture or video";
         EXPECT_EQ(E_FAIL, extension->InvokeCommand(&info));
     }
     EXPECT_TRUE(NewComposeCalls().empty());
@@ -872,7 +872,7 @@ TEST_F(HalvexMenus, CaptureCommandComposesToTheConversation)
     ComRef<IContextMenu> extension = Extension(kCaptureClass, nullptr);
     CMINVOKECOMMANDINFO info = {};
     info.cbSize = sizeof info - 4;
-    info.lpVerb = u"Picture";
+    info.lpVerb = u"Picture or video";
     EXPECT_EQ(E_INVALIDARG, extension->InvokeCommand(&info));
     info.cbSize = sizeof info;
     info.lpVerb = reinterpret_cast<LPCWSTR>(uintptr_t(kFirstId));

@@ -153,7 +153,7 @@ TEST_F(InboxMenu, SettingsOpensTheSheetAndAStopClosesItFirst)
 namespace {
 
 const std::string kConversationMenu = "Call\tenabled\nEdit\tenabled\tcascade\n  Copy\tenabled\n  Paste\tenabled\n"
-                                      "Insert\tenabled\tcascade\n  Picture\tenabled\n  Sound\tenabled\n"
+                                      "Insert\tenabled\tcascade\n  Picture or video\tenabled\n  Sound\tenabled\n"
                                       "  Contact card\tenabled\n  Appointment\tenabled\n  File\tenabled\n"
                                       "Close\tenabled\n";
 
@@ -181,7 +181,7 @@ TEST_F(InboxMenu, TheConversationMenuCarriesTheCaptureCommands)
     }
 
     // The host's own items only tell the journal.
-    ASSERT_EQ(Tessaly("inbox menu " + key + " --conversation --choose Edit>Copy"), 0) << err;
+    ASSERT_EQ(Tessaly("inbox menu " + key + " --conversation --choose 'Edit>Copy'"), 0) << err;
     EXPECT_EQ(out, kConversationMenu + "chose Edit>Copy\n");
     ASSERT_TRUE(Auto_WaitFor([&] { return HostJournal(device).find("\taction\tEdit>Copy\t") != std::string::npos; },
                              10000))
@@ -191,6 +191,7 @@ TEST_F(InboxMenu, TheConversationMenuCarriesTheCaptureCommands)
 TEST_F(InboxMenu, ACaptureCommandOpensTheComposeFormWithItsChooserOnTop)
 {
     const std::string key = Import();
+    ASSERT_EQ(Tessaly("contacts add FileAs=Ann MobileTelephoneNumber=+15550009"), 0) << err;
     ASSERT_EQ(Tessaly("inbox menu " + key + " --conversation --choose 'Insert>Contact card' --wait 60"), 0) << err;
     // The platform's contact chooser, titled as it is when its caller gives none.
     const std::string chooser = "Select a Contact";

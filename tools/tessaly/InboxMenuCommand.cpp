@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/automation.h"
+#include "platform/comref.h"
 #include "platform/mapi.h"
 #include "platform/testing.h"
 #include "tools/tessaly/Cli.h"
@@ -126,24 +127,71 @@ const char *Shown(const std::optional<std::u16string> &text)
     return slot.c_str();
 }
 
-// What a capture command left on the screen: the form's header, and the
-// window the form opened over itself for its start-up action. Both stay.
-int ReportCapture(FormClock::time_point until)
+// Whether a capture command's start-up window came up and took the answer
+// queued for it.
+bool g_startupShown = false;
+
+// The answer left to a person that a conversation command queues for its
+// capture's start-up window, taken back when no such window came.
+struct StartupAnswer {
+    bool queued = false;
+    ~StartupAnswer()
+    {
+        if (queued && !g_startupShown)
+            Auto_ClearDeviceAnswerQueue();
+    }
+};
+
+// The To and Subject the compose form's draft holds: what its header shows
+// once built. While a start-up window is up the form holds its header back,
+// so they are read from the draft in the store.
+bool DraftFields(const std::string &key, std::string *to, std::string *subject)
+{
+    int number = 0;
+    if (!ParseMessageKey(key, &number))
+        return false;
+    ScopedLogon logon;
+    std::vector<BYTE> id;
+    if (!logon.Store() || !Store_FindMessageId(logon.Store(), number, &id))
+        return false;
+    ULONG type = 0;
+    ComRef<IUnknown> opened;
+    if (FAILED(logon.Store()->OpenEntry(ULONG(id.size()), reinterpret_cast<LPENTRYID>(id.data()), nullptr, 0, &type,
+                                        opened.Out())) ||
+        type != MAPI_MESSAGE)
+        return false;
+    auto *message = static_cast<IMessage *>(opened.Get());
+    SizedSPropTagArray<1> tags{1, {PR_SUBJECT}};
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    if (SUCCEEDED(message->GetProps(tags.get(), 0, &count, &values)) && values && values[0].ulPropTag == PR_SUBJECT)
+        *subject = Narrow(values[0].Value.lpszW);
+    MAPIFreeBuffer(values);
+    ComRef<IMAPITable> table;
+    if (FAILED(message->GetRecipientTable(0, table.Out())) || !table)
+        return false;
+    for (;;) {
+        LPSRowSet rows = nullptr;
+        if (FAILED(table->QueryRows(1, 0, &rows)) || !rows || rows->cRows == 0) {
+            FreeProws(rows);
+            return true;
+        }
+        for (ULONG i = 0; i < rows->aRow[0].cValues; ++i)
+            if (rows->aRow[0].lpProps[i].ulPropTag == PR_EMAIL_ADDRESS)
+                *to += Narrow(rows->aRow[0].lpProps[i].Value.lpszW) + ";";
+        FreeProws(rows);
+    }
+}
+
+// What a capture command left on the screen: the form's To and Subject, and
+// the window the form opened over itself for its start-up action. Both stay.
+int ReportCapture(const JournalLine &opened, FormClock::time_point until)
 {
     HWND frame = nullptr;
-    HWND to = nullptr;
-    HWND subject = nullptr;
-    Form_WaitUntil(
-        [&] {
-            frame = Auto_FindDeviceWindow(kComposeFrameClass, kComposeFrameTitle);
-            to = frame ? Auto_FindDeviceChild(frame, kToField, nullptr, nullptr) : nullptr;
-            subject = frame ? Auto_FindDeviceChild(frame, kSubjectField, nullptr, nullptr) : nullptr;
-            return to && subject;
-        },
-        until);
-    if (!to || !subject)
-        return Fail("the compose form has no header");
-    std::printf("fields to=%s subject=%s\n", Narrow(Auto_GetText(to)).c_str(), Narrow(Auto_GetText(subject)).c_str());
+    Form_WaitUntil([&] { return (frame = Auto_FindDeviceWindow(kComposeFrameClass, kComposeFrameTitle)) != nullptr; },
+                   until);
+    if (!frame)
+        return Fail("the compose form did not show");
     // The start-up window comes once the form is up; a form that opens none
     // stays the active window until the deadline.
     HWND startup = nullptr;
@@ -154,7 +202,19 @@ int ReportCapture(FormClock::time_point until)
             return startup != nullptr;
         },
         std::min(until, FormClock::now() + kFormSettle));
+    std::string to;
+    std::string subject;
+    HWND toField = Auto_FindDeviceChild(frame, kToField, nullptr, nullptr);
+    HWND subjectField = Auto_FindDeviceChild(frame, kSubjectField, nullptr, nullptr);
+    if (toField && subjectField) {
+        to = Narrow(Auto_GetText(toField));
+        subject = Narrow(Auto_GetText(subjectField));
+    } else if (!DraftFields(opened.key, &to, &subject)) {
+        return Fail("the compose form's draft cannot be read");
+    }
+    std::printf("fields to=%s subject=%s\n", to.c_str(), subject.c_str());
     std::printf("startup %s\n", startup ? Narrow(Auto_GetText(startup)).c_str() : "-");
+    g_startupShown = startup != nullptr;
     return 0;
 }
 
@@ -200,7 +260,7 @@ int ReportCompose(LONGLONG menuSequence, FormClock::time_point until)
         return Fail("no compose form opened: " + Form_LastJournalLine());
     std::printf("form %s opened\n", outcome->msgClass.c_str());
     if (request.body && Narrow(*request.body) == kCaptureBody)
-        return ReportCapture(until);
+        return ReportCapture(*outcome, until);
     return 0;
 }
 
@@ -243,6 +303,12 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     // The answer waits in the device's queue for the menu the host shows.
     if (o.choose)
         Auto_QueueDeviceMenuAnswer(Widen(*o.choose).c_str());
+    // A conversation's command is a capture whose start-up window (the
+    // contact chooser, say) stays for the user rather than taking its
+    // default.
+    StartupAnswer startupAnswer;
+    if (o.choose && o.conversation)
+        startupAnswer.queued = Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
     if (o.screenshot)
         Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
 

@@ -16,25 +16,16 @@ constexpr UINT IDS_SEND_AS_MMS = 40461;
 constexpr UINT kCarrierItemStrings[] = {40673, 40677};
 constexpr WCHAR kVCalendarPath[] = u"\\Temp\\vCalendar.vcs";
 
-CString ItemUiString(UINT id)
-{
-    CString text;
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    if (global && global->m_pResModule)
-        global->m_pResModule->LoadString(&text, id);
-    return text;
-}
-
 }  // namespace
 
 CPimItemMenuExt::CPimItemMenuExt(poom_type type)
     : m_type(type), m_carrier(Config_GetDword(SETTING_DWORD_IS_SUPPORT_CDMA) != 0)
 {
     if (m_carrier) {
-        m_carrierTexts[0] = ItemUiString(kCarrierItemStrings[0]);
-        m_carrierTexts[1] = ItemUiString(kCarrierItemStrings[1]);
+        m_carrierTexts[0] = Halvex_UiString(kCarrierItemStrings[0]);
+        m_carrierTexts[1] = Halvex_UiString(kCarrierItemStrings[1]);
     } else {
-        m_standardText = ItemUiString(IDS_SEND_AS_MMS);
+        m_standardText = Halvex_UiString(IDS_SEND_AS_MMS);
     }
 }
 

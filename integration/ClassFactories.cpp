@@ -4,6 +4,7 @@
 #include <new>
 
 #include "integration/CalendarMenuExt.h"
+#include "integration/CaptureMenuExt.h"
 #include "integration/ContactMenuExt.h"
 #include "integration/MmsProvisioner.h"
 #include "integration/ModuleCount.h"
@@ -125,6 +126,60 @@ private:
     std::atomic<LONG> m_refs{0};
 };
 
+// The capture menu's factory: not counted itself, plain arithmetic, and
+// its object is made holding a reference of its own, given up once the
+// caller has one (or none, when the interface is refused).
+class CCaptureMenuExtFactory final : public IClassFactory {
+public:
+    CCaptureMenuExtFactory() = default;
+    CCaptureMenuExtFactory(const CCaptureMenuExtFactory &) = delete;
+    CCaptureMenuExtFactory &operator=(const CCaptureMenuExtFactory &) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_INVALIDARG;
+        if (!IsFactoryInterface(iid))
+            return E_NOINTERFACE;
+        *out = static_cast<IClassFactory *>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT CreateInstance(IUnknown *outer, REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_INVALIDARG;
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        CCaptureMenuExt *object = new (std::nothrow) CCaptureMenuExt;
+        if (!object)
+            return E_OUTOFMEMORY;
+        HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL lock) override
+    {
+        if (lock)
+            Halvex_AddObject();
+        else
+            Halvex_ReleaseObject();
+        return S_OK;
+    }
+
+private:
+    ULONG m_refs = 0;
+};
+
 struct ServedClass {
     const CLSID *clsid;
     HRESULT (*create)(REFIID iid, void **out);
@@ -135,6 +190,7 @@ const ServedClass kClasses[] = {
     {&CLSID_ContactMenuExt, CreateUnreferenced<CContactMenuExtFactory>},
     {&CLSID_CalendarMenuExt, CreateUnreferenced<CCalendarMenuExtFactory>},
     {&CLSID_TaskMenuExt, CreateUnreferenced<CTaskMenuExtFactory>},
+    {&CLSID_CaptureMenuExt, CreateUnreferenced<CCaptureMenuExtFactory>},
     {&CLSID_MmsProvisioner, CreateUnreferenced<CMmsProvisionerFactory>},
 };
 

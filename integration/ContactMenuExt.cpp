@@ -25,22 +25,13 @@ constexpr UINT IDS_INVALID_PHONE = 40941;
 constexpr WCHAR kVCardPath[] = u"\\Temp\\vCard.vcf";
 constexpr int kMaxText = 260;
 
-CString UiString(UINT id)
-{
-    CString text;
-    QVR_Global *global = QVR_Global::PeekGlobal();
-    if (global && global->m_pResModule)
-        global->m_pResModule->LoadString(&text, id);
-    return text;
-}
-
 // The voice-mail item's text: its format with the voice-mail name.
 CString VoiceMailText(UINT formatId)
 {
     CString name;
     Config_GetString(SETTING_STRING_VOICEMAIL_NAME, &name, kMaxText);
     CString text;
-    text.Format(UiString(formatId), static_cast<LPCWSTR>(name));
+    text.Format(Halvex_UiString(formatId), static_cast<LPCWSTR>(name));
     if (text.GetLength() > kMaxText)
         text = text.Left(kMaxText);
     return text;
@@ -87,10 +78,10 @@ CContactMenuExt::CContactMenuExt() : m_carrier(Config_GetDword(SETTING_DWORD_IS_
 {
     if (m_carrier) {
         for (int i = 0; i < kCarrierCount; ++i)
-            m_carrierTexts[i] = UiString(kCarrierStrings[i]);
+            m_carrierTexts[i] = Halvex_UiString(kCarrierStrings[i]);
     } else {
         for (int i = 0; i < kVoiceMobile; ++i)
-            m_standardTexts[i] = UiString(kStandardStrings[i]);
+            m_standardTexts[i] = Halvex_UiString(kStandardStrings[i]);
     }
 }
 

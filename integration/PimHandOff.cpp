@@ -76,6 +76,15 @@ int Res_MessageBox(CResModule *resources, HWND owner, UINT textId, UINT captionI
     return MessageBoxW(owner, text, caption, flags);
 }
 
+CString Halvex_UiString(UINT id)
+{
+    CString text;
+    QVR_Global *global = QVR_Global::PeekGlobal();
+    if (global && global->m_pResModule)
+        global->m_pResModule->LoadString(&text, id);
+    return text;
+}
+
 void Pim_ShowComposeFailed()
 {
     QVR_Global *global = QVR_Global::PeekGlobal();

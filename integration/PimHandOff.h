@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/framework/ResModule.h"
+#include "core/text/CString.h"
 #include "platform/com.h"
 #include "platform/windows.h"
 
@@ -27,6 +28,9 @@ HRESULT Menu_GetSelectedOids(UINT format, IObjectWithSite *site, ULONG **oids, i
 BOOL Pim_ComposeMms(UINT format, int kind, LPCWSTR attachment, LPCWSTR to);
 // A box whose texts are UI strings; the MessageBoxW result.
 int Res_MessageBox(CResModule *resources, HWND owner, UINT textId, UINT captionId, UINT flags);
+
+// A UI string of Halvex's own table; empty when it cannot be loaded.
+CString Halvex_UiString(UINT id);
 
 // The box every extension shows when a compose request was not taken.
 void Pim_ShowComposeFailed();

@@ -21,6 +21,10 @@ public:
     HRESULT SetSite(IUnknown *site) override;
     HRESULT GetSite(REFIID iid, void **out) override;
 
+    // A command string as every Halvex menu copies it: at most chars - 1
+    // characters of text, always terminated; E_INVALIDARG for no room.
+    static HRESULT CopyCommandText(const CString &text, LPWSTR buffer, UINT chars);
+
 protected:
     // The oids of the host's selection; the caller frees them with LocalFree.
     HRESULT ReadSelection(ULONG **oids, int *count);
@@ -32,8 +36,6 @@ protected:
     // The command a verb names: its id when its high word is 0, else the
     // id of the first text equal to it (0 for none).
     static UINT CommandOfVerb(LPCWSTR verb, const UINT *ids, const CString *const *texts, int count);
-    // Copies at most chars - 1 characters of text, always terminated.
-    static HRESULT CopyCommandText(const CString &text, LPWSTR buffer, UINT chars);
 
 private:
     ULONG m_refs = 0;

@@ -191,6 +191,8 @@ enum SETTING_DWORD_ID {
     // The recipient limit of a voice-mail message when not 0.
     SETTING_DWORD_MAX_VM_RECIPIENTS = 183,
     // Once media are in, the template is not changed (but in a video message).
+    // SMSInboxThreadingDisabled: the Inbox shows no conversations.
+    SETTING_DWORD_SMS_INBOX_THREADING_DISABLED = 184,
     SETTING_DWORD_RESTRICT_USE_TEMPLATE = 185,
     SETTING_DWORD_IS_SUPPORT_CDMA = 192,
     SETTING_DWORD_IS_PEXTON_VERSION = 193,
@@ -206,6 +208,9 @@ enum SETTING_DWORD_ID {
     SETTING_DWORD_JUDGE_3G_METHOD = 205,
     SETTING_DWORD_3G_INDICATOR = 206,
     SETTING_DWORD_DATE_USE_LOCAL_TIME = 207,
+    // InsertMenuitemIndex: the conversation menu's submenu the capture
+    // commands take over.
+    SETTING_DWORD_INSERT_MENUITEM_INDEX = 209,
     SETTING_DWORD_NEED_JUDGE_CAMERA_SENSOR = 212,
     SETTING_DWORD_CAMERA_SENSOR_TYPE = 213,
     // The voice recorder: the share, in percent, of a sound's room that a

@@ -11,10 +11,13 @@
 #include "platform/comref.h"
 #include "platform/shell.h"
 
-// One selected item: its type (ITEMREF_TYPE_*) and its entry id.
+// One selected item: its type (ITEMREF_TYPE_*) and its entry id, served as
+// an SBinary; or, for an item the host references directly (an object of
+// its own), that reference as it stands.
 struct MENU_SELECTION_ITEM {
     GUID type;
     std::vector<BYTE> id;
+    const void *direct = nullptr;
 };
 
 // Extension k's commands.

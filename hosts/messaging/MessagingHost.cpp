@@ -44,6 +44,88 @@ HMENU BuildHostMenu(MAILHOST_MENU which, bool hasMessage)
     return menu;
 }
 
+// The conversation menu's own items. They stand for the conversation view's
+// work, which is the platform's: each is only journalled.
+constexpr UINT kConversationCall = 11;
+constexpr UINT kConversationCopy = 12;
+constexpr UINT kConversationPaste = 13;
+constexpr UINT kConversationPicture = 14;
+constexpr UINT kConversationVoiceNote = 15;
+constexpr UINT kConversationFile = 16;
+constexpr UINT kConversationClose = 17;
+
+struct ConversationItem {
+    UINT id;
+    LPCWSTR path;
+};
+constexpr ConversationItem kConversationItems[] = {
+    {kConversationCall, u"Call"},          {kConversationCopy, u"Edit>Copy"},
+    {kConversationPaste, u"Edit>Paste"},   {kConversationPicture, u"Insert>Picture"},
+    {kConversationVoiceNote, u"Insert>Voice note"}, {kConversationFile, u"Insert>File"},
+    {kConversationClose, u"Close"},
+};
+
+// Call, Edit > {Copy, Paste}, Insert > {Picture, Voice note, File}, Close.
+HMENU BuildConversationMenu()
+{
+    HMENU menu = CreatePopupMenu();
+    HMENU edit = CreatePopupMenu();
+    HMENU insert = CreatePopupMenu();
+    if (!menu || !edit || !insert) {
+        for (HMENU made : {menu, edit, insert})
+            if (made)
+                DestroyMenu(made);
+        return nullptr;
+    }
+    AppendMenuW(edit, MF_STRING, kConversationCopy, u"Copy");
+    AppendMenuW(edit, MF_STRING, kConversationPaste, u"Paste");
+    AppendMenuW(insert, MF_STRING, kConversationPicture, u"Picture");
+    AppendMenuW(insert, MF_STRING, kConversationVoiceNote, u"Voice note");
+    AppendMenuW(insert, MF_STRING, kConversationFile, u"File");
+    AppendMenuW(menu, MF_STRING, kConversationCall, u"Call");
+    AppendMenuW(menu, MF_POPUP, UINT_PTR(edit), u"Edit");
+    AppendMenuW(menu, MF_POPUP, UINT_PTR(insert), u"Insert");
+    AppendMenuW(menu, MF_STRING, kConversationClose, u"Close");
+    return menu;
+}
+
+// The conversation's object an extension of its menu gets. Its values mean
+// nothing to this host yet: it journals them, with the request they came
+// under.
+class ConversationObject final : public IConversationObject {
+public:
+    ConversationObject(LONGLONG sequence, std::vector<BYTE> message)
+        : m_sequence(sequence), m_message(std::move(message))
+    {
+    }
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown))
+            return E_NOINTERFACE;
+        *out = static_cast<IUnknown *>(this);
+        return S_OK;
+    }
+    // Lives on the host's stack for as long as its menu.
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT HostPrivate(DWORD value) override { return Journal(u"conversation-private", value); }
+    HRESULT Notify(DWORD value) override { return Journal(u"conversation", value); }
+
+private:
+    HRESULT Journal(LPCWSTR what, DWORD value)
+    {
+        SBinary id{ULONG(m_message.size()), m_message.data()};
+        MailHost_AppendJournal("action", what, S_OK, value, m_sequence, &id);
+        return S_OK;
+    }
+
+    LONGLONG m_sequence;
+    std::vector<BYTE> m_message;
+};
+
 // A text of a compose request as the form takes it: null stays null.
 LPCWSTR TextOf(const std::optional<std::u16string> &text)
 {
@@ -369,9 +451,50 @@ void MessagingHost::SwitchToFolder(LONGLONG sequence, const MAILHOST_REQUEST &re
     JournalRequest("folder", TextOf(name), hr, sequence);
 }
 
+void MessagingHost::ShowConversationMenu(LONGLONG sequence, const MAILHOST_REQUEST &request)
+{
+    ComRef<IMessage> message;
+    HRESULT hr = m_store.OpenMessage(request.entryId, &message);
+    HMENU menu = SUCCEEDED(hr) ? BuildConversationMenu() : nullptr;
+    if (!menu) {
+        JournalRequest("menu", nullptr, FAILED(hr) ? hr : E_OUTOFMEMORY, sequence, request.entryId);
+        return;
+    }
+    message.Reset();
+    ConversationObject conversation(sequence, request.entryId);
+    UINT command = 0;
+    {
+        std::vector<MENU_SELECTION_ITEM> selection;
+        selection.push_back({ITEMREF_TYPE_MESSAGE, request.entryId});
+        selection.push_back({ITEMREF_TYPE_CONVERSATION, {}, static_cast<IConversationObject *>(&conversation)});
+        MenuExtensions extensions(m_window, u"Inbox", u"Conversation", std::move(selection));
+        hr = extensions.Extend(menu, UINT(GetMenuItemCount(menu)));
+        // The listing first: its reader waits for the journal's line.
+        MailHost_WriteMenu(Menu_Listing(menu).c_str());
+        JournalRequest("menu", nullptr, hr, sequence, request.entryId);
+        command = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, m_window, nullptr));
+        if (extensions.Owns(command)) {
+            hr = RunExtensionCommand(extensions, command);
+            JournalRequest("invoke", nullptr, hr, sequence, request.entryId);
+        }
+    }
+    DestroyMenu(menu);
+    for (const ConversationItem &item : kConversationItems) {
+        if (item.id == command) {
+            SBinary id{ULONG(request.entryId.size()), const_cast<BYTE *>(request.entryId.data())};
+            MailHost_AppendJournal("action", item.path, S_OK, 0, sequence, &id);
+        }
+    }
+    ServeHeldBack();
+}
+
 void MessagingHost::ShowMenu(LONGLONG sequence, const MAILHOST_REQUEST &request)
 {
     const MAILHOST_MENU which = MAILHOST_MENU(request.command);
+    if (which == MAILHOST_MENU_CONVERSATION) {
+        ShowConversationMenu(sequence, request);
+        return;
+    }
     const bool hasMessage = !request.entryId.empty();
     // The message's folder, then the message; with nothing selected the
     // Inbox alone.

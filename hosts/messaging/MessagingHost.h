@@ -39,6 +39,9 @@ private:
     // The Main or Context menu with the Inbox's menu extensions, and the
     // command chosen from it.
     void ShowMenu(LONGLONG sequence, const MAILHOST_REQUEST &request);
+    // The conversation menu of the request's message: the host's own items,
+    // which are only journalled, and the conversation's menu extensions.
+    void ShowConversationMenu(LONGLONG sequence, const MAILHOST_REQUEST &request);
     // Runs an extension's command; what reaches the window meanwhile waits
     // for it, and the first of it asks the command to end.
     HRESULT RunExtensionCommand(MenuExtensions &extensions, UINT command);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,14 @@
 #include "platform/testing.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
+#include "tests/core/net/ComposerFixture.h"
 
 namespace {
 
 constexpr CLSID kContactClass = {0xF2ABAB46, 0xE1D1, 0x4983, {0x87, 0xD8, 0x29, 0xD4, 0xA3, 0xD2, 0xF5, 0xED}};
 constexpr CLSID kCalendarClass = {0x04363A23, 0x47B8, 0x40E8, {0xA8, 0x96, 0xB9, 0x3A, 0xAB, 0x87, 0x9C, 0x24}};
 constexpr CLSID kTaskClass = {0xC6F9720F, 0x26CA, 0x4C92, {0xBB, 0xF5, 0x27, 0x3E, 0x98, 0x4A, 0x09, 0x67}};
+constexpr CLSID kCaptureClass = {0x09A7C4C8, 0x8283, 0x4747, {0x94, 0x01, 0x8E, 0xAF, 0xC7, 0x44, 0xC9, 0x75}};
 constexpr CLSID kProvisionerCls = {0x713EB0FC, 0x30CF, 0x46B5, {0x90, 0x8A, 0x2C, 0x4A, 0x26, 0x57, 0x28, 0x2C}};
 constexpr CLSID kNotServed = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr UINT kFirstId = 0x8000;
@@ -338,6 +341,7 @@ TEST_F(HalvexMenus, FactoriesCountAndAnswerAsTheirKindDoes)
         {"contacts", kContactClass, IID_IContextMenu, true, false, CLASS_E_NOAGGREGATION},
         {"calendar", kCalendarClass, IID_IObjectWithSite, true, false, CLASS_E_NOAGGREGATION},
         {"tasks", kTaskClass, IID_IContextMenu, true, false, CLASS_E_NOAGGREGATION},
+        {"capture", kCaptureClass, IID_IContextMenu, false, true, CLASS_E_NOAGGREGATION},
         {"provisioning", kProvisionerCls, IID_IConfigServiceProvider, false, true, E_INVALIDARG},
     };
     for (const Kind &k : kinds) {
@@ -553,4 +557,354 @@ TEST_F(HalvexMenus, CalendarAndTasksSendOneItemAsVCalendar)
         EXPECT_NE(std::string::npos, calendar.find(c.component)) << calendar;
     }
     SetCarrierEdition(0);
+}
+
+namespace {
+
+// The conversation view's object: what it was told through its fifth slot.
+class ConversationSpy final : public IConversationObject {
+public:
+    HRESULT QueryInterface(REFIID, void **out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT HostPrivate(DWORD) override
+    {
+        ADD_FAILURE() << "the host's own slot was called";
+        return E_FAIL;
+    }
+    HRESULT Notify(DWORD value) override
+    {
+        told.push_back(value);
+        return S_OK;
+    }
+
+    ULONG refs = 1;
+    std::vector<DWORD> told;
+};
+
+// The conversation menu's selection: typed references, each either an
+// entry id (served as an SBinary) or the object itself.
+class ConversationSelection final : public IDataObject {
+public:
+    struct Item {
+        GUID type;
+        std::vector<BYTE> id;
+        const void *object;
+    };
+    explicit ConversationSelection(std::vector<Item> items) : m_items(std::move(items))
+    {
+        for (Item &item : m_items)
+            m_ids.push_back(SBinary{ULONG(item.id.size()), item.id.data()});
+    }
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDataObject)
+            return E_NOINTERFACE;
+        *out = static_cast<IDataObject *>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) override
+    {
+        if (format->cfFormat != RegisterClipboardFormatW(CFSTR_ITEMREFARRAY))
+            return DV_E_FORMATETC;
+        HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, ITEMREFARRAY_HEADER + m_items.size() * sizeof(ITEMREF));
+        auto *record = static_cast<ITEMREFARRAY *>(GlobalLock(memory));
+        record->count = DWORD(m_items.size());
+        for (size_t i = 0; i < m_items.size(); ++i)
+            record->refs[i] = {&m_items[i].type, m_items[i].object ? m_items[i].object : &m_ids[i]};
+        GlobalUnlock(memory);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = memory;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+
+    ULONG refs = 1;
+
+private:
+    std::vector<Item> m_items;
+    std::vector<SBinary> m_ids;
+};
+
+// A message of the "SMS" store's Inbox; its entry id.
+std::vector<BYTE> FileInboxMessage(const std::u16string &subject, const std::vector<std::u16string> &recipients)
+{
+    std::vector<BYTE> id;
+    LPMAPISESSION session = nullptr;
+    EXPECT_EQ(S_OK, MAPILogonEx(0, nullptr, nullptr, 0, &session));
+    if (!session)
+        return id;
+    auto binaryOf = [](IMAPIProp *object, ULONG tag) {
+        SizedSPropTagArray<1> tags{1, {tag}};
+        ULONG count = 0;
+        LPSPropValue values = nullptr;
+        std::vector<BYTE> bytes;
+        if (SUCCEEDED(object->GetProps(tags.get(), 0, &count, &values)) && values[0].ulPropTag == tag)
+            bytes.assign(values[0].Value.bin.lpb, values[0].Value.bin.lpb + values[0].Value.bin.cb);
+        MAPIFreeBuffer(values);
+        return bytes;
+    };
+    std::vector<BYTE> storeId;
+    ComRef<IMAPITable> stores;
+    EXPECT_EQ(S_OK, session->GetMsgStoresTable(0, stores.Out()));
+    LPSRowSet rows = nullptr;
+    stores->QueryRows(100, 0, &rows);
+    for (ULONG r = 0; rows && r < rows->cRows; ++r) {
+        const SRow &row = rows->aRow[r];
+        std::vector<BYTE> entry;
+        bool sms = false;
+        for (ULONG v = 0; v < row.cValues; ++v) {
+            if (row.lpProps[v].ulPropTag == PR_ENTRYID)
+                entry.assign(row.lpProps[v].Value.bin.lpb, row.lpProps[v].Value.bin.lpb + row.lpProps[v].Value.bin.cb);
+            if (row.lpProps[v].ulPropTag == PR_DISPLAY_NAME)
+                sms = std::u16string(row.lpProps[v].Value.lpszW) == u"SMS";
+        }
+        if (sms)
+            storeId = entry;
+    }
+    FreeProws(rows);
+    ULONG type = 0;
+    ComRef<IUnknown> opened;
+    EXPECT_EQ(S_OK, session->OpenEntry(ULONG(storeId.size()), reinterpret_cast<LPENTRYID>(storeId.data()), nullptr,
+                                       MAPI_MODIFY, &type, opened.Out()));
+    auto *store = static_cast<IMsgStore *>(opened.Get());
+    std::vector<BYTE> inboxId = store ? binaryOf(store, PR_STORE_INBOX_ENTRYID) : std::vector<BYTE>{};
+    ComRef<IUnknown> folderObject;
+    if (store) {
+        EXPECT_EQ(S_OK, store->OpenEntry(ULONG(inboxId.size()), reinterpret_cast<LPENTRYID>(inboxId.data()), nullptr,
+                                         MAPI_MODIFY, &type, folderObject.Out()));
+    }
+    auto *folder = static_cast<IMAPIFolder *>(folderObject.Get());
+    ComRef<IMessage> message;
+    if (folder && SUCCEEDED(folder->CreateMessage(nullptr, 0, message.Out()))) {
+        SPropValue value{};
+        value.ulPropTag = PR_SUBJECT;
+        value.Value.lpszW = const_cast<LPWSTR>(subject.c_str());
+        EXPECT_EQ(S_OK, message->SetProps(1, &value, nullptr));
+        std::vector<BYTE> bytes(sizeof(ADRLIST) + recipients.size() * sizeof(ADRENTRY));
+        auto *list = reinterpret_cast<ADRLIST *>(bytes.data());
+        std::vector<SPropValue> rowsOf(recipients.size());
+        list->cEntries = ULONG(recipients.size());
+        for (size_t i = 0; i < recipients.size(); ++i) {
+            rowsOf[i].ulPropTag = PR_EMAIL_ADDRESS;
+            rowsOf[i].Value.lpszW = const_cast<LPWSTR>(recipients[i].c_str());
+            list->aEntries[i] = ADRENTRY{0, 1, &rowsOf[i]};
+        }
+        EXPECT_EQ(S_OK, message->ModifyRecipients(MODRECIP_ADD, list));
+        id = binaryOf(message.Get(), PR_ENTRYID);
+    }
+    message.Reset();
+    folderObject.Reset();
+    opened.Reset();
+    session->Logoff(0, 0, 0);
+    session->Release();
+    return id;
+}
+
+void SetCaptureSettings(DWORD threadingOff, DWORD submenu)
+{
+    SetDwordValue(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Inbox\\Settings\\OEM", u"SMSInboxThreadingDisabled",
+                  threadingOff);
+    SetDwordValue(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI", u"InsertMenuitemIndex", submenu);
+}
+
+// A host menu of popups, each holding that many items "pN.i".
+HMENU HostMenu(const std::vector<int> &itemsPerPopup)
+{
+    HMENU menu = CreatePopupMenu();
+    for (size_t p = 0; p < itemsPerPopup.size(); ++p) {
+        HMENU popup = CreatePopupMenu();
+        for (int i = 0; i < itemsPerPopup[p]; ++i)
+            AppendMenuW(popup, MF_STRING, 100 * (p + 1) + i,
+                        std::u16string(u"p" + std::u16string(1, char16_t(u'0' + p)) + u"." +
+                                       std::u16string(1, char16_t(u'0' + i)))
+                            .c_str());
+        AppendMenuW(menu, MF_POPUP, UINT_PTR(popup), u"popup");
+    }
+    return menu;
+}
+
+std::vector<std::vector<std::string>> PopupTexts(HMENU menu)
+{
+    std::vector<std::vector<std::string>> texts;
+    for (int p = 0; p < GetMenuItemCount(menu); ++p)
+        texts.push_back(TextsOf(ItemsOf(GetSubMenu(menu, p))));
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(HalvexMenus, CaptureMenuRebuildsTheHostsThreeItemSubmenu)
+{
+    const std::vector<std::string> standard = {"Picture or video", "Sound", "Contact card", "Appointment", "File"};
+    const std::vector<std::string> carrier = {"Video message", "Picture message", "Sound", "Contact card",
+                                              "Appointment",   "File"};
+    const std::vector<std::string> three = {"p2.0", "p2.1", "p2.2"};
+    struct Case {
+        const char *name;
+        std::vector<int> popups;
+        DWORD carrier;
+        DWORD threadingOff;
+        DWORD policy;
+        HRESULT result;
+        std::vector<std::vector<std::string>> after;
+        bool grey;
+    } cases[] = {
+        {"position 2 with three", {1, 1, 3}, 0, 0, 1, 5, {{"p0.0"}, {"p1.0"}, standard}, false},
+        {"carrier edition", {1, 1, 3}, 1, 0, 1, 6, {{"p0.0"}, {"p1.0"}, carrier}, false},
+        {"position 2 with two takes position 1", {1, 3, 2}, 0, 0, 1, 5, {{"p0.0"}, standard, {"p2.0", "p2.1"}}, false},
+        {"threading off leaves the menu", {1, 1, 3}, 0, 1, 1, 0, {{"p0.0"}, {"p1.0"}, three}, false},
+        {"policy 0 greys", {1, 1, 3}, 0, 0, 0, 5, {{"p0.0"}, {"p1.0"}, standard}, true},
+        {"no submenu at position 2", {1, 1}, 0, 0, 1, E_FAIL, {{"p0.0"}, {"p1.0"}}, false},
+    };
+    HostSelection unused(std::vector<LONG>{});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCarrierEdition(c.carrier);
+        SetPolicy(c.policy);
+        SetCaptureSettings(c.threadingOff, 2);
+        ComRef<IContextMenu> extension = Extension(kCaptureClass, &unused);
+        ASSERT_TRUE(extension);
+        HMENU menu = HostMenu(c.popups);
+        EXPECT_EQ(c.result, extension->QueryContextMenu(menu, 0, kFirstId, kLastId, CMF_NORMAL));
+        EXPECT_EQ(c.after, PopupTexts(menu));
+        if (c.result > 0) {
+            HMENU rebuilt = GetSubMenu(menu, c.popups[2] == 3 ? 2 : 1);
+            for (const ShownItem &item : ItemsOf(rebuilt))
+                EXPECT_EQ(c.grey, item.grey) << item.text;
+            // Shown again: recognised by its first item, nothing deleted or
+            // appended, the ids given anew.
+            EXPECT_EQ(c.result, extension->QueryContextMenu(menu, 0, kFirstId + 0x10, kLastId, CMF_NORMAL));
+            EXPECT_EQ(c.after, PopupTexts(menu));
+            WCHAR verb[8] = {};
+            EXPECT_EQ(S_OK, extension->GetCommandString(kFirstId + 0x10, GCS_VERBW, nullptr, verb, 8));
+            EXPECT_EQ(c.carrier ? u"Video m" : u"Picture", std::u16string(verb));
+            EXPECT_EQ(E_INVALIDARG, extension->GetCommandString(kFirstId, GCS_VERBW, nullptr, verb, 8));
+        }
+        DestroyMenu(menu);
+    }
+    SetCarrierEdition(0);
+    SetPolicy(1);
+    SetCaptureSettings(0, 2);
+}
+
+TEST_F(HalvexMenus, CaptureCommandComposesToTheConversation)
+{
+    const std::u16string subject = u"A subject of forty-five characters, all told.";
+    ASSERT_EQ(45u, subject.size());
+    const std::vector<BYTE> message = FileInboxMessage(subject, {u"a", u"b"});
+    ASSERT_FALSE(message.empty());
+    SetCaptureSettings(0, 2);
+    NewComposeCalls();
+
+    struct Case {
+        DWORD carrier;
+        const char *item;
+        std::string request;
+    } cases[] = {
+        {0, "Contact card",
+         "to=a;b; cc=- bcc=/VC subject=A subject of forty-five characters, all  body=/C-C attachments= account=SMS "
+         "class=IPM.MMS"},
+        {1, "Video message",
+         "to=a;b; cc=- bcc=/PV subject=A subject of forty-five characters, all  body=/C-C attachments= account=SMS "
+         "class=IPM.VIDRA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        SetCarrierEdition(c.carrier);
+        ConversationSpy conversation;
+        ConversationSelection selection(
+            {{ITEMREF_TYPE_MESSAGE, message, nullptr}, {ITEMREF_TYPE_CONVERSATION, {}, &conversation}});
+        ComRef<IContextMenu> extension;
+        ASSERT_EQ(S_OK, CoCreateInstance(kCaptureClass, nullptr, CLSCTX_INPROC_SERVER, IID_IContextMenu,
+                                         extension.OutVoid()));
+        extension.As<IObjectWithSite>(IID_IObjectWithSite)->SetSite(&selection);
+        HMENU menu = HostMenu({1, 1, 3});
+        ASSERT_GT(extension->QueryContextMenu(menu, 0, kFirstId, kLastId, CMF_NORMAL), 0);
+        UINT id = 0;
+        for (const ShownItem &item : ItemsOf(GetSubMenu(menu, 2)))
+            if (item.text == c.item)
+                id = item.id;
+        DestroyMenu(menu);
+        WCHAR verb[260];
+        ASSERT_EQ(S_OK, extension->GetCommandString(id, GCS_VERBW, nullptr, verb, 260));
+        CMINVOKECOMMANDINFO info = {};
+        info.cbSize = sizeof info;
+        info.lpVerb = verb;
+        ASSERT_EQ(S_OK, extension->InvokeCommand(&info));
+        EXPECT_EQ(std::vector<std::string>{c.request}, NewComposeCalls());
+        EXPECT_EQ(std::vector<DWORD>{0}, conversation.told);
+        // The host's object is only borrowed.
+        EXPECT_EQ(1u, conversation.refs);
+    }
+    SetCarrierEdition(0);
+
+    // A selection the command cannot use composes nothing.
+    ConversationSpy conversation;
+    const std::vector<std::vector<ConversationSelection::Item>> refused = {
+        {{ITEMREF_TYPE_MESSAGE, message, nullptr}},
+        {{ITEMREF_TYPE_MESSAGE, message, nullptr}, {ITEMREF_TYPE_MESSAGE, message, nullptr}},
+        {{ITEMREF_TYPE_FOLDER, message, nullptr}, {ITEMREF_TYPE_CONVERSATION, {}, &conversation}},
+        {{ITEMREF_TYPE_MESSAGE, {}, nullptr}, {ITEMREF_TYPE_CONVERSATION, {}, &conversation}},
+    };
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(i);
+        ConversationSelection selection(refused[i]);
+        ComRef<IContextMenu> extension = Extension(kCaptureClass, nullptr);
+        extension.As<IObjectWithSite>(IID_IObjectWithSite)->SetSite(&selection);
+        CMINVOKECOMMANDINFO info = {};
+        info.cbSize = sizeof info;
+        info.lpVerb = u"Picture or video";
+        EXPECT_EQ(E_FAIL, extension->InvokeCommand(&info));
+    }
+    EXPECT_TRUE(NewComposeCalls().empty());
+    EXPECT_TRUE(conversation.told.empty());
+
+    // Verbs: a size of another record, an offset, a text of no item.
+    ComRef<IContextMenu> extension = Extension(kCaptureClass, nullptr);
+    CMINVOKECOMMANDINFO info = {};
+    info.cbSize = sizeof info - 4;
+    info.lpVerb = u"Picture or video";
+    EXPECT_EQ(E_INVALIDARG, extension->InvokeCommand(&info));
+    info.cbSize = sizeof info;
+    info.lpVerb = reinterpret_cast<LPCWSTR>(uintptr_t(kFirstId));
+    EXPECT_EQ(E_INVALIDARG, extension->InvokeCommand(&info));
+    info.lpVerb = u"Nothing of ours";
+    EXPECT_EQ(E_INVALIDARG, extension->InvokeCommand(&info));
+    info.lpVerb = nullptr;
+    EXPECT_EQ(S_OK, extension->InvokeCommand(&info));
+}
+
+TEST_F(HalvexMenus, CaptureCommandWritesTheComposersRequestFileWhenItIsInstalled)
+{
+    const std::vector<BYTE> message = FileInboxMessage(u"Hello", {u"+15550001"});
+    suiteDevice->WriteFile("Windows/Quiller.exe", "composer");
+    const size_t launchesBefore = Test_ReadLaunchJournal().size();
+    NewComposeCalls();
+    ConversationSpy conversation;
+    ConversationSelection selection(
+        {{ITEMREF_TYPE_MESSAGE, message, nullptr}, {ITEMREF_TYPE_CONVERSATION, {}, &conversation}});
+    ComRef<IContextMenu> extension = Extension(kCaptureClass, nullptr);
+    extension.As<IObjectWithSite>(IID_IObjectWithSite)->SetSite(&selection);
+    CMINVOKECOMMANDINFO info = {};
+    info.cbSize = sizeof info;
+    info.lpVerb = u"Sound";
+    EXPECT_EQ(S_OK, extension->InvokeCommand(&info));
+    EXPECT_EQ(composer_test::RequestFile({u"+15550001;", u"/AU", u"Hello", u"SMS", u"IPM.MMS", u"/C-C"}),
+              suiteDevice->ReadFile(composer_test::kRequestHostPath));
+    std::vector<TEST_LAUNCH> launches = Test_ReadLaunchJournal();
+    ASSERT_EQ(launchesBefore + 1, launches.size());
+    EXPECT_EQ(composer_test::kComposerProgram, launches.back().program);
+    EXPECT_EQ(composer_test::kRequestPath, launches.back().args);
+    EXPECT_TRUE(NewComposeCalls().empty());
+    EXPECT_EQ(std::vector<DWORD>{0}, conversation.told);
+    std::filesystem::remove(suiteDevice->Host("Windows/Quiller.exe"));
 }

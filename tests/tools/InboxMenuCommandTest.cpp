@@ -149,3 +149,81 @@ TEST_F(InboxMenu, SettingsOpensTheSheetAndAStopClosesItFirst)
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kConversationMenu = "Call\tenabled\nEdit\tenabled\tcascade\n  Copy\tenabled\n  Paste\tenabled\n"
+                                      "Insert\tenabled\tcascade\n  Picture or video\tenabled\n  Sound\tenabled\n"
+                                      "  Contact card\tenabled\n  Appointment\tenabled\n  File\tenabled\n"
+                                      "Close\tenabled\n";
+
+std::string HostJournal(const TestDevice &device)
+{
+    std::ifstream journal(device.Root() + "/messaging.journal");
+    return std::string((std::istreambuf_iterator<char>(journal)), std::istreambuf_iterator<char>());
+}
+
+// The conversation's Insert submenu becomes Halvex's capture list; its
+// shots at both screen shapes.
+TEST_F(InboxMenu, TheConversationMenuCarriesTheCaptureCommands)
+{
+    const std::string key = Import();
+    const std::string shots = device.Root() + "/shots";
+    for (const std::string screen : {"240x320", "320x240"}) {
+        SCOPED_TRACE(screen);
+        setenv("TESSALY_SCREEN", screen.c_str(), 1);
+        const int status =
+            Tessaly("inbox menu " + key + " --conversation --screenshot " + shots + "/conversation-" + screen + ".png");
+        unsetenv("TESSALY_SCREEN");
+        ASSERT_EQ(status, 0) << err;
+        EXPECT_EQ(out, kConversationMenu + "screenshot " + shots + "/conversation-" + screen + ".png " + screen + "\n");
+        ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
+    }
+
+    // The host's own items only tell the journal.
+    ASSERT_EQ(Tessaly("inbox menu " + key + " --conversation --choose 'Edit>Copy'"), 0) << err;
+    EXPECT_EQ(out, kConversationMenu + "chose Edit>Copy\n");
+    ASSERT_TRUE(Auto_WaitFor([&] { return HostJournal(device).find("\taction\tEdit>Copy\t") != std::string::npos; },
+                             10000))
+        << HostJournal(device);
+}
+
+TEST_F(InboxMenu, ACaptureCommandOpensTheComposeFormWithItsChooserOnTop)
+{
+    const std::string key = Import();
+    ASSERT_EQ(Tessaly("contacts add FileAs=Ann MobileTelephoneNumber=+15550009"), 0) << err;
+    ASSERT_EQ(Tessaly("inbox menu " + key + " --conversation --choose 'Insert>Contact card' --wait 60"), 0) << err;
+    // The platform's contact chooser, titled as it is when its caller gives none.
+    const std::string chooser = "Select a Contact";
+    EXPECT_EQ(out, kConversationMenu +
+                       "chose Insert>Contact card\ncompose to=+15550002;+15550003; cc=- bcc=/VC subject=Picnic "
+                       "body=/C-C account=SMS class=IPM.MMS\nform IPM.MMS opened\n"
+                       "fields to=+15550002;+15550003; subject=Picnic\nstartup " +
+                       chooser + "\n");
+    // Both stay for the user; the conversation's object was told once.
+    EXPECT_NE(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), nullptr);
+    EXPECT_NE(Auto_FindDeviceWindow(nullptr, Widen(chooser).c_str()), nullptr);
+    EXPECT_NE(HostJournal(device).find("\taction\tconversation\t0x00000000\t0\t"), std::string::npos)
+        << HostJournal(device);
+}
+
+TEST_F(InboxMenu, WithThreadingOffTheConversationKeepsItsOwnInsertItems)
+{
+    const std::string key = Import();
+    const DWORD off = 1;
+    HKEY oem = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Inbox\\Settings\\OEM", 0, nullptr, 0, 0,
+                              nullptr, &oem, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(oem, u"SMSInboxThreadingDisabled", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&off), sizeof off);
+    RegCloseKey(oem);
+    ASSERT_EQ(Tessaly("inbox menu " + key + " --conversation"), 0) << err;
+    EXPECT_EQ(out, "Call\tenabled\nEdit\tenabled\tcascade\n  Copy\tenabled\n  Paste\tenabled\n"
+                   "Insert\tenabled\tcascade\n  Picture\tenabled\n  Voice note\tenabled\n  File\tenabled\n"
+                   "Close\tenabled\n");
+
+    EXPECT_EQ(Tessaly("inbox menu --conversation"), 2);
+    EXPECT_EQ(Tessaly("inbox menu " + key + " --context --conversation"), 2);
+}
+
+}  // namespace

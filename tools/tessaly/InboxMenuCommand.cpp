@@ -1,6 +1,7 @@
 // tessaly inbox menu: opens the messaging application's Main menu, or a
-// stored message's Context menu, as a user does, prints it as the
-// application shows it, and chooses an item of it or photographs it.
+// stored message's Context or conversation menu, as a user does, prints it
+// as the application shows it, and chooses an item of it or photographs it.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/automation.h"
+#include "platform/comref.h"
 #include "platform/mapi.h"
 #include "platform/testing.h"
 #include "tools/tessaly/Cli.h"
@@ -22,9 +24,18 @@ namespace {
 // The caption of the settings sheet the Settings item opens.
 constexpr UINT kSettingsSheetCaption = 40335;
 
+// The compose form and the header fields a capture command fills.
+constexpr LPCWSTR kComposeFrameClass = u"Ppc_WndCls_ComposerFrame";
+constexpr LPCWSTR kComposeFrameTitle = u"ComposerFrame";
+constexpr int kToField = 1274;
+constexpr int kSubjectField = 1280;
+// The body that makes a compose request a capture request.
+constexpr char kCaptureBody[] = "/C-C";
+
 struct MenuOptions {
     std::optional<std::string> key;
     bool context = false;
+    bool conversation = false;
     std::optional<std::string> choose;
     std::optional<std::string> screenshot;
     std::string wait = "10";
@@ -116,6 +127,97 @@ const char *Shown(const std::optional<std::u16string> &text)
     return slot.c_str();
 }
 
+// Whether a capture command's start-up window came up and took the answer
+// queued for it.
+bool g_startupShown = false;
+
+// The answer left to a person that a conversation command queues for its
+// capture's start-up window, taken back when no such window came.
+struct StartupAnswer {
+    bool queued = false;
+    ~StartupAnswer()
+    {
+        if (queued && !g_startupShown)
+            Auto_ClearDeviceAnswerQueue();
+    }
+};
+
+// The To and Subject the compose form's draft holds: what its header shows
+// once built. While a start-up window is up the form holds its header back,
+// so they are read from the draft in the store.
+bool DraftFields(const std::string &key, std::string *to, std::string *subject)
+{
+    int number = 0;
+    if (!ParseMessageKey(key, &number))
+        return false;
+    ScopedLogon logon;
+    std::vector<BYTE> id;
+    if (!logon.Store() || !Store_FindMessageId(logon.Store(), number, &id))
+        return false;
+    ULONG type = 0;
+    ComRef<IUnknown> opened;
+    if (FAILED(logon.Store()->OpenEntry(ULONG(id.size()), reinterpret_cast<LPENTRYID>(id.data()), nullptr, 0, &type,
+                                        opened.Out())) ||
+        type != MAPI_MESSAGE)
+        return false;
+    auto *message = static_cast<IMessage *>(opened.Get());
+    SizedSPropTagArray<1> tags{1, {PR_SUBJECT}};
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    if (SUCCEEDED(message->GetProps(tags.get(), 0, &count, &values)) && values && values[0].ulPropTag == PR_SUBJECT)
+        *subject = Narrow(values[0].Value.lpszW);
+    MAPIFreeBuffer(values);
+    ComRef<IMAPITable> table;
+    if (FAILED(message->GetRecipientTable(0, table.Out())) || !table)
+        return false;
+    for (;;) {
+        LPSRowSet rows = nullptr;
+        if (FAILED(table->QueryRows(1, 0, &rows)) || !rows || rows->cRows == 0) {
+            FreeProws(rows);
+            return true;
+        }
+        for (ULONG i = 0; i < rows->aRow[0].cValues; ++i)
+            if (rows->aRow[0].lpProps[i].ulPropTag == PR_EMAIL_ADDRESS)
+                *to += Narrow(rows->aRow[0].lpProps[i].Value.lpszW) + ";";
+        FreeProws(rows);
+    }
+}
+
+// What a capture command left on the screen: the form's To and Subject, and
+// the window the form opened over itself for its start-up action. Both stay.
+int ReportCapture(const JournalLine &opened, FormClock::time_point until)
+{
+    HWND frame = nullptr;
+    Form_WaitUntil([&] { return (frame = Auto_FindDeviceWindow(kComposeFrameClass, kComposeFrameTitle)) != nullptr; },
+                   until);
+    if (!frame)
+        return Fail("the compose form did not show");
+    // The start-up window comes once the form is up; a form that opens none
+    // stays the active window until the deadline.
+    HWND startup = nullptr;
+    Form_WaitUntil(
+        [&] {
+            HWND active = Auto_GetDeviceActiveWindow(frame);
+            startup = active && active != frame && Form_Shown(active) ? active : nullptr;
+            return startup != nullptr;
+        },
+        std::min(until, FormClock::now() + kFormSettle));
+    std::string to;
+    std::string subject;
+    HWND toField = Auto_FindDeviceChild(frame, kToField, nullptr, nullptr);
+    HWND subjectField = Auto_FindDeviceChild(frame, kSubjectField, nullptr, nullptr);
+    if (toField && subjectField) {
+        to = Narrow(Auto_GetText(toField));
+        subject = Narrow(Auto_GetText(subjectField));
+    } else if (!DraftFields(opened.key, &to, &subject)) {
+        return Fail("the compose form's draft cannot be read");
+    }
+    std::printf("fields to=%s subject=%s\n", to.c_str(), subject.c_str());
+    std::printf("startup %s\n", startup ? Narrow(Auto_GetText(startup)).c_str() : "-");
+    g_startupShown = startup != nullptr;
+    return 0;
+}
+
 // The compose request the chosen reply made (the first Mail* call after
 // the menu's), its form's fate once the host has journalled it.
 int ReportCompose(LONGLONG menuSequence, FormClock::time_point until)
@@ -157,6 +259,8 @@ int ReportCompose(LONGLONG menuSequence, FormClock::time_point until)
     if (!Form_Succeeded(*outcome))
         return Fail("no compose form opened: " + Form_LastJournalLine());
     std::printf("form %s opened\n", outcome->msgClass.c_str());
+    if (request.body && Narrow(*request.body) == kCaptureBody)
+        return ReportCapture(*outcome, until);
     return 0;
 }
 
@@ -178,8 +282,12 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     const double seconds = std::strtod(o.wait.c_str(), &end);
     if (o.wait.empty() || *end || seconds <= 0)
         return self.Refuse("--wait takes a number of seconds above 0");
+    if (o.context && o.conversation)
+        return self.RefuseTogether("--context", "--conversation");
     if (o.context && !o.key)
         return self.Refuse("--context needs a message KEY");
+    if (o.conversation && !o.key)
+        return self.Refuse("--conversation needs a message KEY");
     if (o.choose && o.screenshot)
         return self.RefuseTogether("--choose", "--screenshot");
     const auto until = FormClock::now() + std::chrono::milliseconds(long(seconds * 1000));
@@ -195,11 +303,19 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     // The answer waits in the device's queue for the menu the host shows.
     if (o.choose)
         Auto_QueueDeviceMenuAnswer(Widen(*o.choose).c_str());
+    // A conversation's command is a capture whose start-up window (the
+    // contact chooser, say) stays for the user rather than taking its
+    // default.
+    StartupAnswer startupAnswer;
+    if (o.choose && o.conversation)
+        startupAnswer.queued = Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
     if (o.screenshot)
         Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
 
     SBinary entry{ULONG(id.size()), id.data()};
-    const MAILHOST_MENU which = o.context ? MAILHOST_MENU_CONTEXT : MAILHOST_MENU_MAIN;
+    const MAILHOST_MENU which = o.conversation ? MAILHOST_MENU_CONVERSATION
+                                : o.context    ? MAILHOST_MENU_CONTEXT
+                                               : MAILHOST_MENU_MAIN;
     const HRESULT hr = MailHost_ShowMenu(which, o.key ? &entry : nullptr);
     const LONGLONG sequence = SUCCEEDED(hr) ? Test_LastMailCallSequence() : 0;
     std::optional<JournalLine> shown;
@@ -277,11 +393,12 @@ void AddInboxMenuCommand(Command &inbox)
 {
     auto o = std::make_shared<MenuOptions>();
     inbox
-        .Add("menu", "opens the Main menu, or a message's Context menu, as a user does, and prints it",
-             {"[KEY] [--context] [--choose PATH | --screenshot FILE] [--wait SECONDS]"},
+        .Add("menu", "opens the Main menu, or a message's Context or conversation menu, as a user does, and prints it",
+             {"[KEY] [--context | --conversation] [--choose PATH | --screenshot FILE] [--wait SECONDS]"},
              [o](const Command &self) { return ShowMenu(self, *o); })
         .OptionalArgument("KEY", "the key of the stored message the menu is about", &o->key)
         .Flag("--context", "the message's tap-and-hold menu instead of the Main menu", &o->context)
+        .Flag("--conversation", "the Menu of the message's conversation instead of the Main menu", &o->conversation)
         .Option("--choose", "PATH", "chooses the item at the label path, cascades joined by '>'", &o->choose)
         .Option("--screenshot", "FILE", "saves the screen with the menu open, then closes it", &o->screenshot)
         .Option("--wait", "SECONDS", "how long the program may take to show the menu and act (10)", &o->wait);

@@ -553,18 +553,20 @@ enum MAILHOST_COMMAND : DWORD {
 PLATFORM_API HRESULT MailHost_ChooseCommand(MAILHOST_COMMAND command, const SBinary *message, LPCWSTR body);
 
 // The host's menus a user opens: the soft key's Main menu, with or without
-// a message selected, and a message's tap-and-hold Context menu.
+// a message selected, a message's tap-and-hold Context menu, and the Menu of
+// a message's conversation.
 enum MAILHOST_MENU : DWORD {
     MAILHOST_MENU_MAIN = 0,
     MAILHOST_MENU_CONTEXT = 1,
+    MAILHOST_MENU_CONVERSATION = 2,
 };
 
 // The user opened the menu on the message of the store "SMS" (null for the
 // Main menu with nothing selected): the host builds it, with its menu
 // extensions, and shows it. Recorded and handed to the host as the Mail*
 // calls are: E_INVALIDARG for another menu or a Context menu without a
-// message, MAPI_E_NOT_FOUND for an id that names no such message, E_FAIL
-// when the host cannot be reached.
+// message, MAPI_E_NOT_FOUND for a conversation without a message or an id
+// that names no such message, E_FAIL when the host cannot be reached.
 PLATFORM_API HRESULT MailHost_ShowMenu(MAILHOST_MENU menu, const SBinary *message);
 
 // The menu the host shows now, as "messaging.menu" in the device folder

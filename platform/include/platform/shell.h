@@ -645,6 +645,18 @@ static_assert(ITEMREFARRAY_HEADER == 8);
 
 constexpr GUID ITEMREF_TYPE_FOLDER = {0x1477399E, 0xB31D, 0x4D3D, {0xAF, 0xFA, 0x07, 0x0E, 0x71, 0xCA, 0x87, 0x19}};
 constexpr GUID ITEMREF_TYPE_MESSAGE = {0x412F24E9, 0x87E6, 0x4BD5, {0x98, 0x20, 0x23, 0xE9, 0x23, 0x0D, 0x6E, 0x8D}};
+// The Inbox conversation's own object; its ref is the IConversationObject
+// pointer itself, which the host keeps alive while its menu is up.
+constexpr GUID ITEMREF_TYPE_CONVERSATION = {0xD241E414, 0x74D9, 0x45E3, {0xA4, 0xE5, 0x65, 0x7F, 0x30, 0x8C, 0x42, 0xAE}};
+
+// What a conversation menu's extension may call on the host's object: the
+// fifth slot of its table takes one 32-bit value whose meaning is the
+// host's. The fourth slot is the host's own and not for extensions.
+class IConversationObject : public IUnknown {
+public:
+    virtual HRESULT HostPrivate(DWORD value) = 0;
+    virtual HRESULT Notify(DWORD value) = 0;
+};
 
 // The key a host's menu extensions are listed under.
 constexpr LPCWSTR SHELL_CONTEXTMENUS_KEY = u"\\Software\\Microsoft\\Shell\\Extensions\\ContextMenus";

@@ -342,14 +342,19 @@ PLATFORM_API HRESULT MailHost_ShowMenu(MAILHOST_MENU menu, const SBinary *messag
     Db db;
     if (FAILED(db.Open()))
         return E_FAIL;
-    const bool known = menu == MAILHOST_MENU_MAIN || menu == MAILHOST_MENU_CONTEXT;
-    std::string arguments = std::string("menu=") + (menu == MAILHOST_MENU_MAIN      ? "Main"
-                                                    : menu == MAILHOST_MENU_CONTEXT ? "Context"
-                                                                                    : std::to_string(menu)) +
+    const bool known =
+        menu == MAILHOST_MENU_MAIN || menu == MAILHOST_MENU_CONTEXT || menu == MAILHOST_MENU_CONVERSATION;
+    std::string arguments = std::string("menu=") + (menu == MAILHOST_MENU_MAIN           ? "Main"
+                                                    : menu == MAILHOST_MENU_CONTEXT      ? "Context"
+                                                    : menu == MAILHOST_MENU_CONVERSATION ? "Conversation"
+                                                                                         : std::to_string(menu)) +
                             " " + Hex(message ? message->lpb : nullptr, message ? message->cb : 0);
     HRESULT result = S_OK;
     if (!known || (menu == MAILHOST_MENU_CONTEXT && !message)) {
         result = E_INVALIDARG;
+    } else if (menu == MAILHOST_MENU_CONVERSATION && !message) {
+        // A conversation is always some message's.
+        result = MAPI_E_NOT_FOUND;
     } else if (message) {
         std::optional<ObjectRow> object = InSmsStore(db, message);
         result = object && object->type == MAPI_MESSAGE ? S_OK : MAPI_E_NOT_FOUND;

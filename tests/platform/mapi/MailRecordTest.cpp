@@ -222,6 +222,10 @@ TEST_F(StoreTest, ShownMenusKeepTheirMenuAndMessage)
         // A Context menu is a message's; a folder is none.
         {MAILHOST_MENU_CONTEXT, nullptr, E_INVALIDARG, "menu=Context -"},
         {MAILHOST_MENU_CONTEXT, &inbox, MAPI_E_NOT_FOUND, "menu=Context " + MailRecordHex(inboxId)},
+        {MAILHOST_MENU_CONVERSATION, &message, S_OK, "menu=Conversation " + MailRecordHex(messageId) + key},
+        // A conversation needs its message.
+        {MAILHOST_MENU_CONVERSATION, nullptr, MAPI_E_NOT_FOUND, "menu=Conversation -"},
+        {MAILHOST_MENU_CONVERSATION, &inbox, MAPI_E_NOT_FOUND, "menu=Conversation " + MailRecordHex(inboxId)},
         {MAILHOST_MENU(7), nullptr, E_INVALIDARG, "menu=7 -"},
     };
     size_t accepted = 0;

@@ -255,9 +255,11 @@ TEST_F(LunkettRoad, AnMmsReplyFromTheInboxMenuReachesTheSender)
     EXPECT_NE(WaitForEntry(b, "message", re + "Picnic"), 0) << "B holds A's reply";
 }
 
-// Both Inbox menus of B's message with a reply cascade open, on the upright
-// and the landscape screen; the pictures are the screen's size. Then with
-// the policy off the replies and Settings are grey.
+// Both Inbox menus of B's message on the upright and the landscape screen:
+// as `tessaly inbox menu --screenshot` shows them, and with a reply cascade
+// opened by taps on the device's screen (the command closes its menu once
+// shot); the pictures are the screen's size. Then with the policy off the
+// replies and Settings are grey.
 TEST_F(LunkettRoad, TheMenusShowTheirReplyCascadesOnBothScreensAndGreyThemUnderThePolicy)
 {
     const int key = MessageFromB("Menus");

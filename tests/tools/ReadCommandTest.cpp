@@ -538,6 +538,8 @@ TEST_F(ReadCommand, TheMessagingProgramClosesWithTheDetailsOverTheView)
     SBinary_Free(&id);
     HWND view = Auto_WaitForDeviceWindow(u"Dialog", title.c_str(), 60000);
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] { return std::filesystem::exists(partFolder) && !Auto_GetDeviceSoftKeys(view).empty(); }, 60000));
     ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(view, IDM_READVIEW_DETAILS));
     ASSERT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
     EXPECT_TRUE(std::filesystem::exists(partFolder)) << partFolder;

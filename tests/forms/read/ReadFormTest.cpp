@@ -704,6 +704,11 @@ TEST_F(ReadFrame, TheMessagingHostStopsUnderEachViewer)
         if (c.details) {
             const std::u16string details = Ui(IDS_DETAILS_TITLE);
             ASSERT_TRUE(Auto_QueueDeviceAnswer(details.c_str(), AUTO_PERSON_ANSWERS));
+            // The soft keys are tapped once the view has shown the message
+            // and made its menu bar, as a person sees them.
+            ASSERT_TRUE(Auto_WaitFor(
+                [&] { return std::filesystem::exists(partFolder) && !Auto_GetDeviceSoftKeys(viewer).empty(); },
+                60000));
             ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(viewer, IDM_READVIEW_DETAILS));
             EXPECT_NE(Auto_WaitForDeviceWindow(u"Dialog", details.c_str(), 60000), nullptr);
         }

@@ -58,6 +58,24 @@ TEST_F(SettingsSheet, MistakesInTheLineAreUsageErrors)
     EXPECT_TRUE(Auto_FindDeviceWindow(nullptr, u"MMS Settings") == nullptr) << "no sheet opened for a wrong line";
 }
 
+TEST_F(SettingsSheet, PagesPrintWhatTheyShowAndTheChangesFollowTheClose)
+{
+    const std::string shots = device.Root() + "/shots";
+    ASSERT_EQ(Tessaly("settings sheet --page 0 --page About --screenshots " + shots + " --cancel --wait 60"), 0)
+        << err << out;
+    EXPECT_TRUE(Has("page 0 " + Device_UiString(IDS_SETTINGS_OPTIONS_TITLE) + "\n")) << out;
+    EXPECT_TRUE(Has("check 1269 off Reject all messages\n")) << out;
+    EXPECT_TRUE(Has("select 1122 5 Send attempts:\n")) << "-1 shows 5\n" << out;
+    EXPECT_TRUE(Has("screenshot " + shots + "/page-0.png 240x320\n")) << out;
+    EXPECT_TRUE(Has("page 3 " + Device_UiString(IDS_SETTINGS_ABOUT_TITLE) + "\n")) << out;
+    EXPECT_TRUE(Has("screenshot " + shots + "/page-3.png 240x320\n")) << out;
+    EXPECT_TRUE(Has("sheet cancelled\n")) << out;
+    // The page writes its settings when it is left, cancel or not: the
+    // stored -1 comes back as the 5 shown, and only that changed.
+    EXPECT_EQ(out.substr(out.find("sheet cancelled\n")), "sheet cancelled\nchanged dword 36 TryDefault -1 -> 5\n");
+    EXPECT_EQ(Auto_FindDeviceWindow(nullptr, u"MMS Settings"), nullptr);
+}
+
 TEST_F(SettingsSheet, WhatIsNotThereIsAnErrorAndTheSheetEndsAsAsked)
 {
     const struct {

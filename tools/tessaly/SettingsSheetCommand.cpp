@@ -557,8 +557,11 @@ private:
             return Fail("control " + args[0] + " cannot be reached");
         const size_t boxes = Auto_ReadDeviceModalJournal().size();
         Auto_DeviceClick(box);
-        Form_WaitUntil([&] { return Auto_GetDeviceState(box).checked == on || Auto_ReadDeviceModalJournal().size() > boxes; },
-                       Until());
+        // A question may keep the box as it was; without one it must turn.
+        if (!Form_WaitUntil(
+                [&] { return Auto_GetDeviceState(box).checked == on || Auto_ReadDeviceModalJournal().size() > boxes; },
+                Until()))
+            return Fail("control " + args[0] + " did not turn " + args[1]);
         return 0;
     }
 
@@ -584,9 +587,10 @@ private:
         const size_t boxes = Auto_ReadDeviceModalJournal().size();
         if (!Auto_DeviceComboChoose(combo, index))
             return Fail("no entry " + text + " in control " + id);
-        Form_WaitUntil(
-            [&] { return Narrow(Auto_GetText(combo)) == text || Auto_ReadDeviceModalJournal().size() > boxes; },
-            Until());
+        if (!Form_WaitUntil(
+                [&] { return Narrow(Auto_GetText(combo)) == text || Auto_ReadDeviceModalJournal().size() > boxes; },
+                Until()))
+            return Fail("control " + id + " did not take " + text);
         return 0;
     }
 

@@ -530,6 +530,20 @@ list_shots() {
 }
 list_shots "read form" "$read_shots"
 list_shots "compose form" "$shots"
+settings_shots="$PWD/$build/demo-settings"
+# show_settings: A's settings sheet, opened through Main > Settings as a user
+# does, each of its pages shown and photographed, then cancelled.
+show_settings() {
+    rm -rf "$settings_shots"
+    local pages=() page
+    for page in 0 1 2 3; do
+        pages+=(--page "$page")
+    done
+    on "$device_a" settings sheet "${pages[@]}" --screenshots "$settings_shots" --cancel --wait 60 || return 1
+    on "$device_a" messaging stop
+}
+step "A's MMS settings sheet, each page in turn" show_settings
+list_shots "settings sheet" "$settings_shots"
 if [ ${#failed_steps[@]} -gt 0 ]; then
     echo "Steps that failed: ${#failed_steps[@]}"
     printf '  %s\n' "${failed_steps[@]}"

@@ -13,6 +13,7 @@
 #include "settings/ServerListPage.h"
 #include "SettingsFixture.h"
 #include "store/Mm1Config.h"
+#include "platform/connmgr.h"
 
 using namespace settings_fixtures;
 
@@ -243,6 +244,151 @@ TEST_F(SettingsSheetTest, AnEditMayTakeAnotherProfilesNameAndEmptyTheGateway)
     CString gateway;
     renamed.GetGateway(&gateway);
     EXPECT_EQ(S(gateway), u"");
+}
+
+// The dialog's WAP version list as a person's choice reaches it.
+void ChooseVersion(HWND dialog, int index)
+{
+    SendDlgItemMessageW(dialog, IDC_SERVER_WAP, CB_SETCURSEL, WPARAM(index), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SERVER_WAP, CBN_SELCHANGE),
+                 LPARAM(GetDlgItem(dialog, IDC_SERVER_WAP)));
+}
+
+std::u16string ItemText(HWND dialog, int id)
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+TEST_F(SettingsSheetTest, TheVersionListSwitchesThePortAndRefillsTheSizeLists)
+{
+    StoreProfile(u"Home", 1, TRUE);
+    struct Seen {
+        std::u16string port;
+        int sends, receives;
+    };
+    std::vector<Seen> seen;
+    auto look = [&](HWND dialog) {
+        seen.push_back({ItemText(dialog, IDC_SERVER_PORT), ComboCount(dialog, IDC_SERVER_SEND_SIZE),
+                        ComboCount(dialog, IDC_SERVER_RECV_SIZE)});
+    };
+    RunSheet({
+        [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kServersTab); },
+        [&](HWND sheet) { PostMessageW(CurrentPage(sheet), WM_COMMAND, IDC_SERVERS_NEW, 0); },
+        [&](HWND dialog) {
+            ChooseVersion(dialog, 0);
+            look(dialog);
+            ChooseVersion(dialog, 1);
+            look(dialog);
+            // A device offering no WAP 1.x sizes.
+            Config_SetDword(SETTING_DWORD_WAP1_SEND_COUNT, 0, TRUE);
+            Config_SetDword(SETTING_DWORD_WAP1_RECV_COUNT, 0, TRUE);
+            ChooseVersion(dialog, 0);
+            look(dialog);
+            PostMessageW(dialog, WM_COMMAND, IDM_BLACKLIST_CANCEL, 0);
+        },
+    });
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].port, u"9201");
+    EXPECT_EQ(seen[1].port, u"80");
+    EXPECT_GT(seen[0].sends, 0);
+    EXPECT_GT(seen[1].sends, 0);
+    EXPECT_GT(seen[1].receives, 0);
+    EXPECT_EQ(seen[2].port, u"9201");
+    EXPECT_EQ(seen[2].sends, 0) << "a count of 0 leaves the list empty";
+    EXPECT_EQ(seen[2].receives, 0);
+}
+
+TEST_F(SettingsSheetTest, ALockedProfileLeavesOnlyCancel)
+{
+    {
+        CMm1Config locked;
+        locked.SetProfileName(u"Operator");
+        locked.SetMmscUri(u"http://c/mms");
+        locked.SetNetwork(1);
+        locked.m_config.changeable = 0;
+        ASSERT_TRUE(locked.SaveProfile(TRUE));
+    }
+    std::vector<int> enabled;
+    bool cancelEnabled = false;
+    RunSheet({
+        [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kServersTab); },
+        [&](HWND sheet) { Auto_ListTapItem(GetDlgItem(CurrentPage(sheet), IDC_SERVERS_LIST), 0); },
+        [&](HWND dialog) {
+            for (int id : {IDC_SERVER_NAME, IDC_SERVER_GATEWAY, IDC_SERVER_MMSC, IDC_SERVER_PORT, IDC_SERVER_SEND_SIZE,
+                           IDC_SERVER_RECV_SIZE, IDOK, IDC_SERVER_CONNECTION, IDC_SERVER_WAP})
+                if (IsWindowEnabled(GetDlgItem(dialog, id)))
+                    enabled.push_back(id);
+            cancelEnabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
+            PostMessageW(dialog, WM_COMMAND, IDM_BLACKLIST_CANCEL, 0);
+        },
+    });
+    EXPECT_EQ(enabled, std::vector<int>{}) << "each id left enabled";
+    EXPECT_TRUE(cancelEnabled);
+}
+
+TEST_F(SettingsSheetTest, WithEditingOffNoButtonTapOrMenuReachesAProfile)
+{
+    StoreProfile(u"Home", 1, TRUE);
+    Config_SetDword(SETTING_DWORD_ENABLE_SERVER_EDIT, 0, TRUE);
+    bool newEnabled = true, setCurrentEnabled = true;
+    bool dialogOpened = false;
+    Auto_ClearModalJournal();
+    RunSheet({
+        [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kServersTab); },
+        [&](HWND sheet) {
+            HWND page = CurrentPage(sheet);
+            newEnabled = IsWindowEnabled(GetDlgItem(page, IDC_SERVERS_NEW));
+            setCurrentEnabled = IsWindowEnabled(GetDlgItem(page, IDC_SERVERS_SET_CURRENT));
+            Auto_ListTapItem(GetDlgItem(page, IDC_SERVERS_LIST), 0);
+        },
+        [&](HWND window) {
+            dialogOpened = dialogOpened || GetDlgItem(window, IDC_SERVER_NAME) != nullptr;
+            Auto_ListHoldItem(GetDlgItem(CurrentPage(window), IDC_SERVERS_LIST), 0);
+        },
+        [&](HWND window) {
+            dialogOpened = dialogOpened || GetDlgItem(window, IDC_SERVER_NAME) != nullptr;
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        },
+    });
+    EXPECT_FALSE(newEnabled);
+    EXPECT_FALSE(setCurrentEnabled);
+    EXPECT_FALSE(dialogOpened) << "a tap opened the profile";
+    for (const AUTO_MODAL_EVENT &event : Auto_ReadModalJournal())
+        EXPECT_NE(event.kind, AUTO_MODAL_MENU) << "a hold showed the menu";
+}
+
+TEST_F(SettingsSheetTest, TheConnectionIsStoredAsItsIdTextOrItsDescription)
+{
+    CONNMGR_DESTINATION_INFO first{};
+    ASSERT_TRUE(SUCCEEDED(ConnMgrEnumDestinations(0, &first)));
+    const std::u16string description(first.szDescription);
+    for (const DWORD byId : {1u, 0u}) {
+        SCOPED_TRACE(byId);
+        Config_SetDword(SETTING_DWORD_CONNECT_VIA_MATCH_BY_ID, byId, TRUE);
+        const std::u16string name = byId ? u"ById" : u"ByName";
+        RunSheet({
+            [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kServersTab); },
+            [&](HWND sheet) { PostMessageW(CurrentPage(sheet), WM_COMMAND, IDC_SERVERS_NEW, 0); },
+            [&](HWND dialog) {
+                SendDlgItemMessageW(dialog, IDC_SERVER_CONNECTION, CB_SETCURSEL, 0, 0);
+                FillServer(dialog, name.c_str(), u"http://c/mms", u"80");
+            },
+            [&](HWND sheet) { PostMessageW(sheet, WM_COMMAND, IDOK, 0); },
+        });
+        CMm1Config stored;
+        ASSERT_TRUE(FindProfile(name.c_str(), &stored));
+        CString connection;
+        stored.GetConnectionName(&connection);
+        if (!byId) {
+            EXPECT_EQ(S(connection), description);
+            continue;
+        }
+        WCHAR text[40] = {};
+        ASSERT_GT(StringFromGUID2(first.guid, text, 40), 0);
+        EXPECT_EQ(S(connection), std::u16string(text));
+    }
 }
 
 }  // namespace

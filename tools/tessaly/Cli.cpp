@@ -210,13 +210,16 @@ Command &Command::Steps(const std::vector<StepOption> &options, std::vector<Step
         CLI::Option *option;
         std::string name;
         Check check;
+        int values;
     };
     auto given = std::make_shared<std::vector<Given>>();
     for (const StepOption &o : options) {
         CLI::Option *option = o.valueName.empty()
                                   ? m_app->add_flag(o.name)->description(o.help)->take_all()
                                   : m_app->add_option(o.name)->description(o.help)->type_name(o.valueName)->take_all();
-        given->push_back({option, o.name, o.check});
+        if (o.values > 1)
+            option->expected(o.values);
+        given->push_back({option, o.name, o.check, std::max(o.values, 1)});
         m_bindings.push_back({option, []() -> std::optional<std::string> { return std::nullopt; }});
     }
     CLI::App *app = m_app;
@@ -227,16 +230,25 @@ Command &Command::Steps(const std::vector<StepOption> &options, std::vector<Step
                               for (const CLI::Option *option : app->parse_order()) {
                                   for (size_t i = 0; i < given->size(); ++i) {
                                       const Given &g = (*given)[i];
-                                      if (g.option != option || taken[i] >= option->results().size())
+                                      const size_t count = size_t(g.values);
+                                      if (g.option != option || taken[i] + count > option->results().size())
                                           continue;
-                                      const std::string value =
-                                          option->get_items_expected_max() == 0 ? "" : option->results()[taken[i]];
-                                      ++taken[i];
-                                      if (g.check && !g.check(value))
-                                          return Cli_BadValue(value, g.name);
+                                      std::string value;
+                                      for (size_t k = 0; k < count && option->get_items_expected_max() != 0; ++k) {
+                                          const std::string &one = option->results()[taken[i] + k];
+                                          if (g.check && !g.check(one))
+                                              return Cli_BadValue(one, g.name);
+                                          value += (k ? "\n" : "") + one;
+                                      }
+                                      taken[i] += count;
                                       steps->emplace_back(g.name, value);
                                   }
                               }
+                              // A step short of its values leaves some untaken.
+                              for (size_t i = 0; i < given->size(); ++i)
+                                  if ((*given)[i].values > 1 && taken[i] != (*given)[i].option->results().size())
+                                      return (*given)[i].name + " takes " + std::to_string((*given)[i].values) +
+                                             " values";
                               return std::nullopt;
                           }});
     return *this;

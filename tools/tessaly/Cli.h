@@ -60,9 +60,12 @@ public:
     // the steps of a run do: each time one is given adds {name, value} in
     // the line's order. An option without a value name is a flag, whose
     // value is empty.
+    // A step of several values (valueName names them all) takes exactly
+    // that many each time, joined by '\n' in its step; the check sees each.
     struct StepOption {
         std::string name, valueName, help;
         Check check;
+        int values = 1;
     };
     using Step = std::pair<std::string, std::string>;
     Command &Steps(const std::vector<StepOption> &options, std::vector<Step> *steps);

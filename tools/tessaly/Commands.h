@@ -15,6 +15,19 @@ class Command;
 // Each adds its commands to the tree of tessaly's command line.
 void AddRegCommand(Command &root);
 void AddSettingsCommand(Command &root);
+void AddSettingsSheetCommand(Command &settings);
+// Every row of the settings tables as `tessaly settings` reads it, without
+// creating any key or folder.
+struct ToolSettingRow {
+    std::string kind;
+    int id = 0;
+    std::string name, value;
+};
+std::vector<ToolSettingRow> Tool_SettingRows();
+// Opens the settings sheet as a user does, Main > Settings of the messaging
+// program, leaving it open to a person's input; the sheet, or null with the
+// reason.
+HWND Tool_OpenSettingsSheet(double seconds, std::string *why);
 void AddContactsCommand(Command &root);
 void AddExportCommands(Command &root);
 void AddDeviceCommand(Command &root);

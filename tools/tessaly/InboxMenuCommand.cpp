@@ -309,6 +309,9 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     StartupAnswer startupAnswer;
     if (o.choose && o.conversation)
         startupAnswer.queued = Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
+    // The sheet the Settings item opens waits for a person, as on the phone.
+    if (o.choose && Folded(*o.choose) == "settings")
+        Auto_QueueDeviceAnswer(Form_UiText(kSettingsSheetCaption).c_str(), AUTO_PERSON_ANSWERS);
     if (o.screenshot)
         Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
 
@@ -388,6 +391,27 @@ int ShowMenu(const Command &self, const MenuOptions &o)
 }
 
 }  // namespace
+
+HWND Tool_OpenSettingsSheet(double seconds, std::string *why)
+{
+    const auto until = FormClock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    const std::u16string caption = Form_UiText(kSettingsSheetCaption);
+    if (caption.empty()) {
+        *why = "no settings sheet opened: the sheet's caption is not among the UI texts";
+        return nullptr;
+    }
+    Auto_QueueDeviceMenuAnswer(u"Settings");
+    Auto_QueueDeviceAnswer(caption.c_str(), AUTO_PERSON_ANSWERS);
+    HWND sheet = nullptr;
+    if (SUCCEEDED(MailHost_ShowMenu(MAILHOST_MENU_MAIN, nullptr)))
+        Form_WaitUntil([&] { return (sheet = Auto_FindDeviceWindow(nullptr, caption.c_str())) != nullptr; }, until);
+    if (!sheet) {
+        // Neither answer may wait for a later menu or window.
+        Auto_ClearDeviceAnswerQueue();
+        *why = "no sheet opened: " + Form_LastJournalLine();
+    }
+    return sheet;
+}
 
 void AddInboxMenuCommand(Command &inbox)
 {

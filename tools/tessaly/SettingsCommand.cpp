@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
@@ -132,10 +133,28 @@ int PrintOne(const std::string &kind, const std::string &idText)
 
 }  // namespace
 
+std::vector<ToolSettingRow> Tool_SettingRows()
+{
+    std::vector<ToolSettingRow> rows;
+    for (const SETTING_DWORD &row : Setting_DwordTable())
+        rows.push_back({"dword", row.id, Field(row.valueName), Signed(Config_PeekDword(row.id))});
+    for (const SETTING_STRING &row : Setting_StringTable()) {
+        CString value;
+        Config_PeekString(row.id, &value, Config_StringCapacity(row.id));
+        rows.push_back({"string", row.id, Field(row.valueName), Field(value)});
+    }
+    for (const SETTING_FOLDER &row : Setting_FolderTable()) {
+        CString value;
+        Config_PeekFolder(row.id, &value);
+        rows.push_back({"folder", row.id, Field(row.valueName), Field(value)});
+    }
+    return rows;
+}
+
 void AddSettingsCommand(Command &root)
 {
     auto row = std::make_shared<std::pair<std::optional<std::string>, std::optional<std::string>>>();
-    root.Add("settings",
+    Command &settings = root.Add("settings",
              "lists every integer, string and folder setting with its value, default and registry place; or one row",
              {"[dword|string|folder ID]"},
              [row](const Command &self) {
@@ -149,4 +168,5 @@ void AddSettingsCommand(Command &root)
              })
         .OptionalArgument("KIND", "dword, string or folder", &row->first)
         .OptionalArgument("ID", "the setting's id", &row->second);
+    AddSettingsSheetCommand(settings);
 }

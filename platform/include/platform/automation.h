@@ -40,6 +40,7 @@ struct AUTO_WINDOW_STATE {
     bool enabled;
     bool active;   // the process's active window is this one
     bool focused;  // the focus of the window's thread is this one
+    bool checked = false;  // a BUTTON whose BM_GETCHECK is BST_CHECKED
 };
 PLATFORM_API AUTO_WINDOW_STATE Auto_GetState(HWND hwnd);
 
@@ -111,6 +112,15 @@ PLATFORM_API std::vector<AUTO_SOFTKEY> Auto_GetDeviceSoftKeys(HWND parent);
 // meets whatever window lies there, drawn items that are no windows too.
 // FALSE also for a point beyond 16 signed bits a coordinate.
 PLATFORM_API BOOL Auto_DeviceClickAt(HWND hwnd, POINT screen);
+// ---- Tabs, combo boxes and held rows of another process ----
+// Auto_TabTap, Auto_ComboChoose and Auto_ListHoldItem as input in the
+// window's process. The combo box's row count is read first, so a row that
+// is not there leaves the box closed; its field is tapped, and once that tap
+// was taken the row of the list it dropped. FALSE as Auto_DeviceListTapItem.
+PLATFORM_API BOOL Auto_DeviceTabTap(HWND tab, int index);
+PLATFORM_API BOOL Auto_DeviceComboChoose(HWND combo, int index);
+PLATFORM_API BOOL Auto_DeviceListHoldItem(HWND list, int index);
+// ---- END of tabs, combo boxes and held rows
 
 // ---- Another application taking the screen ---------------------------------
 // A window standing for another application, as an incoming call brings one

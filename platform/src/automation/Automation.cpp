@@ -175,13 +175,21 @@ PLATFORM_API DWORD Auto_GetExStyle(HWND hwnd)
 
 PLATFORM_API AUTO_WINDOW_STATE Auto_GetState(HWND hwnd)
 {
-    State &s = State::Get();
-    std::lock_guard lock(s.mutex);
-    WindowRef w = FindWindow(hwnd);
-    if (!w || w->dead)
-        return AUTO_WINDOW_STATE{};
-    QueueRef q = FindQueue(w->thread);
-    return AUTO_WINDOW_STATE{true, IsVisibleTree(w.get()), w->Enabled(), s.active == hwnd, q && q->focus == hwnd};
+    AUTO_WINDOW_STATE state{};
+    {
+        State &s = State::Get();
+        std::lock_guard lock(s.mutex);
+        WindowRef w = FindWindow(hwnd);
+        if (!w || w->dead)
+            return AUTO_WINDOW_STATE{};
+        QueueRef q = FindQueue(w->thread);
+        state = AUTO_WINDOW_STATE{true, IsVisibleTree(w.get()), w->Enabled(), s.active == hwnd, q && q->focus == hwnd};
+    }
+    // Only the button's thread knows its check; asked outside the lock, as
+    // any cross-thread read.
+    if (lstrcmpiW(Auto_GetClass(hwnd).c_str(), u"Button") == 0)
+        state.checked = SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return state;
 }
 
 PLATFORM_API BOOL Auto_Click(HWND hwnd)

@@ -113,7 +113,7 @@ PLATFORM_API AUTO_WINDOW_STATE Auto_GetDeviceState(HWND hwnd)
         return AUTO_WINDOW_STATE{};
     return AUTO_WINDOW_STATE{(bits & plat::wm::kStateExists) != 0, (bits & plat::wm::kStateVisible) != 0,
                              (bits & plat::wm::kStateEnabled) != 0, (bits & plat::wm::kStateActive) != 0,
-                             (bits & plat::wm::kStateFocused) != 0};
+                             (bits & plat::wm::kStateFocused) != 0, (bits & plat::wm::kStateChecked) != 0};
 }
 
 PLATFORM_API BOOL Auto_DeviceClick(HWND hwnd)
@@ -234,4 +234,29 @@ PLATFORM_API std::vector<AUTO_SOFTKEY> Auto_GetDeviceSoftKeys(HWND parent)
     if (!plat::wm::IsRemote(parent))
         return Auto_GetSoftKeys(parent);
     return AskItems<AUTO_SOFTKEY>(DeviceVerb::SoftKey, parent, kSoftKeyLimit, plat::automation::DecodeSoftKey);
+}
+
+PLATFORM_API BOOL Auto_DeviceTabTap(HWND tab, int index)
+{
+    if (!plat::wm::IsRemote(tab))
+        return Auto_TabTap(tab, index);
+    return AskInput(DeviceVerb::TabTap, tab, index);
+}
+
+PLATFORM_API BOOL Auto_DeviceComboChoose(HWND combo, int index)
+{
+    if (!plat::wm::IsRemote(combo))
+        return Auto_ComboChoose(combo, index);
+    // A row that is not there: the combo is left closed, as it was found.
+    if (index < 0 || size_t(index) >= Auto_DeviceListGetItems(combo).size())
+        return FALSE;
+    return AskInput(DeviceVerb::Click, combo, 0) && AskInput(DeviceVerb::DroppedListTap, combo, index) ? TRUE
+                                                                                                        : FALSE;
+}
+
+PLATFORM_API BOOL Auto_DeviceListHoldItem(HWND list, int index)
+{
+    if (!plat::wm::IsRemote(list))
+        return Auto_ListHoldItem(list, index);
+    return AskInput(DeviceVerb::ListHold, list, index);
 }

@@ -126,7 +126,7 @@ uint64_t StateBits(const AUTO_WINDOW_STATE &state)
 {
     return (state.exists ? wm::kStateExists : 0) | (state.visible ? wm::kStateVisible : 0) |
            (state.enabled ? wm::kStateEnabled : 0) | (state.active ? wm::kStateActive : 0) |
-           (state.focused ? wm::kStateFocused : 0);
+           (state.focused ? wm::kStateFocused : 0) | (state.checked ? wm::kStateChecked : 0);
 }
 
 bool IsReading(DeviceVerb verb)
@@ -262,10 +262,11 @@ void Read(const DeviceRequest &r, uint64_t *result, std::u16string *text)
 }
 
 // A tap on a row first scrolls it into view, which moves the rows under
-// input still waiting to be taken.
+// input still waiting to be taken; a dropped list is there only once the
+// tap on its field was taken.
 bool MovesWhatInputMeets(DeviceVerb verb)
 {
-    return verb == DeviceVerb::ListTap;
+    return verb == DeviceVerb::ListTap || verb == DeviceVerb::ListHold || verb == DeviceVerb::DroppedListTap;
 }
 
 // Waits, on the server thread, until the input queued before is taken, as a
@@ -477,6 +478,25 @@ void RunDeviceInput(WPARAM id)
     case DeviceVerb::ListTap: {
         POINT centre{};
         if ((queued = ListRowCentre(r.hwnd, r.arg, &centre)))
+            wm::Click(centre);
+        break;
+    }
+    case DeviceVerb::ListHold: {
+        POINT centre{};
+        if ((queued = ListRowCentre(r.hwnd, r.arg, &centre)))
+            wm::TapAndHold(centre);
+        break;
+    }
+    case DeviceVerb::TabTap: {
+        POINT centre{};
+        if ((queued = TabCentre(r.hwnd, r.arg, &centre)))
+            wm::Click(centre);
+        break;
+    }
+    case DeviceVerb::DroppedListTap: {
+        HWND dropped = HWND(SendMessageW(r.hwnd, WM_AUTO_DROPPEDLIST, 0, 0));
+        POINT centre{};
+        if ((queued = dropped && ListRowCentre(dropped, r.arg, &centre)))
             wm::Click(centre);
         break;
     }

@@ -13,5 +13,8 @@ bool ListRowCentre(HWND list, int index, POINT *centre);
 // The centre of the command's visible button on the screen; false when no
 // visible button has the command.
 bool ToolbarButtonCentre(HWND toolbar, int command, POINT *centre);
+// The centre of the tab on the screen; false for a window that is no tab
+// control of this process or a tab that is not there.
+bool TabCentre(HWND tab, int index, POINT *centre);
 
 }  // namespace plat::automation

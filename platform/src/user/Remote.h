@@ -55,8 +55,11 @@ enum class DeviceVerb : uint16_t {
     SoftKey = 14,        // arg: the key; the result is the count of keys, the text the key asked for
     Rect = 15,           // the answer's text is the window rectangle, four numbers
     ClickAt = 16,        // arg: the screen point, x in the low 16 bits and y in the high, both signed
+    TabTap = 17,         // arg: the tab
+    ListHold = 18,       // arg: the row
+    DroppedListTap = 19, // arg: the row of the combo box's list, which an earlier tap on its field dropped
 };
-constexpr uint16_t kLastDeviceVerb = 16;
+constexpr uint16_t kLastDeviceVerb = 19;
 
 // The bits of a DeviceVerb::State result.
 constexpr uint64_t kStateExists = 1;
@@ -64,6 +67,7 @@ constexpr uint64_t kStateVisible = 2;
 constexpr uint64_t kStateEnabled = 4;
 constexpr uint64_t kStateActive = 8;
 constexpr uint64_t kStateFocused = 16;
+constexpr uint64_t kStateChecked = 32;
 
 struct DeviceRequest {
     DeviceVerb verb = DeviceVerb::State;

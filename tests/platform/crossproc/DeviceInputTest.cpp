@@ -462,7 +462,7 @@ TEST_F(DeviceInput, FramesOutOfBoundsAreRefusedWithoutInput)
         {"text over 4096 units", InputFrame(kTypeText, kHasText, edit, 0, 4097, 4097)},
         {"truncated", InputFrame(kTypeText, kHasText, edit, 0, 10, 5)},
         {"sizes beyond the frame", InputFrame(kTypeText, kHasText, edit, 0, 10, 5, 24 + 10)},
-        {"unknown verb", InputFrame(17, 0, edit, 0, 0, 0)},
+        {"unknown verb", InputFrame(20, 0, edit, 0, 0, 0)},
         {"a class where the verb takes none", InputFrame(kTypeText, kHasClass | kHasText, edit, 3, 2, 5)},
         {"text without its flag", InputFrame(kTypeText, 0, edit, 0, 2, 2)},
     };
@@ -478,6 +478,67 @@ TEST_F(DeviceInput, FramesOutOfBoundsAreRefusedWithoutInput)
     EXPECT_EQ(status, 0) << "accepted";
     EXPECT_EQ(result, 1u) << "queued";
     EXPECT_TRUE(EditTextOnceItHolds(4096) == std::u16string(4096, u'x')) << "the accepted frame's text alone";
+}
+
+TEST_F(DeviceInput, ACheckBoxsCheckIsReadInTheOtherProcess)
+{
+    HWND check = Auto_FindDeviceChild(window, IDC_INPUT_CHECK, nullptr, nullptr);
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(Auto_GetDeviceState(check).checked);
+    ASSERT_TRUE(Auto_DeviceClick(check));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_CHECK));
+    EXPECT_TRUE(Auto_GetDeviceState(check).checked);
+    EXPECT_FALSE(Auto_GetDeviceState(edit).checked) << "only a button is checked";
+    ASSERT_TRUE(Auto_DeviceClick(check));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_CHECK));
+    EXPECT_FALSE(Auto_GetDeviceState(check).checked);
+}
+
+TEST_F(DeviceInput, TabsAreTappedInOrderWithOtherInput)
+{
+    HWND tabs = Auto_FindDeviceChild(window, IDC_INPUT_TABS, nullptr, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(Auto_DeviceTabTap(tabs, 2));
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND));
+    ASSERT_TRUE(Auto_DeviceTabTap(tabs, 1));
+    EXPECT_EQ(Next(), "tab 2");
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_SEND));
+    EXPECT_EQ(Next(), "tab 1");
+    EXPECT_FALSE(Auto_DeviceTabTap(tabs, INPUT_TABS));
+    EXPECT_FALSE(Auto_DeviceTabTap(edit, 0)) << "no tab control";
+}
+
+TEST_F(DeviceInput, AComboBoxsEntryIsChosenThroughItsDroppedList)
+{
+    HWND combo = Auto_FindDeviceChild(window, IDC_INPUT_COMBO, nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(Auto_DeviceComboChoose(combo, 2));
+    EXPECT_EQ(Next(), "choice 2");
+    ASSERT_TRUE(Auto_DeviceComboChoose(combo, INPUT_COMBO_ROWS - 1));
+    ASSERT_TRUE(Auto_DeviceChooseSoftKeyCommand(window, IDC_INPUT_SEND));
+    EXPECT_EQ(Next(), "choice " + std::to_string(INPUT_COMBO_ROWS - 1));
+    EXPECT_EQ(Next(), "command " + std::to_string(IDC_INPUT_SEND));
+    EXPECT_EQ(Auto_GetText(combo), u"Entry " + Utf16(std::to_string(INPUT_COMBO_ROWS - 1)));
+
+    // A row that is not there leaves the box closed: the tap after it reaches
+    // the list view below, where a dropped list would lie.
+    EXPECT_FALSE(Auto_DeviceComboChoose(combo, INPUT_COMBO_ROWS));
+    EXPECT_FALSE(Auto_DeviceComboChoose(combo, -1));
+    ASSERT_TRUE(Auto_DeviceListTapItem(Auto_FindDeviceChild(window, IDC_INPUT_LIST, nullptr, nullptr), 0));
+    EXPECT_EQ(Next(), "tap 0");
+}
+
+TEST_F(DeviceInput, AHeldRowIsAContextGestureAndNoTap)
+{
+    HWND list = Auto_FindDeviceChild(window, IDC_INPUT_LIST, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Auto_DeviceListHoldItem(list, INPUT_LIST_ROWS - 3));
+    ASSERT_TRUE(Auto_DeviceListTapItem(list, 1));
+    ASSERT_TRUE(Auto_DeviceListHoldItem(list, 1));
+    EXPECT_EQ(Next(), "hold " + std::to_string(INPUT_LIST_ROWS - 3)) << "scrolled into view first";
+    EXPECT_EQ(Next(), "tap 1");
+    EXPECT_EQ(Next(), "hold 1");
+    EXPECT_FALSE(Auto_DeviceListHoldItem(list, INPUT_LIST_ROWS));
 }
 
 }  // namespace deviceinput_test

@@ -18,6 +18,11 @@
 #define IDC_INPUT_TOOLBAR 115
 #define IDC_INPUT_WIDEBAR 116
 #define IDC_INPUT_OWNERLIST 117
+// A check box beside the EDIT; a drop-down list and a tab control beside the
+// toolbar.
+#define IDC_INPUT_CHECK 118
+#define IDC_INPUT_COMBO 119
+#define IDC_INPUT_TABS 124
 
 // The toolbar's commands: play and pause, stop (disabled) and a hidden one.
 #define IDC_INPUT_PLAY 120
@@ -38,5 +43,8 @@
 #define INPUT_WIDE_BUTTONS 70
 // Rows of the owner-drawn list, more than it shows.
 #define INPUT_OWNER_ROWS 12
+// Entries of the drop-down list and tabs of the tab control.
+#define INPUT_COMBO_ROWS 4
+#define INPUT_TABS 3
 
 #endif

@@ -18,10 +18,15 @@
 // into row i "Status <i>" right-aligned first, then "mid <i>" from the
 // middle and "Name &&<i>" at the left, the status reading "Status <i> on"
 // while the row is selected. Command IDC_INPUT_GREY greys the left key.
+// Beside the EDIT an automatic check box "Check" (IDC_INPUT_CHECK); beside
+// the toolbar a drop-down list (IDC_INPUT_COMBO) of INPUT_COMBO_ROWS entries
+// "Entry <i>" and a tab control (IDC_INPUT_TABS) of INPUT_TABS tabs "T<i>".
 //
 // It prints "ready" once all of it is there, "command <id>" for each
-// WM_COMMAND it gets but the EDIT's notifications, and "tap <row>" for each
-// tap on a row of the list, in the order they come. Command IDC_INPUT_ASK
+// WM_COMMAND it gets but the EDIT's and the drop-down's notifications,
+// "tap <row>" for each tap on a row of the list and "hold <row>" for each
+// tap-and-hold there, "choice <entry>" when the drop-down's choice changes
+// and "tab <i>" when another tab is chosen, in the order they come. Command IDC_INPUT_ASK
 // shows a message box captioned "Ask" with Yes and No, No being the default,
 // and prints "box <result>" when it ends. The box, like the chooser below,
 // waits for a person: the process's automation leaves it open. Command IDC_INPUT_CHOOSE shows the
@@ -130,6 +135,11 @@ void DrawOwnerRow(const DRAWITEMSTRUCT &item)
 
 LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDC_INPUT_COMBO) {
+        if (HIWORD(wParam) == CBN_SELCHANGE)
+            Print("choice", long(SendMessageW(HWND(lParam), CB_GETCURSEL, 0, 0)));
+        return 0;
+    }
     // The EDIT's notifications are no commands of a person's.
     if (msg == WM_COMMAND && LOWORD(wParam) != IDC_INPUT_EDIT) {
         Print("command", long(LOWORD(wParam)));
@@ -149,6 +159,15 @@ LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         int row = TappedRow(lParam);
         if (row >= 0)
             Print("tap", row);
+        const auto *hdr = reinterpret_cast<const NMHDR *>(lParam);
+        if (hdr->code == GN_CONTEXTMENU)
+            Print("hold", long(reinterpret_cast<const NMRGINFO *>(lParam)->dwItemSpec));
+        return 0;
+    }
+    if (msg == WM_NOTIFY && wParam == IDC_INPUT_TABS) {
+        const auto *hdr = reinterpret_cast<const NMHDR *>(lParam);
+        if (hdr->code == TCN_SELCHANGE)
+            Print("tab", long(SendMessageW(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
         return 0;
     }
     if (msg == WM_DESTROY) {
@@ -187,7 +206,7 @@ bool BuildToolbars(HWND hwnd, int width)
         return false;
     const LPCWSTR tips[] = {u"Play", u"Pause", u"Stop", u"Hidden"};
     SendMessageW(bar, TB_SETTOOLTIPS, WPARAM(std::size(tips)), LPARAM(tips));
-    MoveWindow(bar, 0, 32, width, 28, TRUE);
+    MoveWindow(bar, 0, 32, width / 2, 28, TRUE);
 
     TBBUTTON wide[INPUT_WIDE_BUTTONS];
     for (int i = 0; i < INPUT_WIDE_BUTTONS; ++i)
@@ -212,8 +231,27 @@ bool Build()
     if (!hwnd)
         return false;
     HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                                4, 4, width - 8, 24, hwnd, HMENU(uintptr_t(IDC_INPUT_EDIT)), instance,
+                                4, 4, width * 2 / 3 - 8, 24, hwnd, HMENU(uintptr_t(IDC_INPUT_EDIT)), instance,
                                 nullptr);
+    HWND check = CreateWindowExW(0, u"BUTTON", u"Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, width * 2 / 3, 4,
+                                 width / 3 - 4, 24, hwnd, HMENU(uintptr_t(IDC_INPUT_CHECK)), instance, nullptr);
+    // The combo's height holds its dropped list, which lies over the list view.
+    HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                 width / 2, 32, width / 4, 120, hwnd, HMENU(uintptr_t(IDC_INPUT_COMBO)), instance,
+                                 nullptr);
+    HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, width * 3 / 4, 32, width / 4, 28, hwnd,
+                                HMENU(uintptr_t(IDC_INPUT_TABS)), instance, nullptr);
+    if (!check || !combo || !tabs)
+        return false;
+    for (int i = 0; i < INPUT_COMBO_ROWS; ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0, LPARAM((u"Entry " + Number(i)).c_str()));
+    for (int i = 0; i < INPUT_TABS; ++i) {
+        std::u16string label = u"T" + Number(i);
+        TCITEMW tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = label.data();
+        SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(i), LPARAM(&tab));
+    }
     constexpr int kOwnerHeight = 60;
     const int listHeight = height - 52 - 64 - kOwnerHeight;
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 64,

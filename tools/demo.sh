@@ -486,7 +486,9 @@ echo
 echo "The read road: A sends B a show of three slides, B reads, plays and answers it, A reads its reports."
 read_shots="$PWD/$build/demo-read"
 rm -rf "$read_shots"
-step "B's messaging program stops, so that the read form opens on a portrait screen" on "$device_b" messaging stop
+# No form left open by an earlier step stands in the way, and B's read form
+# opens on a portrait screen.
+step "Both messaging programs stop" eval 'on "$device_a" messaging stop && on "$device_b" messaging stop'
 show_key=""
 send_show() {
     local show="$device_a/fs/Demo/Show" import_out

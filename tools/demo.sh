@@ -193,31 +193,6 @@ step "B plays it as a slide show, with a screenshot of each slide" play_received
 step "A's delivery report arrives once B has the message: A's Inbox" \
     until_shows 60 $'\tdelivery-report\t' "$device_a" inbox
 step "A's store: the message is in Sent Items" on "$device_a" store
-read_shots="$PWD/$build/demo-read"
-read_received() {
-    rm -rf "$read_shots"
-    on "$device_b" read "$received_key" --slides --details --screenshots "$read_shots"
-}
-step "B opens the message in the read form, which asks A's read report: its slides and its details" read_received
-step "A's read report from B" until_shows 60 $'\tread-report\t' "$device_a" inbox
-report_key() {
-    "$tessaly" --device "$device_a" inbox | awk -F'\t' -v kind="$1" '$2 == kind { print $1; exit }'
-}
-reports_read() {
-    local delivery read_report
-    delivery=$(report_key delivery-report)
-    read_report=$(report_key read-report)
-    [ -n "$delivery" ] && [ -n "$read_report" ] || return 1
-    on "$device_a" read "$delivery" --screenshots "$read_shots/a-delivery" &&
-        on "$device_a" read "$read_report" --delete --screenshots "$read_shots/a-read-report"
-}
-step "A opens the delivery report, then the read report, which it deletes" reports_read
-reply_read() {
-    on "$device_b" read "$received_key" --reply || return 1
-    on "$device_b" compose current --slide-text "Seen, thanks" --send --wait 60
-}
-step "B replies from the read form and sends with the compose form it opened" reply_read
-step "A receives B's reply" until_shows 60 $'\tRe:' "$device_a" inbox
 step "The bubbles each device showed" eval 'on "$device_a" bubbles && on "$device_b" bubbles'
 forward_received() {
     on "$device_b" forward "$received_key" || return 1
@@ -507,12 +482,79 @@ landscape() {
     TESSALY_SCREEN=320x240 said_by "$device_b" compose edit "$later_key" --save --screenshots "$shots/6-landscape"
 }
 step "B's messaging program starts again on a landscape screen and shows the draft resumed" landscape
-read_landscape() {
-    has_key "received message" "$received_key" || return 1
-    echo "(the messaging program of the last step, on its landscape screen)"
-    said_by "$device_b" read "$received_key" --slides --screenshots "$read_shots/landscape"
+echo
+echo "The read road: A sends B a show of three slides, B reads, plays and answers it, A reads its reports."
+read_shots="$PWD/$build/demo-read"
+rm -rf "$read_shots"
+# No form left open by an earlier step stands in the way, and B's read form
+# opens on a portrait screen.
+step "Both messaging programs stop" eval 'on "$device_a" messaging stop && on "$device_b" messaging stop'
+show_key=""
+send_show() {
+    local show="$device_a/fs/Demo/Show" import_out
+    rm -rf "$show" && mkdir -p "$show" || return 1
+    convert -size 160x120 xc:red -fill white -draw 'circle 80,60 80,30' "$show/1.jpg" &&
+        printf 'Call +15550001 or see http://example.com/x' > "$show/2.txt" &&
+        convert -size 80x60 xc:'#00c000' "$show/3.gif" &&
+        ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=880:sample_rate=8000:duration=1 -ac 1 -c:a pcm_u8 \
+            "$show/4.wav" &&
+        printf '<html><body><p>Slides</p></body></html>' > "$show/5.html" || return 1
+    cat > "$show/mms.smil" <<'SMIL'
+<smil><head><layout><root-layout background-color="#FFFFFF" width="240" height="320"/><region id="Image" left="0%" top="0%" width="100%" height="70%" fit="meet"/><region id="Text" left="0%" top="70%" width="100%" height="30%" fit="meet"/></layout></head><body><par dur="2000ms"><img src="1.jpg" region="Image"/><text src="2.txt" region="Text"/></par><par dur="2000ms"><img src="3.gif" region="Image"/><audio src="4.wav"/></par><par dur="2000ms"><text src="5.html" region="Text"/></par></body></smil>
+SMIL
+    on "$device_a" package pack /Demo/Show /Demo/show.mms || return 1
+    # The show is filed in A's Inbox and sent on with A's compose form, so that
+    # the message asks A's delivery and read reports as A's settings say: a
+    # package sent through the client API asks none.
+    import_out=$(on "$device_a" store import /Demo/show.mms --from +15550003 --subject Slides) || return 1
+    echo "$import_out"
+    local imported
+    imported=$(tail -n 1 <<<"$import_out")
+    said_by "$device_a" compose forward "$imported" --to +15550002 --send || return 1
+    follow "$device_a" "$(composed sent)"
 }
-step "B's read form on the landscape screen: the received message's slides" read_landscape
+step "A sends B the show: a JPEG and a text with a number and a link; a GIF and a 1 s WAV; an HTML text" send_show
+receive_show() {
+    until_messages 60 "$device_b" 'Slides$' 1 || return 1
+    show_key=$found_key
+}
+step "B's transport retrieves it" receive_show
+step "B reads the show slide by slide and plays it to its end, with screenshots" eval 'has_key "received show" "$show_key" &&
+    on "$device_b" read "$show_key" --slides --play --wait 60 --screenshots "$read_shots/show"'
+# report_of KIND: the key of A's Inbox entry of that kind for the show.
+report_of() {
+    "$tessaly" --device "$device_a" inbox | awk -F'\t' -v kind="$1" '$2 == kind && $5 ~ /Slides$/ { print $1; exit }'
+}
+step "A's read report arrives" until_shows 60 $'\tread-report\t.*Slides' "$device_a" inbox
+step "B opens the show's details" eval 'has_key "received show" "$show_key" &&
+    on "$device_b" read "$show_key" --details --wait 60 --screenshots "$read_shots/details"'
+reply_show() {
+    has_key "received show" "$show_key" || return 1
+    on "$device_b" read "$show_key" --reply --wait 60 || return 1
+    said_by "$device_b" compose current --slide-text "Seen, thanks" --send --screenshots "$read_shots/reply" || return 1
+    follow "$device_b" "$(composed sent)"
+}
+step "B replies from the read form and sends with the compose form it opened" reply_show
+step "A receives B's reply" eval 'until_messages 60 "$device_a" "^Re: ?.*Slides$" 1'
+reports_read() {
+    local read_report delivery
+    read_report=$(report_of read-report)
+    has_key "read report" "$read_report" || return 1
+    on "$device_a" read "$read_report" --delete --wait 60 --screenshots "$read_shots/a-read-report" || return 1
+    until_shows 60 $'\tdelivery-report\t.*Slides' "$device_a" inbox >/dev/null || return 1
+    delivery=$(report_of delivery-report)
+    has_key "delivery report" "$delivery" &&
+        on "$device_a" read "$delivery" --wait 60 --screenshots "$read_shots/a-delivery-report"
+}
+step "A opens its read report and deletes it, then opens its delivery report" reports_read
+read_landscape() {
+    has_key "received show" "$show_key" || return 1
+    on "$device_b" messaging stop || return 1
+    echo "(TESSALY_SCREEN=320x240)"
+    TESSALY_SCREEN=320x240 said_by "$device_b" read "$show_key" --slides --wait 60 \
+        --screenshots "$read_shots/landscape"
+}
+step "B's messaging program starts again on a landscape screen: the show's slides" read_landscape
 step "Both transports stop" eval 'on "$device_a" transport stop && on "$device_b" transport stop'
 # Each transport started its device's messaging program when it started.
 step "Both messaging programs stop" eval 'on "$device_a" messaging stop && on "$device_b" messaging stop'
@@ -522,10 +564,10 @@ echo "The centre's log of the transport and compose roads:"
 tail -n +$((log_seen + 1)) "$mmsc_data/log"
 rm -rf "$said_dir"
 list_shots() {
-    echo "Screenshots of the $1: $2"
+    echo "Screenshots of the $1: ${2#"$PWD"/}"
     [ -d "$2" ] || return 0
     find "$2" -name '*.png' | sort | while read -r shot; do
-        echo "  ${shot#"$2"/} $(identify -format '%wx%h' "$shot")"
+        echo "  ${shot#"$2"/} $(identify -format '%wx%h' "$shot"), $(stat -c %s "$shot") bytes"
     done
 }
 list_shots "read form" "$read_shots"

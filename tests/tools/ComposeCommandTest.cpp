@@ -342,9 +342,9 @@ TEST_F(ComposeWithTheForm, ANewMessageStartsFromTheNamedTemplateOrTheBlankOne)
     EXPECT_EQ(err, "compose: the form offered no template\n");
 }
 
-// Held off: its --insert now goes through the real picker, which this
-// test's files and steps do not yet fit.
-TEST_F(ComposeWithTheForm, DISABLED_SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem)
+// The text editor, the picker (Insert picture or video, then Insert sound)
+// and the layout chooser, each worked as a person works it.
+TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem)
 {
     device.WriteFile("My Documents/pic.jpg", "");
     ASSERT_EQ(HostOutput("convert -size 160x120 gradient:red-blue '" + device.Host("My Documents/pic.jpg") +
@@ -499,8 +499,8 @@ TEST_F(ComposeWithTheForm, TheRecordButtonTheRecorderAndTheLimitSayHowTheRecordi
 }  // namespace
 // ---- The media picker a capture request opens ----------------------------------
 
-// These drive the picker dialog itself; they stay off until it replaces the
-// stand-in in this tree.
+// The picker a capture request opens, worked from outside as a person
+// works it.
 class ComposeWithThePicker : public ComposeWithTheForm {
 protected:
     // A JPEG of that size in pixels, made with ImageMagick on the device.
@@ -545,7 +545,7 @@ protected:
 // Up one level through the drop-down and down two folders by name, sorted
 // by size (largest first, as Size chosen first sorts) with the camera's
 // entries among the items; the form keeps the picture it was given.
-TEST_F(ComposeWithThePicker, DISABLED_AFileTwoLevelsAwayIsReachedThroughTheDropDownAndItsFolders)
+TEST_F(ComposeWithThePicker, AFileTwoLevelsAwayIsReachedThroughTheDropDownAndItsFolders)
 {
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, TRUE));
     CString pictures;
@@ -584,7 +584,7 @@ TEST_F(ComposeWithThePicker, DISABLED_AFileTwoLevelsAwayIsReachedThroughTheDropD
 // The list's rows carry date and size; the file is reached with the arrow
 // keys and chosen with Select in its preview, which is shot; a landscape
 // host gives landscape shots.
-TEST_F(ComposeWithThePicker, DISABLED_AListRowsDateAndSizeAndAPreviewsSelectOnALandscapeHost)
+TEST_F(ComposeWithThePicker, AListRowsDateAndSizeAndAPreviewsSelectOnALandscapeHost)
 {
     const std::string chosen = Jpeg("My Documents/Pix/b.jpg", 160, 120);
     Jpeg("My Documents/Pix/a.jpg", 80, 60);
@@ -620,8 +620,10 @@ TEST_F(ComposeWithThePicker, DISABLED_AListRowsDateAndSizeAndAPreviewsSelectOnAL
 
 // A cancel closes the form and keeps no draft; Take photo gives the
 // camera's file; a sound pick records the tone.
-TEST_F(ComposeWithThePicker, DISABLED_ACancelAPhotoAndARecording)
+TEST_F(ComposeWithThePicker, ACancelAPhotoAndARecording)
 {
+    // Below the folders, a file the Menu opens on.
+    device.WriteFile("My Documents/notes.zip", "PK");
     ASSERT_EQ(Tessaly("compose pick file --cancel --wait 60"), 0) << out << err;
     EXPECT_EQ(out, "cancelled\n");
     ASSERT_EQ(Tessaly("store"), 0) << err;
@@ -647,7 +649,7 @@ TEST_F(ComposeWithThePicker, DISABLED_ACancelAPhotoAndARecording)
 }
 
 // What the picker does not show or offer, and a choice it does not take.
-TEST_F(ComposeWithThePicker, DISABLED_WhatThePickerDoesNotShowOrTakeEndsTheRun)
+TEST_F(ComposeWithThePicker, WhatThePickerDoesNotShowOrTakeEndsTheRun)
 {
     Jpeg("My Documents/Secret/hidden.jpg", 40, 30);
     ASSERT_TRUE(SetFileAttributesW(u"\\My Documents\\Secret", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));

@@ -29,6 +29,8 @@ constexpr int kSortItemEndGap = 8;
 
 // Key presses that move nothing before the end of a view counts as reached.
 constexpr int kStillPresses = 6;
+// Presses down the view while looking for an item the Menu opens on.
+constexpr int kCancelPresses = 32;
 constexpr auto kKeySettle = std::chrono::milliseconds(300);
 
 // Prints the reason; false, for the step that failed.
@@ -519,7 +521,12 @@ HWND Picker_WaitOpen(FormClock::time_point until)
 
 bool Picker_Cancel(HWND picker)
 {
-    return Auto_DeviceChooseSoftKeyCommand(picker, IDM_PICKER_CANCEL) &&
+    // A folder current in a sound or file pick greys the Menu: the person's
+    // keys take the focus down to an item it opens on.
+    bool chosen = Auto_DeviceChooseSoftKeyCommand(picker, IDM_PICKER_CANCEL);
+    for (int presses = 0; !chosen && presses < kCancelPresses && Press(picker, VK_DOWN); ++presses)
+        chosen = Auto_DeviceChooseSoftKeyCommand(picker, IDM_PICKER_CANCEL);
+    return chosen &&
            Form_WaitUntil([&] { return !Auto_GetDeviceState(picker).exists || !Form_Shown(picker); },
                           FormClock::now() + kFormSettle);
 }

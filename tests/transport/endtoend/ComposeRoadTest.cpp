@@ -433,9 +433,9 @@ TEST_F(ComposeRoad, ASlideWrittenInTheFormReachesBWithItsTextPictureAndLayout)
     EXPECT_EQ(smil.out.find(" Image left=0 "), std::string::npos) << smil.out;
 }
 
-// Held off: its recording now goes through the real sound picker, whose
-// record road this test's steps do not yet reach.
-TEST_F(ComposeRoad, DISABLED_AFavouriteAndARecordingMadeInTheFormReachB)
+// The favourite from the form's chooser, the recording from the record
+// toolbar of Insert sound's picker.
+TEST_F(ComposeRoad, AFavouriteAndARecordingMadeInTheFormReachB)
 {
     const std::string url = "http://news.example/today";
     for (const std::string &add : {"favourites add News " + url, std::string("favourites add Other http://other/")})
@@ -493,8 +493,7 @@ TEST_F(ComposeRoad, DISABLED_AFavouriteAndARecordingMadeInTheFormReachB)
 
 // The picker a capture request opens chooses the picture through its
 // folders, and Insert sound's picker the sound: B gets both as A had them.
-// Off until the picker dialog replaces the stand-in in this tree.
-TEST_F(ComposeRoad, DISABLED_APictureAndASoundChosenInThePickerReachBByteForByte)
+TEST_F(ComposeRoad, APictureAndASoundChosenInThePickerReachBByteForByte)
 {
     const std::string picture = PutPicture(a);
     ASSERT_FALSE(picture.empty());

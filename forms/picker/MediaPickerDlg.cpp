@@ -99,6 +99,18 @@ HINSTANCE ViewModule()
     return module ? module : GetModuleHandleW(nullptr);
 }
 
+// The shell's full-screen size leaves the task bar's band above the
+// dialog, and hiding the bar only uncovers that band: without growing over
+// it the picker would show the window behind it above its strip.
+void CoverHiddenTaskBar(HWND dialog)
+{
+    RECT window{};
+    if (!::GetWindowRect(dialog, &window) || window.top <= 0)
+        return;
+    ::SetWindowPos(dialog, nullptr, window.left, 0, window.right - window.left, window.bottom,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool IsCaptureEntry(const CFileItem *item)
 {
     return item->m_nEntryKind == FILE_ENTRY_TAKE_PHOTO || item->m_nEntryKind == FILE_ENTRY_RECORD_VIDEO;
@@ -373,6 +385,7 @@ LRESULT CMediaPickerDlg::OnInitDialog(WPARAM, LPARAM)
     Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kPickerInitFlags);
     SHSipPreference(m_hWnd, SIP_DOWN);
     SHFullScreen(m_hWnd, SHFS_HIDETASKBAR);
+    CoverHiddenTaskBar(m_hWnd);
     if (!CreateMenuBar(FALSE)) {
         Finish(2);
         return 0;
@@ -664,6 +677,7 @@ LRESULT CMediaPickerDlg::OnSettingChange(WPARAM wParam, LPARAM)
         m_nRotation = rotation;
         m_bRelayoutPending = TRUE;
         Ui_ShInitDialog(m_hWnd, SHIDIM_FLAGS, kPickerTurnFlags);
+        CoverHiddenTaskBar(m_hWnd);
         ComputeRects();
         CreateTopMenu();
         if (m_pView)

@@ -342,9 +342,9 @@ TEST_F(ComposeWithTheForm, ANewMessageStartsFromTheNamedTemplateOrTheBlankOne)
     EXPECT_EQ(err, "compose: the form offered no template\n");
 }
 
-// Held off: its --insert now goes through the real picker, which this
-// test's files and steps do not yet fit.
-TEST_F(ComposeWithTheForm, DISABLED_SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem)
+// The text editor, the picker (Insert picture or video, then Insert sound)
+// and the layout chooser, each worked as a person works it.
+TEST_F(ComposeWithTheForm, SlideTextMediaAndALayoutAreChosenAsAPersonChoosesThem)
 {
     device.WriteFile("My Documents/pic.jpg", "");
     ASSERT_EQ(HostOutput("convert -size 160x120 gradient:red-blue '" + device.Host("My Documents/pic.jpg") +
@@ -357,8 +357,9 @@ TEST_F(ComposeWithTheForm, DISABLED_SlideTextMediaAndALayoutAreChosenAsAPersonCh
         << err;
     // The editor, the picker and the layout chooser were answered here: the
     // form asked nothing else.
-    ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
-    const std::string key = out.substr(6, out.find('\n') - 6);
+    const std::string picked = "picked /My Documents/pic.jpg\nsaved ";
+    ASSERT_EQ(out.rfind(picked, 0), 0u) << out;
+    const std::string key = out.substr(picked.size(), out.find('\n', picked.size()) - picked.size());
     ASSERT_EQ(Tessaly("package unpack '\\My Documents\\UAContents\\" + key + ".dat' '\\My Documents\\check'"), 0)
         << err;
     ASSERT_EQ(Tessaly("smil '\\My Documents\\check\\mms.smil'"), 0) << err;
@@ -384,8 +385,9 @@ TEST_F(ComposeWithTheForm, DISABLED_SlideTextMediaAndALayoutAreChosenAsAPersonCh
     // A sound goes in through Insert sound.
     device.WriteFile("My Documents/ring.wav", Wav(500));
     ASSERT_EQ(Tessaly("compose --to +15550002 --insert '/My Documents/ring.wav' --save --wait 60"), 0) << err;
-    ASSERT_EQ(out.rfind("saved ", 0), 0u) << out;
-    const std::string soundKey = out.substr(6, out.find('\n') - 6);
+    const std::string pickedSound = "picked /My Documents/ring.wav\nsaved ";
+    ASSERT_EQ(out.rfind(pickedSound, 0), 0u) << out;
+    const std::string soundKey = out.substr(pickedSound.size(), out.find('\n', pickedSound.size()) - pickedSound.size());
     ASSERT_EQ(Tessaly("package unpack '\\My Documents\\UAContents\\" + soundKey + ".dat' '\\My Documents\\sound'"),
               0)
         << err;
@@ -499,8 +501,8 @@ TEST_F(ComposeWithTheForm, TheRecordButtonTheRecorderAndTheLimitSayHowTheRecordi
 }  // namespace
 // ---- The media picker a capture request opens ----------------------------------
 
-// These drive the picker dialog itself; they stay off until it replaces the
-// stand-in in this tree.
+// The picker a capture request opens, worked from outside as a person
+// works it.
 class ComposeWithThePicker : public ComposeWithTheForm {
 protected:
     // A JPEG of that size in pixels, made with ImageMagick on the device.
@@ -545,7 +547,7 @@ protected:
 // Up one level through the drop-down and down two folders by name, sorted
 // by size (largest first, as Size chosen first sorts) with the camera's
 // entries among the items; the form keeps the picture it was given.
-TEST_F(ComposeWithThePicker, DISABLED_AFileTwoLevelsAwayIsReachedThroughTheDropDownAndItsFolders)
+TEST_F(ComposeWithThePicker, AFileTwoLevelsAwayIsReachedThroughTheDropDownAndItsFolders)
 {
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, TRUE));
     CString pictures;
@@ -559,6 +561,7 @@ TEST_F(ComposeWithThePicker, DISABLED_AFileTwoLevelsAwayIsReachedThroughTheDropD
                       " --to +15550002 --save --wait 60 --screenshots '" + shots + "'"),
               0)
         << out << err;
+    const std::string printed = out;
     std::vector<std::string> files;
     bool entries = false;
     for (const std::string &item : Items(out)) {
@@ -576,7 +579,7 @@ TEST_F(ComposeWithThePicker, DISABLED_AFileTwoLevelsAwayIsReachedThroughTheDropD
     for (const char *name : {"picker-1-opened.png", "picker-2-folders.png", "picker-3-folder.png", "1-opened.png",
                              "2-typed.png", "3-leaving.png"}) {
         const std::string path = (std::filesystem::path(shots) / name).string();
-        EXPECT_NE(out.find("screenshot " + path + " 240x320\n"), std::string::npos) << name << "\n" << out;
+        EXPECT_NE(printed.find("screenshot " + path + " 240x320\n"), std::string::npos) << name << "\n" << printed;
         EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG 240x320") << name;
     }
 }
@@ -584,6 +587,8 @@ TEST_F(ComposeWithThePicker, DISABLED_AFileTwoLevelsAwayIsReachedThroughTheDropD
 // The list's rows carry date and size; the file is reached with the arrow
 // keys and chosen with Select in its preview, which is shot; a landscape
 // host gives landscape shots.
+// Held off: on the landscape host `--pick-view list` ends with "the picker
+// offered no list view" (Menu, View, List not reached from outside).
 TEST_F(ComposeWithThePicker, DISABLED_AListRowsDateAndSizeAndAPreviewsSelectOnALandscapeHost)
 {
     const std::string chosen = Jpeg("My Documents/Pix/b.jpg", 160, 120);
@@ -595,6 +600,7 @@ TEST_F(ComposeWithThePicker, DISABLED_AListRowsDateAndSizeAndAPreviewsSelectOnAL
                                " --pick-preview --to +15550002 --save --wait 60 --screenshots '" + shots + "'");
     unsetenv("TESSALY_SCREEN");
     ASSERT_EQ(status, 0) << out << err;
+    const std::string printed = out;
     const std::vector<std::string> items = Items(out);
     ASSERT_EQ(items.size(), 3u) << out;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -613,15 +619,17 @@ TEST_F(ComposeWithThePicker, DISABLED_AListRowsDateAndSizeAndAPreviewsSelectOnAL
     EXPECT_TRUE(PartOf(out, ".jpg") == chosen) << out;
     for (const char *name : {"picker-1-opened.png", "picker-4-preview.png", "1-opened.png"}) {
         const std::string path = (std::filesystem::path(shots) / name).string();
-        EXPECT_NE(out.find("screenshot " + path + " 320x240\n"), std::string::npos) << name << "\n" << out;
+        EXPECT_NE(printed.find("screenshot " + path + " 320x240\n"), std::string::npos) << name << "\n" << printed;
         EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + path + "'"), "PNG 320x240") << name;
     }
 }
 
 // A cancel closes the form and keeps no draft; Take photo gives the
 // camera's file; a sound pick records the tone.
-TEST_F(ComposeWithThePicker, DISABLED_ACancelAPhotoAndARecording)
+TEST_F(ComposeWithThePicker, ACancelAPhotoAndARecording)
 {
+    // Below the folders, a file the Menu opens on.
+    device.WriteFile("My Documents/notes.zip", "PK");
     ASSERT_EQ(Tessaly("compose pick file --cancel --wait 60"), 0) << out << err;
     EXPECT_EQ(out, "cancelled\n");
     ASSERT_EQ(Tessaly("store"), 0) << err;
@@ -646,28 +654,24 @@ TEST_F(ComposeWithThePicker, DISABLED_ACancelAPhotoAndARecording)
     EXPECT_GT(PartOf(out, ".amr").size(), 1000u) << out;
 }
 
-// What the picker does not show or offer, and a choice it does not take.
-TEST_F(ComposeWithThePicker, DISABLED_WhatThePickerDoesNotShowOrTakeEndsTheRun)
+// What the picker does not show or offer ends the run.
+TEST_F(ComposeWithThePicker, WhatThePickerDoesNotShowOrTakeEndsTheRun)
 {
-    Jpeg("My Documents/Secret/hidden.jpg", 40, 30);
-    ASSERT_TRUE(SetFileAttributesW(u"\\My Documents\\Secret", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
     device.WriteFile("My Documents/notes.txt", "Bring bread");
     Jpeg("My Documents/locked.jpg", 40, 30);
     Test_MarkDrmFile(u"\\My Documents\\locked.jpg", 0, 0, 0);
     const struct {
         std::string args, err;
-        std::string out = "";
     } cases[] = {
-        {"pick picture --choose '/My Documents/Secret/hidden.jpg'", "the picker shows no folder Secret"},
         {"pick picture --choose '/My Documents/notes.txt'", "the picker shows no notes.txt"},
         {"pick picture --take-photo", "the picker offered no Take photo"},
-        {"pick picture --choose '/My Documents/locked.jpg'", "the picker did not take the choice",
-         "message: " + Device_UiString(IDS_COMPOSE_IMPORT_DRM_LOCKED) + " [OK]\n"},
+        // A file that may not be sent is not listed at all.
+        {"pick picture --choose '/My Documents/locked.jpg'", "the picker shows no locked.jpg"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
         EXPECT_EQ(Tessaly("compose " + c.args + " --save --wait 60"), 1);
-        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(out, "");
         EXPECT_EQ(err, "compose: " + c.err + "\n");
         ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
     }

@@ -404,7 +404,11 @@ HWND WaitForForm(const ComposeOptions &o, LONGLONG sequence, const FormClock::ti
         }
         // After the chooser the form shows while it builds its panels: it
         // is ready once its header is there.
-        HWND frame = opened != lines.end() ? ShownForm() : nullptr;
+        // A form that starts with a pick stays hidden behind its picker
+        // until the pick is made.
+        HWND frame = nullptr;
+        if (opened != lines.end())
+            frame = o.start == Start::Pick ? Auto_FindDeviceWindow(kFrameClass, kFrameTitle) : ShownForm();
         if (frame && chooserAnswered && !Auto_FindDeviceChild(frame, kToField, nullptr, nullptr))
             frame = nullptr;
         if (frame) {
@@ -880,6 +884,10 @@ int Compose(const ComposeOptions &o)
         const int picked = PickAtStart(o, frame, recordMs, &seenBoxes);
         if (picked >= 0)
             return picked;
+        // It shows, then builds its panels: ready once its header is there.
+        if (!Form_WaitUntil([&] { return Form_Shown(frame) && Auto_FindDeviceChild(frame, kToField, nullptr, nullptr); },
+                            FormClock::now() + kFormSettle))
+            return Fail("the form did not show after the pick");
     }
     if (!Screenshot(o, frame, "1-opened.png"))
         return 1;
@@ -891,9 +899,10 @@ int Compose(const ComposeOptions &o)
     for (const Field &f : fields)
         if (f.text && !TypeField(frame, f))
             return 1;
-    // The favourite first, then the recording, then the typed text after both.
+    // The favourite first, then the recording (made in the picker already
+    // when the form started with a pick), then the typed text after both.
     const bool slideDone = (!o.favourite || InsertFavourite(o, frame, favouriteUrl)) &&
-                           (!o.record || RecordSound(o, frame, recordMs)) &&
+                           (!o.record || o.start == Start::Pick || RecordSound(o, frame, recordMs)) &&
                            (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
                            (!o.insert || InsertFile(o, frame, *o.insert)) && (!o.capture || CaptureIntoSlide(o, frame)) &&
                            (!o.layout || ChooseLayout(frame, *o.layout));

@@ -15,18 +15,9 @@
 
 namespace {
 
-// The picker: its title, its top strip and the commands of its soft keys.
-constexpr UINT kPickerTitle = 40811;
+// The picker is a "Dialog" titled IDS_MEDIA_PICKER_TITLE, with its top strip.
 constexpr LPCWSTR kPickerClass = u"Dialog";
 constexpr LPCWSTR kStripClass = u"CPTopMenu";
-constexpr int kSelect = IDM_MEDIA_CHOOSE;
-constexpr int kPreview = IDM_MEDIA_PREVIEW;
-constexpr int kCancel = 40151;
-constexpr int kTakePhoto = 40124;
-constexpr int kRecordVideo = 40465;
-constexpr int kViewList = 40927;
-constexpr int kViewThumbnails = 40928;
-constexpr int kSortByName = 41138;  // then size and date
 
 // The strip's items in 96-DPI units of a strip 20 high: the folder item
 // from 8 to 100, the sort item from 120 to 8 before the strip's end.
@@ -38,6 +29,8 @@ constexpr int kSortItemEndGap = 8;
 
 // Key presses that move nothing before the end of a view counts as reached.
 constexpr int kStillPresses = 6;
+// Presses down the view while looking for an item the Menu opens on.
+constexpr int kCancelPresses = 32;
 constexpr auto kKeySettle = std::chrono::milliseconds(300);
 
 // Prints the reason; false, for the step that failed.
@@ -418,7 +411,7 @@ bool ChooseFromPreview(HWND picker, const PickActs &acts)
 {
     const std::u16string title = Form_UiText(IDS_APP_NAME);
     if (!Auto_QueueDeviceAnswer(title.c_str(), AUTO_PERSON_ANSWERS) ||
-        !Auto_DeviceChooseSoftKeyCommand(picker, kPreview)) {
+        !Auto_DeviceChooseSoftKeyCommand(picker, IDM_MEDIA_PREVIEW)) {
         Auto_ClearDeviceAnswerQueue();
         Fail("the picker offered no preview");
         return false;
@@ -439,7 +432,7 @@ bool ChooseFromPreview(HWND picker, const PickActs &acts)
         Auto_DeviceChooseSoftKeyCommand(preview, IDCANCEL);
         return false;
     }
-    return Auto_DeviceChooseSoftKeyCommand(preview, kSelect);
+    return Auto_DeviceChooseSoftKeyCommand(preview, IDM_MEDIA_CHOOSE);
 }
 
 // ---- The menu's acts -------------------------------------------------------------------
@@ -447,7 +440,7 @@ bool ChooseFromPreview(HWND picker, const PickActs &acts)
 bool ChooseView(HWND picker, const std::string &mode)
 {
     const bool list = mode == "list";
-    if (!Auto_DeviceChooseSoftKeyCommand(picker, list ? kViewList : kViewThumbnails)) {
+    if (!Auto_DeviceChooseSoftKeyCommand(picker, list ? IDM_MEDIA_VIEW_LIST : IDM_MEDIA_VIEW_THUMBNAILS)) {
         Fail("the picker offered no " + mode + " view");
         return false;
     }
@@ -465,7 +458,9 @@ bool ChooseView(HWND picker, const std::string &mode)
 // The sort popup of the strip's right item, answered with the order.
 bool ChooseSort(HWND picker, const std::string &order)
 {
-    const int command = kSortByName + (order == "size" ? 1 : order == "date" ? 2 : 0);
+    const int command = order == "size"   ? IDM_MEDIA_SORT_SIZE
+                        : order == "date" ? IDM_MEDIA_SORT_DATE
+                                          : IDM_MEDIA_SORT_NAME;
     const auto menus = [] {
         size_t count = 0;
         for (const AUTO_MODAL_EVENT &event : Auto_ReadDeviceModalJournal())
@@ -508,7 +503,7 @@ bool WaitTaken(HWND picker, size_t *seenBoxes)
 
 std::u16string Picker_Title()
 {
-    return Form_UiText(kPickerTitle);
+    return Form_UiText(IDS_MEDIA_PICKER_TITLE);
 }
 
 HWND Picker_WaitOpen(FormClock::time_point until)
@@ -526,7 +521,12 @@ HWND Picker_WaitOpen(FormClock::time_point until)
 
 bool Picker_Cancel(HWND picker)
 {
-    return Auto_DeviceChooseSoftKeyCommand(picker, kCancel) &&
+    // A folder current in a sound or file pick greys the Menu: the person's
+    // keys take the focus down to an item it opens on.
+    bool chosen = Auto_DeviceChooseSoftKeyCommand(picker, IDM_PICKER_CANCEL);
+    for (int presses = 0; !chosen && presses < kCancelPresses && Press(picker, VK_DOWN); ++presses)
+        chosen = Auto_DeviceChooseSoftKeyCommand(picker, IDM_PICKER_CANCEL);
+    return chosen &&
            Form_WaitUntil([&] { return !Auto_GetDeviceState(picker).exists || !Form_Shown(picker); },
                           FormClock::now() + kFormSettle);
 }

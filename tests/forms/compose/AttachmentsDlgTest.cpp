@@ -14,6 +14,7 @@
 #include "SlideHostWindow.h"
 #include "core/files/FileUtils.h"
 #include "core/media/DrmChecks.h"
+#include "core/media/MediaFilters.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/compose/AttachmentsDlg.h"
@@ -114,6 +115,8 @@ protected:
     {
         Auto_ClearResponders();
         Forms_SetMMSGlobal(nullptr);
+        if (QVR_Global *global = QVR_Global::PeekGlobal())
+            global->m_strPickerFilter.Empty();
         ComposeModelTest::TearDown();
         m_core.reset();
     }
@@ -355,10 +358,11 @@ TEST_F(AttachmentsDlg, TheMenusOfferWhatCanBeDone)
     }
 }
 
-// Not yet driven through the real picker: see the branch report.
-TEST_F(AttachmentsDlg, DISABLED_APickedFileIsCopiedInAsAnyFileAndAVCalendarUnderItsOwnUniqueName)
+TEST_F(AttachmentsDlg, APickedFileIsCopiedInAsAnyFileAndAVCalendarUnderItsOwnUniqueName)
 {
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_ENABLE_GENERIC_PICKER, 1, TRUE));
+    // The messaging program's start builds the filter the any-file picker lists by.
+    ASSERT_TRUE(Config_BuildObjectPickerFilter(&QVR_Global::GetGlobal()->m_strPickerFilter));
     PartFile("vCalendar.vcs", "taken");
     const std::u16string calendar = PutInputFile(device, "meeting.vcs", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     const std::u16string notes = PutInputFile(device, "notes.txt", "plain notes");

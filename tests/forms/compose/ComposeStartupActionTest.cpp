@@ -9,6 +9,8 @@
 #include "ComposeContacts.h"
 #include "ComposeWindowFixture.h"
 #include "core/files/FileUtils.h"
+#include "core/media/MediaFilters.h"
+#include "core/settings/Settings.h"
 #include "forms/compose/ComposeDecisions.h"
 #include "forms/compose/ComposeRequest.h"
 #include "forms/toolkit/FormsModule.h"
@@ -33,6 +35,8 @@ protected:
     {
         Auto_ClearResponders();
         m_people.Close();
+        if (QVR_Global *global = QVR_Global::PeekGlobal())
+            global->m_strPickerFilter.Empty();
         ComposeWindowTest::TearDown();
     }
 
@@ -131,9 +135,10 @@ TEST_F(ComposeStartupActionTest, APictureRequestOpensThePickerAndOkShowsThePictu
     EXPECT_NE(Part(Model(), 0, SLIDE_SLOT_IMAGE), nullptr);
 }
 
-// Not yet driven through the real picker: see the branch report.
-TEST_F(ComposeStartupActionTest, DISABLED_CancellingTheStartupPickerClosesTheForm)
+TEST_F(ComposeStartupActionTest, CancellingTheStartupPickerClosesTheForm)
 {
+    // The camera's entries give the Menu an item to open on.
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, FALSE));
     ASSERT_NO_FATAL_FAILURE(OpenStartupForm(u"/PV"));
     ASSERT_TRUE(Picker_CancelOpen());
     EXPECT_TRUE(HostTold()) << "closed through 1143";
@@ -210,8 +215,7 @@ TEST_F(ComposeStartupActionTest, AnAppointmentRequestAttachesTheChosenAppointmen
     EXPECT_TRUE(HostTold());
 }
 
-// Not yet driven through the real picker: see the branch report.
-TEST_F(ComposeStartupActionTest, DISABLED_AFileRequestAttachesThePickedFileByItsKind)
+TEST_F(ComposeStartupActionTest, AFileRequestAttachesThePickedFileByItsKind)
 {
     const struct {
         const char *name;
@@ -222,6 +226,8 @@ TEST_F(ComposeStartupActionTest, DISABLED_AFileRequestAttachesThePickedFileByIts
         {"meet.vcs", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", u"vCalendar.vcs"},
         {"notes.zip", "PK not really", u"notes.zip"},
     };
+    // The messaging program's start builds the filter the any-file picker lists by.
+    ASSERT_TRUE(Config_BuildObjectPickerFilter(&QVR_Global::GetGlobal()->m_strPickerFilter));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // There before the picker looks into its folder.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../toolkit/FormDialogFixture.h"
+#include "../toolkit/ToolkitFixtures.h"
 #include "core/files/RecordFiles.h"
 #include "core/framework/Global.h"
 #include "core/settings/SettingIds.h"
@@ -289,6 +290,42 @@ TEST_F(MediaPickerTest, RequestsThatCannotBeServedGiveNothing)
     EXPECT_EQ(std::u16string(m_path), u"untouched");
 }
 
+// A resource module that has the picker's template but not its soft keys:
+// the picker cannot be worked, and the pick ends as a cancel.
+TEST_F(MediaPickerTest, AModuleWithoutTheSoftKeysEndsThePickAsCancelled)
+{
+    HMODULE own = Res_GetStringModule();
+    HRSRC found = FindResourceW(own, MAKEINTRESOURCEW(IDD_BLANK_FULLSCREEN), RT_DIALOG);
+    ASSERT_TRUE(found);
+    const std::string dialog(static_cast<const char *>(LockResource(LoadResource(own, found))),
+                             SizeofResource(own, found));
+    std::string image = toolkit_fixtures::StringImage({{IDS_MEDIA_PICKER_TITLE, Picker_Title()}});
+    toolkit_fixtures::PutResource(image, 5, IDD_BLANK_FULLSCREEN, dialog);
+    device.WriteFile("My Documents/NoKeys.dll", image);
+    CResModule noKeys;
+    ASSERT_TRUE(noKeys.SetFiles(u"\\My Documents\\NoKeys.dll", u""));
+    CResModule *const kept = QVR_Global::GetGlobal()->m_pResModule;
+    QVR_Global::GetGlobal()->m_pResModule = &noKeys;
+
+    MEDIA_PICK_REQUEST modal = Request(TRUE);
+    const BOOL modalResult = MediaPicker_PickImageOrVideo(&modal, nullptr);
+    MEDIA_PICK_REQUEST modeless = Request(FALSE, 30000);
+    CMediaPickerDlg *picker = nullptr;
+    const BOOL modelessResult = MediaPicker_PickSound(&modeless, &picker);
+    m_open = picker;
+    Auto_RunUntilIdle();
+    QVR_Global::GetGlobal()->m_pResModule = kept;
+
+    EXPECT_FALSE(modalResult);
+    EXPECT_EQ(std::u16string(m_path), u"untouched");
+    EXPECT_EQ(modal.dwSwitches, 0x00010001u);
+    EXPECT_TRUE(modelessResult) << "the picker was made";
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_CANCELLED});
+    CString stored;
+    EXPECT_EQ(std::u16string(*Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_PICTURE, &stored)), kPictures);
+    EXPECT_EQ(QVR_Global::GetGlobal()->m_nModalDialogs, 0);
+}
+
 TEST_F(MediaPickerTest, ACancelLeavesTheRequestAndTheStoredFolderAfterBrowsing)
 {
     Steps({[](const AUTO_MODAL &modal) {
@@ -379,6 +416,44 @@ TEST_F(MediaPickerTest, ARecordingMadeInASoundPickIsTheChoice)
     EXPECT_EQ(std::u16string(m_path), kSong);
 }
 
+// Done pressed while another application had the screen: the picker takes
+// the recording once it is the active window again, not before.
+TEST_F(MediaPickerTest, ARecordingDoneBehindAnotherApplicationEndsThePickWhenThePickerIsBack)
+{
+    Test_DriveClock(SYSTEMTIME{2026, 3, 0, 2, 10, 0, 0, 0});
+    const std::vector<int16_t> microphone = Tone(440, 30000);
+    Test_SetMicrophone(microphone.data(), microphone.size());
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_RECORD_TYPE, 1, FALSE));
+    CString recording;
+    ASSERT_TRUE(Record_GetTempFileName(&recording));
+    const HWND picker = OpenModeless(MediaPicker_PickSound, 100000);
+    ASSERT_TRUE(picker);
+
+    // The recorder's third turn is Done: the call comes in just before it.
+    HWND call = nullptr;
+    int recorderTurns = 0;
+    const AUTO_RESPONDER record = Picker_Record(2000);
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (modal.kind == AUTO_MODAL_DIALOG && Picker_IsRecorder(modal.hwnd) && ++recorderTurns == 3)
+            call = Auto_ShowForeignWindow(u"Incoming call");
+        return record(modal);
+    });
+    ASSERT_TRUE(Auto_ToolbarTap(Picker_RecordButtons(picker), PICKER_DRIVER_RECORD));
+    Auto_RunUntilIdle();
+    ASSERT_TRUE(call);
+    EXPECT_TRUE(g_ownerHeard.empty()) << "nothing while the call is in front";
+    EXPECT_TRUE(IsWindowVisible(picker));
+
+    ASSERT_TRUE(Auto_CloseForeignWindow(call));
+    Auto_RunUntilIdle();
+    EXPECT_EQ(g_ownerHeard, std::vector<UINT>{WM_MMS_PICKER_DONE});
+    CString path;
+    DWORD recorded = 0;
+    m_open->GetSelectedPath(&path, &recorded);
+    EXPECT_EQ(std::u16string(path), std::u16string(recording));
+    EXPECT_EQ(recorded, 1u);
+}
+
 TEST_F(MediaPickerTest, TheAnyFileFilterChoosesWhatIsListed)
 {
     const struct {
@@ -450,13 +525,88 @@ TEST_F(MediaPickerTest, ItOpensFullScreenWithItsStripKeysAndView)
     Picker_TapStrip(picker, false);
     Auto_RunUntilIdle();
     EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(2)), Text(IDS_MEDIA_PICKER_FOLDERS));
+    ASSERT_TRUE(Picker_DropDownList(picker));
+    Shot("dropdown");
+    // A tap below the drop-down closes it on the folder it was opened on.
+    const RECT view = Auto_GetRect(Picker_Grid(picker));
+    Auto_ClickAt(POINT{view.right - 4, view.bottom - 4});
+    Auto_RunUntilIdle();
+    EXPECT_EQ(Picker_DropDownList(picker), nullptr);
+    EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(2)), u"My Pictures");
+    EXPECT_EQ(Picker_Names(picker).back(), u"b-big.jpg");
+    EXPECT_TRUE(g_ownerHeard.empty());
+
+    Picker_TapStrip(picker, false);
+    Auto_RunUntilIdle();
     const HWND levels = Picker_DropDownList(picker);
     ASSERT_TRUE(levels);
-    Shot("dropdown");
     ASSERT_TRUE(Auto_ListTapItem(levels, 0));
     Auto_RunUntilIdle();
     EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(2)), Text(IDS_FOLDER_ROOT));
     EXPECT_EQ(Picker_DropDownList(picker), nullptr);
+}
+
+// An empty folder: a picture pick still offers the camera, a sound pick has
+// nothing to choose or act on.
+TEST_F(MediaPickerTest, AnEmptyFolderOffersOnlyTheCaptures)
+{
+    ASSERT_TRUE(CreateDirectoryW(u"\\My Documents\\Empty", nullptr));
+    ASSERT_TRUE(Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_PICTURE, u"\\My Documents\\Empty\\", FALSE));
+    ASSERT_TRUE(Config_SetCurrentFolder(SETTING_CURRENT_FOLDER_SOUND, u"\\My Documents\\Empty\\", FALSE));
+    HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(Picker_Names(picker),
+              (std::vector<std::u16string>{Picker_CaptureName(false), Picker_CaptureName(true)}));
+    EXPECT_EQ(std::u16string(Strip(m_open)->GetItemText(2)), u"Empty");
+    Shot("empty");
+    CloseModeless();
+
+    picker = OpenModeless(MediaPicker_PickSound, 100000);
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(Picker_Names(picker).empty());
+    const std::vector<AUTO_SOFTKEY> keys = Auto_GetSoftKeys(picker);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FALSE(keys[0].enabled);
+    EXPECT_FALSE(keys[1].enabled);
+    EXPECT_TRUE(Picker_RecordButtons(picker)) << "a recording can still be made";
+}
+
+// Portrait and landscape, thumbnails and list with a protected file among
+// the rows: the dialog covers the hidden task bar's band down to the soft
+// keys, the strip starts at its top and spans it, the view fills the rest
+// below the strip's line.
+TEST_F(MediaPickerTest, BothOrientationsPutTheStripOnTopAndTheViewUnderIt)
+{
+    Test_MarkDrmFile(kBig, -1, -1, -1);
+    for (const auto &[width, height] : {std::pair{240, 320}, std::pair{320, 240}}) {
+        SCOPED_TRACE(width);
+        Auto_SetScreen(width, height, 96);
+        const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+        ASSERT_TRUE(picker);
+        for (UINT command : {IDM_MEDIA_VIEW_THUMBNAILS, IDM_MEDIA_VIEW_LIST}) {
+            if (command == IDM_MEDIA_VIEW_LIST) {
+                ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, command));
+                Auto_RunUntilIdle();
+            }
+            const HWND view = command == IDM_MEDIA_VIEW_LIST ? Picker_ListView(picker) : Picker_Grid(picker);
+            ASSERT_TRUE(view);
+            RECT client{};
+            GetClientRect(picker, &client);
+            MapWindowPoints(picker, nullptr, reinterpret_cast<POINT *>(&client), 2);
+            const RECT strip = Auto_GetRect(Picker_Strip(picker)), shown = Auto_GetRect(view);
+            EXPECT_EQ(Auto_GetRect(picker).top, 0) << "nothing behind shows above the strip";
+            EXPECT_EQ(client.bottom, height - GetSystemMetrics(SM_CYMENU));
+            EXPECT_EQ(strip.top, client.top);
+            EXPECT_EQ(strip.left, client.left);
+            EXPECT_EQ(strip.right, client.right);
+            EXPECT_GT(shown.top, strip.bottom - 1) << "below the strip's line";
+            EXPECT_EQ(shown.left, client.left);
+            EXPECT_EQ(shown.right, client.right);
+            EXPECT_EQ(shown.bottom, client.bottom);
+            Shot(command == IDM_MEDIA_VIEW_LIST ? "oriented-list" : "oriented-thumbnails");
+        }
+        CloseModeless();
+    }
 }
 
 TEST_F(MediaPickerTest, TheSoftKeysFollowTheCurrentItem)
@@ -567,6 +717,55 @@ TEST_F(MediaPickerTest, TheViewModesSwitchAndKeepTheSelection)
     EXPECT_EQ(m_open->m_nSelection, 3);
 }
 
+// Protected files, tapped as a person chooses them: one whose rights let it
+// go is asked about (No keeps the picker, Yes chooses); one whose rights
+// went after the folder was read is refused with a box.
+TEST_F(MediaPickerTest, AProtectedFileIsAskedAboutOrRefused)
+{
+    // One that may not go at all is not even listed.
+    Test_MarkDrmFile(kSmall, -1, -1, 0);
+    Test_MarkDrmFile(kBig, -1, -1, -1);
+    const HWND picker = OpenModeless(MediaPicker_PickImageOrVideo);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(Picker_Names(picker).back(), u"b-big.jpg");
+    EXPECT_EQ(Picker_Names(picker).size(), 4u);
+    std::vector<std::u16string> boxes;
+    int answer = IDOK;
+    Auto_AddResponder([&](const AUTO_MODAL &modal) {
+        if (modal.kind != AUTO_MODAL_MESSAGEBOX)
+            return AUTO_ANSWER{AUTO_REPLY::Pass, 0};
+        boxes.push_back(modal.text);
+        return AUTO_ANSWER{AUTO_REPLY::Answered, answer};
+    });
+    constexpr int kKeep = -2;
+    const struct {
+        const char *what;
+        std::u16string name;
+        int bigForwards;  // the forward count b-big.jpg gets just before the tap
+        int answer;
+        UINT box;
+        bool chosen;
+    } cases[] = {
+        {"rights, No", u"b-big.jpg", kKeep, IDNO, IDS_FORWARD_DRM_USABLE, false},
+        {"rights gone since the scan", u"b-big.jpg", 0, IDOK, IDS_COMPOSE_IMPORT_DRM_LOCKED, false},
+        {"rights back, Yes", u"b-big.jpg", -1, IDYES, IDS_FORWARD_DRM_USABLE, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bigForwards != kKeep)
+            Test_MarkDrmFile(kBig, -1, -1, c.bigForwards);
+        boxes.clear();
+        answer = c.answer;
+        ASSERT_TRUE(Picker_TapItem(picker, c.name)) << testing::PrintToString(Picker_Names(picker));
+        Auto_RunUntilIdle();
+        EXPECT_EQ(boxes, std::vector<std::u16string>{Text(c.box)});
+        EXPECT_EQ(g_ownerHeard.size(), c.chosen ? 1u : 0u);
+    }
+    CString path;
+    m_open->GetSelectedPath(&path, nullptr);
+    EXPECT_EQ(std::u16string(path), kBig);
+}
+
 TEST_F(MediaPickerTest, CapturesEndThePickAndTellTheKindTheyGave)
 {
     device.WriteFile("My Documents/in/snap.jpg", "jpeg");
@@ -619,6 +818,19 @@ TEST_F(MediaPickerTest, APreviewCanChooseOrGoBackToTheView)
             return AUTO_ANSWER{AUTO_REPLY::Answered, button};
         };
     };
+    // A type the platform's player takes opens there, as a temporary copy.
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_MEDIA_PLAYER_FILTER, u".jpg;", FALSE));
+    ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, IDM_MEDIA_PREVIEW));
+    Auto_RunUntilIdle();
+    const std::vector<TEST_LAUNCH> launches = Test_ReadLaunchJournal();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "\\Temp\\UATemp\\a-small.jpg");
+    for (const AUTO_MODAL_EVENT &event : Auto_ReadModalJournal())
+        EXPECT_NE(event.kind, AUTO_MODAL_DIALOG) << "no preview";
+    EXPECT_TRUE(IsWindowVisible(Picker_Grid(picker)));
+    EXPECT_TRUE(g_ownerHeard.empty());
+    ASSERT_TRUE(Config_SetString(SETTING_STRING_MEDIA_PLAYER_FILTER, u"", FALSE));
+
     Auto_AddResponder(previewAnswers(IDCANCEL));
     ASSERT_TRUE(Auto_ChooseSoftKeyCommand(picker, IDM_MEDIA_PREVIEW));
     Auto_RunUntilIdle();
@@ -645,6 +857,7 @@ TEST_F(MediaPickerTest, ATurnAndTheInputPanelLayTheDialogOutAnew)
     Auto_Rotate();
     Auto_RunUntilIdle();
     EXPECT_NE(Picker_Strip(picker), strip) << "the strip made again";
+    EXPECT_EQ(Auto_GetRect(Picker_Strip(picker)).top, 0) << "over the hidden task bar's band";
     EXPECT_EQ(Auto_GetRect(Picker_Strip(picker)).right - Auto_GetRect(Picker_Strip(picker)).left,
               GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(Auto_GetRect(Picker_Grid(picker)).right, Auto_GetRect(picker).right);

@@ -420,9 +420,9 @@ TEST_F(ComposeRoad, ASlideWrittenInTheFormReachesBWithItsTextPictureAndLayout)
     EXPECT_EQ(smil.out.find(" Image left=0 "), std::string::npos) << smil.out;
 }
 
-// Held off: its recording now goes through the real sound picker, whose
-// record road this test's steps do not yet reach.
-TEST_F(ComposeRoad, DISABLED_AFavouriteAndARecordingMadeInTheFormReachB)
+// The favourite from the form's chooser, the recording from the record
+// toolbar of Insert sound's picker.
+TEST_F(ComposeRoad, AFavouriteAndARecordingMadeInTheFormReachB)
 {
     const std::string url = "http://news.example/today";
     for (const std::string &add : {"favourites add News " + url, std::string("favourites add Other http://other/")})
@@ -437,11 +437,11 @@ TEST_F(ComposeRoad, DISABLED_AFavouriteAndARecordingMadeInTheFormReachB)
                              " --screenshots '" + shots + "'");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
-    // The chooser before the tap, then the recorder, between the opened form
-    // and the typed one.
+    // The chooser before the tap, then the sound picker and its recorder,
+    // between the opened form and the typed one.
     const std::vector<std::pair<std::string, std::string>> printed = Screenshots(run.out);
-    ASSERT_EQ(printed.size(), 6u) << run.out;
-    const char *const names[] = {"1-opened.png", "favourites.png", "recorder-1-recording.png",
+    ASSERT_EQ(printed.size(), 7u) << run.out;
+    const char *const names[] = {"1-opened.png",  "favourites.png", "picker-1-opened.png", "recorder-1-recording.png",
                                  "recorder-2-recorded.png", "2-typed.png", "3-leaving.png"};
     for (size_t i = 0; i < std::size(names); ++i)
         EXPECT_EQ(printed[i].first, shots + "/" + names[i]);
@@ -480,7 +480,8 @@ TEST_F(ComposeRoad, DISABLED_AFavouriteAndARecordingMadeInTheFormReachB)
 
 // The picker a capture request opens chooses the picture through its
 // folders, and Insert sound's picker the sound: B gets both as A had them.
-// Off until the picker dialog replaces the stand-in in this tree.
+// Held off: after the start-up pick, `--insert` of the sound ends with
+// "the form offered no sound picker".
 TEST_F(ComposeRoad, DISABLED_APictureAndASoundChosenInThePickerReachBByteForByte)
 {
     const std::string picture = PutPicture(a);

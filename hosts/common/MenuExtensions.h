@@ -11,10 +11,13 @@
 #include "platform/comref.h"
 #include "platform/shell.h"
 
-// One selected item: its type (ITEMREF_TYPE_*) and its entry id.
+// One selected item: its type (ITEMREF_TYPE_*) and its entry id, handed to
+// the extensions as a pointer to its SBinary. An item that is no store
+// entry (a PIM item's oid) sets ref instead, which is handed as it is.
 struct MENU_SELECTION_ITEM {
     GUID type;
     std::vector<BYTE> id;
+    const void *ref = nullptr;
 };
 
 // Extension k's commands.

@@ -16,6 +16,7 @@ class Command;
 void AddRegCommand(Command &root);
 void AddSettingsCommand(Command &root);
 void AddContactsCommand(Command &root);
+void AddContactsMenuCommand(Command &contacts);
 void AddExportCommands(Command &root);
 void AddDeviceCommand(Command &root);
 void AddBubblesCommand(Command &root);

@@ -645,6 +645,9 @@ static_assert(ITEMREFARRAY_HEADER == 8);
 
 constexpr GUID ITEMREF_TYPE_FOLDER = {0x1477399E, 0xB31D, 0x4D3D, {0xAF, 0xFA, 0x07, 0x0E, 0x71, 0xCA, 0x87, 0x19}};
 constexpr GUID ITEMREF_TYPE_MESSAGE = {0x412F24E9, 0x87E6, 0x4BD5, {0x98, 0x20, 0x23, 0xE9, 0x23, 0x0D, 0x6E, 0x8D}};
+// An item of the contacts, calendar or tasks store; its ref is the item's
+// oid itself, not a pointer.
+constexpr GUID ITEMREF_TYPE_PIMITEM = {0x8926AB95, 0x4A80, 0x4788, {0xA4, 0x35, 0x28, 0x6E, 0xA3, 0xC5, 0xC2, 0xA9}};
 
 // The key a host's menu extensions are listed under.
 constexpr LPCWSTR SHELL_CONTEXTMENUS_KEY = u"\\Software\\Microsoft\\Shell\\Extensions\\ContextMenus";

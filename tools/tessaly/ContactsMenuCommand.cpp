@@ -135,7 +135,11 @@ HWND WaitForForm(LONGLONG compose, FormClock::time_point until)
             return frame && Form_Shown(frame) && Auto_FindDeviceChild(frame, kToField, nullptr, nullptr);
         },
         until);
+    // No form takes the class: the request is all there is.
+    if (outcome && outcome->kind == "unhandled")
+        std::printf("unhandled %s\n", outcome->msgClass.c_str());
     if (!outcome || outcome->kind != "compose" || !Form_Succeeded(*outcome) || !frame) {
+        std::fflush(stdout);
         Fail("no compose form opened: " + Form_LastJournalLine());
         return nullptr;
     }

@@ -253,7 +253,9 @@ private:
         for (int i = 1; i <= count; ++i) {
             ComRef<IDispatch> item;
             Row row;
-            if (SUCCEEDED(items->Item(i, item.Out())) && item && ReadRow(m_options.application->folder, item.Get(), &row))
+            // An item another process deleted meanwhile is simply not listed.
+            if (SUCCEEDED(items->Item(i, item.Out())) && item &&
+                ReadRow(m_options.application->folder, item.Get(), &row))
                 rows->push_back(std::move(row));
         }
         std::stable_sort(rows->begin(), rows->end(), [](const Row &a, const Row &b) { return a.oid < b.oid; });

@@ -151,7 +151,8 @@ TEST_F(ContactsMenu, MenusFollowTheSelectionTheEditionAndThePolicy)
 TEST_F(ContactsMenu, ContactCommandsComposeToTheNumbersOrSayWhyNot)
 {
     SetVoiceMail(true);
-    const std::string wide = Add("FileAs=Wide MobileTelephoneNumber=\uFF0B\uFF11\uFF15\uFF15\uFF15\uFF10\uFF10\uFF10\uFF13");
+    const std::string wide =
+        Add("FileAs=Wide MobileTelephoneNumber=\uFF0B\uFF11\uFF15\uFF15\uFF15\uFF10\uFF10\uFF10\uFF13");
     const std::string two = Add("FileAs=Two MobileTelephoneNumber=+15550004 'Email1Address=not an address'");
 
     // Full-width digits are folded for an MMS; the program stays for the form.
@@ -233,10 +234,8 @@ TEST_F(ContactsMenu, ItemsSentAsAttachmentsReadBackAsOneCardOrOneCalendarItem)
                       std::string::npos)
                 << out;
             EXPECT_NE(err.find("contacts: no compose form opened: "), std::string::npos) << err;
-            EXPECT_NE(device.ReadFile("Temp/vCalendar.vcs").find(std::string("BEGIN:") +
-                                                                 (item.component == std::string("vevent") ? "VEVENT"
-                                                                                                          : "VTODO")),
-                      std::string::npos);
+            const std::string component = item.component == std::string("vevent") ? "VEVENT" : "VTODO";
+            EXPECT_NE(device.ReadFile("Temp/vCalendar.vcs").find("BEGIN:" + component), std::string::npos);
         }
     }
 }
@@ -258,7 +257,7 @@ TEST_F(ContactsMenu, MistakesAreRefused)
         EXPECT_EQ(Tessaly("contacts menu " + c.args), c.code);
         EXPECT_EQ(err, c.err);
     }
-    for (const char *args : {"", "fax 1", "contact x1", "1 --wait 0", "1 --choose A --screenshot b.png"}) {
+    for (const char *args : {"", "fax 1", "contact x1", "1 --wait 0"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Tessaly(std::string("contacts menu ") + args), 2);
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,37 @@ int ReportCommand(LONGLONG callsBefore, size_t *seenBoxes, FormClock::time_point
     return 0;
 }
 
-int Photograph(const std::string &path, FormClock::time_point until)
+// The keys a person presses in the open menu to reach the item at the path:
+// down to its row at each level, right into a cascade, Enter on the item.
+std::vector<UINT> KeysTo(const std::vector<MenuLine> &menu, const std::string &path)
+{
+    std::vector<std::string> segments;
+    std::istringstream split(path);
+    for (std::string segment; std::getline(split, segment, '>');)
+        segments.push_back(Menu_Folded(segment));
+    std::vector<UINT> keys;
+    size_t from = 0;
+    for (size_t level = 0; level < segments.size(); ++level) {
+        int row = 0;
+        for (size_t i = from; i < menu.size() && menu[i].depth >= int(level); ++i) {
+            if (menu[i].depth != int(level))
+                continue;
+            const bool last = level + 1 == segments.size();
+            if (Menu_Folded(menu[i].label) == segments[level] && last != menu[i].cascade) {
+                keys.insert(keys.end(), size_t(row + 1), VK_DOWN);
+                keys.push_back(last ? VK_RETURN : VK_RIGHT);
+                from = i + 1;
+                break;
+            }
+            ++row;
+        }
+    }
+    return keys;
+}
+
+// Saves the screen with the menu open; then the menu is closed, or the item
+// at the path chosen with the keys.
+int Photograph(const std::string &path, const std::vector<UINT> &keys, FormClock::time_point until)
 {
     HWND popup = nullptr;
     Form_WaitUntil([&] { return (popup = Auto_FindDeviceWindow(POPUPMENU_CLASSW, nullptr)) != nullptr; }, until);
@@ -190,8 +221,13 @@ int Photograph(const std::string &path, FormClock::time_point until)
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const bool saved = Form_FolderWritable(folder) && Form_Screenshot("contacts", folder, popup, name);
-    Auto_DeviceKeyPress(popup, VK_ESCAPE);
-    return saved ? 0 : 1;
+    if (!saved || keys.empty()) {
+        Auto_DeviceKeyPress(popup, VK_ESCAPE);
+        return saved ? 0 : 1;
+    }
+    for (UINT key : keys)
+        Auto_DeviceKeyPress(popup, key);
+    return 0;
 }
 
 int ShowMenu(const Command &self, const MenuOptions &o)
@@ -200,8 +236,6 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     const double seconds = std::strtod(o.wait.c_str(), &end);
     if (o.wait.empty() || *end || seconds <= 0)
         return self.Refuse("--wait takes a number of seconds above 0");
-    if (o.choose && o.screenshot)
-        return self.RefuseTogether("--choose", "--screenshot");
     size_t from = 0;
     const PimKindInfo *kind = &PimKind_Info(PimKind::Contact);
     if (!o.words.empty() && !o.words[0].empty() && !std::isdigit(static_cast<unsigned char>(o.words[0][0]))) {
@@ -265,11 +299,12 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     if (!window)
         return Fail("the program showed no window");
 
-    // The answer waits in the device's queue for the menu the program shows.
-    if (o.choose)
-        Auto_QueueDeviceMenuAnswer(Widen(*o.choose).c_str());
+    // The answer waits in the device's queue for the menu the program shows;
+    // a menu to photograph waits for keys instead.
     if (o.screenshot)
         Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
+    else if (o.choose)
+        Auto_QueueDeviceMenuAnswer(Widen(*o.choose).c_str());
     std::optional<std::vector<std::string>> listing;
     if (Auto_DeviceChooseSoftKeyCommand(window, IDM_PIM_MENU))
         Form_WaitUntil(
@@ -295,11 +330,14 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     if (menu.empty())
         Auto_ClearDeviceAnswerQueue();
 
+    const MenuPathState state = o.choose ? Menu_FindPath(menu, *o.choose) : MenuPathState::Missing;
     int code = 0;
     if (o.screenshot && !menu.empty()) {
-        code = Photograph(*o.screenshot, until);
-    } else if (o.choose) {
-        switch (Menu_FindPath(menu, *o.choose)) {
+        const std::vector<UINT> keys = state == MenuPathState::Enabled ? KeysTo(menu, *o.choose) : std::vector<UINT>{};
+        code = Photograph(*o.screenshot, keys, until);
+    }
+    if (o.choose && code == 0) {
+        switch (state) {
         case MenuPathState::Missing:
             code = Fail("no item " + *o.choose + " in the menu");
             break;
@@ -328,11 +366,12 @@ void AddContactsMenuCommand(Command &contacts)
     contacts
         .Add("menu",
              "opens the item menu of contacts, appointments or tasks in their program as a user does, and prints it",
-             {"[contact|appointment|task] OID... [--choose PATH | --screenshot FILE] [--wait SECONDS]"},
+             {"[contact|appointment|task] OID... [--choose PATH] [--screenshot FILE] [--wait SECONDS]"},
              [o](const Command &self) { return ShowMenu(self, *o); })
         .Arguments("ITEMS", "the kind (contact, appointment or task; contact when left out), then the items' oids",
                    &o->words)
         .Option("--choose", "PATH", "chooses the item at the label path, cascades joined by '>'", &o->choose)
-        .Option("--screenshot", "FILE", "saves the screen with the menu open, then closes it", &o->screenshot)
+        .Option("--screenshot", "FILE", "saves the screen with the menu open, then closes it or chooses",
+                &o->screenshot)
         .Option("--wait", "SECONDS", "how long the programs may take to show the menu and act (10)", &o->wait);
 }

@@ -45,7 +45,7 @@ test: build
 
 release: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target tessaly tessaly-transport tessaly-messaging corvane pravel lunkett halvex ferrow tarvik glimra engine vextor hadrel holmet amrenc \
+	cmake --build --preset release -j $(JOBS) --target tessaly tessaly-transport tessaly-messaging tessaly-pim corvane pravel lunkett halvex ferrow tarvik glimra engine vextor hadrel holmet amrenc \
 	  tessaly-mmsc
 
 demo: release

@@ -467,6 +467,32 @@ picked_arrived() {
 }
 step "B receives the picture and the sound as A had them" picked_arrived
 
+card_key=""
+send_card() {
+    local oid
+    oid=$("$tessaly" --device "$device_a" contacts add FileAs="Ann Example" FirstName=Ann LastName=Example \
+        MobileTelephoneNumber=+15550009) || return 1
+    echo "(contact $oid)"
+    said_by "$device_a" contacts menu contact "$oid" --choose 'Send contact as MMS' \
+        --screenshot "$shots/9-contacts-menu.png" --wait 60 || return 1
+    said_by "$device_a" compose current --to +15550002 --send --wait 60 || return 1
+    card_key=$(composed sent)
+    follow "$device_a" "$card_key"
+}
+step "A sends B a contact from the Contacts program's Menu: Halvex's \"Send contact as MMS\" attaches its vCard to a new message" \
+    send_card
+card_arrived() {
+    until_messages 60 "$device_b" '^$' 1 || return 1
+    local package
+    package=$(package_of "$device_b" "$found_key")
+    [ -n "$package" ] || return 1
+    on "$device_b" package list "$package" || return 1
+    rm -rf "$device_b/fs/Demo/Card"
+    on "$device_b" package unpack "$package" /Demo/Card >/dev/null || return 1
+    cat "$device_b/fs/Demo/Card/vCard.vcf"
+}
+step "B receives the contact as a vCard part" card_arrived
+
 later_key=""
 save_later() {
     said_by "$device_b" compose --to +15550001 --subject "Later" --text "To finish later" --attach "$picture" --save \

@@ -69,7 +69,7 @@ public:
         auto *items = static_cast<ITEMREFARRAY *>(GlobalLock(block));
         items->count = DWORD(m_selection.size());
         for (size_t i = 0; i < m_selection.size(); ++i)
-            items->refs[i] = ITEMREF{&m_selection[i].type, m_selection[i].direct ? m_selection[i].direct : &m_ids[i]};
+            items->refs[i] = ITEMREF{&m_selection[i].type, m_selection[i].ref ? m_selection[i].ref : &m_ids[i]};
         GlobalUnlock(block);
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = block;

@@ -11,13 +11,14 @@
 #include "platform/comref.h"
 #include "platform/shell.h"
 
-// One selected item: its type (ITEMREF_TYPE_*) and its entry id, served as
-// an SBinary; or, for an item the host references directly (an object of
-// its own), that reference as it stands.
+// One selected item: its type (ITEMREF_TYPE_*) and its entry id, handed to
+// the extensions as a pointer to its SBinary. An item that is no store
+// entry (a PIM item's oid, the conversation's own object) sets ref instead,
+// which is handed as it is.
 struct MENU_SELECTION_ITEM {
     GUID type;
     std::vector<BYTE> id;
-    const void *direct = nullptr;
+    const void *ref = nullptr;
 };
 
 // Extension k's commands.

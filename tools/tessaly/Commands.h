@@ -29,6 +29,7 @@ std::vector<ToolSettingRow> Tool_SettingRows();
 // reason.
 HWND Tool_OpenSettingsSheet(double seconds, std::string *why);
 void AddContactsCommand(Command &root);
+void AddContactsMenuCommand(Command &contacts);
 void AddExportCommands(Command &root);
 void AddDeviceCommand(Command &root);
 void AddBubblesCommand(Command &root);

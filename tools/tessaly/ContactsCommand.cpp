@@ -330,4 +330,5 @@ void AddContactsCommand(Command &root)
         .Add("list", "lists what the folders hold: oid, kind, name and a detail", {"[contact|appointment|task]"},
              [kind](const Command &) { return List(*kind); })
         .OptionalArgument("KIND", kKindHelp, kind.get());
+    AddContactsMenuCommand(contacts);
 }

@@ -17,6 +17,7 @@
 #include "tools/tessaly/Cli.h"
 #include "tools/tessaly/Commands.h"
 #include "tools/tessaly/FormDriving.h"
+#include "tools/tessaly/MenuListing.h"
 #include "tools/tessaly/StoreLogon.h"
 
 namespace {
@@ -46,76 +47,9 @@ int Fail(const std::string &text)
     return Form_Fail("inbox", text);
 }
 
-struct MenuLine {
-    int depth = 0;
-    std::string label;
-    bool enabled = false;
-    bool cascade = false;
-};
-
 std::vector<std::string> ReadMenuFile()
 {
-    std::vector<std::string> lines;
-    std::ifstream in(Test_GetDevice() + "/messaging.menu");
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-MenuLine ParseLine(const std::string &line)
-{
-    MenuLine parsed;
-    size_t blanks = line.find_first_not_of(' ');
-    blanks = blanks == std::string::npos ? line.size() : blanks;
-    parsed.depth = int(blanks / 2);
-    std::vector<std::string> fields;
-    std::istringstream split(line.substr(blanks));
-    for (std::string field; std::getline(split, field, '\t');)
-        fields.push_back(field);
-    parsed.label = fields.empty() ? "" : fields[0];
-    parsed.enabled = fields.size() > 1 && fields[1] == "enabled";
-    parsed.cascade = fields.size() > 2 && fields[2] == "cascade";
-    return parsed;
-}
-
-std::string Folded(std::string text)
-{
-    std::string folded;
-    for (char c : text)
-        if (c != '&')
-            folded += char(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
-}
-
-enum class PathState { Missing, Grey, Enabled };
-
-// Where the path leads in the listing: to an enabled command, a grey one
-// (or one under a grey cascade), or nowhere.
-PathState FindPath(const std::vector<MenuLine> &menu, const std::string &path)
-{
-    std::vector<std::string> segments;
-    std::istringstream split(path);
-    for (std::string segment; std::getline(split, segment, '>');)
-        segments.push_back(Folded(segment));
-    bool grey = false;
-    size_t from = 0;
-    for (size_t level = 0; level < segments.size(); ++level) {
-        bool found = false;
-        for (size_t i = from; i < menu.size() && menu[i].depth >= int(level); ++i) {
-            if (menu[i].depth != int(level) || Folded(menu[i].label) != segments[level])
-                continue;
-            const bool last = level + 1 == segments.size();
-            if (last == menu[i].cascade)
-                continue;
-            grey = grey || !menu[i].enabled;
-            from = i + 1;
-            found = true;
-            break;
-        }
-        if (!found)
-            return PathState::Missing;
-    }
-    return grey ? PathState::Grey : PathState::Enabled;
+    return Menu_ReadFile(Test_GetDevice() + "/messaging.menu");
 }
 
 const char *Shown(const std::optional<std::u16string> &text)
@@ -339,7 +273,7 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     std::vector<MenuLine> menu;
     for (const std::string &line : ReadMenuFile()) {
         std::printf("%s\n", line.c_str());
-        menu.push_back(ParseLine(line));
+        menu.push_back(Menu_ParseLine(line));
     }
     std::fflush(stdout);
 
@@ -358,17 +292,17 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     }
     if (!o.choose)
         return 0;
-    switch (FindPath(menu, *o.choose)) {
-    case PathState::Missing:
+    switch (Menu_FindPath(menu, *o.choose)) {
+    case MenuPathState::Missing:
         return Fail("no item " + *o.choose + " in the menu");
-    case PathState::Grey:
+    case MenuPathState::Grey:
         return Fail("item " + *o.choose + " is grey");
-    case PathState::Enabled:
+    case MenuPathState::Enabled:
         break;
     }
     std::printf("chose %s\n", o.choose->c_str());
     std::fflush(stdout);
-    if (Folded(*o.choose) == "settings")
+    if (Menu_Folded(*o.choose) == "settings")
         return ReportSettings(until);
     std::optional<JournalLine> invoked;
     Form_WaitUntil(

@@ -657,6 +657,9 @@ public:
     virtual HRESULT HostPrivate(DWORD value) = 0;
     virtual HRESULT Notify(DWORD value) = 0;
 };
+// An item of the contacts, calendar or tasks store; its ref is the item's
+// oid itself, not a pointer.
+constexpr GUID ITEMREF_TYPE_PIMITEM = {0x8926AB95, 0x4A80, 0x4788, {0xA4, 0x35, 0x28, 0x6E, 0xA3, 0xC5, 0xC2, 0xA9}};
 
 // The key a host's menu extensions are listed under.
 constexpr LPCWSTR SHELL_CONTEXTMENUS_KEY = u"\\Software\\Microsoft\\Shell\\Extensions\\ContextMenus";

@@ -534,5 +534,44 @@ TEST_F(ComposeRoad, APhotoTakenWithTheCameraReachesB)
     EXPECT_TRUE(arrived.OfType("image/jpeg")->bytes == picture) << "byte for byte";
 }
 
+// A contact sent from A's Contacts menu: the menu photographed open, the
+// vCard command chosen in it, the form it opened sent to B; B's message
+// carries the card.
+TEST_F(ComposeRoad, AContactSentFromTheContactsMenuReachesBAsAVcard)
+{
+    const std::string oid = Run(a, "contacts add FileAs=Ann FirstName=Ann MobileTelephoneNumber=+15550009");
+    const std::string shot = data.Path() + "/contacts-menu.png";
+    ToolRun run = Tool(a, "contacts menu contact " + oid.substr(0, oid.find('\n')) +
+                              " --choose 'Send contact as MMS' --screenshot " + shot + " --wait 60");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Send contact as MMS\tenabled\nscreenshot " + shot + " 240x320\nchose Send contact as MMS\n"
+                           "compose to=- cc=- bcc=- subject=- body=- attachments=\\Temp\\vCard.vcf account=MMS "
+                           "class=IPM.MMS\nform IPM.MMS opened\nfields to= subject=\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(HostOutput("identify -format '%m %wx%h' '" + shot + "'"), "PNG 240x320");
+
+    run = Compose(a, "current --to +15550002 --send");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+    // The card goes without a subject: B's one message is it.
+    InboxEntry atB;
+    WaitUntil([&] {
+        for (const InboxEntry &entry : Inbox(b))
+            if (entry.kind == "message")
+                atB = entry;
+        return atB.key != 0;
+    });
+    ASSERT_NE(atB.key, 0);
+    // The message's package lists the card as its part.
+    const std::string parts = Run(b, "package list '" + PackagePath(b, atB.key) + "'");
+    EXPECT_NE(parts.find("part 0\ttext/x-vcard\t-\tvCard.vcf\t"), std::string::npos) << parts;
+    const RoadPackage arrived = PackageOf(b, atB.key);
+    const RoadPart *card = arrived.OfType("text/x-vcard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->bytes.find("TEL;CELL:+15550009"), std::string::npos) << card->bytes;
+    EXPECT_NE(card->bytes.find("FN:Ann"), std::string::npos) << card->bytes;
+}
+
 }  // namespace compose_road
 }  // namespace endtoend

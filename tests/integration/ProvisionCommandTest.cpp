@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/TestDevice.h"
+#include "support/XmlLint.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ TEST_F(ProvisionCommand, AppliesADocumentInEitherEncoding)
         ToolRun run = Tessaly("provision '" + HostFile("local.xml", wide ? AsUtf16(kLocalProfile) : kLocalProfile) +
                               "'");
         EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("", XmlLintComplaints(run.out)) << run.out;
         EXPECT_NE(std::string::npos,
                   run.out.find("<parm-query name=\"MmscUri\" datatype=\"string\" value=\"http://127.0.0.1:8002/mms\"/>"))
             << run.out;

@@ -12,6 +12,8 @@
 #include "platform/comref.h"
 #include "platform/windows.h"
 #include "support/TestDevice.h"
+#include "support/XmlLint.h"
+#include "tools/common/Utf8.h"
 
 namespace {
 
@@ -184,13 +186,17 @@ protected:
         ASSERT_EQ(S_OK, p->BeginCharacteristic(profile));
     }
 
-    // DMProcessConfigXML's result and answer text.
+    // DMProcessConfigXML's result and answer text in UTF-8. An accepted
+    // document's answer goes back to the network, so it must be XML itself.
     static HRESULT Process(const std::u16string &document, std::string *answer)
     {
         LPWSTR text = nullptr;
         HRESULT hr = DMProcessConfigXML(document.c_str(), CFGFLAG_PROCESS, &text);
-        *answer = text ? ProvNarrow(text) : "<null>";
+        *answer = text ? Narrow(text) : "<null>";
         LocalFree(text);
+        if (hr == S_OK) {
+            EXPECT_EQ("", XmlLintComplaints(*answer)) << *answer;
+        }
         return hr;
     }
 };
@@ -400,9 +406,6 @@ TEST_F(Provisioning, DocumentIsAppliedAndItsQueriesAnswered)
         << answer;
     EXPECT_NE(std::string::npos, answer.find("<parm-query name=\"EnableDebug\" datatype=\"integer\" value=\"1\"/>"))
         << answer;
-    // The answer is a document of its own.
-    device.WriteFile("answer.xml", answer);
-    EXPECT_EQ("", HostOutput("xmllint --noout '" + device.Host("answer.xml") + "' 2>&1"));
 
     // The caller's argument errors.
     LPWSTR text = reinterpret_cast<LPWSTR>(1);
@@ -437,6 +440,10 @@ TEST_F(Provisioning, RefusedDocumentsWriteNothing)
         {u"<!DOCTYPE wap-provisioningdoc [<!ENTITY e \"1\">]>" + wrap(u"<parm name=\"E\" value=\"&e;\" "
                                                                        u"datatype=\"integer\"/>"),
          CFGMGR_E_DOCUMENT, "DOCTYPE"},
+        // Empty brackets declare nothing, but the grammar has no use for them either.
+        {u"<!DOCTYPE wap-provisioningdoc []>" + wrap(u""), CFGMGR_E_DOCUMENT, "document: DOCTYPE with an internal subset"},
+        {u"<?xml version=\"1.0\"?>\n<!-- > -->\n<!DOCTYPE wap-provisioningdoc\n[\n]>" + wrap(u""), CFGMGR_E_DOCUMENT,
+         "DOCTYPE with an internal subset"},
         {wrap(u"<script/>"), CFGMGR_E_DOCUMENT, "characteristic(VelmoraMMS)/script: element outside"},
         {wrap(u"<parm name=\"A\" value=\"1\" datatype=\"integer\" extra=\"1\"/>"), CFGMGR_E_DOCUMENT,
          "attribute extra"},
@@ -476,8 +483,75 @@ TEST_F(Provisioning, RefusedDocumentsWriteNothing)
         EXPECT_EQ(std::string::npos, answer.find('\n')) << answer;
         EXPECT_EQ(before, DumpMachine());
     }
-    // The same document without its fault is applied.
+    // The same document without its fault is applied, a DOCTYPE without
+    // brackets included.
     std::string answer;
-    EXPECT_EQ(S_OK, Process(wrap(u""), &answer)) << answer;
+    EXPECT_EQ(S_OK, Process(u"<!DOCTYPE wap-provisioningdoc>" + wrap(u""), &answer)) << answer;
     EXPECT_EQ(REG_DWORD, ReadStored(kMm1, u"First").type);
+}
+
+TEST_F(Provisioning, AnswersCarryAnyStoredTextAsXml)
+{
+    const std::u16string profile = std::u16string(kMmsc) + u"\\Odd";
+    MakeKey(profile);
+    // Stored by other means than a document: markup, line ends and text
+    // beyond ASCII come back as they are; what XML cannot hold at all comes
+    // back as U+FFFD, the stored value left untouched.
+    const struct {
+        const char16_t *name;
+        std::u16string stored;
+        std::u16string answered;
+    } values[] = {
+        {u"Markup", u"a<b & \"c\" 'd'>", u"a<b & \"c\" 'd'>"},
+        {u"Lines", u"one\ttwo\nthree\r", u"one\ttwo\nthree\r"},
+        {u"Beyond", u"\u00e9\u20ac\U0001F600", u"\u00e9\u20ac\U0001F600"},
+        {u"Control", u"a\x01" u"b\x1f", u"a\uFFFDb\uFFFD"},
+        {u"NonCharacter", u"a\uFFFFb\uFFFE", u"a\uFFFDb\uFFFD"},
+        {u"Lone", std::u16string(u"a") + char16_t(0xD800) + u"b", u"a\uFFFDb"},
+    };
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, profile.c_str(), 0, KEY_ALL_ACCESS, &key));
+    std::u16string queries;
+    for (const auto &v : values) {
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, v.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(v.stored.c_str()),
+                                                DWORD((v.stored.size() + 1) * sizeof(char16_t))));
+        queries += u"<parm-query name=\"" + std::u16string(v.name) + u"\"/>";
+    }
+    RegCloseKey(key);
+
+    std::string answer;
+    ASSERT_EQ(S_OK, Process(u"<wap-provisioningdoc><characteristic type=\"VelmoraMMS\">"
+                            u"<characteristic type=\"MMSCSetting\"><characteristic type=\"Odd\">" +
+                                queries +
+                                u"</characteristic><characteristic-query type=\"Odd\"/></characteristic>"
+                                u"</characteristic></wap-provisioningdoc>",
+                            &answer));
+    // Both the queried parms and those the characteristic query listed.
+    ComRef<IXMLDOMElement> root = Element(Widen(answer));
+    ASSERT_TRUE(root);
+    for (const char16_t *path : {u"//parm-query", u"//characteristic-query/parm"}) {
+        SCOPED_TRACE(ProvNarrow(path));
+        std::map<std::u16string, std::u16string> answered;
+        ComRef<IXMLDOMNodeList> parms;
+        ASSERT_EQ(S_OK, root->selectNodes(Bstr(path), parms.Out()));
+        LONG count = 0;
+        ASSERT_EQ(S_OK, parms->get_length(&count));
+        for (LONG i = 0; i < count; ++i) {
+            ComRef<IXMLDOMNode> node;
+            ASSERT_EQ(S_OK, parms->get_item(i, node.Out()));
+            ComRef<IXMLDOMElement> parm = node.As<IXMLDOMElement>(IID_IXMLDOMElement);
+            VARIANT name, value;
+            VariantInit(&name);
+            VariantInit(&value);
+            ASSERT_EQ(S_OK, parm->getAttribute(Bstr(u"name"), &name));
+            ASSERT_EQ(S_OK, parm->getAttribute(Bstr(u"value"), &value));
+            answered[name.bstrVal] = std::u16string(value.bstrVal, SysStringLen(value.bstrVal));
+            VariantClear(&name);
+            VariantClear(&value);
+        }
+        ASSERT_EQ(std::size(values), answered.size());
+        for (const auto &v : values)
+            EXPECT_EQ(v.answered, answered[v.name]) << ProvNarrow(v.name);
+    }
+    EXPECT_EQ(u"a\x01" u"b\x1f", StoredText(profile, u"Control"));
 }

@@ -272,10 +272,65 @@ Refusal Process(LPCWSTR document, xmldom::TreeRef *tree)
     if (length > CFGMGR_MAX_DOCUMENT_CHARS)
         return Refuse("document", std::to_string(length) + " characters, over 65536", CFGMGR_E_DOCUMENT);
     int line = 0;
-    if (xmldom::ParseTree(ToUtf8(std::u16string_view(document, length)), tree, &line) != xmldom::LoadOutcome::Loaded)
+    std::string text = ToUtf8(std::u16string_view(document, length));
+    if (xmldom::ParseTree(text, tree, &line) != xmldom::LoadOutcome::Loaded)
         return Refuse("line " + std::to_string(line), "XML not well-formed", CFGMGR_E_DOCUMENT);
-    Refusal refusal = CheckDocument((*tree)->Doc());
+    Refusal refusal = CheckDocument((*tree)->Doc(), text);
     return refusal.text.empty() ? Apply(*tree) : refusal;
+}
+
+// The length of the character XML cannot hold at the start of text, or 0:
+// controls other than tab and line ends, surrogates, U+FFFE and U+FFFF.
+// The text is UTF-8 as the tree holds it.
+size_t NotXmlChar(const unsigned char *text)
+{
+    if (text[0] < 0x20)
+        return text[0] == '\t' || text[0] == '\n' || text[0] == '\r' ? 0 : 1;
+    if (text[0] == 0xED && text[1] >= 0xA0)
+        return 3;
+    if (text[0] == 0xEF && text[1] == 0xBF && (text[2] == 0xBE || text[2] == 0xBF))
+        return 3;
+    return 0;
+}
+
+// Registry values reach the answer through the provider's queries and may
+// hold characters no XML document can carry, not even as references; they
+// are answered as U+FFFD, so the answer stays a document.
+void ReplaceUnrepresentable(xmlNodePtr text)
+{
+    const auto *content = reinterpret_cast<const unsigned char *>(text->content);
+    if (!content)
+        return;
+    std::string fixed;
+    bool changed = false;
+    for (size_t i = 0; content[i];) {
+        size_t bad = NotXmlChar(content + i);
+        if (bad) {
+            fixed += "\xEF\xBF\xBD";
+            i += bad;
+            changed = true;
+        } else {
+            fixed += char(content[i++]);
+        }
+    }
+    if (changed)
+        xmlNodeSetContent(text, reinterpret_cast<const xmlChar *>(fixed.c_str()));
+}
+
+void MakeAnswerXml(xmlNodePtr element)
+{
+    for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
+        for (xmlNodePtr text = attr->children; text; text = text->next) {
+            if (text->type == XML_TEXT_NODE)
+                ReplaceUnrepresentable(text);
+        }
+    }
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            MakeAnswerXml(child);
+        else if (child->type == XML_TEXT_NODE)
+            ReplaceUnrepresentable(child);
+    }
 }
 
 LPWSTR LocalText(const std::u16string &text)
@@ -306,8 +361,12 @@ HRESULT DMProcessConfigXML(LPCWSTR document, DWORD flags, LPWSTR *answer)
     plat::xmldom::TreeRef tree;
     Refusal refusal = Process(document, &tree);
     CoUninitialize();
-    std::string utf8 =
-        refusal.text.empty() ? plat::xmldom::Serialise(xmlDocGetRootElement(tree->Doc())) : refusal.text;
+    std::string utf8 = refusal.text;
+    if (refusal.text.empty()) {
+        xmlNodePtr root = xmlDocGetRootElement(tree->Doc());
+        MakeAnswerXml(root);
+        utf8 = plat::xmldom::Serialise(root);
+    }
     std::u16string text = plat::FromUtf8(utf8);
     *answer = LocalText(text);
     if (!refusal.text.empty())

@@ -143,6 +143,48 @@ DWORD Depth(xmlNodePtr node, DWORD depth, xmlNodePtr *tooDeep)
     return deepest;
 }
 
+// Whether the document's DOCTYPE has brackets, empty ones included: the
+// parsed tree keeps no trace of "[]", so the prolog is read again. The text
+// is known to be well-formed, so only comments, processing instructions,
+// blanks and quoted literals can come before the bracket or the '>'.
+bool DeclaresInternalSubset(std::string_view text)
+{
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < text.size()) {
+        char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++at;
+        } else if (text.compare(at, 2, "<?") == 0) {
+            size_t end = text.find("?>", at + 2);
+            if (end == std::string_view::npos)
+                return false;
+            at = end + 2;
+        } else if (text.compare(at, 4, "<!--") == 0) {
+            size_t end = text.find("-->", at + 4);
+            if (end == std::string_view::npos)
+                return false;
+            at = end + 3;
+        } else if (text.compare(at, 9, "<!DOCTYPE") == 0) {
+            for (at += 9; at < text.size(); ++at) {
+                if (text[at] == '[')
+                    return true;
+                if (text[at] == '>')
+                    return false;
+                if (text[at] == '"' || text[at] == '\'') {
+                    size_t close = text.find(text[at], at + 1);
+                    if (close == std::string_view::npos)
+                        return false;
+                    at = close;
+                }
+            }
+            return false;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Kind KindOf(xmlNodePtr element)
@@ -166,7 +208,7 @@ std::string Attribute(xmlNodePtr element, const char *name, bool *present)
     return text;
 }
 
-Refusal CheckDocument(xmlDocPtr doc)
+Refusal CheckDocument(xmlDocPtr doc, std::string_view text)
 {
     xmlNodePtr root = xmlDocGetRootElement(doc);
     if (!root)
@@ -176,7 +218,7 @@ Refusal CheckDocument(xmlDocPtr doc)
     if (tooDeep)
         return Refuse(PathOf(tooDeep), "nested more than 8 elements deep", CFGMGR_E_DOCUMENT);
     // The grammar has no entities, so a document has no use for declarations.
-    if (doc->intSubset && doc->intSubset->children)
+    if (doc->intSubset && (doc->intSubset->children || DeclaresInternalSubset(text)))
         return Refuse("document", "DOCTYPE with an internal subset", CFGMGR_E_DOCUMENT);
     for (xmlNodePtr node = doc->children; node; node = node->next) {
         if (node->type == XML_PI_NODE)

@@ -4,6 +4,8 @@
 
 #include <libxml/tree.h>
 
+#include <string_view>
+
 #include "cfgmgr/Refusal.h"
 
 namespace plat::cfgmgr {
@@ -13,9 +15,9 @@ enum class Kind { Root, Characteristic, CharacteristicQuery, NoCharacteristic, P
 
 Kind KindOf(xmlNodePtr element);
 
-// Depth, DOCTYPE and grammar, in that order; an empty text when the
-// document may be walked.
-Refusal CheckDocument(xmlDocPtr doc);
+// Depth, DOCTYPE and grammar, in that order, of the document parsed from
+// text; an empty text when the document may be walked.
+Refusal CheckDocument(xmlDocPtr doc, std::string_view text);
 
 // The attribute's text, empty when absent; *present tells which.
 std::string Attribute(xmlNodePtr element, const char *name, bool *present = nullptr);

@@ -244,7 +244,7 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     if (o.choose && o.conversation)
         startupAnswer.queued = Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);
     // The sheet the Settings item opens waits for a person, as on the phone.
-    if (o.choose && Folded(*o.choose) == "settings")
+    if (o.choose && Menu_Folded(*o.choose) == "settings")
         Auto_QueueDeviceAnswer(Form_UiText(kSettingsSheetCaption).c_str(), AUTO_PERSON_ANSWERS);
     if (o.screenshot)
         Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS);

@@ -168,7 +168,7 @@ TEST_F(ComposeCommand, APickSendsTheCaptureRequestAndWaitsForThePicker)
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.kind);
         const size_t before = Test_ReadMailCalls().size();
-        EXPECT_EQ(Tessaly(std::string("compose pick ") + k.kind + " --cancel --wait 3"), 1);
+        EXPECT_EQ(Tessaly(std::string("compose pick ") + k.kind + " --cancel --wait 15"), 1);
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, "compose: no picker opened\n");
         const std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();

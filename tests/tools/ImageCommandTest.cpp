@@ -2,7 +2,8 @@
 // scaled copies, checked against ImageMagick's reading of the files written.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -154,11 +155,22 @@ private:
     std::string m_before;
 };
 
+// User and system time of the child processes waited for so far.
+static double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 TEST_F(ImageCommand, PicturesOverTheDecodeBudgetAreRefusedOrReduced)
 {
     ASSERT_TRUE(WriteDecodeBombs(device, "My Documents"));
     const AllocationCap cap;
-    const auto start = std::chrono::steady_clock::now();
+    // The refusals are judged by the processor time the commands spent, not
+    // by the clock, which a busy machine stretches without any decoding.
+    const double cpuBefore = ChildrenCpuSeconds();
     const struct {
         const char *file;
         const char *size;
@@ -178,7 +190,7 @@ TEST_F(ImageCommand, PicturesOverTheDecodeBudgetAreRefusedOrReduced)
     // A GIF's size comes from its decoder, which refuses the file.
     EXPECT_EQ(Run("convert '/My Documents/bomb.gif' '/My Documents/out.bmp'"), 1);
     EXPECT_EQ(err, "image: cannot read /My Documents/bomb.gif\n");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+    EXPECT_LT(ChildrenCpuSeconds() - cpuBefore, 30.0);
 
     ASSERT_EQ(Run("info '/My Documents/bomb.jpg'"), 0) << err;
     EXPECT_EQ(out, "JPEG 16000x16000 24bpp\n");

@@ -274,7 +274,7 @@ TEST_F(ContactsMenu, AHeldRowOpensTheItemMenuOfThatRow)
     std::stringstream menu;
     menu << listing.rdbuf();
     EXPECT_EQ(menu.str(), "Send MMS to mobile\tenabled\nSend contact as MMS\tenabled\n");
-    EXPECT_TRUE(Auto_SaveProcessScreenshot(popup, "/tmp/pcmd_held.png"));
+    EXPECT_TRUE(Auto_SaveProcessScreenshot(popup, (device.Root() + "/held.png").c_str()));
 
     ASSERT_TRUE(Auto_DeviceKeyPress(popup, VK_DOWN));
     ASSERT_TRUE(Auto_DeviceKeyPress(popup, VK_RETURN));

@@ -574,10 +574,10 @@ TEST_F(ComposeRoad, AContactSentFromTheContactsMenuReachesBAsAVcard)
     EXPECT_NE(card->bytes.find("FN:Ann"), std::string::npos) << card->bytes;
 }
 
-// The other roads of the item menus: an appointment as its calendar item to
+// The other roads of the item menus: an appointment and a task as calendar items to
 // a number typed in the form, and a contact's own mobile number, which the
 // form's To holds when the command opened it.
-TEST_F(ComposeRoad, AnAppointmentAndAContactsNumberFromTheContactsMenuReachB)
+TEST_F(ComposeRoad, CalendarItemsAndAContactsNumberFromTheContactsMenuReachB)
 {
     auto added = [&](const std::string &fields) {
         const std::string out = Run(a, "contacts add " + fields);
@@ -590,13 +590,15 @@ TEST_F(ComposeRoad, AnAppointmentAndAContactsNumberFromTheContactsMenuReachB)
         const char *to;  // typed into the form; null for the number the menu put there
         const char *subject;
         const char *partType;  // null for none
-        const char *partText;
+        const char *component, *partText;
     } cases[] = {
         {"appointment", "appointment " + added("appointment Subject=Meeting Start=2026-12-20T10:00:00 "
                                                "End=2026-12-20T11:00:00"),
-         "Send as MMS", "+15550002", "The meeting", "text/x-vcalendar", "SUMMARY:Meeting"},
+         "Send as MMS", "+15550002", "The meeting", "text/x-vcalendar", "BEGIN:VEVENT", "SUMMARY:Meeting"},
+        {"task", "task " + added("task Subject=Chore DueDate=2026-12-21T00:00:00"), "Send as MMS", "+15550002",
+         "The chore", "text/x-vcalendar", "BEGIN:VTODO", "SUMMARY:Chore"},
         {"contact's mobile", "contact " + added("FileAs=Bea MobileTelephoneNumber=+15550002"), "Send MMS to mobile",
-         nullptr, "To your mobile", nullptr, nullptr},
+         nullptr, "To your mobile", nullptr, nullptr, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -624,7 +626,7 @@ TEST_F(ComposeRoad, AnAppointmentAndAContactsNumberFromTheContactsMenuReachB)
                 part = &p;
         }
         ASSERT_NE(part, nullptr);
-        EXPECT_NE(part->bytes.find("BEGIN:VEVENT"), std::string::npos) << part->bytes;
+        EXPECT_NE(part->bytes.find(c.component), std::string::npos) << part->bytes;
         EXPECT_NE(part->bytes.find(c.partText), std::string::npos) << part->bytes;
     }
 }

@@ -11,10 +11,17 @@
 #include <string>
 
 #include "TransportHostFixture.h"
+#include "platform/automation.h"
+#include "platform/mapi.h"
 #include "platform/registry.h"
+#include "support/MessagePump.h"
 #include "support/TestDevice.h"
 
 namespace {
+
+// The program's list of items; its identifier's name in hosts/pim/PimApps.h
+// is the resource header's too, which these tests are built with.
+constexpr int kPimList = 110;
 
 void SetDword(HKEY root, const char16_t *key, const char16_t *name, DWORD value)
 {
@@ -238,6 +245,56 @@ TEST_F(ContactsMenu, ItemsSentAsAttachmentsReadBackAsOneCardOrOneCalendarItem)
             EXPECT_NE(device.ReadFile("Temp/vCalendar.vcs").find("BEGIN:" + component), std::string::npos);
         }
     }
+}
+
+// The list selects the held row alone before the program asks for the menu,
+// so the menu is the held contact's and not the one selected at the start.
+TEST_F(ContactsMenu, AHeldRowOpensTheItemMenuOfThatRow)
+{
+    const std::string ann = Add("FileAs=Ann MobileTelephoneNumber=+15550001");
+    const std::string bob = Add("FileAs=Bob MobileTelephoneNumber=+15550002 Email1Address=bob@example.com");
+    transport_host::HostProcess program(device.Root(), "tessaly-pim", {"contacts", "-select", bob});
+    HWND window = nullptr, list = nullptr;
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] {
+            window = Auto_FindDeviceWindow(u"PimApps.MainWnd", u"Contacts");
+            list = window ? Auto_FindDeviceChild(window, kPimList, nullptr, nullptr) : nullptr;
+            return list && !Auto_GetDeviceSoftKeys(window).empty();
+        },
+        transport_host::kHostWait));
+    const std::vector<TEST_MAIL_CALL> before = Test_ReadMailCalls();
+
+    // The menu waits for keys, as it does for a person's finger.
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS));
+    ASSERT_TRUE(Auto_DeviceListHoldItem(list, 0));
+    HWND popup = nullptr;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return (popup = Auto_FindDeviceWindow(POPUPMENU_CLASSW, nullptr)) != nullptr; },
+                                  transport_host::kHostWait));
+    std::ifstream listing(device.Root() + "/pim.menu");
+    std::stringstream menu;
+    menu << listing.rdbuf();
+    EXPECT_EQ(menu.str(), "Send MMS to mobile\tenabled\nSend contact as MMS\tenabled\n");
+    EXPECT_TRUE(Auto_SaveProcessScreenshot(popup, (device.Root() + "/held.png").c_str()));
+
+    ASSERT_TRUE(Auto_DeviceKeyPress(popup, VK_DOWN));
+    ASSERT_TRUE(Auto_DeviceKeyPress(popup, VK_RETURN));
+    std::string journal;
+    EXPECT_TRUE(PumpMessagesUntil(
+        [&] {
+            std::ifstream in(device.Root() + "/pim.journal");
+            std::stringstream text;
+            text << in.rdbuf();
+            journal = text.str();
+            return journal.find("\ninvoke\t") != std::string::npos;
+        },
+        transport_host::kHostWait));
+    EXPECT_EQ(journal, "menu\t2\ninvoke\t0x00000000\n");
+    const std::vector<TEST_MAIL_CALL> calls = Test_ReadMailCalls();
+    ASSERT_EQ(calls.size(), before.size() + 1);
+    EXPECT_EQ(calls.back().call, "MailComposeMessage");
+    MAILHOST_REQUEST request;
+    ASSERT_EQ(MailHost_ReadRequest(calls.back().sequence, &request), S_OK);
+    EXPECT_EQ(request.to, u"+15550001");
 }
 
 TEST_F(ContactsMenu, MistakesAreRefused)

@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -571,6 +572,63 @@ TEST_F(ComposeRoad, AContactSentFromTheContactsMenuReachesBAsAVcard)
     ASSERT_NE(card, nullptr);
     EXPECT_NE(card->bytes.find("TEL;CELL:+15550009"), std::string::npos) << card->bytes;
     EXPECT_NE(card->bytes.find("FN:Ann"), std::string::npos) << card->bytes;
+}
+
+// The other roads of the item menus: an appointment and a task as calendar items to
+// a number typed in the form, and a contact's own mobile number, which the
+// form's To holds when the command opened it.
+TEST_F(ComposeRoad, CalendarItemsAndAContactsNumberFromTheContactsMenuReachB)
+{
+    auto added = [&](const std::string &fields) {
+        const std::string out = Run(a, "contacts add " + fields);
+        return out.substr(0, out.find('\n'));
+    };
+    const struct {
+        const char *name;
+        std::string item;
+        const char *choose;
+        const char *to;  // typed into the form; null for the number the menu put there
+        const char *subject;
+        const char *partType;  // null for none
+        const char *component, *partText;
+    } cases[] = {
+        {"appointment", "appointment " + added("appointment Subject=Meeting Start=2026-12-20T10:00:00 "
+                                               "End=2026-12-20T11:00:00"),
+         "Send as MMS", "+15550002", "The meeting", "text/x-vcalendar", "BEGIN:VEVENT", "SUMMARY:Meeting"},
+        {"task", "task " + added("task Subject=Chore DueDate=2026-12-21T00:00:00"), "Send as MMS", "+15550002",
+         "The chore", "text/x-vcalendar", "BEGIN:VTODO", "SUMMARY:Chore"},
+        {"contact's mobile", "contact " + added("FileAs=Bea MobileTelephoneNumber=+15550002"), "Send MMS to mobile",
+         nullptr, "To your mobile", nullptr, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolRun run = Tool(a, "contacts menu " + c.item + " --choose '" + c.choose + "' --wait 60");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const size_t fields = run.out.find("form IPM.MMS opened\nfields to=");
+        ASSERT_NE(fields, std::string::npos) << run.out;
+        const std::string shown = run.out.substr(fields, run.out.find('\n', fields + 20) - fields);
+        EXPECT_EQ(shown.find("+15550002") != std::string::npos, c.to == nullptr) << shown;
+
+        run = Compose(a, std::string("current") + (c.to ? std::string(" --to ") + c.to : "") + " --subject '" +
+                             c.subject + "' --send");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        ASSERT_NE(KeyAfter(run.out, "sent"), 0) << run.out;
+        const InboxEntry atB = NewMessage(b, c.subject);
+        ASSERT_NE(atB.key, 0);
+        if (!c.partType)
+            continue;
+        const RoadPackage arrived = PackageOf(b, atB.key);
+        const RoadPart *part = nullptr;
+        for (const RoadPart &p : arrived.parts) {
+            std::string type = p.contentType;
+            std::transform(type.begin(), type.end(), type.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            if (type.rfind(c.partType, 0) == 0)
+                part = &p;
+        }
+        ASSERT_NE(part, nullptr);
+        EXPECT_NE(part->bytes.find(c.component), std::string::npos) << part->bytes;
+        EXPECT_NE(part->bytes.find(c.partText), std::string::npos) << part->bytes;
+    }
 }
 
 }  // namespace compose_road

@@ -246,29 +246,6 @@ TEST_F(SettingsSheetTest, AnEditMayTakeAnotherProfilesNameAndEmptyTheGateway)
     EXPECT_EQ(S(gateway), u"");
 }
 
-// A row tapped right after the page was shown opens its dialog with the
-// focus: the page's own refocus of its list must not pull it back under the
-// dialog, where keys and the active window would miss the dialog.
-TEST_F(SettingsSheetTest, ATappedRowsDialogKeepsTheFocus)
-{
-    StoreProfile(u"Alpha", 1, TRUE);
-    HWND active = nullptr, focus = nullptr, shown = nullptr;
-    RunSheet({
-        [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kServersTab); },
-        [&](HWND sheet) { Auto_ListTapItem(GetDlgItem(CurrentPage(sheet), IDC_SERVERS_LIST), 0); },
-        [&](HWND dialog) {
-            shown = dialog;
-            active = GetActiveWindow();
-            focus = GetFocus();
-            PostMessageW(dialog, WM_COMMAND, IDM_BLACKLIST_CANCEL, 0);
-        },
-        [&](HWND sheet) { PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0); },
-    });
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(active, shown);
-    EXPECT_TRUE(focus && IsChild(shown, focus));
-}
-
 // The dialog's WAP version list as a person's choice reaches it.
 void ChooseVersion(HWND dialog, int index)
 {

@@ -350,11 +350,13 @@ TEST_F(Sheets, TabReachesTheShownPagesControls)
 {
     HWND edit = nullptr;
     Run({[&](HWND sheet) {
-        SetFocus(TabsOf(sheet));
-        Auto_KeyPress(VK_TAB);
-        edit = GetDlgItem(CurrentPage(sheet), kEditId);
-        EXPECT_EQ(GetFocus(), edit);
-    }});
+             SetFocus(TabsOf(sheet));
+             Auto_KeyPress(VK_TAB);
+         },
+         [&](HWND sheet) {
+             edit = GetDlgItem(CurrentPage(sheet), kEditId);
+             EXPECT_EQ(GetFocus(), edit);
+         }});
     EXPECT_NE(edit, nullptr);
 }
 

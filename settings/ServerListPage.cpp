@@ -299,9 +299,15 @@ LRESULT CServerListPage::OnNotify(WPARAM wParam, LPARAM lParam)
             delete reinterpret_cast<CMm1Config *>(reinterpret_cast<const NMLISTVIEW *>(lParam)->lParam);
             break;
         case NM_KILLFOCUS:
+            // The refocus undoes the sheet moving the focus as it shows the
+            // page; focus going to a dialog over the sheet (the tapped row's
+            // server dialog) stays there, or keys and taps would miss it.
             if (m_bRefocusPending) {
-                ::SetFocus(m_hList);
                 m_bRefocusPending = FALSE;
+                HWND sheet = ::GetParent(m_hWnd);
+                HWND focus = ::GetFocus();
+                if (focus && (focus == sheet || ::IsChild(sheet, focus)))
+                    ::SetFocus(m_hList);
             }
             break;
         case NM_CLICK:

@@ -102,4 +102,39 @@ TEST_F(SettingsSheet, WhatIsNotThereIsAnErrorAndTheSheetEndsAsAsked)
     EXPECT_TRUE(Has("sheet cancelled\n")) << out;
 }
 
+// The steps that change something, each as a person would take it: a list
+// below the page's fold, a black-list entry through New, and a profile made
+// current; each change is read back once the sheet has closed.
+TEST_F(SettingsSheet, StepsChangeWhatTheyNameAndTheChangesArePrinted)
+{
+    ASSERT_EQ(Tessaly("settings sheet --page 0 --select 1122 3 --check 1435 on --ok --wait 60"), 0) << err << out;
+    EXPECT_TRUE(Has("sheet ok\nchanged dword 36 TryDefault -1 -> 3\nchanged dword 73 AutoDisconnect 0 -> 1\n"))
+        << out;
+
+    ASSERT_EQ(Tessaly("settings sheet --page '" + Device_UiString(IDS_SETTINGS_BLACKLIST_TITLE) +
+                      "' --block +15550002 B --ok --wait 60"),
+              0)
+        << err << out;
+    EXPECT_TRUE(Has("sheet ok\nblocked +15550002\tB\n")) << out;
+
+    ASSERT_EQ(Tessaly("settings sheet --page '" + Device_UiString(IDS_SETTINGS_SERVERS_TITLE) +
+                      "' --new-server Local --field mmsc=http://127.0.0.1:8080/mms/+15550001 --field port=80"
+                      " --current-server Local --ok --wait 60"),
+              0)
+        << err << out;
+    // The profile made, and made current: the default names its id.
+    EXPECT_TRUE(Has("profile 1 Name - -> Local\n")) << out;
+    EXPECT_TRUE(Has("profile 1 MmscUri - -> http://127.0.0.1:8080/mms/+15550001\n")) << out;
+    EXPECT_TRUE(Has("profile 1 Port - -> 80\n")) << out;
+    EXPECT_TRUE(Has("profile - DefaultSetting - -> 1\n")) << out;
+
+    // A tapped row opens its dialog to the edit.
+    ASSERT_EQ(Tessaly("settings sheet --page '" + Device_UiString(IDS_SETTINGS_SERVERS_TITLE) +
+                      "' --edit-server Local --field mmsc=http://127.0.0.1:8080/mms/+15550009 --ok --wait 60"),
+              0)
+        << err << out;
+    EXPECT_TRUE(Has("profile 1 MmscUri http://127.0.0.1:8080/mms/+15550001 -> http://127.0.0.1:8080/mms/+15550009\n"))
+        << out;
+}
+
 }  // namespace

@@ -430,12 +430,15 @@ private:
         Form_WaitUntil([&] { return !Alive() || Auto_GetDeviceActiveWindow(m_sheet) == top; }, Until());
     }
 
+    // Whether a tap on the control lands on it: its centre shows in the
+    // area. A button whose edge runs under the tabs is still tapped.
     bool Inside(HWND control, HWND container) const
     {
         const RECT c = Auto_GetRect(control);
         const RECT area = container ? Auto_GetRect(container) : PageArea();
-        return c.right > c.left && c.left >= area.left && c.top >= area.top && c.right <= area.right &&
-               c.bottom <= area.bottom;
+        const LONG x = (c.left + c.right) / 2, y = (c.top + c.bottom) / 2;
+        return c.right > c.left && c.bottom > c.top && x >= area.left && x < area.right && y >= area.top &&
+               y < area.bottom;
     }
 
     // Tabs to a control out of view, which scrolls it in.

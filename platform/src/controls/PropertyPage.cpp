@@ -84,8 +84,13 @@ HWND MakePageWindow(_PSP &page, HWND sheet)
     if (!t)
         return nullptr;
     MakeChild(t->bytes);
-    return CreateDialogIndirectParamW(r.hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(t->bytes.data()), sheet,
-                                      r.pfnDlgProc, LPARAM(&r));
+    HWND hwnd = CreateDialogIndirectParamW(r.hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(t->bytes.data()), sheet,
+                                           r.pfnDlgProc, LPARAM(&r));
+    // The sheet's keys reach the page's controls: Tab walks into the shown
+    // page as into the sheet's own controls, whatever its template says.
+    if (hwnd)
+        SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    return hwnd;
 }
 
 }  // namespace plat::controls

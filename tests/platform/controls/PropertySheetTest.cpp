@@ -344,6 +344,22 @@ TEST_F(Sheets, APageIsMadeWhenItFirstBecomesCurrent)
     }
 }
 
+// Tab walks from the sheet's tabs into the shown page's controls, as a
+// person reaches a field of a page by keys alone.
+TEST_F(Sheets, TabReachesTheShownPagesControls)
+{
+    HWND edit = nullptr;
+    Run({[&](HWND sheet) {
+             SetFocus(TabsOf(sheet));
+             Auto_KeyPress(VK_TAB);
+         },
+         [&](HWND sheet) {
+             edit = GetDlgItem(CurrentPage(sheet), kEditId);
+             EXPECT_EQ(GetFocus(), edit);
+         }});
+    EXPECT_NE(edit, nullptr);
+}
+
 TEST_F(Sheets, RefusalsKeepTheCurrentPage)
 {
     struct Case {

@@ -45,6 +45,8 @@ constexpr LPCWSTR kFrameTitle = u"ComposerFrame";
 
 // The header's fields.
 constexpr int kToField = 1274;
+// The panel a form that started with a pick shows the picked item in.
+constexpr LPCWSTR kPlaceholderClass = u"SimpleItem";
 constexpr int kCcField = 1276;
 constexpr int kBccField = 1278;
 constexpr int kSubjectField = 1280;
@@ -524,6 +526,27 @@ bool CaptureIntoSlide(const ComposeOptions &o, HWND frame)
     return true;
 }
 
+// A form that started with a pick shows the picked item alone, with only
+// Edit, Preview and Cancel in its Menu: the slide's commands come once Edit
+// was chosen, which puts the slides in place of the item.
+bool EnterEditing(HWND frame)
+{
+    if (!Auto_DeviceChooseSoftKeyCommand(frame, IDM_COMPOSE_EDIT_MODE)) {
+        Fail("the form offered no Edit");
+        return false;
+    }
+    if (Form_WaitUntil(
+            [&] {
+                HWND placeholder = Auto_FindDeviceChild(frame, -1, kPlaceholderClass, nullptr);
+                return !(placeholder && Form_Shown(placeholder)) &&
+                       Auto_FindDeviceChild(frame, kToField, nullptr, nullptr) != nullptr;
+            },
+            FormClock::now() + kFormSettle))
+        return true;
+    Fail("the form did not start editing");
+    return false;
+}
+
 // ---- The favourite -----------------------------------------------------------
 
 // The address of the favourite TEXT names: the entry of that name as the
@@ -901,7 +924,10 @@ int Compose(const ComposeOptions &o)
             return 1;
     // The favourite first, then the recording (made in the picker already
     // when the form started with a pick), then the typed text after both.
-    const bool slideDone = (!o.favourite || InsertFavourite(o, frame, favouriteUrl)) &&
+    const bool editsSlides =
+        o.start == Start::Pick && (o.favourite || o.slideText || o.insert || o.capture || o.layout);
+    const bool slideDone = (!editsSlides || EnterEditing(frame)) &&
+                           (!o.favourite || InsertFavourite(o, frame, favouriteUrl)) &&
                            (!o.record || o.start == Start::Pick || RecordSound(o, frame, recordMs)) &&
                            (!o.slideText || TypeSlideText(frame, *o.slideText)) &&
                            (!o.insert || InsertFile(o, frame, *o.insert)) && (!o.capture || CaptureIntoSlide(o, frame)) &&

@@ -481,9 +481,7 @@ TEST_F(ComposeRoad, AFavouriteAndARecordingMadeInTheFormReachB)
 
 // The picker a capture request opens chooses the picture through its
 // folders, and Insert sound's picker the sound: B gets both as A had them.
-// Held off: after the start-up pick, `--insert` of the sound ends with
-// "the form offered no sound picker".
-TEST_F(ComposeRoad, DISABLED_APictureAndASoundChosenInThePickerReachBByteForByte)
+TEST_F(ComposeRoad, APictureAndASoundChosenInThePickerReachBByteForByte)
 {
     const std::string picture = PutPicture(a);
     ASSERT_FALSE(picture.empty());

@@ -475,14 +475,14 @@ send_card() {
     echo "(contact $oid)"
     said_by "$device_a" contacts menu contact "$oid" --choose 'Send contact as MMS' \
         --screenshot "$shots/9-contacts-menu.png" --wait 60 || return 1
-    said_by "$device_a" compose current --to +15550002 --send --wait 60 || return 1
+    said_by "$device_a" compose current --to +15550002 --subject Card --send --wait 60 || return 1
     card_key=$(composed sent)
     follow "$device_a" "$card_key"
 }
 step "A sends B a contact from the Contacts program's Menu: Halvex's \"Send contact as MMS\" attaches its vCard to a new message" \
     send_card
 card_arrived() {
-    until_messages 60 "$device_b" '^$' 1 || return 1
+    until_messages 60 "$device_b" '^Card$' 1 || return 1
     local package
     package=$(package_of "$device_b" "$found_key")
     [ -n "$package" ] || return 1

@@ -586,18 +586,19 @@ TEST_F(ComposeWithThePicker, AFileTwoLevelsAwayIsReachedThroughTheDropDownAndIts
 
 // The list's rows carry date and size; the file is reached with the arrow
 // keys and chosen with Select in its preview, which is shot; a landscape
-// host gives landscape shots.
-// Held off: on the landscape host `--pick-view list` ends with "the picker
-// offered no list view" (Menu, View, List not reached from outside).
-TEST_F(ComposeWithThePicker, DISABLED_AListRowsDateAndSizeAndAPreviewsSelectOnALandscapeHost)
+// host gives landscape shots. The picker opens on the empty picture folder,
+// where the Menu is grey: the view and the order are chosen in the file's
+// folder (Name chosen first sorts ascending).
+TEST_F(ComposeWithThePicker, AListRowsDateAndSizeAndAPreviewsSelectOnALandscapeHost)
 {
     const std::string chosen = Jpeg("My Documents/Pix/b.jpg", 160, 120);
     Jpeg("My Documents/Pix/a.jpg", 80, 60);
     Jpeg("My Documents/Pix/c.jpg", 80, 60);
     const std::string shots = device.Root() + "/shots";
     setenv("TESSALY_SCREEN", "320x240", 1);
-    const int status = Tessaly("compose pick picture --choose '/My Documents/Pix/b.jpg' --pick-view list --show-items"
-                               " --pick-preview --to +15550002 --save --wait 60 --screenshots '" + shots + "'");
+    const int status = Tessaly("compose pick picture --choose '/My Documents/Pix/b.jpg' --pick-view list"
+                               " --pick-sort name --show-items --pick-preview --to +15550002 --save --wait 60"
+                               " --screenshots '" + shots + "'");
     unsetenv("TESSALY_SCREEN");
     ASSERT_EQ(status, 0) << out << err;
     const std::string printed = out;

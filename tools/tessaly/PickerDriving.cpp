@@ -543,7 +543,7 @@ bool Picker_Prepare(HWND picker, const PickActs &acts)
 bool Picker_Choose(HWND picker, const std::u16string &file, const std::string &shown, const PickActs &acts)
 {
     size_t seenBoxes = Auto_ReadDeviceModalJournal().size();
-    if (!Screenshot(acts, picker, "picker-1-opened.png") || !Arrange(picker, acts))
+    if (!Screenshot(acts, picker, "picker-1-opened.png"))
         return false;
     std::vector<std::u16string> parts = Components(file);
     if (parts.empty())
@@ -583,6 +583,11 @@ bool Picker_Choose(HWND picker, const std::u16string &file, const std::string &s
             FormClock::now() + kFormSettle);
     }
 
+    // The view and the order are chosen in the folder the file is chosen
+    // from: the picker may open on a folder with nothing in it, where no
+    // item is current and the Menu is grey.
+    if (!Arrange(picker, acts))
+        return false;
     const std::vector<std::u16string> names = NamesIn(folder);
     if (!Screenshot(acts, picker, "picker-3-folder.png"))
         return false;

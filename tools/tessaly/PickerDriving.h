@@ -27,7 +27,8 @@ std::u16string Picker_Title();
 
 // Chooses the device file: through the drop-down to the deepest level of
 // the current folder's path the file's folder lies in, then down through
-// sub-folders by name, then the file (or its preview's Select). Prints
+// sub-folders by name; there the view and the order are chosen, then the
+// file (or its preview's Select). Prints
 // "picked <file>". False with the reason printed; a name the picker does
 // not show cancels it.
 bool Picker_Choose(HWND picker, const std::u16string &file, const std::string &shown, const PickActs &acts);

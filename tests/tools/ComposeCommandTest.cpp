@@ -655,24 +655,36 @@ TEST_F(ComposeWithThePicker, ACancelAPhotoAndARecording)
     EXPECT_GT(PartOf(out, ".amr").size(), 1000u) << out;
 }
 
-// What the picker does not show or offer ends the run.
+// What the picker does not show or offer, and a choice the form refuses,
+// end the run.
 TEST_F(ComposeWithThePicker, WhatThePickerDoesNotShowOrTakeEndsTheRun)
 {
     device.WriteFile("My Documents/notes.txt", "Bring bread");
     Jpeg("My Documents/locked.jpg", 40, 30);
     Test_MarkDrmFile(u"\\My Documents\\locked.jpg", 0, 0, 0);
+    Jpeg("My Documents/wide.jpg", 1024, 768);
+    const DWORD usualMode = Config_GetDword(SETTING_DWORD_DEFAULT_CREATION_MODE);
+    constexpr DWORD kRestrictedMode = 0;
     const struct {
         std::string args, err;
+        std::string out = "";
+        bool restricted = false;
     } cases[] = {
         {"pick picture --choose '/My Documents/notes.txt'", "the picker shows no notes.txt"},
         {"pick picture --take-photo", "the picker offered no Take photo"},
         // A file that may not be sent is not listed at all.
         {"pick picture --choose '/My Documents/locked.jpg'", "the picker shows no locked.jpg"},
+        // Listed and chosen, but larger than core content: in restricted
+        // creation mode the form refuses it and the picker stays for another
+        // choice, its box told.
+        {"pick picture --choose '/My Documents/wide.jpg'", "the picker did not take the choice",
+         "message: " + Device_UiString(IDS_CREATION_INSERT_NOT_CORE) + " [OK]\n", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_DEFAULT_CREATION_MODE, c.restricted ? kRestrictedMode : usualMode, TRUE));
         EXPECT_EQ(Tessaly("compose " + c.args + " --save --wait 60"), 1);
-        EXPECT_EQ(out, "");
+        EXPECT_EQ(out, c.out);
         EXPECT_EQ(err, "compose: " + c.err + "\n");
         ASSERT_EQ(Tessaly("messaging stop"), 0) << err;
     }

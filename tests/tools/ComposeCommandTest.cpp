@@ -544,9 +544,10 @@ protected:
     }
 };
 
-// Up one level through the drop-down and down two folders by name, sorted
-// by size (largest first, as Size chosen first sorts) with the camera's
-// entries among the items; the form keeps the picture it was given.
+// Up one level through the drop-down and down two folders by name, typed
+// in another case than the device's (whose names ignore case), sorted by
+// size (largest first, as Size chosen first sorts) with the camera's entries
+// among the items; the form keeps the picture it was given.
 TEST_F(ComposeWithThePicker, AFileTwoLevelsAwayIsReachedThroughTheDropDownAndItsFolders)
 {
     ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, TRUE));
@@ -557,7 +558,7 @@ TEST_F(ComposeWithThePicker, AFileTwoLevelsAwayIsReachedThroughTheDropDownAndIts
     const std::string chosen = Jpeg("My Documents/Trips/Beach/large.jpg", 400, 300);
     Jpeg("My Documents/Trips/Beach/middle.jpg", 160, 120);
     const std::string shots = device.Root() + "/shots";
-    ASSERT_EQ(Tessaly("compose pick picture --choose '/My Documents/Trips/Beach/large.jpg' --pick-sort size --show-items"
+    ASSERT_EQ(Tessaly("compose pick picture --choose '/my documents/TRIPS/beach/Large.JPG' --pick-sort size --show-items"
                       " --to +15550002 --save --wait 60 --screenshots '" + shots + "'"),
               0)
         << out << err;
@@ -572,7 +573,7 @@ TEST_F(ComposeWithThePicker, AFileTwoLevelsAwayIsReachedThroughTheDropDownAndIts
     }
     EXPECT_EQ(files, (std::vector<std::string>{"large.jpg", "middle.jpg", "small.jpg"})) << out;
     EXPECT_TRUE(entries) << out;
-    EXPECT_NE(out.find("picked /My Documents/Trips/Beach/large.jpg\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("picked /my documents/TRIPS/beach/Large.JPG\n"), std::string::npos) << out;
     EXPECT_TRUE(PartOf(out, ".jpg") == chosen) << out;
 
     std::string expected;

@@ -66,6 +66,16 @@ bool Shows(const std::u16string &shown, const std::u16string &name)
     return false;
 }
 
+// The name as the folder's entries spell it: the device's names ignore
+// case, while a grid cell is found by the text it shows.
+std::u16string SpelledAs(const std::u16string &name, const std::vector<std::u16string> &entries)
+{
+    for (const std::u16string &entry : entries)
+        if (SameName(entry, name))
+            return entry;
+    return name;
+}
+
 // The folders of a device path, without the root, and its last part.
 std::vector<std::u16string> Components(const std::u16string &path)
 {
@@ -569,16 +579,18 @@ bool Picker_Choose(HWND picker, const std::u16string &file, const std::string &s
     for (size_t i = 0; i < shared; ++i)
         folder += parts[i] + u"\\";
     for (size_t i = shared; i < parts.size(); ++i) {
-        if (!TapItem(picker, parts[i], NamesIn(folder))) {
+        const std::vector<std::u16string> entries = NamesIn(folder);
+        const std::u16string sub = SpelledAs(parts[i], entries);
+        if (!TapItem(picker, sub, entries)) {
             Picker_Cancel(picker);
             return Fail("the picker shows no folder " + Narrow(parts[i]));
         }
-        folder += parts[i] + u"\\";
+        folder += sub + u"\\";
         // The folder's own items replace the row or cell tapped.
         Form_WaitUntil(
             [&] {
                 const View view = ShownView(picker);
-                return view.list ? RowOf(view.list, parts[i]) < 0 : view.grid && !ShownCell(view.grid, parts[i]);
+                return view.list ? RowOf(view.list, sub) < 0 : view.grid && !ShownCell(view.grid, sub);
             },
             FormClock::now() + kFormSettle);
     }
@@ -589,6 +601,7 @@ bool Picker_Choose(HWND picker, const std::u16string &file, const std::string &s
     if (!Arrange(picker, acts))
         return false;
     const std::vector<std::u16string> names = NamesIn(folder);
+    const std::u16string spelled = SpelledAs(name, names);
     if (!Screenshot(acts, picker, "picker-3-folder.png"))
         return false;
     if (acts.showItems)
@@ -601,14 +614,14 @@ bool Picker_Choose(HWND picker, const std::u16string &file, const std::string &s
         Auto_QueueDeviceAnswer(rights.c_str(), IDYES);
     bool taken = false;
     if (acts.preview) {
-        WaitShown(picker, name);
-        if (!FocusItem(picker, name, names)) {
+        WaitShown(picker, spelled);
+        if (!FocusItem(picker, spelled, names)) {
             Auto_ClearDeviceAnswerQueue();
             Picker_Cancel(picker);
             return Fail("the picker shows no " + Narrow(name));
         }
         taken = ChooseFromPreview(picker, acts);
-    } else if (!(taken = TapItem(picker, name, names))) {
+    } else if (!(taken = TapItem(picker, spelled, names))) {
         Auto_ClearDeviceAnswerQueue();
         Picker_Cancel(picker);
         return Fail("the picker shows no " + Narrow(name));

@@ -239,7 +239,7 @@ TEST_P(OptionsScrolling, TabbingBelowTheFoldBringsTheControlsBottomToThePagesBot
     }
     steps.push_back([&](HWND) { EXPECT_TRUE(Auto_SaveScreenshot(ShotPath("tabbed_to_end").c_str())); });
     steps.push_back([&](HWND) {
-        // Back up to the top, then Tab once below the fold from there.
+        // The first control, above the fold now, takes the page back to its top.
         HWND page = Settings_Windows().optionsPage;
         SetFocus(GetDlgItem(page, IDC_OPTIONS_SAVE_SENT));
     });

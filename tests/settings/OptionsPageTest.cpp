@@ -199,13 +199,56 @@ protected:
 // The page reads the panel as it opens: up, the range has room for it.
 TEST_P(OptionsScrolling, TheInputPanelAddsItsRoomToTheRange)
 {
-    int without = -1, with = -1;
+    int without = -1, with = -1, raised = -1, lowered = -1;
     RunSheet({[&](HWND) { without = VerticalRange(Settings_Windows().optionsPage).nMax; }});
     Auto_SetInputPanel(TRUE);
     ASSERT_TRUE(Auto_GetShellState().panelOn);
     RunSheet({[&](HWND) { with = VerticalRange(Settings_Windows().optionsPage).nMax; }});
     EXPECT_GT(without, 0) << "the page is taller than the screen";
     EXPECT_EQ(with - without, Ui_ScaleY(80));
+    // The panel going down and up again while the page shows.
+    Auto_SetInputPanel(FALSE);
+    RunSheet({[&](HWND) { Auto_SetInputPanel(TRUE); },
+              [&](HWND) {
+                  raised = VerticalRange(Settings_Windows().optionsPage).nMax;
+                  Auto_SetInputPanel(FALSE);
+              },
+              [&](HWND) { lowered = VerticalRange(Settings_Windows().optionsPage).nMax; }});
+    EXPECT_EQ(raised, with);
+    EXPECT_EQ(lowered, without);
+}
+
+// A turn while the page shows lays it out as opening it turned would: the
+// same range, the page across the new screen, the last control where it was
+// on the page, and a soft-key bar still under the page.
+TEST_P(OptionsScrolling, ATurnWhileThePageShowsLaysItOutAsOpeningTurned)
+{
+    struct Layout {
+        int max = -1, width = -1, lastTop = -1;
+        bool bar = false;
+    };
+    auto read = [](Layout &out) {
+        HWND page = Settings_Windows().optionsPage;
+        out.max = VerticalRange(page).nMax;
+        RECT pageRect = Auto_GetRect(page);
+        out.width = pageRect.right - pageRect.left;
+        out.lastTop = Auto_GetRect(GetDlgItem(page, IDC_OPTIONS_PICTURE_SIZE)).top - pageRect.top;
+        out.bar = SHFindMenuBar(page) != nullptr && IsWindowVisible(SHFindMenuBar(page));
+    };
+    Layout opened, turned;
+    Auto_SetScreen(GetParam().height, GetParam().width, 96);
+    RunSheet({[&](HWND) { read(opened); }});
+    Auto_SetScreen(GetParam().width, GetParam().height, 96);
+    RunSheet({[&](HWND) { Auto_Rotate(); },
+              [&](HWND) {
+                  read(turned);
+                  EXPECT_TRUE(Auto_SaveScreenshot(ShotPath("turned").c_str()));
+              }});
+    EXPECT_EQ(turned.width, GetParam().height);
+    EXPECT_EQ(turned.max, opened.max);
+    EXPECT_EQ(turned.lastTop, opened.lastTop);
+    EXPECT_TRUE(opened.bar);
+    EXPECT_TRUE(turned.bar);
 }
 
 // What one Tab press left: the focused control and where it and the page

@@ -30,10 +30,6 @@ TEST_F(SettingsSheetTest, TheVersionsBuildNumberFollowsTheNetworkEditionOnAQvgaS
     }
 }
 
-struct ScreenSize {
-    int width, height;
-};
-
 class SettingsShots : public SettingsSheetTest, public testing::WithParamInterface<ScreenSize> {
 protected:
     void SetUp() override

@@ -246,6 +246,32 @@ TEST_F(SettingsSheetTest, AnEditMayTakeAnotherProfilesNameAndEmptyTheGateway)
     EXPECT_EQ(S(gateway), u"");
 }
 
+// A row tapped right after the page was shown opens its dialog with the
+// focus: the page's pending refocus of its list must not pull the focus back
+// under the dialog, where keys and the active window would miss the dialog.
+// Both are read while the dialog is up: once it has gone, its controls are
+// no one's children.
+TEST_F(SettingsSheetTest, ATappedRowsDialogKeepsTheFocus)
+{
+    StoreProfile(u"Alpha", 1, TRUE);
+    bool opened = false, dialogActive = false, focusInDialog = false;
+    RunSheet({
+        [&](HWND sheet) { Auto_TabTap(Tabs(sheet), kServersTab); },
+        [&](HWND sheet) { Auto_ListTapItem(GetDlgItem(CurrentPage(sheet), IDC_SERVERS_LIST), 0); },
+        [&](HWND dialog) {
+            opened = GetDlgItem(dialog, IDC_SERVER_NAME) != nullptr;
+            dialogActive = GetActiveWindow() == dialog;
+            HWND focus = GetFocus();
+            focusInDialog = focus && IsChild(dialog, focus);
+            PostMessageW(dialog, WM_COMMAND, IDM_BLACKLIST_CANCEL, 0);
+        },
+        [&](HWND sheet) { PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0); },
+    });
+    ASSERT_TRUE(opened) << "the tap opened the server dialog";
+    EXPECT_TRUE(dialogActive);
+    EXPECT_TRUE(focusInDialog);
+}
+
 // The dialog's WAP version list as a person's choice reaches it.
 void ChooseVersion(HWND dialog, int index)
 {

@@ -87,6 +87,11 @@ inline int ComboCount(HWND page, int id)
     return int(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
 }
 
+// The screens the sheet is shown on, portrait and landscape.
+struct ScreenSize {
+    int width, height;
+};
+
 }  // namespace settings_fixtures
 
 // The sheet over an Inbox window, no form open: Lunkett runs without one.

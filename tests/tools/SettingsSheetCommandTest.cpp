@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TransportHostFixture.h"
 #include "core/address/BlackList.h"
+#include "core/files/PathUtils.h"
 #include "core/settings/Settings.h"
 #include "platform/automation.h"
 #include "resources/tessaly_res.h"
@@ -135,6 +137,101 @@ TEST_F(SettingsSheet, StepsChangeWhatTheyNameAndTheChangesArePrinted)
         << err << out;
     EXPECT_TRUE(Has("profile 1 MmscUri http://127.0.0.1:8080/mms/+15550001 -> http://127.0.0.1:8080/mms/+15550009\n"))
         << out;
+}
+
+// The black list's addresses and the profiles' names as the device holds them.
+std::vector<std::u16string> Blocked()
+{
+    CString path;
+    Config_GetFolder(SETTING_FOLDER_BLACK_LIST, &path);
+    QVR_BlackList list(path);
+    list.Load();
+    std::vector<std::u16string> addresses;
+    BLACKLIST_ENTRY entry;
+    for (int i = 0; list.GetEntry(i, &entry); ++i)
+        addresses.emplace_back(static_cast<LPCWSTR>(entry.address));
+    return addresses;
+}
+
+std::vector<std::u16string> ProfileNames()
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < Mm1Config_GetProfileCount(); ++i) {
+        CMm1Config profile;
+        CString name;
+        if (!profile.LoadProfile(i))
+            continue;
+        profile.GetProfileName(&name);
+        names.emplace_back(static_cast<LPCWSTR>(name));
+    }
+    return names;
+}
+
+// A held row's Delete, answered Yes: what is deleted is printed and gone from
+// the file or the registry; a name that no row shows is an error and deletes
+// nothing; the current profile stays, with its box printed.
+TEST_F(SettingsSheet, UnblockAndDeleteServerRemoveTheHeldRowsEntryAndNothingElse)
+{
+    {
+        CString path;
+        Config_GetFolder(SETTING_FOLDER_BLACK_LIST, &path);
+        ASSERT_TRUE(Path_CreateDirectoryTree(path.Left(path.ReverseFind(u'\\'))));
+        QVR_BlackList list(path);
+        for (LPCWSTR address : {u"+15550002", u"+15550003"}) {
+            auto *entry = new BLACKLIST_ENTRY;
+            entry->address = address;
+            entry->name = address == std::u16string(u"+15550002") ? u"B" : u"C";
+            ASSERT_TRUE(list.AddEntry(entry));
+        }
+        ASSERT_TRUE(list.Save());
+        for (LPCWSTR name : {u"Home", u"Other"}) {
+            CMm1Config profile;
+            profile.SetProfileName(name);
+            profile.SetMmscUri(u"http://127.0.0.1:8080/mms");
+            profile.SetNetwork(1);
+            ASSERT_TRUE(profile.SaveProfile(name == std::u16string(u"Home")));
+        }
+    }
+    const std::string blackList = "--page '" + Device_UiString(IDS_SETTINGS_BLACKLIST_TITLE) + "' ";
+    const std::string servers = "--page '" + Device_UiString(IDS_SETTINGS_SERVERS_TITLE) + "' ";
+    const struct {
+        std::string steps;
+        int exit;
+        UINT box;             // the box shown on the way, 0 for none
+        std::string printed;  // from "sheet ok" on, or the error
+        std::vector<std::u16string> blocked, profiles;
+    } cases[] = {
+        {blackList + "--unblock +15550009", 1, 0, "settings: no row +15550009\n", {u"+15550002", u"+15550003"},
+         {u"Home", u"Other"}},
+        {servers + "--delete-server Nobody", 1, 0, "settings: no row Nobody\n", {u"+15550002", u"+15550003"},
+         {u"Home", u"Other"}},
+        {servers + "--delete-server Home", 0, IDS_SERVERS_CURRENT_NOT_DELETED, "sheet ok\n", {u"+15550002", u"+15550003"}, {u"Home", u"Other"}},
+        {blackList + "--unblock +15550002", 0, IDS_BLACKLIST_DELETE_QUESTION, "sheet ok\nunblocked +15550002\tB\n", {u"+15550003"},
+         {u"Home", u"Other"}},
+        {servers + "--delete-server Other", 0, IDS_SERVERS_DELETE_QUESTION,
+         // Every value of the profile's key goes, and only those.
+         "sheet ok\nprofile 2 Changeable 1 -> -\nprofile 2 Connection  -> -\nprofile 2 Gateway  -> -\n"
+         "profile 2 LogFolder  -> -\nprofile 2 LogOption 0 -> -\nprofile 2 MaxRecvSize 0 -> -\n"
+         "profile 2 MaxSendSize 0 -> -\nprofile 2 MmscUri http://127.0.0.1:8080/mms -> -\nprofile 2 Name Other -> -\n"
+         "profile 2 Network 1 -> -\nprofile 2 Port 0 -> -\nprofile 2 PortOrTimeout 0 -> -\nprofile 2 Wap2 0 -> -\n",
+         {u"+15550003"}, {u"Home"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.steps);
+        ASSERT_EQ(Tessaly("settings sheet " + c.steps + " --ok --wait 60"), c.exit) << err << out;
+        if (c.exit == 0) {
+            ASSERT_TRUE(Has("sheet ok\n")) << out;
+            EXPECT_EQ(out.substr(out.find("sheet ok\n")), c.printed) << out;
+        } else {
+            EXPECT_EQ(err, c.printed);
+        }
+        EXPECT_EQ(out.find("message: ") != std::string::npos, c.box != 0) << out;
+        if (c.box) {
+            EXPECT_TRUE(Has("message: " + Device_UiString(c.box))) << out;
+        }
+        EXPECT_EQ(Blocked(), c.blocked);
+        EXPECT_EQ(ProfileNames(), c.profiles);
+    }
 }
 
 }  // namespace

@@ -319,7 +319,7 @@ public:
         else if (name == "--edit-block")
             result = EditBlock(Split(value));
         else if (name == "--unblock")
-            result = HoldRow(PageKind::BlackList, value, u"Delete");
+            result = HoldRow(PageKind::BlackList, value, u"Delete", true);
         else if (name == "--new-server")
             result = NewServer(value);
         else if (name == "--edit-server")
@@ -329,9 +329,9 @@ public:
         else if (name == "--dialog-cancel")
             result = EndDialog(false);
         else if (name == "--current-server")
-            result = HoldRow(PageKind::Servers, value, u"Set as current");
+            result = HoldRow(PageKind::Servers, value, u"Set as current", false);
         else if (name == "--delete-server")
-            result = HoldRow(PageKind::Servers, value, u"Delete");
+            result = HoldRow(PageKind::Servers, value, u"Delete", true);
         Settle();
         Form_ReportBoxes(&m_seenBoxes);
         std::fflush(stdout);
@@ -810,8 +810,11 @@ private:
         return OpenDialog(DialogKind::Server, list, row);
     }
 
-    // Holds the row and chooses the item of the menu that opens.
-    int HoldRow(PageKind kind, const std::string &text, LPCWSTR item)
+    // Holds the row and chooses the item of the menu that opens. A command
+    // that asks first (a delete) is waited for until its box has come: the
+    // box comes after the menu has gone, and a step or the ending taken in
+    // between would meet the box instead of the sheet.
+    int HoldRow(PageKind kind, const std::string &text, LPCWSTR item, bool asks)
     {
         HWND list = PageList(kind);
         if (!list)
@@ -835,6 +838,19 @@ private:
             Auto_ClearDeviceAnswerQueue();
             return Fail("row " + text + " shows no menu");
         }
+        // A profile removed meanwhile asks nothing: the wait then ends empty.
+        if (asks)
+            Form_WaitUntil(
+                [&] {
+                    const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
+                    auto first = events.begin() + long(std::min(before, events.size()));
+                    auto menuAt = std::find_if(first, events.end(),
+                                               [](const AUTO_MODAL_EVENT &e) { return e.kind == AUTO_MODAL_MENU; });
+                    return menuAt != events.end() &&
+                           std::any_of(menuAt + 1, events.end(),
+                                       [](const AUTO_MODAL_EVENT &e) { return e.kind == AUTO_MODAL_MESSAGEBOX; });
+                },
+                FormClock::now() + kFormSettle);
         return 0;
     }
 

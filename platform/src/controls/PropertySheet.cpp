@@ -120,6 +120,19 @@ public:
         case WM_SIZE:
             Layout();
             return TRUE;
+        case WM_SETTINGCHANGE:
+            // A turned screen has another band: the sheet fits it again, and
+            // its WM_SIZE moves the tabs and the pages.
+            if (wParam == SETTINGCHANGE_RESET) {
+                SHINITDLGINFO shell{SHIDIM_FLAGS, m_hwnd, SHIDIF_SIZEDLGFULLSCREEN};
+                SHInitDialog(&shell);
+            }
+            // Only top-level windows hear of a turn or the input panel; the
+            // pages, being children, would never lay themselves out again.
+            for (const Page &page : m_pages)
+                if (page.Made())
+                    SendMessageW(page.hwnd, WM_SETTINGCHANGE, wParam, lParam);
+            return FALSE;
         case WM_DESTROY:
             // The owner went, or someone destroyed the sheet: a cancel, while
             // the pages are still there to hear it.

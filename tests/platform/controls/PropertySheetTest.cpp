@@ -63,8 +63,12 @@ std::string NoticeName(UINT code)
     }
 }
 
-INT_PTR PageProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam)
+INT_PTR PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_SETTINGCHANGE) {
+        Log(int(GetWindowLongPtrW(hwnd, DWLP_USER)), "settingchange " + std::to_string(wParam));
+        return FALSE;
+    }
     if (msg == WM_INITDIALOG) {
         int n = int(reinterpret_cast<const PROPSHEETPAGEW *>(lParam)->lParam);
         SetWindowLongPtrW(hwnd, DWLP_USER, n);
@@ -358,6 +362,39 @@ TEST_F(Sheets, TabReachesTheShownPagesControls)
              EXPECT_EQ(GetFocus(), edit);
          }});
     EXPECT_NE(edit, nullptr);
+}
+
+// A turn or the input panel reaches every page made so far, shown or not,
+// so each can lay itself out again; a page not yet made hears nothing. The
+// sheet itself fits the turned screen first.
+TEST_F(Sheets, ATurnRefitsTheSheetAndEveryMadePageHearsOfItAndOfTheInputPanel)
+{
+    m_records.push_back(Record(kExtra, 2, u"Extra"));
+    Run({[](HWND sheet) { Tap(sheet, 1); },
+         [](HWND) {
+             g_log.clear();
+             Auto_SetInputPanel(TRUE);
+         },
+         [](HWND) {
+             EXPECT_EQ(g_log, (Log_{"0 settingchange " + std::to_string(SPI_SETSIPINFO),
+                                    "1 settingchange " + std::to_string(SPI_SETSIPINFO)}));
+             g_log.clear();
+             Auto_Rotate();
+         },
+         [](HWND sheet) {
+             // The sheet fits the turned screen's band, and its page with it.
+             RECT client = ClientOnScreen(sheet);
+             EXPECT_EQ(client.right - client.left, GetSystemMetrics(SM_CXSCREEN));
+             EXPECT_EQ(Auto_GetRect(CurrentPage(sheet)).right - Auto_GetRect(CurrentPage(sheet)).left,
+                       GetSystemMetrics(SM_CXSCREEN));
+             // The turn moves the raised panel too, which is announced after it.
+             ASSERT_GE(g_log.size(), 2u);
+             EXPECT_EQ(Log_(g_log.begin(), g_log.begin() + 2),
+                       (Log_{"0 settingchange " + std::to_string(SETTINGCHANGE_RESET),
+                             "1 settingchange " + std::to_string(SETTINGCHANGE_RESET)}));
+         }});
+    Auto_SetInputPanel(FALSE);
+    Auto_Rotate();
 }
 
 TEST_F(Sheets, RefusalsKeepTheCurrentPage)

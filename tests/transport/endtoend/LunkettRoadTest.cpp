@@ -28,8 +28,8 @@
 #include "store/StoreSession.h"
 #include "support/ComposeFixtures.h"
 #include "support/DeviceHosts.h"
-#include "support/MmscTestSupport.h"
 #include "support/DeviceUiString.h"
+#include "support/MmscTestSupport.h"
 #include "tools/common/Utf8.h"
 
 namespace endtoend {
@@ -234,12 +234,14 @@ protected:
     static std::string SettingValue(const Phone &phone, const std::string &kind, int id)
     {
         const std::string line = Run(phone, "settings " + kind + " " + std::to_string(id));
-        size_t start = 0;
-        for (int field = 0; field < 3 && start != std::string::npos; ++field)
-            start = line.find('\t', start) + 1;
-        if (start == 0 || start == std::string::npos)
-            return "(no value in " + line + ")";
-        return line.substr(start, line.find('\t', start) - start);
+        std::vector<std::string> fields{""};
+        for (char c : line) {
+            if (c == '\t')
+                fields.emplace_back();
+            else if (c != '\n')
+                fields.back() += c;
+        }
+        return fields.size() > 3 ? fields[3] : "(no value in " + line + ")";
     }
 
     // The targets of the m-send-req requests the centre took, in order.

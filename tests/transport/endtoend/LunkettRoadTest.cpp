@@ -1,8 +1,13 @@
-// The Inbox's menus on the road between devices, as a person uses them with
-// `tessaly inbox menu`: A replies to B's message from its Context menu and
-// sends the reply with the compose form that opened; the menus are shot
-// with a reply cascade open on both screens; with the policy off the
-// replies and Settings are grey.
+// The Inbox's menus and the MMS settings sheet on the road between devices,
+// as a person uses them with `tessaly inbox menu` and `tessaly settings
+// sheet`: A replies to B's message from its Context menu and sends the reply
+// with the compose form that opened; the menus are shot with a reply cascade
+// open on both screens; with the policy off the replies and Settings are
+// grey. What the sheet changes shows in the settings and in behaviour: the
+// compose form refuses a file the restricted mode keeps out, sends go to the
+// centre path of the profile made current and then edited, and a sender
+// blocked while the transport runs has its next notification filed to
+// Deleted Items.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,14 +19,17 @@
 #include <vector>
 
 #include "EndToEndFixture.h"
+#include "core/settings/SettingIds.h"
 #include "platform/automation.h"
 #include "platform/mapi.h"
 #include "platform/registry.h"
 #include "platform/resource.h"
 #include "resources/tessaly_res.h"
 #include "store/StoreSession.h"
+#include "support/ComposeFixtures.h"
 #include "support/DeviceHosts.h"
 #include "support/DeviceUiString.h"
+#include "support/MmscTestSupport.h"
 #include "tools/common/Utf8.h"
 
 namespace endtoend {
@@ -30,6 +38,14 @@ namespace lunkett_road {
 // The compose form's To and subject fields.
 constexpr int kToField = 1274;
 constexpr int kSubjectField = 1280;
+// The general options page's Reject all box and its attempts and creation
+// mode lists.
+constexpr int kRejectAllBox = 1269;
+constexpr int kAttemptsList = 1122;
+constexpr int kCreationModeList = 1387;
+constexpr char kDeletedItems[] = "Deleted Items";
+// X-Mms-Status of a notification the phone refused.
+constexpr uint8_t kRejected = 0x82;
 
 bool Inside(const RECT &r, POINT p)
 {
@@ -205,6 +221,49 @@ protected:
         return saved ? HostOutput("identify -format '%m %wx%h' '" + path + "'") : std::string();
     }
 
+    // `tessaly settings sheet STEPS --ok` on the phone; what it printed.
+    static std::string SheetOk(const Phone &phone, const std::string &steps)
+    {
+        return Run(phone, "settings sheet " + steps + " --ok --wait 60");
+    }
+
+    static std::string PageStep(UINT title) { return "--page '" + Device_UiString(title) + "'"; }
+
+    // The value `tessaly settings KIND ID` shows: its line is
+    // "<kind>\t<id>\t<name>\t<value>\t<default>\t<root>\t<key>".
+    static std::string SettingValue(const Phone &phone, const std::string &kind, int id)
+    {
+        const std::string line = Run(phone, "settings " + kind + " " + std::to_string(id));
+        std::vector<std::string> fields{""};
+        for (char c : line) {
+            if (c == '\t')
+                fields.emplace_back();
+            else if (c != '\n')
+                fields.back() += c;
+        }
+        return fields.size() > 3 ? fields[3] : "(no value in " + line + ")";
+    }
+
+    // The targets of the m-send-req requests the centre took, in order.
+    std::vector<std::string> SendTargets() const
+    {
+        std::vector<std::string> targets;
+        for (const mmsc::JournalRecord &record : Journal())
+            if (record.kind == mmsc::JournalRecord::Kind::Request && !record.body.empty() &&
+                mmsc_test::Decode(record.body).messageType == mms::kSendReq)
+                targets.push_back(record.target);
+        return targets;
+    }
+
+    // Whether the phone's store lists a message with the subject in the
+    // folder.
+    static bool Filed(const Phone &phone, const std::string &folder, const std::string &subject)
+    {
+        const std::vector<StoredEntry> entries = StoredIn(phone, folder);
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const StoredEntry &entry) { return entry.subject == subject; });
+    }
+
     // The bounds of the pixels that changed outside the menus shown; whether
     // any did.
     static bool ChangedOutside(const AUTO_SCREEN_IMAGE &before, const AUTO_SCREEN_IMAGE &after,
@@ -309,6 +368,148 @@ TEST_F(LunkettRoad, TheMenusShowTheirReplyCascadesOnBothScreensAndGreyThemUnderT
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_EQ(run.err, c.err);
     }
+}
+
+// The general page's changes, made as a person ticks and chooses, print as
+// changed rows and read back through `tessaly settings`; nothing else
+// changes. The restricted creation mode then keeps a picture outside
+// "CreationFilter" out of the message being written: the picker no longer
+// lists the PNG it inserted before the change, and a PNG photo from the
+// camera is refused with the restricted mode's box.
+TEST_F(LunkettRoad, TheGeneralOptionsChangedInTheSheetHoldInTheSettingsAndInTheComposeForm)
+{
+    Use(a);
+    a.device.WriteFile("My Documents/dot.png", "");
+    EncodePicture(u"\\My Documents\\dot.png", 40, 30, MEDIA_TYPE_PNG, 0, [](int64_t i) { return BYTE(i * 5); });
+    const std::string filter = SettingValue(a, "string", SETTING_STRING_CREATION_FILTER);
+    ASSERT_EQ(filter.find(".png"), std::string::npos) << filter;
+    for (const char *set : {"reg set 'HKLM\\Platform\\Camera' Still sz '\\My Documents\\dot.png'",
+                            "reg set 'HKLM\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI' CaptureEnable dword 3"})
+        Run(a, set);
+    const std::string insert = "compose --to +15550002 --insert '/My Documents/dot.png' --wait 60";
+    const std::string free = Run(a, insert + " --save");
+    EXPECT_EQ(free.rfind("picked /My Documents/dot.png\n", 0), 0u) << "the free mode takes it\n" << free;
+
+    const std::string out = SheetOk(a, "--page 0 --check " + std::to_string(kRejectAllBox) + " on --select " +
+                                           std::to_string(kAttemptsList) + " 3 --select " +
+                                           std::to_string(kCreationModeList) + " '" +
+                                           Device_UiString(IDS_OPTIONS_MODE_RESTRICTED) + "'");
+    // Reject all asks first; the mode chosen tells what it lets in.
+    EXPECT_NE(out.find("message: " + Device_UiString(IDS_OPTIONS_REJECT_ALL_QUESTION) + " [Yes]\n"), std::string::npos)
+        << out;
+    std::string told = Device_UiString(IDS_OPTIONS_MODE_RESTRICTED_TEXT);
+    told.replace(told.find("%s"), 2, filter);
+    EXPECT_NE(out.find("message: " + told + " [OK]\n"), std::string::npos) << out;
+    const struct {
+        int id;
+        std::string changed;
+        std::string value;
+    } rows[] = {
+        {SETTING_DWORD_REJECT_ALL_MESSAGE, "changed dword 84 RejectAllMessage 0 -> 1\n", "1"},
+        {SETTING_DWORD_TRY_DEFAULT, "changed dword 36 TryDefault -1 -> 3\n", "3"},
+        {SETTING_DWORD_DEFAULT_CREATION_MODE, "changed dword 110 DefaultCreationMode 2 -> 0\n", "0"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_NE(out.find(row.changed), std::string::npos) << out;
+        EXPECT_EQ(SettingValue(a, "dword", row.id), row.value);
+    }
+    size_t changed = 0;
+    for (const std::string &line : OutputLines(out))
+        changed += line.rfind("changed ", 0) == 0 || line.rfind("profile ", 0) == 0 || line.rfind("blocked ", 0) == 0;
+    EXPECT_EQ(changed, std::size(rows)) << out;
+
+    const ToolRun hidden = Tool(a, insert);
+    EXPECT_EQ(hidden.status, 1) << hidden.out;
+    EXPECT_EQ(hidden.err, "compose: the picker shows no dot.png\n");
+    // The form stays open; the photo goes to it. Its refusal comes once the
+    // camera has given the file, so it is awaited on the device.
+    Use(a);
+    const size_t seen = Auto_ReadDeviceModalJournal().size();
+    const std::string captured = Run(a, "compose current --capture photo --leave-open --wait 60");
+    EXPECT_NE(captured.find("captured \\My Documents\\My Pictures\\dot.png\n"), std::string::npos) << captured;
+    const std::string refusal = Device_UiString(IDS_CREATION_INSERT_NOT_CORE);
+    EXPECT_TRUE(WaitUntil([&] {
+        Use(a);
+        const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
+        for (size_t i = seen; i < events.size(); ++i)
+            if (events[i].kind == AUTO_MODAL_MESSAGEBOX && Narrow(events[i].text) == refusal)
+                return true;
+        return false;
+    })) << "no box said: " << refusal;
+}
+
+// A profile made in the sheet and made current carries A's next send to the
+// centre path it names, and the send after an edit of its address to the
+// new path. The phone came with a current profile on A's own path, named
+// Local too: it is renamed and moved aside first, so that only the new
+// profile can take a send to that path.
+TEST_F(LunkettRoad, AProfileMadeCurrentInTheSheetCarriesTheSendsToItsPathAndAnEditMovesThem)
+{
+    const std::string servers = PageStep(IDS_SETTINGS_SERVERS_TITLE);
+    const std::string centreUrl = "http://127.0.0.1:" + std::to_string(port);
+    const std::string former =
+        SheetOk(a, servers + " --edit-server Local --field name=Former --field mmsc=" + centreUrl + "/mms/+15550008");
+    EXPECT_NE(former.find(" Name Local -> Former\n"), std::string::npos) << former;
+
+    const std::string made = SheetOk(a, servers + " --new-server Local --field mmsc=" + centreUrl +
+                                            "/mms/+15550001 --field port=80 --current-server Local");
+    const size_t current = made.find("\nprofile - DefaultSetting ");
+    ASSERT_NE(current, std::string::npos) << made;
+    const size_t arrow = made.find(" -> ", current);
+    const std::string id = made.substr(arrow + 4, made.find('\n', arrow) - arrow - 4);
+    EXPECT_NE(made.find("\nprofile " + id + " Name - -> Local\n"), std::string::npos) << made;
+    EXPECT_NE(made.find("\nprofile " + id + " MmscUri - -> " + centreUrl + "/mms/+15550001\n"), std::string::npos)
+        << made;
+
+    const std::string first = Run(a, "send +15550002 --subject 'By Local' --message One --wait 60");
+    EXPECT_NE(first.find("\nsent "), std::string::npos) << first;
+    EXPECT_EQ(SendTargets(), std::vector<std::string>{"/mms/+15550001"});
+
+    const std::string edited =
+        SheetOk(a, servers + " --edit-server Local --field mmsc=" + centreUrl + "/mms/+15550009");
+    EXPECT_NE(edited.find("\nprofile " + id + " MmscUri " + centreUrl + "/mms/+15550001 -> " + centreUrl +
+                          "/mms/+15550009\n"),
+              std::string::npos)
+        << edited;
+    const std::string second = Run(a, "send +15550002 --subject Moved --message Two --wait 60");
+    EXPECT_NE(second.find("\nsent "), std::string::npos) << second;
+    EXPECT_EQ(SendTargets(), (std::vector<std::string>{"/mms/+15550001", "/mms/+15550009"}));
+    // The centre takes the path for the caller: B hears from the new one.
+    std::string from;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const InboxEntry &entry : Inbox(b))
+            if (entry.subject == "Moved")
+                from = entry.from;
+        return !from.empty();
+    }));
+    EXPECT_NE(from.find("+15550009"), std::string::npos) << from;
+}
+
+// B blocked in A's sheet while A's transport runs, after a first message
+// of B's reached A's Inbox: B's next notification is filed to Deleted
+// Items and A refuses it. The centre turns the refusal away once, so the
+// notification stays where it was filed (a refusal taken would delete it at
+// once).
+TEST_F(LunkettRoad, ASenderBlockedWhileTheTransportRunsHasItsNextNotificationFiledToDeletedItems)
+{
+    ASSERT_NE(MessageFromB("Before"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(mms::kNotifyRespInd).empty(); })) << "A answered the first";
+
+    const std::string out = SheetOk(a, PageStep(IDS_SETTINGS_BLACKLIST_TITLE) + " --block +15550002 B");
+    EXPECT_NE(out.find("sheet ok\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nblocked +15550002\tB\n"), std::string::npos) << out;
+
+    centre->AddFault(mmsc::RequestKind::NotifyResp, 1, mmsc_test::HttpFault(500));
+    ASSERT_NE(Send(b, "+15550001 --subject After --message 'Bring more bread' --wait 60"), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<mms::Pdu> answers = Requests(mms::kNotifyRespInd);
+        return std::any_of(answers.begin(), answers.end(), [](const mms::Pdu &pdu) { return pdu.status == kRejected; });
+    })) << "A refused the notification";
+    const std::string store = Run(a, "store");
+    EXPECT_TRUE(Filed(a, kDeletedItems, "After")) << store;
+    EXPECT_FALSE(Filed(a, "Inbox", "After")) << store;
+    EXPECT_TRUE(Filed(a, "Inbox", "Before")) << store;
 }
 
 }  // namespace lunkett_road

@@ -4,11 +4,34 @@
 #include "platform/kernel.h"
 #include "platform/wstring.h"
 
-CMenuExtension::~CMenuExtension()
+CSiteHolder::~CSiteHolder()
 {
     if (m_site)
         m_site->Release();
 }
+
+HRESULT CSiteHolder::Set(IUnknown *site)
+{
+    if (site)
+        site->AddRef();
+    if (m_site)
+        m_site->Release();
+    m_site = site;
+    return S_OK;
+}
+
+HRESULT CSiteHolder::Get(REFIID iid, void **out) const
+{
+    if (!out)
+        return E_POINTER;
+    if (!m_site) {
+        *out = nullptr;
+        return E_FAIL;
+    }
+    return m_site->QueryInterface(iid, out);
+}
+
+CMenuExtension::~CMenuExtension() = default;
 
 HRESULT CMenuExtension::QueryInterface(REFIID iid, void **out)
 {
@@ -40,23 +63,12 @@ ULONG CMenuExtension::Release()
 
 HRESULT CMenuExtension::SetSite(IUnknown *site)
 {
-    if (m_site)
-        m_site->Release();
-    m_site = site;
-    if (m_site)
-        m_site->AddRef();
-    return S_OK;
+    return m_site.Set(site);
 }
 
 HRESULT CMenuExtension::GetSite(REFIID iid, void **out)
 {
-    if (!out)
-        return E_POINTER;
-    if (!m_site) {
-        *out = nullptr;
-        return E_FAIL;
-    }
-    return m_site->QueryInterface(iid, out);
+    return m_site.Get(iid, out);
 }
 
 HRESULT CMenuExtension::GetCommandString(UINT_PTR id, UINT, UINT *, LPWSTR text, UINT chars)
@@ -73,7 +85,7 @@ HRESULT CMenuExtension::ReadSelection(std::vector<SelectedItem> *items)
 {
     items->clear();
     ComRef<IDataObject> data;
-    if (!m_site || FAILED(m_site->QueryInterface(IID_IDataObject, data.OutVoid())) || !data)
+    if (FAILED(m_site.Get(IID_IDataObject, data.OutVoid())) || !data)
         return E_FAIL;
     FORMATETC format{CLIPFORMAT(RegisterClipboardFormatW(CFSTR_ITEMREFARRAY)), nullptr, DVASPECT_CONTENT, -1,
                      TYMED_HGLOBAL};

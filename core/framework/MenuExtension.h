@@ -12,6 +12,24 @@
 #include "platform/mapi.h"
 #include "platform/shell.h"
 
+// The site an IObjectWithSite was given: one reference, held until another
+// site or the holder's end.
+class CSiteHolder {
+public:
+    CSiteHolder() = default;
+    ~CSiteHolder();
+    CSiteHolder(const CSiteHolder &) = delete;
+    CSiteHolder &operator=(const CSiteHolder &) = delete;
+
+    // IObjectWithSite::SetSite; the same site given again stays held.
+    HRESULT Set(IUnknown *site);
+    // IObjectWithSite::GetSite: E_FAIL with *out null while there is none.
+    HRESULT Get(REFIID iid, void **out) const;
+
+private:
+    IUnknown *m_site = nullptr;
+};
+
 class CMenuExtension : public IObjectWithSite, public IContextMenu {
 public:
     CMenuExtension(const CMenuExtension &) = delete;
@@ -57,5 +75,5 @@ protected:
 
 private:
     LONG m_refs = 1;
-    IUnknown *m_site = nullptr;
+    CSiteHolder m_site;
 };

@@ -114,7 +114,12 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
+    ULONG Release() override
+    {
+        if (--refs == 0)
+            released = true;
+        return refs;
+    }
 
     HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) override
     {
@@ -133,6 +138,8 @@ public:
     }
 
     ULONG refs = 1;
+    // Whether the count ever came to 0: a real host's object would be gone.
+    bool released = false;
 
 private:
     static constexpr GUID kPimItemType = {0xA1B2C3D4, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
@@ -545,6 +552,31 @@ TEST_F(HalvexMenus, VerbsSizesAndCommandTexts)
     EXPECT_EQ(S_OK, extension->GetCommandString(items[0].id, GCS_VERBW, nullptr, small, 4));
     EXPECT_EQ(u"Sen", std::u16string(small));
     EXPECT_EQ(E_FAIL, extension->GetCommandString(kLastId, GCS_VERBW, nullptr, small, 4));
+}
+
+// A host may give the site it gave before after dropping its own
+// reference: the extension's reference keeps it alive throughout.
+TEST_F(HalvexMenus, ASiteGivenAgainIsKept)
+{
+    for (const CLSID &clsid : {kContactClass, kCaptureClass}) {
+        HostSelection selection(HostSelection::PimItems({}));
+        ComRef<IContextMenu> extension = Extension(clsid, &selection);
+        ASSERT_TRUE(extension);
+        selection.Release();
+        ASSERT_EQ(1u, selection.refs);
+        ComRef<IObjectWithSite> site = extension.As<IObjectWithSite>(IID_IObjectWithSite);
+        EXPECT_EQ(S_OK, site->SetSite(&selection));
+        EXPECT_FALSE(selection.released);
+        EXPECT_EQ(1u, selection.refs);
+        ComRef<IDataObject> given;
+        EXPECT_EQ(S_OK, site->GetSite(IID_IDataObject, given.OutVoid()));
+        EXPECT_EQ(static_cast<IDataObject *>(&selection), given.Get());
+        given.Reset();
+        EXPECT_EQ(S_OK, site->SetSite(nullptr));
+        EXPECT_EQ(0u, selection.refs);
+        EXPECT_EQ(E_FAIL, site->GetSite(IID_IDataObject, given.OutVoid()));
+        EXPECT_EQ(nullptr, given.Get());
+    }
 }
 
 TEST_F(HalvexMenus, CalendarAndTasksSendOneItemAsVCalendar)

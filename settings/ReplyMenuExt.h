@@ -48,6 +48,7 @@ private:
     // The item an id names; one of the reply cascades' ids chooses sender
     // or all as well.
     const CString *CommandText(UINT_PTR id) override;
+
     void ReleaseMessage();
     const CString &TextOf(ReplyKind kind) const;
     HRESULT InsertReplyItems(HMENU popups[2], UINT position, ReplyKind kind, UINT *nextId, UINT *count);

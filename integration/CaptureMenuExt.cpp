@@ -1,18 +1,16 @@
 #include "integration/CaptureMenuExt.h"
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
-#include "core/framework/Global.h"
 #include "core/net/ComposerLaunch.h"
 #include "core/settings/SettingIds.h"
 #include "core/settings/Settings.h"
 #include "forms/toolkit/UiHelpers.h"
 #include "integration/ModuleCount.h"
 #include "integration/PimHandOff.h"
-#include "integration/PimMenuExt.h"
 #include "platform/comref.h"
-#include "platform/kernel.h"
 #include "platform/mapi.h"
 #include "platform/wstring.h"
 
@@ -61,41 +59,6 @@ CaptureEdition EditionOf(bool carrier)
     return {kStandardMenu, int(std::size(kStandardMenu))};
 }
 
-bool IsItemType(const GUID *type, const GUID &expected)
-{
-    return type && *type == expected;
-}
-
-// The e-mail address of every recipient row, each followed by ';'.
-HRESULT ReadRecipients(IMessage *message, CString *to)
-{
-    ComRef<IMAPITable> table;
-    HRESULT hr = message->GetRecipientTable(0, table.Out());
-    if (FAILED(hr))
-        return hr;
-    if (!table)
-        return E_FAIL;
-    for (;;) {
-        LPSRowSet rows = nullptr;
-        hr = table->QueryRows(1, 0, &rows);
-        if (FAILED(hr))
-            return hr;
-        if (!rows || rows->cRows == 0) {
-            FreeProws(rows);
-            return S_OK;
-        }
-        const SRow &row = rows->aRow[0];
-        for (ULONG i = 0; i < row.cValues; ++i) {
-            if (row.lpProps[i].ulPropTag == PR_EMAIL_ADDRESS && row.lpProps[i].Value.lpszW) {
-                *to += row.lpProps[i].Value.lpszW;
-                *to += u";";
-                break;
-            }
-        }
-        FreeProws(rows);
-    }
-}
-
 CString ReadSubject(IMessage *message)
 {
     CString subject;
@@ -123,58 +86,7 @@ CCaptureMenuExt::CCaptureMenuExt() : m_carrier(Config_GetDword(SETTING_DWORD_IS_
 
 CCaptureMenuExt::~CCaptureMenuExt()
 {
-    if (m_site)
-        m_site->Release();
     Halvex_ReleaseObject();
-}
-
-HRESULT CCaptureMenuExt::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IObjectWithSite)
-        *out = Identity();
-    else if (iid == IID_IContextMenu)
-        *out = static_cast<IContextMenu *>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG CCaptureMenuExt::AddRef()
-{
-    return ULONG(InterlockedIncrement(&m_refs));
-}
-
-ULONG CCaptureMenuExt::Release()
-{
-    const LONG left = InterlockedDecrement(&m_refs);
-    if (left == 0)
-        delete this;
-    return ULONG(left);
-}
-
-HRESULT CCaptureMenuExt::SetSite(IUnknown *site)
-{
-    if (m_site)
-        m_site->Release();
-    m_site = site;
-    if (m_site)
-        m_site->AddRef();
-    return S_OK;
-}
-
-HRESULT CCaptureMenuExt::GetSite(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (!m_site) {
-        *out = nullptr;
-        return E_FAIL;
-    }
-    return m_site->QueryInterface(iid, out);
 }
 
 HRESULT CCaptureMenuExt::QueryContextMenu(HMENU menu, UINT, UINT firstId, UINT lastId, UINT)
@@ -226,15 +138,15 @@ HRESULT CCaptureMenuExt::QueryContextMenu(HMENU menu, UINT, UINT firstId, UINT l
     return HRESULT(edition.count);
 }
 
-HRESULT CCaptureMenuExt::GetCommandString(UINT_PTR id, UINT, UINT *, LPWSTR text, UINT chars)
+const CString *CCaptureMenuExt::CommandText(UINT_PTR id)
 {
     const CaptureEdition edition = EditionOf(m_carrier);
     for (int i = 0; i < edition.count; ++i) {
         const CaptureItem item = edition.items[i];
         if (m_assigned[item] && m_ids[item] == id)
-            return CPimMenuExt::CopyCommandText(m_texts[item], text, chars);
+            return &m_texts[item];
     }
-    return E_INVALIDARG;
+    return nullptr;
 }
 
 HRESULT CCaptureMenuExt::InvokeCommand(CMINVOKECOMMANDINFO *info)
@@ -262,7 +174,7 @@ HRESULT CCaptureMenuExt::InvokeCommand(CMINVOKECOMMANDINFO *info)
     CString to;
     CString subject;
     IConversationObject *host = nullptr;
-    HRESULT hr = ReadSelection(&to, &subject, &host);
+    HRESULT hr = ReadMessage(&to, &subject, &host);
     if (FAILED(hr))
         return hr;
     host->Notify(0);
@@ -270,42 +182,19 @@ HRESULT CCaptureMenuExt::InvokeCommand(CMINVOKECOMMANDINFO *info)
     return hr;
 }
 
-HRESULT CCaptureMenuExt::ReadSelection(CString *to, CString *subject, IConversationObject **host)
+HRESULT CCaptureMenuExt::ReadMessage(CString *to, CString *subject, IConversationObject **host)
 {
-    ComRef<IDataObject> data;
-    if (!m_site || FAILED(m_site->QueryInterface(IID_IDataObject, data.OutVoid())) || !data)
-        return E_FAIL;
-    FORMATETC format{CLIPFORMAT(QVR_Global::GetItemEntryCF()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM medium{};
-    HRESULT hr = data->GetData(&format, &medium);
-    if (FAILED(hr))
-        return hr;
-    if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
-        ReleaseStgMedium(&medium);
-        return E_FAIL;
-    }
     // The message's id and the host's object are copied out, so the block
     // goes back before anything is composed.
-    const size_t size = GlobalSize(medium.hGlobal);
-    const auto *items = static_cast<const ITEMREFARRAY *>(GlobalLock(medium.hGlobal));
-    SBinary messageId{};
-    IConversationObject *conversation = nullptr;
-    hr = E_FAIL;
-    if (items && size >= ITEMREFARRAY_HEADER && items->count >= 2 &&
-        items->count <= (size - ITEMREFARRAY_HEADER) / sizeof(ITEMREF) &&
-        IsItemType(items->refs[0].type, ITEMREF_TYPE_MESSAGE) && IsItemType(items->refs[1].type, ITEMREF_TYPE_CONVERSATION) &&
-        items->refs[0].ref && items->refs[1].ref) {
-        messageId = *static_cast<const SBinary *>(items->refs[0].ref);
-        conversation = static_cast<IConversationObject *>(const_cast<void *>(items->refs[1].ref));
-        hr = S_OK;
-    }
-    std::vector<BYTE> id;
-    if (SUCCEEDED(hr) && messageId.cb != 0 && messageId.lpb)
-        id.assign(messageId.lpb, messageId.lpb + messageId.cb);
-    GlobalUnlock(medium.hGlobal);
-    ReleaseStgMedium(&medium);
-    if (FAILED(hr) || id.empty())
+    std::vector<SelectedItem> items;
+    HRESULT hr = ReadSelection(&items);
+    if (FAILED(hr))
+        return hr;
+    if (items.size() < 2 || !IsEqualGUID(items[0].type, ITEMREF_TYPE_MESSAGE) ||
+        !IsEqualGUID(items[1].type, ITEMREF_TYPE_CONVERSATION) || !items[1].ref || items[0].id.empty())
         return E_FAIL;
+    std::vector<BYTE> id = std::move(items[0].id);
+    auto *conversation = static_cast<IConversationObject *>(const_cast<void *>(items[1].ref));
 
     LPMAPISESSION session = nullptr;
     hr = MAPILogonEx(0, nullptr, nullptr, 0, &session);

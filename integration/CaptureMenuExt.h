@@ -5,29 +5,19 @@
 // turns into the capture it names.
 #pragma once
 
+#include "core/framework/MenuExtension.h"
 #include "core/text/CString.h"
-#include "platform/shell.h"
 
-class CCaptureMenuExt final : public IObjectWithSite, public IContextMenu {
+class CCaptureMenuExt final : public CMenuExtension {
 public:
     // Items in their field order: the standard "/PV" item, "/AU", "/VC",
     // "/VR", "/AT", the carrier's "/PV" and its video-service "/PV".
     static constexpr int kItems = 7;
 
     CCaptureMenuExt();
-    CCaptureMenuExt(const CCaptureMenuExt &) = delete;
-    CCaptureMenuExt &operator=(const CCaptureMenuExt &) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void **out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-
-    HRESULT SetSite(IUnknown *site) override;
-    HRESULT GetSite(REFIID iid, void **out) override;
 
     HRESULT QueryContextMenu(HMENU menu, UINT index, UINT firstId, UINT lastId, UINT flags) override;
     HRESULT InvokeCommand(CMINVOKECOMMANDINFO *info) override;
-    HRESULT GetCommandString(UINT_PTR id, UINT type, UINT *reserved, LPWSTR text, UINT chars) override;
 
     // Hands the request to the outside composer or the messaging program;
     // returns 1.
@@ -35,16 +25,15 @@ public:
                               const CString &messageClass, const CString &body, const CString &bcc);
 
 private:
-    ~CCaptureMenuExt();
+    ~CCaptureMenuExt() override;
+
+    // The items of this edition, looked up by their assigned ids.
+    const CString *CommandText(UINT_PTR id) override;
 
     // The selected message's subject (cut to MaxSubject) and recipients,
     // and the host's conversation object.
-    HRESULT ReadSelection(CString *to, CString *subject, IConversationObject **host);
+    HRESULT ReadMessage(CString *to, CString *subject, IConversationObject **host);
 
-    IObjectWithSite *Identity() { return this; }
-
-    LONG m_refs = 1;
-    IUnknown *m_site = nullptr;
     bool m_carrier;
     UINT m_ids[kItems] = {};
     bool m_assigned[kItems] = {};

@@ -14,8 +14,6 @@ CPimMenuExt::CPimMenuExt()
 
 CPimMenuExt::~CPimMenuExt()
 {
-    if (m_site)
-        m_site->Release();
     Halvex_ReleaseObject();
 }
 
@@ -49,23 +47,12 @@ ULONG CPimMenuExt::Release()
 
 HRESULT CPimMenuExt::SetSite(IUnknown *site)
 {
-    if (site)
-        site->AddRef();
-    if (m_site)
-        m_site->Release();
-    m_site = site;
-    return S_OK;
+    return m_site.Set(site);
 }
 
 HRESULT CPimMenuExt::GetSite(REFIID iid, void **out)
 {
-    if (!out)
-        return E_POINTER;
-    if (!m_site) {
-        *out = nullptr;
-        return E_FAIL;
-    }
-    return m_site->QueryInterface(iid, out);
+    return m_site.Get(iid, out);
 }
 
 HRESULT CPimMenuExt::ReadSelection(ULONG **oids, int *count)

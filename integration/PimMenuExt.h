@@ -4,6 +4,7 @@
 // object's life.
 #pragma once
 
+#include "core/framework/MenuExtension.h"
 #include "core/text/CString.h"
 #include "platform/shell.h"
 
@@ -39,5 +40,5 @@ protected:
 
 private:
     ULONG m_refs = 0;
-    IUnknown *m_site = nullptr;
+    CSiteHolder m_site;
 };

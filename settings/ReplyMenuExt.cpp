@@ -87,8 +87,6 @@ CReplyMenuExt::CReplyMenuExt(int kind) : m_settingsId(kNoId), m_kind(kind)
 
 CReplyMenuExt::~CReplyMenuExt()
 {
-    if (m_site)
-        m_site->Release();
     ReleaseMessage();
     if (m_session) {
         m_session->Logoff(0, 0, 0);
@@ -113,55 +111,6 @@ HRESULT CReplyMenuExt::Init()
     return hr;
 }
 
-HRESULT CReplyMenuExt::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IObjectWithSite))
-        *out = static_cast<IObjectWithSite *>(this);
-    else if (IsEqualIID(iid, IID_IContextMenu))
-        *out = static_cast<IContextMenu *>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG CReplyMenuExt::AddRef()
-{
-    return ULONG(InterlockedIncrement(&m_refs));
-}
-
-ULONG CReplyMenuExt::Release()
-{
-    LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0)
-        delete this;
-    return ULONG(refs);
-}
-
-HRESULT CReplyMenuExt::SetSite(IUnknown *site)
-{
-    if (m_site)
-        m_site->Release();
-    m_site = site;
-    if (m_site)
-        m_site->AddRef();
-    return S_OK;
-}
-
-HRESULT CReplyMenuExt::GetSite(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (!m_site) {
-        *out = nullptr;
-        return E_FAIL;
-    }
-    return m_site->QueryInterface(iid, out);
-}
-
 void CReplyMenuExt::ReleaseMessage()
 {
     if (m_message) {
@@ -170,48 +119,9 @@ void CReplyMenuExt::ReleaseMessage()
     }
 }
 
-// The selection is copied out of the site's block, which is given back at
-// once; the references point into the host's memory only while it answers.
-HRESULT CReplyMenuExt::ReadSelection()
-{
-    m_selection.clear();
-    ComRef<IDataObject> data;
-    if (!m_site || FAILED(m_site->QueryInterface(IID_IDataObject, data.OutVoid())) || !data)
-        return E_FAIL;
-    FORMATETC format{CLIPFORMAT(RegisterClipboardFormatW(CFSTR_ITEMREFARRAY)), nullptr, DVASPECT_CONTENT, -1,
-                     TYMED_HGLOBAL};
-    STGMEDIUM medium{};
-    HRESULT hr = data->GetData(&format, &medium);
-    if (FAILED(hr))
-        return hr;
-    if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
-        ReleaseStgMedium(&medium);
-        return E_FAIL;
-    }
-    const size_t size = GlobalSize(medium.hGlobal);
-    const auto *items = static_cast<const ITEMREFARRAY *>(GlobalLock(medium.hGlobal));
-    hr = E_FAIL;
-    if (items && size >= ITEMREFARRAY_HEADER &&
-        items->count <= (size - ITEMREFARRAY_HEADER) / sizeof(ITEMREF)) {
-        hr = S_OK;
-        for (DWORD i = 0; i < items->count; ++i) {
-            const ITEMREF &ref = items->refs[i];
-            SelectedItem item{GUID_NULL, {}};
-            if (ref.type)
-                item.type = *ref.type;
-            const auto *id = static_cast<const SBinary *>(ref.ref);
-            if (id && id->lpb && id->cb)
-                item.id.assign(id->lpb, id->lpb + id->cb);
-            m_selection.push_back(std::move(item));
-        }
-    }
-    ReleaseStgMedium(&medium);
-    return hr;
-}
-
 BOOL CReplyMenuExt::CanReply()
 {
-    if (FAILED(ReadSelection()) || m_selection.size() < 2 || !m_session)
+    if (FAILED(ReadSelection(&m_selection)) || m_selection.size() < 2 || !m_session)
         return FALSE;
     SelectedItem &folderItem = m_selection[0];
     if (!IsGuid(folderItem.type, ITEMREF_TYPE_FOLDER) || folderItem.id.empty())
@@ -375,41 +285,25 @@ HRESULT CReplyMenuExt::BuildReplySubmenus(HMENU menu, UINT position, DWORD polic
     return S_OK;
 }
 
-HRESULT CReplyMenuExt::GetCommandString(UINT_PTR id, UINT, UINT *, LPWSTR name, UINT chars)
+const CString *CReplyMenuExt::CommandText(UINT_PTR id)
 {
-    const CString *text = nullptr;
     if (id == m_settingsId && m_settingsId != kNoId)
-        text = &m_settingsText;
-    for (int cascade = 0; cascade < 2 && !text; ++cascade) {
+        return &m_settingsText;
+    for (int cascade = 0; cascade < 2; ++cascade) {
         for (int kind = 0; kind < REPLY_KINDS; ++kind) {
             if (m_replyIds[cascade][kind] != kNoId && m_replyIds[cascade][kind] == id) {
                 m_replyToSender = cascade == 0;
-                text = &m_replyText[kind];
-                break;
-            }
-        }
-    }
-    if (!text)
-        return E_INVALIDARG;
-    if (name && chars)
-        lstrcpynW(name, *text, int(chars));
-    return S_OK;
-}
-
-LPCWSTR CReplyMenuExt::VerbOfOffset(UINT offset)
-{
-    const UINT id = m_firstId + offset;
-    if (id == m_settingsId && m_settingsId != kNoId)
-        return m_settingsText;
-    for (int cascade = 0; cascade < 2; ++cascade) {
-        for (int kind = 0; kind < REPLY_KINDS; ++kind) {
-            if (m_replyIds[cascade][kind] == id) {
-                m_replyToSender = cascade == 0;
-                return m_replyText[kind];
+                return &m_replyText[kind];
             }
         }
     }
     return nullptr;
+}
+
+LPCWSTR CReplyMenuExt::VerbOfOffset(UINT offset)
+{
+    const CString *text = CommandText(m_firstId + offset);
+    return text ? LPCWSTR(*text) : nullptr;
 }
 
 HRESULT CReplyMenuExt::InvokeCommand(LPCMINVOKECOMMANDINFO info)
@@ -455,35 +349,6 @@ HRESULT CReplyMenuExt::ReadDword(ULONG tag, DWORD *out)
     return S_OK;
 }
 
-HRESULT CReplyMenuExt::ReadRecipientList(CString *out)
-{
-    out->Empty();
-    if (!m_message)
-        return E_FAIL;
-    ComRef<IMAPITable> table;
-    HRESULT hr = m_message->GetRecipientTable(0, table.Out());
-    if (FAILED(hr))
-        return hr;
-    for (;;) {
-        LPSRowSet rows = nullptr;
-        hr = table->QueryRows(1, 0, &rows);
-        if (FAILED(hr))
-            return hr;
-        if (!rows || rows->cRows == 0) {
-            FreeProws(rows);
-            return S_OK;
-        }
-        const SRow &row = rows->aRow[0];
-        for (ULONG i = 0; i < row.cValues; ++i) {
-            if (row.lpProps[i].ulPropTag == PR_EMAIL_ADDRESS && row.lpProps[i].Value.lpszW) {
-                *out += row.lpProps[i].Value.lpszW;
-                *out += u';';
-            }
-        }
-        FreeProws(rows);
-    }
-}
-
 // A property the message lacks reads as empty; any other failed read ends
 // the reply.
 static HRESULT Optional(HRESULT hr)
@@ -517,7 +382,8 @@ HRESULT CReplyMenuExt::BuildReplyTo(BOOL smsReply, BOOL smsMessage, CString *to,
         CString sender;
         if (FAILED(hr = Optional(ReadText(PR_SENDER_EMAIL_ADDRESS, &sender))))
             return hr;
-        hr = ReadRecipientList(to);
+        to->Empty();
+        hr = ReadRecipients(m_message, to);
         if (hr != MAPI_E_NO_RECIPIENTS) {
             if (FAILED(hr))
                 return hr;

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "core/framework/MenuExtension.h"
 #include "core/text/CString.h"
 #include "platform/mapi.h"
-#include "platform/shell.h"
 
 // The two classes the library serves, told apart by kind only.
 constexpr CLSID CLSID_ReplyMenuExtContext = {
@@ -19,26 +19,16 @@ constexpr CLSID CLSID_ReplyMenuExtMain = {
 constexpr LPCWSTR REPLY_MARKER_SENDER = u"VelmoraMenuExtReply";
 constexpr LPCWSTR REPLY_MARKER_ALL = u"VelmoraMenuExtReplyAll";
 
-class CReplyMenuExt final : public IContextMenu, public IObjectWithSite {
+class CReplyMenuExt final : public CMenuExtension {
 public:
     explicit CReplyMenuExt(int kind);
-    ~CReplyMenuExt();
-    CReplyMenuExt(const CReplyMenuExt &) = delete;
-    CReplyMenuExt &operator=(const CReplyMenuExt &) = delete;
+    ~CReplyMenuExt() override;
 
     // Logs on to the store (once) and loads the menu texts.
     HRESULT Init();
 
-    HRESULT QueryInterface(REFIID iid, void **out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-
     HRESULT QueryContextMenu(HMENU menu, UINT index, UINT firstId, UINT lastId, UINT flags) override;
     HRESULT InvokeCommand(LPCMINVOKECOMMANDINFO info) override;
-    HRESULT GetCommandString(UINT_PTR id, UINT type, UINT *reserved, LPWSTR name, UINT chars) override;
-
-    HRESULT SetSite(IUnknown *site) override;
-    HRESULT GetSite(REFIID iid, void **out) override;
 
     // Whether the selection is a message a reply may be offered on; the
     // message stays open for the reply.
@@ -54,26 +44,22 @@ public:
 
 private:
     enum ReplyKind { REPLY_SMS, REPLY_MMS, REPLY_VOICEMAIL, REPLY_KINDS };
-    struct SelectedItem {
-        GUID type;
-        std::vector<BYTE> id;
-    };
 
-    HRESULT ReadSelection();
+    // The item an id names; one of the reply cascades' ids chooses sender
+    // or all as well.
+    const CString *CommandText(UINT_PTR id) override;
+
     void ReleaseMessage();
     const CString &TextOf(ReplyKind kind) const;
     HRESULT InsertReplyItems(HMENU popups[2], UINT position, ReplyKind kind, UINT *nextId, UINT *count);
     HRESULT ReadText(ULONG tag, CString *out);
     HRESULT ReadDword(ULONG tag, DWORD *out);
-    HRESULT ReadRecipientList(CString *out);
     HRESULT BuildReplyTo(BOOL smsReply, BOOL smsMessage, CString *to, CString *cc);
     // The verb of a command offset: the text of the item at first id +
     // offset, whose cascade chooses sender or all as its command string
     // would; null when it names no item.
     LPCWSTR VerbOfOffset(UINT offset);
 
-    LONG m_refs = 1;
-    IUnknown *m_site = nullptr;
     IMAPISession *m_session = nullptr;
     std::vector<SelectedItem> m_selection;
     IMessage *m_message = nullptr;

@@ -81,10 +81,28 @@ void SetVoiceMail(bool registered)
 }
 
 // The host's data object and site in one: it serves the selection as the
-// native record, a fresh block per request.
-class HostSelection : public IDataObject {
+// native record, a fresh block per request. Each typed reference is an
+// entry id (served as an SBinary) or the object itself.
+class HostSelection final : public IDataObject {
 public:
-    explicit HostSelection(std::vector<LONG> oids) : m_oids(std::move(oids)) {}
+    struct Item {
+        GUID type;
+        std::vector<BYTE> id;
+        const void *object;
+    };
+    explicit HostSelection(std::vector<Item> items) : m_items(std::move(items))
+    {
+        for (Item &item : m_items)
+            m_ids.push_back(SBinary{ULONG(item.id.size()), item.id.data()});
+    }
+    // The PIM applications' selection: each reference is an item's oid.
+    static std::vector<Item> PimItems(const std::vector<LONG> &oids)
+    {
+        std::vector<Item> items;
+        for (LONG oid : oids)
+            items.push_back({kPimItemType, {}, reinterpret_cast<const void *>(uintptr_t(oid))});
+        return items;
+    }
 
     HRESULT QueryInterface(REFIID iid, void **out) override
     {
@@ -96,18 +114,22 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
+    ULONG Release() override
+    {
+        if (--refs == 0)
+            released = true;
+        return refs;
+    }
 
     HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) override
     {
         if (format->cfFormat != RegisterClipboardFormatW(CFSTR_ITEMREFARRAY) || !(format->tymed & TYMED_HGLOBAL))
             return DV_E_FORMATETC;
-        size_t size = ITEMREFARRAY_HEADER + m_oids.size() * sizeof(ITEMREF);
-        HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
+        HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, ITEMREFARRAY_HEADER + m_items.size() * sizeof(ITEMREF));
         auto *record = static_cast<ITEMREFARRAY *>(GlobalLock(memory));
-        record->count = DWORD(m_oids.size());
-        for (size_t i = 0; i < m_oids.size(); ++i)
-            record->refs[i] = {&kPimItemType, reinterpret_cast<const void *>(uintptr_t(m_oids[i]))};
+        record->count = DWORD(m_items.size());
+        for (size_t i = 0; i < m_items.size(); ++i)
+            record->refs[i] = {&m_items[i].type, m_items[i].object ? m_items[i].object : &m_ids[i]};
         GlobalUnlock(memory);
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = memory;
@@ -116,10 +138,13 @@ public:
     }
 
     ULONG refs = 1;
+    // Whether the count ever came to 0: a real host's object would be gone.
+    bool released = false;
 
 private:
     static constexpr GUID kPimItemType = {0xA1B2C3D4, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-    std::vector<LONG> m_oids;
+    std::vector<Item> m_items;
+    std::vector<SBinary> m_ids;
 };
 
 struct ShownItem {
@@ -150,6 +175,24 @@ std::vector<std::string> TextsOf(const std::vector<ShownItem> &items)
     for (const ShownItem &item : items)
         texts.push_back(item.text);
     return texts;
+}
+
+// The host's call for a verb, in a record of the size the extensions check.
+HRESULT InvokeVerb(IContextMenu *extension, LPCWSTR verb)
+{
+    CMINVOKECOMMANDINFO info = {};
+    info.cbSize = sizeof info;
+    info.lpVerb = verb;
+    return extension->InvokeCommand(&info);
+}
+
+// The item of the id invoked as the hosts do: by the text its command
+// string gives.
+void InvokeItem(IContextMenu *extension, UINT id)
+{
+    WCHAR verb[260];
+    ASSERT_EQ(S_OK, extension->GetCommandString(id, GCS_VERBW, nullptr, verb, 260));
+    ASSERT_EQ(S_OK, InvokeVerb(extension, verb));
 }
 
 LRESULT QuietHost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -201,46 +244,44 @@ protected:
         CoUninitialize();
     }
 
+    // A new item of the kind, filled in and saved; its oid.
+    template <class Item, class Fill>
+    LONG AddItem(int kind, REFIID iid, Fill fill)
+    {
+        ComRef<IDispatch> created;
+        EXPECT_EQ(S_OK, app->CreateItem(kind, created.Out()));
+        ComRef<Item> item = created.As<Item>(iid);
+        fill(item.Get());
+        EXPECT_EQ(S_OK, item->Save());
+        LONG oid = 0;
+        item->get_Oid(&oid);
+        return oid;
+    }
     LONG AddContact(const char16_t *name, const char16_t *mobile, const char16_t *email)
     {
-        ComRef<IDispatch> item;
-        EXPECT_EQ(S_OK, app->CreateItem(PIM_ITEM_CONTACT, item.Out()));
-        ComRef<IContact> contact = item.As<IContact>(IID_IContact);
-        contact->put_FileAs(Bstr(name));
-        contact->put_FirstName(Bstr(name));
-        if (mobile)
-            contact->put_MobileTelephoneNumber(Bstr(mobile));
-        if (email)
-            contact->put_Email1Address(Bstr(email));
-        EXPECT_EQ(S_OK, contact->Save());
-        LONG oid = 0;
-        contact->get_Oid(&oid);
-        return oid;
+        return AddItem<IContact>(PIM_ITEM_CONTACT, IID_IContact, [&](IContact *contact) {
+            contact->put_FileAs(Bstr(name));
+            contact->put_FirstName(Bstr(name));
+            if (mobile)
+                contact->put_MobileTelephoneNumber(Bstr(mobile));
+            if (email)
+                contact->put_Email1Address(Bstr(email));
+        });
     }
     LONG AddAppointment(const char16_t *subject)
     {
-        ComRef<IDispatch> item;
-        EXPECT_EQ(S_OK, app->CreateItem(PIM_ITEM_APPOINTMENT, item.Out()));
-        ComRef<IAppointment> appointment = item.As<IAppointment>(IID_IAppointment);
-        appointment->put_Subject(Bstr(subject));
-        appointment->put_Start(46000.5);
-        appointment->put_End(46000.6);
-        EXPECT_EQ(S_OK, appointment->Save());
-        LONG oid = 0;
-        appointment->get_Oid(&oid);
-        return oid;
+        return AddItem<IAppointment>(PIM_ITEM_APPOINTMENT, IID_IAppointment, [&](IAppointment *appointment) {
+            appointment->put_Subject(Bstr(subject));
+            appointment->put_Start(46000.5);
+            appointment->put_End(46000.6);
+        });
     }
     LONG AddTask(const char16_t *subject)
     {
-        ComRef<IDispatch> item;
-        EXPECT_EQ(S_OK, app->CreateItem(PIM_ITEM_TASK, item.Out()));
-        ComRef<ITask> task = item.As<ITask>(IID_ITask);
-        task->put_Subject(Bstr(subject));
-        task->put_DueDate(46001);
-        EXPECT_EQ(S_OK, task->Save());
-        LONG oid = 0;
-        task->get_Oid(&oid);
-        return oid;
+        return AddItem<ITask>(PIM_ITEM_TASK, IID_ITask, [&](ITask *task) {
+            task->put_Subject(Bstr(subject));
+            task->put_DueDate(46001);
+        });
     }
 
     // A new extension of the class with the selection as its site.
@@ -276,15 +317,10 @@ protected:
     {
         std::vector<ShownItem> items = Shown(extension);
         for (const ShownItem &item : items) {
-            if (item.text != text)
-                continue;
-            WCHAR verb[260];
-            ASSERT_EQ(S_OK, extension->GetCommandString(item.id, GCS_VERBW, nullptr, verb, 260));
-            CMINVOKECOMMANDINFO info = {};
-            info.cbSize = sizeof info;
-            info.lpVerb = verb;
-            ASSERT_EQ(S_OK, extension->InvokeCommand(&info));
-            return;
+            if (item.text == text) {
+                InvokeItem(extension, item.id);
+                return;
+            }
         }
         ADD_FAILURE() << "no item " << text;
     }
@@ -423,7 +459,7 @@ TEST_F(HalvexMenus, ContactMenusFollowSelectionEditionAndPolicy)
         SetCarrierEdition(c.carrier);
         SetVoiceMail(c.voiceMail);
         SetPolicy(c.policy);
-        HostSelection selection(c.oids);
+        HostSelection selection(HostSelection::PimItems(c.oids));
         ComRef<IContextMenu> extension = Extension(kContactClass, &selection);
         ASSERT_TRUE(extension);
         std::vector<ShownItem> items = Shown(extension.Get());
@@ -434,7 +470,7 @@ TEST_F(HalvexMenus, ContactMenusFollowSelectionEditionAndPolicy)
     SetPolicy(1);
     SetCarrierEdition(0);
     SetVoiceMail(0);
-    HostSelection none(std::vector<LONG>{});
+    HostSelection none(HostSelection::PimItems({}));
     ComRef<IContextMenu> extension = Extension(kContactClass, &none);
     EXPECT_TRUE(Shown(extension.Get()).empty());
     HMENU popup = CreatePopupMenu();
@@ -449,7 +485,7 @@ TEST_F(HalvexMenus, ContactCommandsComposeOrExplain)
     LONG second = AddContact(u"Two", u"+15550004", u"not an address");
     NewComposeCalls();
 
-    HostSelection wideOnly({wide});
+    HostSelection wideOnly(HostSelection::PimItems({wide}));
     ComRef<IContextMenu> extension = Extension(kContactClass, &wideOnly);
     Choose(extension.Get(), "Send MMS to mobile");
     EXPECT_EQ(std::vector<std::string>{"to=+15550003 cc=- bcc=- subject=- body=- attachments= account=MMS class=IPM.MMS"},
@@ -462,7 +498,7 @@ TEST_F(HalvexMenus, ContactCommandsComposeOrExplain)
     EXPECT_EQ("Voice mail|The mobile number is not valid.", boxes[0]);
 
     // Two contacts: one message to both numbers.
-    HostSelection pair({wide, second});
+    HostSelection pair(HostSelection::PimItems({wide, second}));
     ComRef<IContextMenu> both = Extension(kContactClass, &pair);
     Choose(both.Get(), "Send MMS to mobile");
     EXPECT_EQ(std::vector<std::string>{"to=+15550003;+15550004 cc=- bcc=- subject=- body=- attachments= account=MMS "
@@ -476,7 +512,7 @@ TEST_F(HalvexMenus, ContactCommandsComposeOrExplain)
     EXPECT_NE(std::string::npos, boxes[0].find("The e-mail address is not valid."));
 
     // The contact as a vCard attachment.
-    HostSelection one({second});
+    HostSelection one(HostSelection::PimItems({second}));
     ComRef<IContextMenu> card = Extension(kContactClass, &one);
     Choose(card.Get(), "Send contact as MMS");
     EXPECT_EQ(std::vector<std::string>{"to=- cc=- bcc=- subject=- body=- attachments=\\Temp\\vCard.vcf account=MMS "
@@ -491,7 +527,7 @@ TEST_F(HalvexMenus, ContactCommandsComposeOrExplain)
 TEST_F(HalvexMenus, VerbsSizesAndCommandTexts)
 {
     LONG oid = AddContact(u"Ann", u"+15550001", nullptr);
-    HostSelection selection({oid});
+    HostSelection selection(HostSelection::PimItems({oid}));
     ComRef<IContextMenu> extension = Extension(kContactClass, &selection);
     std::vector<ShownItem> items = Shown(extension.Get());
     ASSERT_EQ(2u, items.size());
@@ -518,6 +554,31 @@ TEST_F(HalvexMenus, VerbsSizesAndCommandTexts)
     EXPECT_EQ(E_FAIL, extension->GetCommandString(kLastId, GCS_VERBW, nullptr, small, 4));
 }
 
+// A host may give the site it gave before after dropping its own
+// reference: the extension's reference keeps it alive throughout.
+TEST_F(HalvexMenus, ASiteGivenAgainIsKept)
+{
+    for (const CLSID &clsid : {kContactClass, kCaptureClass}) {
+        HostSelection selection(HostSelection::PimItems({}));
+        ComRef<IContextMenu> extension = Extension(clsid, &selection);
+        ASSERT_TRUE(extension);
+        selection.Release();
+        ASSERT_EQ(1u, selection.refs);
+        ComRef<IObjectWithSite> site = extension.As<IObjectWithSite>(IID_IObjectWithSite);
+        EXPECT_EQ(S_OK, site->SetSite(&selection));
+        EXPECT_FALSE(selection.released);
+        EXPECT_EQ(1u, selection.refs);
+        ComRef<IDataObject> given;
+        EXPECT_EQ(S_OK, site->GetSite(IID_IDataObject, given.OutVoid()));
+        EXPECT_EQ(static_cast<IDataObject *>(&selection), given.Get());
+        given.Reset();
+        EXPECT_EQ(S_OK, site->SetSite(nullptr));
+        EXPECT_EQ(0u, selection.refs);
+        EXPECT_EQ(E_FAIL, site->GetSite(IID_IDataObject, given.OutVoid()));
+        EXPECT_EQ(nullptr, given.Get());
+    }
+}
+
 TEST_F(HalvexMenus, CalendarAndTasksSendOneItemAsVCalendar)
 {
     LONG meeting = AddAppointment(u"Meeting");
@@ -525,10 +586,10 @@ TEST_F(HalvexMenus, CalendarAndTasksSendOneItemAsVCalendar)
     LONG chore = AddTask(u"Chore");
     NewComposeCalls();
     {
-        HostSelection two({meeting, lunch});
+        HostSelection two(HostSelection::PimItems({meeting, lunch}));
         EXPECT_TRUE(Shown(Extension(kCalendarClass, &two).Get()).empty());
         SetPolicy(0);
-        HostSelection one({meeting});
+        HostSelection one(HostSelection::PimItems({meeting}));
         std::vector<ShownItem> items = Shown(Extension(kCalendarClass, &one).Get());
         ASSERT_EQ(1u, items.size());
         EXPECT_EQ("Send as MMS", items[0].text);
@@ -543,7 +604,7 @@ TEST_F(HalvexMenus, CalendarAndTasksSendOneItemAsVCalendar)
     } cases[] = {{kCalendarClass, meeting, "BEGIN:VEVENT"}, {kTaskClass, chore, "BEGIN:VTODO"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.component);
-        HostSelection one({c.oid});
+        HostSelection one(HostSelection::PimItems({c.oid}));
         ComRef<IContextMenu> extension = Extension(c.clsid, &one);
         EXPECT_EQ((std::vector<std::string>{"Send as picture message", "Send as video message"}),
                   TextsOf(Shown(extension.Get())));
@@ -584,54 +645,6 @@ public:
 
     ULONG refs = 1;
     std::vector<DWORD> told;
-};
-
-// The conversation menu's selection: typed references, each either an
-// entry id (served as an SBinary) or the object itself.
-class ConversationSelection final : public IDataObject {
-public:
-    struct Item {
-        GUID type;
-        std::vector<BYTE> id;
-        const void *object;
-    };
-    explicit ConversationSelection(std::vector<Item> items) : m_items(std::move(items))
-    {
-        for (Item &item : m_items)
-            m_ids.push_back(SBinary{ULONG(item.id.size()), item.id.data()});
-    }
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDataObject)
-            return E_NOINTERFACE;
-        *out = static_cast<IDataObject *>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) override
-    {
-        if (format->cfFormat != RegisterClipboardFormatW(CFSTR_ITEMREFARRAY))
-            return DV_E_FORMATETC;
-        HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, ITEMREFARRAY_HEADER + m_items.size() * sizeof(ITEMREF));
-        auto *record = static_cast<ITEMREFARRAY *>(GlobalLock(memory));
-        record->count = DWORD(m_items.size());
-        for (size_t i = 0; i < m_items.size(); ++i)
-            record->refs[i] = {&m_items[i].type, m_items[i].object ? m_items[i].object : &m_ids[i]};
-        GlobalUnlock(memory);
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = memory;
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
-    }
-
-    ULONG refs = 1;
-
-private:
-    std::vector<Item> m_items;
-    std::vector<SBinary> m_ids;
 };
 
 // A message of the "SMS" store's Inbox; its entry id.
@@ -765,7 +778,7 @@ TEST_F(HalvexMenus, CaptureMenuRebuildsTheHostsThreeItemSubmenu)
         {"policy 0 greys", {1, 1, 3}, 0, 0, 0, 5, {{"p0.0"}, {"p1.0"}, standard}, true},
         {"no submenu at position 2", {1, 1}, 0, 0, 1, E_FAIL, {{"p0.0"}, {"p1.0"}}, false},
     };
-    HostSelection unused(std::vector<LONG>{});
+    HostSelection unused(HostSelection::PimItems({}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetCarrierEdition(c.carrier);
@@ -821,12 +834,10 @@ TEST_F(HalvexMenus, CaptureCommandComposesToTheConversation)
         SCOPED_TRACE(c.item);
         SetCarrierEdition(c.carrier);
         ConversationSpy conversation;
-        ConversationSelection selection(
+        HostSelection selection(
             {{ITEMREF_TYPE_MESSAGE, message, nullptr}, {ITEMREF_TYPE_CONVERSATION, {}, &conversation}});
-        ComRef<IContextMenu> extension;
-        ASSERT_EQ(S_OK, CoCreateInstance(kCaptureClass, nullptr, CLSCTX_INPROC_SERVER, IID_IContextMenu,
-                                         extension.OutVoid()));
-        extension.As<IObjectWithSite>(IID_IObjectWithSite)->SetSite(&selection);
+        ComRef<IContextMenu> extension = Extension(kCaptureClass, &selection);
+        ASSERT_TRUE(extension);
         HMENU menu = HostMenu({1, 1, 3});
         ASSERT_GT(extension->QueryContextMenu(menu, 0, kFirstId, kLastId, CMF_NORMAL), 0);
         UINT id = 0;
@@ -834,12 +845,9 @@ TEST_F(HalvexMenus, CaptureCommandComposesToTheConversation)
             if (item.text == c.item)
                 id = item.id;
         DestroyMenu(menu);
-        WCHAR verb[260];
-        ASSERT_EQ(S_OK, extension->GetCommandString(id, GCS_VERBW, nullptr, verb, 260));
-        CMINVOKECOMMANDINFO info = {};
-        info.cbSize = sizeof info;
-        info.lpVerb = verb;
-        ASSERT_EQ(S_OK, extension->InvokeCommand(&info));
+        InvokeItem(extension.Get(), id);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(std::vector<std::string>{c.request}, NewComposeCalls());
         EXPECT_EQ(std::vector<DWORD>{0}, conversation.told);
         // The host's object is only borrowed.
@@ -849,7 +857,7 @@ TEST_F(HalvexMenus, CaptureCommandComposesToTheConversation)
 
     // A selection the command cannot use composes nothing.
     ConversationSpy conversation;
-    const std::vector<std::vector<ConversationSelection::Item>> refused = {
+    const std::vector<std::vector<HostSelection::Item>> refused = {
         {{ITEMREF_TYPE_MESSAGE, message, nullptr}},
         {{ITEMREF_TYPE_MESSAGE, message, nullptr}, {ITEMREF_TYPE_MESSAGE, message, nullptr}},
         {{ITEMREF_TYPE_FOLDER, message, nullptr}, {ITEMREF_TYPE_CONVERSATION, {}, &conversation}},
@@ -857,13 +865,9 @@ TEST_F(HalvexMenus, CaptureCommandComposesToTheConversation)
     };
     for (size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(i);
-        ConversationSelection selection(refused[i]);
-        ComRef<IContextMenu> extension = Extension(kCaptureClass, nullptr);
-        extension.As<IObjectWithSite>(IID_IObjectWithSite)->SetSite(&selection);
-        CMINVOKECOMMANDINFO info = {};
-        info.cbSize = sizeof info;
-        info.lpVerb = u"Picture or video";
-        EXPECT_EQ(E_FAIL, extension->InvokeCommand(&info));
+        HostSelection selection(refused[i]);
+        ComRef<IContextMenu> extension = Extension(kCaptureClass, &selection);
+        EXPECT_EQ(E_FAIL, InvokeVerb(extension.Get(), u"Picture or video"));
     }
     EXPECT_TRUE(NewComposeCalls().empty());
     EXPECT_TRUE(conversation.told.empty());
@@ -890,14 +894,10 @@ TEST_F(HalvexMenus, CaptureCommandWritesTheComposersRequestFileWhenItIsInstalled
     const size_t launchesBefore = Test_ReadLaunchJournal().size();
     NewComposeCalls();
     ConversationSpy conversation;
-    ConversationSelection selection(
+    HostSelection selection(
         {{ITEMREF_TYPE_MESSAGE, message, nullptr}, {ITEMREF_TYPE_CONVERSATION, {}, &conversation}});
-    ComRef<IContextMenu> extension = Extension(kCaptureClass, nullptr);
-    extension.As<IObjectWithSite>(IID_IObjectWithSite)->SetSite(&selection);
-    CMINVOKECOMMANDINFO info = {};
-    info.cbSize = sizeof info;
-    info.lpVerb = u"Sound";
-    EXPECT_EQ(S_OK, extension->InvokeCommand(&info));
+    ComRef<IContextMenu> extension = Extension(kCaptureClass, &selection);
+    EXPECT_EQ(S_OK, InvokeVerb(extension.Get(), u"Sound"));
     EXPECT_EQ(composer_test::RequestFile({u"+15550001;", u"/AU", u"Hello", u"SMS", u"IPM.MMS", u"/C-C"}),
               suiteDevice->ReadFile(composer_test::kRequestHostPath));
     std::vector<TEST_LAUNCH> launches = Test_ReadLaunchJournal();

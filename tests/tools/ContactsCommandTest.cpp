@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "core/address/ContactFinder.h"
@@ -19,6 +17,7 @@
 #include "platform/windows.h"
 #include "resources/tessaly_res.h"
 #include "support/TestDevice.h"
+#include "support/VobjectReadBack.h"
 
 namespace {
 
@@ -100,28 +99,9 @@ protected:
         return digits ? LONG(std::atol(r.out.c_str())) : 0;
     }
 
-    // Runs a python3-vobject check on text; returns what the script printed
-    // on standard output (vobject logs its own time-zone lookups on errors).
     std::string Vobject(const std::string &text, const std::string &script)
     {
-        std::string data = device.Root() + "/export.txt", code = device.Root() + "/check.py";
-        std::string result = device.Root() + "/result.txt", log = device.Root() + "/log.txt";
-        std::ofstream(data, std::ios::binary) << text;
-        std::ofstream(code) << "import sys, vobject\n"
-                               "text = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
-                            << script;
-        std::string command = "/usr/bin/python3 " + code + " " + data + " >" + result + " 2>" + log;
-        int status = std::system(command.c_str());
-        EXPECT_EQ(status, 0) << HostFile(log) << "\n" << text;
-        return HostFile(result);
-    }
-
-    static std::string HostFile(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return VobjectReadText(text, script, device.Root());
     }
 
     // Exports leave nothing behind in the device's folders.

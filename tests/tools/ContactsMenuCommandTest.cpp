@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "support/MessagePump.h"
 #include "support/TestDevice.h"
+#include "support/VobjectReadBack.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ protected:
     }
 
     // The attachment of the draft the last compose form was opened on, as
-    // python3-vobject reads it: what the script printed.
+    // python3-vobject reads it: what the script printed. The script finds
+    // the file's components in `items`.
     std::string ReadDraftAttachment(const std::string &name, const std::string &script)
     {
         std::ifstream journal(device.Root() + "/messaging.journal");
@@ -86,17 +88,8 @@ protected:
         EXPECT_EQ(Tessaly("package unpack '\\My Documents\\UAContents\\" + key + ".dat' '\\unpacked" + key + "'"), 0)
             << err;
         const std::string file = device.Root() + "/fs/unpacked" + key + "/" + name;
-        const std::string code = device.Root() + "/check.py", result = device.Root() + "/result.txt";
-        std::ofstream(code) << "import sys, vobject\n"
-                               "items = list(vobject.readComponents(open(sys.argv[1], encoding='utf-8').read(),"
-                               " allowQP=True))\n"
-                            << script;
-        const std::string command = "/usr/bin/python3 " + code + " '" + file + "' >" + result + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        std::ifstream in(result);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return VobjectReadFile(file, "items = list(vobject.readComponents(text, allowQP=True))\n" + script,
+                               device.Root());
     }
 };
 

@@ -199,9 +199,10 @@ void COptionsPage::OnInitPage()
     if (m_hFont) {
         for (int id : kOptionsBoldIds)
             SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, WPARAM(m_hFont), TRUE);
-        if (IsWindow())
-            PostMessage(WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
     }
+    // Without the bold font the page still needs its first input-panel layout.
+    if (IsWindow())
+        PostMessage(WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
     for (int i = 0; i < kControlCount; ++i) {
         HWND control = kRows[i].subclassed ? ::GetDlgItem(m_hWnd, kRows[i].id) : nullptr;
         if (control)

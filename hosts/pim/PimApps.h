@@ -7,7 +7,7 @@
 #define IDM_PIM_SOFTKEYS 100
 #define IDM_PIM_MENU 101
 
-// The window's list of items.
-#define IDC_PIM_LIST 110
+// The window's list of items is IDC_PIM_LIST of resources/tessaly_res.h, the
+// identifier the picker's list and the automation find it by.
 
 #endif

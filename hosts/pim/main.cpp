@@ -37,6 +37,7 @@
 #include "platform/shell.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
+#include "resources/tessaly_res.h"
 #include "tools/common/Utf8.h"
 
 namespace {

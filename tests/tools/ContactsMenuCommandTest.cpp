@@ -14,15 +14,12 @@
 #include "platform/automation.h"
 #include "platform/mapi.h"
 #include "platform/registry.h"
+#include "resources/tessaly_res.h"
 #include "support/MessagePump.h"
 #include "support/TestDevice.h"
 #include "support/VobjectReadBack.h"
 
 namespace {
-
-// The program's list of items; its identifier's name in hosts/pim/PimApps.h
-// is the resource header's too, which these tests are built with.
-constexpr int kPimList = 110;
 
 void SetDword(HKEY root, const char16_t *key, const char16_t *name, DWORD value)
 {
@@ -251,7 +248,7 @@ TEST_F(ContactsMenu, AHeldRowOpensTheItemMenuOfThatRow)
     ASSERT_TRUE(PumpMessagesUntil(
         [&] {
             window = Auto_FindDeviceWindow(u"PimApps.MainWnd", u"Contacts");
-            list = window ? Auto_FindDeviceChild(window, kPimList, nullptr, nullptr) : nullptr;
+            list = window ? Auto_FindDeviceChild(window, IDC_PIM_LIST, nullptr, nullptr) : nullptr;
             return list && !Auto_GetDeviceSoftKeys(window).empty();
         },
         transport_host::kHostWait));

@@ -57,15 +57,29 @@ const std::string kContextMenu =
 
 TEST_F(InboxMenu, TheMainMenuWithoutAMessageAndAMessagesContextMenuShowAsTheUserSeesThem)
 {
+    // The menus the closing Escape ended, as a person's key does, with no
+    // command.
+    auto closedByKey = [](size_t menus) {
+        return Auto_WaitFor(
+            [&] {
+                size_t closed = 0;
+                for (const AUTO_MODAL_EVENT &e : Auto_ReadDeviceModalJournal())
+                    closed += e.kind == AUTO_MODAL_MENU && e.how == AUTO_HOW::Window && e.answer == 0;
+                return closed == menus;
+            },
+            10000);
+    };
     const std::string shots = device.Root() + "/shots";
     ASSERT_EQ(Tessaly("inbox menu --screenshot " + shots + "/main.png"), 0) << err;
     EXPECT_EQ(out, "Open\tgrey\nRespond\tgrey\tcascade\n  Reply\tenabled\n  Reply All\tenabled\n  Forward\tenabled\n"
                    "Settings\tenabled\nscreenshot " +
                        shots + "/main.png 240x320\n");
+    EXPECT_TRUE(closedByKey(1));
 
     const std::string key = Import();
     ASSERT_EQ(Tessaly("inbox menu " + key + " --context --screenshot " + shots + "/context.png"), 0) << err;
     EXPECT_EQ(out, kContextMenu + "screenshot " + shots + "/context.png 240x320\n");
+    EXPECT_TRUE(closedByKey(2));
     ASSERT_EQ(Tessaly("inbox menu " + key), 0) << err;
     EXPECT_EQ(out, "Open\tenabled\nRespond\tenabled\tcascade\n  Reply\tenabled\tcascade\n    MMS\tenabled\n"
                    "    SMS\tenabled\n  Reply All\tenabled\tcascade\n    MMS\tenabled\n    SMS\tenabled\n"

@@ -103,8 +103,11 @@ const char *Shown(const std::optional<std::u16string> &text, std::string *kept)
 std::string Attachments(const std::vector<std::u16string> &paths)
 {
     std::string joined;
-    for (const std::u16string &path : paths)
-        joined += (joined.empty() ? "" : ";") + Narrow(path);
+    for (const std::u16string &path : paths) {
+        if (!joined.empty())
+            joined += ';';
+        joined += Narrow(path);
+    }
     return joined.empty() ? "-" : joined;
 }
 
@@ -280,8 +283,11 @@ int ShowMenu(const Command &self, const MenuOptions &o)
     const LONGLONG callsBefore = calls.empty() ? 0 : calls.back().sequence;
 
     std::string selection;
-    for (LONG oid : oids)
-        selection += (selection.empty() ? "" : ",") + std::to_string(oid);
+    for (LONG oid : oids) {
+        if (!selection.empty())
+            selection += ',';
+        selection += std::to_string(oid);
+    }
     const std::u16string arguments = Widen(std::string(program->argument) + " -select " + selection);
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(kPimProgram, arguments.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,

@@ -339,8 +339,11 @@ void ShowItems(HWND picker, const std::u16string &folder)
         }
         for (const AUTO_LIST_ITEM &row : rows) {
             std::string line = "item " + std::to_string(row.index + 1);
-            for (size_t column = 0; column < 3; ++column)
-                line += "\t" + (column < row.texts.size() ? Narrow(row.texts[column]) : std::string());
+            for (size_t column = 0; column < 3; ++column) {
+                line += '\t';
+                if (column < row.texts.size())
+                    line += Narrow(row.texts[column]);
+            }
             std::printf("%s\n", line.c_str());
         }
         return;

@@ -514,8 +514,11 @@ private:
                                              nullptr, nullptr);
             for (const AUTO_LIST_ITEM &row : Auto_DeviceListGetItems(list)) {
                 std::string texts;
-                for (const std::u16string &text : row.texts)
-                    texts += (texts.empty() ? "" : "\t") + Narrow(text);
+                for (const std::u16string &text : row.texts) {
+                    if (!texts.empty())
+                        texts += '\t';
+                    texts += Narrow(text);
+                }
                 std::printf("row %d %s\n", row.index, texts.c_str());
             }
             if (page.kind == PageKind::Servers)

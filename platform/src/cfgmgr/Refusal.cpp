@@ -25,7 +25,11 @@ std::string Step(xmlNodePtr element)
         xmlChar *value = xmlGetProp(element, reinterpret_cast<const xmlChar *>(attribute));
         if (!value)
             continue;
-        step += "(" + Printable(value) + ")";
+        // Appended piece by piece: GCC 12 at -O3 cannot bound the length in
+        // `"(" + string&&` (an insert at the front) and warns of an overflow.
+        step += '(';
+        step += Printable(value);
+        step += ')';
         xmlFree(value);
         break;
     }
@@ -40,8 +44,11 @@ std::string PathOf(xmlNodePtr element)
     for (xmlNodePtr node = element; node && node->type == XML_ELEMENT_NODE; node = node->parent)
         steps.push_back(Step(node));
     std::string path;
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        path += (path.empty() ? "" : "/") + *step;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (!path.empty())
+            path += '/';
+        path += *step;
+    }
     return path;
 }
 

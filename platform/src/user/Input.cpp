@@ -1,8 +1,10 @@
 // Input as a user gives it. Events wait in one queue for the process and are
 // routed when a thread takes them, so a capture set while handling a button
 // press already steers the moves that follow it.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 
 #include "internal/Clock.h"
 #include "platform/kernel.h"
@@ -92,6 +94,10 @@ WindowRef OwnedKeyTaker(const Window *active, const RawInput &in)
 Route RouteKey(const RawInput &in)
 {
     State &s = State::Get();
+    for (auto holder = s.keyHolders.rbegin(); holder != s.keyHolders.rend(); ++holder) {
+        if (WindowRef menu = FindWindow(*holder); menu && !menu->dead)
+            return Route{RouteKind::Key, menu};
+    }
     WindowRef active = FindWindow(s.active);
     if (!active)
         return Route{};
@@ -360,6 +366,22 @@ bool TakeInput(Lock &lock, ThreadQueue &q, HWND filter, UINT min, UINT max, bool
 void SetKeyTaker(KeyTaker taker)
 {
     g_keyTaker.store(taker);
+}
+
+void HoldKeys(HWND hwnd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    s.keyHolders.push_back(hwnd);
+}
+
+void ReleaseKeys(HWND hwnd)
+{
+    State &s = State::Get();
+    std::lock_guard lock(s.mutex);
+    auto last = std::find(s.keyHolders.rbegin(), s.keyHolders.rend(), hwnd);
+    if (last != s.keyHolders.rend())
+        s.keyHolders.erase(std::next(last).base());
 }
 
 void MouseDown(POINT screen)

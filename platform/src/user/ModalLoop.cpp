@@ -114,12 +114,34 @@ bool Gone(const ModalWindow &modal)
     return !IsWindow(modal.hwnd) || (modal.servedWindow && !IsWindow(modal.servedWindow));
 }
 
+// A loop whose window takes the keys holds the process's keyboard while it
+// runs, so strokes reach it wherever the focus is.
+class KeyHold {
+public:
+    explicit KeyHold(const ModalWindow &modal) : m_hwnd(modal.keysToWindow ? modal.hwnd : nullptr)
+    {
+        if (m_hwnd)
+            HoldKeys(m_hwnd);
+    }
+    ~KeyHold()
+    {
+        if (m_hwnd)
+            ReleaseKeys(m_hwnd);
+    }
+    KeyHold(const KeyHold &) = delete;
+    KeyHold &operator=(const KeyHold &) = delete;
+
+private:
+    HWND m_hwnd;
+};
+
 }  // namespace
 
 INT_PTR RunModalLoop(const ModalWindow &modal, HWND owner)
 {
     RunningLoop loop{modal.hwnd, GetCurrentThreadId(), modal.keysToWindow};
     LoopRegistration registration(&loop);
+    KeyHold keys(modal);
     if (owner)
         EnableWindow(owner, FALSE);
     bool wasActive = false;

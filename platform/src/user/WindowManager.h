@@ -59,7 +59,8 @@ PLATFORM_API void NotifyTopLevels(UINT msg, WPARAM wParam, LPARAM lParam);
 // takes it from its queue: mouse input goes to the capture window, else to
 // the deepest visible child under the point in the topmost visible
 // top-level window there (nowhere when that window is disabled); keys go to
-// the focus window of the active window's thread. A click on an inactive
+// a tracked popup menu (HoldKeys), else to the focus window of the active
+// window's thread. A click on an inactive
 // top-level window activates it first (WA_CLICKACTIVE); a press on a window
 // scroll bar becomes WM_VSCROLL/WM_HSCROLL codes. None of these pump: call
 // RunUntilIdle (or run a message loop on the windows' threads) afterwards.
@@ -86,6 +87,12 @@ PLATFORM_API void KeyPress(UINT vk);
 // Per character WM_KEYDOWN/WM_CHAR/WM_KEYUP, the WM_CHAR coming from
 // TranslateMessage; a character no key gives arrives as WM_CHAR alone.
 PLATFORM_API void TypeText(LPCWSTR text);
+// While a popup menu's loop runs, every stroke of the process goes to the
+// menu's window, whichever window is active or has the focus, or none: a
+// tracked menu holds the keyboard. The innermost holder that still exists
+// takes them. Held and released by the modal loop.
+void HoldKeys(HWND hwnd);
+void ReleaseKeys(HWND hwnd);
 
 // The key typing a character uses (0 for none).
 UINT KeyForChar(WCHAR ch);

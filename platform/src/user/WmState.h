@@ -201,6 +201,9 @@ public:
 
     HWND active = nullptr;
     HWND capture = nullptr;
+    // Windows of the running loops that hold the keyboard (popup menus),
+    // innermost last.
+    std::vector<HWND> keyHolders;
     // The shell's window and the message that tells it to look again.
     HWND shellWindow = nullptr;
     UINT shellMessage = 0;

@@ -541,4 +541,33 @@ TEST_F(DeviceInput, AHeldRowIsAContextGestureAndNoTap)
     EXPECT_FALSE(Auto_DeviceListHoldItem(list, INPUT_LIST_ROWS));
 }
 
+// A program started in the background shows no window, yet its popup menu
+// takes the keys a person presses: the arrows move and open the cascade,
+// Escape closes the cascade and then the menu, Return chooses.
+TEST_F(DeviceInput, KeysReachAPopupMenuOverAHiddenWindow)
+{
+    // Both trackings wait for a person rather than the automation's default.
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS));
+    ASSERT_TRUE(Auto_QueueDeviceAnswer(u"", AUTO_PERSON_ANSWERS));
+    HelperProcess menus(device.Root(), {"tessaly-inputhelper", "--menu"});
+    ASSERT_EQ(menus.ReadLine(kStartMs), "ready");
+    HWND popup = nullptr;
+    ASSERT_TRUE(Auto_WaitFor([&] { return (popup = Auto_FindDeviceWindow(POPUPMENU_CLASSW, nullptr)) != nullptr; },
+                             kStartMs));
+    for (UINT vk : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_ESCAPE, VK_DOWN, VK_RETURN})
+        ASSERT_TRUE(Auto_DeviceKeyPress(popup, vk)) << vk;
+    EXPECT_EQ(menus.ReadLine(kStartMs), "menu " + std::to_string(IDC_INPUT_MENU_FORWARD));
+
+    HWND again = nullptr;
+    ASSERT_TRUE(Auto_WaitFor(
+        [&] {
+            again = Auto_FindDeviceWindow(POPUPMENU_CLASSW, nullptr);
+            return again && again != popup;
+        },
+        kStartMs));
+    ASSERT_TRUE(Auto_DeviceKeyPress(again, VK_ESCAPE));
+    EXPECT_EQ(menus.ReadLine(kStartMs), "menu 0");
+    EXPECT_EQ(menus.Wait(kStartMs), 0);
+}
+
 }  // namespace deviceinput_test

@@ -33,6 +33,7 @@ struct OwnerLog {
     std::vector<Drawn> drawn;
     std::vector<UINT> commands;
     bool menuShownAtCommand = false;
+    std::vector<UINT> keys;  // WM_KEYDOWN
 };
 OwnerLog g_log;
 
@@ -75,6 +76,9 @@ LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         DrawSwatch(*draw);
         return TRUE;
     }
+    case WM_KEYDOWN:
+        g_log.keys.push_back(UINT(wParam));
+        return 0;
     case WM_COMMAND:
         g_log.order.push_back(msg);
         g_log.commands.push_back(LOWORD(wParam));
@@ -370,6 +374,63 @@ TEST_F(PopupMenuTest, KeysMoveOverSeparatorsIntoCascadesAndChoose)
         Auto_AddResponder(Script(std::move(steps)));
         EXPECT_EQ(Track(menu, TPM_RETURNCMD), c.result) << c.name;
         Auto_ClearResponders();
+    }
+}
+
+// The menu holds the keyboard of its process: a stroke posted to the focus
+// window reaches it, and so does one pressed while no window is active, as
+// in a program running in the background.
+TEST_F(PopupMenuTest, KeysReachTheMenuWhereverTheFocusWouldTakeThem)
+{
+    using Press = std::function<void(UINT)>;
+    struct Case {
+        const char *name;
+        bool ownerHidden;
+        Press press;
+    };
+    const std::vector<Case> cases = {
+        {"posted to the focus window", false, [](UINT vk) { PostMessageW(GetFocus(), WM_KEYDOWN, vk, 1); }},
+        {"pressed with no window active", true, [](UINT vk) { Auto_KeyPress(vk); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.ownerHidden) {
+            ShowWindow(m_owner, SW_HIDE);
+            Pump();
+            ASSERT_EQ(GetActiveWindow(), nullptr);
+        } else {
+            ASSERT_EQ(GetFocus(), m_owner);
+        }
+        // Escape closes the cascade alone, then the menu.
+        struct Run {
+            std::vector<UINT> keys;
+            BOOL result;
+        };
+        for (const Run &run : {Run{{VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_ESCAPE, VK_DOWN, VK_RETURN}, 4},
+                               Run{{VK_DOWN, VK_ESCAPE}, 0}}) {
+            Menu menu = MakeMenu({{MF_STRING, 1, u"Reply"},
+                                  {MF_POPUP, Cascade({{MF_STRING, 2, u"Low"}, {MF_STRING, 3, u"High"}}), u"More"},
+                                  {MF_STRING, 4, u"Forward"}});
+            std::vector<Step> steps;
+            for (UINT vk : run.keys)
+                steps.push_back([&c, vk](const AUTO_MODAL &) { c.press(vk); });
+            steps.push_back([&](const AUTO_MODAL &) { ADD_FAILURE() << c.name << ": the menu outlived its keys"; });
+            Auto_AddResponder(Script(std::move(steps)));
+            EXPECT_EQ(Track(menu, TPM_RETURNCMD), run.result);
+            Auto_ClearResponders();
+            EXPECT_EQ(Auto_FindWindow(POPUPMENU_CLASSW, nullptr), nullptr);
+        }
+        ShowWindow(m_owner, SW_SHOW);
+        SetActiveWindow(m_owner);
+        SetFocus(m_owner);
+        Pump();
+        // None of the menu's keys reached the owner; once the menu is gone
+        // the keys go to the focus again.
+        EXPECT_TRUE(g_log.keys.empty());
+        Auto_KeyPress(VK_DOWN);
+        Pump();
+        EXPECT_EQ(g_log.keys, std::vector<UINT>{VK_DOWN});
+        g_log.keys.clear();
     }
 }
 

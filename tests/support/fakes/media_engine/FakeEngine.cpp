@@ -196,6 +196,17 @@ std::string Window(HWND window) {
     return Hex(reinterpret_cast<ULONG_PTR>(window));
 }
 
+// ":a:b..." of the journal, appended field by field: GCC 12 at -O3 cannot
+// bound the lengths in a chain starting `":" + string&&` and warns.
+std::string Fields(std::initializer_list<std::string> fields) {
+    std::string joined;
+    for (const std::string &field : fields) {
+        joined += ':';
+        joined += field;
+    }
+    return joined;
+}
+
 // Journals "entry:handle[:argument...]" and gives the entry's answer.
 int Call(const char *entry, ULONG_PTR handle, const std::string &arguments = "", int fallback = 1) {
     Journal(std::string(entry) + ":" + Hex(handle) + arguments);
@@ -215,7 +226,7 @@ void MoveVideoState(int result, std::initializer_list<int> from, int to) {
 }
 
 std::string Rect(HWND window, int left, int top, int right, int bottom) {
-    return ":" + Window(window) + ":" + Num(left) + ":" + Num(top) + ":" + Num(right) + ":" + Num(bottom);
+    return Fields({Window(window), Num(left), Num(top), Num(right), Num(bottom)});
 }
 
 }  // namespace
@@ -225,7 +236,7 @@ FAKE_ENTRY int Audio_IsUseVideoPlayer(ULONG_PTR handle) {
 }
 
 FAKE_ENTRY int Audio_Play(ULONG_PTR handle, int a, int b, int c, int volume) {
-    return Call("Audio_Play", handle, ":" + Num(a) + ":" + Num(b) + ":" + Num(c) + ":" + Num(volume));
+    return Call("Audio_Play", handle, Fields({Num(a), Num(b), Num(c), Num(volume)}));
 }
 
 FAKE_ENTRY int Audio_Pause(ULONG_PTR handle) {
@@ -241,11 +252,11 @@ FAKE_ENTRY int Audio_GetState(ULONG_PTR handle) {
 }
 
 FAKE_ENTRY int Audio_SetSpeaker(ULONG_PTR handle, int on) {
-    return Call("Audio_SetSpeaker", handle, ":" + Num(on));
+    return Call("Audio_SetSpeaker", handle, Fields({Num(on)}));
 }
 
 FAKE_ENTRY int Audio_SetRender(ULONG_PTR handle, int value) {
-    return Call("Audio_SetRender", handle, ":" + Num(value));
+    return Call("Audio_SetRender", handle, Fields({Num(value)}));
 }
 
 FAKE_ENTRY int Video_GetEngineType() {
@@ -258,7 +269,7 @@ FAKE_ENTRY int Video_SetEngine(ULONG_PTR handle, HWND window, int left, int top,
 }
 
 FAKE_ENTRY int Video_LoadFile(ULONG_PTR handle, LPCWSTR path, int flag) {
-    int result = Call("Video_LoadFile", handle, ":" + Text(path) + ":" + Num(flag), 0);
+    int result = Call("Video_LoadFile", handle, Fields({Text(path), Num(flag)}), 0);
     g_videoState = result < 0 ? kVideoEmpty : kVideoStopped;
     return result;
 }
@@ -270,13 +281,13 @@ FAKE_ENTRY int Video_UnloadFile(ULONG_PTR handle) {
 }
 
 FAKE_ENTRY int Video_Play(ULONG_PTR handle, int volume) {
-    int result = Call("Video_Play", handle, ":" + Num(volume));
+    int result = Call("Video_Play", handle, Fields({Num(volume)}));
     MoveVideoState(result, {kVideoStopped, kVideoPaused}, kVideoPlaying);
     return result;
 }
 
 FAKE_ENTRY int Video_Pause(ULONG_PTR handle, int value) {
-    int result = Call("Video_Pause", handle, ":" + Num(value));
+    int result = Call("Video_Pause", handle, Fields({Num(value)}));
     MoveVideoState(result, {kVideoPlaying}, kVideoPaused);
     return result;
 }
@@ -343,14 +354,14 @@ FAKE_ENTRY int Video_ResetRegion(ULONG_PTR handle, HWND window, int left, int to
 // The word's value as it came in; "Video_GetFlag.word" in the answers is
 // written to it.
 FAKE_ENTRY int Video_GetFlag(ULONG_PTR handle, int which, DWORD *word) {
-    int result = Call("Video_GetFlag", handle, ":" + Num(which) + ":" + (word ? Num(*word) : "null"));
+    int result = Call("Video_GetFlag", handle, Fields({Num(which), word ? Num(*word) : "null"}));
     if (word)
         *word = DWORD(Answer("Video_GetFlag.word", *word));
     return result;
 }
 
 FAKE_ENTRY int Video_SetConfig(ULONG_PTR handle, int key, DWORD value) {
-    return Call("Video_SetConfig", handle, ":" + Num(key) + ":" + Hex(value));
+    return Call("Video_SetConfig", handle, Fields({Num(key), Hex(value)}));
 }
 
 FAKE_ENTRY int DestroyRecordEngine(ULONG_PTR *word) {
@@ -363,7 +374,7 @@ FAKE_ENTRY ULONG_PTR GetRecordEngine(int type) {
 }
 
 FAKE_ENTRY int Record_Start(ULONG_PTR handle, LPCWSTR path, HWND window, int limit, int type) {
-    return Call("Record_Start", handle, ":" + Text(path) + ":" + Window(window) + ":" + Num(limit) + ":" + Num(type));
+    return Call("Record_Start", handle, Fields({Text(path), Window(window), Num(limit), Num(type)}));
 }
 
 FAKE_ENTRY int Record_Stop(ULONG_PTR handle) {

@@ -36,6 +36,13 @@
 #define IDD_INPUT_CHOOSER 130
 #define IDC_INPUT_CHOICES 131
 
+// The menu of --menu: "Reply", the cascade "More" of "Low" and "High",
+// then "Forward".
+#define IDC_INPUT_MENU_REPLY 141
+#define IDC_INPUT_MENU_LOW 142
+#define IDC_INPUT_MENU_HIGH 143
+#define IDC_INPUT_MENU_FORWARD 144
+
 // Rows of the window's list view, and of the chooser's.
 #define INPUT_LIST_ROWS 30
 #define INPUT_CHOICE_ROWS 3

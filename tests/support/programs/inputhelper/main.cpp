@@ -1,7 +1,7 @@
 // tessaly-inputhelper: a window for a person to use from another process of
 // the device, as the automation's device calls do.
 //
-//   tessaly-inputhelper
+//   tessaly-inputhelper [--menu]
 //
 // A top-level window of class "InputHelper", title "Input Helper", between
 // the navigation bar (which shows its OK button) and its soft-key bar: the
@@ -33,6 +33,11 @@
 // modal dialog "Choose" (IDD_INPUT_CHOOSER) whose list view
 // (IDC_INPUT_CHOICES) has INPUT_CHOICE_ROWS rows "Choice <i>"; a tap on one
 // ends it, and it prints "chose <row>". It runs until WM_CLOSE.
+//
+// With --menu no window shows, as with a program started in the background:
+// it prints "ready", then tracks a popup menu (InputHelper.h) over a hidden
+// window, prints "menu <command>" when it ends, 0 for none, and tracks it
+// again until one ends without a command.
 #include <cstdio>
 #include <iterator>
 
@@ -279,10 +284,43 @@ bool Build()
     return edit && SHCreateMenuBar(&bar) && SHDoneButton(hwnd, SHDB_SHOW);
 }
 
+int TrackMenus()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = u"InputHelperMenuOwner";
+    if (!RegisterClassW(&wc))
+        return 1;
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, u"Menu Owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+    HMENU more = CreatePopupMenu();
+    HMENU menu = CreatePopupMenu();
+    if (!owner || !more || !menu)
+        return 1;
+    AppendMenuW(more, MF_STRING, IDC_INPUT_MENU_LOW, u"Low");
+    AppendMenuW(more, MF_STRING, IDC_INPUT_MENU_HIGH, u"High");
+    AppendMenuW(menu, MF_STRING, IDC_INPUT_MENU_REPLY, u"Reply");
+    AppendMenuW(menu, MF_POPUP, UINT_PTR(more), u"More");
+    AppendMenuW(menu, MF_STRING, IDC_INPUT_MENU_FORWARD, u"Forward");
+    std::printf("ready\n");
+    std::fflush(stdout);
+    long chosen = 0;
+    do {
+        chosen = long(TrackPopupMenuEx(menu, TPM_RETURNCMD, 20, 40, owner, nullptr));
+        Print("menu", chosen);
+    } while (chosen);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+    return 0;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--menu")
+        return TrackMenus();
     if (!Build())
         return 1;
     // Message boxes and dialogs stay until input ends them.

@@ -485,24 +485,6 @@ std::u16string RootedPath(const std::string &file)
     return !path.empty() && path[0] == u'\\' ? path : u"\\" + path;
 }
 
-// Insert picture or video, or Insert sound, by the file's kind: the picker
-// opens modally and the file is chosen there as a person chooses it.
-bool InsertFile(const ComposeOptions &o, HWND frame, const std::string &file)
-{
-    const bool sound = InsertKind(file) == MEDIA_KIND_SOUND;
-    const char *what = sound ? "sound picker" : "picture picker";
-    if (!OpenModal(frame, sound ? IDM_COMPOSE_INSERT_SOUND : IDM_COMPOSE_INSERT_VISUAL, Picker_Title(), u"Dialog", 0,
-                   what))
-        return false;
-    HWND picker = Picker_WaitOpen(FormClock::now() + kFormSettle);
-    if (!picker) {
-        Auto_ClearDeviceAnswerQueue();
-        Fail(std::string("no ") + what + " opened");
-        return false;
-    }
-    return Picker_Choose(picker, RootedPath(file), file, o.pick);
-}
-
 // Waits until the form has finished with what it was handed (a capture, a
 // picked file): its checks may put up a box a moment after the camera or the
 // picker returned, and a key given meanwhile would meet that box. Typing no
@@ -523,6 +505,26 @@ bool WaitFormDone(HWND frame, HWND usual, FormClock::time_point until)
     if (!done)
         Fail("the form did not finish with it");
     return done;
+}
+
+// Insert picture or video, or Insert sound, by the file's kind: the picker
+// opens modally and the file is chosen there as a person chooses it.
+bool InsertFile(const ComposeOptions &o, HWND frame, const std::string &file)
+{
+    const bool sound = InsertKind(file) == MEDIA_KIND_SOUND;
+    const char *what = sound ? "sound picker" : "picture picker";
+    const HWND usual = Auto_GetDeviceActiveWindow(frame);
+    if (!OpenModal(frame, sound ? IDM_COMPOSE_INSERT_SOUND : IDM_COMPOSE_INSERT_VISUAL, Picker_Title(), u"Dialog", 0,
+                   what))
+        return false;
+    HWND picker = Picker_WaitOpen(FormClock::now() + kFormSettle);
+    if (!picker) {
+        Auto_ClearDeviceAnswerQueue();
+        Fail(std::string("no ") + what + " opened");
+        return false;
+    }
+    return Picker_Choose(picker, RootedPath(file), file, o.pick) &&
+           WaitFormDone(frame, usual, FormClock::now() + std::chrono::seconds(o.waitSeconds));
 }
 
 // Take photo or Record video from the form's Menu, as a person does. The

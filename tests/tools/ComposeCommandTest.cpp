@@ -23,6 +23,7 @@
 #include "platform/automation.h"
 #include "platform/testing.h"
 #include "support/AudioSignals.h"
+#include "support/ComposeFixtures.h"
 #include "support/DeviceUiString.h"
 #include "support/FavoritesDriver.h"
 #include "support/MediaFixtures.h"
@@ -427,6 +428,39 @@ TEST_F(ComposeWithTheForm, ACaptureComesFromTheMenuWhenTheFormOffersItAndTheCame
     const std::string key = out.substr(out.find("saved ") + 6, out.find('\n', out.find("saved ")) - out.find("saved ") - 6);
     ASSERT_EQ(Tessaly("package list '\\My Documents\\UAContents\\" + key + ".dat'"), 0) << err;
     EXPECT_NE(out.find("\tvideo/3gpp"), std::string::npos) << out;
+}
+
+// A PNG is no core content: in restricted creation mode the form refuses
+// the photo the camera gave, in warning mode it asks about the picked file,
+// each with a box that comes a moment after the camera or the picker
+// returned. The discard waits for the form to be done with the file.
+TEST_F(ComposeWithTheForm, ABoxTheFormShowsForAHandedFileIsToldAndTheFormIsStillLeftAsAsked)
+{
+    ASSERT_TRUE(Config_SetDword(SETTING_DWORD_CAPTURE_ENABLE, 3, TRUE));
+    device.WriteFile("My Documents/dot.png", "");
+    EncodePicture(u"\\My Documents\\dot.png", 40, 30, MEDIA_TYPE_PNG, 0, [](int64_t i) { return BYTE(i * 5); });
+    ASSERT_EQ(Tessaly("reg set 'HKLM\\Platform\\Camera' Still sz '\\My Documents\\dot.png'"), 0) << err;
+    CString pictures;
+    Config_GetFolder(SETTING_FOLDER_PICTURE, &pictures);
+    const struct {
+        DWORD mode;
+        std::string given, told;
+    } cases[] = {
+        {0, "--capture photo",
+         "captured " + Narrow(std::u16string(pictures) + u"dot.png") + "\nmessage: " +
+             Device_UiString(IDS_CREATION_INSERT_NOT_CORE) + " [OK]\n"},
+        {1, "--insert '/My Documents/dot.png'",
+         "picked /My Documents/dot.png\nmessage: " + Device_UiString(IDS_CREATION_ASK_INSERT_NOT_CORE) + " [Yes]\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        ASSERT_TRUE(Config_SetDword(SETTING_DWORD_DEFAULT_CREATION_MODE, c.mode, TRUE));
+        ASSERT_EQ(Tessaly("compose --to +15550002 " + c.given + " --discard --wait 60"), 0) << out << err;
+        EXPECT_EQ(out, c.told + "message: " + Device_UiString(IDS_COMPOSE_KEEP_MESSAGE) + " [No]\ndiscarded\n");
+        EXPECT_EQ(Auto_FindDeviceWindow(u"Ppc_WndCls_ComposerFrame", u"ComposerFrame"), nullptr);
+        ASSERT_EQ(Tessaly("store"), 0) << err;
+        EXPECT_NE(out.find("Drafts\ttags=0x81040102\tmessages=0\t"), std::string::npos) << out;
+    }
 }
 
 // A sound recorded with the sound picker's recorder, the sound being the

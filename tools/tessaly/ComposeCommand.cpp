@@ -485,12 +485,35 @@ std::u16string RootedPath(const std::string &file)
     return !path.empty() && path[0] == u'\\' ? path : u"\\" + path;
 }
 
+// Waits until the form has finished with what it was handed (a capture, a
+// picked file): its checks may put up a box a moment after the camera or the
+// picker returned, and a key given meanwhile would meet that box. Typing no
+// text returns only once the form's thread has taken it, which it does in
+// the box's loop or after all it was doing: the form is done once such a
+// round finds its usual window active and no box ended meanwhile. `usual` is
+// the active window before the form was handed anything. False, with the
+// reason printed, when it was not done by the time.
+bool WaitFormDone(HWND frame, HWND usual, FormClock::time_point until)
+{
+    const bool done = Form_WaitUntil(
+        [&] {
+            const size_t boxes = Auto_ReadDeviceModalJournal().size();
+            return Auto_DeviceTypeText(frame, u"") && Auto_GetDeviceActiveWindow(frame) == usual &&
+                   Auto_ReadDeviceModalJournal().size() == boxes;
+        },
+        until);
+    if (!done)
+        Fail("the form did not finish with it");
+    return done;
+}
+
 // Insert picture or video, or Insert sound, by the file's kind: the picker
 // opens modally and the file is chosen there as a person chooses it.
 bool InsertFile(const ComposeOptions &o, HWND frame, const std::string &file)
 {
     const bool sound = InsertKind(file) == MEDIA_KIND_SOUND;
     const char *what = sound ? "sound picker" : "picture picker";
+    const HWND usual = Auto_GetDeviceActiveWindow(frame);
     if (!OpenModal(frame, sound ? IDM_COMPOSE_INSERT_SOUND : IDM_COMPOSE_INSERT_VISUAL, Picker_Title(), u"Dialog", 0,
                    what))
         return false;
@@ -500,17 +523,20 @@ bool InsertFile(const ComposeOptions &o, HWND frame, const std::string &file)
         Fail(std::string("no ") + what + " opened");
         return false;
     }
-    return Picker_Choose(picker, RootedPath(file), file, o.pick);
+    return Picker_Choose(picker, RootedPath(file), file, o.pick) &&
+           WaitFormDone(frame, usual, FormClock::now() + std::chrono::seconds(o.waitSeconds));
 }
 
 // Take photo or Record video from the form's Menu, as a person does. The
 // camera's journal line names the file it made, which the form then puts
-// into the slide; false, with the reason printed, when the form offered no
-// such entry or the camera made nothing.
+// into the slide or refuses with a box; false, with the reason printed, when
+// the form offered no such entry, the camera made nothing or the form did
+// not finish with it.
 bool CaptureIntoSlide(const ComposeOptions &o, HWND frame)
 {
     const bool photo = *o.capture == "photo";
     const size_t before = Test_ReadCameraJournal().size();
+    const HWND usual = Auto_GetDeviceActiveWindow(frame);
     if (!Auto_DeviceChooseSoftKeyCommand(frame, photo ? IDM_COMPOSE_CAPTURE_PHOTO : IDM_COMPOSE_CAPTURE_VIDEO)) {
         Fail(photo ? "the form offered no Take photo" : "the form offered no Record video");
         return false;
@@ -523,7 +549,7 @@ bool CaptureIntoSlide(const ComposeOptions &o, HWND frame)
         return false;
     }
     std::printf("captured %s\n", Narrow(calls.back().file).c_str());
-    return true;
+    return WaitFormDone(frame, usual, FormClock::now() + std::chrono::seconds(o.waitSeconds));
 }
 
 // A form that started with a pick shows the picked item alone, with only

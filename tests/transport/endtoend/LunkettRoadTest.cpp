@@ -422,21 +422,15 @@ TEST_F(LunkettRoad, TheGeneralOptionsChangedInTheSheetHoldInTheSettingsAndInTheC
     const ToolRun hidden = Tool(a, insert);
     EXPECT_EQ(hidden.status, 1) << hidden.out;
     EXPECT_EQ(hidden.err, "compose: the picker shows no dot.png\n");
-    // The form stays open; the photo goes to it. Its refusal comes once the
-    // camera has given the file, so it is awaited on the device.
-    Use(a);
-    const size_t seen = Auto_ReadDeviceModalJournal().size();
-    const std::string captured = Run(a, "compose current --capture photo --leave-open --wait 60");
-    EXPECT_NE(captured.find("captured \\My Documents\\My Pictures\\dot.png\n"), std::string::npos) << captured;
-    const std::string refusal = Device_UiString(IDS_CREATION_INSERT_NOT_CORE);
-    EXPECT_TRUE(WaitUntil([&] {
-        Use(a);
-        const std::vector<AUTO_MODAL_EVENT> events = Auto_ReadDeviceModalJournal();
-        for (size_t i = seen; i < events.size(); ++i)
-            if (events[i].kind == AUTO_MODAL_MESSAGEBOX && Narrow(events[i].text) == refusal)
-                return true;
-        return false;
-    })) << "no box said: " << refusal;
+    // The form stays open; the photo goes to it, which refuses it once the
+    // camera has given the file. The form is left after that refusal.
+    const std::string captured = Run(a, "compose current --capture photo --discard --wait 60");
+    EXPECT_EQ(captured.rfind("captured \\My Documents\\My Pictures\\dot.png\nmessage: " +
+                                 Device_UiString(IDS_CREATION_INSERT_NOT_CORE) + " [OK]\n",
+                             0),
+              0u)
+        << captured;
+    EXPECT_EQ(captured.substr(captured.rfind('\n', captured.size() - 2) + 1), "discarded\n") << captured;
 }
 
 // A profile made in the sheet and made current carries A's next send to the

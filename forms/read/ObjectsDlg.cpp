@@ -17,6 +17,7 @@
 #include "forms/compose/ContactChooser.h"
 #include "forms/compose/MessageTexts.h"
 #include "forms/compose/SimpleItem.h"
+#include "forms/read/FileListParts.h"
 #include "forms/read/ObjectFiles.h"
 #include "forms/read/TextViewDlg.h"
 #include "forms/read/viewers/ImagePreviewDlg.h"
@@ -403,11 +404,7 @@ void CObjectsDlg::FillList()
 
 HMENU CObjectsDlg::SortPopup()
 {
-    if (!m_hSortMenu) {
-        CResModule *resources = Res_GetProcessModule();
-        m_hSortMenu = resources ? resources->LoadMenu(IDM_FILE_SORT) : nullptr;
-    }
-    return m_hSortMenu ? GetSubMenu(m_hSortMenu, IDM_FILE_SORT_POPUP) : nullptr;
+    return SortMenu_Popup(m_hSortMenu);
 }
 
 CString CObjectsDlg::SortText()
@@ -645,21 +642,12 @@ void CObjectsDlg::OpenItem(int index)
 
 void CObjectsDlg::CreatePlayerBar()
 {
-    m_pPlayerBar.reset();
-    m_pProgressBar = nullptr;
-    CResModule *resources = Res_GetProcessModule();
-    HMODULE library = resources ? resources->GetResourceLibrary() : nullptr;
-    m_pPlayerBar.reset(Toolbar_CreatePlayerBar(m_hWnd, library, &m_pProgressBar, kObjectsPlayerBarMode));
-    if (m_pPlayerBar)
-        m_pPlayerBar->SetPlayerToolTips(m_strTips, m_pszTips, TRUE, kObjectsPlayerBarMode);
+    PreviewBar_Create(m_hWnd, kObjectsPlayerBarMode, m_pPlayerBar, m_pProgressBar, m_strTips, m_pszTips);
 }
 
 void CObjectsDlg::ShowPlaying(BOOL playing)
 {
-    if (!m_pPlayerBar)
-        return;
-    m_pPlayerBar->ShowPlaying(playing);
-    m_pPlayerBar->SetPlayerToolTips(m_strTips, m_pszTips, !playing, kObjectsPlayerBarMode);
+    PreviewBar_ShowPlaying(m_pPlayerBar.get(), playing, kObjectsPlayerBarMode, m_strTips, m_pszTips);
 }
 
 void CObjectsDlg::KillIdleTimer()

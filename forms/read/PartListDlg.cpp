@@ -12,6 +12,7 @@
 #include "core/settings/Settings.h"
 #include "engine/Engine.h"
 #include "forms/compose/SimpleItem.h"
+#include "forms/read/FileListParts.h"
 #include "forms/read/ObjectFiles.h"
 #include "forms/read/TextViewDlg.h"
 #include "forms/read/viewers/ImagePreviewDlg.h"
@@ -508,11 +509,7 @@ LRESULT CPartListDlg::OnSort(WPARAM wParam, LPARAM)
 
 HMENU CPartListDlg::SortPopup()
 {
-    if (!m_hSortMenu) {
-        CResModule *resources = Res_GetProcessModule();
-        m_hSortMenu = resources ? resources->LoadMenu(IDM_FILE_SORT) : nullptr;
-    }
-    return m_hSortMenu ? GetSubMenu(m_hSortMenu, IDM_FILE_SORT_POPUP) : nullptr;
+    return SortMenu_Popup(m_hSortMenu);
 }
 
 CString CPartListDlg::SortCommandText()
@@ -631,23 +628,14 @@ void CPartListDlg::OpenWithShell(const CString &path)
 
 void CPartListDlg::CreatePlayerBar()
 {
-    m_pPlayerBar.reset();
-    m_pProgressBar = nullptr;
-    CResModule *resources = Res_GetProcessModule();
-    HMODULE library = resources ? resources->GetResourceLibrary() : nullptr;
-    m_pPlayerBar.reset(Toolbar_CreatePlayerBar(m_hWnd, library, &m_pProgressBar, kPartsPlayerBarMode));
-    if (m_pPlayerBar)
-        m_pPlayerBar->SetPlayerToolTips(m_strTips, m_pszTips, TRUE, kPartsPlayerBarMode);
+    PreviewBar_Create(m_hWnd, kPartsPlayerBarMode, m_pPlayerBar, m_pProgressBar, m_strTips, m_pszTips);
     m_bBarRoom = TRUE;
     PlaceList();
 }
 
 void CPartListDlg::ShowPlaying(BOOL playing)
 {
-    if (!m_pPlayerBar)
-        return;
-    m_pPlayerBar->ShowPlaying(playing);
-    m_pPlayerBar->SetPlayerToolTips(m_strTips, m_pszTips, !playing, kPartsPlayerBarMode);
+    PreviewBar_ShowPlaying(m_pPlayerBar.get(), playing, kPartsPlayerBarMode, m_strTips, m_pszTips);
 }
 
 void CPartListDlg::StartIdleTimer()

@@ -1,6 +1,8 @@
 #include "forms/read/FileListParts.h"
 
 #include "core/framework/ResModule.h"
+#include "forms/toolkit/UiHelpers.h"
+#include "platform/commctrl.h"
 #include "forms/toolkit/Toolbar.h"
 #include "resources/tessaly_res.h"
 
@@ -31,4 +33,32 @@ HMENU SortMenu_Popup(HMENU &menu)
         menu = resources ? resources->LoadMenu(IDM_FILE_SORT) : nullptr;
     }
     return menu ? GetSubMenu(menu, IDM_FILE_SORT_POPUP) : nullptr;
+}
+
+int FileList_SelectedRow(HWND list)
+{
+    return list ? int(::SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)) : -1;
+}
+
+BOOL FileList_RowParam(HWND list, int row, LPARAM *param)
+{
+    if (!list || row < 0)
+        return FALSE;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return FALSE;
+    *param = item.lParam;
+    return TRUE;
+}
+
+RECT FileList_PaintRowGround(HWND dialog, HDC dc, const RECT &row, UINT state)
+{
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    const RECT area{client.left, row.top, client.right, row.bottom};
+    Ui_PaintListRow(dc, &area, (state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0);
+    SetBkMode(dc, TRANSPARENT);
+    return area;
 }

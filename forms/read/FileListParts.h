@@ -25,3 +25,15 @@ void PreviewBar_ShowPlaying(CToolbar *bar, BOOL playing, int mode, CString *tips
 // The file sort pop-up; the sort menu is loaded into menu on first use and
 // is the caller's to destroy. Null when it cannot be loaded.
 HMENU SortMenu_Popup(HMENU &menu);
+
+// The first selected row of list; -1 without a list or a selection.
+int FileList_SelectedRow(HWND list);
+
+// The data kept with a row of list, into param; FALSE without a list, for a
+// negative row, or when the list has no such row.
+BOOL FileList_RowParam(HWND list, int row, LPARAM *param);
+
+// Paints the ground of a row (the given state's selection) across the whole
+// client width of dialog, and sets the text to draw over it transparently;
+// the painted rectangle, for the focus frame.
+RECT FileList_PaintRowGround(HWND dialog, HDC dc, const RECT &row, UINT state);

@@ -211,20 +211,13 @@ BOOL CObjectsDlg::StillOpen() const
 
 int CObjectsDlg::SelectedRow() const
 {
-    return m_hList ? int(::SendMessageW(m_hList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)) : -1;
+    return FileList_SelectedRow(m_hList);
 }
 
 CFileItem *CObjectsDlg::SelectedItem() const
 {
-    const int row = SelectedRow();
-    if (row < 0)
-        return nullptr;
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!::SendMessageW(m_hList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
-        return nullptr;
-    return m_files.GetItem(int(item.lParam));
+    LPARAM index = 0;
+    return FileList_RowParam(m_hList, SelectedRow(), &index) ? m_files.GetItem(int(index)) : nullptr;
 }
 
 // ---- Opening and layout ---------------------------------------------------------
@@ -485,11 +478,7 @@ LRESULT CObjectsDlg::OnDrawItem(WPARAM, LPARAM lParam)
     RECT cells[2] = {ObjectsCellRect(row, row.left, firstWidth), ObjectsCellRect(row, row.left + firstWidth, secondWidth)};
 
     const UINT state = UINT(::SendMessageW(m_hList, LVM_GETITEMSTATE, item->itemID, 0xFFFF));
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const RECT area{client.left, row.top, client.right, row.bottom};
-    Ui_PaintListRow(dc, &area, (state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0);
-    SetBkMode(dc, TRANSPARENT);
+    const RECT area = FileList_PaintRowGround(m_hWnd, dc, row, state);
 
     const CFileItem *file = m_files.GetItem(int(item->itemData));
     UINT typeIcon = 0;

@@ -442,19 +442,13 @@ BOOL CPartListDlg::AddRow(int index, MMS_PART *part, LIST_NODE *node)
 
 PART_LIST_ROW *CPartListDlg::RowRecord(int row) const
 {
-    if (!m_hList || row < 0)
-        return nullptr;
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!::SendMessageW(m_hList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
-        return nullptr;
-    return reinterpret_cast<PART_LIST_ROW *>(item.lParam);
+    LPARAM record = 0;
+    return FileList_RowParam(m_hList, row, &record) ? reinterpret_cast<PART_LIST_ROW *>(record) : nullptr;
 }
 
 int CPartListDlg::SelectedRow() const
 {
-    return m_hList ? int(::SendMessageW(m_hList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)) : -1;
+    return FileList_SelectedRow(m_hList);
 }
 
 void CPartListDlg::SelectRow(int row)
@@ -884,11 +878,7 @@ LRESULT CPartListDlg::OnDrawItem(WPARAM, LPARAM lParam)
                       row.bottom};
 
     const UINT state = UINT(::SendMessageW(m_hList, LVM_GETITEMSTATE, item->itemID, kPartsRowStates));
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const RECT area{client.left, row.top, client.right, row.bottom};
-    Ui_PaintListRow(dc, &area, (state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0);
-    SetBkMode(dc, TRANSPARENT);
+    const RECT area = FileList_PaintRowGround(m_hWnd, dc, row, state);
 
     const int step = Ui_ScaleX(kPartsRowHeight);
     int textLeft = first.left + step;

@@ -35,6 +35,16 @@ HMENU SortMenu_Popup(HMENU &menu)
     return menu ? GetSubMenu(menu, IDM_FILE_SORT_POPUP) : nullptr;
 }
 
+void SortMenu_Choose(UINT command, UINT &current, BOOL &ascending)
+{
+    if (command == current) {
+        ascending = !ascending;
+    } else {
+        current = command;
+        ascending = FALSE;
+    }
+}
+
 int FileList_SelectedRow(HWND list)
 {
     return list ? int(::SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)) : -1;

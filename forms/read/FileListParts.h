@@ -26,6 +26,10 @@ void PreviewBar_ShowPlaying(CToolbar *bar, BOOL playing, int mode, CString *tips
 // is the caller's to destroy. Null when it cannot be loaded.
 HMENU SortMenu_Popup(HMENU &menu);
 
+// Takes command as the sort: the current one again turns the order round,
+// another one becomes current and starts descending.
+void SortMenu_Choose(UINT command, UINT &current, BOOL &ascending);
+
 // The first selected row of list; -1 without a list or a selection.
 int FileList_SelectedRow(HWND list);
 

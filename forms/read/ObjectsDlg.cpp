@@ -411,12 +411,7 @@ CString CObjectsDlg::SortText()
 LRESULT CObjectsDlg::OnSort(WPARAM wParam, LPARAM)
 {
     const UINT command = LOWORD(wParam);
-    if (command == m_nSortCommand) {
-        m_bAscending = !m_bAscending;
-    } else {
-        m_nSortCommand = command;
-        m_bAscending = FALSE;
-    }
+    SortMenu_Choose(command, m_nSortCommand, m_bAscending);
     m_files.Sort(command == IDM_FILE_SORT_SIZE ? FILE_SORT_SIZE : FILE_SORT_NAME, m_bAscending);
     FillList();
     if (m_pTopStrip)

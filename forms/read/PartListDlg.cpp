@@ -486,13 +486,7 @@ LRESULT CPartListDlg::OnReportMissing(WPARAM, LPARAM)
 
 LRESULT CPartListDlg::OnSort(WPARAM wParam, LPARAM)
 {
-    const UINT command = LOWORD(wParam);
-    if (command == m_nSortCommand) {
-        m_bAscending = !m_bAscending;
-    } else {
-        m_nSortCommand = command;
-        m_bAscending = FALSE;
-    }
+    SortMenu_Choose(LOWORD(wParam), m_nSortCommand, m_bAscending);
     if (m_hList) {
         const PFNLVCOMPARE compare =
             m_nSortCommand == IDM_FILE_SORT_SIZE ? &PartListCompareBySize : &PartListCompareByName;

@@ -4,6 +4,53 @@
 
 namespace settings_layout {
 
+int ScrollRequestPosition(HWND hwnd, WPARAM wParam, const SCROLLINFO &info, int highest, bool snapTrack)
+{
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    const int page = client.bottom - client.top;
+    const int line = Ui_ScaleY(kScrollLine);
+    int position = info.nPos;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+        position -= line;
+        break;
+    case SB_LINEDOWN:
+        position += line;
+        break;
+    case SB_PAGEUP:
+        position -= page;
+        break;
+    case SB_PAGEDOWN:
+        position += page;
+        break;
+    case SB_THUMBPOSITION:
+        position = short(HIWORD(wParam));
+        break;
+    case SB_THUMBTRACK:
+        position = short(HIWORD(wParam));
+        if (snapTrack)
+            position = position / line * line;
+        break;
+    default:
+        break;
+    }
+    if (position > highest)
+        position = highest;
+    if (position < info.nMin)
+        position = info.nMin;
+    return position;
+}
+
+void SetVerticalPosition(HWND hwnd, int position)
+{
+    SCROLLINFO set{};
+    set.cbSize = sizeof set;
+    set.fMask = SIF_POS;
+    set.nPos = position;
+    SetScrollInfo(hwnd, SB_VERT, &set, TRUE);
+}
+
 void SetUpList(HWND page, HWND list, int imageSize, HIMAGELIST *images)
 {
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);

@@ -41,6 +41,12 @@ inline SCROLLINFO VerticalScroll(HWND hwnd)
     return info;
 }
 
+// Where a WM_VSCROLL request moves a window's view: by a line, a page (the
+// client's height) or to the thumb, kept within info's least and highest.
+// With snapTrack a dragged thumb moves by whole lines.
+int ScrollRequestPosition(HWND hwnd, WPARAM wParam, const SCROLLINFO &info, int highest, bool snapTrack);
+void SetVerticalPosition(HWND hwnd, int position);
+
 // A page's list of owner-drawn rows: full-row selection, an image list of
 // size-pixel images (held, replacing any before), and a width stretched to
 // the page's client area less the margin.

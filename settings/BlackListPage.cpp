@@ -150,12 +150,8 @@ void CBlackListPage::SetColumnWidth()
 
 LRESULT CBlackListPage::OnSettingChange(WPARAM wParam, LPARAM)
 {
-    if (wParam == SETTINGCHANGE_RESET && Ui_IsPortrait() != m_bPortrait) {
-        if (m_pSheet)
-            m_pSheet->RecreateMenuBars(TRUE);
-        m_bPortrait = Ui_IsPortrait();
+    if (TakeOrientationChange(wParam))
         Relayout(m_bPortrait);
-    }
     return 0;
 }
 

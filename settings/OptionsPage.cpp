@@ -349,10 +349,7 @@ LRESULT COptionsPage::OnSettingChange(WPARAM wParam, LPARAM)
         }
         return 0;
     }
-    if (wParam == SETTINGCHANGE_RESET && Ui_IsPortrait() != m_bPortrait) {
-        if (m_pSheet)
-            m_pSheet->RecreateMenuBars(TRUE);
-        m_bPortrait = Ui_IsPortrait();
+    if (TakeOrientationChange(wParam)) {
         UpdateScrollRange();
         MoveControlsToPlaces();
     }

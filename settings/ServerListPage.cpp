@@ -467,11 +467,8 @@ void CServerListPage::Layout(BOOL portrait)
 
 LRESULT CServerListPage::OnSettingChange(WPARAM wParam, LPARAM)
 {
-    if (wParam != SETTINGCHANGE_RESET || Ui_IsPortrait() == m_bPortrait)
+    if (!TakeOrientationChange(wParam))
         return 0;
-    if (m_pSheet)
-        m_pSheet->RecreateMenuBars(TRUE);
-    m_bPortrait = Ui_IsPortrait();
     Layout(m_bPortrait);
     SetColumnWidth(Mm1Config_GetProfileCount());
     const int row = SelectedRow();

@@ -168,11 +168,7 @@ void CAboutPage::Layout(BOOL portrait)
 
 LRESULT CAboutPage::OnSettingChange(WPARAM wParam, LPARAM)
 {
-    if (wParam == SETTINGCHANGE_RESET && Ui_IsPortrait() != m_bPortrait) {
-        if (m_pSheet)
-            m_pSheet->RecreateMenuBars(TRUE);
-        m_bPortrait = Ui_IsPortrait();
+    if (TakeOrientationChange(wParam))
         Layout(m_bPortrait);
-    }
     return 0;
 }

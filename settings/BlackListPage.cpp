@@ -36,21 +36,7 @@ const MSGMAP_ENTRY kBlackListEntries[] = {
 
 BLACKLIST_ROW *RowData(HWND list, int row)
 {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
-        return nullptr;
-    return reinterpret_cast<BLACKLIST_ROW *>(item.lParam);
-}
-
-
-void SetRowState(HWND list, int row, UINT state, UINT mask)
-{
-    LVITEMW item{};
-    item.state = state;
-    item.stateMask = mask;
-    SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return reinterpret_cast<BLACKLIST_ROW *>(ListRowData(list, row));
 }
 
 bool IsEmptyName(const CString &name)
@@ -106,38 +92,17 @@ void CBlackListPage::OnInitPage()
 {
     CSettingsPage::OnInitPage();
     m_hList = ::GetDlgItem(m_hWnd, IDC_BLACKLIST_LIST);
-    SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
-    if (m_hImageList)
-        ImageList_Destroy(m_hImageList);
-    m_hImageList = ImageList_Create(Ui_ScaleX(kBlackListImageSize), Ui_ScaleX(kBlackListImageSize), kImageListFlags, 1, 0);
-    SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hImageList));
-
     LoadList();
-
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    RECT listRect{};
-    ::GetWindowRect(m_hList, &listRect);
-    ::MoveWindow(m_hList, client.left + Ui_ScaleX(kMargin), client.top + Ui_ScaleX(kMargin),
-               client.right - Ui_ScaleX(kMargin) - client.left, listRect.bottom - listRect.top, TRUE);
+    SetUpList(m_hWnd, m_hList, kBlackListImageSize, &m_hImageList);
     Ui_GetDlgItemPlace(IDC_BLACKLIST_LIST, m_hWnd, &m_listPlace);
     m_bPortrait = Ui_IsPortrait();
     Relayout(m_bPortrait);
 
-    SendMessageW(m_hList, LVM_DELETEALLITEMS, 0, 0);
-    m_nBaseColumnWidth = GetSystemMetrics(SM_CXSCREEN) - Ui_ScaleX(kMargin) - Ui_ScaleX(kColumnSlack);
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    column.fmt = LVCFMT_LEFT;
-    column.pszText = const_cast<LPWSTR>(u"");
-    column.cx = m_nBaseColumnWidth;
-    if (m_pBlackList && m_pBlackList->GetCount() > m_nRowThreshold)
-        column.cx -= GetSystemMetrics(SM_CXVSCROLL);
-    SendMessageW(m_hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    m_nBaseColumnWidth = InsertListColumn(m_hList, m_pBlackList ? m_pBlackList->GetCount() : 0, m_nRowThreshold);
 
     FillList();
     SendMessageW(m_hList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&BlackList_CompareNames));
-    SetRowState(m_hList, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetListRowState(m_hList, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ::SetFocus(m_hList);
 }
 
@@ -180,20 +145,13 @@ void CBlackListPage::Relayout(BOOL portrait)
 
 void CBlackListPage::SetColumnWidth()
 {
-    int width = m_nBaseColumnWidth;
-    if (m_pBlackList && m_pBlackList->GetCount() > m_nRowThreshold)
-        width -= GetSystemMetrics(SM_CXVSCROLL);
-    SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, 0, width);
+    SetListColumnWidth(m_hList, m_nBaseColumnWidth, m_pBlackList ? m_pBlackList->GetCount() : 0, m_nRowThreshold);
 }
 
 LRESULT CBlackListPage::OnSettingChange(WPARAM wParam, LPARAM)
 {
-    if (wParam == SETTINGCHANGE_RESET && Ui_IsPortrait() != m_bPortrait) {
-        if (m_pSheet)
-            m_pSheet->RecreateMenuBars(TRUE);
-        m_bPortrait = Ui_IsPortrait();
+    if (TakeOrientationChange(wParam))
         Relayout(m_bPortrait);
-    }
     return 0;
 }
 
@@ -228,11 +186,7 @@ void CBlackListPage::FillList()
 
 int CBlackListPage::SelectedRow() const
 {
-    const int count = ListRowCount(m_hList);
-    for (int row = 0; row < count; ++row)
-        if (SendMessageW(m_hList, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED)
-            return row;
-    return -1;
+    return ListSelectedRow(m_hList);
 }
 
 int CBlackListPage::SelectedKey() const
@@ -253,10 +207,7 @@ int CBlackListPage::RowOfKey(int key) const
 
 void CBlackListPage::SelectRow(int row, BOOL focusList)
 {
-    SetRowState(m_hList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    SendMessageW(m_hList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
-    if (focusList)
-        ::SetFocus(m_hList);
+    SelectListRow(m_hList, row, focusList);
 }
 
 void CBlackListPage::TellTransport()
@@ -276,8 +227,7 @@ LRESULT CBlackListPage::OnDrawItem(WPARAM, LPARAM lParam)
     if (!font)
         return 0;
     HDC dc = draw->hDC;
-    const UINT state = UINT(SendMessageW(m_hList, LVM_GETITEMSTATE, draw->itemID, LVIS_SELECTED | LVIS_DROPHILITED));
-    const bool selected = (state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0;
+    const bool selected = IsListRowHighlighted(m_hList, draw->itemID);
     BLACKLIST_ENTRY entry;
     if (const BLACKLIST_ROW *row = reinterpret_cast<const BLACKLIST_ROW *>(draw->itemData))
         m_pBlackList->GetEntry(row->key - 1, &entry);
@@ -404,12 +354,6 @@ LRESULT CBlackListPage::OnDelete(WPARAM, LPARAM)
     m_pBlackList->Save();
     TellTransport();
     FillList();
-    int select = row;
-    const int count = ListRowCount(m_hList);
-    if (select >= count)
-        select = count - 1;
-    if (select < 0)
-        select = 0;
-    SelectRow(select, FALSE);
+    SelectListRowNear(m_hList, row);
     return 0;
 }

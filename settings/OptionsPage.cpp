@@ -323,44 +323,10 @@ void COptionsPage::OffsetControls(int dy)
 
 LRESULT COptionsPage::OnVScroll(WPARAM wParam, LPARAM)
 {
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const int page = client.bottom - client.top;
     const SCROLLINFO info = VerticalScroll(m_hWnd);
-    const int line = Ui_ScaleY(kScrollLine);
-    int position = info.nPos;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        position -= line;
-        break;
-    case SB_LINEDOWN:
-        position += line;
-        break;
-    case SB_PAGEUP:
-        position -= page;
-        break;
-    case SB_PAGEDOWN:
-        position += page;
-        break;
-    case SB_THUMBPOSITION:
-        position = short(HIWORD(wParam));
-        break;
-    case SB_THUMBTRACK:
-        position = short(HIWORD(wParam)) / line * line;
-        break;
-    default:
-        break;
-    }
-    if (position > info.nMax)
-        position = info.nMax;
-    if (position < info.nMin)
-        position = info.nMin;
+    const int position = ScrollRequestPosition(m_hWnd, wParam, info, info.nMax, true);
     if (position != info.nPos) {
-        SCROLLINFO set{};
-        set.cbSize = sizeof set;
-        set.fMask = SIF_POS;
-        set.nPos = position;
-        SetScrollInfo(m_hWnd, SB_VERT, &set, TRUE);
+        SetVerticalPosition(m_hWnd, position);
         OffsetControls(info.nPos - position);
     }
     return 0;
@@ -383,10 +349,7 @@ LRESULT COptionsPage::OnSettingChange(WPARAM wParam, LPARAM)
         }
         return 0;
     }
-    if (wParam == SETTINGCHANGE_RESET && Ui_IsPortrait() != m_bPortrait) {
-        if (m_pSheet)
-            m_pSheet->RecreateMenuBars(TRUE);
-        m_bPortrait = Ui_IsPortrait();
+    if (TakeOrientationChange(wParam)) {
         UpdateScrollRange();
         MoveControlsToPlaces();
     }
@@ -431,11 +394,7 @@ LRESULT COptionsPage::OnCreationModeChanged(WPARAM wParam, LPARAM lParam)
     const int after = VerticalScroll(m_hWnd).nPos;
     if (after != before) {
         OffsetControls(after - before);
-        SCROLLINFO set{};
-        set.cbSize = sizeof set;
-        set.fMask = SIF_POS;
-        set.nPos = before;
-        SetScrollInfo(m_hWnd, SB_VERT, &set, TRUE);
+        SetVerticalPosition(m_hWnd, before);
     }
     return 0;
 }

@@ -511,41 +511,9 @@ int CServerDlg::HighestPosition() const
 LRESULT CServerDlg::OnVScroll(WPARAM wParam, LPARAM)
 {
     const SCROLLINFO info = VerticalScroll(m_hWnd);
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const int line = Ui_ScaleY(kScrollLine);
-    int position = info.nPos;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        position -= line;
-        break;
-    case SB_LINEDOWN:
-        position += line;
-        break;
-    case SB_PAGEUP:
-        position -= client.bottom - client.top;
-        break;
-    case SB_PAGEDOWN:
-        position += client.bottom - client.top;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        position = short(HIWORD(wParam));
-        break;
-    default:
-        break;
-    }
-    const int highest = HighestPosition();
-    if (position > highest)
-        position = highest;
-    if (position < info.nMin)
-        position = info.nMin;
+    const int position = ScrollRequestPosition(m_hWnd, wParam, info, HighestPosition(), false);
     if (position != info.nPos) {
-        SCROLLINFO set{};
-        set.cbSize = sizeof set;
-        set.fMask = SIF_POS;
-        set.nPos = position;
-        SetScrollInfo(m_hWnd, SB_VERT, &set, TRUE);
+        SetVerticalPosition(m_hWnd, position);
         for (int id : kServerDlgPlacedIds)
             Ui_OffsetDlgItem(m_hWnd, id, 0, info.nPos - position);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);

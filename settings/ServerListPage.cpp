@@ -111,17 +111,7 @@ void CServerListPage::OnInitPage()
     CSettingsPage::OnInitPage();
     m_hStringModule = Res_GetStringModule();
     m_hList = ::GetDlgItem(m_hWnd, IDC_SERVERS_LIST);
-    SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
-    if (m_hImageList)
-        ImageList_Destroy(m_hImageList);
-    m_hImageList = ImageList_Create(Ui_ScaleX(kServerImageSize), Ui_ScaleX(kServerImageSize), kImageListFlags, 1, 0);
-    SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hImageList));
-
-    RECT client{}, listRect{};
-    ::GetClientRect(m_hWnd, &client);
-    ::GetWindowRect(m_hList, &listRect);
-    ::MoveWindow(m_hList, client.left + Ui_ScaleX(kMargin), client.top + Ui_ScaleX(kMargin),
-               client.right - client.left - Ui_ScaleX(kMargin), listRect.bottom - listRect.top, TRUE);
+    SetUpList(m_hWnd, m_hList, kServerImageSize, &m_hImageList);
     for (int i = 0; i < 3; ++i)
         Ui_GetDlgItemPlace(kServerPagePlacedIds[i], m_hWnd, &m_places[i]);
     m_bPortrait = Ui_IsPortrait();
@@ -130,16 +120,7 @@ void CServerListPage::OnInitPage()
     else
         Layout(FALSE);
 
-    SendMessageW(m_hList, LVM_DELETEALLITEMS, 0, 0);
-    m_nColumnWidth = GetSystemMetrics(SM_CXSCREEN) - Ui_ScaleX(kMargin) - Ui_ScaleX(kColumnSlack);
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    column.fmt = LVCFMT_LEFT;
-    column.pszText = const_cast<LPWSTR>(u"");
-    column.cx = m_nColumnWidth;
-    if (Mm1Config_GetProfileCount() > m_nRowThreshold)
-        column.cx -= GetSystemMetrics(SM_CXVSCROLL);
-    SendMessageW(m_hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    m_nColumnWidth = InsertListColumn(m_hList, Mm1Config_GetProfileCount(), m_nRowThreshold);
 
     if (!m_hFont) {
         CResModule *resources = Res_GetProcessModule();
@@ -164,10 +145,7 @@ void CServerListPage::OnInitPage()
 
 void CServerListPage::SetColumnWidth(int profileCount)
 {
-    int width = m_nColumnWidth;
-    if (profileCount > m_nRowThreshold)
-        width -= GetSystemMetrics(SM_CXVSCROLL);
-    SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, 0, width);
+    SetListColumnWidth(m_hList, m_nColumnWidth, profileCount, m_nRowThreshold);
 }
 
 void CServerListPage::FillList()
@@ -200,33 +178,17 @@ void CServerListPage::FillList()
 
 int CServerListPage::SelectedRow() const
 {
-    const int count = ListRowCount(m_hList);
-    for (int row = 0; row < count; ++row)
-        if (SendMessageW(m_hList, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED)
-            return row;
-    return -1;
+    return ListSelectedRow(m_hList);
 }
 
 CMm1Config *CServerListPage::ProfileOfRow(int row) const
 {
-    if (row < 0)
-        return nullptr;
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!SendMessageW(m_hList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
-        return nullptr;
-    return reinterpret_cast<CMm1Config *>(item.lParam);
+    return reinterpret_cast<CMm1Config *>(ListRowData(m_hList, row));
 }
 
 void CServerListPage::SelectRow(int row, BOOL focusList)
 {
-    LVITEMW item{};
-    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(m_hList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-    SendMessageW(m_hList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
-    if (focusList)
-        ::SetFocus(m_hList);
+    SelectListRow(m_hList, row, focusList);
 }
 
 void CServerListPage::EnableSetCurrent(BOOL enable)
@@ -257,8 +219,7 @@ LRESULT CServerListPage::OnDrawItem(WPARAM, LPARAM lParam)
     if (!font)
         return 0;
     HDC dc = draw->hDC;
-    const UINT state = UINT(SendMessageW(m_hList, LVM_GETITEMSTATE, draw->itemID, LVIS_SELECTED | LVIS_DROPHILITED));
-    const bool selected = (state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0;
+    const bool selected = IsListRowHighlighted(m_hList, draw->itemID);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     RECT row{client.left, draw->rcItem.top, client.right, draw->rcItem.bottom};
@@ -457,13 +418,7 @@ LRESULT CServerListPage::OnDelete(WPARAM, LPARAM)
         return 1;
     Mm1Config_DeleteProfile(index);
     FillList();
-    int select = row;
-    const int rows = ListRowCount(m_hList);
-    if (select >= rows)
-        select = rows - 1;
-    if (select < 0)
-        select = 0;
-    SelectRow(select, FALSE);
+    SelectListRowNear(m_hList, row);
     return 1;
 }
 
@@ -512,11 +467,8 @@ void CServerListPage::Layout(BOOL portrait)
 
 LRESULT CServerListPage::OnSettingChange(WPARAM wParam, LPARAM)
 {
-    if (wParam != SETTINGCHANGE_RESET || Ui_IsPortrait() == m_bPortrait)
+    if (!TakeOrientationChange(wParam))
         return 0;
-    if (m_pSheet)
-        m_pSheet->RecreateMenuBars(TRUE);
-    m_bPortrait = Ui_IsPortrait();
     Layout(m_bPortrait);
     SetColumnWidth(Mm1Config_GetProfileCount());
     const int row = SelectedRow();

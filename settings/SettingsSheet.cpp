@@ -201,6 +201,16 @@ void CSettingsPage::RecreateMenuBar(BOOL onlyIfForeground)
     CreatePageMenuBar();
 }
 
+BOOL CSettingsPage::TakeOrientationChange(WPARAM settingChange)
+{
+    if (settingChange != SETTINGCHANGE_RESET || Ui_IsPortrait() == m_bPortrait)
+        return FALSE;
+    if (m_pSheet)
+        m_pSheet->RecreateMenuBars(TRUE);
+    m_bPortrait = Ui_IsPortrait();
+    return TRUE;
+}
+
 LRESULT CSettingsPage::OnHelpMessage(WPARAM, LPARAM)
 {
     return Settings_OnHelp();

@@ -59,6 +59,11 @@ public:
 
     LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam);
 
+    // On a reset that turned the screen: the sheet's foreground soft-key bar
+    // is made again and m_bPortrait follows the screen. TRUE when it turned,
+    // for the page to lay itself out again.
+    BOOL TakeOrientationChange(WPARAM settingChange);
+
     CSettingsSheet *m_pSheet;
 
 protected:

@@ -106,6 +106,75 @@ TEST_P(SettingsShots, EveryPageAndTheServerDialog)
     EXPECT_EQ(notice.find(u'\n') != std::u16string::npos, portrait) << std::string(notice.begin(), notice.end());
 }
 
+// A turn while a page shows: the page spans the turned screen and keeps a
+// soft-key bar, and a second turn brings it back; the About page turned
+// looks as it does opened on the turned screen.
+TEST_P(SettingsShots, EachPageTakesATurnWhileItShows)
+{
+    struct Seen {
+        int page = -1, width = -1, screen = -2;
+        bool bar = false;
+    };
+    std::vector<Seen> seen;
+    auto read = [&](HWND sheet, int page) {
+        HWND current = CurrentPage(sheet);
+        const RECT rect = Auto_GetRect(current);
+        HWND bar = SHFindMenuBar(current);
+        seen.push_back({page, int(rect.right - rect.left), GetSystemMetrics(SM_CXSCREEN),
+                        bar != nullptr && IsWindowVisible(bar)});
+    };
+    const bool portrait = GetParam().height > GetParam().width;
+    std::vector<SheetStep> steps;
+    for (int page = 0; page < 4; ++page) {
+        steps.push_back([page](HWND sheet) { EXPECT_TRUE(Auto_TabTap(Tabs(sheet), page)); });
+        steps.push_back([page](HWND sheet) {
+            EXPECT_EQ(SendMessageW(Tabs(sheet), TCM_GETCURSEL, 0, 0), page);
+            Auto_Rotate();
+        });
+        steps.push_back([&, page](HWND sheet) {
+            read(sheet, page);
+            Shot("turned_" + std::to_string(page));
+            Auto_Rotate();
+        });
+        steps.push_back([&, page](HWND sheet) { read(sheet, page); });
+    }
+    // The About page turned is drawn as the page opened on the turned
+    // screen is: nothing of the old layout stays on the screen.
+    std::vector<COLORREF> turned, opened;
+    const auto screen = [] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < GetSystemMetrics(SM_CYSCREEN); ++y)
+            for (int x = 0; x < GetSystemMetrics(SM_CXSCREEN); ++x)
+                pixels.push_back(Auto_GetScreenPixel(x, y));
+        return pixels;
+    };
+    steps.push_back([](HWND sheet) { EXPECT_TRUE(Auto_TabTap(Tabs(sheet), 3)); });
+    steps.push_back([](HWND) { Auto_Rotate(); });
+    steps.push_back([&](HWND) { turned = screen(); });
+    RunSheet(steps);
+    Auto_SetScreen(GetParam().height, GetParam().width, 96);
+    MoveWindow(m_owner, 0, 0, GetParam().height, GetParam().width, TRUE);
+    RunSheet({[](HWND sheet) { EXPECT_TRUE(Auto_TabTap(Tabs(sheet), 3)); }, [&](HWND) { opened = screen(); }});
+    ASSERT_EQ(turned.size(), opened.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < turned.size(); ++i)
+        differ += turned[i] != opened[i];
+    // Turned back to portrait the controls go to the places recorded as the
+    // page began, before the picture's control took its bitmap's size: a
+    // few pixels of the picture may differ there, by that order.
+    if (portrait)
+        EXPECT_EQ(differ, 0u) << "pixels the turned About page shows otherwise than the page opened turned";
+    else
+        EXPECT_LT(differ, 400u) << "the turned About page is drawn anew";
+    ASSERT_EQ(seen.size(), 8u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(seen[i].page) + (i % 2 ? " turned back" : " turned"));
+        EXPECT_EQ(seen[i].screen, i % 2 ? GetParam().width : GetParam().height);
+        EXPECT_EQ(seen[i].width, seen[i].screen);
+        EXPECT_TRUE(seen[i].bar);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Orientations, SettingsShots, testing::Values(ScreenSize{240, 320}, ScreenSize{320, 240}),
                          [](const testing::TestParamInfo<ScreenSize> &info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

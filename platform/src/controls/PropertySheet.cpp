@@ -132,6 +132,13 @@ public:
             for (const Page &page : m_pages)
                 if (page.Made())
                     SendMessageW(page.hwnd, WM_SETTINGCHANGE, wParam, lParam);
+            // Pages may move their controls without repainting them, as a
+            // turned screen is drawn anew anyway: the whole sheet is.
+            if (wParam == SETTINGCHANGE_RESET) {
+                InvalidateRect(m_hwnd, nullptr, TRUE);
+                EnumChildWindows(
+                    m_hwnd, [](HWND child, LPARAM) { return InvalidateRect(child, nullptr, TRUE); }, 0);
+            }
             return FALSE;
         case WM_DESTROY:
             // The owner went, or someone destroyed the sheet: a cancel, while

@@ -104,6 +104,20 @@ void TellCopyFailed(HWND owner, DWORD error)
         Ui_MessageBoxId(owner, IDS_COMPOSE_DISK_FULL, 0);
 }
 
+// A request over the window that takes the chosen path in buffer, which
+// holds kPathChars characters.
+MEDIA_PICK_REQUEST PickRequest(HWND owner, LPCWSTR title, LPCWSTR folder, WCHAR *buffer, BOOL modal)
+{
+    MEDIA_PICK_REQUEST request{};
+    request.hwndOwner = owner;
+    request.pszTitle = title;
+    request.pszFolder = folder;
+    request.pszPathBuf = buffer;
+    request.cchPathBuf = kPathChars;
+    request.bModal = modal;
+    return request;
+}
+
 // A pick over the window: modal in edit mode, giving the chosen path in
 // *path; else modeless, the picker kept in *keep until it reports. 1 when a
 // modeless pick goes on or a modal one gave a path.
@@ -158,15 +172,9 @@ BOOL CComposeWindow::PickPictureOrVideo(CString *path, int *flag)
     DWORD room = 0;
     GetPhotoRoom(&room);
     WCHAR buffer[kPathChars] = {};
-    MEDIA_PICK_REQUEST request{};
-    request.hwndOwner = m_hWnd;
-    request.pszTitle = title;
-    request.pszFolder = folder;
-    request.pszPathBuf = buffer;
-    request.cchPathBuf = kPathChars;
+    MEDIA_PICK_REQUEST request = PickRequest(m_hWnd, title, folder, buffer, m_bEditMode == TRUE);
     request.dwSwitches = DWORD(LOWORD(global->m_bAllowPicture)) | DWORD(LOWORD(global->m_bAllowVideo)) << 16;
     request.dwSizeBudget = room;
-    request.bModal = m_bEditMode == TRUE;
     const BOOL picked = RunPick(MediaPicker_PickImageOrVideo, &request, buffer, path, &m_pPicker);
     if (!picked || !request.bModal)
         return picked;
@@ -199,14 +207,9 @@ BOOL CComposeWindow::PickSound(CString *path)
     const CString title = Res_LoadUiString(IDS_COMPOSE_PICK_SOUND_TITLE);
     Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_SOUND, &m_strSoundFolder);
     WCHAR buffer[kPathChars] = {};
-    MEDIA_PICK_REQUEST request{};
-    request.hwndOwner = m_hWnd;
-    request.pszTitle = title;
-    request.pszPathBuf = buffer;
-    request.cchPathBuf = kPathChars;
+    MEDIA_PICK_REQUEST request = PickRequest(m_hWnd, title, nullptr, buffer, m_bEditMode == TRUE);
     request.dwSwitches = room;
     request.dwSizeBudget = room;
-    request.bModal = m_bEditMode == TRUE;
     const BOOL picked = RunPick(MediaPicker_PickSound, &request, buffer, path, &m_pPicker);
     if (!picked || !request.bModal)
         return picked;
@@ -228,14 +231,8 @@ BOOL CComposeWindow::PickFile(CString *path)
     CString folder;
     Config_GetCurrentFolder(SETTING_CURRENT_FOLDER_GENERIC, &folder);
     WCHAR buffer[kPathChars] = {};
-    MEDIA_PICK_REQUEST request{};
-    request.hwndOwner = m_hWnd;
+    MEDIA_PICK_REQUEST request = PickRequest(m_hWnd, title, folder, buffer, m_bEditMode == TRUE);
     request.pszFilter = filter;
-    request.pszTitle = title;
-    request.pszFolder = folder;
-    request.pszPathBuf = buffer;
-    request.cchPathBuf = kPathChars;
-    request.bModal = m_bEditMode == TRUE;
     const BOOL picked = RunPick(MediaPicker_PickFile, &request, buffer, path, &m_pPicker);
     if (!picked || !request.bModal)
         return picked;
@@ -439,14 +436,8 @@ BOOL CComposeWindow::Capture(int kind)
     else
         GetVideoRoom(&room);
     WCHAR buffer[kPathChars] = {};
-    MEDIA_PICK_REQUEST request{};
-    request.hwndOwner = m_hWnd;
-    request.pszTitle = title;
-    request.pszFolder = folder;
-    request.pszPathBuf = buffer;
-    request.cchPathBuf = kPathChars;
+    MEDIA_PICK_REQUEST request = PickRequest(m_hWnd, title, folder, buffer, TRUE);
     request.dwSizeBudget = room;
-    request.bModal = TRUE;
     const BOOL captured = photo ? Camera_CapturePhoto(&request) : Camera_CaptureVideo(&request);
     if (!captured || !buffer[0] || !CanAct(TRUE, TRUE))
         return captured;

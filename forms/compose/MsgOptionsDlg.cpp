@@ -1,8 +1,10 @@
 #include "forms/compose/MsgOptionsDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "core/framework/ResModule.h"
 #include "core/framework/UiUtils.h"
@@ -98,61 +100,79 @@ constexpr int kScrolledIds[] = {
     IDC_SENDOPT_DELIVERY_LABEL,
 };
 
+// A hiding row of whichever template takes it.
+struct HIDE_PART {
+    int controlId;
+    DWORD mask;
+    BOOL closesGap;
+};
+
+// The two times come as a label and a list, or as dates and times with their
+// immediate and no-expiry boxes.
+constexpr HIDE_PART kDeliveryListRows[] = {
+    {IDC_SENDOPT_DELIVERY_LABEL, kHideDeliveryTime, FALSE},
+    {IDC_SENDOPT_DELIVERY, kHideDeliveryTime, TRUE},
+};
+constexpr HIDE_PART kDeliveryDateRows[] = {
+    {IDC_SENDOPT_IMMEDIATE, kHideDeliveryTime, TRUE},
+    {IDC_SENDOPT_DELIVERY_DATE, kHideDeliveryTime, FALSE},
+    {IDC_SENDOPT_DELIVERY_TIME, kHideDeliveryTime, TRUE},
+};
+constexpr HIDE_PART kExpiryListRows[] = {
+    {IDC_SENDOPT_EXPIRY_LABEL, kHideExpiry, FALSE},
+    {IDC_SENDOPT_EXPIRY, kHideExpiry, TRUE},
+};
+constexpr HIDE_PART kExpiryDateRows[] = {
+    {IDC_SENDOPT_NO_EXPIRY, kHideExpiry, TRUE},
+    {IDC_SENDOPT_EXPIRY_DATE, kHideExpiry, FALSE},
+    {IDC_SENDOPT_EXPIRY_TIME, kHideExpiry, TRUE},
+};
+// Below the times every template has the same rows.
+constexpr HIDE_PART kLowerRows[] = {
+    {IDC_SENDOPT_PRIORITY_LABEL, 0, FALSE},
+    {IDC_SENDOPT_PRIORITY, 0, TRUE},
+    {IDC_SENDOPT_CLASS_LABEL, kHideClass, FALSE},
+    {IDC_SENDOPT_CLASS, kHideClass, TRUE},
+    {IDC_SENDOPT_DELIVERY_REPORT, kHideDeliveryReport, TRUE},
+    {IDC_SENDOPT_READ_REPORT, kHideReadReport, TRUE},
+    {IDC_SENDOPT_HIDE_SENDER, kHideSender, TRUE},
+};
+
+struct TEMPLATE_ROWS {
+    UINT templateId;
+    std::span<const HIDE_PART> firstTime;
+    std::span<const HIDE_PART> secondTime;
+};
+
 // Each template's rows top to bottom: its two times, then priority, class,
 // reports and sender.
-constexpr SENDOPT_HIDE_ROW kHideRows[] = {
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_DELIVERY_LABEL, kHideDeliveryTime, FALSE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_DELIVERY, kHideDeliveryTime, TRUE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_EXPIRY_LABEL, kHideExpiry, FALSE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_EXPIRY, kHideExpiry, TRUE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_PRIORITY_LABEL, 0, FALSE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_PRIORITY, 0, TRUE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_CLASS_LABEL, kHideClass, FALSE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_CLASS, kHideClass, TRUE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_DELIVERY_REPORT, kHideDeliveryReport, TRUE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_READ_REPORT, kHideReadReport, TRUE},
-    {IDD_MSG_OPTIONS, IDC_SENDOPT_HIDE_SENDER, kHideSender, TRUE},
-
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_IMMEDIATE, kHideDeliveryTime, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_DELIVERY_DATE, kHideDeliveryTime, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_DELIVERY_TIME, kHideDeliveryTime, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_NO_EXPIRY, kHideExpiry, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_EXPIRY_DATE, kHideExpiry, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_EXPIRY_TIME, kHideExpiry, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_PRIORITY_LABEL, 0, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_PRIORITY, 0, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_CLASS_LABEL, kHideClass, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_CLASS, kHideClass, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_DELIVERY_REPORT, kHideDeliveryReport, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_READ_REPORT, kHideReadReport, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE, IDC_SENDOPT_HIDE_SENDER, kHideSender, TRUE},
-
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_NO_EXPIRY, kHideExpiry, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_EXPIRY_DATE, kHideExpiry, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_EXPIRY_TIME, kHideExpiry, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_DELIVERY_LABEL, kHideDeliveryTime, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_DELIVERY, kHideDeliveryTime, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_PRIORITY_LABEL, 0, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_PRIORITY, 0, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_CLASS_LABEL, kHideClass, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_CLASS, kHideClass, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_DELIVERY_REPORT, kHideDeliveryReport, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_READ_REPORT, kHideReadReport, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, IDC_SENDOPT_HIDE_SENDER, kHideSender, TRUE},
-
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_IMMEDIATE, kHideDeliveryTime, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_DELIVERY_DATE, kHideDeliveryTime, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_DELIVERY_TIME, kHideDeliveryTime, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_EXPIRY_LABEL, kHideExpiry, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_EXPIRY, kHideExpiry, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_PRIORITY_LABEL, 0, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_PRIORITY, 0, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_CLASS_LABEL, kHideClass, FALSE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_CLASS, kHideClass, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_DELIVERY_REPORT, kHideDeliveryReport, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_READ_REPORT, kHideReadReport, TRUE},
-    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, IDC_SENDOPT_HIDE_SENDER, kHideSender, TRUE},
+constexpr TEMPLATE_ROWS kTemplateRows[] = {
+    {IDD_MSG_OPTIONS, kDeliveryListRows, kExpiryListRows},
+    {IDD_MSG_OPTIONS_ABSOLUTE, kDeliveryDateRows, kExpiryDateRows},
+    {IDD_MSG_OPTIONS_ABSOLUTE_EXPIRY, kExpiryDateRows, kDeliveryListRows},
+    {IDD_MSG_OPTIONS_ABSOLUTE_DELIVERY, kDeliveryDateRows, kExpiryListRows},
 };
+
+constexpr size_t HideRowCount()
+{
+    size_t count = 0;
+    for (const TEMPLATE_ROWS &rows : kTemplateRows)
+        count += rows.firstTime.size() + rows.secondTime.size() + std::size(kLowerRows);
+    return count;
+}
+
+constexpr std::array<SENDOPT_HIDE_ROW, HideRowCount()> HideRows()
+{
+    std::array<SENDOPT_HIDE_ROW, HideRowCount()> table{};
+    size_t next = 0;
+    for (const TEMPLATE_ROWS &rows : kTemplateRows)
+        for (std::span<const HIDE_PART> parts : {rows.firstTime, rows.secondTime, std::span<const HIDE_PART>(kLowerRows)})
+            for (const HIDE_PART &part : parts)
+                table[next++] = SENDOPT_HIDE_ROW{rows.templateId, part.controlId, part.mask, part.closesGap};
+    return table;
+}
+
+constexpr std::array<SENDOPT_HIDE_ROW, HideRowCount()> kHideRows = HideRows();
 
 int WindowHeight(HWND hwnd)
 {

@@ -90,11 +90,7 @@ void CQuickTextDlg::FreeParts()
 
 void CQuickTextDlg::ComputeRects()
 {
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const int strip = client.top + Ui_ScaleY(kStripHeight);
-    m_rcStrip = RECT{client.left, client.top, client.right, strip};
-    m_rcView = RECT{client.left, strip, client.right, client.bottom};
+    TopMenu_SplitClient(m_hWnd, kStripHeight, &m_rcStrip, &m_rcView);
 }
 
 BOOL CQuickTextDlg::FitAboveInputPanel()
@@ -175,13 +171,9 @@ LRESULT CQuickTextDlg::OnInitDialog(WPARAM, LPARAM)
 
 LRESULT CQuickTextDlg::OnSetFocus(WPARAM, LPARAM)
 {
-    if (m_pMenuBar && m_pMenuBar->m_hMenuBar) {
-        RECT bar{};
-        ::GetWindowRect(m_pMenuBar->m_hMenuBar, &bar);
-        if (bar.right - bar.left != GetSystemMetrics(SM_CXSCREEN)) {
-            CreateMenuBar();
-            OnSelectionChanged(0, 0);
-        }
+    if (m_pMenuBar && m_pMenuBar->MissesScreenWidth()) {
+        CreateMenuBar();
+        OnSelectionChanged(0, 0);
     }
     return 0;
 }

@@ -69,11 +69,7 @@ const MSGMAP *CFavoritesDlg::GetMessageMap() const
 
 void CFavoritesDlg::ComputeRects()
 {
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const int strip = client.top + Ui_ScaleY(kChooserStripHeight);
-    m_rcStrip = RECT{client.left, client.top, client.right, strip};
-    m_rcList = RECT{client.left, strip, client.right, client.bottom};
+    TopMenu_SplitClient(m_hWnd, kChooserStripHeight, &m_rcStrip, &m_rcList);
 }
 
 void CFavoritesDlg::CreateMenuBar()
@@ -118,11 +114,7 @@ LRESULT CFavoritesDlg::OnInitDialog(WPARAM, LPARAM)
 
 LRESULT CFavoritesDlg::OnSetFocus(WPARAM, LPARAM)
 {
-    if (!m_pMenuBar || !m_pMenuBar->m_hMenuBar)
-        return 0;
-    RECT bar{};
-    ::GetWindowRect(m_pMenuBar->m_hMenuBar, &bar);
-    if (bar.right - bar.left != GetSystemMetrics(SM_CXSCREEN)) {
+    if (m_pMenuBar && m_pMenuBar->MissesScreenWidth()) {
         CreateMenuBar();
         OnSelectionChanged(0, 0);
     }

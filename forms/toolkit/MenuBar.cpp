@@ -62,6 +62,15 @@ BOOL CMenuBar::AddBitmap(HINSTANCE bitmapModule, UINT bitmapId, int bitmapCount)
                                 kButtonImageSize) != -1;
 }
 
+BOOL CMenuBar::MissesScreenWidth() const
+{
+    if (!m_hMenuBar)
+        return FALSE;
+    RECT bar{};
+    ::GetWindowRect(m_hMenuBar, &bar);
+    return bar.right - bar.left != GetSystemMetrics(SM_CXSCREEN);
+}
+
 BOOL CMenuBar::IsBar() const
 {
     return m_hMenuBar && IsWindow(m_hMenuBar);

@@ -26,6 +26,9 @@ public:
     // Nothing is sent for a null text.
     LRESULT SetButtonText(UINT command, LPCWSTR text);
     BOOL Show(int showCommand);
+    // TRUE for a made bar that is not as wide as the screen: a turn of the
+    // screen leaves the bar at its old width until it is made again.
+    BOOL MissesScreenWidth() const;
 
     HWND m_hMenuBar = nullptr;
     HWND m_hParent = nullptr;

@@ -283,6 +283,15 @@ void CPTopMenu::DrawItem(HDC dc, const TOPMENU_ITEM &item, HBITMAP bitmap, HFONT
         Ui_DrawTransparentBitmap(dc, bitmapRect.left, bitmapRect.top, bitmap, kBitmapKeyColour);
 }
 
+void TopMenu_SplitClient(HWND window, int stripHeight, RECT *strip, RECT *rest)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const int bottom = client.top + Ui_ScaleY(stripHeight);
+    *strip = RECT{client.left, client.top, client.right, bottom};
+    *rest = RECT{client.left, bottom, client.right, client.bottom};
+}
+
 std::unique_ptr<CPTopMenu> TopMenu_CreateTitleStrip(HWND parent, const RECT &rect, LPCWSTR title)
 {
     constexpr int kInset = 8;

@@ -75,6 +75,10 @@ private:
     void DrawItem(HDC dc, const TOPMENU_ITEM &item, HBITMAP bitmap, HFONT font);
 };
 
+// The client area of window as a strip stripHeight scaled units high across
+// its top and the rest below the strip.
+void TopMenu_SplitClient(HWND window, int stripHeight, RECT *strip, RECT *rest);
+
 // The title strip of a full-screen chooser: a strip over rect of parent with
 // the one title centred between margins of 8 scaled units, shown and taking
 // no taps. Null when it could not be made.

@@ -11,14 +11,26 @@ namespace {
 
 const DWORD kLibraryMarker = 1000;
 
-// Text fields hold at most 63 characters so that a NUL always follows.
-BOOL SetWideField(WCHAR (&field)[64], LPCWSTR text)
+// A text field holds one character fewer than its size so that a NUL
+// always follows.
+template <int N>
+BOOL SetWideField(WCHAR (&field)[N], LPCWSTR text)
 {
     if (!text || !*text)
         return FALSE;
     std::memset(field, 0, sizeof field);
-    lstrcpynW(field, text, 64);
+    lstrcpynW(field, text, N);
     return TRUE;
+}
+
+// The library may hand back a field without its NUL.
+template <class T, int N>
+int FieldLength(const T (&field)[N])
+{
+    int length = 0;
+    while (length < N && field[length])
+        ++length;
+    return length;
 }
 
 // A surrogate pair is one character.
@@ -48,9 +60,7 @@ void CopyAnsiField(const char (&field)[64], CString *out)
     if (!out)
         return;
     out->Empty();
-    int length = 0;
-    while (length < 64 && field[length])
-        ++length;
+    const int length = FieldLength(field);
     WCHAR wide[65] = {};
     int made = length ? MultiByteToWideChar(CP_ACP, 0, field, length, wide, 64) : 0;
     *out = CString(wide, made > 0 ? made : 0);
@@ -60,11 +70,7 @@ void CopyWideField(const WCHAR (&field)[64], CString *out)
 {
     if (!out)
         return;
-    // The library may hand back a field without its NUL.
-    int length = 0;
-    while (length < 64 && field[length])
-        ++length;
-    *out = CString(field, length);
+    *out = CString(field, FieldLength(field));
 }
 
 }  // namespace
@@ -155,11 +161,7 @@ BOOL CMm1Config::SetLogOption(DWORD value)
 
 BOOL CMm1Config::SetLogFolder(LPCWSTR text)
 {
-    if (!text || !*text)
-        return FALSE;
-    std::memset(m_config.logFolder, 0, sizeof m_config.logFolder);
-    lstrcpynW(m_config.logFolder, text, 256);
-    return TRUE;
+    return SetWideField(m_config.logFolder, text);
 }
 
 BOOL CMm1Config::SetNetwork(DWORD value)

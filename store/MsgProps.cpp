@@ -121,6 +121,16 @@ private:
     int m_count = 0;
 };
 
+// The To, Cc and Bcc forms of one kind of list; a null out is skipped.
+void GetCleanFields(const CMsgProps &props, const ULONG (&tags)[3], CString *to, CString *cc, CString *bcc)
+{
+    CString *outs[] = {to, cc, bcc};
+    for (int i = 0; i < 3; ++i) {
+        if (outs[i])
+            props.GetCleanString(tags[i], outs[i]);
+    }
+}
+
 void FreeAdrList(ADRLIST *list)
 {
     if (!list)
@@ -461,21 +471,13 @@ BOOL CMsgProps::SetSenderName(LPCWSTR text)
 
 BOOL CMsgProps::GetRecipients(CString *to, CString *cc, CString *bcc)
 {
-    CString *outs[] = {to, cc, bcc};
-    for (int i = 0; i < 3; ++i) {
-        if (outs[i])
-            GetCleanString(kAddressTags[i], outs[i]);
-    }
+    GetCleanFields(*this, kAddressTags, to, cc, bcc);
     return TRUE;
 }
 
 BOOL CMsgProps::GetRecipientNames(CString *to, CString *cc, CString *bcc)
 {
-    CString *outs[] = {to, cc, bcc};
-    for (int i = 0; i < 3; ++i) {
-        if (outs[i])
-            GetCleanString(kNameTags[i], outs[i]);
-    }
+    GetCleanFields(*this, kNameTags, to, cc, bcc);
     return TRUE;
 }
 

@@ -314,6 +314,18 @@ bool QueryTyped(IDispatch *item, REFIID iid, ComRef<T> &out)
     return item && SUCCEEDED(item->QueryInterface(iid, out.OutVoid())) && out;
 }
 
+// A record of an item starts with its oid; false when there is none to
+// read.
+template <class I, class R>
+bool StartRecord(I *item, R *record)
+{
+    LONG oid = 0;
+    if (!item || !record || FAILED(item->get_Oid(&oid)))
+        return false;
+    record->oid = oid;
+    return true;
+}
+
 }  // namespace
 
 // ---- Lifetime ----
@@ -600,12 +612,8 @@ int QVR_Poom::GetSingleTaskItemString(long, CString *text, int)
 
 int QVR_Poom::FillAppointmentInfo(IAppointment *item, MMS_APPOINTMENT *record)
 {
-    if (!item || !record)
+    if (!StartRecord(item, record))
         return 0;
-    LONG oid = 0;
-    if (FAILED(item->get_Oid(&oid)))
-        return 0;
-    record->oid = oid;
     record->subject.Empty();
     record->location.Empty();
     record->categories.Empty();
@@ -638,12 +646,8 @@ int QVR_Poom::FillAppointmentInfo(IAppointment *item, MMS_APPOINTMENT *record)
 
 int QVR_Poom::FillTaskInfo(ITask *item, MMS_TASK *record)
 {
-    if (!item || !record)
+    if (!StartRecord(item, record))
         return 0;
-    LONG oid = 0;
-    if (FAILED(item->get_Oid(&oid)))
-        return 0;
-    record->oid = oid;
     record->subject.Empty();
     record->categories.Empty();
     record->note.Empty();
@@ -664,12 +668,8 @@ int QVR_Poom::FillTaskInfo(ITask *item, MMS_TASK *record)
 
 int QVR_Poom::FillVCardInfo(IContact *item, MMS_VCARD *record)
 {
-    if (!item || !record)
+    if (!StartRecord(item, record))
         return 0;
-    LONG oid = 0;
-    if (FAILED(item->get_Oid(&oid)))
-        return 0;
-    record->oid = oid;
     record->fileAs.Empty();
     ReadText(item, &IContact::get_FileAs, record->fileAs);
     return 1;
@@ -750,6 +750,16 @@ bool CopyFileToStream(HANDLE from, IStream *to)
     }
 }
 
+// The contact's item and its picture stream opened for access; false when
+// either cannot be had.
+bool OpenPicture(QVR_Poom &poom, long oid, DWORD access, ComRef<IItem> &item, ComRef<IStream> &picture)
+{
+    *item.Out() = poom.GetItemFromOid(oid);
+    if (!item)
+        return false;
+    return SUCCEEDED(item->OpenProperty(PIMPROP_PICTURE, access, picture.Out())) && picture;
+}
+
 }  // namespace
 
 int QVR_Poom::GetPhotoByContact(long oid, LPCWSTR path)
@@ -757,11 +767,8 @@ int QVR_Poom::GetPhotoByContact(long oid, LPCWSTR path)
     if (!App() || !path || !*path)
         return 0;
     ComRef<IItem> item;
-    *item.Out() = GetItemFromOid(oid);
-    if (!item)
-        return 0;
     ComRef<IStream> picture;
-    if (FAILED(item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ, picture.Out())) || !picture)
+    if (!OpenPicture(*this, oid, GENERIC_READ, item, picture))
         return 0;
     FileStream file(Stream_OpenFile(path, STREAM_MODE_WRITE));
     if (!file.Get())
@@ -774,11 +781,8 @@ int QVR_Poom::SavePhotoToContact(long oid, const CString &path)
     if (!App() || path.IsEmpty())
         return 0;
     ComRef<IItem> item;
-    *item.Out() = GetItemFromOid(oid);
-    if (!item)
-        return 0;
     ComRef<IStream> picture;
-    if (FAILED(item->OpenProperty(PIMPROP_PICTURE, GENERIC_READ | GENERIC_WRITE, picture.Out())) || !picture)
+    if (!OpenPicture(*this, oid, GENERIC_READ | GENERIC_WRITE, item, picture))
         return 0;
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file)

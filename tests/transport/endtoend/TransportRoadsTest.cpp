@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -243,23 +244,30 @@ TEST_F(TransportRoads, ASendWhileTheCentreIsDownWaitsAndGoesOnceItIsBack)
 {
     SetSetting(a, SETTING_DWORD_TRY_DEFAULT, 3);
     Use(a);
+    // Each wait lasts eight retry passes (eight seconds at the fixture's
+    // clock rate), so a look slowed by a loaded machine still finds one.
+    constexpr int kPasses = 8;
     for (const char16_t *interval : {u"Interval1", u"Interval2", u"Interval3"})
-        ASSERT_TRUE(Reg_WriteDword(u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI\\TryLimit", interval, 1, TRUE,
-                                   HKEY_LOCAL_MACHINE));
+        ASSERT_TRUE(Reg_WriteDword(u"\\SOFTWARE\\Velmora\\Tessaly\\Config\\UI\\TryLimit", interval, kPasses,
+                                   TRUE, HKEY_LOCAL_MACHINE));
     StartTransport(a);
     StartTransport(b);
     centre->Stop();
 
     const int sent = SendTextAndPicture("+15550002", "Centre down");
     ASSERT_NE(sent, 0);
-    // One snapshot shows the wait with its countdown, before the next retry
-    // pass takes it down; a slow look that misses the first wait sees the
-    // second. Each attempt writes the send log afresh, and each fails alike.
-    const std::string countdownOne = std::string("\n") + kCountdownTag + " PT_LONG 1\n";
+    // One snapshot shows the wait with its countdown of passes left; each
+    // attempt writes the send log afresh, and each fails alike.
+    const std::string countdownTag = std::string("\n") + kCountdownTag + " PT_LONG ";
+    const auto countdown = [&](const std::string &shown) {
+        const size_t at = shown.find(countdownTag);
+        return at == std::string::npos ? 0 : std::atoi(shown.c_str() + at + countdownTag.size());
+    };
     std::string shown;
     ASSERT_TRUE(WaitUntil([&] {
         shown = Run(a, "store show " + std::to_string(sent));
-        return shown.find(kWaitingForRetry) != std::string::npos && shown.find(countdownOne) != std::string::npos &&
+        const int left = countdown(shown);
+        return shown.find(kWaitingForRetry) != std::string::npos && left >= 1 && left <= kPasses &&
                a.device.ReadFile(kSendLog).find("Send Result : -6") != std::string::npos;
     })) << shown;
     ASSERT_TRUE(centre->Start(port));

@@ -462,22 +462,10 @@ void MessagingHost::ShowConversationMenu(LONGLONG sequence, const MAILHOST_REQUE
     }
     message.Reset();
     ConversationObject conversation(sequence, request.entryId);
-    UINT command = 0;
-    {
-        std::vector<MENU_SELECTION_ITEM> selection;
-        selection.push_back({ITEMREF_TYPE_MESSAGE, request.entryId});
-        selection.push_back({ITEMREF_TYPE_CONVERSATION, {}, static_cast<IConversationObject *>(&conversation)});
-        MenuExtensions extensions(m_window, u"Inbox", u"Conversation", std::move(selection));
-        hr = extensions.Extend(menu, UINT(GetMenuItemCount(menu)));
-        // The listing first: its reader waits for the journal's line.
-        MailHost_WriteMenu(Menu_Listing(menu).c_str());
-        JournalRequest("menu", nullptr, hr, sequence, request.entryId);
-        command = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, m_window, nullptr));
-        if (extensions.Owns(command)) {
-            hr = RunExtensionCommand(extensions, command);
-            JournalRequest("invoke", nullptr, hr, sequence, request.entryId);
-        }
-    }
+    std::vector<MENU_SELECTION_ITEM> selection;
+    selection.push_back({ITEMREF_TYPE_MESSAGE, request.entryId});
+    selection.push_back({ITEMREF_TYPE_CONVERSATION, {}, static_cast<IConversationObject *>(&conversation)});
+    const UINT command = TrackExtendedMenu(menu, u"Conversation", std::move(selection), sequence, request);
     DestroyMenu(menu);
     for (const ConversationItem &item : kConversationItems) {
         if (item.id == command) {
@@ -486,6 +474,23 @@ void MessagingHost::ShowConversationMenu(LONGLONG sequence, const MAILHOST_REQUE
         }
     }
     ServeHeldBack();
+}
+
+UINT MessagingHost::TrackExtendedMenu(HMENU menu, LPCWSTR kind, std::vector<MENU_SELECTION_ITEM> selection,
+                                      LONGLONG sequence, const MAILHOST_REQUEST &request)
+{
+    // The extensions go before the menu is destroyed: they may hold its items.
+    MenuExtensions extensions(m_window, u"Inbox", kind, std::move(selection));
+    HRESULT hr = extensions.Extend(menu, UINT(GetMenuItemCount(menu)));
+    // The listing first: its reader waits for the journal's line.
+    MailHost_WriteMenu(Menu_Listing(menu).c_str());
+    JournalRequest("menu", nullptr, hr, sequence, request.entryId);
+    const UINT command = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, m_window, nullptr));
+    if (extensions.Owns(command)) {
+        hr = RunExtensionCommand(extensions, command);
+        JournalRequest("invoke", nullptr, hr, sequence, request.entryId);
+    }
+    return command;
 }
 
 void MessagingHost::ShowMenu(LONGLONG sequence, const MAILHOST_REQUEST &request)
@@ -522,20 +527,8 @@ void MessagingHost::ShowMenu(LONGLONG sequence, const MAILHOST_REQUEST &request)
         JournalRequest("menu", nullptr, FAILED(hr) ? hr : E_OUTOFMEMORY, sequence, request.entryId);
         return;
     }
-    UINT command = 0;
-    {
-        MenuExtensions extensions(m_window, u"Inbox", which == MAILHOST_MENU_CONTEXT ? u"Context" : u"Main",
-                                  std::move(selection));
-        hr = extensions.Extend(menu, UINT(GetMenuItemCount(menu)));
-        // The listing first: its reader waits for the journal's line.
-        MailHost_WriteMenu(Menu_Listing(menu).c_str());
-        JournalRequest("menu", nullptr, hr, sequence, request.entryId);
-        command = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, m_window, nullptr));
-        if (extensions.Owns(command)) {
-            hr = RunExtensionCommand(extensions, command);
-            JournalRequest("invoke", nullptr, hr, sequence, request.entryId);
-        }
-    }
+    const UINT command = TrackExtendedMenu(menu, which == MAILHOST_MENU_CONTEXT ? u"Context" : u"Main",
+                                           std::move(selection), sequence, request);
     DestroyMenu(menu);
     // The host's own items take the roads of the calls they stand for.
     SBinary id{ULONG(request.entryId.size()), const_cast<BYTE *>(request.entryId.data())};

@@ -45,6 +45,11 @@ private:
     // Runs an extension's command; what reaches the window meanwhile waits
     // for it, and the first of it asks the command to end.
     HRESULT RunExtensionCommand(MenuExtensions &extensions, UINT command);
+    // Hands the menu to the extensions registered under Inbox\KIND, lists and
+    // journals it, tracks it and runs an extension's command; the command
+    // chosen, 0 when none.
+    UINT TrackExtendedMenu(HMENU menu, LPCWSTR kind, std::vector<MENU_SELECTION_ITEM> selection, LONGLONG sequence,
+                           const MAILHOST_REQUEST &request);
     // Whether the message waits for the running command, kept in order.
     bool HeldBack(UINT msg, WPARAM wParam);
     void ServeHeldBack();

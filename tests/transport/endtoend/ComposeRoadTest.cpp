@@ -105,16 +105,8 @@ protected:
     {
         unsetenv("TESSALY_SCREEN");
         // A host left running would keep the test's output open.
-        for (const Phone *phone : {&a, &b}) {
-            Tool(*phone, "messaging stop");
-            for (pid_t pid : device_hosts::HostsOfDevice(phone->device.Root(), device_hosts::kMessagingHostProgram)) {
-                if (!device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10))) {
-                    ADD_FAILURE() << "the messaging host of " << phone->number << " did not end";
-                    kill(pid, SIGKILL);
-                    device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10));
-                }
-            }
-        }
+        for (const Phone *phone : {&a, &b})
+            StopMessaging(*phone);
         EndToEndTest::TearDown();
     }
 

@@ -321,4 +321,29 @@ std::vector<std::pair<std::string, std::string>> Screenshots(const std::string &
     return shots;
 }
 
+
+int EndToEndTest::WaitForEntry(const Phone &phone, const std::string &kind, const std::string &subject)
+{
+    int key = 0;
+    WaitUntil([&] {
+        for (const InboxEntry &entry : Inbox(phone))
+            if (entry.kind == kind && entry.subject == subject)
+                key = entry.key;
+        return key != 0;
+    });
+    return key;
+}
+
+void EndToEndTest::StopMessaging(const Phone &phone)
+{
+    Tool(phone, "messaging stop");
+    for (pid_t pid : device_hosts::HostsOfDevice(phone.device.Root(), device_hosts::kMessagingHostProgram)) {
+        if (!device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10))) {
+            ADD_FAILURE() << "the messaging host of " << phone.number << " did not end";
+            kill(pid, SIGKILL);
+            device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10));
+        }
+    }
+}
+
 }  // namespace endtoend

@@ -87,6 +87,12 @@ protected:
     // when the message or the property is missing.
     static std::optional<std::string> Property(const Phone &phone, int key, const std::string &tag);
     static std::vector<InboxEntry> Inbox(const Phone &phone);
+    // The key of the phone's inbox entry of the kind with the subject, once
+    // it is there; 0 when none came.
+    static int WaitForEntry(const Phone &phone, const std::string &kind, const std::string &subject);
+    // Ends the phone's messaging program as a person does and waits for it
+    // to be gone, so the next request starts it afresh.
+    static void StopMessaging(const Phone &phone);
     // The ids of the phone's notification bubbles.
     static std::vector<unsigned long> BubbleIds(const Phone &phone);
     static bool HasBubble(const Phone &phone, unsigned long id);

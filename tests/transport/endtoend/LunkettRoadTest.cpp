@@ -78,33 +78,7 @@ protected:
         EndToEndTest::TearDown();
     }
 
-    // Ends the phone's messaging program as a person does, so that the next
-    // request starts it afresh on the screen the environment names.
-    void StopMessaging(const Phone &phone)
-    {
-        Tool(phone, "messaging stop");
-        for (pid_t pid : device_hosts::HostsOfDevice(phone.device.Root(), device_hosts::kMessagingHostProgram)) {
-            if (!device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10))) {
-                ADD_FAILURE() << "the messaging host of " << phone.number << " did not end";
-                kill(pid, SIGKILL);
-                device_hosts::WaitUntilEnded(pid, std::chrono::seconds(10));
-            }
-        }
-    }
 
-    // The key of the phone's inbox entry of the kind with the subject, once
-    // it is there; 0 when none came.
-    int WaitForEntry(const Phone &phone, const std::string &kind, const std::string &subject)
-    {
-        int key = 0;
-        WaitUntil([&] {
-            for (const InboxEntry &entry : Inbox(phone))
-                if (entry.kind == kind && entry.subject == subject)
-                    key = entry.key;
-            return key != 0;
-        });
-        return key;
-    }
 
     // B's message to A, as A's Inbox holds it; its key there.
     int MessageFromB(const std::string &subject)

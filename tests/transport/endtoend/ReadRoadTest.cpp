@@ -101,19 +101,6 @@ protected:
         return Send(a, "+15550002 --subject '" + subject + "' --picture /in/p.gif");
     }
 
-    // The key of the phone's inbox entry of the kind with the subject, once
-    // it is there; 0 when none came.
-    int WaitForEntry(const Phone &phone, const std::string &kind, const std::string &subject)
-    {
-        int key = 0;
-        WaitUntil([&] {
-            for (const InboxEntry &entry : Inbox(phone))
-                if (entry.kind == kind && entry.subject == subject)
-                    key = entry.key;
-            return key != 0;
-        });
-        return key;
-    }
 
     // The bytes of the stored message's part whose file name ends so, as
     // `tessaly package unpack` writes it.

@@ -20,6 +20,7 @@
 #include "store/MsgProps.h"
 #include "store/StoreFinders.h"
 #include "store/StoreSession.h"
+#include "support/DeviceHosts.h"
 #include "support/DeviceUiString.h"
 #include "support/MediaFixtures.h"
 #include "support/Mm1Encoded.h"
@@ -41,6 +42,10 @@ protected:
     void TearDown() override
     {
         Tessaly("messaging stop");
+        // A host still ending would take the next test's first request and
+        // close its form as it goes.
+        for (pid_t pid : device_hosts::HostsOfDevice(Test_GetDevice(), device_hosts::kMessagingHostProgram))
+            EXPECT_TRUE(device_hosts::WaitUntilEnded(pid, std::chrono::seconds(30))) << "the messaging host ended";
         TransportHostTest::TearDown();
     }
 
